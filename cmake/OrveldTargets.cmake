@@ -1,0 +1,100 @@
+# Small helpers that give every folder the same shape:
+#   orveld_library(<name> DEPS ...)        one library per folder: orveld_<name>, from the folder's *.cpp
+#   orveld_folder_tests(<name> DEPS ...)   one test program per folder, from tests/*.cpp, run by ctest
+#   orveld_fuzzer(<name> SOURCE f CORPUS d DEPS ...)
+#                                          a libFuzzer target; under a compiler without libFuzzer the same
+#                                          entry point runs its seed corpus as a ctest test
+#   orveld_benchmark(<name> SOURCES ... DEPS ...)   a Google Benchmark program (not run by ctest)
+
+set(ORVELD_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+function(orveld_apply_common target)
+  target_compile_options(${target} PRIVATE ${ORVELD_WARNINGS})
+  if(ORVELD_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined -O0)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+function(orveld_setup_pch)
+  # One shared precompiled header for every target that uses Qt; rebuilt once, not per target.
+  add_library(orveld_pch STATIC "${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp")
+  target_link_libraries(orveld_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(orveld_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/orveld_pch.h")
+  orveld_apply_common(orveld_pch)
+endfunction()
+
+function(orveld_library name)
+  cmake_parse_arguments(ARG "QT_PCH" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp")
+  file(GLOB _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/detail/*.h")
+  set(_target orveld_${name})
+  if(_src OR ARG_EXTRA_SOURCES)
+    add_library(${_target} STATIC ${_src} ${_hdr} ${ARG_EXTRA_SOURCES})
+    target_include_directories(${_target} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${_target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    orveld_apply_common(${_target})
+    if(ARG_QT_PCH)
+      target_precompile_headers(${_target} REUSE_FROM orveld_pch)
+    endif()
+  else()
+    # A folder whose code has not been written yet still gives a target to link against.
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${_target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(orveld_folder_tests name)
+  cmake_parse_arguments(ARG "QT_PCH" "" "DEPS" ${ARGN})
+  if(NOT ORVELD_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(NOT _src)
+    return()
+  endif()
+  set(_target orveld_${name}_tests)
+  add_executable(${_target} ${_src})
+  target_link_libraries(${_target} PRIVATE orveld_${name} orveld_testing ${ARG_DEPS} GTest::gtest GTest::gmock)
+  orveld_apply_common(${_target})
+  if(ARG_QT_PCH)
+    target_precompile_headers(${_target} REUSE_FROM orveld_pch)
+  endif()
+  add_test(NAME ${name} COMMAND ${_target})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELD_TESTDATA=${ORVELD_TESTDATA};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
+    TIMEOUT 900)
+endfunction()
+
+function(orveld_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  set(_target fuzz_${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORVELD_LIBFUZZER)
+    add_executable(${_target} ${ARG_SOURCE})
+    target_compile_options(${_target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${_target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${_target} ${ARG_SOURCE} "${CMAKE_SOURCE_DIR}/fuzz/CorpusDriver.cpp")
+  endif()
+  target_link_libraries(${_target} PRIVATE ${ARG_DEPS})
+  orveld_apply_common(${_target})
+  if(ORVELD_BUILD_TESTS)
+    # The seed corpus runs as a regression test whatever the compiler: it looks for crashes only.
+    add_test(NAME fuzz_${name} COMMAND ${_target} "${ARG_CORPUS}")
+    set_tests_properties(fuzz_${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp"
+      TIMEOUT 600)
+  endif()
+endfunction()
+
+function(orveld_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ORVELD_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_options(bench_${name} PRIVATE ${ORVELD_WARNINGS})
+endfunction()

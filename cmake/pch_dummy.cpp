@@ -1,0 +1,1 @@
+// Intentionally empty: carries the shared precompiled header.
