@@ -33,7 +33,9 @@ struct SystemTime {
 
 // Platform date value: days since 30 December 1899 00:00, the fraction being the time of day.
 [[nodiscard]] double toDateValue(const SystemTime& t);
-// Inverse of toDateValue (milliseconds rounded); dayOfWeek filled in.
+// Dates before the epoch count backwards continuously (-0.25 is 29 December 1899 18:00).
+// Inverse of toDateValue (milliseconds rounded); dayOfWeek filled in. A value that is not finite
+// gives the epoch; one outside the years 1..9999 is held to them.
 [[nodiscard]] SystemTime fromDateValue(double days);
 
 class Clock {
@@ -49,7 +51,8 @@ public:
     [[nodiscard]] virtual std::uint32_t tickCountMs() const = 0;
     // Sets the system clock (UTC). False when not permitted or not allowed.
     virtual bool trySetUtc(const SystemTime& t) = 0;
-    // Sets the zone bias. False when not permitted or not allowed.
+    // Sets the zone bias. False when not permitted or not allowed. The system clock never rewrites
+    // the machine's zone: allowed, it answers true only when the bias already has that value.
     virtual bool trySetBiasMinutes(int bias) = 0;
 };
 

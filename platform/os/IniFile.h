@@ -2,7 +2,10 @@
 // relies on: sections and keys are matched without regard to letter case, a key missing or holding
 // a bad number gives the caller's default, unknown sections and keys survive a save unchanged and in
 // their order, and comments and blank lines are kept. Numbers are read and written with a point as
-// decimal mark whatever the locale. Text is 8-bit (Windows-1252) bytes; CR LF line ends are written.
+// decimal mark whatever the locale. Text is 8-bit (Windows-1252) bytes; CR LF line ends are written
+// (CR LF, LF or CR are read), a UTF-8 byte-order mark is kept. Sections of the same name read as one
+// (the first key of a name wins). A value written with a line break in it has the break turned into a
+// blank, so that no value can add lines of its own.
 //
 // Writes change the image in memory; save() writes the file with writeFileAtomically() (temp file and
 // rename). The destructor saves unsaved changes, logging a failure; call save() to see the result.
@@ -42,7 +45,9 @@ public:
     [[nodiscard]] bool sectionExists(std::string_view section) const;
     [[nodiscard]] bool valueExists(std::string_view section, std::string_view key) const;
 
-    // Value as stored (surrounding blanks trimmed, like GetPrivateProfileString); def when absent.
+    // Value as stored, like GetPrivateProfileString: surrounding blanks trimmed and one pair of
+    // enclosing quotes (double or single) dropped; "" when present but empty; def when absent.
+    // The numeric reads see the same text.
     [[nodiscard]] std::string readString(std::string_view section, std::string_view key,
                                          std::string_view def) const;
     // Decimal or "0x"-prefixed hexadecimal; def when absent, empty or not a whole number in range.

@@ -26,7 +26,8 @@ namespace orveld::os {
 void setProgramFolder(const std::filesystem::path& folder);
 
 // Maps a Windows-style path to a real one (see above). An absolute POSIX path stays absolute; a
-// drive-letter path ("C:\x") keeps only its part after the drive, under the program folder.
+// drive-letter path ("C:\x") or one from the drive's root ("\x") keeps only its part after the
+// drive, under the program folder. ".." steps up lexically.
 [[nodiscard]] std::filesystem::path mapPath(std::string_view windowsPath);
 
 // Case-insensitive lookup of one existing entry in a folder; empty when there is none.

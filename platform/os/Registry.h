@@ -6,7 +6,8 @@
 //   "DBPath"="/opt/charts"
 //   "Count"=dword:00000002
 // A file with garbage lines is read as far as it makes sense; bad lines are skipped and reported by
-// lastError(), never crash. Writes are saved at once with writeFileAtomically().
+// lastError(), never crash, and are kept in the file when it is written again. Writes are saved at
+// once with writeFileAtomically(); a write that cannot be saved changes nothing and returns false.
 //
 // Thread safety: the object guards itself with a mutex; readers may call from any thread.
 //
@@ -44,7 +45,7 @@ public:
 
     // The HKEY_LOCAL_MACHINE store of the program folder (re-read when the program folder changes).
     static Registry& machine();
-    // The HKEY_CURRENT_USER store of the program folder.
+    // The HKEY_CURRENT_USER store of the program folder ("registry-user.dat").
     static Registry& user();
 
     [[nodiscard]] bool keyExists(std::string_view key) const;

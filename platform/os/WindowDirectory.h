@@ -51,8 +51,11 @@ namespace WindowDirectory {
 bool sendCopyData(std::string_view windowClass, std::string_view title, std::uint32_t id, std::string_view bytes);
 // Asks the window to close; false when there is no such window.
 bool requestClose(std::string_view windowClass, std::string_view title);
-// The folder of the registrations (tests point it at a temporary folder).
+// The folder of the registrations (tests point it at a temporary folder; "" restores the default).
 void setDirectoryForTesting(const std::string& folder);
+// The socket file that stands for a window of that class and title (names match without regard to
+// letter case, as FindWindow did).
+[[nodiscard]] std::string socketPath(std::string_view windowClass, std::string_view title);
 }  // namespace WindowDirectory
 
 }  // namespace orveld::os
