@@ -96,5 +96,6 @@ function(orveld_benchmark name)
   endif()
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  target_compile_options(bench_${name} PRIVATE ${ORVELD_WARNINGS})
+  # Same flags as the libraries it links (sanitizer builds need them at link time too).
+  orveld_apply_common(bench_${name})
 endfunction()
