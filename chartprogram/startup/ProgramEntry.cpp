@@ -1,0 +1,271 @@
+#include "chartprogram/startup/ProgramEntry.h"
+
+#include "chartprogram/startup/Splash.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "platform/os/TextCodec.h"
+#include "platform/os/WindowDirectory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtGui/QHelpEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace orveld {
+
+bool FormsCreated = false;
+std::int32_t SettingsStatus = -1;
+
+namespace {
+
+// The host whose message loop the entry is running; the target of HandleApplicationException.
+EntryHost* g_loopHost = nullptr;
+
+class LoopHostScope {
+public:
+    explicit LoopHostScope(EntryHost& host) : m_previous(g_loopHost) { g_loopHost = &host; }
+    ~LoopHostScope() { g_loopHost = m_previous; }
+    LoopHostScope(const LoopHostScope&) = delete;
+    LoopHostScope& operator=(const LoopHostScope&) = delete;
+
+private:
+    EntryHost* m_previous;
+};
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "Unknown exception";
+}
+
+// Step 11: an exception ended steps 3 to 10.
+void recoverFromException(EntryHost& host, const std::string& message) {
+    try {
+        // The topmost splash would hide the box, as it would any other message of the start-up.
+        host.destroySplash();
+        if (SettingsStatus == kSettingsBeingApplied) {
+            // The stored settings could not be applied: the next start runs on the defaults.
+            os::showMessageBox("Loading defaut. RESTART Orveld !", "Corrupted setup parameters",
+                               os::MessageIcon::Error);
+            std::error_code ec;
+            std::filesystem::remove(os::mapPath(kSettingsRecordFile), ec);
+            if (ec) std::fprintf(stderr, "quarn3: cannot delete the settings record: %s\n", ec.message().c_str());
+        } else {
+            host.showException(message);
+        }
+    } catch (...) {
+        // The report itself failed; the entry still ends normally.
+        std::fprintf(stderr, "quarn3: %s\n", message.c_str());
+    }
+}
+
+// Hints stay kHintHidePauseMs before they are hidden (Qt's own time grows with the text length).
+class HintPauseFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTip().isEmpty()) return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), kHintHidePauseMs);
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---- FormRegistry -----------------------------------------------------------------------------
+
+bool FormRegistry::add(std::string_view className, Factory factory) {
+    if (!factory) return false;
+    if (std::find(kFormCreationOrder.begin(), kFormCreationOrder.end(), className) == kFormCreationOrder.end())
+        return false;
+    for (const auto& entry : m_factories)
+        if (entry.first == className) return false;
+    m_factories.emplace_back(std::string(className), std::move(factory));
+    return true;
+}
+
+FormRegistry::Factory FormRegistry::factory(std::string_view className) const {
+    for (const auto& entry : m_factories)
+        if (entry.first == className) return entry.second;
+    return {};
+}
+
+std::vector<std::string_view> FormRegistry::creationOrder() const {
+    std::vector<std::string_view> order;
+    for (std::string_view name : kFormCreationOrder)
+        if (factory(name)) order.push_back(name);
+    return order;
+}
+
+// ---- Command line -----------------------------------------------------------------------------
+
+std::string CommandLineOf(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 0; i < argc && argv && argv[i]; ++i) {
+        if (i > 0) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+bool CommandLineHasNoSplash(std::string_view commandLine) {
+    std::string upper(commandLine);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find(kNoSplashSwitch) != std::string::npos;
+}
+
+// ---- Entry sequence ---------------------------------------------------------------------------
+
+int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view commandLine) {
+    // 1. A copy that has reached its title step is running: end silently.
+    if (host.findWindow(kApplicationWindowClass, kApplicationTitle)) return 0;
+    // 2. The configuration program is open.
+    if (host.findWindow(kApplicationWindowClass, kSetupTitle)) {
+        os::showMessageBox("Stop Setup and try again!", "Error !", os::MessageIcon::Warning);
+        return 0;
+    }
+
+    try {
+        host.initialiseApplication();                                  // 3
+        if (!CommandLineHasNoSplash(commandLine)) host.createSplash();  // 4
+        host.setApplicationTitle(kApplicationTitle);                   // 5
+        host.showInfo("Create UI forms");                              // 6
+        for (std::string_view name : forms.creationOrder())            // 7
+            host.createForm(name, forms.factory(name));
+        FormsCreated = true;                                           // 8
+        host.showInfo("Run application");                              // 9
+        LoopHostScope scope(host);
+        host.runMessageLoop();                                         // 10
+    } catch (const std::exception& e) {                                // 11
+        recoverFromException(host, e.what());
+    } catch (...) {
+        recoverFromException(host, "Unknown exception");
+    }
+
+    host.destroySplash();                                              // 12
+    return 0;
+}
+
+void HandleApplicationException(std::exception_ptr error) {
+    if (g_loopHost && SettingsStatus == kSettingsBeingApplied) {
+        g_loopHost->endMessageLoop(std::move(error));
+        return;
+    }
+    const std::string message = describe(error);
+    try {
+        if (g_loopHost)
+            g_loopHost->showException(message);
+        else
+            os::showMessageBox(message, kApplicationTitle, os::MessageIcon::Error);
+    } catch (...) {
+        std::fprintf(stderr, "quarn3: %s\n", message.c_str());
+    }
+}
+
+// ---- QtEntryHost ------------------------------------------------------------------------------
+
+struct QtEntryHost::Impl {
+    std::vector<std::unique_ptr<QWidget>> forms;
+    QWidget* mainForm = nullptr;
+    std::unique_ptr<os::WindowRegistration> registration;
+    std::unique_ptr<HintPauseFilter> hintFilter;
+    std::exception_ptr loopError;
+
+    ~Impl() {
+        // Windows go in reverse order of creation, the main window last.
+        while (!forms.empty()) forms.pop_back();
+        if (hintFilter && QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(hintFilter.get());
+    }
+};
+
+QtEntryHost::QtEntryHost() : d(std::make_unique<Impl>()) {}
+QtEntryHost::~QtEntryHost() = default;
+
+bool QtEntryHost::findWindow(std::string_view windowClass, std::string_view title) {
+    return os::WindowDirectory::find(windowClass, title);
+}
+
+void QtEntryHost::initialiseApplication() {
+    if (!d->hintFilter && QCoreApplication::instance()) {
+        d->hintFilter = std::make_unique<HintPauseFilter>();
+        QCoreApplication::instance()->installEventFilter(d->hintFilter.get());
+    }
+}
+
+void QtEntryHost::createSplash() {
+    if (!frmSplash) frmSplash = new TfrmSplash;
+    frmSplash->show();
+    QCoreApplication::processEvents();
+}
+
+void QtEntryHost::setApplicationTitle(std::string_view title) {
+    QCoreApplication::setApplicationName(os::toQString(title));
+    d->registration = std::make_unique<os::WindowRegistration>(kApplicationWindowClass, title);
+    if (!d->registration->registered())
+        std::fprintf(stderr, "quarn3: the application window could not be registered\n");
+}
+
+void QtEntryHost::showInfo(std::string_view text) {
+    SplashShowInfo(text);
+}
+
+void QtEntryHost::createForm(std::string_view, const FormRegistry::Factory& factory) {
+    if (!factory) return;
+    std::unique_ptr<QWidget> form = factory();
+    if (!form) return;
+    if (!d->mainForm)
+        d->mainForm = form.get();
+    else
+        form->setAttribute(Qt::WA_QuitOnClose, false);   // only closing the main window ends the program
+    d->forms.push_back(std::move(form));
+}
+
+void QtEntryHost::runMessageLoop() {
+    d->loopError = nullptr;
+    if (d->mainForm) d->mainForm->show();
+    // The splash stays above the main window also where no window manager keeps it on top.
+    if (frmSplash && frmSplash->isVisible()) frmSplash->raise();
+    QApplication::exec();
+    if (d->loopError) std::rethrow_exception(std::exchange(d->loopError, nullptr));
+}
+
+void QtEntryHost::endMessageLoop(std::exception_ptr error) {
+    d->loopError = std::move(error);
+    QCoreApplication::exit(1);
+}
+
+void QtEntryHost::showException(std::string_view message) {
+    os::showMessageBox(message, kApplicationTitle, os::MessageIcon::Error);
+}
+
+void QtEntryHost::destroySplash() {
+    DestroySplash();
+}
+
+QWidget* QtEntryHost::mainForm() const {
+    return d->mainForm;
+}
+
+std::size_t QtEntryHost::formCount() const {
+    return d->forms.size();
+}
+
+}  // namespace orveld
