@@ -1,0 +1,221 @@
+#include "chartprogram/startup/SystemInit.h"
+
+#include "chartprogram/common/SystemInitServices.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/MessageBox.h"
+#include "testing/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orveld {
+namespace {
+
+namespace F = SettingsFields;
+
+class FakeServices : public SystemInitServices {
+public:
+    std::vector<std::string> calls;
+    int width = 1280;
+    int height = 1024;
+    int version = 0;
+    bool fatalInLoader = false;
+    std::vector<std::string> addresses;
+    std::string ownAddress;
+    std::string draught;
+    DatabaseFileNames names;
+
+    void chartLoaderInitialize() override {
+        calls.push_back("loader");
+        if (fatalInLoader) SetFatalStop();
+    }
+    int screenWidth() const override { return width; }
+    int screenHeight() const override { return height; }
+    void showSplashInfo(const std::string& text) override { calls.push_back("splash " + text); }
+    void resetRuntimeTables() override { calls.push_back("tables"); }
+    void readSystemColours() override { calls.push_back("colours"); }
+    void openUserDatabase(const DatabaseFileNames& n) override {
+        names = n;
+        calls.push_back("database");
+    }
+    void loadBearingList() override { calls.push_back("bearings"); }
+    int chartEngineVersion() const override { return version; }
+    void readClassOverrides(const os::IniFile& ini) override {
+        calls.push_back("overrides " + ini.readString("0", "x", ""));
+    }
+    void showDraught(const std::string& text) override { draught = text; }
+    void clearWaypointWorkRecords() override { calls.push_back("waypoints"); }
+    std::vector<std::string> hostAddresses() const override { return addresses; }
+    void setOwnAddress(const std::string& a) override { ownAddress = a; }
+    void closeSerialPorts() override { calls.push_back("ports closed"); }
+    void closeUserDatabase() override { calls.push_back("database closed"); }
+};
+
+class SystemInitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        setSystemInitServices(&services);
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        resetFatalStopForTesting();
+        resetNavtexForTesting();
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+    }
+    void TearDown() override {
+        std::filesystem::current_path(m_cwd);
+        setSystemInitServices(nullptr);
+        os::setMessageBoxHandler(nullptr);
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        resetFatalStopForTesting();
+        resetNavtexForTesting();
+    }
+
+    testing::TempProgramFolder home;
+    FakeServices services;
+    std::vector<os::MessageBoxRequest> boxes;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(SystemInitTest, AnEmptyProgramFolderGetsItsFoldersAndDefaults) {
+    InitSystem();
+    EXPECT_TRUE(SystemInitialised());
+    for (const char* folder : kDataFolders) EXPECT_TRUE(std::filesystem::is_directory(home.path() / folder)) << folder;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(home.path()));
+    EXPECT_EQ(settingsImage().get(F::mmsi), kPresetMmsi);
+    EXPECT_EQ(settingsImage().get(F::boat_length), 100);
+    EXPECT_EQ(settingsImage().get(F::ais_active), 7);
+    EXPECT_EQ(settingsImage().get(F::BackDay), 255) << "monitor defaults";
+    EXPECT_EQ(settingsImage().get(F::MinValue), 10000);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"loader", "tables", "splash Load libraries", "colours",
+                                                        "splash Init Db", "database", "bearings", "waypoints"}));
+    EXPECT_EQ(services.names.id, home.path() / "Data_A" / "id");
+    EXPECT_EQ(services.names.aisinfo, home.path() / "Replay" / "aisinfo");
+    EXPECT_EQ(services.draught, " 0.0");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SystemInitTest, SettingsFilesAreReadAfterTheRecordAndApplied) {
+    home.writeFile("Mirrow.ini",
+                   "[ShipData]\r\nmmsi=257000000\r\n[Setup]\r\ndraught=75\r\nfitness_alarm_port=3\r\ntc_ap_type=3\r\n"
+                   "[NmeaPort]\r\nsensor_port_29=4\r\n");
+    home.writeFile("Color/Monitor.cfg", "[Monitor]\r\nBackDay=201\r\n");
+    InitSystem();
+    EXPECT_EQ(settingsImage().get(F::mmsi), 257000000);
+    EXPECT_EQ(services.draught, " 7.5");
+    EXPECT_TRUE(settingsImage().get(F::port_active, 3)) << "fitness alarm port switched on";
+    EXPECT_EQ(settingsImage().get(F::sensor_port, 29), 0) << "no track control: autopilot slot cleared";
+    EXPECT_EQ(settingsImage().get(F::tc_rot_max), 8);
+    EXPECT_EQ(settingsImage().get(F::BackDay), 201);
+}
+
+TEST_F(SystemInitTest, ScreenCheckWarnsAndGoesOn) {
+    struct Case {
+        int width;
+        int height;
+        bool warned;
+    } const cases[] = {{1280, 1024, false}, {1920, 1200, false}, {1280, 960, true}, {1024, 1280, true}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        resetSystemInitialisedForTesting();
+        services.width = c.width;
+        services.height = c.height;
+        InitSystem();
+        EXPECT_TRUE(SystemInitialised());
+        ASSERT_EQ(boxes.size(), c.warned ? 1U : 0U) << c.width << "x" << c.height;
+        if (c.warned) {
+            EXPECT_EQ(boxes[0].text, "Resolution below 1280x1024 is not supported !");
+            EXPECT_EQ(boxes[0].caption,
+                      "Detecded screen resolution = " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        }
+    }
+}
+
+TEST_F(SystemInitTest, FatalStopEndsInitialisationAtOnce) {
+    services.fatalInLoader = true;
+    InitSystem();
+    EXPECT_FALSE(SystemInitialised());
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"loader"}));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Log"));
+}
+
+TEST_F(SystemInitTest, MissingNavtexStationsSwitchNavtexOff) {
+    home.writeFile("Mirrow.ini", "[Setup]\r\nshow_navtex=1\r\n");
+    InitSystem();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "Missing Navtext station data");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(boxes[0].systemModal);
+    EXPECT_FALSE(settingsImage().get(F::show_navtex));
+
+    boxes.clear();
+    home.writeFile("NavtexStations.txt", "heading\r\n");
+    resetSettingsImageForTesting();
+    InitSystem();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(settingsImage().get(F::show_navtex));
+    EXPECT_TRUE(navtexStationsLoaded());
+}
+
+TEST_F(SystemInitTest, PresentationOverridesOnlyFromANewEnoughEngineAndAnExistingFile) {
+    struct Case {
+        int version;
+        bool file;
+        bool read;
+    } const cases[] = {{501, true, false}, {502, false, false}, {502, true, true}};
+    for (const auto& c : cases) {
+        services.calls.clear();
+        std::filesystem::remove(home.path() / "ChartSettings.ini");
+        if (c.file) home.writeFile("ChartSettings.ini", "[0]\r\nx=table0\r\n");
+        services.version = c.version;
+        InitSystem();
+        const bool read = std::find(services.calls.begin(), services.calls.end(), "overrides table0") != services.calls.end();
+        EXPECT_EQ(read, c.read) << c.version << " " << c.file;
+    }
+}
+
+TEST_F(SystemInitTest, OwnAddressAndShutdown) {
+    struct Case {
+        std::vector<std::string> addresses;
+        const char* expected;
+    } const cases[] = {
+        {{"10.0.0.5", "192.168.1.7"}, "192.168.1.7"},
+        {{"10.0.0.5", "172.31.30.2", "192.168.1.7"}, "172.31.30.2"},
+        {{"172.31.3.9"}, "172.31.3.9"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chooseOwnAddress(c.addresses), c.expected);
+    services.addresses = {"10.1.1.1", "172.31.3.4", "10.2.2.2"};
+    InitSystem();
+    EXPECT_EQ(services.ownAddress, "172.31.3.4");
+
+    services.calls.clear();
+    ShutdownSystem();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"ports closed", "database closed"}));
+}
+
+TEST(SystemInitText, DraughtTextUsesAPoint) {
+    struct Case {
+        int tenths;
+        const char* text;
+    } const cases[] = {{0, " 0.0"}, {75, " 7.5"}, {-12, " -1.2"}, {123456, " 12345.6"}};
+    for (const auto& c : cases) EXPECT_EQ(draughtText(c.tenths), c.text);
+}
+
+}  // namespace
+}  // namespace orveld
