@@ -1,0 +1,172 @@
+#include "platform/chartengine/AntiGrounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/S57Dictionary.h"
+
+namespace orveld::chartengine {
+
+namespace {
+
+std::optional<double> number(const GeoObject& o, std::int32_t code)
+{
+    const auto v = o.attribute(code);
+    return v ? v->toDouble() : std::nullopt;
+}
+
+// S-57 date "YYYYMMDD" (or "--MMDD" periodic, not compared) to an OLE date.
+std::optional<double> oleDate(const GeoObject& o, std::int32_t code)
+{
+    const std::string s = o.attributeText(code);
+    const std::int64_t ft = s57DateToFileTime(s);
+    if (ft == 0) return std::nullopt;
+    return com::unixSecondsToOleDate(ft / 10000000LL - 11644473600LL);
+}
+
+}  // namespace
+
+AntiGroundingFilter::AntiGroundingFilter()
+{
+    const auto& d = S57Dictionary::instance();
+    m_c = {d.attributeCode("DRVAL1"), d.attributeCode("VALDCO"), d.attributeCode("VALSOU"), d.attributeCode("VERCLR"),
+           d.attributeCode("VERCCL"), d.attributeCode("VERCOP"), d.attributeCode("DATSTA"), d.attributeCode("DATEND"),
+           d.classCode("DEPARE"),     d.classCode("DRGARE"),     d.classCode("DEPCNT"),     d.classCode("SOUNDG"),
+           d.classCode("UWTROC"),     d.classCode("WRECKS"),     d.classCode("OBSTRN"),     d.classCode("LNDARE"),
+           d.classCode("COALNE"),     d.classCode("BRIDGE"),     d.classCode("CBLOHD"),     d.classCode("PIPOHD"),
+           d.classCode("CONVYR")};
+}
+
+com::HRESULT AntiGroundingFilter::SetSetting(std::int32_t n, const com::Variant& v)
+{
+    switch (n) {
+    case 2:
+        if (v.vt() != com::VT_R4 && v.vt() != com::VT_R8) return com::DISP_E_TYPEMISMATCH;
+        m_safetyDepth = *v.toDouble();
+        return com::S_OK;
+    case 3:
+    case 6:
+        if (v.vt() != com::VT_I4) return com::DISP_E_TYPEMISMATCH;
+        (n == 3 ? m_setting3 : m_setting6) = *v.toInt32();
+        return com::S_OK;
+    case 4:
+    case 5: {
+        if (v.vt() != com::VT_R8 && v.vt() != com::VT_DATE) return com::DISP_E_TYPEMISMATCH;
+        const double d = *v.toDouble();
+        // 0 leaves that end of the range open.
+        (n == 4 ? m_dateFrom : m_dateTo) = d == 0.0 ? std::nullopt : std::optional<double>(d);
+        return com::S_OK;
+    }
+    default:
+        return com::DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+com::HRESULT AntiGroundingFilter::GetSetting(std::int32_t n, com::Variant& v) const
+{
+    switch (n) {
+    case 2: v = com::Variant::fromFloat(static_cast<float>(m_safetyDepth)); return com::S_OK;
+    case 3: v = com::Variant::fromInt32(m_setting3); return com::S_OK;
+    case 4: v = com::Variant::fromDouble(m_dateFrom.value_or(0.0)); return com::S_OK;
+    case 5: v = com::Variant::fromDouble(m_dateTo.value_or(0.0)); return com::S_OK;
+    case 6: v = com::Variant::fromInt32(m_setting6); return com::S_OK;
+    default: return com::DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+bool AntiGroundingFilter::outsideDateRange(const GeoObject& o) const
+{
+    if (!m_dateFrom && !m_dateTo) return false;
+    const auto start = oleDate(o, m_c.datsta);
+    const auto end = oleDate(o, m_c.datend);
+    if (end && m_dateFrom && *end < *m_dateFrom) return true;
+    if (start && m_dateTo && *start > *m_dateTo) return true;
+    return false;
+}
+
+bool AntiGroundingFilter::IsDanger(const GeoObject& o) const
+{
+    const std::int32_t c = o.classCode;
+    if (c == m_c.depare || c == m_c.drgare) {
+        const auto d = number(o, m_c.drval1);
+        return d && *d < m_safetyContour;
+    }
+    if (c == m_c.depcnt) {
+        const auto d = number(o, m_c.valdco);
+        return d && *d <= m_safetyContour;
+    }
+    if (c == m_c.soundg)
+        return std::any_of(o.geometry.depths.begin(), o.geometry.depths.end(), [&](float d) { return d < m_safetyDepth; });
+    if (c == m_c.uwtroc || c == m_c.wrecks || c == m_c.obstrn) {
+        const auto d = number(o, m_c.valsou);
+        return !d || *d < m_safetyDepth;
+    }
+    if (c == m_c.lndare || c == m_c.coalne || c == 53355) return true;
+    if (c == m_c.bridge || c == m_c.cblohd || c == m_c.pipohd || c == m_c.convyr) {
+        std::optional<double> clearance;
+        for (std::int32_t code : {m_c.verclr, m_c.verccl, m_c.vercop})
+            if (const auto v = number(o, code)) clearance = clearance ? std::min(*clearance, *v) : *v;
+        return clearance && *clearance < m_shipHeight;
+    }
+    return false;
+}
+
+com::HRESULT AntiGroundingFilter::Filter(void*, const GeoObject& o, FilterDecision& decision)
+{
+    decision = !outsideDateRange(o) && IsDanger(o) ? FilterDecision::Draw : FilterDecision::Skip;
+    return com::S_OK;
+}
+
+com::HRESULT AreaQuery::SetDatabase(ChartDatabasePtr db)
+{
+    m_db = std::move(db);
+    return m_db ? com::S_OK : com::S_FALSE;
+}
+
+com::HRESULT AreaQuery::SetSearchArea(const std::vector<GeoPoint>& polygon)
+{
+    if (polygon.size() < 3) return com::E_INVALIDARG;
+    m_area = polygon;
+    return com::S_OK;
+}
+
+com::HRESULT AreaQuery::Execute()
+{
+    m_items.clear();
+    if (!m_db || !m_db->IsOpen() || m_area.empty()) return com::E_UNEXPECTED;
+    GeoRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& p : m_area) {
+        box.lon1 = std::min(box.lon1, p.x);
+        box.lat1 = std::min(box.lat1, p.y);
+        box.lon2 = std::max(box.lon2, p.x);
+        box.lat2 = std::max(box.lat2, p.y);
+    }
+    ObjectSelection sel;
+    sel.area = box;
+    m_db->ForEachObject(sel, [&](GeoObject&& o) {
+        if (!geometryTouchesPolygon(o.geometry, m_area)) return true;
+        if (m_filter) {
+            FilterDecision d = FilterDecision::Draw;
+            if (com::failed(m_filter->Filter(m_ctx, o, d)) || d == FilterDecision::Skip) return true;
+            if (d == FilterDecision::Stop) return false;
+        }
+        double best = INFINITY;
+        for (const auto& part : o.geometry.parts)
+            for (const auto& v : part) best = std::min(best, std::sqrt(distanceSquaredToSegment(m_reference, v, v)));
+        m_items.push_back({std::move(o), best});
+        return true;
+    });
+    std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    return m_items.empty() ? com::S_FALSE : com::S_OK;
+}
+
+void AreaQuery::Reset()
+{
+    m_items.clear();
+    m_area.clear();
+    m_db.reset();
+}
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,650 @@
+#include "platform/chartengine/ChartDatabase.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include <sqlite3.h>
+
+#include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/detail/S57Reader.h"
+
+namespace orveld::chartengine {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS cells(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    file_name TEXT NOT NULL,
+    edition INTEGER NOT NULL,
+    update_number INTEGER NOT NULL,
+    issue_date TEXT NOT NULL,
+    update_date TEXT NOT NULL,
+    scale INTEGER NOT NULL,
+    intended_usage INTEGER NOT NULL,
+    agency INTEGER NOT NULL,
+    kind INTEGER NOT NULL,
+    lon1 INTEGER NOT NULL, lat1 INTEGER NOT NULL, lon2 INTEGER NOT NULL, lat2 INTEGER NOT NULL,
+    coverage BLOB NOT NULL,
+    object_count INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS objects(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cell_id INTEGER NOT NULL REFERENCES cells(id) ON DELETE CASCADE,
+    class INTEGER NOT NULL,
+    rcid INTEGER NOT NULL,
+    primitive INTEGER NOT NULL,
+    geometry BLOB NOT NULL,
+    attributes BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS objects_cell ON objects(cell_id);
+CREATE INDEX IF NOT EXISTS objects_class ON objects(class);
+CREATE VIRTUAL TABLE IF NOT EXISTS object_index USING rtree_i32(id, lon1, lon2, lat1, lat2);
+CREATE TABLE IF NOT EXISTS object_links(
+    parent_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+    child_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+    relation INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS object_links_parent ON object_links(parent_id);
+CREATE INDEX IF NOT EXISTS object_links_child ON object_links(child_id);
+CREATE TABLE IF NOT EXISTS manual_updates(
+    id INTEGER PRIMARY KEY,
+    cell_id INTEGER REFERENCES cells(id) ON DELETE CASCADE,
+    object_id INTEGER,
+    action INTEGER NOT NULL,
+    class INTEGER,
+    geometry BLOB,
+    attributes BLOB,
+    created_utc TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS display_categories(
+    name TEXT PRIMARY KEY,
+    mode INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    classes BLOB NOT NULL,
+    read_only INTEGER NOT NULL);
+)sql";
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    [[nodiscard]] bool ok() const { return m_stmt != nullptr; }
+    sqlite3_stmt* get() { return m_stmt; }
+    Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
+    Statement& bind(int i, std::string_view v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindBlob(int i, const std::vector<std::uint8_t>& v)
+    {
+        sqlite3_bind_blob(m_stmt, i, v.empty() ? "" : static_cast<const void*>(v.data()), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
+    void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
+    std::int64_t i64(int c) { return sqlite3_column_int64(m_stmt, c); }
+    std::int32_t i32(int c) { return sqlite3_column_int(m_stmt, c); }
+    std::string text(int c)
+    {
+        const auto* t = sqlite3_column_text(m_stmt, c);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c))) : std::string();
+    }
+    std::vector<std::uint8_t> blob(int c)
+    {
+        const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, c));
+        return b ? std::vector<std::uint8_t>(b, b + sqlite3_column_bytes(m_stmt, c)) : std::vector<std::uint8_t>();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+const char* const kCellColumns =
+    "id, name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, agency, kind, "
+    "lon1, lat1, lon2, lat2, object_count";
+
+CellRecord readCell(Statement& s)
+{
+    CellRecord r;
+    r.id = s.i64(0);
+    r.name = s.text(1);
+    r.fileName = s.text(2);
+    r.edition = s.i32(3);
+    r.updateNumber = s.i32(4);
+    r.issueDate = s.text(5);
+    r.updateDate = s.text(6);
+    r.compilationScale = s.i32(7);
+    r.intendedUsage = s.i32(8);
+    r.agency = s.i32(9);
+    r.kind = s.i32(10);
+    r.extent = {s.i32(11), s.i32(12), s.i32(13), s.i32(14)};
+    r.objectCount = s.i64(15);
+    return r;
+}
+
+const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.primitive, o.geometry, o.attributes";
+
+// A row whose blobs do not decode (a damaged file) is skipped rather than handed out half read.
+std::optional<GeoObject> readObject(Statement& s)
+{
+    GeoObject o;
+    o.id = s.i64(0);
+    o.classCode = s.i32(1);
+    o.cellId = s.i64(2);
+    o.recordId = s.i32(3);
+    const auto* g = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 5));
+    auto geom = decodeGeometry(g, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 5)));
+    const auto* a = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 6));
+    auto attrs = decodeAttributes(a, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 6)));
+    if (!geom || !attrs) return std::nullopt;
+    o.geometry = std::move(*geom);
+    o.primitive = o.geometry.primitive;
+    o.attributes = std::move(*attrs);
+    return o;
+}
+
+// Navigational band 0..7: S-57 intended usage 1..6 (overview .. berthing), else the navigational
+// purpose digit of the ENC cell name (third character, S-57 Appendix B.1); 0 when unknown.
+std::int32_t bandOf(std::int32_t intendedUsage, const std::string& cellName)
+{
+    if (intendedUsage >= 1 && intendedUsage <= 6) return intendedUsage;
+    if (cellName.size() >= 3 && cellName[2] >= '1' && cellName[2] <= '6') return cellName[2] - '0';
+    return 0;
+}
+
+}  // namespace
+
+com::Guid defaultTopicId()
+{
+    return *com::Guid::parse("{4C0D7C80-BE95-11D2-8D71-008048C219D3}");
+}
+
+std::int64_t s57DateToFileTime(std::string_view s)
+{
+    if (s.size() != 8) return 0;
+    int v[3] = {0, 0, 0};
+    const int len[3] = {4, 2, 2};
+    std::size_t pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < len[k]; ++i, ++pos) {
+            if (s[pos] < '0' || s[pos] > '9') return 0;
+            v[k] = v[k] * 10 + (s[pos] - '0');
+        }
+    }
+    const int y = v[0], m = v[1], d = v[2];
+    if (y < 1601 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
+    // Days from civil (Howard Hinnant's algorithm), relative to 1970-01-01.
+    const int yy = y - (m <= 2);
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(yy - era * 400);
+    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2u) / 5u + static_cast<unsigned>(d) - 1u;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
+    return (days * 86400 + 11644473600LL) * 10000000LL;
+}
+
+struct ChartDatabase::Impl {
+    // Recursive: a query filter called during a walk may ask the database for data-set info or objects.
+    mutable std::recursive_mutex mutex;
+    sqlite3* db = nullptr;
+    std::string name;
+    std::filesystem::path folder;
+    mutable std::string lastError;
+
+    bool exec(const char* sql) const
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            lastError = err ? err : sqlite3_errmsg(db);
+            sqlite3_free(err);
+            return false;
+        }
+        return true;
+    }
+    void close()
+    {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    std::optional<CellRecord> cellWhere(const char* where, const std::function<void(Statement&)>& bind) const
+    {
+        if (!db) return std::nullopt;
+        Statement s(db, (std::string("SELECT ") + kCellColumns + " FROM cells WHERE " + where).c_str());
+        bind(s);
+        if (s.step() != SQLITE_ROW) return std::nullopt;
+        return readCell(s);
+    }
+};
+
+ChartDatabase::ChartDatabase() : d(std::make_unique<Impl>()) {}
+
+ChartDatabase::~ChartDatabase()
+{
+    d->close();
+}
+
+com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::string_view name)
+{
+    std::lock_guard lock(d->mutex);
+    d->close();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const auto file = folder / kFileName;
+    if (sqlite3_open_v2(file.c_str(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + (d->db ? sqlite3_errmsg(d->db) : "out of memory");
+        d->close();
+        return com::E_FAIL;
+    }
+    sqlite3_busy_timeout(d->db, 5000);
+    if (!d->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !d->exec("BEGIN IMMEDIATE") ) {
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + d->lastError;
+        d->close();
+        return com::E_FAIL;
+    }
+    if (!d->exec(kSchema)) {
+        d->lastError = "\"" + file.string() + "\" is not a chart database: " + d->lastError;
+        d->exec("ROLLBACK");
+        d->close();
+        return com::E_FAIL;
+    }
+    {
+        Statement s(d->db, "SELECT value FROM meta WHERE key='schema'");
+        if (s.step() == SQLITE_ROW && s.text(0) != std::to_string(kSchemaVersion)) {
+            d->lastError = "\"" + file.string() + "\" has chart database schema " + s.text(0) + ", expected " + std::to_string(kSchemaVersion);
+            s.reset();
+            d->exec("ROLLBACK");
+            d->close();
+            return com::E_FAIL;
+        }
+    }
+    Statement put(d->db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema', ?)");
+    put.bind(1, std::to_string(kSchemaVersion)).step();
+    if (!d->exec("COMMIT")) {
+        d->close();
+        return com::E_FAIL;
+    }
+    d->name = std::string(name);
+    d->folder = folder;
+    return com::S_OK;
+}
+
+void ChartDatabase::Close()
+{
+    std::lock_guard lock(d->mutex);
+    d->close();
+}
+
+bool ChartDatabase::IsOpen() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->db != nullptr;
+}
+
+std::string ChartDatabase::Name() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->name;
+}
+
+std::filesystem::path ChartDatabase::Folder() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->folder;
+}
+
+std::string ChartDatabase::LastError() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->lastError;
+}
+
+ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, const ImportOptions& options)
+{
+    ImportResult result;
+    // Read the whole cell first: nothing is written unless it reads completely.
+    detail::ImportedCell cell;
+    std::string error;
+    if (!detail::readS57Cell(baseFile, cell, &error)) {
+        result.result = com::E_FAIL;
+        result.message = error;
+        std::lock_guard lock(d->mutex);
+        d->lastError = error;
+        return result;
+    }
+    std::lock_guard lock(d->mutex);
+    auto fail = [&](const std::string& why) {
+        result.result = com::E_FAIL;
+        result.message = "Cell " + cell.record.fileName + " not stored: " + why;
+        d->lastError = result.message;
+        if (d->db) d->exec("ROLLBACK");
+        return result;
+    };
+    if (!d->db) return fail("the database is not open");
+    if (!d->exec("BEGIN IMMEDIATE")) return fail(d->lastError);
+    {
+        Statement old(d->db, "SELECT id FROM cells WHERE name = ?");
+        old.bind(1, cell.record.name);
+        if (old.step() == SQLITE_ROW) {
+            const std::int64_t oldId = old.i64(0);
+            result.replaced = true;
+            Statement delIndex(d->db, "DELETE FROM object_index WHERE id IN (SELECT id FROM objects WHERE cell_id = ?)");
+            Statement delCell(d->db, "DELETE FROM cells WHERE id = ?");
+            if (delIndex.bind(1, oldId).step() != SQLITE_DONE || delCell.bind(1, oldId).step() != SQLITE_DONE)
+                return fail(sqlite3_errmsg(d->db));
+        }
+    }
+    const auto& r = cell.record;
+    Statement ins(d->db,
+                  "INSERT INTO cells(name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, "
+                  "agency, kind, lon1, lat1, lon2, lat2, coverage, object_count) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const auto coverage = encodeCoverage(cell.coverage);
+    ins.bind(1, r.name).bind(2, r.fileName).bind(3, r.edition).bind(4, r.updateNumber).bind(5, r.issueDate)
+        .bind(6, r.updateDate).bind(7, r.compilationScale).bind(8, r.intendedUsage).bind(9, r.agency).bind(10, r.kind)
+        .bind(11, r.extent.lon1).bind(12, r.extent.lat1).bind(13, r.extent.lon2).bind(14, r.extent.lat2)
+        .bindBlob(15, coverage.bytes()).bind(16, static_cast<std::int64_t>(cell.objects.size()));
+    if (ins.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+    result.cellId = sqlite3_last_insert_rowid(d->db);
+    Statement obj(d->db, "INSERT INTO objects(cell_id, class, rcid, primitive, geometry, attributes) VALUES(?,?,?,?,?,?)");
+    Statement idx(d->db, "INSERT INTO object_index(id, lon1, lon2, lat1, lat2) VALUES(?,?,?,?,?)");
+    if (!obj.ok() || !idx.ok()) return fail(sqlite3_errmsg(d->db));
+    std::int64_t written = 0;
+    std::vector<std::int64_t> ids;
+    ids.reserve(cell.objects.size());
+    for (const auto& o : cell.objects) {
+        obj.reset();
+        obj.bind(1, result.cellId).bind(2, o.classCode).bind(3, o.recordId).bind(4, static_cast<std::int64_t>(o.primitive))
+            .bindBlob(5, encodeGeometry(o.geometry)).bindBlob(6, encodeAttributes(o.attributes));
+        if (obj.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+        const std::int64_t id = sqlite3_last_insert_rowid(d->db);
+        ids.push_back(id);
+        if (!o.geometry.empty()) {
+            const GeoRect e = o.geometry.extent();
+            idx.reset();
+            idx.bind(1, id).bind(2, e.lon1).bind(3, e.lon2).bind(4, e.lat1).bind(5, e.lat2);
+            if (idx.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+        }
+        ++written;
+        if (options.onObjectWritten) options.onObjectWritten(written);
+    }
+    {
+        // Feature relations by long name; references to objects the cell lacks are dropped.
+        std::map<std::string, std::int64_t> byName;
+        for (std::size_t i = 0; i < ids.size() && i < cell.longNames.size(); ++i)
+            if (!cell.longNames[i].empty()) byName.emplace(cell.longNames[i], ids[i]);
+        Statement link(d->db, "INSERT INTO object_links(parent_id, child_id, relation) VALUES(?,?,?)");
+        for (std::size_t i = 0; i < ids.size() && i < cell.references.size(); ++i)
+            for (const auto& [name, rind] : cell.references[i]) {
+                const auto it = byName.find(name);
+                if (it == byName.end()) continue;
+                link.reset();
+                link.bind(1, ids[i]).bind(2, it->second).bind(3, rind);
+                if (link.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+            }
+    }
+    if (!d->exec("COMMIT")) return fail(d->lastError);
+    result.result = com::S_OK;
+    result.objectCount = written;
+    result.warnings = std::move(cell.warnings);
+    return result;
+}
+
+com::HRESULT ChartDatabase::RemoveCell(std::string_view cellName)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return com::E_UNEXPECTED;
+    if (!d->exec("BEGIN IMMEDIATE")) return com::E_FAIL;
+    Statement find(d->db, "SELECT id FROM cells WHERE name = ?");
+    find.bind(1, cellName);
+    if (find.step() != SQLITE_ROW) {
+        d->exec("ROLLBACK");
+        return com::S_FALSE;
+    }
+    const std::int64_t id = find.i64(0);
+    Statement delIndex(d->db, "DELETE FROM object_index WHERE id IN (SELECT id FROM objects WHERE cell_id = ?)");
+    Statement delCell(d->db, "DELETE FROM cells WHERE id = ?");
+    if (delIndex.bind(1, id).step() != SQLITE_DONE || delCell.bind(1, id).step() != SQLITE_DONE || !d->exec("COMMIT")) {
+        d->lastError = sqlite3_errmsg(d->db);
+        d->exec("ROLLBACK");
+        return com::E_FAIL;
+    }
+    return com::S_OK;
+}
+
+std::vector<CellRecord> ChartDatabase::Cells() const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<CellRecord> out;
+    if (!d->db) return out;
+    Statement s(d->db, (std::string("SELECT ") + kCellColumns + " FROM cells ORDER BY name").c_str());
+    while (s.step() == SQLITE_ROW) out.push_back(readCell(s));
+    return out;
+}
+
+std::optional<CellRecord> ChartDatabase::Cell(std::int64_t cellId) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->cellWhere("id = ?", [&](Statement& s) { s.bind(1, cellId); });
+}
+
+std::optional<CellRecord> ChartDatabase::CellByName(std::string_view cellName) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->cellWhere("name = ?", [&](Statement& s) { s.bind(1, cellName); });
+}
+
+std::optional<CellRecord> ChartDatabase::CellByGuid(const com::Guid& id) const
+{
+    auto c = Cell(static_cast<std::int64_t>(id.data1));
+    if (!c || c->guid() != id) return std::nullopt;
+    return c;
+}
+
+std::vector<CellRecord> ChartDatabase::CellsCovering(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<CellRecord> out;
+    if (!d->db) return out;
+    const GeoRect halves[2] = {area.lon1 <= area.lon2 ? area : GeoRect{area.lon1, area.lat1, INT32_MAX, area.lat2},
+                               GeoRect{INT32_MIN, area.lat1, area.lon2, area.lat2}};
+    std::set<std::int64_t> seen;
+    for (int h = 0; h < (area.lon1 <= area.lon2 ? 1 : 2); ++h) {
+        const GeoRect& a = halves[h];
+        Statement s(d->db, (std::string("SELECT ") + kCellColumns +
+                            " FROM cells WHERE lon2 >= ? AND lon1 <= ? AND lat2 >= ? AND lat1 <= ?"
+                            " AND (? = 0 OR scale >= ?) AND (? = 0 OR scale <= ?)").c_str());
+        s.bind(1, a.lon1).bind(2, a.lon2).bind(3, a.lat1).bind(4, a.lat2).bind(5, minScale).bind(6, minScale).bind(7, maxScale).bind(8, maxScale);
+        while (s.step() == SQLITE_ROW)
+            if (seen.insert(s.i64(0)).second) out.push_back(readCell(s));
+    }
+    std::sort(out.begin(), out.end(), [](const CellRecord& x, const CellRecord& y) {
+        return x.compilationScale != y.compilationScale ? x.compilationScale < y.compilationScale : x.name < y.name;
+    });
+    return out;
+}
+
+com::ByteArray ChartDatabase::GetDataSetInfo(std::int64_t cellId) const
+{
+    const auto c = Cell(cellId);
+    if (!c) return {};
+    com::ByteArray b(kInfoBlockSize);
+    const auto id = c->guid().bytes();
+    std::copy(id.begin(), id.end(), b.data() + info::kId);
+    b.setInt32(info::kScale, c->compilationScale);
+    b.setInt32(info::kBand, bandOf(c->intendedUsage, c->name));
+    b.setUint16(info::kEdition16, static_cast<std::uint16_t>(c->edition));
+    b.setUint16(info::kUpdate16, static_cast<std::uint16_t>(c->updateNumber));
+    b.setInt64(info::kUpdateDate, s57DateToFileTime(c->updateDate));
+    b.setInt64(info::kIssueDate, s57DateToFileTime(c->issueDate));
+    b.setInt32(info::kOfficial, 0);
+    b.setInt32(info::kAgency, c->agency);
+    b.setUint32(info::kEdition, c->edition > 0 ? static_cast<std::uint32_t>(c->edition) : 0xFFFFFFFFu);
+    b.setInt32(info::kKind, c->kind);
+    b.setText(info::kName, c->name, 256);
+    b.setText(info::kFileName, c->fileName, 256);
+    b.setInt32(info::kIntendedUsage, c->intendedUsage);
+    return b;
+}
+
+com::HRESULT ChartDatabase::GetDataSetProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return com::E_UNEXPECTED;
+    Statement s(d->db, "SELECT kind, coverage FROM cells WHERE id = ?");
+    s.bind(1, cellId);
+    if (s.step() != SQLITE_ROW) return com::E_INVALIDARG;
+    if (property == kPropertyKind) {
+        out = com::Variant::fromInt32(s.i32(0));
+        return com::S_OK;
+    }
+    if (property == kPropertyCoverage) {
+        out = com::Variant::fromBytes(com::ByteArray(s.blob(1)));
+        return com::S_OK;
+    }
+    return com::DISP_E_MEMBERNOTFOUND;
+}
+
+std::optional<GeoObject> ChartDatabase::GetObject(std::int64_t objectId) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::nullopt;
+    Statement s(d->db, (std::string("SELECT ") + kObjectColumns + " FROM objects o WHERE o.id = ?").c_str());
+    s.bind(1, objectId);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return readObject(s);
+}
+
+std::int64_t ChartDatabase::ObjectCount(std::optional<std::int64_t> cellId) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return 0;
+    Statement s(d->db, cellId ? "SELECT count(*) FROM objects WHERE cell_id = ?" : "SELECT count(*) FROM objects");
+    if (cellId) s.bind(1, *cellId);
+    return s.step() == SQLITE_ROW ? s.i64(0) : 0;
+}
+
+namespace {
+// A rectangle across the antimeridian (lon1 > lon2) is searched as its two halves.
+std::vector<GeoRect> longitudeHalves(const GeoRect& a)
+{
+    if (a.lon1 <= a.lon2) return {a};
+    return {{a.lon1, a.lat1, INT32_MAX, a.lat2}, {INT32_MIN, a.lat1, a.lon2, a.lat2}};
+}
+}  // namespace
+
+void ChartDatabase::ForEachObject(const ObjectSelection& sel, const std::function<bool(GeoObject&&)>& visit) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return;
+    std::string sql = std::string("SELECT ") + kObjectColumns;
+    if (sel.area)
+        sql += " FROM object_index r JOIN objects o ON o.id = r.id WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4";
+    else
+        sql += " FROM objects o WHERE 1";
+    if (sel.classes && sel.classes->size() == 1) sql += " AND o.class = ?5";
+    if (sel.cells && sel.cells->size() == 1) sql += " AND o.cell_id = ?6";
+    sql += " ORDER BY o.id";
+    const auto ranges = sel.area ? longitudeHalves(*sel.area) : std::vector<GeoRect>{GeoRect{}};
+    std::set<std::int64_t> seen;   // objects spanning both halves come once
+    for (const auto& area : ranges) {
+        Statement s(d->db, sql.c_str());
+        if (sel.area) s.bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
+        if (sel.classes && sel.classes->size() == 1) s.bind(5, *sel.classes->begin());
+        if (sel.cells && sel.cells->size() == 1) s.bind(6, *sel.cells->begin());
+        while (s.step() == SQLITE_ROW) {
+            if (sel.classes && !sel.classes->count(s.i32(1))) continue;
+            if (sel.cells && !sel.cells->count(s.i64(2))) continue;
+            if (ranges.size() > 1 && !seen.insert(s.i64(0)).second) continue;
+            auto o = readObject(s);
+            if (o && !visit(std::move(*o))) return;
+        }
+    }
+}
+
+std::optional<std::int64_t> ChartDatabase::GetParent(std::int64_t objectId) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::nullopt;
+    // A master (relation 2 = the child is its slave) first, then an aggregation or association.
+    Statement s(d->db, "SELECT parent_id FROM object_links WHERE child_id = ? ORDER BY relation != 2, parent_id LIMIT 1");
+    s.bind(1, objectId);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return s.i64(0);
+}
+
+std::vector<std::int64_t> ChartDatabase::GetChildren(std::int64_t objectId) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<std::int64_t> out;
+    if (!d->db) return out;
+    Statement s(d->db, "SELECT child_id FROM object_links WHERE parent_id = ? ORDER BY child_id");
+    s.bind(1, objectId);
+    while (s.step() == SQLITE_ROW) out.push_back(s.i64(0));
+    return out;
+}
+
+std::optional<ChartDatabase::StoredCategory> ChartDatabase::LoadCategory(std::string_view name) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::nullopt;
+    Statement s(d->db, "SELECT mode, text, classes, read_only FROM display_categories WHERE name = ?");
+    s.bind(1, name);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return StoredCategory{s.i32(0), s.text(1), s.blob(2), s.i32(3) != 0};
+}
+
+bool ChartDatabase::SaveCategory(std::string_view name, const StoredCategory& c)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return false;
+    Statement s(d->db, "INSERT OR REPLACE INTO display_categories(name, mode, text, classes, read_only) VALUES(?,?,?,?,?)");
+    s.bind(1, name).bind(2, c.mode).bind(3, c.text).bindBlob(4, c.classList).bind(5, c.readOnly ? 1 : 0);
+    return s.step() == SQLITE_DONE;
+}
+
+bool ChartDatabase::DeleteCategory(std::string_view name)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return false;
+    Statement s(d->db, "DELETE FROM display_categories WHERE name = ?");
+    s.bind(1, name);
+    return s.step() == SQLITE_DONE && sqlite3_changes(d->db) > 0;
+}
+
+bool ChartDatabase::CheckIntegrity(std::string* message) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) {
+        if (message) *message = "not open";
+        return false;
+    }
+    std::string problems;
+    {
+        Statement s(d->db, "PRAGMA integrity_check");
+        while (s.step() == SQLITE_ROW)
+            if (s.text(0) != "ok") problems += s.text(0) + "\n";
+    }
+    {
+        Statement s(d->db, "SELECT rtreecheck('object_index')");
+        if (s.step() == SQLITE_ROW && s.text(0) != "ok") problems += s.text(0) + "\n";
+    }
+    {
+        // Every indexed object exists and every cell's object count matches its objects.
+        Statement s(d->db, "SELECT (SELECT count(*) FROM object_index WHERE id NOT IN (SELECT id FROM objects)) + "
+                           "(SELECT count(*) FROM cells c WHERE c.object_count != (SELECT count(*) FROM objects o WHERE o.cell_id = c.id))");
+        if (s.step() == SQLITE_ROW && s.i64(0) != 0) problems += "index or cell counts do not match the objects\n";
+    }
+    {
+        Statement s(d->db, "PRAGMA foreign_key_check");
+        if (s.step() == SQLITE_ROW) problems += "dangling references in table " + s.text(0) + "\n";
+    }
+    if (message) *message = problems;
+    return problems.empty();
+}
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,158 @@
+// ChartDatabase: one chart database, a folder holding one SQLite file ("charts.sqlite", WAL journal)
+// with the imported S-57 cells, their metadata and coverage, their objects (class, record id,
+// primitive, geometry in engine units, attributes), an R*Tree index of object extents, the display
+// categories and a table for manual updates. Every import, re-import and removal of a cell is one
+// transaction: a process killed in the middle leaves the database as it was before.
+//
+// Thread safety: one object may be used from several threads; calls are serialised by an internal
+// recursive mutex, so a ForEachObject callback (a query filter) may call back into the database.
+// Several ChartDatabase objects (also in other processes) may open the same folder.
+//
+// Example:
+//   auto db = orveld::com::makeComObject<ChartDatabase>();
+//   if (db->Open("/charts/Test", "TestBase") == S_OK) {
+//       auto r = db->ImportCell("/enc/AA500003/ENC_ROOT/AA500003.000");
+//       if (r.result != S_OK) log(r.message);
+//   }
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/chartengine/ChartTypes.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+#include "platform/com/SafeArray.h"
+
+namespace orveld::chartengine {
+
+// The default topic of every database (S-52 presentation).
+[[nodiscard]] com::Guid defaultTopicId();
+
+// Size of a data-set information block; field offsets below.
+inline constexpr std::size_t kInfoBlockSize = 576;
+namespace info {
+inline constexpr std::size_t kId = 0;              // 16-byte data-set id
+inline constexpr std::size_t kScale = 16;          // int32 compilation scale
+inline constexpr std::size_t kBand = 20;           // int32 navigational band 0..7 (S-57 INTU 1..6)
+inline constexpr std::size_t kEdition16 = 24;      // uint16 edition
+inline constexpr std::size_t kUpdate16 = 26;       // uint16 update number
+inline constexpr std::size_t kUpdateDate = 28;     // FILETIME update application date
+inline constexpr std::size_t kIssueDate = 36;      // FILETIME issue date
+inline constexpr std::size_t kOfficial = 44;       // int32, 0 = official
+inline constexpr std::size_t kAgency = 48;         // int32 producing agency
+inline constexpr std::size_t kEdition = 52;        // uint32 edition (0xFFFFFFFF = unset)
+inline constexpr std::size_t kKind = 56;           // int32 kind, 0 = ENC cell
+inline constexpr std::size_t kName = 60;           // 256 bytes, cell name
+inline constexpr std::size_t kFileName = 316;      // 256 bytes, data-set file name
+inline constexpr std::size_t kIntendedUsage = 572; // int32 S-57 intended usage
+}  // namespace info
+
+// Data-set properties of the secondary interface.
+inline constexpr std::int32_t kPropertyCoverage = 13;
+inline constexpr std::int32_t kPropertyKind = 258;
+
+// Which objects a low-level walk returns. Empty optionals do not restrict.
+struct ObjectSelection {
+    std::optional<GeoRect> area;                  // extents intersecting the rectangle
+    std::optional<std::set<std::int32_t>> classes;
+    std::optional<std::set<std::int64_t>> cells;
+};
+
+struct ImportResult {
+    com::HRESULT result = com::E_FAIL;
+    std::string message;        // "Cell AA500004.000 refused: ..." on failure
+    std::int64_t cellId = 0;
+    std::int64_t objectCount = 0;
+    bool replaced = false;      // an earlier import of the cell was replaced
+    // Warnings of the reader for a cell that was stored ("Polygon assembly has failed for feature ...":
+    // that object's geometry may be incomplete).
+    std::vector<std::string> warnings;
+};
+
+struct ImportOptions {
+    // Test hook: called after each object written inside the import transaction.
+    std::function<void(std::int64_t written)> onObjectWritten;
+};
+
+class ChartDatabase : public com::RefCounted {
+public:
+    static constexpr const char* kFileName = "charts.sqlite";
+
+    ChartDatabase();
+    ~ChartDatabase() override;
+
+    // Opens (creating the folder and file when absent) the database in folder; name is what Name()
+    // reports. E_FAIL with LastError() when the file cannot be opened or is not a chart database.
+    [[nodiscard]] com::HRESULT Open(const std::filesystem::path& folder, std::string_view name);
+    void Close();
+    [[nodiscard]] bool IsOpen() const;
+    [[nodiscard]] std::string Name() const;
+    [[nodiscard]] std::filesystem::path Folder() const;
+    [[nodiscard]] com::Guid GetTopicId() const { return defaultTopicId(); }
+    [[nodiscard]] std::string LastError() const;
+
+    // Imports a base cell (*.000) with the updates beside it. A cell of the same name is replaced in
+    // the same transaction. Faulty cells are refused with a message and leave the database unchanged.
+    [[nodiscard]] ImportResult ImportCell(const std::filesystem::path& baseFile, const ImportOptions& options = {});
+    // S_OK removed, S_FALSE when no such cell.
+    [[nodiscard]] com::HRESULT RemoveCell(std::string_view cellName);
+
+    [[nodiscard]] std::vector<CellRecord> Cells() const;
+    [[nodiscard]] std::optional<CellRecord> Cell(std::int64_t cellId) const;
+    [[nodiscard]] std::optional<CellRecord> CellByName(std::string_view cellName) const;
+    [[nodiscard]] std::optional<CellRecord> CellByGuid(const com::Guid& id) const;
+    // Cells whose extent meets the rectangle and whose compilation scale lies in [minScale, maxScale]
+    // (0 = no limit), in ascending scale (most detailed first).
+    [[nodiscard]] std::vector<CellRecord> CellsCovering(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale) const;
+
+    // Information block of a data set (kInfoBlockSize bytes); empty when unknown.
+    [[nodiscard]] com::ByteArray GetDataSetInfo(std::int64_t cellId) const;
+    // Property of a data set: kPropertyKind as VT_I4, kPropertyCoverage as a byte array in the int32
+    // coverage layout (Geometry.h). DISP_E_MEMBERNOTFOUND for other properties, E_INVALIDARG for an
+    // unknown data set.
+    [[nodiscard]] com::HRESULT GetDataSetProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const;
+
+    [[nodiscard]] std::optional<GeoObject> GetObject(std::int64_t objectId) const;
+    [[nodiscard]] std::int64_t ObjectCount(std::optional<std::int64_t> cellId = std::nullopt) const;
+    // S-57 feature relations of the cell: the object that refers to this one (its master, e.g. the
+    // buoy of a light, before an aggregation or association); nullopt when none.
+    [[nodiscard]] std::optional<std::int64_t> GetParent(std::int64_t objectId) const;
+    [[nodiscard]] std::vector<std::int64_t> GetChildren(std::int64_t objectId) const;
+    // Walks the selected objects; the callback returns false to stop. Objects without geometry are
+    // returned only when no area is given.
+    void ForEachObject(const ObjectSelection& selection, const std::function<bool(GeoObject&&)>& visit) const;
+
+    // Display categories kept with the database (see DisplayCategory.h).
+    struct StoredCategory {
+        std::int32_t mode = 0;
+        std::string text;
+        std::vector<std::uint8_t> classList;   // (uint32 code, int32 value) records
+        bool readOnly = false;
+    };
+    [[nodiscard]] std::optional<StoredCategory> LoadCategory(std::string_view name) const;
+    bool SaveCategory(std::string_view name, const StoredCategory& category);
+    bool DeleteCategory(std::string_view name);
+
+    // PRAGMA integrity_check and the R*Tree check; false with a message when damaged.
+    [[nodiscard]] bool CheckIntegrity(std::string* message) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+using ChartDatabasePtr = com::ComPtr<ChartDatabase>;
+
+// Converts an S-57 date "YYYYMMDD" to a FILETIME (100 ns since 1601-01-01 UTC); 0 when not a date.
+[[nodiscard]] std::int64_t s57DateToFileTime(std::string_view yyyymmdd);
+
+}  // namespace orveld::chartengine

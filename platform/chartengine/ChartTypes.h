@@ -1,0 +1,118 @@
+// Plain value types of the chart engine: rectangles in engine units, object primitives, chart objects
+// with their geometry and attributes, and the cell (data set) record.
+//
+// Units: positions are orveld::GeoPoint engine units (2^30 per 90 degrees, x = longitude); scales are
+// denominators; depths are metres.
+//
+// Thread safety: plain values; a GeoObject is immutable once built and may be shared between threads.
+//
+// Example:
+//   const orveld::chartengine::GeoObject& o = ...;
+//   if (o.classCode == 129 && o.primitive == Primitive::PointSet) use(o.geometry.depths);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/Guid.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Variant.h"
+#include "platform/geodesy/GeoPoint.h"
+
+namespace orveld::chartengine {
+
+// lon1/lat1 the south-west corner, lon2/lat2 the north-east corner (engine units). A rectangle with
+// lon1 > lon2 crosses the antimeridian (from lon1 east to +180, then from -180 to lon2).
+struct GeoRect {
+    std::int32_t lon1 = 0;
+    std::int32_t lat1 = 0;
+    std::int32_t lon2 = 0;
+    std::int32_t lat2 = 0;
+    friend bool operator==(const GeoRect&, const GeoRect&) = default;
+
+    [[nodiscard]] bool crossesAntimeridian() const { return lon1 > lon2; }
+    [[nodiscard]] bool contains(GeoPoint p) const
+    {
+        const bool lonIn = crossesAntimeridian() ? (p.x >= lon1 || p.x <= lon2) : (p.x >= lon1 && p.x <= lon2);
+        return lonIn && p.y >= lat1 && p.y <= lat2;
+    }
+    // o is an ordinary rectangle (an object's extent).
+    [[nodiscard]] bool intersects(const GeoRect& o) const
+    {
+        const bool lonMeet = crossesAntimeridian() ? (o.lon2 >= lon1 || o.lon1 <= lon2) : (lon1 <= o.lon2 && o.lon1 <= lon2);
+        return lonMeet && lat1 <= o.lat2 && o.lat1 <= lat2;
+    }
+    [[nodiscard]] static GeoRect whole() { return {INT32_MIN, -(1 << 30), INT32_MAX, 1 << 30}; }
+};
+
+// S-57 geometric primitive as the engine reports it.
+enum class Primitive : std::int32_t { None = 0, Point = 1, Line = 2, Area = 3, PointSet = 6 };
+
+// Geometry in engine units. Point: one part with one point. PointSet (soundings): one part with every
+// point and a depth per point. Line: one part per line string. Area: rings, each outer ring followed by
+// its holes; ringIsOuter tells which.
+struct ObjectGeometry {
+    Primitive primitive = Primitive::None;
+    std::vector<std::vector<GeoPoint>> parts;
+    std::vector<bool> ringIsOuter;   // areas only, one per part
+    std::vector<float> depths;       // point sets only, one per point
+
+    [[nodiscard]] GeoRect extent() const;
+    [[nodiscard]] bool empty() const;
+};
+
+struct ObjectAttribute {
+    std::int32_t code = 0;   // S-57 attribute code
+    com::Variant value;      // VT_I4, VT_R8 or VT_BSTR (lists as S-57 text "1,3")
+};
+
+// One chart object. Ids are the database's own (stable until the cell is re-imported or removed).
+struct GeoObject {
+    std::int64_t id = 0;
+    std::int32_t classCode = 0;   // S-57 object class code
+    std::int64_t cellId = 0;      // the data set (cell) it belongs to
+    std::int32_t recordId = 0;    // S-57 RCID within the cell
+    std::int32_t priority = 0;    // display priority of the query condition that selected it (0 otherwise)
+    Primitive primitive = Primitive::None;
+    ObjectGeometry geometry;
+    std::vector<ObjectAttribute> attributes;
+
+    // nullopt when the object lacks the attribute.
+    [[nodiscard]] std::optional<com::Variant> attribute(std::int32_t code) const;
+    // The attribute as text ("" when absent).
+    [[nodiscard]] std::string attributeText(std::int32_t code) const;
+    // The first point (point objects), else the first vertex; nullopt without geometry.
+    [[nodiscard]] std::optional<GeoPoint> pointGeometry() const;
+};
+
+// Kinds of data set: 0 an ENC cell.
+inline constexpr std::int32_t kDataSetKindCell = 0;
+
+// One imported cell as the database keeps it.
+struct CellRecord {
+    std::int64_t id = 0;
+    std::string name;              // "AA500003"
+    std::string fileName;          // "AA500003.000"
+    std::int32_t edition = 0;
+    std::int32_t updateNumber = 0;  // last update applied
+    std::string issueDate;         // YYYYMMDD of the last applied record set
+    std::string updateDate;        // YYYYMMDD
+    std::int32_t compilationScale = 0;
+    std::int32_t intendedUsage = 0;  // S-57 navigational purpose 1..6
+    std::int32_t agency = 0;
+    std::int32_t kind = kDataSetKindCell;
+    GeoRect extent;
+    std::int64_t objectCount = 0;
+
+    [[nodiscard]] com::Guid guid() const;   // data1 = id, data2 = edition, data3 = update, data4 = name
+};
+
+// The cell's coverage (M_COVR with CATCOV 1, else the cell extent): polygons with holes.
+struct CoveragePolygon {
+    std::vector<GeoPoint> outer;
+    std::vector<std::vector<GeoPoint>> holes;
+};
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,373 @@
+#include "platform/chartengine/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orveld::chartengine {
+
+namespace {
+
+class Writer {
+public:
+    void u8(std::uint8_t v) { m_out.push_back(v); }
+    void raw(const void* p, std::size_t n)
+    {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        m_out.insert(m_out.end(), b, b + n);
+    }
+    void i32(std::int32_t v) { raw(&v, 4); }
+    void u32(std::uint32_t v) { raw(&v, 4); }
+    void f32(float v) { raw(&v, 4); }
+    void f64(double v) { raw(&v, 8); }
+    std::vector<std::uint8_t> take() { return std::move(m_out); }
+
+private:
+    std::vector<std::uint8_t> m_out;
+};
+
+class Reader {
+public:
+    Reader(const std::uint8_t* d, std::size_t n) : m_d(d), m_n(n) {}
+    bool raw(void* dst, std::size_t n)
+    {
+        if (m_n - m_pos < n) return false;
+        std::memcpy(dst, m_d + m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    bool u8(std::uint8_t& v) { return raw(&v, 1); }
+    bool i32(std::int32_t& v) { return raw(&v, 4); }
+    bool u32(std::uint32_t& v) { return raw(&v, 4); }
+    bool f32(float& v) { return raw(&v, 4); }
+    bool f64(double& v) { return raw(&v, 8); }
+    [[nodiscard]] std::size_t left() const { return m_n - m_pos; }
+    [[nodiscard]] bool atEnd() const { return m_pos == m_n; }
+
+private:
+    const std::uint8_t* m_d;
+    std::size_t m_n;
+    std::size_t m_pos = 0;
+};
+
+constexpr std::uint8_t kGeometryVersion = 1;
+
+bool validPrimitive(std::uint8_t p)
+{
+    return p == 0 || p == 1 || p == 2 || p == 3 || p == 6;
+}
+
+bool readPoints(Reader& r, std::vector<GeoPoint>& pts)
+{
+    std::uint32_t n = 0;
+    if (!r.u32(n) || n > r.left() / 8) return false;
+    pts.resize(n);
+    for (auto& p : pts)
+        if (!r.i32(p.x) || !r.i32(p.y)) return false;
+    return true;
+}
+
+}  // namespace
+
+GeoRect ObjectGeometry::extent() const
+{
+    GeoRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& part : parts)
+        for (const auto& p : part) {
+            r.lon1 = std::min(r.lon1, p.x);
+            r.lat1 = std::min(r.lat1, p.y);
+            r.lon2 = std::max(r.lon2, p.x);
+            r.lat2 = std::max(r.lat2, p.y);
+        }
+    if (r.lon1 > r.lon2) return {};
+    return r;
+}
+
+bool ObjectGeometry::empty() const
+{
+    return std::all_of(parts.begin(), parts.end(), [](const auto& p) { return p.empty(); });
+}
+
+std::vector<std::uint8_t> encodeGeometry(const ObjectGeometry& g)
+{
+    Writer w;
+    w.u8(kGeometryVersion);
+    w.u8(static_cast<std::uint8_t>(g.primitive));
+    w.u32(static_cast<std::uint32_t>(g.parts.size()));
+    for (std::size_t i = 0; i < g.parts.size(); ++i) {
+        w.u8(i < g.ringIsOuter.size() && g.ringIsOuter[i] ? 1 : 0);
+        w.u32(static_cast<std::uint32_t>(g.parts[i].size()));
+        for (const auto& p : g.parts[i]) {
+            w.i32(p.x);
+            w.i32(p.y);
+        }
+    }
+    w.u32(static_cast<std::uint32_t>(g.depths.size()));
+    for (float d : g.depths) w.f32(d);
+    return w.take();
+}
+
+std::optional<ObjectGeometry> decodeGeometry(const std::uint8_t* data, std::size_t size)
+{
+    Reader r(data, size);
+    std::uint8_t version = 0, prim = 0;
+    std::uint32_t parts = 0;
+    if (!r.u8(version) || version != kGeometryVersion || !r.u8(prim) || !validPrimitive(prim) || !r.u32(parts) ||
+        parts > r.left() / 5)
+        return std::nullopt;
+    ObjectGeometry g;
+    g.primitive = static_cast<Primitive>(prim);
+    g.parts.resize(parts);
+    g.ringIsOuter.resize(parts);
+    for (std::uint32_t i = 0; i < parts; ++i) {
+        std::uint8_t outer = 0;
+        if (!r.u8(outer) || outer > 1 || !readPoints(r, g.parts[i])) return std::nullopt;
+        g.ringIsOuter[i] = outer != 0;
+    }
+    std::uint32_t depths = 0;
+    if (!r.u32(depths) || depths > r.left() / 4) return std::nullopt;
+    g.depths.resize(depths);
+    for (auto& d : g.depths)
+        if (!r.f32(d)) return std::nullopt;
+    if (!r.atEnd()) return std::nullopt;
+    return g;
+}
+
+std::vector<std::uint8_t> encodeAttributes(const std::vector<ObjectAttribute>& attributes)
+{
+    Writer w;
+    w.u32(static_cast<std::uint32_t>(attributes.size()));
+    for (const auto& a : attributes) {
+        w.i32(a.code);
+        switch (a.value.vt()) {
+        case com::VT_I4:
+            w.u8(com::VT_I4);
+            w.i32(*a.value.toInt32());
+            break;
+        case com::VT_R8:
+        case com::VT_R4:
+            w.u8(com::VT_R8);
+            w.f64(*a.value.toDouble());
+            break;
+        default: {
+            const std::string s = a.value.toString();
+            w.u8(com::VT_BSTR);
+            w.u32(static_cast<std::uint32_t>(s.size()));
+            w.raw(s.data(), s.size());
+        }
+        }
+    }
+    return w.take();
+}
+
+std::optional<std::vector<ObjectAttribute>> decodeAttributes(const std::uint8_t* data, std::size_t size)
+{
+    Reader r(data, size);
+    std::uint32_t n = 0;
+    if (!r.u32(n) || n > r.left() / 5) return std::nullopt;
+    std::vector<ObjectAttribute> out(n);
+    for (auto& a : out) {
+        std::uint8_t type = 0;
+        if (!r.i32(a.code) || !r.u8(type)) return std::nullopt;
+        if (type == com::VT_I4) {
+            std::int32_t v = 0;
+            if (!r.i32(v)) return std::nullopt;
+            a.value = com::Variant::fromInt32(v);
+        } else if (type == com::VT_R8) {
+            double v = 0;
+            if (!r.f64(v)) return std::nullopt;
+            a.value = com::Variant::fromDouble(v);
+        } else if (type == com::VT_BSTR) {
+            std::uint32_t len = 0;
+            if (!r.u32(len) || len > r.left()) return std::nullopt;
+            std::string s(len, '\0');
+            if (!r.raw(s.data(), len)) return std::nullopt;
+            a.value = com::Variant::fromString(std::move(s));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!r.atEnd()) return std::nullopt;
+    return out;
+}
+
+com::ByteArray encodeCoverage(const std::vector<CoveragePolygon>& polygons)
+{
+    com::ByteArray out;
+    out.appendInt32(0);
+    out.appendInt32(static_cast<std::int32_t>(polygons.size()));
+    for (const auto& poly : polygons) {
+        out.appendInt32(static_cast<std::int32_t>(poly.holes.size()));
+        out.appendInt32(static_cast<std::int32_t>(poly.outer.size()));
+        for (const auto& p : poly.outer) {
+            out.appendInt32(p.x);
+            out.appendInt32(p.y);
+        }
+        for (const auto& hole : poly.holes) {
+            out.appendInt32(static_cast<std::int32_t>(hole.size()));
+            for (const auto& p : hole) {
+                out.appendInt32(p.x);
+                out.appendInt32(p.y);
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<CoveragePolygon>> decodeCoverage(const com::ByteArray& bytes)
+{
+    Reader r(bytes.data(), bytes.size());
+    std::int32_t lead = 0, count = 0;
+    if (!r.i32(lead) || !r.i32(count) || count < 0 || static_cast<std::size_t>(count) > r.left() / 8)
+        return std::nullopt;
+    auto readRing = [&r](std::int32_t n, std::vector<GeoPoint>& ring) {
+        if (n < 0 || static_cast<std::size_t>(n) > r.left() / 8) return false;
+        ring.resize(static_cast<std::size_t>(n));
+        for (auto& p : ring)
+            if (!r.i32(p.x) || !r.i32(p.y)) return false;
+        return true;
+    };
+    std::vector<CoveragePolygon> out(static_cast<std::size_t>(count));
+    for (auto& poly : out) {
+        std::int32_t holes = 0, points = 0;
+        if (!r.i32(holes) || !r.i32(points) || holes < 0 || static_cast<std::size_t>(holes) > r.left() / 4 ||
+            !readRing(points, poly.outer))
+            return std::nullopt;
+        poly.holes.resize(static_cast<std::size_t>(holes));
+        for (auto& hole : poly.holes) {
+            std::int32_t n = 0;
+            if (!r.i32(n) || !readRing(n, hole)) return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool coverageContains(const com::ByteArray& bytes, GeoPoint p)
+{
+    const auto polys = decodeCoverage(bytes);
+    if (!polys) return false;
+    for (const auto& poly : *polys) {
+        int count = pointInRing(poly.outer, p) ? 1 : 0;
+        for (const auto& h : poly.holes) count += pointInRing(h, p) ? 1 : 0;
+        if (count % 2 == 1) return true;
+    }
+    return false;
+}
+
+bool pointInRing(const std::vector<GeoPoint>& ring, GeoPoint p)
+{
+    // Winding number by quadrant transitions; a vertex or an edge through p counts as inside.
+    if (ring.empty()) return false;
+    auto quadrant = [&](GeoPoint v, bool& on) {
+        const std::int64_t dx = std::int64_t(v.x) - p.x, dy = std::int64_t(v.y) - p.y;
+        if (dx < 0) return dy > 0 ? 1 : 0;
+        if (dx > 0) return dy < 0 ? 3 : 2;
+        if (dy > 0) return 2;
+        if (dy < 0) return 0;
+        on = true;
+        return 0;
+    };
+    bool on = false;
+    std::size_t n = ring.size();
+    if (n > 1 && ring.front() == ring.back()) --n;
+    int sum = 0;
+    int q0 = quadrant(ring[0], on);
+    if (on) return true;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const GeoPoint a = ring[i - 1], b = ring[i % n];
+        const int q1 = quadrant(b, on);
+        if (on) return true;
+        int d = q1 - q0;
+        if (d == 3) d = -1;
+        else if (d == -3) d = 1;
+        else if (d == 2 || d == -2) {
+            const std::int64_t cross = (std::int64_t(b.x) - a.x) * (std::int64_t(p.y) - a.y) -
+                                       (std::int64_t(b.y) - a.y) * (std::int64_t(p.x) - a.x);
+            if (cross == 0) return true;
+            // The quadrants run clockwise: an edge passing to the right of p turns by +2.
+            d = cross > 0 ? -2 : 2;
+        }
+        sum += d;
+        q0 = q1;
+    }
+    return sum != 0;
+}
+
+bool pointInArea(const ObjectGeometry& g, GeoPoint p)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < g.parts.size(); ++i) {
+        const bool outer = i < g.ringIsOuter.size() ? g.ringIsOuter[i] : i == 0;
+        if (pointInRing(g.parts[i], p)) count += outer ? 1 : -1;
+    }
+    return count > 0;
+}
+
+double distanceSquaredToSegment(GeoPoint p, GeoPoint a, GeoPoint b)
+{
+    const double ax = a.x, ay = a.y, bx = double(b.x) - ax, by = double(b.y) - ay;
+    const double px = double(p.x) - ax, py = double(p.y) - ay;
+    const double len2 = bx * bx + by * by;
+    double t = len2 > 0 ? (px * bx + py * by) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = px - t * bx, dy = py - t * by;
+    return dx * dx + dy * dy;
+}
+
+bool geometryNear(const ObjectGeometry& g, GeoPoint p, double tolerance)
+{
+    const double tol2 = tolerance * tolerance;
+    if (g.primitive == Primitive::Area && pointInArea(g, p)) return true;
+    for (std::size_t i = 0; i < g.parts.size(); ++i) {
+        const auto& part = g.parts[i];
+        if (g.primitive == Primitive::Point || g.primitive == Primitive::PointSet || part.size() == 1) {
+            for (const auto& v : part)
+                if (distanceSquaredToSegment(p, v, v) <= tol2) return true;
+            continue;
+        }
+        for (std::size_t k = 1; k < part.size(); ++k)
+            if (distanceSquaredToSegment(p, part[k - 1], part[k]) <= tol2) return true;
+    }
+    return false;
+}
+
+namespace {
+int orientation(GeoPoint a, GeoPoint b, GeoPoint c)
+{
+    const double v = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+bool segmentsCross(GeoPoint a, GeoPoint b, GeoPoint c, GeoPoint d)
+{
+    const int o1 = orientation(a, b, c), o2 = orientation(a, b, d), o3 = orientation(c, d, a), o4 = orientation(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    auto onSeg = [](GeoPoint p, GeoPoint q, GeoPoint r) {
+        return std::min(p.x, r.x) <= q.x && q.x <= std::max(p.x, r.x) && std::min(p.y, r.y) <= q.y && q.y <= std::max(p.y, r.y);
+    };
+    return (o1 == 0 && onSeg(a, c, b)) || (o2 == 0 && onSeg(a, d, b)) || (o3 == 0 && onSeg(c, a, d)) ||
+           (o4 == 0 && onSeg(c, b, d));
+}
+}  // namespace
+
+bool geometryTouchesPolygon(const ObjectGeometry& g, const std::vector<GeoPoint>& polygon)
+{
+    if (polygon.empty()) return false;
+    for (const auto& part : g.parts)
+        for (const auto& v : part)
+            if (pointInRing(polygon, v)) return true;
+    if (g.primitive == Primitive::Area && pointInArea(g, polygon.front())) return true;
+    if (g.primitive != Primitive::Line && g.primitive != Primitive::Area) return false;
+    const std::size_t n = polygon.size();
+    for (const auto& part : g.parts) {
+        const std::size_t m = part.size();
+        const std::size_t edges = g.primitive == Primitive::Area ? m : (m > 0 ? m - 1 : 0);
+        for (std::size_t k = 0; k < edges; ++k) {
+            const GeoPoint a = part[k], b = part[(k + 1) % m];
+            for (std::size_t i = 0; i < n; ++i)
+                if (segmentsCross(a, b, polygon[i], polygon[(i + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,48 @@
+// Geometry helpers of the chart engine: the byte forms stored in the database (object geometry and
+// attribute blobs), the coverage int32 layout handed to the views, point-in-ring and distance tests.
+// The readers take bytes from the database file or from callers and never read past their input:
+// malformed bytes give nullopt.
+//
+// Coverage layout (int32 little-endian): a lead value (0), the polygon count; per polygon its hole
+// count, the outer ring's point count and its (x, y) points; then each hole as a point count plus points.
+//
+// Thread safety: pure functions.
+//
+// Example:
+//   com::ByteArray cov = encodeCoverage(polygons);
+//   bool inside = coverageContains(cov, p);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/chartengine/ChartTypes.h"
+
+namespace orveld::chartengine {
+
+[[nodiscard]] std::vector<std::uint8_t> encodeGeometry(const ObjectGeometry& g);
+[[nodiscard]] std::optional<ObjectGeometry> decodeGeometry(const std::uint8_t* data, std::size_t size);
+
+[[nodiscard]] std::vector<std::uint8_t> encodeAttributes(const std::vector<ObjectAttribute>& attributes);
+[[nodiscard]] std::optional<std::vector<ObjectAttribute>> decodeAttributes(const std::uint8_t* data, std::size_t size);
+
+[[nodiscard]] com::ByteArray encodeCoverage(const std::vector<CoveragePolygon>& polygons);
+[[nodiscard]] std::optional<std::vector<CoveragePolygon>> decodeCoverage(const com::ByteArray& bytes);
+// Odd number of rings containing p (border counts as inside); false for malformed bytes.
+[[nodiscard]] bool coverageContains(const com::ByteArray& bytes, GeoPoint p);
+
+// Winding-number test; a point on the ring's border is inside. The ring closes itself.
+[[nodiscard]] bool pointInRing(const std::vector<GeoPoint>& ring, GeoPoint p);
+// Area geometry: inside an outer ring and not inside one of its holes.
+[[nodiscard]] bool pointInArea(const ObjectGeometry& g, GeoPoint p);
+// Squared distance in engine units from p to the segment a-b (flat, good for small distances).
+[[nodiscard]] double distanceSquaredToSegment(GeoPoint p, GeoPoint a, GeoPoint b);
+// True when the geometry comes within tolerance (engine units) of p (areas: inside or near the border).
+[[nodiscard]] bool geometryNear(const ObjectGeometry& g, GeoPoint p, double tolerance);
+// True when the geometry touches the polygon (a closed ring): a vertex inside, an edge crossing, or the
+// polygon inside an area.
+[[nodiscard]] bool geometryTouchesPolygon(const ObjectGeometry& g, const std::vector<GeoPoint>& polygon);
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,207 @@
+#include "platform/chartengine/S57Dictionary.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace orveld::chartengine {
+
+namespace {
+
+std::uint32_t parsePrimitives(std::string_view s)
+{
+    std::uint32_t flags = 0;
+    std::size_t start = 0;
+    auto token = [&](std::string_view t) {
+        while (!t.empty() && (t.front() == ' ')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ')) t.remove_suffix(1);
+        if (t == "P" || t == "Point") flags |= kGeomPoint;
+        else if (t == "L" || t == "Line") flags |= kGeomLine;
+        else if (t == "A" || t == "Area") flags |= kGeomArea;
+    };
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == ';' || s[i] == ' ') {
+            token(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return flags;
+}
+
+bool parseInt(const std::string& s, std::int32_t& out)
+{
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 0x7FFFFFFF) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> splitCsvLine(std::string_view line)
+{
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                out.back().push_back('"');
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                out.back().push_back(c);
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out.emplace_back();
+        } else if (c != '\r' && c != '\n') {
+            out.back().push_back(c);
+        }
+    }
+    return out;
+}
+
+std::filesystem::path s57Folder()
+{
+    std::error_code ec;
+    for (const char* env : {"S57_CSV", "GDAL_DATA"}) {
+        if (const char* v = std::getenv(env); v && *v && std::filesystem::exists(std::filesystem::path(v) / "s57objectclasses.csv", ec))
+            return v;
+    }
+    for (const char* dir : {"/usr/share/gdal", "/usr/local/share/gdal"})
+        if (std::filesystem::exists(std::filesystem::path(dir) / "s57objectclasses.csv", ec)) return dir;
+    return {};
+}
+
+S57Dictionary::S57Dictionary(const std::filesystem::path& folder)
+{
+    std::ifstream classes(folder / "s57objectclasses.csv");
+    std::ifstream attributes(folder / "s57attributes.csv");
+    if (!classes || !attributes) {
+        m_error = "S-57 object class tables not found in \"" + folder.string() + "\"";
+        return;
+    }
+    std::string line;
+    std::getline(classes, line);   // header
+    while (std::getline(classes, line)) {
+        const auto f = splitCsvLine(line);
+        ObjectClassInfo info;
+        if (f.size() < 8 || !parseInt(f[0], info.code)) continue;
+        info.description = f[1];
+        info.acronym = f[2];
+        info.geometryFlags = parsePrimitives(f[7]);
+        m_classByCode[info.code] = m_classes.size();
+        m_classByAcronym[info.acronym] = m_classes.size();
+        m_classes.push_back(std::move(info));
+    }
+    std::getline(attributes, line);
+    while (std::getline(attributes, line)) {
+        const auto f = splitCsvLine(line);
+        AttributeInfo info;
+        if (f.size() < 4 || !parseInt(f[0], info.code)) continue;
+        info.description = f[1];
+        info.acronym = f[2];
+        info.type = f[3].empty() ? AttributeType::Text : static_cast<AttributeType>(f[3][0]);
+        m_attrByCode[info.code] = m_attributes.size();
+        m_attrByAcronym[info.acronym] = m_attributes.size();
+        m_attributes.push_back(std::move(info));
+    }
+    if (!objectClass("DEPARE") || !attribute("DRVAL1")) {
+        m_error = "S-57 object class tables in \"" + folder.string() + "\" lack DEPARE";
+        return;
+    }
+    // The engine's own classes: caution area, tide data and piracy reports.
+    const ObjectClassInfo own[] = {
+        {53355, "CAUTAR", "Caution area", kGeomArea},      {53360, "TIDEST", "Tide station", kGeomPoint},
+        {53361, "TIDSTR", "Tidal stream", kGeomPoint},     {53362, "TIDPRT", "Tide port", kGeomPoint},
+        {53363, "TIDHLW", "Tide high/low water", kGeomPoint}, {58600, "PIRACY", "Piracy report", kGeomPoint},
+        {58601, "PIRARE", "Piracy area", kGeomArea},      {58602, "PIRATK", "Piracy attack", kGeomPoint},
+        {58603, "PIRNOT", "Piracy note", kGeomPoint | kGeomArea},
+    };
+    for (const auto& o : own) {
+        if (m_classByCode.count(o.code)) continue;
+        m_classByCode[o.code] = m_classes.size();
+        m_classByAcronym[o.acronym] = m_classes.size();
+        m_classes.push_back(o);
+    }
+}
+
+const S57Dictionary& S57Dictionary::instance()
+{
+    static const S57Dictionary dict(s57Folder());
+    return dict;
+}
+
+const ObjectClassInfo* S57Dictionary::objectClass(std::int32_t code) const
+{
+    const auto it = m_classByCode.find(code);
+    return it == m_classByCode.end() ? nullptr : &m_classes[it->second];
+}
+
+const ObjectClassInfo* S57Dictionary::objectClass(std::string_view acronym) const
+{
+    const auto it = m_classByAcronym.find(acronym);
+    return it == m_classByAcronym.end() ? nullptr : &m_classes[it->second];
+}
+
+std::int32_t S57Dictionary::classCode(std::string_view acronym) const
+{
+    const auto* c = objectClass(acronym);
+    return c ? c->code : -1;
+}
+
+const AttributeInfo* S57Dictionary::attribute(std::int32_t code) const
+{
+    const auto it = m_attrByCode.find(code);
+    return it == m_attrByCode.end() ? nullptr : &m_attributes[it->second];
+}
+
+const AttributeInfo* S57Dictionary::attribute(std::string_view acronym) const
+{
+    const auto it = m_attrByAcronym.find(acronym);
+    return it == m_attrByAcronym.end() ? nullptr : &m_attributes[it->second];
+}
+
+std::int32_t S57Dictionary::attributeCode(std::string_view acronym) const
+{
+    const auto* a = attribute(acronym);
+    return a ? a->code : -1;
+}
+
+std::string S57Dictionary::attributeAcronym(std::int32_t code) const
+{
+    const auto* a = attribute(code);
+    return a ? a->acronym : std::string();
+}
+
+std::vector<std::int32_t> S57Dictionary::GetCodes() const
+{
+    std::vector<std::int32_t> out;
+    out.reserve(m_classes.size());
+    for (const auto& c : m_classes) out.push_back(c.code);
+    return out;
+}
+
+std::string S57Dictionary::GetAcronym(std::int32_t code) const
+{
+    const auto* c = objectClass(code);
+    return c ? c->acronym.substr(0, 9) : std::string();
+}
+
+std::string S57Dictionary::GetDescription(std::int32_t code) const
+{
+    const auto* c = objectClass(code);
+    return c ? c->description.substr(0, 99) : std::string();
+}
+
+std::uint32_t S57Dictionary::GetGeometryFlags(std::int32_t code) const
+{
+    const auto* c = objectClass(code);
+    return c ? (c->geometryFlags & 0xF) : 0;
+}
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,300 @@
+#include "platform/chartengine/detail/S57Reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include "platform/chartengine/S57Dictionary.h"
+
+namespace orveld::chartengine::detail {
+
+namespace {
+
+struct ErrorLog {
+    std::string firstFailure;
+    std::vector<std::string> warnings;
+};
+
+void CPL_STDCALL collectErrors(CPLErr level, CPLErrorNum, const char* message)
+{
+    auto* log = static_cast<ErrorLog*>(CPLGetErrorHandlerUserData());
+    if (!log) return;
+    if (level >= CE_Failure && log->firstFailure.empty()) log->firstFailure = message ? message : "";
+    else if (level == CE_Warning && log->warnings.size() < 100) log->warnings.emplace_back(message ? message : "");
+}
+
+// Installs the collector for the scope (GDAL keeps the handler stack per thread).
+class ErrorScope {
+public:
+    ErrorScope() { CPLPushErrorHandlerEx(collectErrors, &m_log); }
+    ~ErrorScope() { CPLPopErrorHandler(); }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+    [[nodiscard]] const std::string& failure() const { return m_log.firstFailure; }
+    [[nodiscard]] const std::vector<std::string>& warnings() const { return m_log.warnings; }
+
+private:
+    ErrorLog m_log;
+};
+
+std::int32_t toNrm(double degrees, bool longitude)
+{
+    if (!std::isfinite(degrees)) return 0;
+    if (longitude) {
+        // +180 wraps to -2^31 like the engine's signed longitude.
+        double v = std::fmod(degrees, 360.0);
+        if (v >= 180.0) v -= 360.0;
+        if (v < -180.0) v += 360.0;
+        const double n = std::round(v * kNrmPerDegree);
+        return n >= 2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(n);
+    }
+    const double clamped = std::clamp(degrees, -90.0, 90.0);
+    return static_cast<std::int32_t>(std::round(clamped * kNrmPerDegree));
+}
+
+GeoPoint toGeo(double lon, double lat) { return {toNrm(lon, true), toNrm(lat, false)}; }
+
+void addLine(const OGRLineString* ls, std::vector<GeoPoint>& out)
+{
+    if (!ls) return;
+    out.reserve(static_cast<std::size_t>(ls->getNumPoints()));
+    for (int i = 0; i < ls->getNumPoints(); ++i) out.push_back(toGeo(ls->getX(i), ls->getY(i)));
+}
+
+void addPolygon(const OGRPolygon* poly, ObjectGeometry& g)
+{
+    if (!poly) return;
+    // Some cells carry polygons without an outer ring: keep what rings there are.
+    if (const OGRLinearRing* ext = poly->getExteriorRing()) {
+        g.parts.emplace_back();
+        addLine(ext, g.parts.back());
+        g.ringIsOuter.push_back(true);
+    }
+    for (int i = 0; i < poly->getNumInteriorRings(); ++i) {
+        g.parts.emplace_back();
+        addLine(poly->getInteriorRing(i), g.parts.back());
+        g.ringIsOuter.push_back(false);
+    }
+}
+
+ObjectGeometry convertGeometry(const OGRGeometry* geom, int prim)
+{
+    ObjectGeometry g;
+    g.primitive = prim == 1 ? Primitive::Point : prim == 2 ? Primitive::Line : prim == 3 ? Primitive::Area : Primitive::None;
+    if (!geom) return g;
+    switch (wkbFlatten(geom->getGeometryType())) {
+    case wkbPoint: {
+        const auto* p = geom->toPoint();
+        g.parts.push_back({toGeo(p->getX(), p->getY())});
+        break;
+    }
+    case wkbMultiPoint: {
+        const auto* mp = geom->toMultiPoint();
+        g.primitive = Primitive::PointSet;
+        g.parts.emplace_back();
+        for (const auto* p : *mp) {
+            g.parts.back().push_back(toGeo(p->getX(), p->getY()));
+            g.depths.push_back(p->Is3D() ? static_cast<float>(p->getZ()) : 0.0f);
+        }
+        break;
+    }
+    case wkbLineString:
+        g.parts.emplace_back();
+        addLine(geom->toLineString(), g.parts.back());
+        break;
+    case wkbMultiLineString:
+        for (const auto* ls : *geom->toMultiLineString()) {
+            g.parts.emplace_back();
+            addLine(ls, g.parts.back());
+        }
+        break;
+    case wkbPolygon:
+        addPolygon(geom->toPolygon(), g);
+        break;
+    case wkbMultiPolygon:
+        for (const auto* p : *geom->toMultiPolygon()) addPolygon(p, g);
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+const std::set<std::string, std::less<>>& recordFields()
+{
+    static const std::set<std::string, std::less<>> names = {"RCID", "PRIM", "GRUP", "OBJL", "RVER", "AGEN", "FIDN",
+                                                             "FIDS", "LNAM", "LNAM_REFS", "FFPT_RIND"};
+    return names;
+}
+
+std::string joinList(char** list)
+{
+    std::string s;
+    for (int i = 0; list && list[i]; ++i) {
+        if (i) s += ',';
+        s += list[i];
+    }
+    return s;
+}
+
+std::string ymd(const char* s) { return s ? std::string(s) : std::string(); }
+
+}  // namespace
+
+bool setUpGdal(std::string* error)
+{
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        const auto folder = s57Folder();
+        if (folder.empty() || !S57Dictionary::instance().ok()) {
+            failure = "the S-57 object class tables (s57objectclasses.csv) were not found";
+            return;
+        }
+        // Without the tables the driver silently returns generic layers: point it at them explicitly.
+        CPLSetConfigOption("S57_CSV", folder.c_str());
+        GDALAllRegister();
+        if (!GDALGetDriverByName("S57")) failure = "GDAL has no S-57 driver";
+    });
+    if (!failure.empty() && error) *error = failure;
+    return failure.empty();
+}
+
+bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::string* error)
+{
+    const std::string fileName = baseFile.filename().string();
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = "Cell " + fileName + " refused: " + why;
+        return false;
+    };
+    std::string setupError;
+    if (!setUpGdal(&setupError)) return refuse(setupError);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(baseFile, ec)) return refuse("file not found");
+
+    ErrorScope errors;
+    const char* drivers[] = {"S57", nullptr};
+    const char* options[] = {"UPDATES=APPLY", "RETURN_PRIMITIVES=OFF", "LNAM_REFS=ON", nullptr};
+    GDALDatasetUniquePtr ds(GDALDataset::Open(baseFile.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
+    if (!ds) {
+        return refuse(errors.failure().empty() ? "the cell or one of its updates cannot be read"
+                                               : errors.failure());
+    }
+    const auto& dict = S57Dictionary::instance();
+    out = ImportedCell{};
+    out.record.fileName = fileName;
+    out.record.name = baseFile.stem().string();
+    bool haveDsid = false;
+    const int covCode = 302;   // M_COVR
+    const int catcov = dict.attributeCode("CATCOV");
+    GeoRect extent{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (OGRLayer* layer : ds->GetLayers()) {
+        layer->ResetReading();
+        const bool isDsid = std::string_view(layer->GetName()) == "DSID";
+        for (auto& feature : *layer) {
+            if (!errors.failure().empty()) return refuse(errors.failure());
+            if (isDsid) {
+                haveDsid = true;
+                auto& r = out.record;
+                r.edition = feature->GetFieldAsInteger("DSID_EDTN");
+                r.issueDate = ymd(feature->GetFieldAsString("DSID_ISDT"));
+                r.updateDate = ymd(feature->GetFieldAsString("DSID_UADT"));
+                r.intendedUsage = feature->GetFieldAsInteger("DSID_INTU");
+                r.agency = feature->GetFieldAsInteger("DSID_AGEN");
+                r.compilationScale = feature->GetFieldAsInteger("DSPM_CSCL");
+                if (feature->GetFieldIndex("DSID_PRSP") >= 0 && feature->IsFieldSetAndNotNull(feature->GetFieldIndex("DSID_PRSP")) &&
+                    feature->GetFieldAsInteger("DSID_PRSP") != 1)
+                    return refuse("not an ENC (S-57 product specification " +
+                                  std::to_string(feature->GetFieldAsInteger("DSID_PRSP")) + ")");
+                continue;
+            }
+            GeoObject obj;
+            obj.classCode = feature->GetFieldAsInteger("OBJL");
+            obj.recordId = feature->GetFieldAsInteger("RCID");
+            const int prim = feature->GetFieldAsInteger("PRIM");
+            obj.geometry = convertGeometry(feature->GetGeometryRef(), prim);
+            obj.primitive = obj.geometry.primitive;
+            const OGRFeatureDefn* defn = feature->GetDefnRef();
+            for (int i = 0; i < defn->GetFieldCount(); ++i) {
+                const OGRFieldDefn* fd = defn->GetFieldDefn(i);
+                if (!feature->IsFieldSetAndNotNull(i) || recordFields().count(fd->GetNameRef())) continue;
+                const AttributeInfo* info = dict.attribute(fd->GetNameRef());
+                if (!info) continue;
+                com::Variant v;
+                switch (fd->GetType()) {
+                case OFTInteger:
+                    v = com::Variant::fromInt32(feature->GetFieldAsInteger(i));
+                    break;
+                case OFTReal:
+                    v = com::Variant::fromDouble(feature->GetFieldAsDouble(i));
+                    break;
+                case OFTStringList:
+                    v = com::Variant::fromString(joinList(feature->GetFieldAsStringList(i)));
+                    break;
+                default:
+                    // GetFieldAsString reuses its buffer: the Variant copies at once.
+                    v = com::Variant::fromString(feature->GetFieldAsString(i));
+                    break;
+                }
+                obj.attributes.push_back({info->code, std::move(v)});
+            }
+            if (obj.classCode == covCode && obj.attribute(catcov).value_or(com::Variant()).toInt32() == 1 &&
+                obj.primitive == Primitive::Area) {
+                for (std::size_t k = 0; k < obj.geometry.parts.size(); ++k) {
+                    if (obj.geometry.ringIsOuter[k]) out.coverage.push_back({obj.geometry.parts[k], {}});
+                    else if (!out.coverage.empty()) out.coverage.back().holes.push_back(obj.geometry.parts[k]);
+                }
+            }
+            if (!obj.geometry.empty()) {
+                const GeoRect e = obj.geometry.extent();
+                extent = {std::min(extent.lon1, e.lon1), std::min(extent.lat1, e.lat1), std::max(extent.lon2, e.lon2),
+                          std::max(extent.lat2, e.lat2)};
+            }
+            out.longNames.emplace_back(feature->GetFieldAsString("LNAM"));
+            std::vector<std::pair<std::string, int>> refs;
+            const int refIndex = feature->GetFieldIndex("LNAM_REFS");
+            const int rindIndex = feature->GetFieldIndex("FFPT_RIND");
+            if (refIndex >= 0 && feature->IsFieldSetAndNotNull(refIndex)) {
+                char** names = feature->GetFieldAsStringList(refIndex);
+                int rindCount = 0;
+                const int* rinds = rindIndex >= 0 && feature->IsFieldSetAndNotNull(rindIndex)
+                                       ? feature->GetFieldAsIntegerList(rindIndex, &rindCount)
+                                       : nullptr;
+                for (int k = 0; names && names[k]; ++k) refs.emplace_back(names[k], k < rindCount ? rinds[k] : 0);
+            }
+            out.references.push_back(std::move(refs));
+            out.objects.push_back(std::move(obj));
+        }
+        if (!errors.failure().empty()) return refuse(errors.failure());
+    }
+    if (!haveDsid) return refuse("no data set identification record (not an S-57 cell)");
+    if (out.objects.empty()) return refuse("the cell holds no S-57 objects (not an S-57 ENC cell)");
+    out.record.extent = extent.lon1 <= extent.lon2 ? extent : GeoRect{};
+    // The update number is that of the last update file applied in sequence beside the base cell.
+    int upd = 0;
+    for (int n = 1; n < 1000; ++n) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".%03d", n);
+        std::filesystem::path u = baseFile;
+        u.replace_extension(ext);
+        if (!std::filesystem::exists(u, ec)) break;
+        upd = n;
+    }
+    out.record.updateNumber = upd;
+    out.warnings = errors.warnings();
+    if (out.coverage.empty() && extent.lon1 <= extent.lon2) {
+        const auto& e = out.record.extent;
+        out.coverage.push_back({{{e.lon1, e.lat1}, {e.lon2, e.lat1}, {e.lon2, e.lat2}, {e.lon1, e.lat2}, {e.lon1, e.lat1}}, {}});
+    }
+    return true;
+}
+
+}  // namespace orveld::chartengine::detail

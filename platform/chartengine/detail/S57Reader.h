@@ -1,0 +1,34 @@
+// Reads one S-57 cell (base file and its updates .001, .002 ... beside it, applied in order by GDAL's
+// OGR S-57 driver) into plain objects in engine units. Internal to the chart engine.
+//
+// Thread safety: any thread; GDAL is set up once.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/chartengine/ChartTypes.h"
+
+namespace orveld::chartengine::detail {
+
+struct ImportedCell {
+    CellRecord record;                  // id and objectCount unset
+    std::vector<GeoObject> objects;     // ids unset
+    std::vector<CoveragePolygon> coverage;
+    std::vector<std::string> warnings;   // GDAL's warnings while reading (at most 100)
+    // S-57 feature relations, parallel to objects: the object's long name (LNAM) and the long names it
+    // refers to with their relationship indicator (FFPT RIND: 1 master, 2 slave, 3 peer).
+    std::vector<std::string> longNames;
+    std::vector<std::vector<std::pair<std::string, int>>> references;
+};
+
+// Points GDAL at the S-57 tables (S57_CSV) and registers the drivers; false with a reason when the
+// tables are missing.
+bool setUpGdal(std::string* error);
+
+// false with a clear message in *error when the file is not a readable S-57 cell (unreadable record,
+// failed update, another product such as S-101, no objects).
+bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::string* error);
+
+}  // namespace orveld::chartengine::detail

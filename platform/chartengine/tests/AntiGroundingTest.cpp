@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ChartTestSupport.h"
+#include "platform/chartengine/AntiGrounding.h"
+
+using namespace orveld;
+using namespace orveld::chartengine;
+namespace ts = orveld::chartengine::testsupport;
+
+namespace {
+
+GeoPoint deg(double lon, double lat)
+{
+    return {static_cast<std::int32_t>(std::lround(lon * kNrmPerDegree)), static_cast<std::int32_t>(std::lround(lat * kNrmPerDegree))};
+}
+
+GeoObject object(std::int32_t cls, Primitive prim, std::vector<ObjectAttribute> attrs, std::vector<float> depths = {})
+{
+    GeoObject o;
+    o.classCode = cls;
+    o.primitive = prim;
+    o.geometry.primitive = prim;
+    o.geometry.parts = {{{0, 0}}};
+    o.geometry.depths = std::move(depths);
+    o.attributes = std::move(attrs);
+    return o;
+}
+
+com::Variant r(double v) { return com::Variant::fromDouble(v); }
+
+}  // namespace
+
+TEST(AntiGroundingFilter, TakesDangersForTheSettingsAndSkipsTheRest)
+{
+    AntiGroundingFilter f;
+    f.SetSafetyContour(10);
+    f.SetShipHeight(30);
+    ASSERT_EQ(f.SetSetting(2, com::Variant::fromFloat(5.0f)), com::S_OK);
+    struct Case {
+        const char* what;
+        GeoObject o;
+        bool danger;
+    };
+    const Case cases[] = {
+        {"depth area shallower than the safety contour", object(42, Primitive::Area, {{87, r(5)}}), true},
+        {"depth area deeper", object(42, Primitive::Area, {{87, r(15)}}), false},
+        {"dredged area shallower", object(46, Primitive::Area, {{87, r(3)}}), true},
+        {"the safety contour itself", object(43, Primitive::Line, {{174, r(10)}}), true},
+        {"a deeper contour", object(43, Primitive::Line, {{174, r(20)}}), false},
+        {"a sounding below the safety depth", object(129, Primitive::PointSet, {}, {12.0f, 4.0f}), true},
+        {"soundings all deeper", object(129, Primitive::PointSet, {}, {12.0f, 6.0f}), false},
+        {"wreck below the safety depth", object(159, Primitive::Point, {{179, r(3)}}), true},
+        {"wreck deep enough", object(159, Primitive::Point, {{179, r(8)}}), false},
+        {"rock of unknown depth", object(153, Primitive::Point, {}), true},
+        {"obstruction of unknown depth", object(86, Primitive::Area, {}), true},
+        {"land", object(71, Primitive::Area, {}), true},
+        {"low bridge", object(11, Primitive::Line, {{181, r(20)}}), true},
+        {"high bridge", object(11, Primitive::Line, {{181, r(40)}}), false},
+        {"overhead cable, lowest clearance counts", object(21, Primitive::Line, {{181, r(40)}, {183, r(25)}}), true},
+        {"a light", object(75, Primitive::Point, {}), false},
+        {"caution area", object(53355, Primitive::Area, {}), true},
+    };
+    for (const auto& c : cases) {
+        FilterDecision d = FilterDecision::Stop;
+        EXPECT_EQ(f.Filter(nullptr, c.o, d), com::S_OK);
+        EXPECT_EQ(d, c.danger ? FilterDecision::Draw : FilterDecision::Skip) << c.what;
+    }
+}
+
+TEST(AntiGroundingFilter, DateRangeAndSettingTypes)
+{
+    AntiGroundingFilter f;
+    const auto wreck = object(159, Primitive::Point, {{85, com::Variant::fromString("20000101")}});   // DATEND
+    FilterDecision d;
+    f.Filter(nullptr, wreck, d);
+    EXPECT_EQ(d, FilterDecision::Draw);
+    // From 2020 on, the wreck (removed in 2000) no longer counts.
+    ASSERT_EQ(f.SetSetting(4, com::Variant::fromDouble(com::unixSecondsToOleDate(1577836800))), com::S_OK);
+    f.Filter(nullptr, wreck, d);
+    EXPECT_EQ(d, FilterDecision::Skip);
+    ASSERT_EQ(f.SetSetting(4, com::Variant::fromDouble(0.0)), com::S_OK);   // open again
+    f.Filter(nullptr, wreck, d);
+    EXPECT_EQ(d, FilterDecision::Draw);
+
+    EXPECT_EQ(f.SetSetting(2, com::Variant::fromInt32(5)), com::DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(f.SetSetting(3, com::Variant::fromInt32(50)), com::S_OK);
+    EXPECT_EQ(f.SetSetting(6, com::Variant::fromInt32(0)), com::S_OK);
+    EXPECT_EQ(f.SetSetting(9, com::Variant::fromInt32(0)), com::DISP_E_MEMBERNOTFOUND);
+    com::Variant v;
+    ASSERT_EQ(f.GetSetting(3, v), com::S_OK);
+    EXPECT_EQ(v.toInt32(), 50);
+}
+
+TEST(AreaQuery, FindsTheChartedRockAheadOfTheShip)
+{
+    const auto& shared = ts::sharedDatabase();
+    AntiGroundingFilter filter;
+    filter.SetSafetyContour(10);
+    filter.SetShipHeight(30);
+    ASSERT_EQ(filter.SetSetting(2, com::Variant::fromFloat(10.0f)), com::S_OK);
+
+    // Ship in AA500003 heading north towards the underwater rock RCID 28 at 60.90337E 32.51700S.
+    const GeoPoint ship = deg(60.9030, -32.5200);
+    const std::vector<GeoPoint> sector = {ship, deg(60.9025, -32.5150), deg(60.9030, -32.5145), deg(60.9040, -32.5150), ship};
+    AreaQuery q;
+    q.SetFilter(&filter);
+    EXPECT_EQ(q.Execute(), com::E_UNEXPECTED);
+    ASSERT_EQ(q.SetDatabase(shared.db), com::S_OK);
+    ASSERT_EQ(q.SetSearchArea(sector), com::S_OK);
+    q.SetReferencePoint(ship);
+    ASSERT_EQ(q.Execute(), com::S_OK);
+    const auto& items = q.Items();
+    const bool rock = std::any_of(items.begin(), items.end(),
+                                  [](const auto& i) { return i.object.classCode == 153 && i.object.recordId == 28; });
+    EXPECT_TRUE(rock);
+    for (const auto& i : items) EXPECT_TRUE(filter.IsDanger(i.object)) << i.object.classCode;
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; }));
+
+    // A sector that stops short of the rock does not report it.
+    ASSERT_EQ(q.SetSearchArea({ship, deg(60.9025, -32.5190), deg(60.9040, -32.5190), ship}), com::S_OK);
+    q.Execute();
+    EXPECT_TRUE(std::none_of(q.Items().begin(), q.Items().end(),
+                             [](const auto& i) { return i.object.classCode == 153 && i.object.recordId == 28; }));
+    EXPECT_EQ(q.SetSearchArea({ship, ship}), com::E_INVALIDARG);
+    q.Reset();
+    EXPECT_TRUE(q.Items().empty());
+    EXPECT_EQ(q.Execute(), com::E_UNEXPECTED);
+}

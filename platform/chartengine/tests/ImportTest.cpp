@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include "ChartTestSupport.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/S57Dictionary.h"
+#include "platform/chartengine/detail/S57Reader.h"
+
+using namespace orveld;
+using namespace orveld::chartengine;
+namespace ts = orveld::chartengine::testsupport;
+
+namespace {
+
+std::map<int, int> storedClassCounts(const ChartDatabase& db, std::int64_t cellId)
+{
+    std::map<int, int> counts;
+    ObjectSelection sel;
+    sel.cells = std::set<std::int64_t>{cellId};
+    db.ForEachObject(sel, [&](GeoObject&& o) {
+        ++counts[o.classCode];
+        return true;
+    });
+    return counts;
+}
+
+ChartDatabasePtr freshDatabase(const std::string& tag)
+{
+    auto db = com::makeComObject<ChartDatabase>();
+    EXPECT_EQ(db->Open(ts::tempFolder(tag), tag), com::S_OK) << db->LastError();
+    return db;
+}
+
+}  // namespace
+
+TEST(S57Dictionary, HoldsGdalClassesAttributesAndEngineClasses)
+{
+    const auto& d = S57Dictionary::instance();
+    ASSERT_TRUE(d.ok()) << d.error();
+    struct Case {
+        const char* acronym;
+        int code;
+        std::uint32_t flags;
+    };
+    for (const Case& c : {Case{"DEPARE", 42, kGeomLine | kGeomArea}, Case{"SOUNDG", 129, kGeomPoint},
+                          Case{"LIGHTS", 75, kGeomPoint}, Case{"M_COVR", 302, kGeomArea}}) {
+        EXPECT_EQ(d.classCode(c.acronym), c.code) << c.acronym;
+        EXPECT_EQ(d.GetGeometryFlags(c.code), c.flags) << c.acronym;
+    }
+    EXPECT_EQ(d.attributeCode("DRVAL1"), 87);
+    EXPECT_EQ(d.attributeCode("VALSOU"), 179);
+    EXPECT_EQ(d.attributeAcronym(131), "RESTRN");
+    EXPECT_EQ(d.GetAcronym(53355), "CAUTAR");
+    EXPECT_LE(d.GetDescription(1).size(), 99u);
+    EXPECT_EQ(d.classCode("NOPE"), -1);
+
+    const S57Dictionary missing("/nonexistent");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find("not found"), std::string::npos);
+}
+
+TEST(ChartImport, AllTestCellsImportAndFaultyOnesAreRefusedWithAReason)
+{
+    const auto& shared = ts::sharedDatabase();
+    ASSERT_TRUE(shared.db && shared.db->IsOpen());
+    std::set<std::string> refusedNames;
+    for (const auto& [path, message] : shared.refused) {
+        refusedNames.insert(std::filesystem::path(path).filename().string());
+        EXPECT_EQ(message.rfind("Cell ", 0), 0u) << message;
+        EXPECT_NE(message.find("refused: "), std::string::npos) << message;
+    }
+    // A record with an undefined field, an update that cannot be applied, and S-101 data sets.
+    EXPECT_EQ(refusedNames, (std::set<std::string>{"AA500004.000", "AA500010.000", "10100AA_X0000.000", "10100AA_X01NE.000"}));
+    EXPECT_NE(shared.refused.begin()->second.size(), 0u);
+    const auto cells = shared.db->Cells();
+    EXPECT_GE(cells.size(), 30u);
+    for (const auto& c : cells) {
+        EXPECT_GT(c.objectCount, 0) << c.name;
+        EXPECT_EQ(shared.db->ObjectCount(c.id), c.objectCount) << c.name;
+    }
+    std::string problems;
+    EXPECT_TRUE(shared.db->CheckIntegrity(&problems)) << problems;
+}
+
+TEST(ChartImport, BrokenRecordIsRefusedWithGdalsMessageAndLeavesTheDatabaseAlone)
+{
+    auto db = freshDatabase("broken");
+    const auto r = db->ImportCell(ts::cellPath("s58/datasets/AA500004/ENC_ROOT/AA500004.000"));
+    EXPECT_EQ(r.result, com::E_FAIL);
+    EXPECT_EQ(r.message, "Cell AA500004.000 refused: Undefined field `ARCC' encountered in data record.");
+    EXPECT_TRUE(db->Cells().empty());
+    EXPECT_EQ(db->ObjectCount(), 0);
+
+    const auto missing = db->ImportCell("/nonexistent/XX000000.000");
+    EXPECT_EQ(missing.message, "Cell XX000000.000 refused: file not found");
+    const auto s101 = db->ImportCell(ts::cellPath("s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT/S-101/DATASET_FILES/10100AA_X0000.000"));
+    EXPECT_EQ(s101.result, com::E_FAIL);
+    EXPECT_NE(s101.message.find("not an S-57"), std::string::npos) << s101.message;
+}
+
+TEST(ChartImport, ObjectCountsPerClassMatchGdal)
+{
+    const auto& shared = ts::sharedDatabase();
+    for (const char* rel : {"s58/datasets/AA500003/ENC_ROOT/AA500003.000", "s58/datasets/AA400001/ENC_ROOT/AA400001.000",
+                            "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000"}) {
+        const auto path = ts::cellPath(rel);
+        const auto cell = shared.db->CellByName(path.stem().string());
+        ASSERT_TRUE(cell) << rel;
+        const auto expected = ts::gdalClassCounts(path, true);
+        ASSERT_FALSE(expected.empty()) << rel;
+        EXPECT_EQ(storedClassCounts(*shared.db, cell->id), expected) << rel;
+    }
+}
+
+TEST(ChartImport, UpdatesAreAppliedAsTheUpdateRecordsSay)
+{
+    const auto path = ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000");
+    auto db = freshDatabase("updates");
+    const auto r = db->ImportCell(path);
+    ASSERT_EQ(r.result, com::S_OK) << r.message;
+    const auto cell = db->Cell(r.cellId);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->updateNumber, 1);
+    EXPECT_EQ(cell->edition, 1);
+    EXPECT_EQ(cell->compilationScale, 22000);
+
+    // Compare every object's attributes with GDAL's own update application, keyed by record id.
+    ASSERT_TRUE(detail::setUpGdal(nullptr));
+    const char* drivers[] = {"S57", nullptr};
+    const char* options[] = {"UPDATES=APPLY", nullptr};
+    GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
+    ASSERT_TRUE(ds);
+    std::map<int, std::map<std::string, std::string>> expected;
+    const auto& dict = S57Dictionary::instance();
+    for (OGRLayer* layer : ds->GetLayers()) {
+        if (std::string_view(layer->GetName()) == "DSID") continue;
+        for (auto& f : *layer) {
+            auto& attrs = expected[f->GetFieldAsInteger("RCID")];
+            for (int i = 0; i < f->GetFieldCount(); ++i) {
+                const char* name = f->GetFieldDefnRef(i)->GetNameRef();
+                if (f->IsFieldSetAndNotNull(i) && dict.attribute(name) && f->GetFieldDefnRef(i)->GetType() == OFTString)
+                    attrs[name] = f->GetFieldAsString(i);
+            }
+        }
+    }
+    std::map<int, std::map<std::string, std::string>> stored;
+    db->ForEachObject({}, [&](GeoObject&& o) {
+        auto& attrs = stored[o.recordId];
+        for (const auto& a : o.attributes)
+            if (a.value.vt() == com::VT_BSTR) {
+                const auto* info = dict.attribute(a.code);
+                if (info && info->type != AttributeType::List) attrs[info->acronym] = a.value.toString();
+            }
+        return true;
+    });
+    EXPECT_EQ(stored, expected);
+    // The update changes the cell: without it GDAL gives other counts.
+    EXPECT_NE(ts::gdalClassCounts(path, false), ts::gdalClassCounts(path, true));
+}
+
+TEST(ChartImport, ReaderWarningsComeWithAStoredCell)
+{
+    auto db = freshDatabase("warnings");
+    const auto warned = db->ImportCell(ts::cellPath("s58/datasets/AA500006/ENC_ROOT/AA500006.000"));
+    ASSERT_EQ(warned.result, com::S_OK) << warned.message;
+    ASSERT_FALSE(warned.warnings.empty());
+    const bool pointGeometry = std::any_of(warned.warnings.begin(), warned.warnings.end(), [](const std::string& w) {
+        return w.find("Failed to fetch 110/30 point geometry") != std::string::npos;
+    });
+    EXPECT_TRUE(pointGeometry);
+    const auto clean = db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000"));
+    ASSERT_EQ(clean.result, com::S_OK);
+    EXPECT_TRUE(clean.warnings.empty());
+}
+
+TEST(ChartImport, ReimportReplacesTheCellAndRemovalDeletesIt)
+{
+    auto db = freshDatabase("reimport");
+    const auto path = ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000");
+    const auto first = db->ImportCell(path);
+    ASSERT_EQ(first.result, com::S_OK);
+    EXPECT_FALSE(first.replaced);
+    const auto second = db->ImportCell(path);
+    ASSERT_EQ(second.result, com::S_OK);
+    EXPECT_TRUE(second.replaced);
+    EXPECT_EQ(db->Cells().size(), 1u);
+    EXPECT_EQ(db->ObjectCount(), second.objectCount);
+    EXPECT_FALSE(db->Cell(first.cellId));
+    std::string problems;
+    EXPECT_TRUE(db->CheckIntegrity(&problems)) << problems;
+
+    EXPECT_EQ(db->RemoveCell("AA500003"), com::S_OK);
+    EXPECT_EQ(db->RemoveCell("AA500003"), com::S_FALSE);
+    EXPECT_TRUE(db->Cells().empty());
+    EXPECT_EQ(db->ObjectCount(), 0);
+    EXPECT_TRUE(db->CheckIntegrity(&problems)) << problems;
+}
+
+TEST(ChartImport, DatabaseSurvivesTheProcessBeingKilledDuringAnImport)
+{
+    const auto folder = ts::tempFolder("killed");
+    {
+        auto db = com::makeComObject<ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, "Killed"), com::S_OK);
+        ASSERT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000")).result, com::S_OK);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto db = com::makeComObject<ChartDatabase>();
+        if (db->Open(folder, "Killed") != com::S_OK) _exit(3);
+        ImportOptions opts;
+        opts.onObjectWritten = [](std::int64_t n) {
+            if (n == 50) raise(SIGKILL);
+        };
+        (void)db->ImportCell(ts::cellPath("s58/datasets/AA500002/ENC_ROOT/AA500002.000"), opts);
+        _exit(2);   // not reached when the cell has 50 objects
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    auto db = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder, "Killed"), com::S_OK) << db->LastError();
+    std::string problems;
+    EXPECT_TRUE(db->CheckIntegrity(&problems)) << problems;
+    const auto cells = db->Cells();
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].name, "AA500003");
+    EXPECT_FALSE(db->CellByName("AA500002"));
+    EXPECT_EQ(db->ObjectCount(), cells[0].objectCount);
+    // The database still takes the cell afterwards.
+    EXPECT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500002/ENC_ROOT/AA500002.000")).result, com::S_OK);
+}
+
+TEST(ChartDatabaseFile, ForeignFileIsRefusedNotOverwritten)
+{
+    const auto folder = ts::tempFolder("foreign");
+    {
+        std::FILE* f = std::fopen((folder / ChartDatabase::kFileName).c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("this is not a database, just text that must stay as it is", f);
+        std::fclose(f);
+    }
+    auto db = com::makeComObject<ChartDatabase>();
+    EXPECT_EQ(db->Open(folder, "Foreign"), com::E_FAIL);
+    EXPECT_FALSE(db->LastError().empty());
+    EXPECT_FALSE(db->IsOpen());
+    EXPECT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000")).result, com::E_FAIL);
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Variant.h"
+
+using namespace orveld::com;
+
+TEST(ComResultCodes, KeepTheirComValues)
+{
+    EXPECT_EQ(static_cast<std::uint32_t>(E_FAIL), 0x80004005u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_INVALIDARG), 0x80070057u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_POINTER), 0x80004003u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_NOINTERFACE), 0x80004002u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_UNEXPECTED), 0x8000FFFFu);
+    EXPECT_EQ(static_cast<std::uint32_t>(OLE_E_BLANK), 0x80040007u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_ALREADY_INITIALIZED), 0x800704DFu);
+    EXPECT_EQ(static_cast<std::uint32_t>(DISP_E_TYPEMISMATCH), 0x80020005u);
+    EXPECT_TRUE(failed(E_FAIL));
+    EXPECT_TRUE(succeeded(S_FALSE));
+    EXPECT_TRUE(succeeded(kReadOnlyCategory));
+}
+
+TEST(Guid, TextFormRoundTripsAndBytesUseWindowsLayout)
+{
+    const auto g = Guid::parse("{4c0d7c80-BE95-11D2-8D71-008048C219D3}");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->toString(), "{4C0D7C80-BE95-11D2-8D71-008048C219D3}");
+    const auto b = g->bytes();
+    EXPECT_EQ(b[0], 0x80);   // Data1 little-endian
+    EXPECT_EQ(b[3], 0x4C);
+    EXPECT_EQ(b[4], 0x95);
+    EXPECT_EQ(b[8], 0x8D);   // Data4 in order
+    EXPECT_EQ(Guid::fromBytes(b.data()), *g);
+    EXPECT_TRUE(Guid::parse("4C0D7C80-BE95-11D2-8D71-008048C219D3"));
+}
+
+TEST(Guid, RejectsMalformedText)
+{
+    for (const char* bad : {"", "{}", "{4C0D7C80-BE95-11D2-8D71-008048C219D}", "{4C0D7C80XBE95-11D2-8D71-008048C219D3}",
+                            "{4C0D7C80-BE95-11D2-8D71-008048C219DG}", "(4C0D7C80-BE95-11D2-8D71-008048C219D3)"})
+        EXPECT_FALSE(Guid::parse(bad)) << bad;
+}
+
+TEST(ByteArray, ReadsAndWritesAtOffsetsAndNeverReadsPastTheEnd)
+{
+    ByteArray a(8);
+    a.setInt32(16, -5);      // grows
+    a.setUint16(24, 0xFFFF);
+    a.setText(60, "AA500001", 9);
+    EXPECT_EQ(a.int32At(16), -5);
+    EXPECT_EQ(a.uint16At(24), 0xFFFF);
+    EXPECT_EQ(a.textAt(60, 260), "AA500001");
+    EXPECT_EQ(a.int32At(a.size() - 2), 0);   // partly outside
+    EXPECT_EQ(a.int32At(1000), 0);
+    a.setText(0, "ABCDEFGH", 4);
+    EXPECT_EQ(a.textAt(0, 100), "ABC");
+}
+
+TEST(Variant, TypesAndConversions)
+{
+    struct Case {
+        Variant v;
+        VARTYPE vt;
+        std::optional<double> asDouble;
+        std::string asText;
+    };
+    const Case cases[] = {
+        {Variant(), VT_EMPTY, std::nullopt, ""},
+        {Variant::fromInt32(7), VT_I4, 7.0, "7"},
+        {Variant::fromFloat(2.5f), VT_R4, 2.5, "2.5"},
+        {Variant::fromDouble(-0.25), VT_R8, -0.25, "-0.25"},
+        {Variant::fromString("12.5"), VT_BSTR, 12.5, "12.5"},
+        {Variant::fromString("(1:3)"), VT_BSTR, std::nullopt, "(1:3)"},
+        {Variant::fromError(static_cast<std::int32_t>(DISP_E_PARAMNOTFOUND)), VT_ERROR, std::nullopt, std::to_string(DISP_E_PARAMNOTFOUND)},
+        {Variant::fromBytes(ByteArray(3)), VT_ARRAY | VT_UI1, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.v.vt(), c.vt);
+        EXPECT_EQ(c.v.toDouble(), c.asDouble) << c.asText;
+        EXPECT_EQ(c.v.toString(), c.asText);
+    }
+    EXPECT_EQ(Variant::fromBytes(ByteArray(3)).vt(), 8209);
+    EXPECT_EQ(Variant::fromSignedBytes(ByteArray(3)).vt(), 8208);
+    EXPECT_EQ(Variant::fromDouble(3.6).toInt32(), 4);
+    EXPECT_FALSE(Variant::fromDouble(1e12).toInt32());
+    ASSERT_NE(Variant::fromBytes(ByteArray(3)).array(), nullptr);
+    EXPECT_EQ(Variant::fromBytes(ByteArray(3)).array()->size(), 3u);
+}
+
+TEST(Variant, OleDatesConvertToUnixTime)
+{
+    EXPECT_DOUBLE_EQ(unixSecondsToOleDate(0), 25569.0);
+    EXPECT_EQ(oleDateToUnixSeconds(25569.5), 43200);
+    EXPECT_EQ(oleDateToUnixSeconds(unixSecondsToOleDate(1'700'000'000)), 1'700'000'000);
+}
+
+namespace {
+struct Counted : RefCounted {
+    explicit Counted(bool* gone) : m_gone(gone) {}
+    ~Counted() override { *m_gone = true; }
+    bool* m_gone;
+};
+}  // namespace
+
+TEST(ComPtr, CountsReferencesAndDeletesOnLastRelease)
+{
+    bool gone = false;
+    {
+        auto a = makeComObject<Counted>(&gone);
+        EXPECT_EQ(a->refCount(), 1u);
+        {
+            ComPtr<Counted> b = a;
+            EXPECT_EQ(a->refCount(), 2u);
+            ComPtr<Counted> c = std::move(b);
+            EXPECT_FALSE(b);
+            EXPECT_EQ(a->refCount(), 2u);
+        }
+        EXPECT_EQ(a->refCount(), 1u);
+        EXPECT_FALSE(gone);
+    }
+    EXPECT_TRUE(gone);
+}
