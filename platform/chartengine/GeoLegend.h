@@ -1,0 +1,86 @@
+// Chart legend and tide lookups of the drawing layer.
+//
+// ChartLegend (IXChartLegend): set a drawn data set and a position, then read the legend values in the order
+// the legend window reads them. Values come from the cell record and the cell's objects: the zone of
+// confidence (M_QUAL CATZOC) and the magnetic variation (MAGVAR VALMAG) at the position. S-57 ENCs carry
+// depths and heights in metres on WGS 84 (IHO S-57 Appendix B.1), which the unit and horizontal-datum
+// getters answer; the sounding and vertical datums are not kept by the database and read as empty texts.
+//
+// TidalHlw (ICMCLTidalHLW): the high- and low-water heights of a tide-station object (the engine's tide port,
+// class 53362, or the S-57 tide classes T_HMON, T_NHMN) from its T_HWLW attribute ("high,low" in metres).
+// The result pair is 8 bytes: two little-endian float32, high water then low water.
+//
+// Thread safety: one object per thread.
+//
+// Example:
+//   ChartLegend legend;
+//   if (legend.Set(db, cellId, projection, 10, 59) == S_OK) { std::string units; legend.GetDepthUnits(units); }
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/GeoProjection.h"
+#include "platform/com/HResult.h"
+#include "platform/com/SafeArray.h"
+
+namespace orveld::chartengine {
+
+inline constexpr std::int32_t kClassTidePort = 53362;
+inline constexpr std::int32_t kClassTideHarmonic = 140;     // T_HMON
+inline constexpr std::int32_t kClassTideNonHarmonic = 141;  // T_NHMN
+inline constexpr std::int32_t kAttrHighLowWater = 162;      // T_HWLW
+inline constexpr double kNoMagneticVariation = 9001.0;
+
+class ChartLegend {
+public:
+    // The data set (cell id of the database) and the position in whole degrees. E_INVALIDARG for a missing
+    // database or an unknown cell.
+    com::HRESULT Set(const ChartDatabasePtr& db, std::int64_t cellId, const GeoProjection& projection, std::int32_t lonDeg,
+                     std::int32_t latDeg);
+
+    com::HRESULT GetDepthUnits(std::string& out) const;
+    com::HRESULT GetHeightUnits(std::string& out) const;
+    com::HRESULT GetSoundingDatum(std::string& out) const;
+    com::HRESULT GetVerticalDatum(std::string& out) const;
+    com::HRESULT GetHorizontalDatum(std::string& out) const;
+    com::HRESULT GetEditionDate(double& oleDate) const;   // the issue date of the edition
+    com::HRESULT GetUpdateDate(double& oleDate) const;
+    com::HRESULT GetEditionNumber(std::int32_t& out) const;
+    com::HRESULT GetUpdateNumber(std::int32_t& out) const;
+    com::HRESULT GetDataSetName(std::string& out) const;
+    // The zone-of-confidence text of the M_QUAL area at the position ("A1" ... "U"); "" when none.
+    com::HRESULT GetQuality(std::string& out) const;
+    com::HRESULT GetCompilationScale(std::int32_t& out) const;
+    com::HRESULT GetProjection(std::string& out) const;
+    // Degrees (east positive) of the nearest MAGVAR object; kNoMagneticVariation (and S_FALSE) when none.
+    com::HRESULT GetMagneticVariation(double& out) const;
+    // The producing agency code as text.
+    com::HRESULT GetProducer(std::string& out) const;
+
+private:
+    bool m_set = false;
+    CellRecord m_cell;
+    std::string m_quality;
+    std::optional<double> m_variation;
+};
+
+class TidalHlw {
+public:
+    com::HRESULT SetMode(std::int32_t which, std::int32_t value);
+    // E_INVALIDARG for an impossible date or hour (0..23).
+    com::HRESULT SetDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour);
+    // E_INVALIDARG for an object that is no tide station or has no readable T_HWLW.
+    com::HRESULT SetPort(const GeoObject& port);
+    // E_UNEXPECTED before a port was set.
+    com::HRESULT GetResult(com::ByteArray& out) const;
+
+private:
+    std::int32_t m_modes[2] = {0, 0};
+    std::int32_t m_year = 0, m_month = 0, m_day = 0, m_hour = 0;
+    std::optional<std::pair<float, float>> m_hlw;
+};
+
+}  // namespace orveld::chartengine
