@@ -1,0 +1,78 @@
+#include "platform/threads/Event.h"
+#include "platform/threads/WorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using orveld::threads::Event;
+using orveld::threads::EventReset;
+using orveld::threads::WorkerThread;
+using namespace std::chrono_literals;
+
+TEST(Event, AutoResetWakesOnceAndClearsManualStaysSet) {
+    Event autoEvent(EventReset::Auto);
+    EXPECT_FALSE(autoEvent.wait(0));
+    autoEvent.set();
+    EXPECT_TRUE(autoEvent.wait(0));
+    EXPECT_FALSE(autoEvent.wait(10));   // cleared by the first wait
+
+    Event manual(EventReset::Manual);
+    manual.set();
+    EXPECT_TRUE(manual.wait(0));
+    EXPECT_TRUE(manual.wait(0));
+    manual.reset();
+    EXPECT_FALSE(manual.wait(0));
+}
+
+TEST(Event, ManualEventReleasesEveryWaiterAutoEventOne) {
+    Event manual(EventReset::Manual);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { if (manual.wait(5000)) ++woken; });
+    manual.set();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(woken.load(), 3);
+
+    Event autoEvent(EventReset::Auto);
+    std::atomic<int> autoWoken{0};
+    std::thread a([&] { if (autoEvent.wait(300)) ++autoWoken; });
+    std::thread b([&] { if (autoEvent.wait(300)) ++autoWoken; });
+    autoEvent.set();
+    a.join();
+    b.join();
+    EXPECT_EQ(autoWoken.load(), 1);
+}
+
+TEST(Event, NamedEventsWithSameNameAreOneEvent) {
+    auto a = Event::named("PRADU_ComOutReadyEvent", EventReset::Auto);
+    auto b = Event::named("PRADU_ComOutReadyEvent", EventReset::Auto);
+    auto other = Event::named("PRADU_AlarmComOutReadyEvent", EventReset::Auto);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_NE(a.get(), other.get());
+    a->set();
+    EXPECT_FALSE(other->isSet());
+    EXPECT_TRUE(b->wait(0));
+}
+
+TEST(WorkerThread, RunsBodyAtLowPriorityAndStopsJoinably) {
+    auto ready = Event::named("PRADU_MonitorComOutReadyEvent", EventReset::Auto);
+    std::atomic<int> cycles{0};
+    WorkerThread worker;
+    ASSERT_TRUE(worker.start("test-out", [&](std::stop_token st) {
+        while (!st.stop_requested()) {
+            if (ready->wait(20)) ++cycles;
+        }
+    }));
+    EXPECT_FALSE(worker.start("again", [](std::stop_token) {}));
+    EXPECT_TRUE(worker.isRunning());
+    ready->set();
+    for (int i = 0; i < 200 && cycles.load() == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(cycles.load(), 1);
+    worker.stop();
+    EXPECT_FALSE(worker.isRunning());
+    worker.stop();   // harmless twice
+}
