@@ -467,22 +467,26 @@ void AlarmManager::AcknowledgeOne(std::size_t index, bool* erased, std::vector<s
     }
 }
 
-void AlarmManager::AcknowledgeAlert(int sourceId, int alertId, const AlarmObjectId* objectId) {
-    if (Suspended) return;
-    int i = FindAlert(sourceId, alertId, objectId);
-    if (i < 0) return;
-    if (IsRemoteOwned(Alerts[i])) {
-        QueueAcn(Alerts[i], 'A');
+void AlarmManager::AcknowledgeAt(std::size_t index) {
+    if (IsRemoteOwned(Alerts[index])) {
+        QueueAcn(Alerts[index], 'A');
         return;
     }
     std::vector<std::pair<int, int>> remembered;
     bool erased = false;
-    AcknowledgeOne(static_cast<std::size_t>(i), &erased, &remembered);
+    AcknowledgeOne(index, &erased, &remembered);
     for (const auto& [s, id] : remembered) AfterAcknowledge(s, id, true);
     AlertsChanged();
 }
 
-bool AlarmManager::GetTopUnacknowledged(int* sourceId, int* alertId) const {
+void AlarmManager::AcknowledgeAlert(int sourceId, int alertId, const AlarmObjectId* objectId) {
+    if (Suspended) return;
+    int i = FindAlert(sourceId, alertId, objectId);
+    if (i < 0) return;
+    AcknowledgeAt(static_cast<std::size_t>(i));
+}
+
+int AlarmManager::TopUnacknowledgedIndex() const {
     int best = -1;
     for (std::size_t i = 0; i < Alerts.size(); ++i) {
         const TAlarm& a = Alerts[i];
@@ -491,6 +495,11 @@ bool AlarmManager::GetTopUnacknowledged(int* sourceId, int* alertId) const {
             (a.Priority == Alerts[best].Priority && !a.Silenced && Alerts[best].Silenced))
             best = static_cast<int>(i);
     }
+    return best;
+}
+
+bool AlarmManager::GetTopUnacknowledged(int* sourceId, int* alertId) const {
+    const int best = TopUnacknowledgedIndex();
     if (best < 0) return false;
     if (sourceId) *sourceId = Alerts[best].SourceId;
     if (alertId) *alertId = Alerts[best].AlertId;
@@ -498,24 +507,9 @@ bool AlarmManager::GetTopUnacknowledged(int* sourceId, int* alertId) const {
 }
 
 void AlarmManager::AcknowledgeTopAlert() {
-    int best = -1;
-    for (std::size_t i = 0; i < Alerts.size(); ++i) {
-        const TAlarm& a = Alerts[i];
-        if (a.Acknowledged) continue;
-        if (best < 0 || a.Priority > Alerts[best].Priority ||
-            (a.Priority == Alerts[best].Priority && !a.Silenced && Alerts[best].Silenced))
-            best = static_cast<int>(i);
-    }
+    const int best = TopUnacknowledgedIndex();
     if (best < 0) return;
-    if (IsRemoteOwned(Alerts[best])) {
-        QueueAcn(Alerts[best], 'A');
-        return;
-    }
-    std::vector<std::pair<int, int>> remembered;
-    bool erased = false;
-    AcknowledgeOne(static_cast<std::size_t>(best), &erased, &remembered);
-    for (const auto& [s, id] : remembered) AfterAcknowledge(s, id, true);
-    AlertsChanged();
+    AcknowledgeAt(static_cast<std::size_t>(best));
 }
 
 void AlarmManager::AcknowledgeAll(std::optional<double> limit) {

@@ -154,6 +154,10 @@ private:
     void QueueArc(const std::string& manufacturer, int identifier, int instance, char command);
     void QueueAlr(const TAlarm& alert);
     int FindAlert(int sourceId, int alertId, const AlarmObjectId* objectId) const;
+    // Index of the unacknowledged alert of highest priority (an unsilenced one among equals); -1 if none.
+    int TopUnacknowledgedIndex() const;
+    // Acknowledges the alert at index (a remote one by sending the command) and refreshes.
+    void AcknowledgeAt(std::size_t index);
     const TAlarmBoxMsg* FirstRow(int alertId) const;
     int DisplayNumberFor(int alertId);
     bool MakeRoomForNewAlert();

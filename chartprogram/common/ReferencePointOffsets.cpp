@@ -30,7 +30,7 @@ PolarOffset slotOrZero(const AntennaOffsets& o, std::int32_t index)
 
 void ComputeAntennaOffsets(const AntennaOffsetInputs& in, AntennaOffsets& out)
 {
-    const ShipDimensions& s = in.ship;
+    const ShipData& s = in.ship;
     out = AntennaOffsets{};
 
     const int selBow = in.radarOneSelected ? s.radar_bow1 : s.radar_bow2;

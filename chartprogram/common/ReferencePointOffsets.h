@@ -14,29 +14,15 @@
 //   orveld::ComputeAntennaOffsets();
 #pragma once
 
+#include "chartprogram/common/ShipData.h"
+
 #include <cstdint>
 
 namespace orveld {
 
-// The [ShipData] dimensions used here, metres; *_bow from the bow, *_stbd athwartships.
-struct ShipDimensions {
-    std::int16_t boat_length = 0;
-    std::int16_t boat_width = 0;
-    std::int16_t conn_bow = 0;
-    std::int16_t conn_stbd = 0;
-    std::int16_t gps_bow1 = 0;
-    std::int16_t gps_stbd1 = 0;
-    std::int16_t gps_bow2 = 0;
-    std::int16_t gps_stbd2 = 0;
-    std::int16_t dpt_bow = 0;
-    std::int16_t radar_bow1 = 0;
-    std::int16_t radar_stbd1 = 0;
-    std::int16_t radar_bow2 = 0;
-    std::int16_t radar_stbd2 = 0;
-};
 
 struct AntennaOffsetInputs {
-    ShipDimensions ship;
+    ShipData ship;   // dimensions in metres; *_bow from the bow, *_stbd athwartships
     bool radarOneSelected = true;       // main window's radar-selection flag
     std::int32_t primarySource = -1;    // 0 position 1, 1 position 2, 2 dead reckoning, -1 none
     std::int32_t secondarySource = -1;

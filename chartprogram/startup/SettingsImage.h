@@ -18,6 +18,8 @@
 //   s.set(SettingsFields::time_zone, std::int16_t{-3});
 #pragma once
 
+#include "chartprogram/common/ShipData.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -74,31 +76,6 @@ struct SensorSlot {
     friend bool operator==(const SensorSlot&, const SensorSlot&) = default;
 };
 
-// Ship dimensions and identity: the run of 16-bit fields from offset 12480, the name and the MMSI.
-// Whole units as the configuration program enters them.
-struct ShipData {
-    std::int16_t boat_length = 0;
-    std::int16_t boat_width = 0;
-    std::int16_t alarm_com_type = 0;
-    std::int16_t boat_height = 0;
-    std::int16_t conn_bow = 0;
-    std::int16_t conn_stbd = 0;
-    std::int16_t conn_height = 0;
-    std::int16_t gps_bow1 = 0;
-    std::int16_t gps_stbd1 = 0;
-    std::int16_t gps_bow2 = 0;
-    std::int16_t gps_stbd2 = 0;
-    std::int16_t dpt_bow = 0;
-    std::int16_t radar_bow1 = 0;
-    std::int16_t radar_stbd1 = 0;
-    std::int16_t radar_bow2 = 0;
-    std::int16_t radar_stbd2 = 0;
-    std::int16_t screen_size = 0;
-    std::int16_t ais_active = 0;
-    std::string name;            // at most 21 characters
-    std::int32_t mmsi = 0;
-    friend bool operator==(const ShipData&, const ShipData&) = default;
-};
 
 // Field descriptors, named after the main settings file's keys.
 namespace SettingsFields {

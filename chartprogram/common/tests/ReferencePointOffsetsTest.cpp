@@ -133,7 +133,7 @@ TEST(ComputeAntennaOffsets, AntennaAtTheConningPositionHasNoDirection)
     EXPECT_EQ(o.sourceAntenna[0].distanceNm, 0.0f);
     EXPECT_EQ(o.sourceAntenna[0].angleRad, 0.0f);
     // A zero-size ship: every corner at the antenna, no angle.
-    in.ship = ShipDimensions{};
+    in.ship = ShipData{};
     ComputeAntennaOffsets(in, o);
     for (const OutlinePoint& p : o.outline) {
         EXPECT_EQ(p.distanceNm, 0.0);

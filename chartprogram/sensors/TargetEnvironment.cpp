@@ -1,0 +1,32 @@
+#include "chartprogram/sensors/TargetEnvironment.h"
+
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/startup/SettingsImage.h"
+
+namespace orveld {
+
+OwnShipState& TargetEnvironment::own() const { return ownShip != nullptr ? *ownShip : ownShipState(); }
+
+void LoadTargetSettings(const SettingsImage& image, TargetSettings& s) {
+    namespace f = SettingsFields;
+    s.mmsi = image.get(f::mmsi);
+    s.ais_active = image.get(f::ais_active);
+    s.ais_range = image.get(f::ais_range);
+    s.ais_track_del = image.get(f::ais_track_del);
+    s.conning_radar = image.get(f::conning_radar);
+    s.true_radar = image.get(f::true_radar);
+    s.radar_cursor2 = image.get(f::radar_cursor2);
+    s.ais_hideB = image.get(f::ais_hideB);
+    s.ais_lost_alarm = image.get(f::ais_lost_alarm);
+    s.show_navtex = image.get(f::show_navtex);
+    s.tc_ap_type = image.get(f::tc_ap_type);
+    s.port_alarm = image.get(f::port_alarm);
+    s.alarm_com_type = image.shipData().alarm_com_type;
+}
+
+TargetEnvironment& targetEnvironment() {
+    static TargetEnvironment env;
+    return env;
+}
+
+}  // namespace orveld
