@@ -1,28 +1,35 @@
 // Entry point of quarn3, the chart program: a single instance, the splash, every window of the
 // program in its fixed order, the message loop and the recovery from a settings record that makes
 // the start-up fail (see chartprogram/startup/ProgramEntry.h).
-#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/startup/ProgramEntry.h"
+#include "platform/serial/SerialPort.h"
 
 #include <QtWidgets/QApplication>
 
-#include <memory>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
-// The windows that exist in this build; the entry creates them in the program's fixed order.
-orveld::FormRegistry programForms() {
-    orveld::FormRegistry forms;
-    forms.add("TForm1", [] { return std::make_unique<orveld::TForm1>(); });
-    return forms;
+// The installation maps COMn to a device with ORVELD_COMn (e.g. ORVELD_COM1=/dev/ttyUSB0); without it
+// COMn is /dev/ttyS(n-1).
+void mapSerialDevicesFromEnvironment() {
+    for (int n = orveld::serial::kFirstCom; n <= orveld::serial::kLastCom; ++n) {
+        const std::string name = "ORVELD_COM" + std::to_string(n);
+        if (const char* path = std::getenv(name.c_str()); path != nullptr && *path != '\0')
+            orveld::serial::setDevicePath(n, path);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    mapSerialDevicesFromEnvironment();
     const std::string commandLine = orveld::CommandLineOf(argc, argv);
-    const orveld::FormRegistry forms = programForms();
+    orveld::FormRegistry forms;
+    orveld::RegisterProgramForms(forms);
     orveld::QtEntryHost host;
     return orveld::RunProgramEntry(host, forms, commandLine);
 }

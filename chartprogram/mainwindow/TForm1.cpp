@@ -1,13 +1,45 @@
 #include "chartprogram/mainwindow/TForm1.h"
 
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
+#include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/sensors/AlarmOutputs.h"
+#include "chartprogram/sensors/AisDecoder.h"
+#include "chartprogram/sensors/AisTargetStore.h"
+#include "chartprogram/sensors/ComOutThreads.h"
+#include "chartprogram/sensors/OtherSentences.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/RadarTargetSentences.h"
+#include "chartprogram/sensors/TargetAgeing.h"
+#include "chartprogram/sensors/TargetConnector.h"
+#include "chartprogram/sensors/TargetEnvironment.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/RadarOwnShipData.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/NavtexStore.h"
 #include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SaveSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/startup/Splash.h"
+#include "chartprogram/startup/SystemInit.h"
+#include "platform/keyboard/OptionalLibraries.h"
+#include "platform/os/Power.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 #include <exception>
 
@@ -17,6 +49,63 @@ namespace {
 // Time a window manager gets to maximise the window before it is sized by hand.
 constexpr int kMaximiseCheckMs = 500;
 }  // namespace
+
+// The alarm-port and autopilot-port output threads with what they write through. The sentence output
+// thread is not started here: it composes from a snapshot of the own-ship and route state that
+// nothing feeds yet, and zeros must never go out to the bridge as navigation data.
+struct TForm1::AlertOutput {
+    explicit AlertOutput(AlarmManager& manager)
+        : queues(manager), outputs(&ports, &queues, nullptr), threads(OutputContext{&ports, nullptr, &queues, nullptr, nullptr}, &outputs) {}
+    ~AlertOutput() { threads.StopAll(); }
+    TablePorts ports;
+    AlertQueuesOf<AlarmManager> queues;
+    AlarmOutputs outputs;
+    ComOutThreads threads;
+};
+
+// The target side of the input: the AIS and radar target sentences enter the program's target table
+// through the dispatcher; the supervision ages the table once a second.
+struct TForm1::Targets {
+    explicit Targets(AlertSink* alerts)
+        : connector(targetTable(), &env.view),
+          store(targetTable(), env, radarOwnShipData()),
+          decoder(targetTable(), env, store),
+          radar(targetTable(), env, store, radarOwnShipData(), connector),
+          dispatcher(targetTable(), env, decoder, radar, connector),
+          ageing(targetTable(), env) {
+        env.alerts = alerts;
+        env.connector = &connector;
+        env.view.mainWindowExists = true;
+    }
+    // The settings the target code reads, after the stored settings were applied.
+    void readSettings() {
+        const SettingsImage& s = settingsImage();
+        namespace F = SettingsFields;
+        TargetSettings& t = env.settings;
+        t.mmsi = s.get(F::mmsi);
+        t.ais_active = s.get(F::ais_active);
+        t.ais_range = s.get(F::ais_range);
+        t.ais_track_del = s.get(F::ais_track_del);
+        t.conning_radar = s.get(F::conning_radar);
+        t.ais_lost_alarm = s.get(F::ais_lost_alarm);
+        t.tc_ap_type = s.get(F::tc_ap_type);
+        t.true_radar = s.get(F::true_radar);
+        t.show_navtex = s.get(F::show_navtex);
+        t.alarm_com_type = s.get(F::alarm_com_type);
+        // The record holds the alarm port as an index (255 none); the target code wants its number.
+        const int alarmIndex = s.get(F::port_alarm);
+        t.port_alarm = (alarmIndex >= 0 && alarmIndex < kSerialPortCount) ? alarmIndex + 1 : 0;
+        t.force_rsd_relative_cursor = mainSettings().force_rsd_relative_cursor;
+        t.alarm_receive_ack_silence = mainSettings().alarm_receive_ack_silence;
+    }
+    TargetEnvironment env;   // first: the members below refer to it
+    target_connector connector;
+    AisTargetStore store;
+    AisDecoder decoder;
+    RadarTargetSentences radar;
+    OtherSentenceDispatcher dispatcher;
+    TargetAgeing ageing;
+};
 
 MainTimers::MainTimers(QObject* parent) : QObject(parent) {
     for (int i = 0; i < kCount; ++i) {
@@ -60,22 +149,187 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(iTimers1->timer(4), &QTimer::timeout, this, &TForm1::iTimers1Timer4);
     connect(iTimers1->timer(5), &QTimer::timeout, this, &TForm1::iTimers1Timer5);
 
+    buildMenu();
+
+    m_services = std::make_unique<MainWindowServices>(*this);
+    m_services->install();
+    m_links = std::make_unique<MainWindowLinks>(*this);
+    m_links->install();
+    m_targets = std::make_unique<Targets>(m_links.get());
+
     auto& hooks = m_startup.hooks();
+    hooks.initSystem = [this] {
+        InitSystem();
+        if (!FatalStop()) InitChartSystem();
+    };
+    hooks.systemInitialised = [] { return SystemInitialised(); };
+    hooks.loadNavtexMessages = [] {
+        if (settingsImage().get(SettingsFields::show_navtex)) LoadNavtexMessages();
+    };
     hooks.initSessionState = [this] { InitSessionState(); };
     hooks.showInfo = [](std::string_view text) { SplashShowInfo(text); };
     hooks.finishStartup = [this] { finishStartup(); };
     hooks.fatalStop = [] { return FatalStop(); };
-    // hooks.initSystem and hooks.systemInitialised: the system initialisation (InitSystem and its
-    // SystemInitialised flag) plugs in here.
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
+    // The output threads write to the ports and drain the manager's queues: they end first.
+    m_alertOutput.reset();
+    if (!m_systemShutDown) {
+        m_systemShutDown = true;
+        ShutdownSystem();
+    }
+    // The alert list window may outlive this window: it must not reach a freed manager.
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
+    if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
+    if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_links->uninstall();
+    m_services->uninstall();
+}
+
+void TForm1::buildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName("ExitAction");
+    connect(exit, &QAction::triggered, this, [this] { ExitExecute(true); });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    btnNmeaData = view->addAction(QStringLiteral("Nmea input status"));
+    btnNmeaData->setObjectName("btnNmeaData");
+    btnNmeaData->setCheckable(true);
+    connect(btnNmeaData, &QAction::triggered, this, [this] { btnNmeaDataClick(); });
+    actAlarmList = view->addAction(QStringLiteral("Alert list"));
+    actAlarmList->setObjectName("actAlarmList");
+    connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
+}
+
+AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
+
+void TForm1::wakeAlarmOutput() {
+    if (m_alertOutput) m_alertOutput->threads.WakeAlarmComOutThread();
+}
+
+void TForm1::wakeAutopilotOutput() {
+    if (m_alertOutput) m_alertOutput->threads.WakeNP5000ComOutThread();
+}
+
+bool TForm1::targetDispatcherInstalled() const { return GetOtherSentenceHandler() == &m_targets->dispatcher; }
+
+bool TForm1::alarmOutputRunning() const {
+    return m_alertOutput && m_alertOutput->threads.AlarmComOut() && m_alertOutput->threads.AlarmComOut()->Running();
+}
+
+void TForm1::btnNmeaDataClick() {
+    if (!m_setupPort) {
+        if (btnNmeaData) btnNmeaData->setChecked(false);
+        return;
+    }
+    const bool show = !m_setupPort->isVisible();
+    m_setupPort->setVisible(show);
+    if (show) m_setupPort->raise();
+    if (btnNmeaData) btnNmeaData->setChecked(show);
+}
+
+void TForm1::ShowAlarmList() {
+    auto* list = qobject_cast<TAlarmList*>(m_alarmList);
+    if (!list) return;
+    list->SetManager(m_alarms.get());
+    list->UpdateGrid();
+    list->show();
+    list->raise();
+}
+
+void TForm1::InitChartSystem() {
+    if (m_alarms) return;
+    const MainSettings& m = mainSettings();
+    AlarmSettings a;
+    a.alarm_set_number_to_type = m.alarm_set_number_to_type;
+    a.alarm_send_remove_alr = m.alarm_send_remove_alr;
+    a.alarm_send_warnings = m.alarm_send_warnings;
+    a.alarm_send_cautions = m.alarm_send_cautions;
+    a.alarm_std_alf_ids = m.alarm_std_alf_ids;
+    a.alarm_receive_ack_silence = m.alarm_receive_ack_silence;
+    a.alarm_receive_ack_cat_a_silence = m.alarm_receive_ack_cat_a_silence;
+    a.alarm_ignore_alf_mnemonic = m.alarm_ignore_alf_mnemonic;
+    a.monitor_alarm = m.monitor_alarm;
+    const SettingsImage& s = settingsImage();
+    a.remote_silence = s.get(SettingsFields::remote_silence);
+    a.tc_ap_type = s.get(SettingsFields::tc_ap_type);
+    a.TrackControlOption = m.trackControlAvailable;
+    a.TimeZoneSetting = s.get(SettingsFields::time_zone);
+    a.SetPortsFromSettings(s.get(SettingsFields::port_alarm), m.vdr_port, s.sensorSlot(29).port);
+    m_alarms = std::make_unique<AlarmManager>(m.alarm_legacy_mode, a);
+    m_alarms->SetHost(m_links.get());
+    m_alarms->SetAlertMode(settingsImage().get(SettingsFields::alarm_com_type));
+    m_alarms->SetOnChanged([this](int, int, int, int, const std::string&) {
+        if (m_alarmList && m_alarmList->isVisible())
+            if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->UpdateGrid();
+    });
+    SetAlarmManagerInstance(m_alarms.get());
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
+}
 
 void TForm1::InitSessionState() {
     SettingsStatus = kSettingsBeingApplied;
     if (applyStoredSettings) applyStoredSettings();
     SettingsStatus = -1;
+    if (FatalStop()) return;
+    // Past-track index outside the ring starts again at the first point.
+    const auto index = settingsImage().get(SettingsFields::past_track_index);
+    if (index < 0 || index > kPastTrackPoints) settingsImage().set(SettingsFields::past_track_index, decltype(index){0});
+    sensorTimeouts().setStartValues();
+    // The output threads run before the ports are opened; the autopilot port's only with tc_ap_type 2.
+    if (m_alarms && !m_alertOutput) {
+        const SettingsImage& s = settingsImage();
+        m_alertOutput = std::make_unique<AlertOutput>(*m_alarms);
+        AlarmOutputSettings o;
+        o.port_alarm = s.get(SettingsFields::port_alarm);
+        o.vdr_port = mainSettings().vdr_port;
+        o.alarm_com_type = s.get(SettingsFields::alarm_com_type);
+        o.autopilotPort = s.sensorSlot(29).port;
+        m_alertOutput->outputs.SetSettings(o);
+        (void)m_alertOutput->threads.StartAlarmComOutThread();
+        if (s.get(SettingsFields::tc_ap_type) == 2) (void)m_alertOutput->threads.StartNP5000ComOutThread();
+    }
+    m_targets->readSettings();
+    m_targets->dispatcher.alertSentences = m_links.get();
+    SetOtherSentenceHandler(&m_targets->dispatcher);
+    PortOptions& options = portTable().options();
+    options.fitness_alarm_mode = mainSettings().fitness_alarm_mode;
+    options.vdr_port = mainSettings().vdr_port;
+    options.monitor_forward_port = mainSettings().monitor_forward_port;
+    portTable().OpenComPortsAtStartup();
     for (int n : {1, 2, 4, 5}) iTimers1->setEnabled(n, true);
+}
+
+void TForm1::ExitExecute(bool withConfirmation) {
+    (void)withConfirmation;   // no confirmation box in this build: the menu command is the confirmation
+    if (m_shuttingDown) return;
+    const auto& libs = keyboard::optionalLibraries();
+    if (libs.stationLink && libs.TGetActive != nullptr) {
+        const int active = libs.TGetActive();
+        if (active == 1 || active == 2) return;
+    }
+    m_shuttingDown = true;
+    (void)SaveSettings(true);
+    if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
+    if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
+    if (libs.camera && libs.RAVNPutCmd != nullptr) libs.RAVNPutCmd(2);
+    if (!m_systemShutDown) {
+        m_systemShutDown = true;
+        ShutdownSystem();
+    }
+    for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
+    // Only where the platform allows it (off unless enabled): never after a fatal message.
+    if (os::shutdownEnabled()) (void)os::requestShutdown();
+    if (QCoreApplication::instance()) QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing the window is the exit command: the settings are saved before the program ends.
+    if (!m_shuttingDown && FormsCreated) ExitExecute(true);
+    QMainWindow::closeEvent(event);
+    event->accept();
 }
 
 void TForm1::FormShow() {
@@ -90,6 +344,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::finishStartup() {
+    (void)SaveSettings(false);
     showMaximized();
     CloseSplash();
     // Without a window manager (a bare X server) nobody honours the maximised state: when the window
@@ -104,8 +359,15 @@ void TForm1::finishStartup() {
 }
 
 void TForm1::iTimers1Timer1() {
-    // Filled by the subsystems; like every timer of this window it must do nothing while
-    // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        portTable().PollAll();
+        m_targets->env.view.ownPositionSeen = positionSeen;
+        if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
+        if (m_alertOutput) m_alertOutput->outputs.TickDtrPulse();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 void TForm1::iTimers1Timer2() {
@@ -116,15 +378,35 @@ void TForm1::iTimers1Timer2() {
 void TForm1::iTimers1Timer3() {
     // No exception leaves a timer handler: the application decides (settings recovery or report).
     try {
-        m_startup.tick();
+        if (m_startup.phase() == StartupPhase::Running) {
+            if (FormsCreated && !m_shuttingDown) superviseOnce();
+        } else {
+            m_startup.tick();
+        }
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
 }
 
+void TForm1::superviseOnce() {
+    RefreshShipTime();
+    CountDownSensorTimeouts();
+    CountDownFreshCounters(ownShipState());
+    TickOperatorActivity();
+    m_targets->ageing.Tick();
+    CountDownRadarOwnShipData(radarOwnShipData());
+    if (m_alarms) m_alarms->PeriodicTick();
+    if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
+}
+
 void TForm1::iTimers1Timer4() {
-    // Filled by the subsystems; like every timer of this window it must do nothing while
-    // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        (void)SaveSettings(false);
+        if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 void TForm1::iTimers1Timer5() {

@@ -1,8 +1,11 @@
-// TForm1, the main window of quarn3: for now its frame (title "Orveld", the chart area), its five
-// timers iTimers1 1..5 and the start-up carried by timer 3. The subsystems fill it as they come.
-// Timer intervals: 1 = 100 ms (ports and alerts), 2 = 200 ms, 3 = 1 s (start-up and supervision),
-// 4 = 10 s (saving), 5 = 5 s. When the window is shown only timer 3 runs; InitSessionState starts the
-// others. Every timer does nothing while FormsCreated is clear.
+// TForm1, the main window of quarn3: its frame (title "Orveld", menu, the chart area), its five
+// timers iTimers1 1..5 and the start-up carried by timer 3: InitSystem, the saved NAVTEX messages,
+// InitSessionState (stored settings, sensor ports), then the once-a-second supervision (data ages,
+// targets, alert manager). Timer intervals: 1 = 100 ms (ports and alerts), 2 = 200 ms, 3 = 1 s
+// (start-up and supervision), 4 = 10 s (saving), 5 = 5 s. When the window is shown only timer 3 runs;
+// InitSessionState starts the others. Every timer does nothing while FormsCreated is clear.
+// The window installs the settings, message and initialisation hosts (MainWindowServices) and the
+// sensor and alert links (MainWindowLinks) for its lifetime; the destructor calls ShutdownSystem.
 //
 // Thread safety: main (GUI) thread only.
 //
@@ -14,14 +17,23 @@
 
 #include "chartprogram/mainwindow/StartupSequence.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <string>
 
+class QAction;
 class QTimer;
 
 namespace orveld {
+
+class AlarmManager;
+class AlertWindowHost;
+class MainWindowLinks;
+class MainWindowServices;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -63,6 +75,40 @@ public:
     void InitSessionState();
     // On show: only timer 3 runs.
     void FormShow();
+    // The exit command. withConfirmation is false after a fatal localised message (no sender).
+    // Saves the settings and the NAVTEX messages, shuts the system down, stops the timers, powers
+    // the computer off only where the platform allows it, and ends the program. Runs once.
+    void ExitExecute(bool withConfirmation = true);
+    [[nodiscard]] bool shuttingDown() const { return m_shuttingDown; }
+    // Chart-system start-up step (first start-up tick): creates the alert manager.
+    void InitChartSystem();
+    [[nodiscard]] AlarmManager* alarmManager() const { return m_alarms.get(); }
+    // The serial output threads that write the alert manager's queues (alarm ports, autopilot port).
+    void wakeAlarmOutput();
+    void wakeAutopilotOutput();
+    [[nodiscard]] bool alarmOutputRunning() const;
+    // The target sentences' dispatcher is the parser's handler of the other sentences.
+    [[nodiscard]] bool targetDispatcherInstalled() const;
+    // What the alert list window asks of this window.
+    [[nodiscard]] AlertWindowHost* alertWindowHost() const;
+
+    // Other windows of the program, created by the entry and shown from this window's menu.
+    void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
+    void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
+    void btnNmeaDataClick();
+    // Shows the alert list window and refreshes it.
+    void ShowAlarmList();
+    QAction* btnNmeaData = nullptr;
+    QAction* actAlarmList = nullptr;
+
+    // Text of the draught label and the own network address (set by InitSystem).
+    std::string draughtLabel;
+    std::string ownAddress;
+    // Mask bits of the port polling: new own-ship fix seen, display update asked.
+    bool newPositionFlag = false;
+    bool positionSeen = false;
+    bool displayUpdateRequested = false;
 
     void iTimers1Timer1();
     void iTimers1Timer2();
@@ -73,11 +119,27 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void finishStartup();
+    void superviseOnce();
+    void buildMenu();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
+    bool m_shuttingDown = false;
+    bool m_systemShutDown = false;
+    std::unique_ptr<MainWindowServices> m_services;
+    std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<AlarmManager> m_alarms;
+    struct Targets;
+    std::unique_ptr<Targets> m_targets;
+    struct AlertOutput;
+    std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
+    // Windows owned by the entry; they may be destroyed before this window.
+    QPointer<QWidget> m_setupPort;
+    QPointer<QWidget> m_alarmList;
 };
 
 }  // namespace orveld

@@ -2,11 +2,18 @@
 
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/Splash.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
 #include "platform/os/MessageBox.h"
+#include "testing/TempProgramFolder.h"
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace orveld {
@@ -15,6 +22,11 @@ namespace {
 class TForm1Test : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        resetFatalStopForTesting();
         FormsCreated = false;
         SettingsStatus = -1;
         os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
@@ -27,8 +39,13 @@ protected:
         FormsCreated = false;
         SettingsStatus = -1;
         DestroySplash();
+        resetSystemInitialisedForTesting();
+        std::filesystem::current_path(m_cwd);
     }
+    // The real system initialisation runs on the first start-up tick: in a folder of its own.
+    testing::TempProgramFolder home;
     std::vector<os::MessageBoxRequest> boxes;
+    std::filesystem::path m_cwd;
 };
 
 TEST_F(TForm1Test, TitleChartAreaAndTimerIntervals) {
@@ -51,7 +68,7 @@ TEST_F(TForm1Test, OnlyTheStartUpTimerRunsUntilTheSessionStep) {
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(form.iTimers1->enabled(n), n == 3) << n;
 
     FormsCreated = true;
-    form.iTimers1Timer3();   // no system initialisation installed: the session step runs at once
+    form.iTimers1Timer3();   // the system initialisation finishes at once: the session step follows
     EXPECT_TRUE(form.startupComplete());
     for (int n = 1; n <= 5; ++n) EXPECT_TRUE(form.iTimers1->enabled(n)) << n;
 }
@@ -92,17 +109,21 @@ TEST_F(TForm1Test, FailureWhileApplyingSettingsLeavesTheTimerHandlerAsAnApplicat
     EXPECT_EQ(SettingsStatus, 99);
     EXPECT_FALSE(form.startupComplete());
     // Outside the entry's message loop the application shows it.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "record unreadable");
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const auto& b) { return b.text == "record unreadable"; }), 1);
 }
 
 TEST_F(TForm1Test, FinishingTheStartUpClosesTheSplash) {
     frmSplash = new TfrmSplash;
     frmSplash->show();
     TForm1 form;
+    // The real system initialisation destroys the splash before its small-screen warning; this test
+    // is about the last start-up tick.
+    form.startupHooks().initSystem = [] {};
+    form.startupHooks().systemInitialised = [] { return true; };
     form.show();
     FormsCreated = true;
     form.iTimers1Timer3();
+    ASSERT_TRUE(frmSplash);
     EXPECT_TRUE(frmSplash->isVisible());
     form.iTimers1Timer3();
     ASSERT_TRUE(frmSplash);

@@ -1,0 +1,120 @@
+#include "chartprogram/mainwindow/MainWindowLinks.h"
+
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/startup/Splash.h"
+#include "platform/os/MessageBox.h"
+
+#include <QtGui/QAction>
+
+#include <mutex>
+#include <string>
+
+namespace orveld {
+
+bool TablePorts::HasHandle(int index) const { return portTable().HasHandle(index); }
+
+bool TablePorts::IsOpen(int index) const { return portTable().IsOpen(index); }
+
+bool TablePorts::Write(int index, std::string_view bytes) { return portTable().WriteToPort(index, bytes); }
+
+namespace {
+template <class F>
+bool withPort(int index, F&& f) {
+    std::mutex* lock = portTable().PortLock(index);
+    if (lock == nullptr) return false;
+    std::lock_guard guard(*lock);
+    serial::SerialPort* port = portTable().Port(index);
+    return port != nullptr && f(*port);
+}
+}  // namespace
+
+bool TablePorts::SetDtr(int index, bool on) {
+    return withPort(index, [on](serial::SerialPort& p) { return p.setDtr(on); });
+}
+
+bool TablePorts::SetBreak(int index, bool on) {
+    return withPort(index, [on](serial::SerialPort& p) { return p.setBreak(on); });
+}
+
+void MainWindowLinks::install() {
+    SensorLinks& links = sensorLinks();
+    links.alerts = this;
+    links.mainWindow = this;
+    links.statusWindow = this;
+}
+
+void MainWindowLinks::uninstall() {
+    SensorLinks& links = sensorLinks();
+    if (links.alerts == this) links.alerts = nullptr;
+    if (links.mainWindow == this) links.mainWindow = nullptr;
+    if (links.statusWindow == this) links.statusWindow = nullptr;
+}
+
+void MainWindowLinks::RaiseAlert(int sourceId, int alertId, std::string_view text) {
+    if (AlarmManager* m = GetAlarmManager()) m->RaiseAlert(sourceId, alertId, std::string(text));
+}
+
+void MainWindowLinks::ClearAlert(int sourceId, int alertId) {
+    if (AlarmManager* m = GetAlarmManager()) m->ClearAlert(sourceId, alertId);
+}
+
+void MainWindowLinks::SetSensorState(int slot, int state) {
+    if (AlarmManager* m = GetAlarmManager()) m->SetSensorState(slot, state != 0);
+}
+
+void MainWindowLinks::SilenceAll() {
+    if (AlarmManager* m = GetAlarmManager()) m->SilenceAll();
+}
+
+void MainWindowLinks::HandleAck(int alertNumber) {
+    if (AlarmManager* m = GetAlarmManager()) m->HandleAck(m->Settings().alarmPortIndex, alertNumber);
+}
+
+void MainWindowLinks::HandleHeartbeat(double interval, char status, int sequentialId) {
+    if (AlarmManager* m = GetAlarmManager())
+        m->HandleHeartbeat(m->Settings().alarmPortIndex, static_cast<float>(interval), status, sequentialId);
+}
+
+bool MainWindowLinks::StartupComplete() const { return m_form.startupComplete(); }
+
+bool MainWindowLinks::PositionSeen() const { return m_form.positionSeen; }
+
+void MainWindowLinks::NewOwnShipFix() {
+    m_form.newPositionFlag = true;
+    m_form.positionSeen = true;
+}
+
+void MainWindowLinks::RequestDisplayUpdate() { m_form.displayUpdateRequested = true; }
+
+void MainWindowLinks::ShowSplashText(std::string_view text) { SplashShowInfo(text); }
+
+void MainWindowLinks::ShowPortOpenError(std::string_view text, std::string_view caption) {
+    os::showMessageBox(text, caption, os::MessageIcon::Warning);
+}
+
+void MainWindowLinks::AcknowledgeAlerts(int, int, int) {
+    // The alarm relay's acknowledge contact: every alert raised so far.
+    if (AlarmManager* m = GetAlarmManager()) m->AcknowledgeAll();
+}
+
+void MainWindowLinks::ReleaseNmeaDataButton() {
+    if (m_form.btnNmeaData) m_form.btnNmeaData->setChecked(false);
+}
+
+int MainWindowLinks::MainWindowHeight() const { return m_form.height(); }
+
+void MainWindowLinks::WakeAlarmComOutThread() { m_form.wakeAlarmOutput(); }
+
+void MainWindowLinks::WakeNP5000ComOutThread() { m_form.wakeAutopilotOutput(); }
+
+void MainWindowLinks::RestartSensorTimeout(int slot, int seconds) { orveld::RestartSensorTimeout(slot, seconds); }
+
+int MainWindowLinks::SensorTimeout(int slot) const {
+    if (slot < 0 || slot >= kSensorTimeoutSlots) return -1;
+    return sensorTimeouts().value(slot);
+}
+
+}  // namespace orveld

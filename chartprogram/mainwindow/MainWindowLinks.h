@@ -1,0 +1,98 @@
+// The main window's side of the sensor input and the alert manager: the link objects through which
+// the port polling, the data-age supervision, the sensor-input status window and the alert list reach
+// the main window and the alert manager. TForm1 owns one MainWindowLinks and installs it for its
+// lifetime (sensorLinks() slots and the alert manager's host). Calls into the alert manager are
+// skipped while none exists.
+//
+// Thread safety: main (GUI) thread only.
+//
+// Example:
+//   MainWindowLinks links(form);
+//   links.install();                  // sensorLinks().alerts / mainWindow / statusWindow
+//   manager.SetHost(&links);          // AlarmHost
+#pragma once
+
+#include "chartprogram/common/AlertInterfaces.h"
+#include "chartprogram/common/OutputInterfaces.h"
+#include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/common/TargetInterfaces.h"
+
+#include <string_view>
+
+namespace orveld {
+
+class TForm1;
+
+// The serial ports as the output threads see them: the program's PortTable, each access under the
+// port's lock.
+class TablePorts final : public OutputPorts {
+public:
+    bool HasHandle(int index) const override;
+    bool IsOpen(int index) const override;
+    bool Write(int index, std::string_view bytes) override;
+    bool SetDtr(int index, bool on) override;
+    bool SetBreak(int index, bool on) override;
+};
+
+class MainWindowLinks final : public SensorAlerts,
+                              public AlertSink,
+                              public AlertSentenceSink,
+                              public SensorMainWindow,
+                              public SensorStatusWindowHost,
+                              public AlarmHost,
+                              public AlertWindowHost {
+public:
+    explicit MainWindowLinks(TForm1& form) : m_form(form) {}
+    MainWindowLinks(const MainWindowLinks&) = delete;
+    MainWindowLinks& operator=(const MainWindowLinks&) = delete;
+
+    void install();
+    void uninstall();
+
+    // SensorAlerts and AlertSink: through the alert manager when it exists.
+    void RaiseAlert(int sourceId, int alertId, std::string_view text) override;
+    void ClearAlert(int sourceId, int alertId) override;
+    void SetSensorState(int slot, int state) override;
+    void SilenceAll() override;
+
+    // AlertSentenceSink: ACK and HBT, which the dispatcher passes on only from the alarm port, go to
+    // the alert manager as from that port. ALF, ACN, ALC and ARC reach this sink without the port they
+    // came on, and the alert manager accepts them only from its alarm, second alarm and autopilot
+    // ports: they are not passed on until the sink carries the port.
+    void HandleAck(int alertNumber) override;
+    void HandleAlf(int, int, int, std::string_view, char, char, char, std::string_view, int, int, int, int,
+                   std::string_view) override {}
+    void HandleAcn(std::string_view, std::string_view, int, int, char, char) override {}
+    void HandleHeartbeat(double interval, char status, int sequentialId) override;
+    void HandleAlc(std::string_view) override {}
+    void HandleArc(std::string_view, std::string_view, int, int, char) override {}
+
+    // SensorMainWindow
+    bool StartupComplete() const override;
+    bool PositionSeen() const override;
+    void NewOwnShipFix() override;
+    void RequestDisplayUpdate() override;
+    void ShowSplashText(std::string_view text) override;
+    void ShowPortOpenError(std::string_view text, std::string_view caption) override;
+    void AcknowledgeAlerts(int a, int b, int c) override;
+
+    // SensorStatusWindowHost (PositionSourceChoice and PositionOneInUse as in SensorMainWindow)
+    int PositionSourceChoice() const override { return m_positionSourceChoice; }
+    void SetPositionSourceChoice(int choice) override { m_positionSourceChoice = choice; }
+    bool PositionOneInUse() const override { return true; }
+    void ReleaseNmeaDataButton() override;
+    int MainWindowHeight() const override;
+
+    // AlarmHost: the output threads that drain the alert manager's queues.
+    void WakeAlarmComOutThread() override;
+    void WakeNP5000ComOutThread() override;
+    // AlarmHost: the data-age countdowns of the sensor supervision.
+    void RestartSensorTimeout(int slot, int seconds) override;
+    int SensorTimeout(int slot) const override;
+
+private:
+    TForm1& m_form;
+    int m_positionSourceChoice = 0;
+};
+
+}  // namespace orveld

@@ -1,0 +1,65 @@
+#include "chartprogram/mainwindow/MainWindowServices.h"
+
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/startup/Splash.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkInterface>
+
+namespace orveld {
+
+void MainWindowServices::install() {
+    setSettingsHost(this);
+    setLanguageMessageHost(this);
+    setSystemInitServices(this);
+}
+
+void MainWindowServices::uninstall() {
+    if (&settingsHost() == static_cast<SettingsHost*>(this)) setSettingsHost(nullptr);
+    if (&languageMessageHost() == static_cast<LanguageMessageHost*>(this)) setLanguageMessageHost(nullptr);
+    if (&systemInitServices() == static_cast<SystemInitServices*>(this)) setSystemInitServices(nullptr);
+}
+
+int MainWindowServices::screenWidth() const {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int MainWindowServices::screenHeight() const {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
+
+void MainWindowServices::destroySplash() { DestroySplash(); }
+
+void MainWindowServices::stopAllTimers() {
+    for (int n = 1; n <= MainTimers::kCount; ++n) m_form.iTimers1->setEnabled(n, false);
+}
+
+void MainWindowServices::exitAfterFatalMessage() { m_form.ExitExecute(/*withConfirmation=*/false); }
+
+void MainWindowServices::showSplashInfo(const std::string& text) { SplashShowInfo(text); }
+
+std::intptr_t MainWindowServices::applicationWindowHandle() const {
+    return static_cast<std::intptr_t>(m_form.winId());
+}
+
+void MainWindowServices::showDraught(const std::string& text) { m_form.draughtLabel = text; }
+
+std::vector<std::string> MainWindowServices::hostAddresses() const {
+    std::vector<std::string> out;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) out.push_back(a.toString().toStdString());
+    return out;
+}
+
+void MainWindowServices::setOwnAddress(const std::string& address) { m_form.ownAddress = address; }
+
+void MainWindowServices::closeSerialPorts() { portTable().CloseComPorts(); }
+
+}  // namespace orveld

@@ -1,0 +1,60 @@
+// The main window's side of the settings, localised-message and system-initialisation services: the
+// three host interfaces that the start-up code calls (SettingsHost, LanguageMessageHost,
+// SystemInitServices), answered from TForm1 and the splash. TForm1 owns one MainWindowServices and
+// installs it for its lifetime (install() in the constructor, uninstall() in the destructor).
+//
+// Thread safety: main (GUI) thread only.
+//
+// Example:
+//   MainWindowServices services(form);
+//   services.install();      // settingsHost(), languageMessageHost(), systemInitServices() answer here
+//   ...
+//   services.uninstall();
+#pragma once
+
+#include "chartprogram/common/LanguageMessageHost.h"
+#include "chartprogram/common/SettingsHost.h"
+#include "chartprogram/common/SystemInitServices.h"
+
+#include <string>
+#include <vector>
+
+namespace orveld {
+
+class TForm1;
+
+class MainWindowServices final : public SettingsHost, public LanguageMessageHost, public SystemInitServices {
+public:
+    explicit MainWindowServices(TForm1& form) : m_form(form) {}
+    MainWindowServices(const MainWindowServices&) = delete;
+    MainWindowServices& operator=(const MainWindowServices&) = delete;
+
+    void install();
+    // Restores the do-nothing hosts, but only where this object is still the installed one.
+    void uninstall();
+
+    // SettingsHost and SystemInitServices: the primary screen's size in pixels.
+    int screenWidth() const override;
+    int screenHeight() const override;
+
+    // SettingsHost
+    bool startupComplete() const override;
+
+    // LanguageMessageHost
+    void destroySplash() override;
+    void stopAllTimers() override;
+    void exitAfterFatalMessage() override;
+
+    // SystemInitServices
+    void showSplashInfo(const std::string& text) override;
+    std::intptr_t applicationWindowHandle() const override;
+    void showDraught(const std::string& text) override;
+    std::vector<std::string> hostAddresses() const override;
+    void setOwnAddress(const std::string& address) override;
+    void closeSerialPorts() override;
+
+private:
+    TForm1& m_form;
+};
+
+}  // namespace orveld

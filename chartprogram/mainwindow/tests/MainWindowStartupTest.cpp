@@ -1,0 +1,372 @@
+// The main window's start-up, saving and exit against a temporary program folder: the real
+// InitSystem, SaveSettings and ShutdownSystem run; message boxes and the power-off are faked.
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/common/LanguageMessageHost.h"
+#include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/InputParser.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/Splash.h"
+#include "chartprogram/startup/SystemInit.h"
+#include "platform/geodesy/GeoPoint.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Power.h"
+#include "platform/serial/SerialPort.h"
+#include "testing/PtyPair.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+
+#include <QtGui/QAction>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace orveld {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kConfiguredShip = "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n";
+
+// "$...*hh" with the IEC 61162-1 checksum (XOR of the characters between "$" and "*").
+std::string withChecksum(const std::string& body) {
+    unsigned x = 0;
+    for (std::size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "*%02X", x);
+    return body + hex;
+}
+
+void resetProgramState() {
+    FormsCreated = false;
+    SettingsStatus = -1;
+    resetSettingsImageForTesting();
+    resetMainSettingsForTesting();
+    resetNavtexForTesting();
+    resetSystemInitialisedForTesting();
+    resetFatalStopForTesting();
+    resetSensorTimeoutsForTesting();
+    resetOwnShipStateForTesting();
+    inputParser().reset();
+}
+
+class MainWindowStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        serial::clearDevicePaths();
+        // No test may reach a real serial device.
+        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+        os::setShutdownRunnerForTesting([this](const std::string&, const std::vector<std::string>&) {
+            ++powerOffs;
+            return true;
+        });
+    }
+    void TearDown() override {
+        os::setShutdownEnabled(false);
+        os::setShutdownRunnerForTesting(nullptr);
+        os::setMessageBoxHandler(nullptr);
+        portTable().CloseComPorts();
+        serial::clearDevicePaths();
+        DestroySplash();
+        resetProgramState();
+        std::filesystem::current_path(m_cwd);
+    }
+
+    // Runs the start-up ticks of the once-a-second timer until the start-up has finished.
+    static void startUp(TForm1& form) {
+        FormsCreated = true;
+        for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
+        ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
+    }
+
+    void removeSavedFiles() const {
+        std::filesystem::remove(home.path() / "dta4.res");
+        std::filesystem::remove(home.path() / "Mirrow.ini");
+    }
+
+    testing::TempProgramFolder home;
+    std::vector<os::MessageBoxRequest> boxes;
+    int powerOffs = 0;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+// The record the configuration program reads back: block, marker 1234 at 20024, CRC.
+void expectSettingsRecord(const testing::TempProgramFolder& home) {
+    ASSERT_TRUE(home.exists("dta4.res"));
+    const std::string bytes = home.readFile("dta4.res");
+    ASSERT_EQ(bytes.size(), 20032u);
+    std::int32_t marker = 0;
+    std::memcpy(&marker, bytes.data() + 20024, sizeof marker);
+    EXPECT_EQ(marker, 1234);
+    SettingsImage read;
+    EXPECT_EQ(readSettingsRecordBytes(read, bytes, true), SettingsRecordStatus::Valid);
+    EXPECT_EQ(read.get(SettingsFields::mmsi), 999000001);
+}
+
+TEST_F(MainWindowStartupTest, StartUpCreatesTheFoldersAndSavesWhenTheShipIsConfigured) {
+    home.writeFile("Mirrow.ini", kConfiguredShip);
+    TForm1 form;
+    form.show();
+    startUp(form);
+
+    EXPECT_TRUE(SystemInitialised());
+    for (const char* folder : {"Log", "Temp", "Data", "Info", "Screens", "Replay", "Data_A"})
+        EXPECT_TRUE(std::filesystem::is_directory(home.path() / folder)) << folder;
+    EXPECT_EQ(settingsImage().get(SettingsFields::mmsi), 999000001);
+    // The start-up saves once when it finishes.
+    expectSettingsRecord(home);
+
+    // The 10 s timer saves both files again.
+    removeSavedFiles();
+    form.iTimers1Timer4();
+    expectSettingsRecord(home);
+    ASSERT_TRUE(home.exists("Mirrow.ini"));
+    EXPECT_FALSE(home.readFile("Mirrow.ini").empty());
+
+    // So does the exit command, which also shuts the system down and stops every timer.
+    removeSavedFiles();
+    form.ExitExecute();
+    expectSettingsRecord(home);
+    EXPECT_TRUE(home.exists("Mirrow.ini"));
+    for (int n = 1; n <= MainTimers::kCount; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << n;
+    EXPECT_EQ(powerOffs, 0);   // the platform's power-off is not enabled
+
+    // A second exit does nothing.
+    removeSavedFiles();
+    form.ExitExecute();
+    EXPECT_FALSE(home.exists("dta4.res"));
+}
+
+TEST_F(MainWindowStartupTest, NothingIsSavedWhileTheMmsiIsThePreset) {
+    TForm1 form;
+    form.show();
+    startUp(form);
+    ASSERT_EQ(settingsImage().get(SettingsFields::mmsi), kPresetMmsi);
+    form.iTimers1Timer4();
+    form.ExitExecute();
+    EXPECT_FALSE(home.exists("dta4.res"));
+    EXPECT_FALSE(home.exists("Mirrow.ini"));
+}
+
+TEST_F(MainWindowStartupTest, NothingIsSavedBeforeTheStartUpIsComplete) {
+    home.writeFile("Mirrow.ini", kConfiguredShip);
+    TForm1 form;
+    FormsCreated = true;
+    form.iTimers1Timer4();
+    form.ExitExecute();
+    EXPECT_FALSE(home.exists("dta4.res"));
+}
+
+TEST_F(MainWindowStartupTest, NavtexMessagesAreLoadedAndSavedWhenShown) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        resetProgramState();
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[Setup]\r\nshow_navtex=" + (shown ? "1" : "0") + "\r\n");
+        home.writeFile("NavtexStations.txt", "");
+        home.writeFile("Navtex.txt", "## 1 0 AA01 46000.500000 0 0 0 0 0 12\r\nGALE WARNING\r\n");
+        TForm1 form;
+        form.show();
+        startUp(form);
+        ASSERT_EQ(settingsImage().get(SettingsFields::show_navtex), shown);
+        const auto& records = navtexRing().records;
+        const bool loaded = std::any_of(records.begin(), records.end(),
+                                        [](const navtexmsgtyp& m) { return m.text.find("GALE") != std::string::npos; });
+        EXPECT_EQ(loaded, shown);
+        std::filesystem::remove(home.path() / "Navtex.txt");
+        form.iTimers1Timer4();
+        EXPECT_EQ(home.exists("Navtex.txt"), shown);
+        if (shown) EXPECT_NE(home.readFile("Navtex.txt").find("GALE"), std::string::npos);
+    }
+}
+
+TEST_F(MainWindowStartupTest, ExitPowersTheComputerOffOnlyWhenThePlatformAllowsIt) {
+    struct Case {
+        bool shutdownEnabled;
+        bool afterFatalMessage;
+        int powerOffs;
+    };
+    for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{true, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.shutdownEnabled << c.afterFatalMessage);
+        resetProgramState();
+        powerOffs = 0;
+        TForm1 form;
+        form.show();
+        startUp(form);
+        os::setShutdownEnabled(c.shutdownEnabled);
+        if (c.afterFatalMessage) {
+            // The localised-message service's fatal path: it disables the power-off itself.
+            os::setShutdownEnabled(false);
+            languageMessageHost().stopAllTimers();
+            for (int n = 1; n <= MainTimers::kCount; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << n;
+            languageMessageHost().exitAfterFatalMessage();
+        } else {
+            form.ExitExecute();
+        }
+        EXPECT_TRUE(form.shuttingDown());
+        EXPECT_EQ(powerOffs, c.powerOffs);
+        os::setShutdownEnabled(false);
+    }
+}
+
+TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
+    FormRegistry forms;
+    RegisterProgramForms(forms);
+    const auto order = forms.creationOrder();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], "TForm1");
+    EXPECT_EQ(order[1], "TSetupPort");
+    EXPECT_EQ(order[2], "TAlarmList");
+    // Created in that order, as the entry does; destroyed in reverse order.
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (auto name : order) windows.push_back(forms.factory(name)());
+    auto* form = qobject_cast<TForm1*>(windows[0].get());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    EXPECT_EQ(form->alarmManager(), nullptr);
+    startUp(*form);
+
+    // The alert manager exists from the first start-up tick and is the program's instance.
+    ASSERT_NE(form->alarmManager(), nullptr);
+    EXPECT_EQ(GetAlarmManager(), form->alarmManager());
+
+    // "Nmea input status" toggles the sensor-input status window.
+    form->btnNmeaData->trigger();
+    EXPECT_TRUE(windows[1]->isVisible());
+    EXPECT_TRUE(form->btnNmeaData->isChecked());
+    form->iTimers1Timer3();   // supervision refreshes the visible window
+    form->btnNmeaData->trigger();
+    EXPECT_FALSE(windows[1]->isVisible());
+    EXPECT_FALSE(form->btnNmeaData->isChecked());
+
+    // Sensor alerts reach the manager; the alert list shows them.
+    ASSERT_NE(sensorLinks().alerts, nullptr);
+    sensorLinks().alerts->RaiseAlert(1552, 552, "Sounder position mismatch in Setup/Sounder");
+    EXPECT_FALSE(form->alarmManager()->GetAlerts().empty());
+    form->actAlarmList->trigger();
+    auto* list = qobject_cast<TAlarmList*>(windows[2].get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->AlertCopy().empty());
+
+    while (!windows.empty()) windows.pop_back();
+    EXPECT_EQ(GetAlarmManager(), nullptr);
+    EXPECT_EQ(sensorLinks().alerts, nullptr);
+}
+
+TEST_F(MainWindowStartupTest, SupervisionCountsTheDataAgesDownAndTellsTheAlertManager) {
+    TForm1 form;
+    form.show();
+    startUp(form);
+    ASSERT_NE(form.alarmManager(), nullptr);
+    RestartSensorTimeout(12, 2);   // a depth just arrived
+    EXPECT_EQ(form.alarmManager()->GetSensorState(12), 1);
+    form.iTimers1Timer3();
+    EXPECT_EQ(sensorTimeouts().value(12), 1);
+    form.iTimers1Timer3();
+    EXPECT_EQ(sensorTimeouts().value(12), 0);
+    EXPECT_EQ(form.alarmManager()->GetSensorState(12), 0);
+}
+
+TEST_F(MainWindowStartupTest, SentencesOnAnActivePortReachTheOwnShipStateThroughThe100MsTimer) {
+    testing::PtyPair pty;
+    serial::setDevicePath(1, pty.slavePath());
+    // The sensor table: position 1 = GGA on COM1; COM1 in use.
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) +
+                                     "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_1=1\r\nsensor_id_1=1\r\nport_active_1=1\r\n"
+                                     "sensor_port_12=1\r\nsensor_id_12=1\r\n");
+    TForm1 form;
+    form.show();
+    FormsCreated = true;
+    form.iTimers1Timer3();   // InitSystem and the session step in one tick: the ports are opened there
+    ASSERT_TRUE(portTable().IsOpen(0));
+    EXPECT_FALSE(portTable().IsOpen(1));
+
+    pty.write("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    for (int i = 0; i < 200 && !form.positionSeen; ++i) {
+        std::this_thread::sleep_for(2ms);
+        form.iTimers1Timer1();
+    }
+    EXPECT_TRUE(form.positionSeen);
+    EXPECT_NEAR(ownShipState().positionSlot[0].position.y / kNrmPerDegree, 48.1173, 1e-4);
+    EXPECT_NEAR(ownShipState().positionSlot[0].position.x / kNrmPerDegree, 11.51667, 1e-4);
+
+    // AIS sentences on the AIS sensor's port go through the target dispatcher: the AIS data age restarts.
+    EXPECT_TRUE(form.targetDispatcherInstalled());
+    std::ifstream ais(testing::testDataFolder() / "ais" / "sample.aivdm");
+    std::string vdm;
+    while (std::getline(ais, vdm) && vdm.rfind("!AIVDM,1,1", 0) != 0) {}
+    ASSERT_FALSE(vdm.empty());
+    if (vdm.back() == '\r') vdm.pop_back();
+    ASSERT_LE(sensorTimeouts().value(11), 0);
+    pty.write(vdm + "\r\n");
+    for (int i = 0; i < 200 && sensorTimeouts().value(11) <= 0; ++i) {
+        std::this_thread::sleep_for(2ms);
+        form.iTimers1Timer1();
+    }
+    EXPECT_GT(sensorTimeouts().value(11), 0);
+
+    // The exit closes the ports.
+    form.ExitExecute();
+    EXPECT_FALSE(portTable().IsOpen(0));
+}
+
+TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
+    // COM2 is the alarm port (index 1) in ALR mode.
+    testing::PtyPair pty;
+    serial::setDevicePath(2, pty.slavePath());
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) +
+                                     "alarm_com_type=1\r\n[NmeaPort]\r\nport_active_2=1\r\nport_alarm=1\r\n");
+    TForm1 form;
+    form.show();
+    startUp(form);
+    ASSERT_TRUE(portTable().IsOpen(1));
+    ASSERT_TRUE(form.alarmOutputRunning());
+
+    sensorLinks().alerts->RaiseAlert(1265, 265, "");   // wrong datum of position sensor 1: an alarm
+    std::string written;
+    // In ALR mode the alert list goes out on the alert manager's once-a-second step.
+    for (int i = 0; i < 50 && written.find("ALR") == std::string::npos; ++i) {
+        if (i % 10 == 0) form.iTimers1Timer3();
+        written += pty.read(4096, 20ms);
+    }
+    EXPECT_NE(written.find("ALR,"), std::string::npos) << written;
+
+    // The bridge alert system's heartbeat on the alarm port reaches the alert manager, which restarts
+    // the heartbeat's data age with the interval plus 10 s.
+    pty.write(withChecksum("$IIHBT,30,A,3") + "\r\n");
+    for (int i = 0; i < 200 && sensorTimeouts().value(20) <= 0; ++i) {
+        std::this_thread::sleep_for(2ms);
+        form.iTimers1Timer1();
+    }
+    EXPECT_EQ(sensorTimeouts().value(20), 40);
+    form.ExitExecute();
+}
+
+}  // namespace
+}  // namespace orveld
