@@ -36,16 +36,10 @@ class AlertSentenceSink {
 public:
     virtual ~AlertSentenceSink() = default;
     virtual void HandleAck(int alertNumber) = 0;
-    virtual void HandleAlf(int total, int sentenceNumber, int sequentialId, std::string_view time,
-                           char category, char priority, char state, std::string_view manufacturer,
-                           int alertId, int alertInstance, int revision, int escalation,
-                           std::string_view text) = 0;
-    virtual void HandleAcn(std::string_view talker, std::string_view manufacturer, int alertId,
-                           int alertInstance, char command, char state) = 0;
     virtual void HandleHeartbeat(double interval, char status, int sequentialId) = 0;
-    virtual void HandleAlc(std::string_view sentence) = 0;
-    virtual void HandleArc(std::string_view time, std::string_view manufacturer, int alertId,
-                           int alertInstance, char command) = 0;
+    // ALF, ACN, ALC and ARC go whole, with the receiving port: the alert manager reads them and decides
+    // whether that port may talk to it. sentence: from "$" up to, not including, the "*".
+    virtual void HandleAlertCommand(int port, std::string_view sentence) = 0;
 };
 
 // AIS static and voyage data; the leading part of an AIS info database record.

@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -78,6 +79,10 @@ void MainWindowLinks::HandleHeartbeat(double interval, char status, int sequenti
         m->HandleHeartbeat(m->Settings().alarmPortIndex, static_cast<float>(interval), status, sequentialId);
 }
 
+void MainWindowLinks::HandleAlertCommand(int port, std::string_view sentence) {
+    if (AlarmManager* m = GetAlarmManager()) ReadAlertSentence(*m, port, sentence);
+}
+
 bool MainWindowLinks::StartupComplete() const { return m_form.startupComplete(); }
 
 bool MainWindowLinks::PositionSeen() const { return m_form.positionSeen; }
@@ -109,6 +114,17 @@ int MainWindowLinks::MainWindowHeight() const { return m_form.height(); }
 void MainWindowLinks::WakeAlarmComOutThread() { m_form.wakeAlarmOutput(); }
 
 void MainWindowLinks::WakeNP5000ComOutThread() { m_form.wakeAutopilotOutput(); }
+
+void MainWindowLinks::SetMonitorAlarmState(bool alarmSounding, bool warningSounding) {
+    m_form.setMonitorAlarmState(alarmSounding, warningSounding);
+}
+
+void MainWindowLinks::RetriggerMonitorWarning() { m_form.retriggerMonitorWarning(); }
+
+void MainWindowLinks::ParseMonitorReply(int port, const char* bytes, std::size_t length, int mode) {
+    if (bytes == nullptr) return;
+    m_form.parseMonitorReply(port, std::string_view(bytes, length), mode != 0);
+}
 
 void MainWindowLinks::RestartSensorTimeout(int slot, int seconds) { orveld::RestartSensorTimeout(slot, seconds); }
 

@@ -56,16 +56,11 @@ public:
     void SilenceAll() override;
 
     // AlertSentenceSink: ACK and HBT, which the dispatcher passes on only from the alarm port, go to
-    // the alert manager as from that port. ALF, ACN, ALC and ARC reach this sink without the port they
-    // came on, and the alert manager accepts them only from its alarm, second alarm and autopilot
-    // ports: they are not passed on until the sink carries the port.
+    // the alert manager as from that port; ALF, ACN, ALC and ARC go with the port they came on, and
+    // the alert manager takes them only from its alarm, second alarm and autopilot ports.
     void HandleAck(int alertNumber) override;
-    void HandleAlf(int, int, int, std::string_view, char, char, char, std::string_view, int, int, int, int,
-                   std::string_view) override {}
-    void HandleAcn(std::string_view, std::string_view, int, int, char, char) override {}
     void HandleHeartbeat(double interval, char status, int sequentialId) override;
-    void HandleAlc(std::string_view) override {}
-    void HandleArc(std::string_view, std::string_view, int, int, char) override {}
+    void HandleAlertCommand(int port, std::string_view sentence) override;
 
     // SensorMainWindow
     bool StartupComplete() const override;
@@ -75,6 +70,8 @@ public:
     void ShowSplashText(std::string_view text) override;
     void ShowPortOpenError(std::string_view text, std::string_view caption) override;
     void AcknowledgeAlerts(int a, int b, int c) override;
+    // The display monitor's replies (and a second monitor's requests) go to the monitor link.
+    void ParseMonitorReply(int port, const char* bytes, std::size_t length, int mode) override;
 
     // SensorStatusWindowHost (PositionSourceChoice and PositionOneInUse as in SensorMainWindow)
     int PositionSourceChoice() const override { return m_positionSourceChoice; }
@@ -86,6 +83,9 @@ public:
     // AlarmHost: the output threads that drain the alert manager's queues.
     void WakeAlarmComOutThread() override;
     void WakeNP5000ComOutThread() override;
+    // AlarmHost: the display monitor's buzzer repetition.
+    void SetMonitorAlarmState(bool alarmSounding, bool warningSounding) override;
+    void RetriggerMonitorWarning() override;
     // AlarmHost: the data-age countdowns of the sensor supervision.
     void RestartSensorTimeout(int slot, int seconds) override;
     int SensorTimeout(int slot) const override;

@@ -5,6 +5,7 @@
 #include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
@@ -50,16 +51,23 @@ namespace {
 constexpr int kMaximiseCheckMs = 500;
 }  // namespace
 
-// The alarm-port and autopilot-port output threads with what they write through. The sentence output
-// thread is not started here: it composes from a snapshot of the own-ship and route state that
-// nothing feeds yet, and zeros must never go out to the bridge as navigation data.
+// The serial output threads (sentences, alarm ports, autopilot port, display monitor) with what they
+// write through. The sentence thread composes from the snapshot the wiring publishes every 100 ms;
+// the threads stop (in reverse order of the members) before the wiring's store goes.
 struct TForm1::AlertOutput {
     explicit AlertOutput(AlarmManager& manager)
-        : queues(manager), outputs(&ports, &queues, nullptr), threads(OutputContext{&ports, nullptr, &queues, nullptr, nullptr}, &outputs) {}
-    ~AlertOutput() { threads.StopAll(); }
+        : queues(manager),
+          outputs(&ports, &queues, nullptr),
+          wiring(&ports, &queues),
+          threads(OutputContext{&ports, nullptr, &queues, &wiring.store(), nullptr}, &outputs) {}
+    ~AlertOutput() {
+        threads.StopAll();
+        wiring.Stop();
+    }
     TablePorts ports;
     AlertQueuesOf<AlarmManager> queues;
     AlarmOutputs outputs;
+    OutputWiring wiring;
     ComOutThreads threads;
 };
 
@@ -215,6 +223,24 @@ void TForm1::wakeAutopilotOutput() {
 
 bool TForm1::targetDispatcherInstalled() const { return GetOtherSentenceHandler() == &m_targets->dispatcher; }
 
+OutputProgramState TForm1::outputProgramState() const {
+    return {&ownShipState(), &sensorTimeouts(), &settingsImage(), &mainSettings(), m_links->PositionSourceChoice()};
+}
+
+OutputWiring* TForm1::outputWiring() const { return m_alertOutput ? &m_alertOutput->wiring : nullptr; }
+
+void TForm1::setMonitorAlarmState(bool alarm, bool warning) {
+    if (m_alertOutput) m_alertOutput->wiring.SetMonitorAlarmState(alarm, warning);
+}
+
+void TForm1::retriggerMonitorWarning() {
+    if (m_alertOutput) m_alertOutput->wiring.RetriggerMonitorWarning();
+}
+
+void TForm1::parseMonitorReply(int index, std::string_view bytes, bool forwarded) {
+    if (m_alertOutput) m_alertOutput->wiring.monitor().ParseMonitorReply(index, bytes, forwarded);
+}
+
 bool TForm1::alarmOutputRunning() const {
     return m_alertOutput && m_alertOutput->threads.AlarmComOut() && m_alertOutput->threads.AlarmComOut()->Running();
 }
@@ -278,7 +304,7 @@ void TForm1::InitSessionState() {
     const auto index = settingsImage().get(SettingsFields::past_track_index);
     if (index < 0 || index > kPastTrackPoints) settingsImage().set(SettingsFields::past_track_index, decltype(index){0});
     sensorTimeouts().setStartValues();
-    // The output threads run before the ports are opened; the autopilot port's only with tc_ap_type 2.
+    // The output threads run before the ports are opened (the autopilot port's only with tc_ap_type 2).
     if (m_alarms && !m_alertOutput) {
         const SettingsImage& s = settingsImage();
         m_alertOutput = std::make_unique<AlertOutput>(*m_alarms);
@@ -288,8 +314,7 @@ void TForm1::InitSessionState() {
         o.alarm_com_type = s.get(SettingsFields::alarm_com_type);
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
-        (void)m_alertOutput->threads.StartAlarmComOutThread();
-        if (s.get(SettingsFields::tc_ap_type) == 2) (void)m_alertOutput->threads.StartNP5000ComOutThread();
+        m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
     }
     m_targets->readSettings();
     m_targets->dispatcher.alertSentences = m_links.get();
@@ -311,6 +336,7 @@ void TForm1::ExitExecute(bool withConfirmation) {
         if (active == 1 || active == 2) return;
     }
     m_shuttingDown = true;
+    if (m_alertOutput) m_alertOutput->wiring.Exit(m_alertOutput->threads);
     (void)SaveSettings(true);
     if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
     if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
@@ -364,7 +390,10 @@ void TForm1::iTimers1Timer1() {
         portTable().PollAll();
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
-        if (m_alertOutput) m_alertOutput->outputs.TickDtrPulse();
+        if (m_alertOutput) {
+            m_alertOutput->outputs.TickDtrPulse();
+            m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
+        }
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
@@ -396,6 +425,7 @@ void TForm1::superviseOnce() {
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
     if (m_alarms) m_alarms->PeriodicTick();
+    if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
 }
 
@@ -404,6 +434,7 @@ void TForm1::iTimers1Timer4() {
     try {
         (void)SaveSettings(false);
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
+        if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

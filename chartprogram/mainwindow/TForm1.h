@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QTimer;
@@ -34,6 +35,8 @@ class AlarmManager;
 class AlertWindowHost;
 class MainWindowLinks;
 class MainWindowServices;
+class OutputWiring;
+struct OutputProgramState;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -87,6 +90,13 @@ public:
     void wakeAlarmOutput();
     void wakeAutopilotOutput();
     [[nodiscard]] bool alarmOutputRunning() const;
+    // The sentence output and display-monitor link (null until the session step created them).
+    [[nodiscard]] OutputWiring* outputWiring() const;
+    [[nodiscard]] OutputProgramState outputProgramState() const;
+    // The alert manager's monitor sounds and the display monitor's replies (PortTable polling).
+    void setMonitorAlarmState(bool alarm, bool warning);
+    void retriggerMonitorWarning();
+    void parseMonitorReply(int index, std::string_view bytes, bool forwarded);
     // The target sentences' dispatcher is the parser's handler of the other sentences.
     [[nodiscard]] bool targetDispatcherInstalled() const;
     // What the alert list window asks of this window.

@@ -310,21 +310,7 @@ void OtherSentenceDispatcher::handleAlertSentence(const InputSentence& s, std::s
     }
     if (id == "ALF" || id == "ALC") RestartSensorTimeout(kTimeoutAlertFamilies, 35);
     if (alertSentences == nullptr) return;
-    if (id == "ALF") {
-        alertSentences->HandleAlf(static_cast<int>(integer(f, 1)), static_cast<int>(integer(f, 2)),
-                                  static_cast<int>(integer(f, 3)), field(f, 4), letter(f, 5), letter(f, 6),
-                                  letter(f, 7), field(f, 8), static_cast<int>(integer(f, 9)),
-                                  static_cast<int>(integer(f, 10)), static_cast<int>(num(f, 11)),
-                                  static_cast<int>(integer(f, 12)), field(f, 13));
-    } else if (id == "ACN") {
-        alertSentences->HandleAcn(s.talker, field(f, 2), static_cast<int>(num(f, 3)), static_cast<int>(num(f, 4)),
-                                  letter(f, 5), letter(f, 6));
-    } else if (id == "ALC") {
-        alertSentences->HandleAlc(s.text);
-    } else if (id == "ARC") {
-        alertSentences->HandleArc(field(f, 1), field(f, 2), static_cast<int>(num(f, 3)),
-                                  static_cast<int>(num(f, 4)), letter(f, 5));
-    }
+    if (id == "ALF" || id == "ACN" || id == "ALC" || id == "ARC") alertSentences->HandleAlertCommand(s.port, s.text);
 }
 
 void OtherSentenceDispatcher::handleNrx(const InputSentence& s, const Fields& f) {

@@ -365,6 +365,22 @@ TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
         form.iTimers1Timer1();
     }
     EXPECT_EQ(sensorTimeouts().value(20), 40);
+
+    // A remote autopilot alert (ALF) on the alarm port reaches the alert manager with its port and
+    // is taken into the alert list.
+    int alarmsBefore = 0, warningsBefore = 0, cautionsBefore = 0;
+    GetAlarmManager()->CountAlerts(&alarmsBefore, &warningsBefore, &cautionsBefore, nullptr);
+    pty.write(withChecksum("$APALF,1,1,0,124304.50,B,W,V,ANZ,18001,1,1,0,OFF HEADING") + "\r\n");
+    int alarms = 0, warnings = 0, cautions = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(2ms);
+        form.iTimers1Timer1();
+        GetAlarmManager()->CountAlerts(&alarms, &warnings, &cautions, nullptr);
+        if (warnings > warningsBefore) break;
+    }
+    EXPECT_EQ(warnings, warningsBefore + 1);
+    EXPECT_TRUE(GetAlarmManager()->GetRemoteLinkActive());
+    EXPECT_EQ(GetAlarmManager()->RejectedCommandCount(), 0);
     form.ExitExecute();
 }
 

@@ -20,26 +20,11 @@ constexpr int kAlarmPort = 6;
 class FakeAlertSentences : public AlertSentenceSink {
 public:
     void HandleAck(int n) override { calls.push_back("ACK " + std::to_string(n)); }
-    void HandleAlf(int total, int number, int seq, std::string_view time, char category, char priority, char state,
-                   std::string_view maker, int id, int instance, int revision, int escalation,
-                   std::string_view text) override {
-        calls.push_back("ALF " + std::to_string(total) + " " + std::to_string(number) + " " + std::to_string(seq) +
-                        " " + std::string(time) + " " + category + priority + state + " " + std::string(maker) + " " +
-                        std::to_string(id) + " " + std::to_string(instance) + " " + std::to_string(revision) + " " +
-                        std::to_string(escalation) + " " + std::string(text));
-    }
-    void HandleAcn(std::string_view talker, std::string_view maker, int id, int instance, char command,
-                   char state) override {
-        calls.push_back("ACN " + std::string(talker) + " " + std::string(maker) + " " + std::to_string(id) + " " +
-                        std::to_string(instance) + " " + command + state);
-    }
     void HandleHeartbeat(double interval, char status, int seq) override {
         calls.push_back("HBT " + std::to_string(static_cast<int>(interval)) + " " + status + " " + std::to_string(seq));
     }
-    void HandleAlc(std::string_view s) override { calls.push_back("ALC " + std::string(s)); }
-    void HandleArc(std::string_view time, std::string_view maker, int id, int instance, char command) override {
-        calls.push_back("ARC " + std::string(time) + " " + std::string(maker) + " " + std::to_string(id) + " " +
-                        std::to_string(instance) + " " + command);
+    void HandleAlertCommand(int port, std::string_view sentence) override {
+        calls.push_back(std::to_string(port) + " " + std::string(sentence));
     }
     std::vector<std::string> calls;
 };
@@ -144,10 +129,10 @@ TEST(OtherSentences, AlertSentencesGoToTheAlertManager) {
     w.Send(3, "$IIARC,220516,TCK,002,1,A");
     const std::vector<std::string> expected = {
         "ACK 123",
-        "ALF 1 1 0 124304.50 AWA  192 1 1 0 LOST TARGET",
-        "ACN VR BPMP1 0 0 AC",
+        "3 $IIALF,1,1,0,124304.50,A,W,A,,192,1,1,0,LOST TARGET",
+        "3 $VRACN,220516,BPMP1,A7,0,A,C",
         "HBT 60 A 7",
-        "ARC 220516 TCK 2 1 A",
+        "3 $IIARC,220516,TCK,002,1,A",
     };
     EXPECT_EQ(w.alertSentences.calls, expected);
     EXPECT_EQ(sensorTimeouts().value(23), 35);
