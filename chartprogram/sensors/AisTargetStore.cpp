@@ -1,5 +1,7 @@
 #include "chartprogram/sensors/AisTargetStore.h"
 
+#include "chartprogram/common/NavGeometry.h"
+
 #include "chartprogram/common/InputSentence.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/TargetConnector.h"
@@ -21,12 +23,9 @@ bool isAisKind(int kind) { return kind == kTargetAisVessel || kind == kTargetAis
 
 void rhumbDistanceBearing(GeoPoint from, GeoPoint to, float& distanceNm, float& bearingDeg) {
     double d = 0.0, b = 0.0;
-    RL_InvPosComputation(from, to, &d, &b);
-    double deg = rad2deg(b);
-    if (deg < 0.0) deg += 360.0;
-    if (deg >= 360.0) deg -= 360.0;
+    RhumbLineDistanceBearing(d, b, from, to);
     distanceNm = static_cast<float>(d);
-    bearingDeg = static_cast<float>(deg);
+    bearingDeg = static_cast<float>(b);
 }
 
 const char* emergencyName(std::int32_t mmsi, int navStatus) {
