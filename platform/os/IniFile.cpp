@@ -1,5 +1,7 @@
 #include "platform/os/IniFile.h"
 
+#include "platform/os/detail/AsciiCase.h"
+
 #include "platform/os/Paths.h"
 
 #include <charconv>
@@ -12,16 +14,10 @@ namespace orveld::os {
 
 namespace {
 
+using detail::foldAscii;
+using detail::equalNoCase;
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -1,5 +1,7 @@
 #include "platform/os/Paths.h"
 
+#include "platform/os/detail/AsciiCase.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using detail::foldAscii;
+using detail::equalNoCase;
+
 std::mutex g_folderMutex;
 fs::path g_programFolder;   // guarded by g_folderMutex; empty until first use
 std::atomic<WriteHook> g_writeHook{nullptr};
@@ -32,15 +37,6 @@ fs::path defaultProgramFolder() {
     if (!ec && exe.has_parent_path()) return exe.parent_path();
     fs::path cwd = fs::current_path(ec);
     return ec ? fs::path("/") : cwd;
-}
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
 }
 
 bool callHook(const char* step, const fs::path& file) {

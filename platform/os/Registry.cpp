@@ -1,5 +1,7 @@
 #include "platform/os/Registry.h"
 
+#include "platform/os/detail/AsciiCase.h"
+
 #include "platform/os/Paths.h"
 
 #include <charconv>
@@ -11,22 +13,11 @@ namespace orveld::os {
 
 namespace {
 
+using detail::foldAscii;
+using detail::equalNoCase;
+using detail::folded;
+
 constexpr std::size_t kMaxReportedErrors = 5;
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string folded(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = foldAscii(c);
-    return out;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "platform/os/WindowDirectory.h"
 
+#include "platform/os/detail/AsciiCase.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
@@ -19,6 +21,8 @@
 namespace orveld::os {
 
 namespace {
+
+using detail::foldAscii;
 
 // One message per connection, little-endian:
 //   "OWD1"  magic
@@ -62,8 +66,6 @@ bool ensureDirectory(const std::string& dir, std::string& error) {
     }
     return true;
 }
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // FNV-1a over the folded names: a short fixed-length file name whatever the title holds.
 std::string socketName(std::string_view windowClass, std::string_view title) {
