@@ -1,7 +1,8 @@
 // Chart drawing speed: a full 1920x1080 redraw of the densest test cell (the cell with the most objects)
 // at its compilation scale in the day palette: backdrop, draw query, symbolisation and painting with the
-// draw events. Goal: under 10 ms per redraw in a Release build. PlayOnly paints objects already collected,
-// to show how the time divides between the database and the painting.
+// draw events. Goal: under 10 ms per redraw in a Release build. PlayOnly paints objects already collected
+// and QueryOnly collects them without painting, to show how the time divides between the database and
+// the painting.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -88,6 +89,30 @@ void FullRedraw(benchmark::State& state)
     state.SetLabel(s.densest.name + ", " + std::to_string(objects) + " objects");
 }
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+
+void QueryOnly(benchmark::State& state)
+{
+    auto& s = setup();
+    PresentationLibrary lib;
+    com::ComPtr<Presentation> s52;
+    (void)lib.Create(defaultTopicId(), "S52", kPpm, kPpm, s52);
+    auto player = com::makeComObject<Player>();
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const DrawProperties props{{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}};
+    for (auto _ : state) {
+        DrawContext ctx;
+        ctx.painter = &painter;
+        ctx.size = image.size();
+        prepare(ctx, s.densest);
+        GeoQuery query(s.db);
+        query.SetDataSetRestriction({s.densest.name});
+        query.SetArea(*ctx.visibleArea());
+        (void)s52->QueryDrawExt({&query}, ctx, props);
+        (void)player->EndPlay(ctx);
+    }
+}
+BENCHMARK(QueryOnly)->Unit(benchmark::kMillisecond);
 
 void PlayOnly(benchmark::State& state)
 {

@@ -1,7 +1,9 @@
 #include "platform/chartengine/ChartDatabase.h"
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -58,6 +60,20 @@ CREATE TABLE IF NOT EXISTS manual_updates(
     geometry BLOB,
     attributes BLOB,
     created_utc TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS supplementary_sets(
+    number INTEGER PRIMARY KEY CHECK(number BETWEEN 1 AND 255),
+    title TEXT NOT NULL,
+    description TEXT NOT NULL,
+    shown INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS supplementary_cells(
+    cell_id INTEGER PRIMARY KEY REFERENCES cells(id) ON DELETE CASCADE,
+    number INTEGER NOT NULL REFERENCES supplementary_sets(number) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS cell_parameters(
+    cell_id INTEGER PRIMARY KEY REFERENCES cells(id) ON DELETE CASCADE,
+    sounding_datum INTEGER,
+    vertical_datum INTEGER,
+    depth_units INTEGER,
+    height_units INTEGER);
 CREATE TABLE IF NOT EXISTS display_categories(
     name TEXT PRIMARY KEY,
     mode INTEGER NOT NULL,
@@ -76,6 +92,12 @@ public:
     [[nodiscard]] bool ok() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() { return m_stmt; }
     Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
+    Statement& bindOptional(int i, const std::optional<std::int32_t>& v)
+    {
+        if (v) sqlite3_bind_int64(m_stmt, i, *v);
+        else sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
     Statement& bind(int i, std::string_view v)
     {
         sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
@@ -90,6 +112,11 @@ public:
     void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
     std::int64_t i64(int c) { return sqlite3_column_int64(m_stmt, c); }
     std::int32_t i32(int c) { return sqlite3_column_int(m_stmt, c); }
+    std::optional<std::int32_t> optionalI32(int c)
+    {
+        if (sqlite3_column_type(m_stmt, c) == SQLITE_NULL) return std::nullopt;
+        return sqlite3_column_int(m_stmt, c);
+    }
     std::string text(int c)
     {
         const auto* t = sqlite3_column_text(m_stmt, c);
@@ -197,6 +224,30 @@ struct ChartDatabase::Impl {
     std::filesystem::path folder;
     mutable std::string lastError;
 
+    // Decoded objects of the last few selections with an area: a view redrawing the same area reads and
+    // decodes its objects once. An entry holds for one state of the database file (this connection's
+    // change count and SQLite's data_version, which moves when another connection commits).
+    struct CachedSelection {
+        GeoRect area;
+        std::optional<std::set<std::int32_t>> classes;
+        std::optional<std::set<std::int64_t>> cells;
+        std::pair<std::int64_t, std::int64_t> version;
+        std::shared_ptr<const std::vector<GeoObject>> objects;
+    };
+    static constexpr std::size_t kCachedSelections = 4;
+    static constexpr std::size_t kMaxCachedObjects = 50000;   // larger selections are read each time
+    mutable std::list<CachedSelection> cache;   // most recent first
+
+    std::pair<std::int64_t, std::int64_t> version() const
+    {
+        std::int64_t dataVersion = 0;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            dataVersion = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return {sqlite3_total_changes64(db), dataVersion};
+    }
+
     bool exec(const char* sql) const
     {
         char* err = nullptr;
@@ -209,6 +260,7 @@ struct ChartDatabase::Impl {
     }
     void close()
     {
+        cache.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
@@ -326,6 +378,13 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
         return result;
     };
     if (!d->db) return fail("the database is not open");
+    if (options.supplementaryNumber < 0 || options.supplementaryNumber > 255) {
+        result.result = com::E_INVALIDARG;
+        result.message = "Cell " + cell.record.fileName + " not stored: supplementary data set number " +
+                         std::to_string(options.supplementaryNumber) + " is not in 1..255";
+        d->lastError = result.message;
+        return result;
+    }
     if (!d->exec("BEGIN IMMEDIATE")) return fail(d->lastError);
     {
         Statement old(d->db, "SELECT id FROM cells WHERE name = ?");
@@ -350,6 +409,13 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
         .bindBlob(15, coverage.bytes()).bind(16, static_cast<std::int64_t>(cell.objects.size()));
     if (ins.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
     result.cellId = sqlite3_last_insert_rowid(d->db);
+    {
+        const auto& p = cell.parameters;
+        Statement par(d->db, "INSERT INTO cell_parameters(cell_id, sounding_datum, vertical_datum, depth_units, height_units) VALUES(?,?,?,?,?)");
+        par.bind(1, result.cellId).bindOptional(2, p.soundingDatum).bindOptional(3, p.verticalDatum).bindOptional(4, p.depthUnits)
+            .bindOptional(5, p.heightUnits);
+        if (par.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+    }
     Statement obj(d->db, "INSERT INTO objects(cell_id, class, rcid, primitive, geometry, attributes) VALUES(?,?,?,?,?,?)");
     Statement idx(d->db, "INSERT INTO object_index(id, lon1, lon2, lat1, lat2) VALUES(?,?,?,?,?)");
     if (!obj.ok() || !idx.ok()) return fail(sqlite3_errmsg(d->db));
@@ -387,6 +453,18 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
                 if (link.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
             }
     }
+    if (options.supplementaryNumber != 0) {
+        Statement put(d->db, "INSERT INTO supplementary_sets(number, title, description, shown) VALUES(?1, ?2, ?3, 1) "
+                             "ON CONFLICT(number) DO UPDATE SET title = CASE WHEN ?2 = '' THEN title ELSE ?2 END, "
+                             "description = CASE WHEN ?3 = '' THEN description ELSE ?3 END");
+        put.bind(1, options.supplementaryNumber).bind(2, options.supplementaryTitle).bind(3, options.supplementaryDescription);
+        Statement member(d->db, "INSERT INTO supplementary_cells(cell_id, number) VALUES(?, ?)");
+        member.bind(1, result.cellId).bind(2, options.supplementaryNumber);
+        if (put.step() != SQLITE_DONE || member.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+    }
+    // A set whose last cell was replaced by an ordinary chart is gone.
+    if (!d->exec("DELETE FROM supplementary_sets WHERE number NOT IN (SELECT number FROM supplementary_cells)"))
+        return fail(d->lastError);
     if (!d->exec("COMMIT")) return fail(d->lastError);
     result.result = com::S_OK;
     result.objectCount = written;
@@ -408,7 +486,8 @@ com::HRESULT ChartDatabase::RemoveCell(std::string_view cellName)
     const std::int64_t id = find.i64(0);
     Statement delIndex(d->db, "DELETE FROM object_index WHERE id IN (SELECT id FROM objects WHERE cell_id = ?)");
     Statement delCell(d->db, "DELETE FROM cells WHERE id = ?");
-    if (delIndex.bind(1, id).step() != SQLITE_DONE || delCell.bind(1, id).step() != SQLITE_DONE || !d->exec("COMMIT")) {
+    if (delIndex.bind(1, id).step() != SQLITE_DONE || delCell.bind(1, id).step() != SQLITE_DONE ||
+        !d->exec("DELETE FROM supplementary_sets WHERE number NOT IN (SELECT number FROM supplementary_cells)") || !d->exec("COMMIT")) {
         d->lastError = sqlite3_errmsg(d->db);
         d->exec("ROLLBACK");
         return com::E_FAIL;
@@ -443,6 +522,17 @@ std::optional<CellRecord> ChartDatabase::CellByGuid(const com::Guid& id) const
     auto c = Cell(static_cast<std::int64_t>(id.data1));
     if (!c || c->guid() != id) return std::nullopt;
     return c;
+}
+
+std::optional<DataSetParameters> ChartDatabase::GetDataSetParameters(std::int64_t cellId) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::nullopt;
+    Statement s(d->db, "SELECT p.sounding_datum, p.vertical_datum, p.depth_units, p.height_units "
+                       "FROM cells c LEFT JOIN cell_parameters p ON p.cell_id = c.id WHERE c.id = ?");
+    s.bind(1, cellId);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return DataSetParameters{s.optionalI32(0), s.optionalI32(1), s.optionalI32(2), s.optionalI32(3)};
 }
 
 std::vector<CellRecord> ChartDatabase::CellsCovering(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale) const
@@ -541,6 +631,39 @@ void ChartDatabase::ForEachObject(const ObjectSelection& sel, const std::functio
 {
     std::lock_guard lock(d->mutex);
     if (!d->db) return;
+    std::shared_ptr<const std::vector<GeoObject>> objects;
+    const auto version = sel.area ? d->version() : std::pair<std::int64_t, std::int64_t>{};
+    if (sel.area) {
+        for (auto it = d->cache.begin(); it != d->cache.end(); ++it) {
+            if (it->version != version || it->area != *sel.area || it->classes != sel.classes || it->cells != sel.cells) continue;
+            objects = it->objects;
+            d->cache.splice(d->cache.begin(), d->cache, it);
+            break;
+        }
+        if (!objects) {
+            auto read = std::make_shared<std::vector<GeoObject>>();
+            readObjects(sel, [&](GeoObject&& o) {
+                read->push_back(std::move(o));
+                return true;
+            });
+            objects = read;
+            std::erase_if(d->cache, [&](const Impl::CachedSelection& c) { return c.version != version; });
+            if (read->size() <= Impl::kMaxCachedObjects) {
+                d->cache.push_front({*sel.area, sel.classes, sel.cells, version, objects});
+                if (d->cache.size() > Impl::kCachedSelections) d->cache.pop_back();
+            }
+        }
+        for (const GeoObject& o : *objects) {
+            GeoObject copy = o;
+            if (!visit(std::move(copy))) return;
+        }
+        return;
+    }
+    readObjects(sel, visit);
+}
+
+void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<bool(GeoObject&&)>& visit) const
+{
     std::string sql = std::string("SELECT ") + kObjectColumns;
     if (sel.area)
         sql += " FROM object_index r JOIN objects o ON o.id = r.id WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4";
@@ -585,6 +708,75 @@ std::vector<std::int64_t> ChartDatabase::GetChildren(std::int64_t objectId) cons
     Statement s(d->db, "SELECT child_id FROM object_links WHERE parent_id = ? ORDER BY child_id");
     s.bind(1, objectId);
     while (s.step() == SQLITE_ROW) out.push_back(s.i64(0));
+    return out;
+}
+
+com::HRESULT ChartDatabase::GetSupplementaryList(std::vector<std::int32_t>& numbers) const
+{
+    std::lock_guard lock(d->mutex);
+    numbers.clear();
+    if (!d->db) return com::E_UNEXPECTED;
+    Statement s(d->db, "SELECT number FROM supplementary_sets ORDER BY number LIMIT ?");
+    s.bind(1, kSupplementaryMaxSets);
+    while (s.step() == SQLITE_ROW) numbers.push_back(s.i32(0));
+    return com::S_OK;
+}
+
+namespace {
+
+// One column of a supplementary set's row.
+com::HRESULT supplementaryColumn(sqlite3* db, std::int32_t number, const char* sql, const std::function<void(Statement&)>& read)
+{
+    if (!db) return com::E_UNEXPECTED;
+    Statement s(db, sql);
+    s.bind(1, number);
+    if (s.step() != SQLITE_ROW) return com::E_INVALIDARG;
+    read(s);
+    return com::S_OK;
+}
+
+}  // namespace
+
+com::HRESULT ChartDatabase::GetSupplementaryTitle(std::int32_t number, std::string& out) const
+{
+    std::lock_guard lock(d->mutex);
+    return supplementaryColumn(d->db, number, "SELECT title FROM supplementary_sets WHERE number = ?", [&](Statement& s) { out = s.text(0); });
+}
+
+com::HRESULT ChartDatabase::GetSupplementaryDescription(std::int32_t number, std::string& out) const
+{
+    std::lock_guard lock(d->mutex);
+    return supplementaryColumn(d->db, number, "SELECT description FROM supplementary_sets WHERE number = ?", [&](Statement& s) { out = s.text(0); });
+}
+
+com::HRESULT ChartDatabase::GetSupplementaryFlags(std::int32_t number, std::int32_t& flags) const
+{
+    std::lock_guard lock(d->mutex);
+    return supplementaryColumn(d->db, number, "SELECT shown FROM supplementary_sets WHERE number = ?",
+                               [&](Statement& s) { flags = s.i32(0) ? kSupplementaryFlagShown : 0; });
+}
+
+com::HRESULT ChartDatabase::SetSupplementaryState(std::int32_t number, std::int32_t state, std::int32_t)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return com::E_UNEXPECTED;
+    if (state != 0 && state != 1) return com::E_INVALIDARG;
+    Statement s(d->db, "UPDATE supplementary_sets SET shown = ? WHERE number = ?");
+    s.bind(1, state).bind(2, number);
+    if (s.step() != SQLITE_DONE) {
+        d->lastError = sqlite3_errmsg(d->db);
+        return com::E_FAIL;
+    }
+    return sqlite3_changes(d->db) > 0 ? com::S_OK : com::E_INVALIDARG;
+}
+
+std::set<std::int64_t> ChartDatabase::HiddenSupplementaryCells() const
+{
+    std::lock_guard lock(d->mutex);
+    std::set<std::int64_t> out;
+    if (!d->db) return out;
+    Statement s(d->db, "SELECT c.cell_id FROM supplementary_cells c JOIN supplementary_sets s ON s.number = c.number WHERE s.shown = 0");
+    while (s.step() == SQLITE_ROW) out.insert(s.i64(0));
     return out;
 }
 

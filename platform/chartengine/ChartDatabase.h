@@ -67,6 +67,14 @@ struct ObjectSelection {
     std::optional<std::set<std::int64_t>> cells;
 };
 
+// The cell's data-set parameters (S-57 DSPM field) as coded values; nullopt where the cell gives none.
+struct DataSetParameters {
+    std::optional<std::int32_t> soundingDatum;   // SDAT, VERDAT codes (12 = mean lower low water)
+    std::optional<std::int32_t> verticalDatum;   // VDAT, VERDAT codes
+    std::optional<std::int32_t> depthUnits;      // DUNI, DUNITS codes (1 = metres)
+    std::optional<std::int32_t> heightUnits;     // HUNI, HUNITS codes (1 = metres, 2 = feet)
+};
+
 struct ImportResult {
     com::HRESULT result = com::E_FAIL;
     std::string message;        // "Cell AA500004.000 refused: ..." on failure
@@ -78,9 +86,19 @@ struct ImportResult {
     std::vector<std::string> warnings;
 };
 
+// Supplementary data sets: cells imported as an overlay (tide information, notices, special areas) that
+// the operator shows or hides as one, by its number (1..255).
+inline constexpr std::int32_t kSupplementaryMaxSets = 256;
+inline constexpr std::int32_t kSupplementaryFlagShown = 1;
+
 struct ImportOptions {
     // Test hook: called after each object written inside the import transaction.
     std::function<void(std::int64_t written)> onObjectWritten;
+    // Imports the cell as part of supplementary set supplementaryNumber (1..255; 0 = an ordinary chart).
+    // Title and description are stored when not empty; an existing set keeps its state.
+    std::int32_t supplementaryNumber = 0;
+    std::string supplementaryTitle;         // Windows-1252
+    std::string supplementaryDescription;   // Windows-1252
 };
 
 class ChartDatabase : public com::RefCounted {
@@ -110,6 +128,9 @@ public:
     [[nodiscard]] std::optional<CellRecord> Cell(std::int64_t cellId) const;
     [[nodiscard]] std::optional<CellRecord> CellByName(std::string_view cellName) const;
     [[nodiscard]] std::optional<CellRecord> CellByGuid(const com::Guid& id) const;
+    // The data-set parameters kept at import; nullopt for an unknown cell. A cell imported before the
+    // parameters were kept answers with every value empty.
+    [[nodiscard]] std::optional<DataSetParameters> GetDataSetParameters(std::int64_t cellId) const;
     // Cells whose extent meets the rectangle and whose compilation scale lies in [minScale, maxScale]
     // (0 = no limit), in ascending scale (most detailed first).
     [[nodiscard]] std::vector<CellRecord> CellsCovering(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale) const;
@@ -128,8 +149,21 @@ public:
     [[nodiscard]] std::optional<std::int64_t> GetParent(std::int64_t objectId) const;
     [[nodiscard]] std::vector<std::int64_t> GetChildren(std::int64_t objectId) const;
     // Walks the selected objects; the callback returns false to stop. Objects without geometry are
-    // returned only when no area is given.
+    // returned only when no area is given. Selections with an area are kept decoded for the next same
+    // selection while the database does not change.
     void ForEachObject(const ObjectSelection& selection, const std::function<bool(GeoObject&&)>& visit) const;
+
+    // Supplementary data sets. The list holds the numbers in rising order, at most kSupplementaryMaxSets.
+    // Title, description, state and flags: E_INVALIDARG for a number the database does not hold,
+    // E_UNEXPECTED when it is not open. SetSupplementaryState takes state 1 (shown) or 0 (hidden);
+    // reserved is 1. The flags hold kSupplementaryFlagShown while the set is shown.
+    [[nodiscard]] com::HRESULT GetSupplementaryList(std::vector<std::int32_t>& numbers) const;
+    [[nodiscard]] com::HRESULT GetSupplementaryTitle(std::int32_t number, std::string& out) const;
+    [[nodiscard]] com::HRESULT GetSupplementaryDescription(std::int32_t number, std::string& out) const;
+    [[nodiscard]] com::HRESULT SetSupplementaryState(std::int32_t number, std::int32_t state, std::int32_t reserved = 1);
+    [[nodiscard]] com::HRESULT GetSupplementaryFlags(std::int32_t number, std::int32_t& flags) const;
+    // The cells of the supplementary sets switched off (not drawn).
+    [[nodiscard]] std::set<std::int64_t> HiddenSupplementaryCells() const;
 
     // Display categories kept with the database (see DisplayCategory.h).
     struct StoredCategory {
@@ -146,6 +180,9 @@ public:
     [[nodiscard]] bool CheckIntegrity(std::string* message) const;
 
 private:
+    // ForEachObject without the cache of decoded selections.
+    void readObjects(const ObjectSelection& selection, const std::function<bool(GeoObject&&)>& visit) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

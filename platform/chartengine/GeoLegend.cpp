@@ -5,9 +5,15 @@
 #include <cstring>
 #include <set>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/S57Dictionary.h"
 #include "platform/chartengine/Symbology.h"
 
 namespace orveld::chartengine {
@@ -28,7 +34,71 @@ std::optional<double> oleDate(const std::string& ymd)
     return static_cast<double>(ft) / 864000000000.0 - kDaysFrom1601To1899;
 }
 
+// Meanings of the coded values of VERDAT, DUNITS and HUNITS (S-57 Appendix A, Chapter 2), from GDAL's
+// s57expectedinput.csv ("code,value,meaning"); the table below when the file is absent.
+using ValueMeanings = std::map<std::pair<std::int32_t, std::int32_t>, std::string>;
+
+ValueMeanings builtInMeanings()
+{
+    ValueMeanings m;
+    static const char* const kVerdat[] = {
+        "Mean low water springs", "Mean lower low water springs", "Mean sea level", "Lowest low water", "Mean low water",
+        "Lowest low water springs", "Approximate mean low water springs", "Indian spring low water", "Low water springs",
+        "Approximate lowest astronomical tide", "Nearly lowest low water", "Mean lower low water", "Low water",
+        "Approximate mean low water", "Approximate mean lower low water", "Mean high water", "Mean high water springs",
+        "High water", "Approximate mean sea level", "High water springs", "Mean higher high water",
+        "Equinoctial spring low water", "Lowest astronomical tide", "Local datum", "International Great Lakes Datum 1985",
+        "Mean water level", "Lower low water large tide", "Higher high water large tide", "Nearly highest high water"};
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kVerdat)); ++i) m[{kAttrVerticalDatum, i + 1}] = kVerdat[i];
+    static const char* const kDunits[] = {"metres", "fathoms and feet", "feet", "fathoms and fractions"};
+    for (std::int32_t i = 0; i < 4; ++i) m[{kAttrDepthUnits, i + 1}] = kDunits[i];
+    m[{kAttrHeightUnits, 1}] = "metres";
+    m[{kAttrHeightUnits, 2}] = "feet";
+    return m;
+}
+
+ValueMeanings loadMeanings()
+{
+    const auto folder = s57Folder();
+    std::ifstream in(folder.empty() ? std::filesystem::path() : folder / "s57expectedinput.csv");
+    if (!in) return builtInMeanings();
+    ValueMeanings m;
+    std::string line;
+    std::getline(in, line);   // header
+    while (std::getline(in, line)) {
+        const auto f = splitCsvLine(line);
+        if (f.size() < 3 || f[2].empty()) continue;
+        char* e1 = nullptr;
+        char* e2 = nullptr;
+        const long code = std::strtol(f[0].c_str(), &e1, 10);
+        const long value = std::strtol(f[1].c_str(), &e2, 10);
+        if (e1 == f[0].c_str() || e2 == f[1].c_str() || *e1 || *e2) continue;
+        if (code != kAttrVerticalDatum && code != kAttrDepthUnits && code != kAttrHeightUnits) continue;
+        m[{static_cast<std::int32_t>(code), static_cast<std::int32_t>(value)}] = f[2];
+    }
+    return m.empty() ? builtInMeanings() : m;
+}
+
+// The legend text of a coded DSPM value: S_FALSE and "" when the cell has none.
+com::HRESULT codedText(std::int32_t attribute, const std::optional<std::int32_t>& value, std::string& out)
+{
+    out.clear();
+    if (!value) return com::S_FALSE;
+    out = s57ValueMeaning(attribute, *value);
+    return com::S_OK;
+}
+
 }  // namespace
+
+std::string s57ValueMeaning(std::int32_t attribute, std::int32_t value)
+{
+    static const ValueMeanings meanings = loadMeanings();
+    const auto it = meanings.find({attribute, value});
+    if (it == meanings.end()) return std::to_string(value);
+    std::string text = it->second;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
 
 com::HRESULT ChartLegend::Set(const ChartDatabasePtr& db, std::int64_t cellId, const GeoProjection&, std::int32_t lonDeg, std::int32_t latDeg)
 {
@@ -37,6 +107,7 @@ com::HRESULT ChartLegend::Set(const ChartDatabasePtr& db, std::int64_t cellId, c
     const auto cell = db->Cell(cellId);
     if (!cell) return com::E_INVALIDARG;
     m_cell = *cell;
+    m_parameters = db->GetDataSetParameters(cellId).value_or(DataSetParameters{});
     m_quality.clear();
     m_variation.reset();
     const GeoPoint at{toUnits(std::clamp(lonDeg, -180, 180)), toUnits(std::clamp(latDeg, -90, 90))};
@@ -71,10 +142,26 @@ com::HRESULT ChartLegend::Set(const ChartDatabasePtr& db, std::int64_t cellId, c
 #define ORVELD_LEGEND_READY \
     if (!m_set) return com::E_UNEXPECTED
 
-com::HRESULT ChartLegend::GetDepthUnits(std::string& out) const { ORVELD_LEGEND_READY; out = "Metres"; return com::S_OK; }
-com::HRESULT ChartLegend::GetHeightUnits(std::string& out) const { ORVELD_LEGEND_READY; out = "Metres"; return com::S_OK; }
-com::HRESULT ChartLegend::GetSoundingDatum(std::string& out) const { ORVELD_LEGEND_READY; out.clear(); return com::S_FALSE; }
-com::HRESULT ChartLegend::GetVerticalDatum(std::string& out) const { ORVELD_LEGEND_READY; out.clear(); return com::S_FALSE; }
+com::HRESULT ChartLegend::GetDepthUnits(std::string& out) const
+{
+    ORVELD_LEGEND_READY;
+    return codedText(kAttrDepthUnits, m_parameters.depthUnits, out);
+}
+com::HRESULT ChartLegend::GetHeightUnits(std::string& out) const
+{
+    ORVELD_LEGEND_READY;
+    return codedText(kAttrHeightUnits, m_parameters.heightUnits, out);
+}
+com::HRESULT ChartLegend::GetSoundingDatum(std::string& out) const
+{
+    ORVELD_LEGEND_READY;
+    return codedText(kAttrVerticalDatum, m_parameters.soundingDatum, out);
+}
+com::HRESULT ChartLegend::GetVerticalDatum(std::string& out) const
+{
+    ORVELD_LEGEND_READY;
+    return codedText(kAttrVerticalDatum, m_parameters.verticalDatum, out);
+}
 com::HRESULT ChartLegend::GetHorizontalDatum(std::string& out) const { ORVELD_LEGEND_READY; out = "WGS 84"; return com::S_OK; }
 
 com::HRESULT ChartLegend::GetEditionDate(double& oleDateOut) const

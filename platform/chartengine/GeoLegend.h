@@ -2,9 +2,10 @@
 //
 // ChartLegend (IXChartLegend): set a drawn data set and a position, then read the legend values in the order
 // the legend window reads them. Values come from the cell record and the cell's objects: the zone of
-// confidence (M_QUAL CATZOC) and the magnetic variation (MAGVAR VALMAG) at the position. S-57 ENCs carry
-// depths and heights in metres on WGS 84 (IHO S-57 Appendix B.1), which the unit and horizontal-datum
-// getters answer; the sounding and vertical datums are not kept by the database and read as empty texts.
+// confidence (M_QUAL CATZOC) and the magnetic variation (MAGVAR VALMAG) at the position. The sounding and
+// vertical datums and the depth and height units are the cell's data-set parameters (DSPM SDAT, VDAT, DUNI,
+// HUNI) as the S-57 meanings of their codes ("Mean lower low water", "Metres"); S_FALSE and "" where the
+// cell gives none. ENCs are on WGS 84 (IHO S-57 Appendix B.1), which the horizontal-datum getter answers.
 //
 // TidalHlw (ICMCLTidalHLW): the high- and low-water heights of a tide-station object (the engine's tide port,
 // class 53362, or the S-57 tide classes T_HMON, T_NHMN) from its T_HWLW attribute ("high,low" in metres).
@@ -33,6 +34,15 @@ inline constexpr std::int32_t kClassTideHarmonic = 140;     // T_HMON
 inline constexpr std::int32_t kClassTideNonHarmonic = 141;  // T_NHMN
 inline constexpr std::int32_t kAttrHighLowWater = 162;      // T_HWLW
 inline constexpr double kNoMagneticVariation = 9001.0;
+// S-57 attributes whose codes the data-set parameters use.
+inline constexpr std::int32_t kAttrDepthUnits = 89;         // DUNITS (DSPM DUNI)
+inline constexpr std::int32_t kAttrHeightUnits = 96;        // HUNITS (DSPM HUNI)
+inline constexpr std::int32_t kAttrVerticalDatum = 185;     // VERDAT (DSPM VDAT, SDAT)
+
+// The meaning of a coded value of an S-57 attribute as a legend text, first letter capitalised
+// ("Mean lower low water", "Fathoms and feet"); the value in decimal when the code is unknown.
+// Covers DUNITS, HUNITS and VERDAT.
+[[nodiscard]] std::string s57ValueMeaning(std::int32_t attribute, std::int32_t value);
 
 class ChartLegend {
 public:
@@ -63,6 +73,7 @@ public:
 private:
     bool m_set = false;
     CellRecord m_cell;
+    DataSetParameters m_parameters;
     std::string m_quality;
     std::optional<double> m_variation;
 };

@@ -101,7 +101,7 @@ com::HRESULT GeoQuery::Open()
 bool GeoQuery::Next(GeoObject& out)
 {
     if (m_next >= m_results.size()) return false;
-    out = m_results[m_next++];
+    out = std::move(m_results[m_next++]);   // each result is handed out once
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -157,10 +158,20 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     QPainter& painter = *ctx.painter;
     m_layerMs.fill(0);
 
+    // Cells of supplementary data sets switched off are not drawn.
+    std::map<ChartDatabase*, std::set<std::int64_t>> hiddenCells;
+    for (const auto& po : ctx.pending)
+        if (po.database && !hiddenCells.contains(po.database.get())) hiddenCells[po.database.get()] = po.database->HiddenSupplementaryCells();
+    const auto hidden = [&](const PendingObject& po) {
+        const auto it = hiddenCells.find(po.database.get());
+        return it != hiddenCells.end() && it->second.contains(po.object.cellId);
+    };
+
     // The safety contour of each cell: the shallowest contour at or deeper than the mariner's value.
     const MarinerSettings mariner = marinerFromProperties(props);
     std::map<std::pair<ChartDatabase*, std::int64_t>, std::vector<double>> contourDepths;
     for (const auto& po : ctx.pending) {
+        if (hidden(po)) continue;
         const auto& o = po.object;
         std::optional<com::Variant> v;
         if (o.classCode == s57class::DEPCNT) v = o.attribute(s57attr::VALDCO);
@@ -177,6 +188,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     const QRectF picture(-60, -60, ctx.size.width() + 120, ctx.size.height() + 120);
     std::array<std::vector<Item>, 10> layers;
     for (const auto& po : ctx.pending) {
+        if (hidden(po)) continue;
         const Presentation* pres = po.presentation.get();
         MarinerSettings m = mariner;
         if (pres && props.find(drawprop::kSimplifiedSymbols) == props.end()) m.symbolSet = pres->symbolSet();
@@ -187,10 +199,13 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         item.symbolisation = symbolise(po.object, sc);
         if (!isDrawn(item.symbolisation, m)) continue;
         bool first = true;
+        const bool area = po.object.primitive == Primitive::Area;
         for (const auto& part : po.object.geometry.parts) {
             QPolygonF poly;
-            poly.reserve(static_cast<int>(part.size()));
+            poly.reserve(static_cast<int>(part.size()) + 1);
             for (const GeoPoint& g : part) poly << ctx.toPixel(g);
+            // Area rings are kept closed so that their outlines need no copy.
+            if (area && !poly.isEmpty() && poly.back() != poly.front()) poly << poly.front();
             const QRectF b = poly.boundingRect();
             item.bounds = first ? b : item.bounds.united(b);
             first = false;
@@ -228,7 +243,9 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             env.fonts = &pres->fonts();
             const auto& o = item.pending->object;
             QPainterPath areaPath;
-            if (o.primitive == Primitive::Area) {
+            const bool filled = std::any_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
+                                            [](const Instruction& i) { return std::holds_alternative<AreaFill>(i) || std::holds_alternative<AreaHatch>(i); });
+            if (o.primitive == Primitive::Area && filled) {
                 areaPath.setFillRule(Qt::OddEvenFill);
                 for (const auto& ring : item.parts) {
                     areaPath.addPolygon(ring);
@@ -243,14 +260,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     if (o.primitive == Primitive::Area) detail::paintAreaHatch(env, areaPath, *h);
                 } else if (const auto* ls = std::get_if<LineStyle>(&ins)) {
                     if (o.primitive == Primitive::Area || o.primitive == Primitive::Line) {
-                        if (o.primitive == Primitive::Area) {
-                            std::vector<QPolygonF> rings = item.parts;
-                            for (auto& r : rings)
-                                if (!r.isEmpty()) r << r.front();
-                            detail::paintLines(env, rings, *ls);
-                        } else {
-                            detail::paintLines(env, item.parts, *ls);
-                        }
+                        detail::paintLines(env, item.parts, *ls);
                     }
                 } else if (const auto* sy = std::get_if<Symbol>(&ins)) {
                     if (o.primitive == Primitive::PointSet) {
@@ -292,7 +302,8 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // What the picture holds.
     if (ctx.info) {
         std::map<std::pair<ChartDatabase*, std::int64_t>, ChartDatabasePtr> cells;
-        for (const auto& po : ctx.pending) cells.emplace(std::make_pair(po.database.get(), po.object.cellId), po.database);
+        for (const auto& po : ctx.pending)
+            if (!hidden(po)) cells.emplace(std::make_pair(po.database.get(), po.object.cellId), po.database);
         for (const auto& [key, db] : cells) {
             if (!db) continue;
             auto record = db->Cell(key.second);

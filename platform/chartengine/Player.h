@@ -5,6 +5,8 @@
 // after each layer, in rising order. A listener that paints at 5100 is above the depth areas, contours and
 // soundings and below buoys, lights and chart text; one at 8100 is above chart text.
 //
+// Objects of supplementary data sets switched off (ChartDatabase::SetSupplementaryState) are not drawn.
+//
 // Device coordinates of the events' painter are picture pixels (origin top left, y down).
 //
 // Thread safety: Play/EndPlay on one thread at a time (the view's drawing thread); Advise/Unadvise are

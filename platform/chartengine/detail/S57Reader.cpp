@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <cpl_conv.h>
@@ -210,6 +211,14 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
                 r.intendedUsage = feature->GetFieldAsInteger("DSID_INTU");
                 r.agency = feature->GetFieldAsInteger("DSID_AGEN");
                 r.compilationScale = feature->GetFieldAsInteger("DSPM_CSCL");
+                // Coded values start at 1; an empty subfield reads as unset or 0.
+                auto coded = [&](const char* field) -> std::optional<std::int32_t> {
+                    const int i = feature->GetFieldIndex(field);
+                    if (i < 0 || !feature->IsFieldSetAndNotNull(i)) return std::nullopt;
+                    const int v = feature->GetFieldAsInteger(i);
+                    return v > 0 ? std::optional<std::int32_t>(v) : std::nullopt;
+                };
+                out.parameters = {coded("DSPM_SDAT"), coded("DSPM_VDAT"), coded("DSPM_DUNI"), coded("DSPM_HUNI")};
                 if (feature->GetFieldIndex("DSID_PRSP") >= 0 && feature->IsFieldSetAndNotNull(feature->GetFieldIndex("DSID_PRSP")) &&
                     feature->GetFieldAsInteger("DSID_PRSP") != 1)
                     return refuse("not an ENC (S-57 product specification " +

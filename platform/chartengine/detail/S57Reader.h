@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/ChartTypes.h"
 
 namespace orveld::chartengine::detail {
 
 struct ImportedCell {
     CellRecord record;                  // id and objectCount unset
+    DataSetParameters parameters;       // from the DSPM field of the DSID record
     std::vector<GeoObject> objects;     // ids unset
     std::vector<CoveragePolygon> coverage;
     std::vector<std::string> warnings;   // GDAL's warnings while reading (at most 100)

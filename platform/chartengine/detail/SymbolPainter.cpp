@@ -3,10 +3,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 
 namespace orveld::chartengine::detail {
 
@@ -14,10 +17,19 @@ namespace {
 
 using CT = ColourToken;
 
+// Lines thinner than 1.5 px are drawn 1 px wide: the painter then takes its one-pixel line path instead of
+// outlining every segment (a 0.32 mm line is 1.2 px at 96 dpi; the difference does not show).
+double lineWidth(double widthPx) { return widthPx < 1.5 ? 1.0 : widthPx; }
+
 QPen pen(const PaintEnv& env, ColourToken token, double widthPx, Qt::PenStyle style = Qt::SolidLine)
 {
-    QPen p(qcolour(*env.colours, token), std::max(1.0, widthPx), style, Qt::FlatCap, Qt::MiterJoin);
+    QPen p(qcolour(*env.colours, token), lineWidth(widthPx), style, Qt::FlatCap, Qt::MiterJoin);
     return p;
+}
+
+QPen thinPen(const QColor& colour, double widthPx, Qt::PenStyle style = Qt::SolidLine)
+{
+    return QPen(colour, lineWidth(widthPx), style);
 }
 
 // Screen angle (clockwise from up) of a true bearing.
@@ -26,7 +38,7 @@ double screenAngle(const PaintEnv& env, double bearingDeg) { return bearingDeg -
 void fillOutlined(QPainter& p, const QPainterPath& shape, const QColor& fill, const QColor& outline, double width)
 {
     p.setBrush(fill);
-    p.setPen(QPen(outline, width));
+    p.setPen(thinPen(outline, width));
     p.drawPath(shape);
 }
 
@@ -78,13 +90,62 @@ QPainterPath regular(QPointF c, double r, int sides, double startDeg)
     return path;
 }
 
+// What tells fonts apart for the caches below (QFont::key() formats a string on every call).
+struct FontKey {
+    QString family;
+    int pixelSize = 0;
+    double pointSize = 0;
+    int weight = 0;
+    bool italic = false;
+    bool operator==(const FontKey&) const = default;
+};
+FontKey fontKey(const QFont& f) { return {f.family(), f.pixelSize(), f.pointSizeF(), f.weight(), f.italic()}; }
+
+struct TextKey {
+    FontKey font;
+    QString text;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const FontKey& k) const noexcept
+    {
+        return qHashMulti(0, k.family, k.pixelSize, k.pointSize, k.weight, k.italic);
+    }
+    std::size_t operator()(const TextKey& k) const noexcept { return qHashMulti((*this)(k.font), k.text); }
+};
+
 // Font metrics are costly to build; drawing threads keep theirs per font.
 const QFontMetricsF& metrics(const QFont& font)
 {
-    thread_local std::map<QString, std::unique_ptr<QFontMetricsF>> cache;
-    auto& m = cache[font.key()];
+    thread_local std::unordered_map<FontKey, std::unique_ptr<QFontMetricsF>, KeyHash> cache;
+    auto& m = cache[fontKey(font)];
     if (!m) m = std::make_unique<QFontMetricsF>(font);
     return *m;
+}
+
+// Laid-out texts (soundings and chart texts repeat from picture to picture), per font and string.
+const QStaticText& staticText(const QFont& font, const QString& text)
+{
+    thread_local std::unordered_map<TextKey, QStaticText, KeyHash> cache;
+    if (cache.size() > 20000) cache.clear();   // bound the memory of long sessions over many charts
+    TextKey key{fontKey(font), text};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), font);
+        it = cache.emplace(std::move(key), std::move(st)).first;
+    }
+    return it->second;
+}
+
+// Draws a text with its baseline's left end at `base`.
+void drawTextAt(QPainter& p, const QFont& font, QPointF base, const QString& text)
+{
+    const QFontMetricsF& fm = metrics(font);
+    p.drawStaticText(QPointF(base.x(), base.y() - fm.ascent()), staticText(font, text));
 }
 
 }  // namespace
@@ -171,7 +232,7 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         QPainterPath path;
         path.addEllipse(at, 1.6 * mm, 1.6 * mm);
         fillOutlined(p, path, qcolour(*env.colours, CT::CHRED), black, 1);
-        p.setPen(QPen(qcolour(*env.colours, CT::CHWHT), 0.8 * mm));
+        p.setPen(thinPen(qcolour(*env.colours, CT::CHWHT), 0.8 * mm));
         p.drawLine(QPointF(at.x(), at.y() - 1.5 * mm), QPointF(at.x(), at.y() + 1.5 * mm));
         break;
     }
@@ -179,7 +240,7 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         QPainterPath path;
         path.addEllipse(at, 1.6 * mm, 1.6 * mm);
         fillOutlined(p, path, black, black, 1);
-        p.setPen(QPen(qcolour(*env.colours, CT::CHRED), 0.8 * mm));
+        p.setPen(thinPen(qcolour(*env.colours, CT::CHRED), 0.8 * mm));
         p.drawLine(QPointF(at.x() - 1.5 * mm, at.y()), QPointF(at.x() + 1.5 * mm, at.y()));
         break;
     }
@@ -190,7 +251,7 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         break;
     }
     case PointSymbol::BeaconStake: case PointSymbol::BeaconGeneric: case PointSymbol::BeaconSimplified: {
-        p.setPen(QPen(c1 == qcolour(*env.colours, CT::CHWHT) ? black : c1, 0.6 * mm));
+        p.setPen(thinPen(c1 == qcolour(*env.colours, CT::CHWHT) ? black : c1, 0.6 * mm));
         p.drawLine(at, QPointF(at.x(), at.y() - 5.0 * mm));
         if (s.symbol == PointSymbol::BeaconGeneric) {
             QPainterPath top;
@@ -225,14 +286,14 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         QPainterPath circle;
         circle.addEllipse(at, r, r);
         fillOutlined(p, circle, qcolour(*env.colours, CT::CHWHT, 160), c1, 0.5 * mm);
-        p.setPen(QPen(c1, 0.5 * mm));
+        p.setPen(thinPen(c1, 0.5 * mm));
         const double d = r * 0.6;
         p.drawLine(QPointF(at.x() - d, at.y() - d), QPointF(at.x() + d, at.y() + d));
         p.drawLine(QPointF(at.x() - d, at.y() + d), QPointF(at.x() + d, at.y() - d));
         break;
     }
     case PointSymbol::RockUnderwater: case PointSymbol::RockAwash: case PointSymbol::RockCoversUncovers: {
-        p.setPen(QPen(black, 0.35 * mm));
+        p.setPen(thinPen(black, 0.35 * mm));
         const double r = 1.6 * mm;
         p.drawLine(QPointF(at.x() - r, at.y()), QPointF(at.x() + r, at.y()));
         p.drawLine(QPointF(at.x(), at.y() - r), QPointF(at.x(), at.y() + r));
@@ -251,20 +312,20 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
     }
     case PointSymbol::Obstruction: case PointSymbol::DangerDottedCircle: {
         const double r = (s.symbol == PointSymbol::Obstruction ? 2.0 : 3.2) * mm;
-        p.setPen(QPen(black, 0.3 * mm, Qt::DotLine));
+        p.setPen(thinPen(black, 0.3 * mm, Qt::DotLine));
         p.setBrush(s.symbol == PointSymbol::DangerDottedCircle ? QBrush(qcolour(*env.colours, CT::DEPVS)) : Qt::NoBrush);
         p.drawEllipse(at, r, r);
         break;
     }
     case PointSymbol::WreckDangerous: case PointSymbol::WreckNonDangerous: {
-        p.setPen(QPen(black, 0.3 * mm));
+        p.setPen(thinPen(black, 0.3 * mm));
         const double w = 2.4 * mm;
         p.drawLine(QPointF(at.x() - w, at.y()), QPointF(at.x() + w, at.y()));
         p.drawLine(QPointF(at.x(), at.y() - 1.2 * mm), QPointF(at.x(), at.y() + 1.2 * mm));
         p.drawLine(QPointF(at.x() - w / 2, at.y() - 0.8 * mm), QPointF(at.x() - w / 2, at.y() + 0.8 * mm));
         p.drawLine(QPointF(at.x() + w / 2, at.y() - 0.8 * mm), QPointF(at.x() + w / 2, at.y() + 0.8 * mm));
         if (s.symbol == PointSymbol::WreckDangerous) {
-            p.setPen(QPen(black, 0.3 * mm, Qt::DotLine));
+            p.setPen(thinPen(black, 0.3 * mm, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(at, 3.2 * mm, 2.2 * mm);
         }
@@ -296,7 +357,7 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         break;
     }
     case PointSymbol::Anchorage: case PointSymbol::Anchor: {
-        p.setPen(QPen(c1, 0.35 * mm));
+        p.setPen(thinPen(c1, 0.35 * mm));
         p.setBrush(Qt::NoBrush);
         const double h = 2.2 * mm;
         p.drawLine(QPointF(at.x(), at.y() - h), QPointF(at.x(), at.y() + h));
@@ -306,14 +367,14 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         break;
     }
     case PointSymbol::Restricted: {
-        p.setPen(QPen(c1, 0.35 * mm));
+        p.setPen(thinPen(c1, 0.35 * mm));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(at, 2.0 * mm, 2.0 * mm);
         p.drawLine(QPointF(at.x() - 1.3 * mm, at.y()), QPointF(at.x() + 1.3 * mm, at.y()));
         break;
     }
     case PointSymbol::Caution: {
-        p.setPen(QPen(c1, 0.4 * mm));
+        p.setPen(thinPen(c1, 0.4 * mm));
         p.setBrush(Qt::NoBrush);
         p.drawPath(regular(at, 2.4 * mm, 3, 0));
         p.drawLine(QPointF(at.x(), at.y() - 1.0 * mm), QPointF(at.x(), at.y() + 0.2 * mm));
@@ -348,7 +409,7 @@ void paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
         fillOutlined(p, regular(QPointF(at.x(), at.y() - 6.0 * mm), 1.0 * mm, 3, 0), c1, black, 1);
         break;
     case PointSymbol::FogSignal:
-        p.setPen(QPen(c1, 0.3 * mm));
+        p.setPen(thinPen(c1, 0.3 * mm));
         p.setBrush(Qt::NoBrush);
         for (int i = 1; i <= 3; ++i) {
             const double r = i * 1.2 * mm;
@@ -378,12 +439,12 @@ void paintSounding(PaintEnv& env, QPointF at, double depthM, ColourToken colour)
     const QFontMetricsF& fm = metrics(font);
     const double w = fm.horizontalAdvance(main);
     const QPointF base(at.x() - w / 2, at.y() + fm.ascent() / 2.5);
-    p.drawText(base, main);
+    drawTextAt(p, font, base, main);
     if (std::fabs(depthM) < 31.0 && tenths != 0) {
         QFont small = font;
         small.setPixelSize(std::max(6, font.pixelSize() * 3 / 4));
         p.setFont(small);
-        p.drawText(QPointF(base.x() + w, base.y() + fm.descent() + 1), QString::number(tenths));
+        drawTextAt(p, small, QPointF(base.x() + w, base.y() + fm.descent() + 1), QString::number(tenths));
         p.setFont(font);
     }
     if (depthM < 0) p.drawLine(QPointF(base.x(), base.y() + 2), QPointF(base.x() + w, base.y() + 2));
@@ -399,7 +460,7 @@ void paintLightSector(PaintEnv& env, QPointF at, const LightSector& s)
     if (span == 0) span = 360.0;
     const double legPx = s.legLengthMm > 0 ? s.legLengthMm * mm : std::max(s.legRangeNm * env.pixelsPerNm, 25.0 * mm);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(qcolour(*env.colours, CT::CHBLK), 0.3 * mm, Qt::DashLine));
+    p.setPen(thinPen(qcolour(*env.colours, CT::CHBLK), 0.3 * mm, Qt::DashLine));
     for (double bearing : {from, from + span}) {
         const double a = bearing * M_PI / 180.0;
         p.drawLine(at, QPointF(at.x() + legPx * std::sin(a), at.y() - legPx * std::cos(a)));
@@ -430,7 +491,7 @@ void paintText(PaintEnv& env, QPointF at, const Text& t)
     case TextAnchor::Above: base += QPointF(-w / 2, -fm.descent()); break;
     case TextAnchor::Below: base += QPointF(-w / 2, fm.ascent()); break;
     }
-    p.drawText(base, text);
+    drawTextAt(p, font, base, text);
 }
 
 }  // namespace orveld::chartengine::detail

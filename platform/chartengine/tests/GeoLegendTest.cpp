@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ChartTestSupport.h"
 
@@ -35,17 +37,73 @@ TEST(ChartLegend, AnswersTheCellsLegendValues)
     EXPECT_DOUBLE_EQ(date, 43187.0);   // 2018-03-28
     EXPECT_EQ(legend.GetProducer(text), com::S_OK);
     EXPECT_EQ(text, "1810");
-    EXPECT_EQ(legend.GetDepthUnits(text), com::S_OK);
-    EXPECT_EQ(text, "Metres");
     EXPECT_EQ(legend.GetHorizontalDatum(text), com::S_OK);
     EXPECT_EQ(text, "WGS 84");
-    EXPECT_EQ(legend.GetSoundingDatum(text), com::S_FALSE);
-    EXPECT_EQ(text, "");
     // The cell's M_QUAL areas carry no CATZOC: no quality text.
     EXPECT_EQ(legend.GetQuality(text), com::S_FALSE);
     double variation = 0;
     EXPECT_EQ(legend.GetMagneticVariation(variation), com::S_OK);
     EXPECT_TRUE(variation == 1.2 || variation == 2.3) << variation;
+}
+
+// The datums and units come from the cell's data-set parameters (DSPM); empty ones answer S_FALSE.
+TEST(ChartLegend, AnswersTheCellsDatumsAndUnits)
+{
+    const auto& shared = testsupport::sharedDatabase();
+    ASSERT_TRUE(shared.db);
+    using Getter = com::HRESULT (ChartLegend::*)(std::string&) const;
+    struct Expected {
+        Getter get;
+        const char* what;
+        com::HRESULT result;
+        const char* text;
+    };
+    struct Case {
+        const char* cell;
+        std::vector<Expected> values;
+    } cases[] = {
+        {"AA500003",   // DSPM SDAT 12, VDAT 16, DUNI 1, HUNI 1
+         {{&ChartLegend::GetSoundingDatum, "sounding", com::S_OK, "Mean lower low water"},
+          {&ChartLegend::GetVerticalDatum, "vertical", com::S_OK, "Mean high water"},
+          {&ChartLegend::GetDepthUnits, "depth", com::S_OK, "Metres"},
+          {&ChartLegend::GetHeightUnits, "height", com::S_OK, "Metres"}}},
+        {"AA400002",   // SDAT 10, VDAT 17
+         {{&ChartLegend::GetSoundingDatum, "sounding", com::S_OK, "Approximate lowest astronomical tide"},
+          {&ChartLegend::GetVerticalDatum, "vertical", com::S_OK, "Mean high water springs"}}},
+        {"AA400003",   // SDAT and VDAT empty, DUNI 3, HUNI 2
+         {{&ChartLegend::GetSoundingDatum, "sounding", com::S_FALSE, ""},
+          {&ChartLegend::GetVerticalDatum, "vertical", com::S_FALSE, ""},
+          {&ChartLegend::GetDepthUnits, "depth", com::S_OK, "Feet"},
+          {&ChartLegend::GetHeightUnits, "height", com::S_OK, "Feet"}}},
+    };
+    GeoProjection projection;
+    for (const auto& c : cases) {
+        const auto cell = shared.db->CellByName(c.cell);
+        ASSERT_TRUE(cell) << c.cell;
+        ChartLegend legend;
+        ASSERT_EQ(legend.Set(shared.db, cell->id, projection, 0, 0), com::S_OK);
+        for (const auto& e : c.values) {
+            std::string text = "stale";
+            EXPECT_EQ((legend.*e.get)(text), e.result) << c.cell << " " << e.what;
+            EXPECT_EQ(text, e.text) << c.cell << " " << e.what;
+        }
+    }
+}
+
+TEST(ChartLegend, NamesTheCodedValuesOfDatumsAndUnits)
+{
+    struct Case {
+        std::int32_t attribute, value;
+        const char* text;
+    } cases[] = {
+        {kAttrVerticalDatum, 1, "Mean low water springs"},   {kAttrVerticalDatum, 12, "Mean lower low water"},
+        {kAttrVerticalDatum, 23, "Lowest astronomical tide"}, {kAttrVerticalDatum, 99, "99"},
+        {kAttrDepthUnits, 1, "Metres"},                        {kAttrDepthUnits, 2, "Fathoms and feet"},
+        {kAttrDepthUnits, 3, "Feet"},                          {kAttrDepthUnits, 4, "Fathoms and fractions"},
+        {kAttrHeightUnits, 1, "Metres"},                       {kAttrHeightUnits, 2, "Feet"},
+        {kAttrHeightUnits, 3, "3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s57ValueMeaning(c.attribute, c.value), c.text) << c.attribute << "/" << c.value;
 }
 
 float floatAt(const com::ByteArray& b, std::size_t offset)

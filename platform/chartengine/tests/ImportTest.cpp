@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <sqlite3.h>
 
 #include "ChartTestSupport.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -117,6 +120,94 @@ TEST(ChartImport, ObjectCountsPerClassMatchGdal)
         ASSERT_FALSE(expected.empty()) << rel;
         EXPECT_EQ(storedClassCounts(*shared.db, cell->id), expected) << rel;
     }
+}
+
+namespace {
+
+// The DSPM values GDAL reports in the cell's DSID layer; 0 where the subfield is empty.
+DataSetParameters gdalDataSetParameters(const std::filesystem::path& cell)
+{
+    DataSetParameters p;
+    const char* drivers[] = {"S57", nullptr};
+    GDALDatasetUniquePtr ds(GDALDataset::Open(cell.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+    OGRLayer* dsid = ds ? ds->GetLayerByName("DSID") : nullptr;
+    if (!dsid) return p;
+    dsid->ResetReading();
+    OGRFeatureUniquePtr f(dsid->GetNextFeature());
+    if (!f) return p;
+    auto field = [&](const char* name) -> std::optional<std::int32_t> {
+        const int i = f->GetFieldIndex(name);
+        if (i < 0 || !f->IsFieldSetAndNotNull(i)) return std::nullopt;
+        return f->GetFieldAsInteger(i);
+    };
+    return {field("DSPM_SDAT"), field("DSPM_VDAT"), field("DSPM_DUNI"), field("DSPM_HUNI")};
+}
+
+}  // namespace
+
+TEST(ChartImport, DataSetParametersAreKeptAsGdalReadsThem)
+{
+    const auto& shared = ts::sharedDatabase();
+    ASSERT_TRUE(detail::setUpGdal(nullptr));
+    const std::optional<std::int32_t> none;
+    struct Case {
+        const char* cell;
+        DataSetParameters expected;
+    } cases[] = {
+        {"s58/datasets/AA500003/ENC_ROOT/AA500003.000", {12, 16, 1, 1}},
+        {"s58/datasets/AA400002/ENC_ROOT/AA400002.000", {10, 17, 1, 1}},
+        // Empty sounding and vertical datums; depths in feet, heights in feet.
+        {"s58/datasets/AA400003/ENC_ROOT/AA400003.000", {none, none, 3, 2}},
+    };
+    auto asTuple = [](const DataSetParameters& p) { return std::tuple(p.soundingDatum, p.verticalDatum, p.depthUnits, p.heightUnits); };
+    for (const auto& c : cases) {
+        const auto path = ts::cellPath(c.cell);
+        const auto cell = shared.db->CellByName(path.stem().string());
+        ASSERT_TRUE(cell) << c.cell;
+        const auto stored = shared.db->GetDataSetParameters(cell->id);
+        ASSERT_TRUE(stored) << c.cell;
+        EXPECT_EQ(asTuple(*stored), asTuple(c.expected)) << c.cell;
+        // GDAL reads an empty coded subfield as 0, which the database keeps as no value.
+        auto gdal = gdalDataSetParameters(path);
+        for (auto* v : {&gdal.soundingDatum, &gdal.verticalDatum, &gdal.depthUnits, &gdal.heightUnits})
+            if (v->value_or(0) == 0) v->reset();
+        EXPECT_EQ(asTuple(*stored), asTuple(gdal)) << c.cell;
+    }
+    EXPECT_FALSE(shared.db->GetDataSetParameters(-1));
+}
+
+TEST(ChartImport, DatabaseWithoutDataSetParametersOpensAndKeepsThemFromNowOn)
+{
+    const auto folder = ts::tempFolder("oldparams");
+    const auto path = ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000");
+    std::int64_t oldId = 0;
+    {
+        auto db = com::makeComObject<ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, "Old"), com::S_OK) << db->LastError();
+        const auto r = db->ImportCell(path);
+        ASSERT_EQ(r.result, com::S_OK) << r.message;
+        oldId = r.cellId;
+    }
+    {
+        // A database written before the parameters were kept has no such table.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / ChartDatabase::kFileName).c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "DROP TABLE cell_parameters", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    auto db = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder, "Old"), com::S_OK) << db->LastError();
+    const auto before = db->GetDataSetParameters(oldId);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->soundingDatum || before->verticalDatum || before->depthUnits || before->heightUnits);
+    const auto again = db->ImportCell(path);
+    ASSERT_EQ(again.result, com::S_OK) << again.message;
+    const auto after = db->GetDataSetParameters(again.cellId);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->soundingDatum, 12);
+    EXPECT_EQ(after->heightUnits, 1);
+    std::string problems;
+    EXPECT_TRUE(db->CheckIntegrity(&problems)) << problems;
 }
 
 TEST(ChartImport, UpdatesAreAppliedAsTheUpdateRecordsSay)

@@ -272,3 +272,33 @@ TEST(GeoQueryWithoutDatabase, ReportsUnexpected)
     EXPECT_EQ(q.Open(), com::E_UNEXPECTED);
     EXPECT_TRUE(q.Cells().empty());
 }
+
+// A view redrawing the same area gets its objects from memory; every change of the database file, by this
+// connection or another one, must show in the next query.
+TEST(GeoQueryRepeated, SeesImportsAndRemovalsOfEveryConnection)
+{
+    const auto folder = ts::tempFolder("query-repeat");
+    auto db = com::makeComObject<ChartDatabase>();
+    auto other = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder, "Repeat"), com::S_OK);
+    ASSERT_EQ(other->Open(folder, "Repeat"), com::S_OK);
+    const auto first = db->ImportCell(ts::cellPath("s58/datasets/AA500001/ENC_ROOT/AA500001.000"));
+    ASSERT_EQ(first.result, com::S_OK);
+    const auto cell = db->Cell(first.cellId);
+    ASSERT_TRUE(cell);
+    GeoQuery query(db);
+    query.SetArea(cell->extent);
+    const auto count = [&] { return static_cast<std::int64_t>(query.Objects().size()); };
+    const std::int64_t before = count();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(count(), before);   // the repeated query gives the same objects
+
+    // The same cell again, written through the other connection: the objects have new ids.
+    ASSERT_EQ(other->ImportCell(ts::cellPath("s58/datasets/AA500001/ENC_ROOT/AA500001.000")).result, com::S_OK);
+    const auto objects = query.Objects();
+    ASSERT_FALSE(objects.empty());
+    EXPECT_FALSE(db->GetObject(objects.front().id) == std::nullopt);
+
+    ASSERT_EQ(db->RemoveCell("AA500001"), com::S_OK);
+    EXPECT_EQ(count(), 0);
+}
