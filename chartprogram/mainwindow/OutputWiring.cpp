@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 
+#include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -162,7 +163,7 @@ void ApplyOutputFeedbackToProgram(const OutputFeedback& feedback) {
 }
 
 OutputWiring::OutputWiring(OutputPorts* ports, AlertOutputQueues* queues)
-    : m_ports(ports), m_monitor(ports, &m_sounds, nullptr, queues) {
+    : m_ports(ports), m_monitor(ports, &m_sounds, &consoleKeyboard(), queues) {
     // Data from the display monitor keeps its link's data age current.
     m_monitor.SetDataArrivedCallback([] { RestartSensorTimeout(kMonitorLinkTimeout, 30); });
 }

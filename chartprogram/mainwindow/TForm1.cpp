@@ -3,8 +3,10 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
+#include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
@@ -57,10 +59,13 @@ constexpr int kMaximiseCheckMs = 500;
 struct TForm1::AlertOutput {
     explicit AlertOutput(AlarmManager& manager)
         : queues(manager),
-          outputs(&ports, &queues, nullptr),
+          outputs(&ports, &queues, &consoleKeyboard()),
           wiring(&ports, &queues),
-          threads(OutputContext{&ports, nullptr, &queues, &wiring.store(), nullptr}, &outputs) {}
+          threads(OutputContext{&ports, nullptr, &queues, &wiring.store(), nullptr}, &outputs) {
+        keyboard.sendMonitorCommand = [this](int command) { wiring.monitor().SendMonitorCommand(command); };
+    }
     ~AlertOutput() {
+        keyboard.Stop();
         threads.StopAll();
         wiring.Stop();
     }
@@ -69,6 +74,7 @@ struct TForm1::AlertOutput {
     AlarmOutputs outputs;
     OutputWiring wiring;
     ComOutThreads threads;
+    KeyboardWiring keyboard;   // the console keyboard's texts and keypad
 };
 
 // The target side of the input: the AIS and radar target sentences enter the program's target table
@@ -315,9 +321,12 @@ void TForm1::InitSessionState() {
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
+        m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
+        m_alertOutput->keyboard.Start();
     }
     m_targets->readSettings();
     m_targets->dispatcher.alertSentences = m_links.get();
+    installNavtexReception(m_targets->dispatcher);
     SetOtherSentenceHandler(&m_targets->dispatcher);
     PortOptions& options = portTable().options();
     options.fitness_alarm_mode = mainSettings().fitness_alarm_mode;
@@ -336,7 +345,11 @@ void TForm1::ExitExecute(bool withConfirmation) {
         if (active == 1 || active == 2) return;
     }
     m_shuttingDown = true;
-    if (m_alertOutput) m_alertOutput->wiring.Exit(m_alertOutput->threads);
+    if (m_alertOutput) {
+        m_alertOutput->wiring.Exit(m_alertOutput->threads);
+        m_alertOutput->keyboard.Stop();
+    }
+    KeyboardWiring().ExitTexts();
     (void)SaveSettings(true);
     if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
     if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
@@ -435,6 +448,7 @@ void TForm1::iTimers1Timer4() {
         (void)SaveSettings(false);
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
         if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
+        if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
