@@ -91,10 +91,7 @@ void AlarmManager::HandleAck(int port, int number) {
             if (IsRemoteOwned(a)) {
                 QueueAcn(a, 'S');
             } else {
-                const double now = ShipLocalTime();
-                a.LastChangeTime = now;
-                a.Revision = NextRevision(a.Revision);
-                a.Silence(RemoteLinkActive != 0, now, EscalationTime);
+                SilenceHere(a);
             }
             ++i;
             continue;
@@ -176,10 +173,7 @@ void AlarmManager::HandleAcn(int port, const std::string& talker, const std::str
             return;
         }
         if (a.Acknowledged || a.Silenced) return;
-        const double now = ShipLocalTime();
-        a.LastChangeTime = now;
-        a.Revision = NextRevision(a.Revision);
-        a.Silence(RemoteLinkActive != 0, now, EscalationTime);
+        SilenceHere(a);
         QueueAlfSentences(&a);
         AlertsChanged();
         return;

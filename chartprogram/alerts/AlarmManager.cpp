@@ -582,6 +582,13 @@ int AlarmManager::AcknowledgeByNumber(int number) {
     return result;
 }
 
+void AlarmManager::SilenceHere(TAlarm& a) {
+    const double now = ShipLocalTime();
+    a.LastChangeTime = now;
+    a.Revision = NextRevision(a.Revision);
+    a.Silence(RemoteLinkActive != 0, now, EscalationTime);
+}
+
 int AlarmManager::SilenceByNumber(int number) {
     int result = -1;
     std::vector<std::uint64_t> targets;
@@ -595,10 +602,7 @@ int AlarmManager::SilenceByNumber(int number) {
             QueueAcn(a, 'S');
             continue;
         }
-        const double now = ShipLocalTime();
-        a.LastChangeTime = now;
-        a.Revision = NextRevision(a.Revision);
-        a.Silence(RemoteLinkActive != 0, now, EscalationTime);
+        SilenceHere(a);
         if (SentenceMode == 2) QueueAlfSentences(&a);
         result = a.SourceId;
         AlertsChanged();
@@ -614,10 +618,7 @@ void AlarmManager::SilenceAll() {
             QueueAcn(a, 'S');
             continue;
         }
-        const double now = ShipLocalTime();
-        a.LastChangeTime = now;
-        a.Revision = NextRevision(a.Revision);
-        a.Silence(RemoteLinkActive != 0, now, EscalationTime);
+        SilenceHere(a);
         if (SentenceMode == 2) QueueAlfSentences(&a);
         any = true;
     }

@@ -158,6 +158,8 @@ private:
     int TopUnacknowledgedIndex() const;
     // Acknowledges the alert at index (a remote one by sending the command) and refreshes.
     void AcknowledgeAt(std::size_t index);
+    // Silences a local alert now, with a new revision (the callers send what their mode needs).
+    void SilenceHere(TAlarm& a);
     const TAlarmBoxMsg* FirstRow(int alertId) const;
     int DisplayNumberFor(int alertId);
     bool MakeRoomForNewAlert();

@@ -15,6 +15,7 @@
 #include "platform/os/OptionalLibrary.h"
 #include "platform/os/Power.h"
 #include "testing/TempProgramFolder.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -155,7 +156,7 @@ class KeyboardMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
-        reset();
+        mainwindowtest::resetProgramState();
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
         os::setShutdownRunnerForTesting([](const std::string&, const std::vector<std::string>&) { return true; });
     }
@@ -164,18 +165,8 @@ protected:
         os::setMessageBoxHandler(nullptr);
         portTable().CloseComPorts();
         DestroySplash();
-        reset();
+        mainwindowtest::resetProgramState();
         std::filesystem::current_path(m_cwd);
-    }
-    static void reset() {
-        FormsCreated = false;
-        SettingsStatus = -1;
-        resetSettingsImageForTesting();
-        resetMainSettingsForTesting();
-        resetNavtexForTesting();
-        resetSystemInitialisedForTesting();
-        resetFatalStopForTesting();
-        resetSensorTimeoutsForTesting();
     }
 
     testing::TempProgramFolder home;
@@ -185,13 +176,11 @@ private:
 };
 
 TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
-    home.writeFile("Mirrow.ini", "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n[NmeaPort]\r\nport_alarm=255\r\n");
+    home.writeFile("Mirrow.ini", std::string(mainwindowtest::kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\n");
     FakeKeyboardLibrary fake(home);
     TForm1 form;
     form.show();
-    FormsCreated = true;
-    for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
-    ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
+    mainwindowtest::startUp(form);
     ASSERT_TRUE(keyboard::optionalLibraries().consoleKeyboardPresent());   // bound by the start-up
     fake.attach();
 

@@ -25,6 +25,7 @@
 #include "testing/PtyPair.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <QtGui/QAction>
 #include <gtest/gtest.h>
@@ -43,30 +44,7 @@ namespace orveld {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kConfiguredShip = "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n";
-
-// "$...*hh" with the IEC 61162-1 checksum (XOR of the characters between "$" and "*").
-std::string withChecksum(const std::string& body) {
-    unsigned x = 0;
-    for (std::size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "*%02X", x);
-    return body + hex;
-}
-
-void resetProgramState() {
-    FormsCreated = false;
-    SettingsStatus = -1;
-    resetSettingsImageForTesting();
-    resetMainSettingsForTesting();
-    resetNavtexForTesting();
-    resetSystemInitialisedForTesting();
-    resetFatalStopForTesting();
-    resetSensorTimeoutsForTesting();
-    resetOwnShipStateForTesting();
-    inputParser().reset();
-}
+using namespace mainwindowtest;
 
 class MainWindowStartupTest : public ::testing::Test {
 protected:
@@ -94,13 +72,6 @@ protected:
         DestroySplash();
         resetProgramState();
         std::filesystem::current_path(m_cwd);
-    }
-
-    // Runs the start-up ticks of the once-a-second timer until the start-up has finished.
-    static void startUp(TForm1& form) {
-        FormsCreated = true;
-        for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
-        ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
     }
 
     void removeSavedFiles() const {
@@ -359,7 +330,7 @@ TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
 
     // The bridge alert system's heartbeat on the alarm port reaches the alert manager, which restarts
     // the heartbeat's data age with the interval plus 10 s.
-    pty.write(withChecksum("$IIHBT,30,A,3") + "\r\n");
+    pty.write(sentence("$IIHBT,30,A,3"));
     for (int i = 0; i < 200 && sensorTimeouts().value(20) <= 0; ++i) {
         std::this_thread::sleep_for(2ms);
         form.iTimers1Timer1();
@@ -370,7 +341,7 @@ TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
     // is taken into the alert list.
     int alarmsBefore = 0, warningsBefore = 0, cautionsBefore = 0;
     GetAlarmManager()->CountAlerts(&alarmsBefore, &warningsBefore, &cautionsBefore, nullptr);
-    pty.write(withChecksum("$APALF,1,1,0,124304.50,B,W,V,ANZ,18001,1,1,0,OFF HEADING") + "\r\n");
+    pty.write(sentence("$APALF,1,1,0,124304.50,B,W,V,ANZ,18001,1,1,0,OFF HEADING"));
     int alarms = 0, warnings = 0, cautions = 0;
     for (int i = 0; i < 200; ++i) {
         std::this_thread::sleep_for(2ms);

@@ -25,6 +25,7 @@
 #include "testing/FakeClock.h"
 #include "testing/PtyPair.h"
 #include "testing/TempProgramFolder.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,31 +39,9 @@ namespace orveld {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace mainwindowtest;
 
-constexpr const char* kShip = "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n";
 constexpr const char* kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-
-// "$...*hh\r\n" with the IEC 61162-1 checksum (XOR of the characters between "$" and "*").
-std::string sentence(const std::string& body) {
-    unsigned x = 0;
-    for (std::size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "*%02X\r\n", x);
-    return body + hex;
-}
-
-void resetProgramState() {
-    FormsCreated = false;
-    SettingsStatus = -1;
-    resetSettingsImageForTesting();
-    resetMainSettingsForTesting();
-    resetNavtexForTesting();
-    resetSystemInitialisedForTesting();
-    resetFatalStopForTesting();
-    resetSensorTimeoutsForTesting();
-    resetOwnShipStateForTesting();
-    inputParser().reset();
-}
 
 class OutputWiringTest : public ::testing::Test {
 protected:
@@ -82,11 +61,6 @@ protected:
         DestroySplash();
         resetProgramState();
         std::filesystem::current_path(m_cwd);
-    }
-    static void startUp(TForm1& form) {
-        FormsCreated = true;
-        for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
-        ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
     }
     // Runs 100 ms ticks and collects what arrives at the pty until `want` is seen or the ticks run out.
     static std::string tickAndRead(TForm1& form, const testing::PtyPair& pty, const std::string& want, int ticks) {
@@ -110,7 +84,7 @@ TEST_F(OutputWiringTest, RmcGoesOutOnTheRoutedPortOnlyWhileThePositionIsValidAnd
     serial::setDevicePath(1, sensor.slavePath());
     serial::setDevicePath(2, output.slavePath());
     // Position sensor 1 = GGA on COM1; COM2 sends RMC (routing bit 4) and nothing else.
-    home.writeFile("Mirrow.ini", std::string(kShip) +
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) +
                                      "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_1=1\r\nsensor_id_1=1\r\n"
                                      "port_active_1=1\r\nport_active_2=1\r\nport_xmit_2=4\r\n");
     TForm1 form;
@@ -157,7 +131,7 @@ TEST_F(OutputWiringTest, AutopilotNavigationPortGetsGgaWithTheFixAndZdaWithoutIt
     serial::setDevicePath(1, sensor.slavePath());
     serial::setDevicePath(2, output.slavePath());
     // Autopilot kind 2: its navigation data port is the port of sensor slot 20 (COM2).
-    home.writeFile("Mirrow.ini", std::string(kShip) +
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) +
                                      "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_1=1\r\nsensor_id_1=1\r\n"
                                      "port_active_1=1\r\nport_active_2=1\r\nsensor_port_20=2\r\n"
                                      "[Setup]\r\ntc_ap_type=2\r\n");
@@ -189,7 +163,7 @@ TEST_F(OutputWiringTest, DisplayMonitorGetsItsStartUpQueryKeepAliveAlarmBuzzerAn
     testing::PtyPair monitor;
     serial::setDevicePath(3, monitor.slavePath());
     // The display monitor on COM3 (sensor slot 30).
-    home.writeFile("Mirrow.ini", std::string(kShip) + "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_30=3\r\nport_active_3=1\r\n");
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_30=3\r\nport_active_3=1\r\n");
     TForm1 form;
     form.show();
     startUp(form);

@@ -1,0 +1,52 @@
+// Shared helpers of the main-window tests: the program-wide state reset between tests, the start-up
+// ticks, a configured ship for Mirrow.ini, and sentences closed with their checksum.
+#pragma once
+
+#include "chartprogram/common/NmeaChecksum.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/InputParser.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orveld::mainwindowtest {
+
+// A ship with an MMSI other than the preset, so that the settings are saved.
+inline constexpr const char* kConfiguredShip = "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n";
+
+// body + "*hh\r\n" (IEC 61162-1 checksum).
+inline std::string sentence(std::string body) {
+    AppendNmeaChecksum(body);
+    return body;
+}
+
+inline void resetProgramState() {
+    FormsCreated = false;
+    SettingsStatus = -1;
+    resetSettingsImageForTesting();
+    resetMainSettingsForTesting();
+    resetNavtexForTesting();
+    resetSystemInitialisedForTesting();
+    resetFatalStopForTesting();
+    resetSensorTimeoutsForTesting();
+    resetOwnShipStateForTesting();
+    inputParser().reset();
+}
+
+// Runs the start-up ticks of the once-a-second timer until the start-up has finished.
+inline void startUp(TForm1& form) {
+    FormsCreated = true;
+    for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
+    ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
+}
+
+}  // namespace orveld::mainwindowtest
