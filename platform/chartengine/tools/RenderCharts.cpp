@@ -32,7 +32,7 @@ std::uint32_t fitScale(const GeoRect& e, int width, int height)
     // Mercator metres of the extent over the picture's metres, with a margin.
     const double lat1 = e.lat1 * 90.0 / (1 << 30) * M_PI / 180.0;
     const double lat2 = e.lat2 * 90.0 / (1 << 30) * M_PI / 180.0;
-    const double dLon = (static_cast<double>(e.lon2) - e.lon1) * 90.0 / (1 << 30) * M_PI / 180.0;
+    const double dLon = static_cast<double>(e.lonSpan()) * 90.0 / (1 << 30) * M_PI / 180.0;
     const double mercY = std::log(std::tan(M_PI / 4 + lat2 / 2)) - std::log(std::tan(M_PI / 4 + lat1 / 2));
     const double cosMid = std::cos((lat1 + lat2) / 2);
     const double groundW = dLon * 6378137.0 * cosMid;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
                 DrawContext ctx;
                 ctx.painter = &painter;
                 ctx.size = image.size();
-                const std::int32_t lon = static_cast<std::int32_t>((static_cast<std::int64_t>(e.lon1) + e.lon2) / 2);
+                const std::int32_t lon = e.centreLon();
                 const std::int32_t lat = static_cast<std::int32_t>((static_cast<std::int64_t>(e.lat1) + e.lat2) / 2);
                 if (ctx.projection.SetInit({scale, lon, lat, 2000, 2000, kScreenPpm, kScreenPpm}) != com::S_OK) continue;
                 const QPoint backdrop[] = {{0, 0}, {width, 0}, {width, height}, {0, height}, {0, 0}};
