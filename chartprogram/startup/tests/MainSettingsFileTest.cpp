@@ -493,6 +493,28 @@ TEST_F(MainSettingsFileTest, FailingSavesAreReportedOncePerChange) {
     resetSettingsSaveStateForTesting();
 }
 
+// The demonstration settings file of data/default: one feed on COM1 carries every sensor a demo needs.
+TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
+    const auto file = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data" / "default" / "Mirrow.ini";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const os::IniFile ini(file);
+    ASSERT_TRUE(ReadMainSettings(ini, s, m, host));
+    EXPECT_TRUE(s.get(F::port_active, 1));
+    EXPECT_EQ(s.get(F::mmsi), 999000001);
+    EXPECT_EQ(s.get(F::port_alarm), 255);
+    struct Slot {
+        int slot;
+        int id;
+        const char* sensor;
+    };
+    for (const Slot& c : {Slot{1, 1, "position 1 (GGA)"}, Slot{3, 10, "course/speed 1 (VTG)"}, Slot{5, 20, "heading 1 (HDT)"},
+                          Slot{8, 9, "radar targets 1 (TTM)"}, Slot{12, 0, "AIS"}, Slot{13, 30, "depth (DPT)"},
+                          Slot{15, 0, "route"}}) {
+        EXPECT_EQ(s.sensorSlot(c.slot).port, 1) << c.sensor;
+        EXPECT_EQ(s.sensorSlot(c.slot).sentenceId, c.id) << c.sensor;
+    }
+}
+
 TEST(SettingsSaveReports, TextsOfEachChange) {
     SaveSettingsResult failed;
     failed.recordError = "rename: Is a directory";
