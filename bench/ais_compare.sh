@@ -31,8 +31,9 @@ mkdir -p "$WORK/deb" "$WORK/root"
     { echo "apt-get download failed (run apt-get update first)" >&2; exit 1; }
 for deb in "$WORK"/deb/*.deb; do dpkg -x "$deb" "$WORK/root"; done
 LIBS="$WORK/root/usr/lib/x86_64-linux-gnu"
-for missing in $(LD_LIBRARY_PATH="$LIBS" ldd "$WORK/root/usr/bin/gpsdecode" | awk '/not found/ { print $1 }'); do
-    pkg=$(echo "$missing" | sed 's/\.so\.\([0-9]*\).*/\1/; s/^lib//; s/^/lib/')
+# gpsdecode's libraries that this machine may lack.
+for pkg in libbluetooth3 libdbus-1-3 libusb-1.0-0; do
+    dpkg -s "$pkg" >/dev/null 2>&1 && continue
     (cd "$WORK/deb" && apt-get download "$pkg" >/dev/null 2>&1 && dpkg -x "$pkg"_*.deb "$WORK/root") || true
 done
 export PYTHONPATH="$WORK/root/usr/lib/python3/dist-packages"

@@ -199,7 +199,7 @@ TEST(Antimeridian, OlderDatabaseIsBroughtUpToDateWhenOpened)
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open((folder / ChartDatabase::kFileName).c_str(), &raw), SQLITE_OK);
         const std::string w = std::to_string(deg(-177, 0).x), e = std::to_string(deg(177, 0).x);
-        for (const std::string sql : {"UPDATE cells SET lon1 = " + w + ", lon2 = " + e,
+        for (const std::string& sql : {"UPDATE cells SET lon1 = " + w + ", lon2 = " + e,
                                       "UPDATE object_index SET lon1 = " + w + ", lon2 = " + e,
                                       std::string("UPDATE meta SET value = '1' WHERE key = 'schema'")})
             EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
