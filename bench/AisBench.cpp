@@ -3,6 +3,8 @@
 //    read at run time; ORVELD_TESTDATA or the configured folder), repeated: fragment parsing, per-port
 //    assembly and payload decoding; items per second = AIS sentences.
 //  - AisDecodeMessages: the assembled payloads alone; items per second = messages decoded.
+//  - AisDecodePayloadFile: the payloads of a file named by ORVELD_AIS_PAYLOADS ("payload,fill" per line;
+//    bench/ais_compare.sh writes those of the types libais decodes too); items per second = messages.
 //  - AisDecodeAndStore: the full path into a target table (decoder, store, association).
 //  - TargetTick: 2000 live targets aged, tracked and filtered once - one supervision tick, which must
 //    fit well inside the 100 ms poll.
@@ -97,6 +99,31 @@ void AisDecodeMessages(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
 }
 BENCHMARK(AisDecodeMessages);
+
+void AisDecodePayloadFile(benchmark::State& state) {
+    std::vector<Payload> p;
+    if (const char* file = std::getenv("ORVELD_AIS_PAYLOADS")) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const auto comma = line.rfind(',');
+            if (comma == std::string::npos || comma + 1 >= line.size()) continue;
+            p.push_back({line.substr(0, comma), line[comma + 1] - '0', 'A'});
+        }
+    }
+    if (p.empty()) {
+        state.SkipWithError("ORVELD_AIS_PAYLOADS names no payload file");
+        return;
+    }
+    orveld::AisMessage msg;
+    std::size_t ok = 0;
+    for (auto _ : state) {
+        for (const Payload& m : p) ok += orveld::DecodeAisPayload(m.text, m.fill, m.channel, msg) == orveld::AisPayloadStatus::Ok;
+        benchmark::DoNotOptimize(msg);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
+    state.counters["decoded_per_pass"] = static_cast<double>(ok) / static_cast<double>(state.iterations());
+}
+BENCHMARK(AisDecodePayloadFile);
 
 struct World {
     std::unique_ptr<orveld::TargetTable> table = std::make_unique<orveld::TargetTable>();

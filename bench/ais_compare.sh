@@ -1,12 +1,19 @@
 #!/bin/sh
 # Compares the AIS decoding speed of this program (bench_ais, Release build) with libais (Debian
-# python3-ais) and gpsdecode (Debian gpsd-clients) on the same data: the AIVDM sentences of the gpsd
-# sample log repeated. Installs the two packages with apt-get when they are missing. Never run by ctest.
+# python3-ais) and gpsdecode (Debian gpsd-clients) on the same data, the AIVDM/AIVDO sentences of the gpsd
+# sample log repeated. Two figures side by side, from one run on one input:
+#   (a) the whole sentence path: sentences in, fragments assembled, messages decoded. This program
+#       decodes only the message types the chart program uses and passes over the others; libais is
+#       driven by a Python loop that also assembles the fragments; gpsdecode is C from end to end.
+#   (b) decoding alone, of the same pre-assembled payloads, only of the types both decode (1-3, 5,
+#       8 with DAC 1/FI 11, 12, 14, 18, 21, 24): DecodeAisPayload against ais.decode.
+# The message type mix of the input is printed too. The two packages are unpacked into a temporary
+# folder (apt-get download, dpkg -x) and never installed; the script is never run by ctest.
 #
 # Usage: bench/ais_compare.sh [build-dir-with-bench_ais] [repeats]
 set -eu
 
-BUILD=${1:-build-targets-rel}
+BUILD=${1:-build-rel}
 REPEATS=${2:-2000}
 DATA=${ORVELD_TESTDATA:-$(dirname "$0")/../../shared/testdata}
 SAMPLE="$DATA/ais/sample.aivdm"
@@ -15,33 +22,97 @@ BENCH="$BUILD/bench/bench_ais"
 [ -f "$SAMPLE" ] || { echo "no $SAMPLE" >&2; exit 1; }
 [ -x "$BENCH" ] || { echo "no $BENCH (build it: ninja -C $BUILD bench_ais)" >&2; exit 1; }
 
-if ! /usr/bin/python3 -c 'import ais' 2>/dev/null || ! command -v gpsdecode >/dev/null 2>&1; then
-    apt-get install -y --no-install-recommends python3-ais gpsd-clients >/dev/null
-fi
-
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+
+# The comparison programs, unpacked beside the data, with what they need that the machine lacks.
+mkdir -p "$WORK/deb" "$WORK/root"
+(cd "$WORK/deb" && apt-get download python3-ais gpsd-clients libgps28 >/dev/null 2>&1) ||
+    { echo "apt-get download failed (run apt-get update first)" >&2; exit 1; }
+for deb in "$WORK"/deb/*.deb; do dpkg -x "$deb" "$WORK/root"; done
+LIBS="$WORK/root/usr/lib/x86_64-linux-gnu"
+# gpsdecode's libraries that this machine may lack.
+for pkg in libbluetooth3 libdbus-1-3 libusb-1.0-0; do
+    dpkg -s "$pkg" >/dev/null 2>&1 && continue
+    (cd "$WORK/deb" && apt-get download "$pkg" >/dev/null 2>&1 && dpkg -x "$pkg"_*.deb "$WORK/root") || true
+done
+export PYTHONPATH="$WORK/root/usr/lib/python3/dist-packages"
+GPSDECODE="$WORK/root/usr/bin/gpsdecode"
+
 grep '^!' "$SAMPLE" > "$WORK/one.aivdm"
 LINES=$(wc -l < "$WORK/one.aivdm")
 i=0
-: > "$WORK/many.aivdm"
-while [ $i -lt "$REPEATS" ]; do cat "$WORK/one.aivdm"; i=$((i + 1)); done >> "$WORK/many.aivdm"
+while [ $i -lt "$REPEATS" ]; do cat "$WORK/one.aivdm"; i=$((i + 1)); done > "$WORK/many.aivdm"
 TOTAL=$((LINES * REPEATS))
 
+# Assembled payloads of the sample (same joining rules as ours: in order, same total and id), the type
+# mix, and the payloads of the common types for figure (b).
+/usr/bin/python3 - "$WORK/one.aivdm" "$WORK/common.txt" <<'PY'
+import sys, collections
+def sixbit(c):
+    v = ord(c) - 48
+    return v - 8 if v > 40 else v
+def bits(payload, first, width):
+    v = 0
+    for k in range(first, first + width):
+        ch, bit = divmod(k, 6)
+        if ch >= len(payload):
+            return None
+        v = (v << 1) | ((sixbit(payload[ch]) >> (5 - bit)) & 1)
+    return v
+messages, parts, expect = [], [], None
+for line in open(sys.argv[1]):
+    f = line.split('*')[0].strip().split(',')
+    if len(f) < 7:
+        continue
+    total, number, seq = f[1], f[2], f[3]
+    if number == '1':
+        parts, expect = [f[5]], (total, seq, 2)
+    elif expect and expect == (total, seq, int(number)):
+        parts.append(f[5])
+        expect = (total, seq, int(number) + 1)
+    else:
+        parts, expect = [], None
+        continue
+    if number == total and parts:
+        messages.append((''.join(parts), int(f[6][:1] or 0)))
+        parts, expect = [], None
+mix = collections.Counter()
+common = []
+for payload, fill in messages:
+    t = bits(payload, 0, 6)
+    name = str(t)
+    if t == 8:
+        dac, fi = bits(payload, 40, 10), bits(payload, 50, 6)
+        name = '8 (DAC %s/FI %s)' % (dac, fi)
+        ok = dac == 1 and fi == 11
+    else:
+        ok = t in (1, 2, 3, 5, 12, 14, 18, 21, 24)
+    mix[name] += 1
+    if ok:
+        common.append('%s,%d' % (payload, fill))
+open(sys.argv[2], 'w').write('\n'.join(common) + '\n')
+n = len(messages)
+print('Type mix of the sample (%d sentences, %d messages):' % (sum(1 for l in open(sys.argv[1]) if l.startswith('!')), n))
+key = lambda k: (int(k[0].split()[0]), k[0])
+for name, count in sorted(mix.items(), key=key):
+    print('  type %-18s %5d  %5.1f%%' % (name, count, 100.0 * count / n))
+print('  types both decode: %d of %d messages (%.1f%%)' % (len(common), n, 100.0 * len(common) / n))
+PY
+
 now() { date +%s.%N; }
+bench() {   # filter -> items per second
+    ORVELD_AIS_PAYLOADS="$WORK/common.txt" "$BENCH" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
+        awk -F, -v name="\"$1\"" '$1 == name { print int($(NF-4)) }'
+}
 
-# This program: sentences per second of the full fragment-assembly-decode path.
-OURS=$("$BENCH" --benchmark_filter='^AisDecode$' --benchmark_format=csv 2>/dev/null |
-       awk -F, '/^"AisDecode"/ { print $(NF-4) }')
-
-# gpsdecode: sentences in, JSON out.
+# (a) whole sentence path.
+OURS_A=$(bench AisDecode)
 T0=$(now)
-gpsdecode < "$WORK/many.aivdm" > /dev/null
+LD_LIBRARY_PATH="$LIBS" "$GPSDECODE" < "$WORK/many.aivdm" > /dev/null
 T1=$(now)
-GPSD=$(echo "$TOTAL $T0 $T1" | awk '{ printf "%.0f", $1 / ($3 - $2) }')
-
-# libais: the same per-line assembly, then ais.decode(payload, fill bits).
-LIBAIS=$(/usr/bin/python3 - "$WORK/many.aivdm" <<'PY'
+GPSD_A=$(echo "$TOTAL $T0 $T1" | awk '{ printf "%.0f", $1 / ($3 - $2) }')
+LIBAIS_A=$(/usr/bin/python3 - "$WORK/many.aivdm" <<'PY'
 import sys, time, ais
 lines = [l.split('*')[0].split(',') for l in open(sys.argv[1])]
 t0 = time.perf_counter()
@@ -64,8 +135,34 @@ print(int(len(lines) / (t1 - t0)))
 PY
 )
 
-echo "AIS sentences decoded per second (sample.aivdm x $REPEATS, $TOTAL sentences)"
-echo "  orveld     : $OURS"
-echo "  libais     : $LIBAIS"
-echo "  gpsdecode  : $GPSD"
-echo "$OURS $LIBAIS $GPSD" | awk '{ printf "  ratio orveld/libais    : %.1f\n  ratio orveld/gpsdecode : %.1f\n", $1 / $2, $1 / $3 }'
+# (b) decoding of the same pre-assembled payloads of the types both decode.
+OURS_B=$(bench AisDecodePayloadFile)
+LIBAIS_B=$(/usr/bin/python3 - "$WORK/common.txt" "$REPEATS" <<'PY'
+import sys, time, ais
+payloads = [(p, int(f)) for p, f in (l.strip().split(',') for l in open(sys.argv[1]) if l.strip())]
+repeats = max(1, int(sys.argv[2]) // 4)
+failed = 0
+t0 = time.perf_counter()
+for _ in range(repeats):
+    for p, f in payloads:
+        try:
+            ais.decode(p, f)
+        except Exception:
+            failed += 1
+t1 = time.perf_counter()
+print(int(len(payloads) * repeats / (t1 - t0)), failed // repeats)
+PY
+)
+LIBAIS_B_RATE=${LIBAIS_B% *}
+LIBAIS_B_FAILED=${LIBAIS_B#* }
+
+echo
+echo "(a) whole sentence path, sentences per second (sample.aivdm x $REPEATS, $TOTAL sentences)"
+echo "    orveld     : $OURS_A   (decodes only the types above it uses)"
+echo "    libais     : $LIBAIS_A   (Python loop assembling fragments, ais.decode on every message)"
+echo "    gpsdecode  : $GPSD_A"
+echo "$OURS_A $LIBAIS_A $GPSD_A" | awk '{ printf "    ratio orveld/libais %.1f, orveld/gpsdecode %.1f\n", $1 / $2, $1 / $3 }'
+echo "(b) decoding pre-assembled payloads of the types both decode, messages per second"
+echo "    orveld DecodeAisPayload : $OURS_B"
+echo "    libais ais.decode       : $LIBAIS_B_RATE   ($LIBAIS_B_FAILED of them refused per pass)"
+echo "$OURS_B $LIBAIS_B_RATE" | awk '{ printf "    ratio orveld/libais %.1f\n", $1 / $2 }'

@@ -36,13 +36,16 @@
 #include "platform/keyboard/OptionalLibraries.h"
 #include "platform/os/Power.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 
 #include <exception>
 
@@ -164,6 +167,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(iTimers1->timer(5), &QTimer::timeout, this, &TForm1::iTimers1Timer5);
 
     buildMenu();
+    m_settingsStatus = new QLabel(this);
+    m_settingsStatus->setObjectName("SettingsStatus");
+    m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
+    m_settingsStatus->hide();
+    statusBar()->addPermanentWidget(m_settingsStatus);
 
     m_services = std::make_unique<MainWindowServices>(*this);
     m_services->install();
@@ -382,8 +390,26 @@ void TForm1::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+QString TForm1::settingsStatusText() const {
+    QStringList parts;
+    if (SettingsLostAtStartup()) parts << QStringLiteral("Settings lost: default settings in use, no sensor assigned");
+    const SettingsSaveState save = settingsSaveState();
+    if (save.recordFailing && save.mainSettingsFailing) parts << QStringLiteral("Settings not saved: dta4.res and Mirrow.ini");
+    else if (save.recordFailing) parts << QStringLiteral("Settings not saved: dta4.res");
+    else if (save.mainSettingsFailing) parts << QStringLiteral("Settings not saved: Mirrow.ini");
+    return parts.join(QStringLiteral("  |  "));
+}
+
+void TForm1::RefreshSettingsStatus() {
+    const QString text = settingsStatusText();
+    if (m_settingsStatus->text() == text) return;
+    m_settingsStatus->setText(text);
+    m_settingsStatus->setVisible(!text.isEmpty());
+}
+
 void TForm1::finishStartup() {
     (void)SaveSettings(false);
+    RefreshSettingsStatus();
     showMaximized();
     CloseSplash();
     // Without a window manager (a bare X server) nobody honours the maximised state: when the window
@@ -446,6 +472,7 @@ void TForm1::iTimers1Timer4() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
         (void)SaveSettings(false);
+        RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
         if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
         if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();

@@ -27,6 +27,7 @@
 #include <string_view>
 
 class QAction;
+class QLabel;
 class QTimer;
 
 namespace orveld {
@@ -112,6 +113,11 @@ public:
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
 
+    // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
+    // is well. Refreshed after the start-up and after every save.
+    [[nodiscard]] QString settingsStatusText() const;
+    void RefreshSettingsStatus();
+
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
@@ -150,6 +156,7 @@ private:
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QLabel* m_settingsStatus = nullptr;   // in the status bar
 };
 
 }  // namespace orveld

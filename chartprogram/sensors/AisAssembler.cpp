@@ -81,15 +81,17 @@ bool ParseAisFragment(std::string_view sentence, AisFragment& out) {
         start = comma + 1;
     }
     if (n < 7) return false;
-    AisFragment f;
-    if (!singleDigit(fields[1], 1, 9, f.total) || !singleDigit(fields[2], 1, 9, f.number)) return false;
-    if (fields[3].empty()) f.sequentialId = -1;
-    else if (!singleDigit(fields[3], 0, 9, f.sequentialId)) return false;
-    f.channel = fields[4].empty() ? ' ' : fields[4][0];
-    f.payload = fields[5];
-    if (!singleDigit(fields[6], 0, 5, f.fillBits)) return false;
-    if (f.number > f.total || f.payload.empty()) return false;
-    out = f;
+    int total = 0, number = 0, sequentialId = -1, fillBits = 0;
+    if (!singleDigit(fields[1], 1, 9, total) || !singleDigit(fields[2], 1, 9, number)) return false;
+    if (!fields[3].empty() && !singleDigit(fields[3], 0, 9, sequentialId)) return false;
+    if (!singleDigit(fields[6], 0, 5, fillBits)) return false;
+    if (number > total || fields[5].empty()) return false;
+    out.total = total;
+    out.number = number;
+    out.sequentialId = sequentialId;
+    out.channel = fields[4].empty() ? ' ' : fields[4][0];
+    out.payload.assign(fields[5]);
+    out.fillBits = fillBits;
     return true;
 }
 

@@ -25,7 +25,8 @@ struct AisFragment {
     int number = 0;         // 1..total
     int sequentialId = -1;  // 0..9; -1 when the field is empty
     char channel = ' ';
-    std::string_view payload;
+    // The fragment owns its payload text: a fragment parsed from a temporary line stays valid.
+    std::string payload;
     int fillBits = 0;       // 0..5
 };
 
@@ -60,7 +61,8 @@ private:
 };
 
 // Splits "!AIVDM,2,1,3,A,<payload>,0" (the sentence up to, not including, '*') into a fragment;
-// false when a field is missing or out of range. The payload view points into `sentence`.
+// false (and `out` unchanged) when a field is missing or out of range. The payload is copied into
+// `out`, whose storage is reused when the same fragment object parses again.
 [[nodiscard]] bool ParseAisFragment(std::string_view sentence, AisFragment& out);
 
 }  // namespace orveld

@@ -45,9 +45,12 @@ int hexValue(char c) {
     return -1;
 }
 
-// Proprietary address fields that may arrive without "*hh": the two external plotting systems and,
-// with autopilot kind 0, its course-to-steer and rate sentences.
+// Sentences that may arrive without "*hh": the two external plotting systems and, with autopilot
+// kind 0, its course-to-steer and rate sentences. Without track control (autopilot kind 3) every
+// sentence may: such installations keep talkers older than NMEA 0183 2.0, which send no checksum (a
+// gyro's "$HEHDT,123.4,T"). A checksum that is present is checked whatever the kind.
 bool checksumOptional(int code, int tcApType) {
+    if (tcApType == 3) return true;
     if (code == SentenceCode::PRTNS || code == SentenceCode::DN) return true;
     if ((code == SentenceCode::IICTS || code == SentenceCode::PADRT) && tcApType == 0) return true;
     return false;

@@ -4,8 +4,8 @@
 // of the input parser and read by the output, the target store, the status window and the main window.
 //
 // Thread safety: written on the main thread only (the 100 ms poll and the once-a-second supervision).
-// The serial output threads read single fields without a lock, as the original program did; a reader
-// that needs several fields to agree takes them on the main thread (or accepts one poll of skew).
+// The serial output threads read single fields without a lock; a reader that needs several fields to
+// agree takes them on the main thread (or accepts one poll of skew).
 //
 // Ownership: one process-wide instance, ownShipState(); tests reset it with
 // resetOwnShipStateForTesting().

@@ -103,8 +103,9 @@ void PortTable::OpenComPortsAtStartup() {
         if (index == keypad) continue;   // the console keypad reads its port itself
         slot.open = OpenComPort(index);
         if (!slot.open) {
-            std::snprintf(text, sizeof text, "Error open port: %d", index + 1);
-            if (mw) mw->ShowPortOpenError(text, "Serial COM");
+            // On Linux the device behind COMn is this installation's choice: name it after the number.
+            const std::string message = "Error open port: " + std::to_string(index + 1) + " (" + serial::devicePath(index + 1) + ")";
+            if (mw) mw->ShowPortOpenError(message, "Serial COM");
         }
     }
     const int fitnessIndex = serialIndexOfNumber(fitness);

@@ -680,12 +680,9 @@ bool WriteMainSettings(os::IniFile& ini, SettingsImage& s, const MainSettings& m
         w.text("C-Map SDK", host.chartEngineVersionText());
         w.text("Davodo SDK", host.davodoVersionText());
     }
-    if (!ini.save()) {
-        os::showMessageBox("If message is persistent call Support!", ".ini file write Error !",
-                           os::MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    // A failure is reported by SaveSettings once when it begins (".ini file write Error !"), not on
+    // every periodic save.
+    return ini.save();
 }
 
 }  // namespace orveld

@@ -37,8 +37,8 @@ inline constexpr const char* kProgramVersionText = "Ver. 4.7.x.31";
 // The rules after both settings files are read: tool bar layout, alarm level, limits.
 void ApplyMainSettingsRulesAfterReading(SettingsImage& s, MainSettings& m, SettingsHost& host);
 
-// Writes the saved keys into ini and saves it. False when the file could not be written; the
-// message ".ini file write Error !" has then been shown.
+// Writes the saved keys into ini and saves it. False when the file could not be written (the reason in
+// ini.lastError()); SaveSettings reports it.
 [[nodiscard]] bool WriteMainSettings(os::IniFile& ini, SettingsImage& s, const MainSettings& m, SettingsHost& host);
 
 // Track days of the record's track period index 0..10 (outside: 0).

@@ -6,6 +6,7 @@
 #include "chartprogram/startup/NavtexStore.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/os/IniFile.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
 #include <cstdio>
@@ -33,7 +34,38 @@ void copyLiveState(SettingsImage& s, const SettingsHost& host) {
     s.set(F::radar_target2_button_down, live.radarTarget2ButtonDown);
 }
 
+SettingsSaveState g_saveState;   // main thread
+
+// Shows and logs what changed; the state is updated before a box is shown, so that a save run by a
+// timer while the box is open reports nothing again.
+void reportSaveOutcome(const SaveSettingsResult& result) {
+    const auto reports = SettingsSaveReports(g_saveState, result);
+    if (!result.skipped) g_saveState = {!result.recordWritten, !result.mainSettingsWritten};
+    for (const auto& r : reports) {
+        std::fprintf(stderr, "settings: %s\n", r.logLine.c_str());
+        if (!r.boxText.empty()) os::showMessageBox(r.boxText, r.boxCaption, os::MessageIcon::Warning);
+    }
+}
+
 }  // namespace
+
+SettingsSaveState settingsSaveState() { return g_saveState; }
+void resetSettingsSaveStateForTesting() { g_saveState = {}; }
+
+std::vector<SettingsSaveReport> SettingsSaveReports(const SettingsSaveState& before, const SaveSettingsResult& result) {
+    std::vector<SettingsSaveReport> out;
+    if (result.skipped) return out;
+    if (!result.recordWritten && !before.recordFailing)
+        out.push_back({"The settings record dta4.res cannot be written (" + result.recordError +
+                           ").\nSettings changed from now on are not saved.",
+                       "Settings not saved", "dta4.res not written: " + result.recordError});
+    if (result.recordWritten && before.recordFailing) out.push_back({"", "", "dta4.res written again"});
+    if (!result.mainSettingsWritten && !before.mainSettingsFailing)
+        out.push_back({"If message is persistent call Support!", ".ini file write Error !",
+                       "Mirrow.ini not written: " + result.mainSettingsError});
+    if (result.mainSettingsWritten && before.mainSettingsFailing) out.push_back({"", "", "Mirrow.ini written again"});
+    return out;
+}
 
 SaveSettingsResult SaveSettings(bool restoreSystemColours) {
     SaveSettingsResult result;
@@ -48,10 +80,11 @@ SaveSettingsResult SaveSettings(bool restoreSystemColours) {
     if (navtexStationsLoaded()) storeNavtexStationSelection(s);
     std::string error;
     result.recordWritten = writeSettingsRecord(s, os::mapPath("dta4.res"), &error);
-    if (!result.recordWritten) std::fprintf(stderr, "dta4.res not written: %s\n", error.c_str());
+    if (!result.recordWritten) result.recordError = error.empty() ? "unknown error" : error;
 
     os::IniFile ini(os::mapPath(kMainSettingsFileName));
     result.mainSettingsWritten = WriteMainSettings(ini, s, mainSettings(), host);
+    if (!result.mainSettingsWritten) result.mainSettingsError = ini.lastError().empty() ? "unknown error" : ini.lastError();
     host.saveBearingList();
     if (host.presentationOverridesChanged() && host.chartEngineVersion() >= 502) {
         os::IniFile chartSettings(os::mapPath("ChartSettings.ini"));
@@ -59,6 +92,7 @@ SaveSettingsResult SaveSettings(bool restoreSystemColours) {
         if (!chartSettings.save()) std::fprintf(stderr, "ChartSettings.ini not written: %s\n", chartSettings.lastError().c_str());
     }
     if (restoreSystemColours) host.restoreSystemColours();
+    reportSaveOutcome(result);
     return result;
 }
 

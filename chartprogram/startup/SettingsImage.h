@@ -9,7 +9,7 @@
 // descriptors; this code copies them with the block untouched.
 //
 // Thread safety: the program-wide block (settingsImage()) belongs to the main thread. Worker threads
-// read single fields of it as the original program did (the sensor table, ports); they never write.
+// read single fields of it without a lock (the sensor table, ports); they never write.
 //
 // Example:
 //   SettingsImage& s = settingsImage();

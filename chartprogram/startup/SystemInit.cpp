@@ -41,11 +41,27 @@ bool fileExists(const std::filesystem::path& p) {
     return std::filesystem::exists(p, ec);
 }
 
+std::atomic<bool> g_settingsLost{false};
+
+// The sections a settings file written by this program or by Setup holds.
+bool holdsSettings(const os::IniFile& ini) {
+    for (const char* section : {"NmeaPort", "ShipData", "SelectedChartDBs", "MenuSetup", "Dialogs", "Setup",
+                                "AnchorGuard", "Options", "Interface", "Info"})
+        if (ini.sectionExists(section)) return true;
+    return false;
+}
+
 // Step 14: the main settings file, its rules and the monitor file, under one failure handling.
-void readSettingsFiles(SystemInitServices& services) {
-    bool ok = false;
+// Returns what the main settings file gave; the caller reports a damaged one.
+SettingsSource readSettingsFiles(SystemInitServices& services) {
+    const auto file = os::mapPath(kMainSettingsFileName);
+    bool ok = false, usable = false, blank = true;
     try {
-        const os::IniFile ini(os::mapPath(kMainSettingsFileName));
+        const os::IniFile ini(file);
+        // A file that cannot be read, or holds none of the settings sections (garbage), gave nothing.
+        std::string text;
+        blank = !fileExists(file) || (os::readWholeFile(file, text) && text.find_first_not_of(" \t\r\n") == std::string::npos);
+        usable = ini.lastError().empty() && (blank || holdsSettings(ini));
         ok = ReadMainSettings(ini, settingsImage(), mainSettings(), settingsHost());
         if (ok) {
             ApplyMainSettingsRulesAfterReading(settingsImage(), mainSettings(), settingsHost());
@@ -54,13 +70,51 @@ void readSettingsFiles(SystemInitServices& services) {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (!ok) warnBox("Check Mirrow.ini file !", ".ini file read Error !");
+    if (!ok || !usable) return SettingsSource::Damaged;
+    return blank ? SettingsSource::Absent : SettingsSource::Used;
+}
+
+const char* fateOf(SettingsSource s) {
+    switch (s) {
+    case SettingsSource::Used: return "was read";
+    case SettingsSource::Absent: return "is missing";
+    case SettingsSource::Damaged: return "cannot be read or is damaged";
+    }
+    return "";
 }
 
 }  // namespace
 
+SettingsSource SettingsRecordSource(SettingsRecordStatus status) {
+    switch (status) {
+    case SettingsRecordStatus::Valid:
+    case SettingsRecordStatus::BadCrcKept: return SettingsSource::Used;
+    case SettingsRecordStatus::Missing: return SettingsSource::Absent;
+    case SettingsRecordStatus::BadCrcDiscarded:
+    case SettingsRecordStatus::ReadFailed: return SettingsSource::Damaged;
+    }
+    return SettingsSource::Damaged;
+}
+
+bool SettingsLost(SettingsSource record, SettingsSource mainFile) {
+    return record != SettingsSource::Used && mainFile != SettingsSource::Used &&
+           (record == SettingsSource::Damaged || mainFile == SettingsSource::Damaged);
+}
+
+std::string SettingsLostText(SettingsSource record, SettingsSource mainFile) {
+    return std::string("The settings are lost: the settings record dta4.res ") + fateOf(record) +
+           " and the settings file Mirrow.ini " + fateOf(mainFile) +
+           ".\nThe program runs on default settings. No sensor is assigned to a port, so no sensor alarm can "
+           "come.\nSet up the ship and its sensors again before relying on the program.";
+}
+
+bool SettingsLostAtStartup() { return g_settingsLost.load(); }
+
 bool SystemInitialised() { return g_systemInitialised.load(); }
-void resetSystemInitialisedForTesting() { g_systemInitialised.store(false); }
+void resetSystemInitialisedForTesting() {
+    g_systemInitialised.store(false);
+    g_settingsLost.store(false);
+}
 
 std::string ProgramFolder() { return os::programFolder().string(); }
 
@@ -118,9 +172,21 @@ void InitSystem() {
     services.showSplashInfo("Init Db");
     services.openUserDatabase(names);
 
-    (void)readSettingsRecord(s, os::mapPath("dta4.res"), fileExists(os::mapPath(kMainSettingsFileName)));
+    const SettingsSource record =
+        SettingsRecordSource(readSettingsRecord(s, os::mapPath("dta4.res"), fileExists(os::mapPath(kMainSettingsFileName))));
     services.loadBearingList();
-    readSettingsFiles(services);
+    const SettingsSource mainFile = readSettingsFiles(services);
+    g_settingsLost.store(SettingsLost(record, mainFile));
+    if (g_settingsLost.load()) {
+        // Both files gone: one message that says so (it names Mirrow.ini too), and the log.
+        const std::string text = SettingsLostText(record, mainFile);
+        std::fprintf(stderr, "settings: %s\n", text.c_str());
+        languageMessageHost().destroySplash();
+        warnBox(text, kSettingsLostCaption);
+    } else if (mainFile == SettingsSource::Damaged) {
+        std::fprintf(stderr, "settings: Mirrow.ini cannot be read or is damaged\n");
+        warnBox("Check Mirrow.ini file !", ".ini file read Error !");
+    }
 
     if (services.chartEngineVersion() >= 502) {
         const auto chartSettings = os::mapPath("ChartSettings.ini");

@@ -12,6 +12,8 @@
 //   if (!SystemInitialised()) return;
 #pragma once
 
+#include "chartprogram/startup/SettingsImage.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,19 @@ void ShutdownSystem();
 
 [[nodiscard]] bool SystemInitialised();
 void resetSystemInitialisedForTesting();
+
+// Where the settings of this start came from: a file that is there but cannot be used is Damaged.
+enum class SettingsSource { Used, Absent, Damaged };
+[[nodiscard]] SettingsSource SettingsRecordSource(SettingsRecordStatus status);
+// True when neither settings file gave settings and at least one was there but could not be used:
+// the program then runs on defaults with no sensor assigned, so no sensor alarm can ever come. (Two
+// missing files are a fresh installation, not a loss.)
+[[nodiscard]] bool SettingsLost(SettingsSource record, SettingsSource mainFile);
+// The message of that case ("Settings lost"), naming what became of each file.
+[[nodiscard]] std::string SettingsLostText(SettingsSource record, SettingsSource mainFile);
+inline constexpr const char* kSettingsLostCaption = "Settings lost";
+// What InitSystem found (false until it ran; reset with resetSystemInitialisedForTesting).
+[[nodiscard]] bool SettingsLostAtStartup();
 
 // The program folder as text.
 [[nodiscard]] std::string ProgramFolder();

@@ -90,8 +90,8 @@ bool AntiGroundingFilter::IsDanger(const GeoObject& o) const
 {
     const std::int32_t c = o.classCode;
     if (c == m_c.depare || c == m_c.drgare) {
-        const auto d = number(o, m_c.drval1);
-        return d && *d < m_safetyContour;
+        // No DRVAL1 means no known depth: as the danger search describes such an area, it counts as 0 m.
+        return number(o, m_c.drval1).value_or(0.0) < m_safetyContour;
     }
     if (c == m_c.depcnt) {
         const auto d = number(o, m_c.valdco);
@@ -136,15 +136,12 @@ com::HRESULT AreaQuery::Execute()
 {
     m_items.clear();
     if (!m_db || !m_db->IsOpen() || m_area.empty()) return com::E_UNEXPECTED;
-    GeoRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const auto& p : m_area) {
-        box.lon1 = std::min(box.lon1, p.x);
-        box.lat1 = std::min(box.lat1, p.y);
-        box.lon2 = std::max(box.lon2, p.x);
-        box.lat2 = std::max(box.lat2, p.y);
-    }
+    // A sector across the 180th meridian gives a box with lon1 > lon2, searched on both sides.
+    ObjectGeometry polygon;
+    polygon.primitive = Primitive::Area;
+    polygon.parts = {m_area};
     ObjectSelection sel;
-    sel.area = box;
+    sel.area = polygon.extent();
     m_db->ForEachObject(sel, [&](GeoObject&& o) {
         if (!geometryTouchesPolygon(o.geometry, m_area)) return true;
         if (m_filter) {

@@ -3,8 +3,8 @@
 //
 // AntiGroundingFilter is the engine's depth and date filter: it takes (FilterDecision::Draw) an object
 // that is a danger for the settings and skips every other one:
-//   - depth areas and dredged areas with DRVAL1 below the safety contour, depth contours with VALDCO at
-//     or below it;
+//   - depth areas and dredged areas with DRVAL1 below the safety contour (no DRVAL1 counts as 0 m),
+//     depth contours with VALDCO at or below it;
 //   - soundings with a depth below the safety depth;
 //   - rocks, wrecks and obstructions whose VALSOU is below the safety depth or unknown;
 //   - land areas and coastlines;

@@ -15,7 +15,9 @@ namespace orveld::chartengine {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: extents of shapes across the antimeridian run east from lon1 (lon1 > lon2); version 1 files are
+// brought up to it when opened.
+constexpr int kSchemaVersion = 2;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -176,6 +178,63 @@ std::optional<GeoObject> readObject(Statement& s)
     return o;
 }
 
+// The R*Tree holds ordinary boxes only: an object across the antimeridian is indexed over every
+// longitude, and a query checks its own extent (kWholeLongitudes marks such rows).
+constexpr std::int32_t kWholeLongitudes[2] = {INT32_MIN, INT32_MAX};
+GeoRect indexBox(const GeoRect& e)
+{
+    return e.crossesAntimeridian() ? GeoRect{kWholeLongitudes[0], e.lat1, kWholeLongitudes[1], e.lat2} : e;
+}
+
+// Rows of a version 1 database whose extents were taken as plain minimum and maximum, so that a
+// shape across the antimeridian spans the whole world the wrong way round (more than 180° wide):
+// their extents are computed again from the stored geometry, and a cell coverage made from such an
+// extent is made again too.
+bool upgradeFromVersion1(sqlite3* db)
+{
+    auto wide = [](std::int64_t lon1, std::int64_t lon2) { return lon2 - lon1 > (std::int64_t(1) << 31); };
+    std::vector<std::pair<std::int64_t, GeoRect>> objects;
+    {
+        Statement s(db, "SELECT r.id, r.lon1, r.lon2, o.geometry FROM object_index r JOIN objects o ON o.id = r.id");
+        while (s.step() == SQLITE_ROW) {
+            if (!wide(s.i64(1), s.i64(2))) continue;
+            const auto bytes = s.blob(3);
+            if (const auto g = decodeGeometry(bytes.data(), bytes.size()); g && !g->empty()) objects.emplace_back(s.i64(0), g->extent());
+        }
+    }
+    Statement setIndex(db, "UPDATE object_index SET lon1 = ?, lon2 = ?, lat1 = ?, lat2 = ? WHERE id = ?");
+    for (const auto& [id, e] : objects) {
+        const GeoRect box = indexBox(e);
+        setIndex.reset();
+        if (setIndex.bind(1, box.lon1).bind(2, box.lon2).bind(3, box.lat1).bind(4, box.lat2).bind(5, id).step() != SQLITE_DONE) return false;
+    }
+    std::vector<std::pair<std::int64_t, GeoRect>> cells;
+    {
+        Statement s(db, "SELECT id, lon1, lat1, lon2, lat2 FROM cells");
+        while (s.step() == SQLITE_ROW)
+            if (wide(s.i64(1), s.i64(3))) cells.emplace_back(s.i64(0), GeoRect{s.i32(1), s.i32(2), s.i32(3), s.i32(4)});
+    }
+    for (const auto& [cellId, old] : cells) {
+        std::optional<GeoRect> extent;
+        Statement s(db, "SELECT geometry FROM objects WHERE cell_id = ?");
+        s.bind(1, cellId);
+        while (s.step() == SQLITE_ROW) {
+            const auto bytes = s.blob(0);
+            if (const auto g = decodeGeometry(bytes.data(), bytes.size()); g && !g->empty())
+                extent = extent ? unionOf(*extent, g->extent()) : g->extent();
+        }
+        if (!extent) continue;
+        const auto oldBox = encodeCoverage({{{{old.lon1, old.lat1}, {old.lon2, old.lat1}, {old.lon2, old.lat2}, {old.lon1, old.lat2}, {old.lon1, old.lat1}}, {}}});
+        Statement set(db, "UPDATE cells SET lon1 = ?, lat1 = ?, lon2 = ?, lat2 = ?, "
+                          "coverage = CASE WHEN coverage = ? THEN ? ELSE coverage END WHERE id = ?");
+        set.bind(1, extent->lon1).bind(2, extent->lat1).bind(3, extent->lon2).bind(4, extent->lat2).bindBlob(5, oldBox.bytes())
+            .bindBlob(6, encodeCoverage({{rectangleRing(*extent), {}}}).bytes()).bind(7, cellId);
+        if (set.step() != SQLITE_DONE) return false;
+    }
+    Statement version(db, "UPDATE meta SET value = ? WHERE key = 'schema'");
+    return version.bind(1, std::to_string(kSchemaVersion)).step() == SQLITE_DONE;
+}
+
 // Navigational band 0..7: S-57 intended usage 1..6 (overview .. berthing), else the navigational
 // purpose digit of the ENC cell name (third character, S-57 Appendix B.1); 0 when unknown.
 std::int32_t bandOf(std::int32_t intendedUsage, const std::string& cellName)
@@ -307,9 +366,17 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
     }
     {
         Statement s(d->db, "SELECT value FROM meta WHERE key='schema'");
-        if (s.step() == SQLITE_ROW && s.text(0) != std::to_string(kSchemaVersion)) {
-            d->lastError = "\"" + file.string() + "\" has chart database schema " + s.text(0) + ", expected " + std::to_string(kSchemaVersion);
-            s.reset();
+        const std::string version = s.step() == SQLITE_ROW ? s.text(0) : std::string();
+        s.reset();
+        if (version == "1" && !upgradeFromVersion1(d->db)) {
+            d->lastError = "\"" + file.string() + "\" cannot be brought up to chart database schema " + std::to_string(kSchemaVersion) +
+                           ": " + sqlite3_errmsg(d->db);
+            d->exec("ROLLBACK");
+            d->close();
+            return com::E_FAIL;
+        }
+        if (!version.empty() && version != "1" && version != std::to_string(kSchemaVersion)) {
+            d->lastError = "\"" + file.string() + "\" has chart database schema " + version + ", expected " + std::to_string(kSchemaVersion);
             d->exec("ROLLBACK");
             d->close();
             return com::E_FAIL;
@@ -430,7 +497,7 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
         const std::int64_t id = sqlite3_last_insert_rowid(d->db);
         ids.push_back(id);
         if (!o.geometry.empty()) {
-            const GeoRect e = o.geometry.extent();
+            const GeoRect e = indexBox(o.geometry.extent());
             idx.reset();
             idx.bind(1, id).bind(2, e.lon1).bind(3, e.lon2).bind(4, e.lat1).bind(5, e.lat2);
             if (idx.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
@@ -545,10 +612,11 @@ std::vector<CellRecord> ChartDatabase::CellsCovering(const GeoRect& area, std::i
     std::set<std::int64_t> seen;
     for (int h = 0; h < (area.lon1 <= area.lon2 ? 1 : 2); ++h) {
         const GeoRect& a = halves[h];
+        // A cell across the antimeridian (lon1 > lon2) reaches from lon1 east to 180° and on to lon2.
         Statement s(d->db, (std::string("SELECT ") + kCellColumns +
-                            " FROM cells WHERE lon2 >= ? AND lon1 <= ? AND lat2 >= ? AND lat1 <= ?"
-                            " AND (? = 0 OR scale >= ?) AND (? = 0 OR scale <= ?)").c_str());
-        s.bind(1, a.lon1).bind(2, a.lon2).bind(3, a.lat1).bind(4, a.lat2).bind(5, minScale).bind(6, minScale).bind(7, maxScale).bind(8, maxScale);
+                            " FROM cells WHERE ((lon1 <= lon2 AND lon2 >= ?1 AND lon1 <= ?2) OR (lon1 > lon2 AND (lon1 <= ?2 OR lon2 >= ?1)))"
+                            " AND lat2 >= ?3 AND lat1 <= ?4 AND (?5 = 0 OR scale >= ?5) AND (?6 = 0 OR scale <= ?6)").c_str());
+        s.bind(1, a.lon1).bind(2, a.lon2).bind(3, a.lat1).bind(4, a.lat2).bind(5, minScale).bind(6, maxScale);
         while (s.step() == SQLITE_ROW)
             if (seen.insert(s.i64(0)).second) out.push_back(readCell(s));
     }
@@ -666,7 +734,7 @@ void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<
 {
     std::string sql = std::string("SELECT ") + kObjectColumns;
     if (sel.area)
-        sql += " FROM object_index r JOIN objects o ON o.id = r.id WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4";
+        sql += ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4";
     else
         sql += " FROM objects o WHERE 1";
     if (sel.classes && sel.classes->size() == 1) sql += " AND o.class = ?5";
@@ -684,6 +752,10 @@ void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<
             if (sel.cells && !sel.cells->count(s.i64(2))) continue;
             if (ranges.size() > 1 && !seen.insert(s.i64(0)).second) continue;
             auto o = readObject(s);
+            // An object across the antimeridian is indexed over every longitude: its own extent decides.
+            if (o && sel.area && s.i32(7) == kWholeLongitudes[0] && s.i32(8) == kWholeLongitudes[1] &&
+                !o->geometry.extent().intersects(*sel.area))
+                continue;
             if (o && !visit(std::move(*o))) return;
         }
     }

@@ -132,7 +132,8 @@ public:
     // parameters were kept answers with every value empty.
     [[nodiscard]] std::optional<DataSetParameters> GetDataSetParameters(std::int64_t cellId) const;
     // Cells whose extent meets the rectangle and whose compilation scale lies in [minScale, maxScale]
-    // (0 = no limit), in ascending scale (most detailed first).
+    // (0 = no limit), in ascending scale (most detailed first). The rectangle and a cell's extent may
+    // cross the antimeridian (lon1 > lon2).
     [[nodiscard]] std::vector<CellRecord> CellsCovering(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale) const;
 
     // Information block of a data set (kInfoBlockSize bytes); empty when unknown.

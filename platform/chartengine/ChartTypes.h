@@ -38,11 +38,25 @@ struct GeoRect {
         const bool lonIn = crossesAntimeridian() ? (p.x >= lon1 || p.x <= lon2) : (p.x >= lon1 && p.x <= lon2);
         return lonIn && p.y >= lat1 && p.y <= lat2;
     }
-    // o is an ordinary rectangle (an object's extent).
+    // Either rectangle may cross the antimeridian.
     [[nodiscard]] bool intersects(const GeoRect& o) const
     {
-        const bool lonMeet = crossesAntimeridian() ? (o.lon2 >= lon1 || o.lon1 <= lon2) : (lon1 <= o.lon2 && o.lon1 <= lon2);
-        return lonMeet && lat1 <= o.lat2 && o.lat1 <= lat2;
+        if (lat1 > o.lat2 || o.lat1 > lat2) return false;
+        if (crossesAntimeridian() && o.crossesAntimeridian()) return true;   // both hold the 180th meridian
+        if (crossesAntimeridian()) return o.lon2 >= lon1 || o.lon1 <= lon2;
+        if (o.crossesAntimeridian()) return lon2 >= o.lon1 || lon1 <= o.lon2;
+        return lon1 <= o.lon2 && o.lon1 <= lon2;
+    }
+    // Width in engine units, eastwards from lon1 to lon2 (2^32 - 1 for the whole world).
+    [[nodiscard]] std::int64_t lonSpan() const
+    {
+        const std::int64_t d = std::int64_t(lon2) - lon1;
+        return d >= 0 ? d : d + (std::int64_t(1) << 32);
+    }
+    // The middle longitude, on the rectangle's side of the antimeridian.
+    [[nodiscard]] std::int32_t centreLon() const
+    {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lon1) + static_cast<std::uint32_t>(lonSpan() / 2));
     }
     [[nodiscard]] static GeoRect whole() { return {INT32_MIN, -(1 << 30), INT32_MAX, 1 << 30}; }
 };
@@ -59,6 +73,8 @@ struct ObjectGeometry {
     std::vector<bool> ringIsOuter;   // areas only, one per part
     std::vector<float> depths;       // point sets only, one per point
 
+    // Consecutive points are joined the short way round the earth, so a ring from 177°E to 177°W has
+    // the extent 177°E..177°W (lon1 > lon2, across the antimeridian), not 177°W..177°E.
     [[nodiscard]] GeoRect extent() const;
     [[nodiscard]] bool empty() const;
 };
@@ -103,7 +119,7 @@ struct CellRecord {
     std::int32_t intendedUsage = 0;  // S-57 navigational purpose 1..6
     std::int32_t agency = 0;
     std::int32_t kind = kDataSetKindCell;
-    GeoRect extent;
+    GeoRect extent;                // lon1 > lon2 for a cell across the antimeridian
     std::int64_t objectCount = 0;
 
     [[nodiscard]] com::Guid guid() const;   // data1 = id, data2 = edition, data3 = update, data4 = name

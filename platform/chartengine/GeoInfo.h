@@ -50,7 +50,8 @@ public:
     // The most detailed drawn cell whose coverage contains the picture pixel; S_FALSE when none.
     com::HRESULT GetCellAtPoint(double x, double y, ChartDatabasePtr& db, com::Guid& cell) const;
     // Coverage of a drawn cell as int32: the number of rectangles, then per rectangle lon1, lat1, lon2, lat2
-    // (engine units, the bounding rectangles of its coverage polygons). E_INVALIDARG for a cell not drawn.
+    // (engine units, the bounding rectangles of its coverage polygons; lon1 > lon2 for one across the
+    // antimeridian). E_INVALIDARG for a cell not drawn.
     com::HRESULT GetCoverage(const com::Guid& cell, com::ByteArray& out) const;
     // The safety contour chosen in a drawn cell, kNoSafetyContour when none or the cell was not drawn.
     [[nodiscard]] double GetSafetyContour(const com::Guid& cell) const;

@@ -136,7 +136,10 @@ std::vector<GeoObject> PickObjects(GeoQuery& query, GeoPoint at, std::int32_t to
 {
     const std::int64_t t = std::max<std::int32_t>(tolerance, 0);
     auto clampI = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
-    query.SetArea({clampI(at.x - t), clampI(at.y - t), clampI(at.x + t), clampI(at.y + t)});
+    // Longitudes wrap: near the 180th meridian the box reaches across it (lon1 > lon2).
+    auto wrapLon = [](std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); };
+    const bool wholeWidth = 2 * t >= (std::int64_t(1) << 32) - 1;
+    query.SetArea({wholeWidth ? INT32_MIN : wrapLon(at.x - t), clampI(at.y - t), wholeWidth ? INT32_MAX : wrapLon(at.x + t), clampI(at.y + t)});
     std::vector<GeoObject> out;
     for (auto& o : query.Objects())
         if (geometryNear(o.geometry, at, static_cast<double>(t))) out.push_back(std::move(o));

@@ -69,18 +69,147 @@ bool readPoints(Reader& r, std::vector<GeoPoint>& pts)
 
 }  // namespace
 
+namespace {
+
+constexpr std::int64_t kFullCircle = std::int64_t(1) << 32;   // 360° in engine units
+
+// A longitude interval going east from start over length units (0 .. kFullCircle).
+struct LonArc {
+    std::int32_t start = 0;
+    std::int64_t length = 0;
+};
+
+LonArc arcOf(const GeoRect& r)
+{
+    if (r.lon1 == INT32_MIN && r.lon2 == INT32_MAX) return {INT32_MIN, kFullCircle};
+    return {r.lon1, r.lonSpan()};
+}
+
+// The shorter of the two arcs that start at one of a and b and hold both.
+LonArc unionArc(const LonArc& a, const LonArc& b)
+{
+    if (a.length >= kFullCircle || b.length >= kFullCircle) return {INT32_MIN, kFullCircle};
+    auto offset = [](std::int32_t from, std::int32_t to) {
+        return static_cast<std::int64_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+    };
+    const std::int64_t fromA = std::max(a.length, offset(a.start, b.start) + b.length);
+    const std::int64_t fromB = std::max(b.length, offset(b.start, a.start) + a.length);
+    LonArc u = fromA <= fromB ? LonArc{a.start, fromA} : LonArc{b.start, fromB};
+    if (u.length >= kFullCircle) return {INT32_MIN, kFullCircle};
+    return u;
+}
+
+void setLongitudes(GeoRect& r, const LonArc& arc)
+{
+    if (arc.length >= kFullCircle - 1) {
+        r.lon1 = INT32_MIN;
+        r.lon2 = INT32_MAX;
+        return;
+    }
+    r.lon1 = arc.start;
+    r.lon2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(arc.start) + static_cast<std::uint32_t>(arc.length));
+    // An interval ending exactly on the 180th meridian stays east of it rather than crossing it.
+    if (r.lon2 == INT32_MIN && r.lon1 > INT32_MIN) r.lon2 = INT32_MAX;
+}
+
+// Points with continuous longitudes (no jump at the antimeridian), relative to a reference longitude.
+struct LocalPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+
+// The chain's first point is placed the short way from refLon, each further point the short way from
+// the one before it.
+std::vector<LocalPoint> localChain(const std::vector<GeoPoint>& chain, std::int32_t refLon)
+{
+    std::vector<LocalPoint> out;
+    out.reserve(chain.size());
+    std::int64_t x = 0;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        x = i == 0 ? longitudeDelta(refLon, chain[0].x) : x + longitudeDelta(chain[i - 1].x, chain[i].x);
+        out.push_back({x, chain[i].y});
+    }
+    return out;
+}
+
+// Winding number by quadrant transitions; a vertex or an edge through p counts as inside.
+bool windingContains(const std::vector<LocalPoint>& ring, LocalPoint p)
+{
+    if (ring.empty()) return false;
+    auto quadrant = [&](LocalPoint v, bool& on) {
+        const std::int64_t dx = v.x - p.x, dy = v.y - p.y;
+        if (dx < 0) return dy > 0 ? 1 : 0;
+        if (dx > 0) return dy < 0 ? 3 : 2;
+        if (dy > 0) return 2;
+        if (dy < 0) return 0;
+        on = true;
+        return 0;
+    };
+    bool on = false;
+    std::size_t n = ring.size();
+    if (n > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) --n;
+    int sum = 0;
+    int q0 = quadrant(ring[0], on);
+    if (on) return true;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const LocalPoint a = ring[i - 1], b = ring[i % n];
+        const int q1 = quadrant(b, on);
+        if (on) return true;
+        int d = q1 - q0;
+        if (d == 3) d = -1;
+        else if (d == -3) d = 1;
+        else if (d == 2 || d == -2) {
+            // Unwrapped differences reach 2^33: the products need more than 64 bits.
+            const __int128 cross = static_cast<__int128>(b.x - a.x) * (p.y - a.y) - static_cast<__int128>(b.y - a.y) * (p.x - a.x);
+            if (cross == 0) return true;
+            // The quadrants run clockwise: an edge passing to the right of p turns by +2.
+            d = cross > 0 ? -2 : 2;
+        }
+        sum += d;
+        q0 = q1;
+    }
+    return sum != 0;
+}
+
+}  // namespace
+
 GeoRect ObjectGeometry::extent() const
 {
-    GeoRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const auto& part : parts)
-        for (const auto& p : part) {
-            r.lon1 = std::min(r.lon1, p.x);
-            r.lat1 = std::min(r.lat1, p.y);
-            r.lon2 = std::max(r.lon2, p.x);
-            r.lat2 = std::max(r.lat2, p.y);
+    GeoRect r{0, INT32_MAX, 0, INT32_MIN};
+    bool any = false;
+    LonArc lon;
+    for (const auto& part : parts) {
+        if (part.empty()) continue;
+        std::int64_t x = 0, lo = 0, hi = 0;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (i > 0) x += longitudeDelta(part[i - 1].x, part[i].x);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            r.lat1 = std::min(r.lat1, part[i].y);
+            r.lat2 = std::max(r.lat2, part[i].y);
         }
-    if (r.lon1 > r.lon2) return {};
+        const LonArc arc{static_cast<std::int32_t>(static_cast<std::uint32_t>(part[0].x) + static_cast<std::uint32_t>(lo)),
+                         std::min(hi - lo, kFullCircle)};
+        lon = any ? unionArc(lon, arc) : arc;
+        any = true;
+    }
+    if (!any) return {};
+    setLongitudes(r, lon);
     return r;
+}
+
+GeoRect unionOf(const GeoRect& a, const GeoRect& b)
+{
+    GeoRect r{0, std::min(a.lat1, b.lat1), 0, std::max(a.lat2, b.lat2)};
+    setLongitudes(r, unionArc(arcOf(a), arcOf(b)));
+    return r;
+}
+
+std::vector<GeoPoint> rectangleRing(const GeoRect& r)
+{
+    // Midpoints on the southern and northern edges keep every edge below 180° of longitude.
+    const std::int32_t mid = r.centreLon();
+    return {{r.lon1, r.lat1}, {mid, r.lat1}, {r.lon2, r.lat1}, {r.lon2, r.lat2}, {mid, r.lat2}, {r.lon1, r.lat2}, {r.lon1, r.lat1}};
 }
 
 bool ObjectGeometry::empty() const
@@ -256,41 +385,18 @@ bool coverageContains(const com::ByteArray& bytes, GeoPoint p)
 
 bool pointInRing(const std::vector<GeoPoint>& ring, GeoPoint p)
 {
-    // Winding number by quadrant transitions; a vertex or an edge through p counts as inside.
     if (ring.empty()) return false;
-    auto quadrant = [&](GeoPoint v, bool& on) {
-        const std::int64_t dx = std::int64_t(v.x) - p.x, dy = std::int64_t(v.y) - p.y;
-        if (dx < 0) return dy > 0 ? 1 : 0;
-        if (dx > 0) return dy < 0 ? 3 : 2;
-        if (dy > 0) return 2;
-        if (dy < 0) return 0;
-        on = true;
-        return 0;
-    };
-    bool on = false;
-    std::size_t n = ring.size();
-    if (n > 1 && ring.front() == ring.back()) --n;
-    int sum = 0;
-    int q0 = quadrant(ring[0], on);
-    if (on) return true;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const GeoPoint a = ring[i - 1], b = ring[i % n];
-        const int q1 = quadrant(b, on);
-        if (on) return true;
-        int d = q1 - q0;
-        if (d == 3) d = -1;
-        else if (d == -3) d = 1;
-        else if (d == 2 || d == -2) {
-            const std::int64_t cross = (std::int64_t(b.x) - a.x) * (std::int64_t(p.y) - a.y) -
-                                       (std::int64_t(b.y) - a.y) * (std::int64_t(p.x) - a.x);
-            if (cross == 0) return true;
-            // The quadrants run clockwise: an edge passing to the right of p turns by +2.
-            d = cross > 0 ? -2 : 2;
-        }
-        sum += d;
-        q0 = q1;
+    const auto local = localChain(ring, p.x);
+    std::int64_t lo = local[0].x, hi = local[0].x;
+    for (const auto& v : local) {
+        lo = std::min(lo, v.x);
+        hi = std::max(hi, v.x);
     }
-    return sum != 0;
+    // A ring wider than 180° may hold the point one turn of the earth away from where its first vertex
+    // put it.
+    for (const std::int64_t px : {std::int64_t(0), kFullCircle, -kFullCircle})
+        if (px >= lo && px <= hi) return windingContains(local, {px, p.y});
+    return false;
 }
 
 bool pointInArea(const ObjectGeometry& g, GeoPoint p)
@@ -305,8 +411,11 @@ bool pointInArea(const ObjectGeometry& g, GeoPoint p)
 
 double distanceSquaredToSegment(GeoPoint p, GeoPoint a, GeoPoint b)
 {
-    const double ax = a.x, ay = a.y, bx = double(b.x) - ax, by = double(b.y) - ay;
-    const double px = double(p.x) - ax, py = double(p.y) - ay;
+    // Relative to p, so that a segment across the antimeridian is as near as it looks.
+    const double ax = static_cast<double>(longitudeDelta(p.x, a.x));
+    const double ay = double(a.y) - p.y;
+    const double bx = static_cast<double>(longitudeDelta(a.x, b.x)), by = double(b.y) - a.y;
+    const double px = -ax, py = -ay;
     const double len2 = bx * bx + by * by;
     double t = len2 > 0 ? (px * bx + py * by) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
@@ -332,16 +441,16 @@ bool geometryNear(const ObjectGeometry& g, GeoPoint p, double tolerance)
 }
 
 namespace {
-int orientation(GeoPoint a, GeoPoint b, GeoPoint c)
+int orientation(LocalPoint a, LocalPoint b, LocalPoint c)
 {
     const double v = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
-bool segmentsCross(GeoPoint a, GeoPoint b, GeoPoint c, GeoPoint d)
+bool segmentsCross(LocalPoint a, LocalPoint b, LocalPoint c, LocalPoint d)
 {
     const int o1 = orientation(a, b, c), o2 = orientation(a, b, d), o3 = orientation(c, d, a), o4 = orientation(c, d, b);
     if (o1 != o2 && o3 != o4) return true;
-    auto onSeg = [](GeoPoint p, GeoPoint q, GeoPoint r) {
+    auto onSeg = [](LocalPoint p, LocalPoint q, LocalPoint r) {
         return std::min(p.x, r.x) <= q.x && q.x <= std::max(p.x, r.x) && std::min(p.y, r.y) <= q.y && q.y <= std::max(p.y, r.y);
     };
     return (o1 == 0 && onSeg(a, c, b)) || (o2 == 0 && onSeg(a, d, b)) || (o3 == 0 && onSeg(c, a, d)) ||
@@ -352,19 +461,25 @@ bool segmentsCross(GeoPoint a, GeoPoint b, GeoPoint c, GeoPoint d)
 bool geometryTouchesPolygon(const ObjectGeometry& g, const std::vector<GeoPoint>& polygon)
 {
     if (polygon.empty()) return false;
-    for (const auto& part : g.parts)
+    // Everything relative to the polygon's first point, longitudes continuous across the antimeridian.
+    const std::int32_t ref = polygon.front().x;
+    const auto poly = localChain(polygon, ref);
+    std::vector<std::vector<LocalPoint>> parts;
+    parts.reserve(g.parts.size());
+    for (const auto& part : g.parts) parts.push_back(localChain(part, ref));
+    for (const auto& part : parts)
         for (const auto& v : part)
-            if (pointInRing(polygon, v)) return true;
+            if (windingContains(poly, v)) return true;
     if (g.primitive == Primitive::Area && pointInArea(g, polygon.front())) return true;
     if (g.primitive != Primitive::Line && g.primitive != Primitive::Area) return false;
-    const std::size_t n = polygon.size();
-    for (const auto& part : g.parts) {
+    const std::size_t n = poly.size();
+    for (const auto& part : parts) {
         const std::size_t m = part.size();
         const std::size_t edges = g.primitive == Primitive::Area ? m : (m > 0 ? m - 1 : 0);
         for (std::size_t k = 0; k < edges; ++k) {
-            const GeoPoint a = part[k], b = part[(k + 1) % m];
+            const LocalPoint a = part[k], b = part[(k + 1) % m];
             for (std::size_t i = 0; i < n; ++i)
-                if (segmentsCross(a, b, polygon[i], polygon[(i + 1) % n])) return true;
+                if (segmentsCross(a, b, poly[i], poly[(i + 1) % n])) return true;
         }
     }
     return false;

@@ -33,6 +33,20 @@ namespace orveld::chartengine {
 // Odd number of rings containing p (border counts as inside); false for malformed bytes.
 [[nodiscard]] bool coverageContains(const com::ByteArray& bytes, GeoPoint p);
 
+// Longitudes: two consecutive points of a line or ring are joined the short way round the earth, so
+// shapes across the 180th meridian (177°E, 177°W ...) are understood by every test below. Rectangles
+// with lon1 > lon2 cross the antimeridian (GeoRect).
+
+// The longitude difference to - from, the short way round (engine units, -2^31 .. 2^31 - 1).
+[[nodiscard]] inline std::int64_t longitudeDelta(std::int32_t from, std::int32_t to)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+// The smallest rectangle holding both (either may cross the antimeridian).
+[[nodiscard]] GeoRect unionOf(const GeoRect& a, const GeoRect& b);
+// The rectangle as a closed ring whose edges are all shorter than 180° of longitude.
+[[nodiscard]] std::vector<GeoPoint> rectangleRing(const GeoRect& r);
+
 // Winding-number test; a point on the ring's border is inside. The ring closes itself.
 [[nodiscard]] bool pointInRing(const std::vector<GeoPoint>& ring, GeoPoint p);
 // Area geometry: inside an outer ring and not inside one of its holes.

@@ -347,8 +347,7 @@ com::HRESULT Player::GetCoverageRegion(const ChartDatabasePtr& db, const com::Gu
     if (db->GetDataSetProperty(record->id, kPropertyCoverage, v) == com::S_OK && v.array())
         if (auto decoded = decodeCoverage(*v.array())) polys = std::move(*decoded);
     if (polys.empty()) {
-        const GeoRect e = record->extent;
-        polys.push_back({{{e.lon1, e.lat1}, {e.lon2, e.lat1}, {e.lon2, e.lat2}, {e.lon1, e.lat2}}, {}});
+        polys.push_back({rectangleRing(record->extent), {}});
     }
     for (const auto& poly : polys) {
         QPolygon outer;

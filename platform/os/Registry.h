@@ -27,8 +27,8 @@
 
 namespace orveld::os {
 
-// Raised when a value exists with another type than the one asked for (the registry component's
-// error in the original).
+// Raised when a value exists with another type than the one asked for; callers that read a value of
+// a fixed type catch it.
 class RegistryTypeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

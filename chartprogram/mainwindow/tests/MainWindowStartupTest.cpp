@@ -28,6 +28,7 @@
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +153,53 @@ TEST_F(MainWindowStartupTest, NothingIsSavedBeforeTheStartUpIsComplete) {
     form.iTimers1Timer4();
     form.ExitExecute();
     EXPECT_FALSE(home.exists("dta4.res"));
+}
+
+// Found 2026-12 by a newcomer's run: with both settings files damaged the program started silently on
+// defaults, and saves into a folder that could not be written were only logged, every 10 s.
+TEST_F(MainWindowStartupTest, LostSettingsAreShownOnceAndStayInTheStatusBar) {
+    home.writeFile("dta4.res", std::string(5000, '\x33'));
+    home.writeFile("Mirrow.ini", std::string("\x00\x01\x02 not settings", 17));
+    TForm1 form;
+    form.show();
+    startUp(form);
+    // Beside the screen-size note of the offscreen test screen, one box says the settings are lost.
+    const auto lost = std::count_if(boxes.begin(), boxes.end(), [](const auto& b) { return b.caption == "Settings lost"; });
+    EXPECT_EQ(lost, 1);
+    boxes.clear();
+    EXPECT_TRUE(form.settingsStatusText().startsWith("Settings lost: default settings in use"));
+    auto* label = form.findChild<QLabel*>("SettingsStatus");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), form.settingsStatusText());
+    form.iTimers1Timer4();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowStartupTest, FailingSavesAreShownOncePerChangeOfState) {
+    home.writeFile("Mirrow.ini", kConfiguredShip);
+    TForm1 form;
+    form.show();
+    startUp(form);
+    boxes.clear();   // the screen-size note of the offscreen test screen
+    EXPECT_TRUE(form.settingsStatusText().isEmpty());
+    // The record can no longer be written (a folder in its way: this test runs as any user).
+    std::filesystem::remove(home.path() / "dta4.res");
+    std::filesystem::create_directory(home.path() / "dta4.res");
+    std::filesystem::create_directory(home.path() / "dta4.res" / "keep");
+    for (int i = 0; i < 3; ++i) form.iTimers1Timer4();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Settings not saved");
+    EXPECT_NE(boxes[0].text.find("dta4.res"), std::string::npos);
+    EXPECT_EQ(form.settingsStatusText(), "Settings not saved: dta4.res");
+    EXPECT_TRUE(form.findChild<QLabel*>("SettingsStatus")->isVisible());
+    // Writable again: the warning goes, without a box.
+    std::filesystem::remove_all(home.path() / "dta4.res");
+    form.iTimers1Timer4();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(form.settingsStatusText().isEmpty());
+    EXPECT_FALSE(form.findChild<QLabel*>("SettingsStatus")->isVisible());
+    expectSettingsRecord(home);
 }
 
 TEST_F(MainWindowStartupTest, NavtexMessagesAreLoadedAndSavedWhenShown) {

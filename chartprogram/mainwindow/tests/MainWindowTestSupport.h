@@ -11,6 +11,7 @@
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/NavtexStore.h"
 #include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SaveSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/SystemInit.h"
 
@@ -36,6 +37,7 @@ inline void resetProgramState() {
     resetMainSettingsForTesting();
     resetNavtexForTesting();
     resetSystemInitialisedForTesting();
+    resetSettingsSaveStateForTesting();
     resetFatalStopForTesting();
     resetSensorTimeoutsForTesting();
     resetOwnShipStateForTesting();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace orveld {
@@ -87,6 +88,25 @@ TEST(AisAssembler, FragmentFields) {
         EXPECT_EQ(f.payload, c.payload);
         EXPECT_EQ(f.fillBits, c.fill);
     }
+}
+
+// Found 2026-12: the fragment kept a view into the caller's text, so a fragment parsed from a temporary
+// (a substring of the line) pointed into freed memory. It owns its payload now: under ASan a read of
+// freed memory would end this test.
+TEST(AisFragment, ParsedFromATemporaryKeepsItsPayload) {
+    const std::string line = "!AIVDM,1,1,,B,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24";
+    AisFragment f;
+    ASSERT_TRUE(ParseAisFragment(line.substr(0, line.find('*')), f));
+    std::string other(200, 'x');   // reuse what the temporary held
+    EXPECT_EQ(f.payload, "13u?etPv2;0n:dDPwUM1U1Cb069D");
+    AisAssembler a;
+    const auto done = a.Add(0, f);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->payload, "13u?etPv2;0n:dDPwUM1U1Cb069D");
+    // A refused sentence leaves the fragment as it was.
+    EXPECT_FALSE(ParseAisFragment(std::string("!AIVDM,1,1,,A,,0"), f));
+    EXPECT_EQ(f.payload, "13u?etPv2;0n:dDPwUM1U1Cb069D");
+    static_assert(std::is_same_v<decltype(AisFragment::payload), std::string>, "the fragment owns its text");
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST_F(InputParserTest, EmptyFieldsReadZeroExceptTheLastBeforeStar) {
 }
 
 TEST_F(InputParserTest, WrongMissingAndBrokenChecksumsAreDroppedAndCounted) {
+    settingsImage().set(SettingsFields::tc_ap_type, std::uint8_t{1});   // with track control "*hh" is required
     struct Case {
         const char* text;
         const char* what;
@@ -89,14 +90,29 @@ TEST_F(InputParserTest, WrongMissingAndBrokenChecksumsAreDroppedAndCounted) {
     EXPECT_EQ(inputParser().stats(0).sentences, 0u);
 }
 
-TEST_F(InputParserTest, SentenceWithoutChecksumIsDroppedWhateverTheAutopilotKind) {
-    // Older receivers may omit "*hh", but without it a corrupted heading cannot be told from a good
-    // one; only the named plotting and autopilot sentences may come without it.
-    for (std::uint8_t kind : {0, 1, 2, 3}) {
-        settingsImage().set(SettingsFields::tc_ap_type, kind);
+TEST_F(InputParserTest, SentenceWithoutChecksumIsTakenOnlyWithoutTrackControl) {
+    // Autopilot kind 3 (no track control) keeps talkers older than NMEA 0183 2.0 that send no "*hh";
+    // kinds 0..2 drop such a sentence. A checksum that is there is checked with every kind.
+    struct Case {
+        std::uint8_t kind;
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, "$HEHDT,200.0,T\r\n", false},    {1, "$HEHDT,200.0,T\r\n", false},
+        {2, "$HEHDT,200.0,T\r\n", false},    {3, "$HEHDT,200.0,T\r\n", true},
+        {3, "$HEHDT,200.0,T*00\r\n", false}, {3, "$HEHDT,200.0,T*2\r\n", false},
+        {3, "$HEHDT,200.0,T*2D\r\n", true},  {0, "$HEHDT,200.0,T*2D\r\n", true},
+        {3, "$HEHDT,123.4,T\n", true},
+    };
+    for (const Case& c : cases) {
+        inputParser().reset();
+        settingsImage().set(SettingsFields::tc_ap_type, c.kind);
         sensor(5, 1, 20);
         resetOwnShipStateForTesting();
-        EXPECT_EQ(feed(0, "$HEHDT,200.0,T\r\n"), 0) << int(kind);
+        EXPECT_EQ(feed(0, c.text), c.taken ? kParseNewHeading : 0) << int(c.kind) << " " << c.text;
+        EXPECT_EQ(ownShipState().heading != 0.0, c.taken) << int(c.kind) << " " << c.text;
+        EXPECT_EQ(inputParser().stats(0).sentences, c.taken ? 1u : 0u) << int(c.kind) << " " << c.text;
     }
 }
 

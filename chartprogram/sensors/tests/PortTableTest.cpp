@@ -83,7 +83,9 @@ TEST_F(PortTableTest, StartUpOpensPortsInUseAndReportsFailures) {
     const std::vector<std::string> splash = {"Open Comport 1", "Open Comport 2", "Open Comport 4", "Open Comport 6"};
     EXPECT_EQ(mainWindow.splash, splash);
     ASSERT_EQ(mainWindow.openErrors.size(), 1u);
-    EXPECT_EQ(mainWindow.openErrors[0], "Error open port: 6|Serial COM");
+    // The device behind COM6 follows the number (found 2026-12: the message named no device).
+    EXPECT_EQ(mainWindow.openErrors[0], "Error open port: 6 (" + serial::devicePath(6) + ")|Serial COM");
+    EXPECT_NE(serial::devicePath(6), "");
 
     table->aisSendPort = 3;
     table->navtexPort = 4;

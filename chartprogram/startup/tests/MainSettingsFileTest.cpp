@@ -430,16 +430,112 @@ TEST_F(MainSettingsFileTest, SaveSettingsCopiesTheLiveStateAndRepeatsItself) {
     resetSettingsImageForTesting();
 }
 
-TEST_F(MainSettingsFileTest, FailedSaveOfTheSettingsFileIsReported) {
+TEST_F(MainSettingsFileTest, FailedWriteOfTheSettingsFileGivesItsReason) {
     testing::TempProgramFolder home;
     os::IniFile ini(home.path() / "Mirrow.ini");
     os::setWriteHookForTesting([](const char* step, const std::filesystem::path&) { return std::string_view(step) != "write"; });
     EXPECT_FALSE(WriteMainSettings(ini, s, m, host));
     os::setWriteHookForTesting(nullptr);
-    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_FALSE(ini.lastError().empty());
+    EXPECT_TRUE(boxes.empty());   // SaveSettings reports it, once
+}
+
+// Found 2026-12: a save that kept failing (a folder that cannot be written) was written to stderr every
+// 10 s, and the settings file's box came again with every periodic save. Each change is told once.
+TEST_F(MainSettingsFileTest, FailingSavesAreReportedOncePerChange) {
+    testing::TempProgramFolder home;
+    setSettingsHost(&host);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+    settingsImage().set(F::mmsi, std::int32_t{257000000});
+    static int failing = 0;   // 1 the record, 2 the settings file, 3 both
+    os::setWriteHookForTesting([](const char*, const std::filesystem::path& file) {
+        const bool record = file.filename() == "dta4.res";
+        return !((failing & 1) && record) && !((failing & 2) && !record);
+    });
+    struct Step {
+        int failing;
+        std::vector<std::string> captions;   // boxes shown by this save
+        SettingsSaveState state;
+    };
+    const Step steps[] = {
+        {0, {}, {false, false}},
+        {1, {"Settings not saved"}, {true, false}},
+        {1, {}, {true, false}},                       // still failing: nothing again
+        {3, {".ini file write Error !"}, {true, true}},
+        {3, {}, {true, true}},
+        {0, {}, {false, false}},                      // both written again: the log says so, no box
+        {2, {".ini file write Error !"}, {false, true}},
+    };
+    std::int32_t length = 100;
+    for (const Step& step : steps) {
+        failing = step.failing;
+        boxes.clear();
+        settingsImage().set(F::boat_off, ++length);   // Mirrow.ini is written only when it changes
+        const SaveSettingsResult r = SaveSettings(false);
+        std::vector<std::string> captions;
+        for (const auto& b : boxes) captions.push_back(b.caption);
+        EXPECT_EQ(captions, step.captions) << "failing " << step.failing;
+        EXPECT_EQ(settingsSaveState(), step.state) << "failing " << step.failing;
+        EXPECT_EQ(r.recordError.empty(), !(step.failing & 1));
+        EXPECT_EQ(r.mainSettingsError.empty(), !(step.failing & 2));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "If message is persistent call Support!");
-    EXPECT_EQ(boxes[0].caption, ".ini file write Error !");
-    EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+    // A skipped save (preset MMSI) changes nothing.
+    settingsImage().set(F::mmsi, kPresetMmsi);
+    boxes.clear();
+    EXPECT_TRUE(SaveSettings(false).skipped);
+    EXPECT_EQ(settingsSaveState(), (SettingsSaveState{false, true}));
+    os::setWriteHookForTesting(nullptr);
+    setSettingsHost(nullptr);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+}
+
+// The demonstration settings file of data/default: one feed on COM1 carries every sensor a demo needs.
+TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
+    const auto file = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data" / "default" / "Mirrow.ini";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const os::IniFile ini(file);
+    ASSERT_TRUE(ReadMainSettings(ini, s, m, host));
+    EXPECT_TRUE(s.get(F::port_active, 1));
+    EXPECT_EQ(s.get(F::mmsi), 999000001);
+    EXPECT_EQ(s.get(F::port_alarm), 255);
+    struct Slot {
+        int slot;
+        int id;
+        const char* sensor;
+    };
+    for (const Slot& c : {Slot{1, 1, "position 1 (GGA)"}, Slot{3, 10, "course/speed 1 (VTG)"}, Slot{5, 20, "heading 1 (HDT)"},
+                          Slot{8, 9, "radar targets 1 (TTM)"}, Slot{12, 0, "AIS"}, Slot{13, 30, "depth (DPT)"},
+                          Slot{15, 0, "route"}}) {
+        EXPECT_EQ(s.sensorSlot(c.slot).port, 1) << c.sensor;
+        EXPECT_EQ(s.sensorSlot(c.slot).sentenceId, c.id) << c.sensor;
+    }
+}
+
+TEST(SettingsSaveReports, TextsOfEachChange) {
+    SaveSettingsResult failed;
+    failed.recordError = "rename: Is a directory";
+    failed.mainSettingsError = "write: No space left on device";
+    auto reports = SettingsSaveReports({}, failed);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].boxText.find("dta4.res cannot be written (rename: Is a directory)"), std::string::npos);
+    EXPECT_EQ(reports[0].logLine, "dta4.res not written: rename: Is a directory");
+    EXPECT_EQ(reports[1].boxCaption, ".ini file write Error !");
+    EXPECT_EQ(reports[1].logLine, "Mirrow.ini not written: write: No space left on device");
+    SaveSettingsResult good;
+    good.recordWritten = good.mainSettingsWritten = true;
+    reports = SettingsSaveReports({true, true}, good);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].boxText.empty());
+    EXPECT_EQ(reports[0].logLine, "dta4.res written again");
+    EXPECT_EQ(reports[1].logLine, "Mirrow.ini written again");
+    EXPECT_TRUE(SettingsSaveReports({}, good).empty());
+    SaveSettingsResult skipped;
+    skipped.skipped = true;
+    EXPECT_TRUE(SettingsSaveReports({true, true}, skipped).empty());
 }
 
 }  // namespace

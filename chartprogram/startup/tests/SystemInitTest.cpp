@@ -209,6 +209,97 @@ TEST_F(SystemInitTest, OwnAddressAndShutdown) {
     EXPECT_EQ(services.calls, (std::vector<std::string>{"ports closed", "database closed"}));
 }
 
+// Found 2026-12: with both settings files unreadable the program started silently on defaults, every
+// sensor assignment gone, so no sensor alarm could ever come. The operator is told now.
+TEST_F(SystemInitTest, LostSettingsAreToldToTheOperator) {
+    enum class File { Good, Missing, Garbage, Unreadable, Blank };
+    struct Case {
+        const char* name;
+        File record, mainFile;
+        bool lost;
+        const char* caption;   // the one box expected, nullptr for none
+    };
+    const Case cases[] = {
+        {"both damaged", File::Garbage, File::Garbage, true, "Settings lost"},
+        {"record unreadable, no settings file", File::Unreadable, File::Missing, true, "Settings lost"},
+        {"no record, settings file unreadable", File::Missing, File::Unreadable, true, "Settings lost"},
+        {"both unreadable", File::Unreadable, File::Unreadable, true, "Settings lost"},
+        {"fresh installation", File::Missing, File::Missing, false, nullptr},
+        {"no record, empty settings file", File::Missing, File::Blank, false, nullptr},
+        {"good record, damaged settings file", File::Good, File::Garbage, false, ".ini file read Error !"},
+        {"damaged record, good settings file", File::Garbage, File::Good, false, nullptr},
+        // Without a settings file a damaged record is used as read: settings, if odd ones.
+        {"damaged record alone", File::Garbage, File::Missing, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempProgramFolder folder;
+        boxes.clear();
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        std::error_code ec;
+        std::filesystem::remove_all(folder.path() / "dta4.res", ec);
+        std::filesystem::remove_all(folder.path() / "Mirrow.ini", ec);
+        switch (c.record) {
+        case File::Good: {
+            SettingsImage good;
+            good.set(F::mmsi, 257000000);
+            good.set(F::sensor_port, 1, std::uint8_t{1});
+            ASSERT_TRUE(writeSettingsRecord(good, folder.path() / "dta4.res"));
+            break;
+        }
+        case File::Garbage: folder.writeFile("dta4.res", std::string(3000, '\x5A')); break;
+        case File::Unreadable: std::filesystem::create_directory(folder.path() / "dta4.res"); break;   // root reads any file
+        default: break;
+        }
+        switch (c.mainFile) {
+        case File::Good: folder.writeFile("Mirrow.ini", "[ShipData]\r\nmmsi=257000000\r\n[NmeaPort]\r\nsensor_port_1=1\r\n"); break;
+        case File::Garbage: {
+            static const char garbage[] = "\x01\x02\xFF garbage \x7F\x00 bytes";
+            folder.writeFile("Mirrow.ini", std::string_view(garbage, sizeof garbage - 1));
+            break;
+        }
+        case File::Unreadable: std::filesystem::create_directory(folder.path() / "Mirrow.ini"); break;
+        case File::Blank: folder.writeFile("Mirrow.ini", "\r\n"); break;
+        default: break;
+        }
+        InitSystem();
+        EXPECT_TRUE(SystemInitialised());
+        EXPECT_EQ(SettingsLostAtStartup(), c.lost);
+        if (!c.caption) {
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].caption);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+        if (c.lost) {
+            EXPECT_NE(boxes[0].text.find("dta4.res"), std::string::npos);
+            EXPECT_NE(boxes[0].text.find("Mirrow.ini"), std::string::npos);
+            EXPECT_NE(boxes[0].text.find("no sensor alarm"), std::string::npos);
+        } else {
+            EXPECT_EQ(boxes[0].text, "Check Mirrow.ini file !");
+        }
+    }
+}
+
+TEST(SystemInitText, SettingsLostOnlyWhenNeitherFileGaveSettingsAndOneWasDamaged) {
+    using S = SettingsSource;
+    EXPECT_TRUE(SettingsLost(S::Damaged, S::Damaged));
+    EXPECT_TRUE(SettingsLost(S::Damaged, S::Absent));
+    EXPECT_TRUE(SettingsLost(S::Absent, S::Damaged));
+    EXPECT_FALSE(SettingsLost(S::Absent, S::Absent));
+    EXPECT_FALSE(SettingsLost(S::Used, S::Damaged));
+    EXPECT_FALSE(SettingsLost(S::Damaged, S::Used));
+    EXPECT_EQ(SettingsRecordSource(SettingsRecordStatus::BadCrcKept), S::Used);
+    EXPECT_EQ(SettingsRecordSource(SettingsRecordStatus::BadCrcDiscarded), S::Damaged);
+    EXPECT_EQ(SettingsRecordSource(SettingsRecordStatus::ReadFailed), S::Damaged);
+    EXPECT_EQ(SettingsRecordSource(SettingsRecordStatus::Missing), S::Absent);
+    EXPECT_NE(SettingsLostText(S::Damaged, S::Absent).find("dta4.res cannot be read or is damaged and the settings file Mirrow.ini is missing"),
+              std::string::npos);
+}
+
 TEST(SystemInitText, DraughtTextUsesAPoint) {
     struct Case {
         int tenths;

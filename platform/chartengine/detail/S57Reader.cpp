@@ -13,6 +13,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/S57Dictionary.h"
 
 namespace orveld::chartengine::detail {
@@ -196,7 +197,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
     bool haveDsid = false;
     const int covCode = 302;   // M_COVR
     const int catcov = dict.attributeCode("CATCOV");
-    GeoRect extent{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    std::optional<GeoRect> extent;
     for (OGRLayer* layer : ds->GetLayers()) {
         layer->ResetReading();
         const bool isDsid = std::string_view(layer->GetName()) == "DSID";
@@ -263,9 +264,9 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
                 }
             }
             if (!obj.geometry.empty()) {
+                // Across the antimeridian the cell's extent runs east from its western edge (lon1 > lon2).
                 const GeoRect e = obj.geometry.extent();
-                extent = {std::min(extent.lon1, e.lon1), std::min(extent.lat1, e.lat1), std::max(extent.lon2, e.lon2),
-                          std::max(extent.lat2, e.lat2)};
+                extent = extent ? unionOf(*extent, e) : e;
             }
             out.longNames.emplace_back(feature->GetFieldAsString("LNAM"));
             std::vector<std::pair<std::string, int>> refs;
@@ -286,7 +287,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
     }
     if (!haveDsid) return refuse("no data set identification record (not an S-57 cell)");
     if (out.objects.empty()) return refuse("the cell holds no S-57 objects (not an S-57 ENC cell)");
-    out.record.extent = extent.lon1 <= extent.lon2 ? extent : GeoRect{};
+    out.record.extent = extent.value_or(GeoRect{});
     // The update number is that of the last update file applied in sequence beside the base cell.
     int upd = 0;
     for (int n = 1; n < 1000; ++n) {
@@ -299,10 +300,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
     }
     out.record.updateNumber = upd;
     out.warnings = errors.warnings();
-    if (out.coverage.empty() && extent.lon1 <= extent.lon2) {
-        const auto& e = out.record.extent;
-        out.coverage.push_back({{{e.lon1, e.lat1}, {e.lon2, e.lat1}, {e.lon2, e.lat2}, {e.lon1, e.lat2}, {e.lon1, e.lat1}}, {}});
-    }
+    if (out.coverage.empty() && extent) out.coverage.push_back({rectangleRing(*extent), {}});
     return true;
 }
 

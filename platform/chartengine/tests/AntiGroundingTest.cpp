@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ChartTestSupport.h"
+#include "GdalTestCell.h"
 #include "platform/chartengine/AntiGrounding.h"
 
 using namespace orveld;
@@ -48,6 +49,9 @@ TEST(AntiGroundingFilter, TakesDangersForTheSettingsAndSkipsTheRest)
         {"depth area shallower than the safety contour", object(42, Primitive::Area, {{87, r(5)}}), true},
         {"depth area deeper", object(42, Primitive::Area, {{87, r(15)}}), false},
         {"dredged area shallower", object(46, Primitive::Area, {{87, r(3)}}), true},
+        // Found 2026-12: without DRVAL1 the area was skipped; an unknown depth counts as 0 m.
+        {"depth area without DRVAL1", object(42, Primitive::Area, {{88, r(5)}}), true},
+        {"dredged area without DRVAL1", object(46, Primitive::Area, {}), true},
         {"the safety contour itself", object(43, Primitive::Line, {{174, r(10)}}), true},
         {"a deeper contour", object(43, Primitive::Line, {{174, r(20)}}), false},
         {"a sounding below the safety depth", object(129, Primitive::PointSet, {}, {12.0f, 4.0f}), true},
@@ -128,4 +132,41 @@ TEST(AreaQuery, FindsTheChartedRockAheadOfTheShip)
     q.Reset();
     EXPECT_TRUE(q.Items().empty());
     EXPECT_EQ(q.Execute(), com::E_UNEXPECTED);
+}
+
+// A depth area without DRVAL1 in a cell written by GDAL's own S-57 writer (AA3MSPAN moved to 0°/0°, its
+// depth area's DRVAL1 left out): the sector ahead of a ship inside it lists the area.
+TEST(AreaQuery, DepthAreaWithoutDrval1InAWrittenCellIsADanger)
+{
+    const auto folder = ts::tempFolder("nodrval1");
+    const auto cell = folder / "AA9NODRV.000";
+    ts::CellEdit edit;
+    edit.lonShiftDeg = 180;   // 177E..177W becomes 3W..3E
+    edit.feature = [](const std::string& layer, OGRFeature& f) {
+        if (layer == "DEPARE") f.UnsetField(f.GetFieldIndex("DRVAL1"));
+    };
+    std::string error;
+    ASSERT_TRUE(ts::writeEditedCell(ts::cellPath("s58/datasets/AA3MSPAN/ENC_ROOT/AA3MSPAN.000"), cell, edit, &error)) << error;
+    auto db = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder / "db", "Written"), com::S_OK) << db->LastError();
+    const auto imported = db->ImportCell(cell);
+    ASSERT_EQ(imported.result, com::S_OK) << imported.message;
+
+    AntiGroundingFilter filter;
+    filter.SetSafetyContour(10);
+    AreaQuery q;
+    q.SetFilter(&filter);
+    ASSERT_EQ(q.SetDatabase(db), com::S_OK);
+    const GeoPoint ship = deg(0.0, -0.5);
+    ASSERT_EQ(q.SetSearchArea({ship, deg(0.1, -0.55), deg(0.1, -0.45), ship}), com::S_OK);
+    q.SetReferencePoint(ship);
+    ASSERT_EQ(q.Execute(), com::S_OK);
+    ASSERT_EQ(q.Items().size(), 1u);
+    const GeoObject& area = q.Items()[0].object;
+    EXPECT_EQ(area.classCode, 42);
+    EXPECT_FALSE(area.attribute(87).has_value());   // no DRVAL1
+    EXPECT_EQ(area.attribute(88).value_or(com::Variant()).toDouble(), 20.0);
+    // With a safety contour of 0 m nothing is shallower than it.
+    filter.SetSafetyContour(0);
+    EXPECT_EQ(q.Execute(), com::S_FALSE);
 }

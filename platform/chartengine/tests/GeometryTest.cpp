@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/Geometry.h"
 
@@ -130,6 +132,81 @@ TEST(GeometryRelations, PolygonTouchAndNearness)
     EXPECT_TRUE(geometryTouchesPolygon(around, sector));
     EXPECT_TRUE(geometryNear(crossing, {0, 53}, 3));
     EXPECT_FALSE(geometryNear(crossing, {0, 60}, 3));
+}
+
+namespace {
+GeoPoint at(double lon, double lat)
+{
+    return {static_cast<std::int32_t>(std::lround(lon * kNrmPerDegree)), static_cast<std::int32_t>(std::lround(lat * kNrmPerDegree))};
+}
+}  // namespace
+
+// Shapes across the 180th meridian: consecutive points are joined the short way round.
+TEST(Antimeridian, ExtentsUnionsAndRingsUnderstandTheMeridian)
+{
+    const std::vector<GeoPoint> span = {at(177, -1), at(177, 1), at(-177, 1), at(-177, -1)};
+    ObjectGeometry g;
+    g.primitive = Primitive::Area;
+    g.parts = {span};
+    g.ringIsOuter = {true};
+    const GeoRect e = g.extent();
+    EXPECT_EQ(e.lon1, at(177, 0).x);
+    EXPECT_EQ(e.lon2, at(-177, 0).x);
+    EXPECT_EQ(e.lat1, at(0, -1).y);
+    EXPECT_EQ(e.lat2, at(0, 1).y);
+
+    struct Case {
+        const char* name;
+        GeoPoint p;
+        bool inside;
+    };
+    for (const Case& c : {Case{"178.5E", at(178.5, -0.5), true}, Case{"178.5W", at(-178.5, -0.5), true},
+                          Case{"180", at(180, 0), true}, Case{"0/0", at(0, 0), false}, Case{"0/-0.5", at(0, -0.5), false},
+                          Case{"border at 177E", at(177, 0), true}, Case{"90W", at(-90, 0), false}}) {
+        EXPECT_EQ(pointInRing(span, c.p), c.inside) << c.name;
+        EXPECT_EQ(pointInArea(g, c.p), c.inside) << c.name;
+        EXPECT_EQ(coverageContains(encodeCoverage({{span, {}}}), c.p), c.inside) << c.name;
+        EXPECT_EQ(e.contains(c.p), c.inside) << c.name;
+    }
+    // Ordinary shapes keep their plain extent; an interval ending on 180 stays east of it.
+    ObjectGeometry plain;
+    plain.primitive = Primitive::Line;
+    plain.parts = {{at(10, 50), at(12, 51)}};
+    EXPECT_EQ(plain.extent(), (GeoRect{at(10, 0).x, at(0, 50).y, at(12, 0).x, at(0, 51).y}));
+    plain.parts = {{at(170, 0), at(180, 0)}};
+    EXPECT_FALSE(plain.extent().crossesAntimeridian());
+
+    struct UnionCase {
+        const char* name;
+        GeoRect a, b;
+        std::int32_t lon1, lon2;
+    };
+    const std::int32_t e177 = at(177, 0).x, w177 = at(-177, 0).x, e170 = at(170, 0).x, w170 = at(-170, 0).x;
+    for (const UnionCase& c : {UnionCase{"both sides of 180", {e177, 0, e177 + 100, 0}, {w177, 0, w177 + 100, 0}, e177, w177 + 100},
+                               UnionCase{"plain", {at(1, 0).x, 0, at(2, 0).x, 0}, {at(5, 0).x, 0, at(6, 0).x, 0}, at(1, 0).x, at(6, 0).x},
+                               UnionCase{"crossing with inner", {e170, 0, w170, 0}, {e177, 0, w177, 0}, e170, w170},
+                               UnionCase{"crossing grows west", {e177, 0, w177, 0}, {e170, 0, at(171, 0).x, 0}, e170, w177}}) {
+        const GeoRect u = unionOf(c.a, c.b);
+        EXPECT_EQ(u.lon1, c.lon1) << c.name;
+        EXPECT_EQ(u.lon2, c.lon2) << c.name;
+        EXPECT_EQ(unionOf(c.b, c.a), u) << c.name;
+    }
+
+    // Nearness and touching across the meridian.
+    EXPECT_NEAR(std::sqrt(distanceSquaredToSegment(at(179.9, 0), at(-179.9, -1), at(-179.9, 1))), at(0.2, 0).x, 2.0);
+    ObjectGeometry line;
+    line.primitive = Primitive::Line;
+    line.parts = {{at(-179.5, -1), at(-179.5, 1)}};
+    const std::vector<GeoPoint> sector = {at(179.5, 0), at(-179, -0.5), at(-179, 0.5), at(179.5, 0)};
+    EXPECT_TRUE(geometryTouchesPolygon(line, sector));
+    EXPECT_TRUE(geometryTouchesPolygon(g, sector));
+    EXPECT_FALSE(geometryTouchesPolygon(g, {at(0, 0), at(0.5, -0.5), at(0.5, 0.5), at(0, 0)}));
+    EXPECT_TRUE(geometryNear(line, at(179.99, 0), at(0.6, 0).x));
+
+    // A rectangle across the meridian as a ring of short edges.
+    const auto ring = rectangleRing(e);
+    EXPECT_TRUE(pointInRing(ring, at(179, 0)));
+    EXPECT_FALSE(pointInRing(ring, at(0, 0)));
 }
 
 TEST(S57Dates, ConvertToFileTime)

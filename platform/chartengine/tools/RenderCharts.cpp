@@ -1,8 +1,6 @@
 // render_charts: imports the S-57 cells below a folder into a temporary chart database and renders each
 // cell at three scales (whole cell, compilation scale, four times closer) in day, dusk and night to PNG
-// files "<cell>_<scale>_<day|dusk|night>.png".
-//
-// Usage: render_charts [--enc FOLDER] [--out FOLDER] [--size WIDTHxHEIGHT] [--simplified] [CELL ...]
+// files "<cell>_<scale>_<day|dusk|night>.png". Options: RenderChartsOptions.h (render_charts --help).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,11 +11,15 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <cctype>
+#include <set>
 
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/Player.h"
 #include "platform/chartengine/Presentation.h"
+#include "platform/chartengine/tools/RenderChartsOptions.h"
 
 using namespace orveld;
 using namespace orveld::chartengine;
@@ -32,7 +34,7 @@ std::uint32_t fitScale(const GeoRect& e, int width, int height)
     // Mercator metres of the extent over the picture's metres, with a margin.
     const double lat1 = e.lat1 * 90.0 / (1 << 30) * M_PI / 180.0;
     const double lat2 = e.lat2 * 90.0 / (1 << 30) * M_PI / 180.0;
-    const double dLon = (static_cast<double>(e.lon2) - e.lon1) * 90.0 / (1 << 30) * M_PI / 180.0;
+    const double dLon = static_cast<double>(e.lonSpan()) * 90.0 / (1 << 30) * M_PI / 180.0;
     const double mercY = std::log(std::tan(M_PI / 4 + lat2 / 2)) - std::log(std::tan(M_PI / 4 + lat1 / 2));
     const double cosMid = std::cos((lat1 + lat2) / 2);
     const double groundW = dLon * 6378137.0 * cosMid;
@@ -43,48 +45,69 @@ std::uint32_t fitScale(const GeoRect& e, int width, int height)
 
 }  // namespace
 
+static std::string upper(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 int main(int argc, char** argv)
 {
+    std::filesystem::path defaultEnc = ORVELD_TESTDATA_DIR "/enc";
+    if (const char* data = std::getenv("ORVELD_TESTDATA")) defaultEnc = std::filesystem::path(data) / "enc";
+    std::string error;
+    const auto options = parseRenderChartsOptions(std::vector<std::string>(argv + 1, argv + argc), defaultEnc, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(kRenderChartsUsage, stdout);
+        return 0;
+    }
+    const int width = options->width, height = options->height;
+    std::set<std::string> only;
+    for (const auto& c : options->cells) only.insert(upper(c));
+
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);   // text drawing needs a QGuiApplication
 
-    std::filesystem::path enc = ORVELD_TESTDATA_DIR "/enc";
-    std::filesystem::path out = "/work/shots/charts";
-    int width = 1024, height = 768;
-    bool simplified = false;
-    std::vector<std::string> only;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--enc" && i + 1 < argc) enc = argv[++i];
-        else if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
-        else if (a == "--simplified") simplified = true;
-        else only.push_back(a);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options->enc, ec)) {
+        std::fprintf(stderr, "render_charts: no cell folder %s\n", options->enc.c_str());
+        return 1;
     }
-    std::filesystem::create_directories(out);
+    const std::filesystem::path out = options->out;
+    std::filesystem::create_directories(out, ec);
+    if (!std::filesystem::is_directory(out, ec)) {
+        std::fprintf(stderr, "render_charts: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
+    }
     const auto dbFolder = std::filesystem::temp_directory_path() / ("render-charts-" + std::to_string(getpid()));
     auto db = com::makeComObject<ChartDatabase>();
     if (db->Open(dbFolder, "Render") != com::S_OK) {
         std::fprintf(stderr, "cannot open database: %s\n", db->LastError().c_str());
         return 1;
     }
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(enc, ec); it != std::filesystem::recursive_directory_iterator(); ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(options->enc, ec); it != std::filesystem::recursive_directory_iterator(); ++it) {
         if (!it->is_regular_file() || it->path().extension() != ".000") continue;
+        if (!only.empty() && !only.count(upper(it->path().stem().string()))) continue;   // import only what is drawn
         const auto r = db->ImportCell(it->path());
         if (r.result != com::S_OK) std::fprintf(stderr, "%s\n", r.message.c_str());
     }
+    for (const auto& name : only)
+        if (!db->CellByName(name)) std::fprintf(stderr, "render_charts: no cell %s below %s\n", name.c_str(), options->enc.c_str());
 
     PresentationLibrary lib;
     com::ComPtr<Presentation> s52;
     (void)lib.Create(defaultTopicId(), "S52", kScreenPpm, kScreenPpm, s52);
-    if (simplified) (void)s52->SetSymbolSet("Simpsym");
+    if (options->simplified) (void)s52->SetSymbolSet("Simpsym");
     auto player = com::makeComObject<Player>();
     const std::pair<PaletteType, const char*> palettes[] = {{PaletteType::DayBright, "day"}, {PaletteType::Dusk, "dusk"}, {PaletteType::Night, "night"}};
 
     int written = 0;
     for (const CellRecord& cell : db->Cells()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), cell.name) == only.end()) continue;
+        if (!only.empty() && !only.count(upper(cell.name))) continue;
         const GeoRect e = cell.extent;
         const std::uint32_t whole = fitScale(e, width, height);
         const std::uint32_t comp = cell.compilationScale > 0 ? static_cast<std::uint32_t>(cell.compilationScale) : whole / 2;
@@ -97,7 +120,7 @@ int main(int argc, char** argv)
                 DrawContext ctx;
                 ctx.painter = &painter;
                 ctx.size = image.size();
-                const std::int32_t lon = static_cast<std::int32_t>((static_cast<std::int64_t>(e.lon1) + e.lon2) / 2);
+                const std::int32_t lon = e.centreLon();
                 const std::int32_t lat = static_cast<std::int32_t>((static_cast<std::int64_t>(e.lat1) + e.lat2) / 2);
                 if (ctx.projection.SetInit({scale, lon, lat, 2000, 2000, kScreenPpm, kScreenPpm}) != com::S_OK) continue;
                 const QPoint backdrop[] = {{0, 0}, {width, 0}, {width, height}, {0, height}, {0, 0}};
