@@ -90,7 +90,9 @@ TEST_F(MapManagerTest, InstallationStatusesZeroToFour)
         refuse({});
         MapManager manager;
         EXPECT_EQ(CheckChartEngineInstall(&manager), c.status) << c.what;
-        if (c.status == 1 && std::string(c.what) == "KeyPath without SystemID") EXPECT_EQ(askedFor(EngineClass::DatabaseManager), 0);
+        if (c.status == 1 && std::string(c.what) == "KeyPath without SystemID") {
+            EXPECT_EQ(askedFor(EngineClass::DatabaseManager), 0);
+        }
     }
 }
 
@@ -459,6 +461,96 @@ TEST_F(MapManagerTest, SuspendAndResumeTheDatabases)
     manager.suspendReason = 1;
     manager.suspendedDatabases = {"Nope"};
     EXPECT_EQ(manager.ResumeDatabases(), com::S_FALSE);
+}
+
+struct FakeRouteEngine : RouteEngineClient {
+    std::string setting;
+    std::vector<std::string>* calls;
+    std::string ReadDatabaseSetting() const override { return setting; }
+    void Initialize(chartengine::ChartDatabase* db) override { calls->push_back("Initialize " + db->Name()); }
+    void Shutdown() override { calls->push_back("Shutdown"); }
+};
+
+TEST_F(MapManagerTest, TheRouteEngineFollowsItsDatabaseAndTidePortsStayWithoutViews)
+{
+    ChartHome home({"TestBase", "Professional+", "World"});
+    std::vector<std::string> calls;
+    SetCRoutesManagerFactory([&calls] {
+        auto e = std::make_unique<FakeRouteEngine>();
+        e->calls = &calls;
+        return e;
+    });
+    {
+        MapManager manager;
+        ASSERT_NE(CRoutesManagerInstance(), nullptr);
+        manager.SetOwnerCallback(&OwnerCapture::callback);
+        ASSERT_EQ(manager.Init(""), 1);
+        EXPECT_EQ(manager.routeEngineDatabase, "");
+        ASSERT_EQ(manager.AddBase("World"), 1);
+        ASSERT_EQ(manager.AddBase("Professional+"), 1);
+        EXPECT_EQ(calls, (std::vector<std::string>{"Initialize Professional+"}));
+        EXPECT_EQ(OwnerCapture::progress, (std::vector<std::string>{"C-Routes Info"}));
+
+        // Without a registered view the removal leaves the route engine and the tide ports as they are.
+        manager.tidePorts = {TMapTidePort{7, "Port", {}}};
+        manager.tideDatabase = "Professional+";
+        manager.tideDataAvailable = true;
+        ASSERT_EQ(manager.RemoveBase("Professional+"), 1);
+        EXPECT_EQ(calls.size(), 1u);
+        EXPECT_EQ(manager.tidePorts.size(), 1u);
+
+        // With a view: the route engine is shut down, the tide ports of the database go, piracy is hidden.
+        ASSERT_EQ(manager.AddBase("Professional+"), 1);
+        FakeWindow window;
+        MapView view;
+        ASSERT_EQ(view.Init(&window, 27), 1);
+        ASSERT_EQ(manager.AddView(&view, nullptr), 1);
+        view.piracyShown = true;
+        ASSERT_EQ(manager.RemoveBase("Professional+"), 1);
+        EXPECT_EQ(calls.back(), "Shutdown");
+        EXPECT_TRUE(manager.tidePorts.empty());
+        EXPECT_FALSE(manager.tideDataAvailable);
+        EXPECT_EQ(manager.tideDatabase, "");
+        EXPECT_FALSE(view.piracyShown);
+        // The information overlay's database hides the overlay of the main view.
+        SetMainChartView(&view);
+        view.aioShown = true;
+        ASSERT_EQ(manager.RemoveBase("World"), 1);
+        EXPECT_TRUE(view.aioShown);
+        manager.RemoveView(27);
+        view.UnInit();
+        SetMainChartView(nullptr);
+    }
+    EXPECT_EQ(CRoutesManagerInstance(), nullptr);   // deleted with the manager
+
+    // A configured route-engine database drives it instead.
+    calls.clear();
+    SetCRoutesManagerFactory([&calls] {
+        auto e = std::make_unique<FakeRouteEngine>();
+        e->calls = &calls;
+        e->setting = "World";
+        return e;
+    });
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    EXPECT_EQ(manager.routeEngineDatabase, "World");
+    ASSERT_EQ(manager.AddBase("Professional+"), 1);
+    ASSERT_EQ(manager.AddBase("World"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialize World"}));
+}
+
+TEST_F(MapManagerTest, TheInformationOverlayDatabaseHidesTheOverlay)
+{
+    ChartHome home({"(S63-GB)"});
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    ASSERT_EQ(manager.AddBase("(S63-GB)"), 1);
+    MapView main;
+    main.aioShown = true;
+    SetMainChartView(&main);
+    ASSERT_EQ(manager.RemoveBase("(S63-GB)"), 1);
+    EXPECT_FALSE(main.aioShown);
+    SetMainChartView(nullptr);
 }
 
 // --- presentations and palettes ----------------------------------------------------------------------------------

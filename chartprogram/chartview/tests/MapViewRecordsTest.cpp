@@ -263,7 +263,9 @@ TEST(CRastrToolTest, OutlinesTable)
             sum += counts[i];
         }
         EXPECT_EQ(sum, total) << c.what;
-        if (!c.polygons.empty()) EXPECT_EQ(got, c.polygons) << c.what;
+        if (!c.polygons.empty()) {
+            EXPECT_EQ(got, c.polygons) << c.what;
+        }
         if (std::string(c.what) == "an upper run spanning two lower runs") {
             // One outline around all three runs, with the notch between the lower runs.
             const auto& poly = got.at(0);

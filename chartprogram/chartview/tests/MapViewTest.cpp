@@ -544,7 +544,9 @@ TEST_F(MapViewTest, ViewStateLimits)
         view.centreLat = 0;
         ASSERT_EQ(view.SetViewState(c.scale, lon, 0, c.rotation, c.dataScale), com::S_OK) << c.scale;
         EXPECT_LE(view.scaleValue, c.wantScale) << c.scale;
-        if (c.scale <= 25000000) EXPECT_EQ(view.scaleValue, c.wantScale) << c.scale;
+        if (c.scale <= 25000000) {
+            EXPECT_EQ(view.scaleValue, c.wantScale) << c.scale;
+        }
         EXPECT_EQ(view.scale, static_cast<std::uint32_t>(view.scaleValue));
         EXPECT_EQ(view.rotation, c.wantRotation) << c.scale;
         EXPECT_EQ(view.dataScale, c.wantDataScale) << c.scale;
