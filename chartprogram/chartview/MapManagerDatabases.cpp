@@ -197,15 +197,11 @@ void MapManager::GetDatabaseName(std::int32_t index, std::string* name, std::str
         return;
     }
     if (!dbm) return;
-    std::int32_t at = index;
     std::string found;
     bool read = false;
     if (index == -1) {
         std::int32_t current = -1;
-        if (dbm->GetCurrentIndex(current) == com::S_OK) {
-            at = current;
-            read = dbm->GetName(current, found) == com::S_OK;
-        }
+        if (dbm->GetCurrentIndex(current) == com::S_OK) read = dbm->GetName(current, found) == com::S_OK;
     } else {
         read = dbm->GetName(index, found) == com::S_OK;
     }
@@ -217,7 +213,6 @@ void MapManager::GetDatabaseName(std::int32_t index, std::string* name, std::str
             else *displayName = found + " [" + std::to_string(number) + "]";
         }
     }
-    (void)at;
 }
 
 com::HRESULT MapManager::GetBaseByName(const std::string& name, chartengine::ChartDatabasePtr* database,
