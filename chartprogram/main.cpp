@@ -1,6 +1,7 @@
 // Entry point of quarn3, the chart program: a single instance, the splash, every window of the
 // program in its fixed order, the message loop and the recovery from a settings record that makes
 // the start-up fail (see chartprogram/startup/ProgramEntry.h).
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "platform/serial/SerialPort.h"
@@ -27,6 +28,8 @@ void mapSerialDevicesFromEnvironment() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mapSerialDevicesFromEnvironment();
+    // The splash shows the chart engine's version, probed once when it is first shown.
+    orveld::InstallChartEngineVersionProbe();
     const std::string commandLine = orveld::CommandLineOf(argc, argv);
     orveld::FormRegistry forms;
     orveld::RegisterProgramForms(forms);

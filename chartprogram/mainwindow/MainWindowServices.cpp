@@ -23,6 +23,10 @@ void MainWindowServices::uninstall() {
     if (&systemInitServices() == static_cast<SystemInitServices*>(this)) setSystemInitServices(nullptr);
 }
 
+std::vector<std::pair<std::string, bool>> MainWindowServices::chartDatabaseEntries() const {
+    return m_form.chartDatabaseEntries();
+}
+
 int MainWindowServices::screenWidth() const {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 0;

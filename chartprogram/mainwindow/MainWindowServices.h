@@ -39,6 +39,7 @@ public:
 
     // SettingsHost
     bool startupComplete() const override;
+    std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const override;
 
     // LanguageMessageHost
     void destroySplash() override;

@@ -2,7 +2,10 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
@@ -34,6 +37,8 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
 #include "platform/keyboard/OptionalLibraries.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Power.h"
 
 #include <QtCore/QStringList>
@@ -54,6 +59,13 @@ namespace orveld {
 namespace {
 // Time a window manager gets to maximise the window before it is sized by hand.
 constexpr int kMaximiseCheckMs = 500;
+// The overview panel in the chart area's lower right corner.
+constexpr int kOverviewWidth = 280;
+constexpr int kOverviewHeight = 210;
+constexpr int kOverviewMargin = 8;
+// The third view's window is hidden; its pictures are made at this size.
+constexpr int kServerPanelWidth = 1024;
+constexpr int kServerPanelHeight = 768;
 }  // namespace
 
 // The serial output threads (sentences, alarm ports, autopilot port, display monitor) with what they
@@ -155,9 +167,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Orveld");
     resize(1024, 700);
 
-    MapPanel = new ChartAreaPlaceholder(this);
-    MapPanel->setObjectName("MapPanel");
+    auto* mapPanel = new ChartPanel(this);
+    mapPanel->setObjectName("MapPanel");
+    MapPanel = mapPanel;
     setCentralWidget(MapPanel);
+    MiniPanel = new ChartPanel(mapPanel);
+    MiniPanel->setObjectName("MiniPanel");
+    MiniPanel->setCompact(true);
+    MiniPanel->resize(kOverviewWidth, kOverviewHeight);
+    mapPanel->onResize = [this](QSize size) {
+        MiniPanel->move(std::max(0, size.width() - kOverviewWidth - kOverviewMargin),
+                        std::max(0, size.height() - kOverviewHeight - kOverviewMargin));
+    };
+    ServPanel = new ChartPanel(this);
+    ServPanel->setObjectName("ServPanel");
+    ServPanel->resize(kServerPanelWidth, kServerPanelHeight);
+    ServPanel->hide();
 
     iTimers1 = new MainTimers(this);
     connect(iTimers1->timer(1), &QTimer::timeout, this, &TForm1::iTimers1Timer1);
@@ -183,6 +208,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     hooks.initSystem = [this] {
         InitSystem();
         if (!FatalStop()) InitChartSystem();
+        // Held until the window is maximised: the views draw once in their final size.
+        if (!FatalStop() && m_map && m_mini) {
+            m_map->BeginUpdate();
+            m_mini->BeginUpdate();
+            m_startupBracketsOpen = true;
+        }
     };
     hooks.systemInitialised = [] { return SystemInitialised(); };
     hooks.loadNavtexMessages = [] {
@@ -198,6 +229,7 @@ TForm1::~TForm1() {
     for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
+    shutdownCharts();
     if (!m_systemShutDown) {
         m_systemShutDown = true;
         ShutdownSystem();
@@ -307,6 +339,98 @@ void TForm1::InitChartSystem() {
     });
     SetAlarmManagerInstance(m_alarms.get());
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
+    initCharts();
+}
+
+void TForm1::initCharts() {
+    if (m_mapManager) return;
+    m_mapManager = std::make_unique<MapManager>();
+    const int status = CheckChartEngineInstall(m_mapManager.get());
+    if (status != 0) {
+        ShowLanguageMessage(ChartEngineMessageSection, 100 + status, kMessageFatal);
+        return;
+    }
+    m_mapManager->SetOwnerCallback(&ChartManagerOwnerCallback);
+    // Each view waits in an update bracket until it is set up.
+    m_map = std::make_unique<MapView>(&MainViewNotify);
+    m_map->BeginUpdate();
+    m_mini = std::make_unique<MapView>(&OverviewViewNotify);
+    m_mini->BeginUpdate();
+    m_serv = std::make_unique<MapView>(&ThirdViewNotify);
+    m_serv->BeginUpdate();
+    SetMainChartView(m_map.get());
+
+    const auto info = [this](std::string_view text) {
+        if (m_startup.hooks().showInfo) m_startup.hooks().showInfo(text);
+    };
+    info("C-Map manager init");
+    if (m_mapManager->Init(std::string()) == 0) {
+        ShowLanguageMessage(ChartEngineMessageSection, 104, kMessageFatal);
+        return;
+    }
+    {
+        os::IniFile mirrow(os::mapPath("Mirrow.ini"));
+        m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
+    }
+    std::string open;
+    for (const auto& e : m_chartDatabases)
+        if (e.selected) open += (open.empty() ? "" : ", ") + e.displayName;
+    if (auto* panel = qobject_cast<ChartAreaPlaceholder*>(MapPanel))
+        panel->setNote(QString::fromStdString(open.empty() ? std::string("No chart database open") : "Chart databases: " + open));
+
+    const TMapViewInitialValues values =
+        MainWindowInitialValues(settingsImage(), m_services->screenWidth(), m_services->screenHeight());
+    struct ViewStep {
+        MapView* view;
+        ChartPanel* panel;
+        std::int32_t id;
+        const char* initText;
+        const char* addText;
+        const char* section;
+        int message;
+    };
+    const ViewStep steps[] = {
+        {m_map.get(), static_cast<ChartPanel*>(MapPanel), 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
+        {m_mini.get(), MiniPanel, 28, "C-Map init g_mini", "C-Map add g_mini", ChartEngineMessageSection, 106},
+        {m_serv.get(), ServPanel, 29, "C-Map init g_serv", "C-Map add g_serv", "Server", 106},
+    };
+    for (const ViewStep& step : steps) {
+        info(step.initText);
+        if (step.view->Init(step.panel, step.id) == 0) {
+            ShowLanguageMessage(step.section, step.message, kMessageFatal);
+            return;
+        }
+        info(step.addText);
+        (void)m_mapManager->AddView(step.view, &values);
+    }
+    m_mapManager->UseProductPalette(true);
+    // The creation brackets of the main view and the overview close on the supervision's countdown; the
+    // third view's closes now.
+    m_viewReleaseCountdown = 2;
+    for (MapView* v : {m_map.get(), m_mini.get()}) {
+        v->BeginUpdate();
+        v->EndUpdate(false);
+    }
+    m_serv->EndUpdate(false);
+}
+
+void TForm1::shutdownCharts() {
+    if (m_mapManager)
+        for (std::int32_t id : {27, 28, 29}) (void)m_mapManager->RemoveView(id);
+    for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
+        if (v) v->UnInit();
+    if (m_mapManager) m_mapManager->UnInit();
+    if (MainChartView() == m_map.get()) SetMainChartView(nullptr);
+    m_serv.reset();
+    m_mini.reset();
+    m_map.reset();
+    m_mapManager.reset();
+}
+
+std::vector<std::pair<std::string, bool>> TForm1::chartDatabaseEntries() const {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& e : m_chartDatabases) out.emplace_back(e.displayName, e.selected);
+    return out;
 }
 
 void TForm1::InitSessionState() {
@@ -342,6 +466,7 @@ void TForm1::InitSessionState() {
     options.monitor_forward_port = mainSettings().monitor_forward_port;
     portTable().OpenComPortsAtStartup();
     for (int n : {1, 2, 4, 5}) iTimers1->setEnabled(n, true);
+    chartViewSignals().systemStarted = true;
 }
 
 void TForm1::ExitExecute(bool withConfirmation) {
@@ -412,6 +537,11 @@ void TForm1::finishStartup() {
     RefreshSettingsStatus();
     showMaximized();
     CloseSplash();
+    if (m_startupBracketsOpen) {
+        m_startupBracketsOpen = false;
+        if (m_map) m_map->EndUpdate(false);
+        if (m_mini) m_mini->EndUpdate(false);
+    }
     // Without a window manager (a bare X server) nobody honours the maximised state: when the window
     // still does not fill the screen a little later, it takes the screen's room itself.
     QTimer::singleShot(kMaximiseCheckMs, this, [this] {
@@ -457,6 +587,10 @@ void TForm1::iTimers1Timer3() {
 }
 
 void TForm1::superviseOnce() {
+    if (m_viewReleaseCountdown > 0 && --m_viewReleaseCountdown == 0) {
+        if (m_map) m_map->EndUpdate(false);
+        if (m_mini) m_mini->EndUpdate(false);
+    }
     RefreshShipTime();
     CountDownSensorTimeouts();
     CountDownFreshCounters(ownShipState());

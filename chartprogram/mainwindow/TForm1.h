@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -34,6 +36,10 @@ namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
+class ChartPanel;
+class MapManager;
+class MapView;
+struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
@@ -63,7 +69,9 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    QWidget* MapPanel = nullptr;   // chart area
+    QWidget* MapPanel = nullptr;   // chart area: the main chart view's window
+    ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
+    ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
 
     // Where the start-up steps of other parts plug in (InitSystem, FatalStop, SystemInitialised ...).
     StartupHooks& startupHooks() { return m_startup.hooks(); }
@@ -84,9 +92,17 @@ public:
     // the computer off only where the platform allows it, and ends the program. Runs once.
     void ExitExecute(bool withConfirmation = true);
     [[nodiscard]] bool shuttingDown() const { return m_shuttingDown; }
-    // Chart-system start-up step (first start-up tick): creates the alert manager.
+    // Chart-system start-up step (first start-up tick): creates the alert manager, the chart manager
+    // (installation check: a fatal "C-Map" message 100 + status), the chart views 27, 28 and 29 on MapPanel,
+    // MiniPanel and ServPanel, opens the chart databases chosen in Mirrow.ini and registers the views.
     void InitChartSystem();
     [[nodiscard]] AlarmManager* alarmManager() const { return m_alarms.get(); }
+    [[nodiscard]] MapManager* mapManager() const { return m_mapManager.get(); }
+    [[nodiscard]] MapView* g_map() const { return m_map.get(); }
+    [[nodiscard]] MapView* g_mini() const { return m_mini.get(); }
+    [[nodiscard]] MapView* g_serv() const { return m_serv.get(); }
+    // The chart database list (display name, chosen) as Mirrow.ini's [SelectedChartDBs] keeps it.
+    [[nodiscard]] std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const;
     // The serial output threads that write the alert manager's queues (alarm ports, autopilot port).
     void wakeAlarmOutput();
     void wakeAutopilotOutput();
@@ -139,6 +155,8 @@ protected:
 
 private:
     void finishStartup();
+    void initCharts();
+    void shutdownCharts();
     void superviseOnce();
     void buildMenu();
 
@@ -153,6 +171,14 @@ private:
     std::unique_ptr<Targets> m_targets;
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
+    std::unique_ptr<MapManager> m_mapManager;
+    std::unique_ptr<MapView> m_map;
+    std::unique_ptr<MapView> m_mini;
+    std::unique_ptr<MapView> m_serv;
+    std::vector<ChartDatabaseEntry> m_chartDatabases;
+    // Ticks until the views' creation brackets close; -1 when nothing is pending.
+    int m_viewReleaseCountdown = -1;
+    bool m_startupBracketsOpen = false;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;

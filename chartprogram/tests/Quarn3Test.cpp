@@ -1,6 +1,11 @@
-// The quarn3 program as a process, offscreen: a second start ends at once, and a start while the
-// configuration program's window is registered is refused with its message.
+// The quarn3 program as a process, offscreen: a second start ends at once, a start while the
+// configuration program's window is registered is refused with its message, and a start without an
+// installed chart database ends with the chart engine's message.
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/os/Registry.h"
 #include "platform/os/WindowDirectory.h"
+
+#include <filesystem>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -51,12 +56,21 @@ protected:
         return false;
     }
 
+    // The chart engine installed in the program folder, with one empty chart database when wanted.
+    void installCharts(bool withDatabase) const {
+        orveld::os::Registry registry(std::filesystem::path(m_home.path().toStdString()) / "registry.dat");
+        ASSERT_EQ(orveld::chartengine::RegisterChartEngine(registry), 0);
+        if (withDatabase)
+            ASSERT_EQ(orveld::chartengine::RegisterChartDatabase(registry, "TestENC", m_home.path().toStdString() + "/Charts/TestENC", ""), 0);
+    }
+
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
 };
 
 TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
+    installCharts(true);
     QProcess first;
     start(first);
     ASSERT_TRUE(waitForWindow("Orveld", first)) << first.readAllStandardError().toStdString();
@@ -84,6 +98,16 @@ TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {
     // Offscreen, the message box is answered and written to the error output.
     EXPECT_NE(p.readAllStandardError().toStdString().find("Stop Setup and try again!"), std::string::npos);
     EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
+}
+
+TEST_F(Quarn3Process, WithoutAChartDatabaseTheStartUpEndsWithTheChartEngineMessage) {
+    installCharts(false);
+    std::filesystem::copy_file(ORVELD_DEFAULT_DATA "/english.lng", m_home.path().toStdString() + "/english.lng");
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(p.readAllStandardError().toStdString().find("No chart database was found."), std::string::npos);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
         mainwindowtest::resetProgramState();
+        mainwindowtest::installTestCharts();
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
         os::setShutdownRunnerForTesting([](const std::string&, const std::vector<std::string>&) { return true; });
     }

@@ -52,6 +52,7 @@ protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
         resetProgramState();
+        mainwindowtest::installTestCharts();
         serial::clearDevicePaths();
         // No test may reach a real serial device.
         for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));

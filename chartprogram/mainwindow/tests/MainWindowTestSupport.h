@@ -14,6 +14,9 @@
 #include "chartprogram/startup/SaveSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/SystemInit.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/os/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,16 @@ inline std::string sentence(std::string body) {
     return body;
 }
 
+// The chart engine and one empty chart database installed in the program folder, so that the chart system
+// starts (without them the start-up ends with the fatal chart-engine message).
+inline void installTestCharts() {
+    auto& registry = os::Registry::machine();
+    (void)chartengine::RegisterChartEngine(registry);
+    (void)chartengine::RegisterChartDatabase(registry, "TestENC", "Charts\\TestENC", "Empty test database");
+}
+
 inline void resetProgramState() {
+    resetChartViewSignalsForTesting();
     FormsCreated = false;
     SettingsStatus = -1;
     resetSettingsImageForTesting();

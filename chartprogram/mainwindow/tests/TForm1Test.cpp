@@ -8,6 +8,7 @@
 #include "chartprogram/startup/SystemInit.h"
 #include "platform/os/MessageBox.h"
 #include "testing/TempProgramFolder.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ class TForm1Test : public ::testing::Test {
 protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
+        mainwindowtest::installTestCharts();
         resetSettingsImageForTesting();
         resetMainSettingsForTesting();
         resetSystemInitialisedForTesting();

@@ -1,0 +1,256 @@
+// MapManager: the single owner of what the chart views share — the engine's presentation library,
+// display-category library, chart legend and tide calculators, the open chart databases (TMapGeoDatabase,
+// each with its five display queries), the loaded presentations with their palettes (TMapSymbolization), the
+// three display fonts and the list of registered views. The main window creates it on its first start-up
+// tick, checks the installation (CheckChartEngineInstall), sets the owner callback, creates and initialises
+// the views, calls Init with an empty name, opens the chosen databases (AddBase) and registers the views
+// (AddView). Its destructor runs UnInit after the views have been detached.
+//
+// Owner callback (kind, level, 0, 0, text): kind 0 a log line (level 0; level 1 for the database lines),
+// kind 1 a progress text for the splash window. Every log line also goes to the debugger output. Texts begin
+// with the class and operation in angle brackets: "<MapManager::Init> Starting".
+//
+// Results are the engine's codes: 0 success, 1 partly or nothing done, negative failure, unless stated.
+// Database names with a meaning of their own: "Professional+", "World", "JeppesenPRIMAR" (inserted at the
+// front), "(S63-GB)" (the information overlay); an empty name is the engine's current database.
+//
+// Parts built by later work are named no-ops here (the supplementary data sets and the tide ports of AddBase,
+// the piracy note, the update marker); their callers already call them.
+//
+// Thread safety: main thread only. CatalogueWalkLock() serialises the route check's catalogue walks.
+//
+// Example:
+//   MapManager manager;
+//   if (CheckChartEngineInstall(&manager) != 0) fatal();
+//   manager.SetOwnerCallback(&splashCallback);
+//   if (manager.Init("") && manager.AddBase("TestENC") && view.Init(&window, 27)) manager.AddView(&view, &values);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QtGui/QFont>
+
+#include "chartprogram/chartview/MapRecords.h"
+#include "platform/chartengine/DisplayCategory.h"
+#include "platform/chartengine/GeoLegend.h"
+#include "platform/chartengine/PaletteFile.h"
+#include "platform/chartengine/Presentation.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+
+namespace orveld::os {
+class IniFile;
+}
+
+namespace orveld {
+
+class MapView;
+
+using MapManagerCallback = std::int32_t (*)(std::int32_t kind, std::int32_t level, std::int32_t, std::int32_t,
+                                            const char* text);
+inline constexpr std::int32_t kOwnerLogLine = 0;
+inline constexpr std::int32_t kOwnerProgress = 1;
+
+// The engine's own chart topic.
+inline const com::Guid kDefaultTopic = *com::Guid::parse("{4C0D7C80-BE95-11D2-8D71-008048C219D3}");
+inline constexpr const char* kTopicsKey = "SOFTWARE\\C-Map\\Topics\\";
+inline constexpr const char* kEnumKey = "SOFTWARE\\C-Map\\CM93v3\\Enum";
+
+// One tide port of the tide database (filled by the tide lookups).
+struct TMapTidePort {
+    std::int64_t objectId = 0;
+    std::string name;
+    GeoPoint position;
+};
+
+// The working record of one palette build.
+struct symb_palette_t {
+    struct Entry {
+        std::uint8_t red = 0;
+        std::uint8_t green = 0;
+        std::uint8_t blue = 0;
+        std::uint8_t flags = 0;
+    };
+    ChartPalette palette;
+    std::int32_t type = 0;
+    std::string name;
+    std::filesystem::path paletteFile;
+    std::array<Entry, kChartPaletteEntries> logical{};
+    std::int32_t count = 0;
+};
+
+class MapManager {
+public:
+    MapManager();
+    ~MapManager();
+    MapManager(const MapManager&) = delete;
+    MapManager& operator=(const MapManager&) = delete;
+
+    // --- lifecycle ----------------------------------------------------------------------------------------------
+    // 1 on success; 0 after a failure (everything released again).
+    int Init(const std::string& databaseName);
+    void UnInit();
+    void SetOwnerCallback(MapManagerCallback callback) { ownerCallback = callback; }
+    // A log line (kind 0) or progress text (kind 1) through the owner callback and the debugger output.
+    void Log(std::string_view text, std::int32_t level = 0) const;
+    void Progress(std::string_view text) const;
+
+    // --- views ----------------------------------------------------------------------------------------------------
+    // 1 attached, 0 refused (null view or a failed view initialisation).
+    int AddView(MapView* view, const TMapViewInitialValues* values);
+    // 1 detached (the first view of the id), 0 none.
+    int RemoveView(std::int32_t viewId);
+    // 0 all seven steps done, 1 a step failed (the view's bracket is closed in either case).
+    int InitializeView(MapView* view, const TMapViewInitialValues* values);
+    com::HRESULT addDatabases(MapView* view);
+    void Symbs2View(MapView* view, const TMapViewInitialValues* values);
+    void RedrawViews();
+    // Result of the last view asked (0 when none); viewId 0 asks every initialised view.
+    com::HRESULT HighlightObjectInViews(std::int32_t viewId, const std::string& objectGuid, std::int32_t flag);
+    // Result of the last view asked (1 when none).
+    com::HRESULT CenterViewsOnCell(std::int32_t viewId, const std::string& database, const std::string& cell);
+    // Reason 1..3: closes every open database (names kept in suspendedDatabases).
+    com::HRESULT SuspendDatabases(std::int32_t reason);
+    com::HRESULT ResumeDatabases();
+
+    // --- presentations ------------------------------------------------------------------------------------------
+    com::HRESULT LoadPresentations(const com::Guid& topic, bool attachToViews);
+    com::HRESULT ReloadPresentations();
+    com::HRESULT EnsureS52Presentation();
+    // The manager's own reference (first record of the name).
+    com::HRESULT GetPresentationByName(const std::string& name, com::ComPtr<chartengine::Presentation>* out) const;
+    com::HRESULT SetViewPresentation(const std::string& name, MapView* view);
+    com::HRESULT GetPresentationPalette(const chartengine::Presentation* presentation, ChartPalette* out) const;
+
+    // --- palettes -----------------------------------------------------------------------------------------------
+    void UseProductPalette(bool flag);
+    com::HRESULT SetPaletteType(std::int32_t type, bool reload);
+    // Palette file in use: paletteFile, else "Color\Orveld.pal" (product) or "Color\Standard.pal".
+    [[nodiscard]] std::filesystem::path PaletteFilePath() const;
+    bool GetCalibratedColours(std::int32_t paletteKind, std::vector<chartengine::ColorRef>* colours, std::uint8_t flag) const;
+
+    // --- display categories -------------------------------------------------------------------------------------
+    com::HRESULT PutDisplay(MapView* view, std::int32_t category, const std::string& name);
+    com::HRESULT ApplyDisplayCategory(MapView* view, const std::string& name);
+
+    // --- display-level queries ----------------------------------------------------------------------------------
+    com::HRESULT BuildDisplayQueries(TMapGeoDatabase& record) const;
+    com::HRESULT LoadDisplayPages(TMapGeoDatabase& record) const;
+
+    // --- databases ----------------------------------------------------------------------------------------------
+    // 1 added (or remembered while suspended); 0 already open or failed.
+    int AddBase(const std::string& name);
+    // 1 removed; 0 not open.
+    int RemoveBase(const std::string& name);
+    [[nodiscard]] bool HasBase(const std::string& name) const;
+    // Index -1: the current database. Outputs stay unchanged when the engine does not answer.
+    void GetDatabaseName(std::int32_t index, std::string* name, std::string* displayName) const;
+    // The record's drawDatabase / updateObject without an added reference.
+    com::HRESULT GetBaseByName(const std::string& name, chartengine::ChartDatabasePtr* database,
+                               com::ComPtr<chartengine::UpdateObject>* updateObject) const;
+    com::HRESULT GetBaseByIndex(std::int32_t index, chartengine::ChartDatabasePtr* database) const;
+    com::HRESULT ReloadBase(const std::string& name);
+    // Sorted names of the open databases, each followed by ";".
+    [[nodiscard]] std::string GetBaseNames() const;
+    void SetScreenResolution(std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY);
+
+    // --- supplementary data, tide ports, piracy (built with the chart lookups; no-ops until then) --------------
+    // The data sets of a database; false when it has none.
+    bool GetSupplementaryData(const std::string& name, std::vector<std::int32_t>* sets) const;
+    void SetSupplementaryDataVisible(const std::string& name, std::int32_t set, bool on, bool store);
+    [[nodiscard]] bool IsSupplementaryDataVisible(const std::string& name, std::int32_t set) const;
+    com::HRESULT ReadTidePorts(const chartengine::ChartDatabasePtr& database);
+    com::HRESULT ReadPiracyNote(const chartengine::ChartDatabasePtr& database);
+
+    // --- fields ---------------------------------------------------------------------------------------------------
+    std::int32_t initialised = 0;
+    std::int32_t resolutionX = 4900;   // pixels per metre
+    std::int32_t resolutionY = 4900;
+    com::Guid lastTopicId;
+    std::string presentationOptionText;
+    bool useProductPalette = false;
+    std::int32_t paletteType = 0;
+    std::string paletteFile;
+    std::array<std::string, 3> displayCategoryNames{"S52 Base", "S52 Standard", "S52 Other"};
+    std::int32_t displayCategory = 2;
+    bool tideDataAvailable = false;
+    std::string routeEngineDatabase;
+    std::vector<MapView*> views;
+    MapManagerCallback ownerCallback = nullptr;
+    std::int32_t suspendReason = 0;
+    std::vector<std::string> suspendedDatabases;
+    std::vector<TMapGeoDatabase> databases;
+    std::vector<TMapSymbolization> presentations;
+    std::shared_ptr<chartengine::PresentationLibrary> presentationLibrary;
+    std::unique_ptr<chartengine::DisplayCategoryLibrary> displayCategoryLibrary;
+    std::unique_ptr<chartengine::ChartLegend> chartLegend;
+    std::unique_ptr<chartengine::TidalHlw> tidalHLW;
+    com::ComPtr<chartengine::StreamCalculator> streamCalculator;
+    std::vector<TMapTidePort> tidePorts;
+    std::string tideDatabase;
+    std::array<QFont, 3> fonts;
+    std::vector<std::string> piracyDatabases;
+    std::string piracyDatabase;
+    std::string piracyNote;
+
+private:
+    // The first record of the name, or null.
+    [[nodiscard]] TMapGeoDatabase* findBase(const std::string& name);
+    [[nodiscard]] const TMapGeoDatabase* findBase(const std::string& name) const;
+    void releasePresentations();
+    void rewriteCalibratedPalettes();
+    // ApplyDisplayCategory with the fallback depth counted (one fallback to the empty name at most).
+    com::HRESULT applyDisplayCategory(MapView* view, const std::string& name, int depth);
+    [[nodiscard]] bool presentationLoaded(const std::string& name, const com::Guid& topic) const;
+};
+
+// --- engine environment ----------------------------------------------------------------------------------------
+// Installed chart-engine version, major x 100 + minor (402 until probed), and its installer text.
+extern std::int32_t ChartEngineVersion;
+extern std::string ChartEngineVersionText;
+// Davodo SDK code: 0 absent, 150..154 for SDK 1.5.x, 199 for any other version; and its text.
+extern std::int32_t DavodoSdkVersion;
+extern std::string DavodoSdkVersionText;
+// Language-file section of the chart-engine messages.
+inline constexpr const char* ChartEngineMessageSection = "C-Map";
+// Serialises the route check's chart-catalogue walks.
+[[nodiscard]] std::recursive_mutex& CatalogueWalkLock();
+// Back to 402 / "Not yet retrieved" / 0 / "".
+void resetEngineEnvironmentForTesting();
+
+// Reads the engine and SDK versions into the globals; never fails.
+void ProbeEngineVersion();
+// 0 usable, 1 engine not installed, 2 no chart database, 3 no current database, 4 the current database's
+// folder or database cannot be read.
+[[nodiscard]] int CheckChartEngineInstall(MapManager* manager);
+// dx < 0: 1 when dy > 0 else 0; dx > 0: 3 when dy < 0 else 2; dx = 0: 2 (dy > 0), 0 (dy < 0), -1 (dy = 0).
+[[nodiscard]] int QuadrantOf(std::int32_t dx, std::int32_t dy);
+// The number of databases the engine's database manager reports; 0 when it cannot be asked.
+[[nodiscard]] std::int32_t GetDatabaseCount(const MapManager* manager);
+// Releases everything a database record owns.
+void ReleaseGeoDatabase(TMapGeoDatabase& record);
+// The subkey names of an HKLM key (read-only access); nothing when the key does not exist.
+void ListRegistrySubkeys(const std::string& key, std::vector<std::string>& names);
+// Adds a presentation's colours to the palette record and sends the presentation its palette indexes.
+com::HRESULT BuildPresentationPalette(symb_palette_t& record, chartengine::Presentation* presentation);
+// The colours of a presentation for the record's type: palette file, the presentation's own palette file,
+// the presentation's own table.
+com::HRESULT LoadPresentationColours(const symb_palette_t& record, chartengine::Presentation* presentation,
+                                     std::vector<chartengine::tagCMColorEntry>& entries);
+com::HRESULT ReadDisplayCategory(chartengine::DisplayCategory* category, std::map<std::uint32_t, std::int32_t>* classes,
+                                 std::int32_t* mode, std::string* text, bool* textRead = nullptr);
+com::HRESULT WriteDisplayCategory(chartengine::DisplayCategory* category,
+                                  const std::map<std::uint32_t, std::int32_t>* classes, std::int32_t mode,
+                                  const std::string& text);
+// Whether the database of that name carries the marker of an unfinished import (built with the chart lookups).
+[[nodiscard]] bool ReadUpdatingMarker(const MapManager* manager, const std::string& databaseName);
+
+}  // namespace orveld

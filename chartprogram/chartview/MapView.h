@@ -1,0 +1,363 @@
+// MapView: one chart view — the main chart window (view id 27), the overview (28) or the third window (29).
+// A view owns what it needs to draw charts for one ChartWindow: its own projections and viewports, three
+// pictures (Scene), two worker records (CThreadData), the danger and route-check result lists, eight locks,
+// two engine view-property tables and the information-overlay layer manager. The main window constructs it
+// with its notification callback, calls Init with the window and the id, and hands it to
+// MapManager::AddView, which attaches the manager's presentation library, databases, presentations, palette
+// and display category and puts the initial state (the view is then "ready").
+//
+// Conventions: a view operation returns 1 (S_FALSE) and does nothing while the view is not initialised or
+// not ready; setters that need an attached view return a bool. Integer results are COM-style (0 success,
+// negative failure). Positions are engine units (GeoPoint: x longitude, y latitude); window points have their
+// origin at the top-left corner of the client area; device points are relative to the window centre, y up.
+// Every change is made inside an update bracket (BeginUpdate/EndUpdate); the end of the outermost bracket
+// marks the shown picture stale and wakes the drawing thread.
+//
+// Notification callback (code, value, view, 0, text): 1/1 a new picture; 3/detail 0..2 a log line (the same
+// text also goes to the debugger output); 4 danger-search results ready; 5 route-check results ready.
+//
+// Locks (recursive, created by Init, freed by UnInit) and the order in which they may be nested:
+//   radarLock -> the radar overlay manager's image lock -> pictureLock -> dangerObjectsLock.
+// overlayLock (data-limit pass), catalogueLock (scale-boundary pass), dangerListLock (dangerResults),
+// routeQueueLock (routeLegs) and routeResultLock (routeResults1/2) are never held while another view lock is
+// taken. Copying danger objects between two views takes both views' dangerObjectsLock, the source's first.
+//
+// Thread safety: the main thread constructs, initialises and steers the view; the drawing thread and the
+// workers read the state fields without a lock (the pictures' Matches test catches a change) and use the
+// lists under the locks above. Flags shared with them are atomics.
+//
+// Parts built by later work are named no-ops here (StartBackgroundDraw, StopBackgroundDraw, the object filter,
+// the uncovered margins, the best scale, cell centring, object highlight, the AIO layers, the danger-search
+// body); their callers already call them.
+//
+// Example:
+//   MapView view(&notify);
+//   if (view.Init(&window, 27) && manager.AddView(&view, &initialValues)) {
+//       view.SetScale(50000.0, 0);
+//       int x = 0, y = 0;
+//       view.GeoToScreen(pos.y, pos.x, &x, &y);
+//   }
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QtCore/QPoint>
+
+#include "chartprogram/chartview/ChartWindow.h"
+#include "chartprogram/chartview/DangerRecords.h"
+#include "chartprogram/chartview/MapRecords.h"
+#include "chartprogram/chartview/MapViewRecords.h"
+#include "chartprogram/common/ChartInterfaces.h"
+#include "chartprogram/common/ClassOverrideTable.h"
+#include "platform/chartengine/GeoProjection.h"
+#include "platform/chartengine/GeoQuery.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+#include "platform/com/Variant.h"
+#include "platform/geodesy/GeoPoint.h"
+
+namespace orveld {
+
+class MapManager;
+class MapView;
+
+using MapViewNotify = std::int32_t (*)(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra,
+                                       const char* text);
+
+// Interface identifiers the view answers.
+inline const com::Guid IID_IUnknown = *com::Guid::parse("{00000000-0000-0000-C000-000000000046}");
+inline const com::Guid IID_IGeoDatabaseQueryFilter = *com::Guid::parse("{253F1311-4BA6-11D1-D0D3-D1C82DCCDDCF}");
+
+// Notification codes.
+inline constexpr std::int32_t kNotifyNewPicture = 1;
+inline constexpr std::int32_t kNotifyLog = 3;
+inline constexpr std::int32_t kNotifyDangerResults = 4;
+inline constexpr std::int32_t kNotifyRouteResults = 5;
+
+// View option codes of SetOption.
+namespace viewoption {
+inline constexpr std::int32_t kDangerSearch = 7;
+inline constexpr std::int32_t kLookAhead = 8;
+inline constexpr std::int32_t kSearchInterval = 9;
+inline constexpr std::int32_t kBackgroundDraw = 11;
+inline constexpr std::int32_t kSectorHalfAngle = 21;
+inline constexpr std::int32_t kShipHeight = 46;
+inline constexpr std::int32_t kSectorHalfAngle2 = 47;
+inline constexpr std::int32_t kDangerShow = 48;
+}  // namespace viewoption
+
+// The view's limits.
+inline constexpr std::uint32_t kViewMaxScale = 500000000;
+inline constexpr std::uint32_t kViewMinScale = 25;
+// Data selection never goes below the 1:20 000 000 level.
+inline constexpr std::uint32_t kDataScaleCap = 20000000;
+// Visible area kept within +-81 degrees of latitude.
+inline constexpr double kKeepInsideLatitude = 81.0;
+inline constexpr double kEquatorLengthM = 40075016.68557849;
+
+// The module's shared default initial values (the construction values).
+[[nodiscard]] const TMapViewInitialValues& DefaultInitialValues();
+
+// The main chart view (id 27): set by the main window when it creates its views, null before and after.
+[[nodiscard]] MapView* MainChartView();
+void SetMainChartView(MapView* view);
+
+class MapView : public chartengine::TGeoProjectionInit, public chartengine::IGeoDatabaseQueryFilter {
+public:
+    explicit MapView(MapViewNotify notify = nullptr);
+    ~MapView() override;
+    MapView(const MapView&) = delete;
+    MapView& operator=(const MapView&) = delete;
+
+    // --- lifecycle ---------------------------------------------------------------------------------------------
+    // 1 when initialised (also when it already was); 0 after a failure (the view is then un-initialised).
+    // geometry: optional screen fields (diagonal, aspect, resolution) for the pixel density.
+    int Init(ChartWindow* window, std::int32_t id, const TMapViewInitialValues* geometry = nullptr);
+    // Releases everything Init and later operations acquired; safe on a partly initialised view, repeatable.
+    void UnInit();
+    // IID_IUnknown and IID_IGeoDatabaseQueryFilter: the view's filter with a reference added; else
+    // E_NOINTERFACE with *out null. E_POINTER for a null out.
+    com::HRESULT QueryInterface(const com::Guid& iid, void** out);
+    std::uint32_t AddRef();
+    // Never destroys the view (its owner deletes it).
+    std::uint32_t Release();
+    // The object filter of the view's queries (built with the object search): draws every object for now.
+    com::HRESULT Filter(void* context, const chartengine::GeoObject& object, chartengine::FilterDecision& decision) override;
+    // A log line: notification code 3 with the detail value, and the debugger output.
+    void Log(std::int32_t detail, std::string_view text);
+    [[nodiscard]] bool Usable() const { return manager != nullptr && initialised != 0 && ready != 0; }
+
+    // --- update brackets ---------------------------------------------------------------------------------------
+    int BeginUpdate();
+    // 1 when no bracket was open, else 0. Without noRedraw (and unless the manager's suspend reason forbids)
+    // marks the front picture dirty; the end of the outermost bracket wakes the drawing thread.
+    int EndUpdate(bool noRedraw = false);
+    // An empty bracket on an initialised and ready view.
+    void Redraw();
+    // Starts (false: already running or impossible) and stops the background drawing thread.
+    friend bool StartBackgroundDraw(MapView& view);
+    bool StopBackgroundDraw();
+
+    // --- initial values, options and engine view properties ----------------------------------------------------
+    // The "Default" column of the settings (does not use the view).
+    static void GetDefaultInitialValues(TMapViewSettings& settings);
+    // PutViewSettings inside a bracket; the result of EndUpdate.
+    int ApplyInitialValues(const TMapViewSettings& settings);
+    // 1 for null; otherwise the whole starting state inside a bracket, 0.
+    int PutState(const TMapViewInitialValues* values);
+    // Centre, scales, rotation, screen geometry and limits; hands the state to the canvas projection.
+    void PutProjectionState(const TMapViewInitialValues& values);
+    // Writes the engine property table in its fixed order (no bracket of its own).
+    void PutViewSettings(const TMapViewSettings& settings);
+    // Pixel density from a monitor's diagonal (inches), aspect and horizontal resolution; false when the view is
+    // not attached, the projections are missing or the geometry is not finite and positive.
+    bool SetScreenGeometry(double diagonal, double aspectWidth, double aspectHeight, std::int32_t resolutionX,
+                           std::int32_t resolutionY);
+    // floor(resolutionX / (aspectWidth * g * 0.0254)) with g = sqrt(diagonal^2 / (aspectWidth^2 + aspectHeight^2));
+    // 0 for a geometry that is not finite and positive.
+    [[nodiscard]] static std::int32_t PixelsPerMetre(double diagonal, double aspectWidth, double aspectHeight,
+                                                     std::int32_t resolutionX);
+    // MapManager::SetScreenResolution with the two values when the view is attached.
+    void RefreshManagerViews(std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY);
+    // Codes 7, 8, 9, 11, 21, 46, 47, 48; E_INVALIDARG for other codes and angles outside 0..359.
+    com::HRESULT SetOption(std::int32_t code, std::int32_t value);
+    com::HRESULT SetViewProperty(std::int32_t code, const com::Variant& value);
+    // SetViewProperty, the symbol-set switch for code 5, and a redraw; 1 (no redraw) for code 5 without a
+    // presentation.
+    com::HRESULT PutViewProperty(std::int32_t code, const com::Variant& value);
+    com::HRESULT GetViewProperty(std::int32_t code, com::Variant* value) const;
+    void SetDrawProperty(std::int32_t code, const com::Variant& value);
+
+    // --- databases, presentations and engine objects -----------------------------------------------------------
+    // Codes 3 presentation library, 4 symbolisation, 5 base symbolisation, 6 display category, 8 canvas
+    // projection; E_INVALIDARG for other codes or an object of another kind.
+    com::HRESULT PutEngineObject(std::int32_t code, const EngineObject& object);
+    // Also 13 front-picture information, 15 chart catalogue (made once), 17 player, 18 canvas viewport,
+    // 23/24 the drawing thread's projection and viewport. E_POINTER for null out; E_NOINTERFACE when missing.
+    com::HRESULT GetEngineObject(std::int32_t code, EngineObject* out);
+    com::HRESULT AttachDatabase(const TMapGeoDatabase& record);
+    com::HRESULT DetachDatabase(const TMapGeoDatabase& record);
+    com::HRESULT AddSymbolisation(const com::ComPtr<chartengine::Presentation>& presentation);
+    com::HRESULT DetachPresentations();
+    // Copies the palette; E_INVALIDARG for a null palette.
+    com::HRESULT SetPalette(const ChartPalette& palette, std::int32_t type);
+    void SetPresentationOptionText(const std::string& text) { presentationOptionText = text; }
+
+    // --- navigation and transforms -----------------------------------------------------------------------------
+    com::HRESULT ScreenToGeo(std::int32_t x, std::int32_t y, std::int32_t* latitude, std::int32_t* longitude) const;
+    bool ScreenToGeoPoint(QPoint point, GeoPoint* out) const;
+    com::HRESULT GeoToScreen(std::int32_t latitude, std::int32_t longitude, std::int32_t* x, std::int32_t* y) const;
+    bool GeoToScreenPoint(GeoPoint point, QPoint* out) const;
+    com::HRESULT GeoToScreenDegrees(double latitude, double longitude, std::int32_t* x, std::int32_t* y) const;
+    bool ScreenRectToGeo(const WinRect& rect, chartengine::GeoRect* out) const;
+    // 0 (also when nothing changed); E_INVALIDARG for a scale or rotation that is not finite.
+    com::HRESULT SetViewState(double scale, std::int32_t lon, std::int32_t lat, double rotation, std::uint32_t dataScale);
+    void GetViewState(double* scale, std::int32_t* lon, std::int32_t* lat, double* rotation, std::uint32_t* dataScale) const;
+    bool SetCenter(const GeoPoint* point);
+    bool CenterOnScreenPoint(QPoint point);
+    bool SetScale(double scale, std::uint32_t dataScale);
+    [[nodiscard]] double GetScale() const;
+    bool SetRotation(double degrees);
+    [[nodiscard]] bool IsGeoPointVisible(GeoPoint point) const;
+    bool GetVisibleGeoRect(chartengine::GeoRect* out) const;
+    // Degrees; OLE_E_BLANK without window or projection.
+    com::HRESULT ZoomToGeoRect(double lat1, double lon1, double lat2, double lon2, bool fit);
+    void ApplyViewLimits(bool push);
+    // Client rectangle -> device rectangle (centre origin, y up) and half size.
+    static void CentredClientRect(const WinRect& client, WinRect* device, QPoint* half);
+
+    // --- display category, class overrides and colours ---------------------------------------------------------
+    bool UseS52Presentation(bool s52);
+    bool SetDisplayCategory(std::int32_t category);
+    void SetClassOverrides(const ClassOverrideTable* table);
+    // Merges the view's overrides into target for every class of source: 1 inserts the class with the
+    // source's value, -1 removes it, 0 leaves it. 1 when a map is missing.
+    int ApplyClassOverrides(std::map<std::uint32_t, std::int32_t>* target, const std::map<std::uint32_t, std::int32_t>* source) const;
+    bool SetColourScheme(std::int32_t scheme);
+    // 63 tokens x (red, green, blue).
+    bool GetColourTable(std::int32_t paletteType, std::array<std::uint8_t, 189>* table);
+    // COLORREF of a token 0..62 (negative type: the view's); 0 when not available.
+    chartengine::ColorRef GetS52Colour(std::int32_t index, std::int32_t paletteType);
+    void SetDisplayFlags(const std::array<std::uint8_t, 9>* flags);
+
+    // --- operations of later work (named here; no-ops until built) ---------------------------------------------
+    // Margins (left, top, right, bottom) of the client area that other windows cover; all 0 for now.
+    void GetUncoveredMargins(std::int32_t* left, std::int32_t* top, std::int32_t* right, std::int32_t* bottom) const;
+    // The centre that shows the point in the middle of the uncovered area (the point itself without margins).
+    bool CentreInUncoveredArea(GeoPoint point, GeoPoint* centre) const;
+    // Compilation scale of the chart at the position (null: the centre); the display scale when none.
+    [[nodiscard]] double GetChartScaleAt(const GeoPoint* position) const;
+    // Compilation scale of the best cell at the position; 0 when none.
+    [[nodiscard]] std::uint32_t FindBestScaleAt(const GeoPoint* position, bool skipWorld) const;
+    com::HRESULT HighlightObject(const std::string& objectGuid, std::int32_t flag);
+    com::HRESULT CenterOnCell(const std::string& database, const std::string& cell);
+    void AttachAioLayers();
+    void CreateViewFilters();
+    // Body of the anti-grounding danger-search worker (parameter: the view).
+    static void DangerSearchEntry(void* parameter);
+
+    // --- state ---------------------------------------------------------------------------------------------------
+    std::atomic<bool> aioLoaded{false};
+    std::atomic<bool> aioShown{false};
+    std::shared_ptr<AioLayerManager> aioLayerManager;
+    std::shared_ptr<AioLayerRenderer> aioAreaRenderer;
+    std::shared_ptr<AioLayerRenderer> aioTextRenderer;
+    std::atomic<bool> aioAreaDrawn{false};
+    std::atomic<bool> aioTextDrawn{false};
+    MapViewNotify notify = nullptr;
+    double filterDateFrom = 0;   // construction date - 84 days
+    double filterDateTo = 0;     // construction date
+    std::atomic<bool> filterOn{false};
+    std::array<bool, 8> categorySwitches{true, true, true, true, true, true, true, true};
+    std::atomic<std::int32_t> filterCount{0};
+    std::int32_t viewId = 0;
+    MapManager* manager = nullptr;
+    ChartWindow* window = nullptr;
+    std::int32_t initialised = 0;
+    std::int32_t ready = 0;   // attached to the manager (its view initialisation has run)
+    std::int32_t updateCount = 0;
+    std::vector<TMapViewSymb> symbolisations;
+    std::vector<TMapViewDatabase> databases;
+    std::shared_ptr<chartengine::PresentationLibrary> presentation;   // code 3
+    com::ComPtr<chartengine::Presentation> symbolisation;             // code 4
+    com::ComPtr<chartengine::Presentation> baseSymbolisation;         // code 5
+    std::shared_ptr<chartengine::GeoProjection> canvasProjection;
+    std::shared_ptr<chartengine::GeoProjection> projection;
+    std::shared_ptr<chartengine::GeoProjection> projection2;
+    std::shared_ptr<chartengine::GeoViewport> canvasViewport;
+    std::shared_ptr<chartengine::GeoViewport> viewport;
+    TMapDrawContext foreground;
+    com::ComPtr<chartengine::Player> bkPlayer;
+    std::shared_ptr<chartengine::GeoProjection> bkProjection;
+    std::shared_ptr<chartengine::GeoViewport> bkViewport;
+    TMapDrawContext* bkContext = nullptr;
+    com::ComPtr<chartengine::DisplayCategory> drawCatalogue;          // code 6
+    std::shared_ptr<ChartCatalogueObject> chartCatalogue;             // code 15, made on request
+    std::int32_t displayCategory = 2;
+    double ownShipBearing = 0;
+    std::uint32_t dataScale = 0;
+    double rotation = 0;
+    double scaleValue = 0;
+    ChartPalette palette;
+    std::int32_t paletteType = 0;
+    std::int32_t paletteCode = 0;   // engine view property 85
+    std::vector<std::uint16_t> colourMap;
+    std::string presentationOptionText;
+    std::array<chartengine::ColorRef, 5> backgroundColours{};
+    std::shared_ptr<threads::Event> wakeEvent;
+    std::shared_ptr<threads::Event> stateEvent;
+    std::atomic<bool> bkRun{false};
+    std::atomic<bool> bkRestart{false};
+    Scene front;
+    Scene back;
+    Scene backdrop;
+    std::atomic<bool> bkDrawing{false};
+    std::atomic<bool> bkStopping{false};
+    std::unique_ptr<std::recursive_mutex> pictureLock;
+    std::unique_ptr<std::recursive_mutex> overlayLock;
+    std::unique_ptr<std::recursive_mutex> catalogueLock;
+    std::atomic<std::int32_t> clearBeforePaint{0};
+    std::atomic<std::int32_t> radarOverlay{0};
+    std::unique_ptr<std::recursive_mutex> radarLock;
+    ChartObjectId highlightedObject{};
+    // Own-ship reference of the danger search: position and whether it is known.
+    GeoPoint ownShipPosition;
+    std::atomic<bool> ownShipValid{false};
+    CThreadData dangerSearch;
+    std::vector<TDatabaseDangerObjects> dangerObjects;
+    std::array<std::vector<TDangerObject>, 2> dangerResults;
+    std::int32_t dangerShow = 0;
+    double sectorHalfAngle = 90.0;
+    std::int32_t shipHeight = 10;
+    std::int32_t retentionSeconds = 0;
+    std::unique_ptr<std::recursive_mutex> dangerListLock;
+    std::unique_ptr<std::recursive_mutex> dangerObjectsLock;
+    std::unique_ptr<std::recursive_mutex> routeQueueLock;
+    std::unique_ptr<std::recursive_mutex> routeResultLock;
+    std::vector<TRouteCheckLeg> routeLegs;
+    CThreadData routeCheck;
+    std::vector<TDangerObject> routeResults1;
+    std::vector<TDangerObject> routeResults2;
+    std::atomic<bool> routeCheckStarted{false};
+    ViewPropertyTable properties;
+    ViewPropertyTable drawProperties;
+    std::array<double, 2> displayTime{0, 0};
+    ClassOverrideTable classOverrides;
+    std::atomic<std::uint32_t> refCount{0};
+    std::string presentationName;
+    std::int32_t maxLatitude = 0;
+    std::uint32_t maxScale = kViewMaxScale;
+    std::uint32_t minScale = kViewMinScale;
+    std::int32_t keepInsideWorld = 1;
+    std::atomic<std::int32_t> showNorthArrow{1};
+    std::atomic<std::int32_t> plainBackground{0};
+    std::atomic<std::int32_t> showDataLimit{1};
+    std::atomic<std::int32_t> showScaleBoundaries{1};
+    std::atomic<std::int32_t> extraQueryFlag{0};
+    std::atomic<std::int32_t> textDisplayMode{0};
+    std::atomic<bool> overrideFilterOn{false};
+    std::atomic<bool> piracyShown{false};
+    // The view's value of engine property 15 (its "code-15 flag").
+    bool code15Flag = false;
+
+private:
+    // Rebuilds colourMap from baseSymbolisation (identity of 1024 entries without a colour table).
+    void rebuildColourMap();
+    // Sets a projection to the view's current state; false when the engine refuses it.
+    bool setToState(chartengine::GeoProjection& p) const;
+    [[nodiscard]] bool clientRect(WinRect* out) const;
+    void clearDangerObjectsAndRedraw();
+    void applyLimitsTo(chartengine::TGeoProjectionInit& state);
+};
+
+bool StartBackgroundDraw(MapView& view);
+
+}  // namespace orveld

@@ -1,0 +1,194 @@
+// Narrow interfaces through which the chart manager and the chart views reach the subsystems that are
+// built after them: the radar overlay manager, the colour calibrator and the object-class descriptions of
+// the presentation settings, the chart catalogue, the weather overlay, the information overlay (AIO) and the
+// C-Routes route engine. Each is held in a process-wide slot that is empty until its subsystem installs an
+// implementation (quarn3 leaves them empty for now); the chart code tests the slot before every call, as
+// the views test the original global pointers. Tests install fakes and clear them with
+// resetChartInterfacesForTesting().
+//
+// Ownership: the slots hold plain pointers to objects owned by their subsystem, except the route engine,
+// which MapManager creates through the installed factory and deletes (see CRoutesManagerInstance()).
+//
+// Thread safety: slots are set and cleared on the main thread while no chart code calls them; the radar
+// manager's flags are atomics and its image lock guards its pictures against the drawing threads.
+//
+// Example:
+//   struct FakeRadar : orveld::RadarOverlayManager { ... };
+//   FakeRadar radar;  orveld::SetRadarManager3(&radar);
+//   view.EndUpdate(false);   // sets radar.reRenderRequested for the main view
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chartprogram/common/ClassOverrideTable.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HResult.h"
+#include "platform/com/Variant.h"
+
+class QImage;
+class QPainter;
+
+namespace orveld::chartengine {
+class ChartDatabase;
+class GeoProjection;
+class GeoViewport;
+class Presentation;
+}  // namespace orveld::chartengine
+
+namespace orveld {
+
+// --- Radar overlay (RadarManager3) -------------------------------------------------------------------------
+class RadarOverlayManager {
+public:
+    virtual ~RadarOverlayManager() = default;
+    // Set by the main view at the end of its outermost update bracket and by CaptureBackground; cleared by
+    // RenderImage.
+    std::atomic<bool> reRenderRequested{false};
+    // Set by the main view at the end of its outermost update bracket; the next radar turn clears it
+    // instead of redrawing the chart view.
+    std::atomic<bool> skipNextRedraw{false};
+    // Guards the manager's background and image; a view takes it around painting while its radar overlay is on.
+    std::recursive_mutex imageLock;
+
+    // Copies a newly presented chart picture as the background of the echo image and wakes the radar
+    // draw thread.
+    virtual void CaptureBackground(const QImage& picture) {}
+    // At a chart draw event: captures the chart drawn so far or paints the echo image, by the manager's mode.
+    virtual void PaintOverlay(QPainter* painter) {}
+    // Renders the echoes in the projection of the given chart picture (called under the view's radarLock).
+    virtual void RenderImage(const QImage& picture) {}
+    // Rebuilds the echo colours from the attached view's colour table (tokens 33 and 34).
+    virtual void ApplyEchoColour() {}
+};
+[[nodiscard]] RadarOverlayManager* RadarManager3();
+void SetRadarManager3(RadarOverlayManager* manager);
+
+// --- Colour calibrator and object-class descriptions (presentation settings) -------------------------------
+// One calibrated colour: its colour-token index (-1 for entries without a token) and the colour (COLORREF).
+struct tagCALCOLOR {
+    std::int32_t index = -1;
+    std::uint32_t colour = 0;
+    friend bool operator==(const tagCALCOLOR&, const tagCALCOLOR&) = default;
+};
+
+class ColourCalibrator {
+public:
+    virtual ~ColourCalibrator() = default;
+    // Palette kind 0 day, 1 dusk, 2 night (3 is taken as 1, 4 as 2); out is emptied first. Negative on failure.
+    virtual int GetCalibratedTable(int paletteKind, std::vector<tagCALCOLOR>& out, int int1Flag) = 0;
+    // Writes the calibrated palette file (one section per presentation) that ReadPaletteFile reads; flag 0 for
+    // the standard palette file, 1 for the product palette file. May throw; callers ignore its exceptions.
+    virtual void WriteCalibratedPalettes(const std::string& paletteFile, const std::string& colourFolder,
+                                         const std::vector<const chartengine::Presentation*>& presentations, int flag) = 0;
+};
+[[nodiscard]] ColourCalibrator* ChartColourCalibrator();
+void SetChartColourCalibrator(ColourCalibrator* calibrator);
+// Through the installed calibrator: without one the table is emptied and the result is -1.
+int GetCalibratedTable(int paletteKind, std::vector<tagCALCOLOR>& out, int int1Flag);
+// Through the installed calibrator: nothing without one.
+void WriteCalibratedPalettes(const std::string& paletteFile, const std::string& colourFolder,
+                             const std::vector<const chartengine::Presentation*>& presentations, int flag);
+
+class ClassDescriptions {
+public:
+    virtual ~ClassDescriptions() = default;
+    // The English description of an S-57 object class; "Antigrounding failure" for 27270.
+    [[nodiscard]] virtual std::string ObjectClassDescription(int classCode) const = 0;
+};
+[[nodiscard]] ClassDescriptions* ChartClassDescriptions();
+void SetChartClassDescriptions(ClassDescriptions* descriptions);
+// Through the installed descriptions; "" without them.
+[[nodiscard]] std::string ObjectClassDescription(int classCode);
+
+// --- Chart catalogue (CXChartCatalogue) --------------------------------------------------------------------
+class ChartCatalogueObject {
+public:
+    virtual ~ChartCatalogueObject() = default;
+    // Draws the outlines of the catalogue's charts that fall in the rectangle (picture pixels) with the
+    // projection and viewport of the picture; three colours (COLORREF). E_FAIL without a projection.
+    virtual com::HRESULT Draw(QPainter* painter, const chartengine::GeoProjection* projection,
+                              const chartengine::GeoViewport* viewport, int left, int top, int right, int bottom,
+                              std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3) = 0;
+};
+using ChartCatalogueFactory = std::function<std::shared_ptr<ChartCatalogueObject>()>;
+void SetChartCatalogueFactory(ChartCatalogueFactory factory);
+// A new catalogue object; null while no catalogue subsystem is installed.
+[[nodiscard]] std::shared_ptr<ChartCatalogueObject> CreateChartCatalogue();
+
+// --- Weather overlay (WeatherManager2) ---------------------------------------------------------------------
+struct WeatherDrawProperties {
+    std::vector<std::int32_t> codes;
+    std::vector<com::Variant> values;
+};
+class WeatherOverlayManager {
+public:
+    virtual ~WeatherOverlayManager() = default;
+    [[nodiscard]] virtual bool Initialised() const = 0;
+    [[nodiscard]] virtual bool IsOverlayVisible() const = 0;
+    [[nodiscard]] virtual bool IsDrawingSuspended() const = 0;
+    // E_FAIL for a null out pointer or without drawing component; else the weather topic.
+    virtual com::HRESULT GetTopicId(com::Guid* out) const = 0;
+    // The weather drawing component's database (one added reference), null when not initialised.
+    [[nodiscard]] virtual chartengine::ChartDatabase* GetDrawInterface() const = 0;
+    virtual void BuildDrawProperties() = 0;
+    [[nodiscard]] virtual const WeatherDrawProperties& GetDrawProperties() const = 0;
+};
+[[nodiscard]] WeatherOverlayManager* WeatherManager2();
+void SetWeatherManager2(WeatherOverlayManager* manager);
+
+// --- Information overlay (AIO layer manager of a view) -----------------------------------------------------
+class AioLayerRenderer {
+public:
+    virtual ~AioLayerRenderer() = default;
+    // Draws the notices into the painter with the picture's projection and viewport.
+    virtual com::HRESULT Render(QPainter* painter, const chartengine::GeoProjection* projection,
+                                const chartengine::GeoViewport* viewport) = 0;
+    // Seven display switches used by the next rendering.
+    virtual int SetDisplaySwitches(const std::array<std::uint8_t, 7>& switches) = 0;
+    virtual int SelectFeature(std::int32_t id1, std::int32_t id2) = 0;
+    virtual int ClearSelection() = 0;
+};
+class AioLayerManager {
+public:
+    virtual ~AioLayerManager() = default;
+    // Makes the area and text renderers; false when the AIO workspace cannot be opened.
+    virtual bool CreateRenderers(std::shared_ptr<AioLayerRenderer>& area, std::shared_ptr<AioLayerRenderer>& text) = 0;
+};
+using AioLayerManagerFactory = std::function<std::shared_ptr<AioLayerManager>()>;
+void SetAioLayerManagerFactory(AioLayerManagerFactory factory);
+// The layer manager a new view holds; null while the information overlay is absent.
+[[nodiscard]] std::shared_ptr<AioLayerManager> CreateAioLayerManager();
+
+// --- C-Routes route engine (CRoutesManager) ----------------------------------------------------------------
+class RouteEngineClient {
+public:
+    virtual ~RouteEngineClient() = default;
+    // Key "use_database" of section "Config" of "CRoutes.ini"; "" when missing.
+    [[nodiscard]] virtual std::string ReadDatabaseSetting() const = 0;
+    // Creates and configures the route engine over the database; may throw (callers catch).
+    virtual void Initialize(chartengine::ChartDatabase* database) = 0;
+    // Releases the engine; harmless when already shut down.
+    virtual void Shutdown() = 0;
+};
+using RouteEngineFactory = std::function<std::unique_ptr<RouteEngineClient>()>;
+void SetCRoutesManagerFactory(RouteEngineFactory factory);
+// The single instance; null when none exists.
+[[nodiscard]] RouteEngineClient* CRoutesManagerInstance();
+// Creates the instance through the factory when none exists (nothing without a factory).
+void CreateCRoutesManagerIfAbsent();
+// Deletes the instance, whoever created it, and clears the slot.
+void DeleteCRoutesManager();
+// CRoutesManager::ReadDatabaseSetting through the instance; "" without one.
+[[nodiscard]] std::string CRoutesReadDatabaseSetting();
+
+// Empties every slot and factory.
+void resetChartInterfacesForTesting();
+
+}  // namespace orveld

@@ -1,0 +1,236 @@
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/Splash.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/MessageBox.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+
+namespace orveld {
+
+namespace {
+bool equalNoCase(const std::string& a, const char* b)
+{
+    const std::string_view bv(b);
+    return a.size() == bv.size() &&
+           std::equal(a.begin(), a.end(), bv.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+bool skippedDatabase(const std::string& name)
+{
+    return equalNoCase(name, "CHART SUPPLEMENTARY INFORMATION") || equalNoCase(name, "ChartletsBase") || equalNoCase(name, "TestBase");
+}
+
+// The display name without its " [n]" suffix.
+std::string plainName(const std::string& display)
+{
+    const auto p = display.find(" [");
+    return p == std::string::npos ? display : display.substr(0, p);
+}
+}  // namespace
+
+// --- panels ------------------------------------------------------------------------------------------------------
+
+ChartPanel::ChartPanel(QWidget* parent) : ChartAreaPlaceholder(parent)
+{
+    m_width = width();
+    m_height = height();
+}
+
+QSize ChartPanel::ClientSize() const { return {m_width.load(), m_height.load()}; }
+
+QSize ChartPanel::ScreenSize() const
+{
+    if (const QScreen* s = screen()) return s->geometry().size();
+    if (const QScreen* p = QGuiApplication::primaryScreen()) return p->geometry().size();
+    return {1920, 1080};
+}
+
+bool ChartPanel::IsVisibleAt(QPoint clientPoint) const
+{
+    if (!isVisible()) return false;
+    return QApplication::widgetAt(mapToGlobal(clientPoint)) == this;
+}
+
+void ChartPanel::resizeEvent(QResizeEvent* event)
+{
+    ChartAreaPlaceholder::resizeEvent(event);
+    m_width = event->size().width();
+    m_height = event->size().height();
+    if (onResize) onResize(event->size());
+}
+
+// --- callbacks ---------------------------------------------------------------------------------------------------
+
+std::int32_t ChartManagerOwnerCallback(std::int32_t kind, std::int32_t, std::int32_t, std::int32_t, const char* text)
+{
+    if (kind == kOwnerProgress && text) SplashShowInfo(text);
+    return 0;
+}
+
+ChartViewSignals& chartViewSignals()
+{
+    static ChartViewSignals s;
+    return s;
+}
+
+void resetChartViewSignalsForTesting()
+{
+    auto& s = chartViewSignals();
+    for (auto* f : {&s.mainViewFirstPicture, &s.newMainPicture, &s.chartRedrawRequested, &s.routeCheckResultsReady,
+                    &s.chartSetListChanged, &s.newOverviewPicture, &s.dangerResultsReady, &s.newThirdViewPicture, &s.systemStarted})
+        *f = false;
+    s.dangerCount = 0;
+    s.cautionCount = 0;
+}
+
+std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
+{
+    auto& s = chartViewSignals();
+    switch (code) {
+    case kNotifyNewPicture:
+        if (value == 1) {
+            if (!s.mainViewFirstPicture.exchange(true)) break;
+            s.newMainPicture = true;
+        } else {
+            s.chartRedrawRequested = true;
+        }
+        break;
+    case kNotifyRouteResults:
+        s.routeCheckResultsReady = true;
+        break;
+    case 6:
+        s.chartSetListChanged = true;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, std::int32_t, const char*)
+{
+    auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newOverviewPicture = true;
+    if (code == kNotifyDangerResults && s.systemStarted && s.mainViewFirstPicture && view) {
+        if (view->dangerListLock) {
+            std::lock_guard lock(*view->dangerListLock);
+            s.dangerCount = static_cast<std::int32_t>(view->dangerResults[0].size());
+            s.cautionCount = static_cast<std::int32_t>(view->dangerResults[1].size());
+        }
+        s.dangerResultsReady = true;
+    }
+    return 0;
+}
+
+std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*)
+{
+    auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newThirdViewPicture = true;
+    return 0;
+}
+
+void InstallChartEngineVersionProbe()
+{
+    SetEngineVersionProbe([] {
+        static std::once_flag once;
+        std::call_once(once, [] { ProbeEngineVersion(); });
+        return ChartEngineVersion;
+    });
+}
+
+// --- initial values and databases --------------------------------------------------------------------------
+
+TMapViewInitialValues MainWindowInitialValues(const SettingsImage& settings, int screenWidth, int screenHeight)
+{
+    TMapViewInitialValues v;
+    MapView::GetDefaultInitialValues(v.settings);
+    v.centreLon = deg2nrm(10.6617167);
+    v.centreLat = deg2nrm(58.9001333);
+    v.scale = 20000000.0;
+    v.screenDiagonal = settings.get(SettingsFields::screen_size) - 0.2;
+    v.aspectWidth = settings.get(SettingsFields::aspect_across);
+    v.aspectHeight = settings.get(SettingsFields::aspect_height);
+    v.resolutionX = screenWidth;
+    v.resolutionY = screenHeight;
+    v.presentationName = "S52";
+    v.showDataLimit = 1;
+    v.showScaleBoundaries = 1;
+    v.showNorthArrow = 1;
+    v.displayCategory = 2;
+    v.shipHeight = 0;
+    return v;
+}
+
+std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, os::IniFile& mirrow,
+                                                           const std::function<void(std::string_view)>& progress)
+{
+    std::vector<ChartDatabaseEntry> list;
+    const std::int32_t n = GetDatabaseCount(&manager);
+    if (n == 0) ShowLanguageMessage(ChartEngineMessageSection, 102, kMessageWarning);
+
+    const auto sections = mirrow.readSections();
+    if (std::find(sections.begin(), sections.end(), std::string("SelectedChartDBs")) == sections.end()) {
+        // The old choice by position: chartset_<k> of [MenuSetup], k counting the databases not left out.
+        int k = 1;
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::string name;
+            manager.GetDatabaseName(i, &name, nullptr);
+            if (skippedDatabase(name)) continue;
+            if (mirrow.readBool("MenuSetup", "chartset_" + std::to_string(k), false)) mirrow.writeBool("SelectedChartDBs", name, true);
+            ++k;
+        }
+        (void)mirrow.save();
+    }
+
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::string name, display;
+        manager.GetDatabaseName(i, &name, &display);
+        if (skippedDatabase(name)) continue;
+        if (display.empty()) display = name;
+        if (progress) progress(display);
+        bool selected = mirrow.readBool("SelectedChartDBs", name, false);
+        if (selected) {
+            if (ReadUpdatingMarker(&manager, name)) {
+                char text[512];
+                std::snprintf(text, sizeof text,
+                              "The database %s can not be used until loading is completed in S63 Loader.\n"
+                              "Return to S63 Loader to complete loading.",
+                              name.c_str());
+                (void)os::showMessageBox(text, "Cannot load database", os::MessageIcon::Warning);
+                selected = false;
+            } else if (manager.AddBase(name) == 0) {
+                ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning);
+                continue;
+            }
+        }
+        list.push_back({name, display, selected});
+    }
+    if (list.empty()) ShowLanguageMessage(ChartEngineMessageSection, 115, kMessageWarning);
+
+    // "World" and "Professional+" together: "World" is closed.
+    const auto find = [&list](const char* wanted) {
+        return std::find_if(list.begin(), list.end(), [wanted](const ChartDatabaseEntry& e) { return e.selected && plainName(e.displayName) == wanted; });
+    };
+    const auto world = find("World");
+    if (world != list.end() && find("Professional+") != list.end()) {
+        world->selected = false;
+        if (manager.RemoveBase(world->name) == 0) ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning);
+    }
+    return list;
+}
+
+}  // namespace orveld

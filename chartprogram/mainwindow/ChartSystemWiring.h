@@ -1,0 +1,102 @@
+// The main window's side of the chart system: the panels the chart views draw for (ChartPanel: MapPanel,
+// MiniPanel, ServPanel), the chart manager's owner callback (progress texts to the splash), the views'
+// notification callbacks with the flags they set for the main window's timers, the splash's engine-version
+// probe, the initial values of the views, and the opening of the chart databases chosen in Mirrow.ini.
+//
+// Thread safety: main (GUI) thread, except ChartPanel::ClientSize and the notification flags, which the
+// views' drawing threads may reach.
+//
+// Example:
+//   InstallChartEngineVersionProbe();                 // before the splash is shown
+//   manager.SetOwnerCallback(&ChartManagerOwnerCallback);
+//   auto list = OpenSelectedChartDatabases(manager, mirrow);
+//   TMapViewInitialValues values = MainWindowInitialValues(settingsImage(), 1920, 1080);
+#pragma once
+
+#include "chartprogram/chartview/ChartWindow.h"
+#include "chartprogram/chartview/MapRecords.h"
+#include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orveld::os {
+class IniFile;
+}
+
+namespace orveld {
+
+class MapManager;
+class MapView;
+class SettingsImage;
+
+// A panel of the main window that a chart view draws for.
+class ChartPanel : public ChartAreaPlaceholder, public ChartWindow {
+    Q_OBJECT
+public:
+    explicit ChartPanel(QWidget* parent = nullptr);
+    [[nodiscard]] QSize ClientSize() const override;
+    [[nodiscard]] QSize ScreenSize() const override;
+    [[nodiscard]] bool IsVisibleAt(QPoint clientPoint) const override;
+    // Called after every resize (the main window places the overview panel with it).
+    std::function<void(QSize)> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
+};
+
+// The owner callback of the chart manager: kind-1 texts go to the splash; log lines are ignored. Result 0.
+std::int32_t ChartManagerOwnerCallback(std::int32_t kind, std::int32_t level, std::int32_t, std::int32_t, const char* text);
+
+// What the views' notification callbacks tell the main window's timers.
+struct ChartViewSignals {
+    std::atomic<bool> mainViewFirstPicture{false};
+    std::atomic<bool> newMainPicture{false};
+    std::atomic<bool> chartRedrawRequested{false};
+    std::atomic<bool> routeCheckResultsReady{false};
+    std::atomic<bool> chartSetListChanged{false};
+    std::atomic<bool> newOverviewPicture{false};
+    std::atomic<bool> dangerResultsReady{false};
+    std::atomic<std::int32_t> dangerCount{0};
+    std::atomic<std::int32_t> cautionCount{0};
+    std::atomic<bool> newThirdViewPicture{false};
+    std::atomic<bool> systemStarted{false};
+};
+[[nodiscard]] ChartViewSignals& chartViewSignals();
+void resetChartViewSignalsForTesting();
+
+// The views' callbacks (view 27, 28, 29).
+std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
+std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
+std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
+
+// The splash asks the chart engine for its version through ProbeEngineVersion, run once.
+void InstallChartEngineVersionProbe();
+
+// The views' starting values: the defaults, centre 10.6617167 E 58.9001333 N, scale 1:20 000 000, the
+// monitor's geometry (its size less 0.2 inches, its aspect, the screen's pixels), presentation "S52", data
+// limit, scale boundaries and north arrow shown, display category 2, ship height 0.
+[[nodiscard]] TMapViewInitialValues MainWindowInitialValues(const SettingsImage& settings, int screenWidth, int screenHeight);
+
+// One chart database of the main window's list: its display name and whether it is chosen (open).
+struct ChartDatabaseEntry {
+    std::string name;
+    std::string displayName;
+    bool selected = false;
+};
+// Lists the installed databases (leaving out "CHART SUPPLEMENTARY INFORMATION", "ChartletsBase" and
+// "TestBase") and opens those chosen under [SelectedChartDBs] of the main settings file (converting the old
+// [MenuSetup] chartset_<k> choice once when that section is missing). Shows the warnings "C-Map" 102 (no
+// database), 113 (a chosen database cannot be opened or closed; it is left out) and 115 (none listed), and
+// closes "World" when "Professional+" is chosen too. The display names go to progress (the splash).
+[[nodiscard]] std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, os::IniFile& mainSettings,
+                                                                         const std::function<void(std::string_view)>& progress);
+
+}  // namespace orveld

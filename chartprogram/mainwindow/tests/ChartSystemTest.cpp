@@ -1,0 +1,254 @@
+// The main window's chart-system step against a temporary program folder: installation check, the chart
+// databases chosen in Mirrow.ini, the three views on their panels with the start-up's initial values, the
+// splash texts, the fatal message without a database, and the views' notification flags.
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/Splash.h"
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Power.h"
+#include "platform/os/Registry.h"
+#include "testing/TempProgramFolder.h"
+
+#include <QtWidgets/QLabel>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+class ChartSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+        os::setShutdownRunnerForTesting([](const std::string&, const std::vector<std::string>&) { return true; });
+    }
+    void TearDown() override {
+        os::setShutdownRunnerForTesting(nullptr);
+        os::setMessageBoxHandler(nullptr);
+        DestroySplash();
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        std::filesystem::current_path(m_cwd);
+    }
+    // The first start-up tick (system initialisation and the chart system) with the splash texts captured.
+    void firstTick(TForm1& form) {
+        form.startupHooks().showInfo = [this](std::string_view t) { splash.emplace_back(t); };
+        FormsCreated = true;
+        form.iTimers1Timer3();
+    }
+    // The chart-engine messages of the language file.
+    static void writeLanguageFile(const testing::TempProgramFolder& folder) {
+        folder.writeFile("english.lng", "[C-Map]\r\n101=The chart engine is not installed.\r\n102=No chart database was found.\r\n"
+                                        "113=A selected chart database could not be selected or released.\r\n");
+    }
+    [[nodiscard]] bool boxWith(const std::string& text) const {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const os::MessageBoxRequest& b) { return b.text == text; });
+    }
+
+    testing::TempProgramFolder home;
+    std::vector<os::MessageBoxRequest> boxes;
+    std::vector<std::string> splash;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(ChartSystemTest, TheChosenDatabaseOpensAndTheThreeViewsAreRegistered) {
+    installTestCharts();
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    TForm1 form;
+    firstTick(form);
+    ASSERT_FALSE(FatalStop());
+    MapManager* manager = form.mapManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->initialised, 1);
+    ASSERT_EQ(manager->databases.size(), 1u);
+    EXPECT_EQ(manager->databases[0].name, "TestENC");
+    EXPECT_TRUE(manager->useProductPalette);
+    ASSERT_EQ(manager->views.size(), 3u);
+    const std::pair<MapView*, QWidget*> views[] = {{form.g_map(), form.MapPanel}, {form.g_mini(), form.MiniPanel}, {form.g_serv(), form.ServPanel}};
+    const int ids[] = {27, 28, 29};
+    for (int i = 0; i < 3; ++i) {
+        MapView* v = views[i].first;
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->viewId, ids[i]);
+        EXPECT_EQ(v->initialised, 1);
+        EXPECT_EQ(v->ready, 1);
+        EXPECT_EQ(dynamic_cast<QWidget*>(v->window), views[i].second);
+        EXPECT_EQ(v->databases.size(), 1u);
+        // The start-up's initial values.
+        EXPECT_EQ(v->centreLon, deg2nrm(10.6617167));
+        EXPECT_EQ(v->presentationName, "S52");
+        EXPECT_EQ(v->showNorthArrow, 1);
+        EXPECT_EQ(v->showScaleBoundaries, 1);
+        EXPECT_EQ(v->shipHeight, 0);
+    }
+    EXPECT_EQ(form.g_map()->scaleValue, 20000000.0);
+    EXPECT_EQ(MainChartView(), form.g_map());
+    EXPECT_TRUE(form.MiniPanel->parentWidget() == form.MapPanel);
+    EXPECT_FALSE(form.ServPanel->isVisible());
+    // The views wait in their start-up brackets until the window is maximised.
+    EXPECT_GT(form.g_map()->updateCount, 0);
+    EXPECT_EQ(form.g_serv()->updateCount, 0);
+    const std::vector<std::string> expected = {"C-Map manager init", "TestENC",          "C-Map init g_map", "C-Map add g_map",
+                                               "C-Map init g_mini",  "C-Map add g_mini", "C-Map init g_serv", "C-Map add g_serv"};
+    std::vector<std::string> chart;
+    for (const auto& s : splash)
+        if (s.rfind("C-Map", 0) == 0 || s == "TestENC") chart.push_back(s);
+    EXPECT_EQ(chart, expected);
+    EXPECT_EQ(form.chartDatabaseEntries(), (std::vector<std::pair<std::string, bool>>{{"TestENC", true}}));
+
+    // The remaining start-up ticks close the brackets.
+    for (int i = 0; i < 4; ++i) form.iTimers1Timer3();
+    EXPECT_EQ(form.g_map()->updateCount, 0);
+    EXPECT_EQ(form.g_mini()->updateCount, 0);
+}
+
+TEST_F(ChartSystemTest, AnUnchosenDatabaseStaysClosedAndIsListed) {
+    installTestCharts();
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=0\r\n");
+    TForm1 form;
+    firstTick(form);
+    ASSERT_NE(form.mapManager(), nullptr);
+    EXPECT_TRUE(form.mapManager()->databases.empty());
+    EXPECT_EQ(form.chartDatabaseEntries(), (std::vector<std::pair<std::string, bool>>{{"TestENC", false}}));
+    EXPECT_EQ(form.mapManager()->views.size(), 3u);
+}
+
+TEST_F(ChartSystemTest, WithoutAnInstalledDatabaseTheStartUpEndsWithTheChartEngineMessage) {
+    struct Case {
+        const char* what;
+        bool engine;
+        const char* text;
+    };
+    for (const Case& c : {Case{"engine registered, no database", true, "No chart database was found."},
+                          Case{"nothing installed", false, "The chart engine is not installed."}}) {
+        resetProgramState();
+        boxes.clear();
+        testing::TempProgramFolder folder;
+        writeLanguageFile(folder);
+        if (c.engine) (void)chartengine::RegisterChartEngine(os::Registry::machine());
+        TForm1 form;
+        firstTick(form);
+        EXPECT_TRUE(FatalStop()) << c.what;
+        EXPECT_TRUE(boxWith(c.text)) << c.what;
+        EXPECT_EQ(form.g_map(), nullptr) << c.what;
+        EXPECT_EQ(form.startup().phase(), StartupPhase::Stopped) << c.what;
+        for (int n = 1; n <= 5; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << c.what;
+    }
+}
+
+TEST_F(ChartSystemTest, OldChartSetChoiceIsConvertedAndWorldGivesWayToProfessional) {
+    auto& registry = os::Registry::machine();
+    (void)chartengine::RegisterChartEngine(registry);
+    for (const char* name : {"TestBase", "World", "Professional+", "Harbour"})
+        (void)chartengine::RegisterChartDatabase(registry, name, std::string("Charts\\") + name, "");
+    // chartset_k counts the databases that are listed ("TestBase" is not): World 1, Professional+ 2, Harbour 3.
+    home.writeFile("Mirrow.ini", "[MenuSetup]\r\nchartset_1=1\r\nchartset_2=1\r\nchartset_3=0\r\n");
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    std::vector<std::string> progress;
+    std::vector<ChartDatabaseEntry> list;
+    {
+        os::IniFile mirrow(home.path() / "Mirrow.ini");
+        list = OpenSelectedChartDatabases(manager, mirrow, [&](std::string_view t) { progress.emplace_back(t); });
+    }
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "World");
+    EXPECT_FALSE(list[0].selected);   // closed again: Professional+ is chosen too
+    EXPECT_TRUE(list[1].selected);
+    EXPECT_FALSE(list[2].selected);
+    EXPECT_FALSE(manager.HasBase("World"));
+    EXPECT_TRUE(manager.HasBase("Professional+"));
+    EXPECT_EQ(progress, (std::vector<std::string>{"World", "Professional+", "Harbour"}));
+    // Written back once: the next start reads the new section.
+    const os::IniFile back(home.path() / "Mirrow.ini");
+    EXPECT_TRUE(back.readBool("SelectedChartDBs", "World", false));
+    EXPECT_TRUE(back.readBool("SelectedChartDBs", "Professional+", false));
+    EXPECT_FALSE(back.valueExists("SelectedChartDBs", "Harbour"));
+    EXPECT_TRUE(boxes.empty());
+
+    // A chosen database that cannot be opened is left out with a warning.
+    writeLanguageFile(home);
+    home.writeFile("Mirrow.ini", "[SelectedChartDBs]\r\nHarbour=1\r\n");
+    std::filesystem::remove_all(home.path() / "Charts" / "Harbour");
+    std::filesystem::create_directories(home.path() / "Charts" / "Harbour" / "charts.sqlite");   // not a file
+    MapManager second;
+    ASSERT_EQ(second.Init(""), 1);
+    os::IniFile mirrow(home.path() / "Mirrow.ini");
+    list = OpenSelectedChartDatabases(second, mirrow, nullptr);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_TRUE(boxWith("A selected chart database could not be selected or released."));
+}
+
+TEST_F(ChartSystemTest, InitialValuesFromTheMonitorSettings) {
+    SettingsImage s;
+    s.set(SettingsFields::screen_size, std::int16_t{24});
+    s.set(SettingsFields::aspect_across, 16.0f);
+    s.set(SettingsFields::aspect_height, 9.0f);
+    const TMapViewInitialValues v = MainWindowInitialValues(s, 1920, 1200);
+    EXPECT_DOUBLE_EQ(v.screenDiagonal, 23.8);
+    EXPECT_EQ(v.aspectWidth, 16.0);
+    EXPECT_EQ(v.resolutionX, 1920);
+    EXPECT_EQ(v.resolutionY, 1200);
+    EXPECT_EQ(v.centreLat, deg2nrm(58.9001333));
+    EXPECT_EQ(v.scale, 20000000.0);
+    EXPECT_EQ(v.settings.safetyContour, 10.0f);   // the defaults of the settings
+    EXPECT_EQ(v.displayCategory, 2);
+    EXPECT_EQ(v.showDataLimit, 1);
+    EXPECT_EQ(v.plainBackground, 0);
+}
+
+TEST_F(ChartSystemTest, NotificationFlagsAndTheSplashSide) {
+    auto& s = chartViewSignals();
+    EXPECT_EQ(MainViewNotify(1, 1, nullptr, 0, ""), 0);
+    EXPECT_TRUE(s.mainViewFirstPicture);
+    EXPECT_FALSE(s.newMainPicture);   // the first picture only marks itself
+    MainViewNotify(1, 1, nullptr, 0, "");
+    EXPECT_TRUE(s.newMainPicture);
+    MainViewNotify(1, 0, nullptr, 0, "");
+    EXPECT_TRUE(s.chartRedrawRequested);
+    MainViewNotify(5, 0, nullptr, 0, "");
+    EXPECT_TRUE(s.routeCheckResultsReady);
+    MainViewNotify(3, 0, nullptr, 0, "log");   // ignored
+    ThirdViewNotify(1, 1, nullptr, 0, "");
+    EXPECT_TRUE(s.newThirdViewPicture);
+    MapView overview;
+    OverviewViewNotify(4, 0, &overview, 0, "");
+    EXPECT_FALSE(s.dangerResultsReady);   // the start-up has not completed
+    s.systemStarted = true;
+    OverviewViewNotify(4, 0, &overview, 0, "");
+    EXPECT_TRUE(s.dangerResultsReady);
+
+    frmSplash = new TfrmSplash;
+    frmSplash->show();
+    ChartManagerOwnerCallback(1, 0, 0, 0, "Tide Info");
+    EXPECT_EQ(frmSplash->txInfo->text(), "Tide Info");
+    ChartManagerOwnerCallback(0, 1, 0, 0, "<MapManager::AddBase> Adding database (x)");
+    EXPECT_EQ(frmSplash->txInfo->text(), "Tide Info");
+
+    // The splash's version: the chart engine reports 5.2.
+    InstallChartEngineVersionProbe();
+    EXPECT_EQ(SplashVersionText(SplashEngineVersion()), "Ver. 4.7.2.31");
+    SetEngineVersionProbe(nullptr);
+}
+
+}  // namespace
+}  // namespace orveld
