@@ -163,7 +163,7 @@ TEST(Iso8211Dumps, EveryRepeatTheFieldHoldsIsRead) {
 }
 
 TEST(Iso8211Dumps, TheS101FileReadsWhole) {
-    // S-101 (S-100 Part 10a) is ISO 8211 too: b48 reals, repeating groups after "\\*".
+    // S-101 (S-100 ISO 8211 encoding) is ISO 8211 too: b48 reals, repeating groups after "\\*".
     Module module;
     ASSERT_EQ(module.openFile((orveld::testing::testDataFolder() /
                                "enc/s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT/S-101/DATASET_FILES/10100AA_X0000.000")

@@ -304,8 +304,8 @@ TEST(Iso8211Writer, RealCellsWrittenBackOpenInGdalAlike) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file() || name.size() != 12 || name[8] != '.' || !std::isdigit(static_cast<unsigned char>(name[9])))
             continue;
-        const GdalSummary original = gdalSummary(e.path());
-        if (!original.opened) continue;   // AA500004 (undefined field) and the S-101 files
+        const GdalSummary source = gdalSummary(e.path());
+        if (!source.opened) continue;   // AA500004 (undefined field) and the S-101 files
         Module m;
         ASSERT_EQ(m.openFile(e.path().string()), Status::kOk) << e.path();
         ModuleWriter w;
@@ -323,7 +323,7 @@ TEST(Iso8211Writer, RealCellsWrittenBackOpenInGdalAlike) {
         ASSERT_TRUE(w.close());
         const GdalSummary again = gdalSummary(copy);
         ASSERT_TRUE(again.opened) << e.path();
-        EXPECT_EQ(again.layers, original.layers) << e.path();
+        EXPECT_EQ(again.layers, source.layers) << e.path();
         ++files;
     }
     EXPECT_GE(files, 48);
