@@ -4,10 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace orveld::chartengine {
 
