@@ -1,8 +1,6 @@
 // The records the chart manager and the chart views pass between them:
-//   ChartPalette          a chart palette: a shared, immutable list of at most 1024 colours, compared by
-//                         identity (a copy is a new palette with the same colours);
+// (ChartPalette and TMapSymbolization are in chartprogram/common/MapSymbolization.h.)
 //   TMapGeoDatabase       one open chart database of the manager, with its engine objects and five queries;
-//   TMapSymbolization     one loaded presentation of the manager, with its palette and topic;
 //   TMapViewDatabase      one database as a view holds it;
 //   TMapViewSymb          one presentation per topic as a view holds it;
 //   WinRect               a window rectangle (left, top, right exclusive, bottom exclusive);
@@ -26,6 +24,7 @@
 #include "platform/chartengine/ColourTable.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/chartengine/EngineFactory.h"
+#include "chartprogram/common/MapSymbolization.h"
 #include "platform/chartengine/GeoInfo.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/chartengine/GeoQuery.h"
@@ -41,8 +40,6 @@ namespace orveld {
 class ChartCatalogueObject;
 
 // --- Palettes ------------------------------------------------------------------------------------------------
-inline constexpr std::size_t kChartPaletteEntries = 1024;
-using ChartPalette = std::shared_ptr<const std::vector<chartengine::ColorRef>>;
 // A new palette with the same entries (null for null).
 [[nodiscard]] ChartPalette CopyChartPalette(const ChartPalette& palette);
 // The index of the entry nearest to the colour (red, green, blue distance); 0 for an empty list.
@@ -63,13 +60,6 @@ struct TMapGeoDatabase {
     // The manual-update object that drawDatabase is seen through (what drawDatabase answers for
     // IManualUpdate); null when the plain database is drawn.
     com::ComPtr<chartengine::ManualUpdate> drawManualUpdate;
-};
-
-struct TMapSymbolization {
-    com::ComPtr<chartengine::Presentation> presentation;
-    std::string name;
-    ChartPalette palette;
-    com::Guid topicId;
 };
 
 // --- View records --------------------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "platform/chartengine/ColourTable.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <limits>
 
 namespace orveld::chartengine {
 
@@ -90,23 +92,6 @@ double srgbEncode(double linear)
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-// Number at the start of a field: leading blanks skipped, trailing text ignored, 0 when none.
-double leadingNumber(std::string_view field)
-{
-    std::string s(field.substr(0, 128));
-    const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    return (end == p || !std::isfinite(v)) ? 0.0 : v;
-}
-
-int leadingLevel(std::string_view field)
-{
-    const double v = leadingNumber(field);
-    return static_cast<int>(std::clamp(std::trunc(v), 0.0, 255.0));
-}
-
 }  // namespace
 
 std::string_view paletteTypeName(PaletteType type)
@@ -182,8 +167,56 @@ std::string_view colourTableName(PaletteType type)
     }
 }
 
-std::optional<std::vector<ColourTableEntry>> parseColourTableText(std::string_view text, std::string_view tableName)
+namespace {
+
+std::string_view skipLeadingBlanksAndPlus(std::string_view field)
 {
+    field = field.substr(0, 128);
+    while (!field.empty() && std::isspace(static_cast<unsigned char>(field.front()))) field.remove_prefix(1);
+    // from_chars takes no plus sign; strtod-style readers do.
+    if (field.size() > 1 && field.front() == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+    return field;
+}
+
+}  // namespace
+
+double leadingNumber(std::string_view field)
+{
+    field = skipLeadingBlanksAndPlus(field);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
+    return (ec != std::errc() || !std::isfinite(v)) ? 0.0 : v;
+}
+
+int leadingInteger(std::string_view field)
+{
+    field = skipLeadingBlanksAndPlus(field);
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v, 10);
+    if (ec == std::errc::result_out_of_range)
+        return (!field.empty() && field.front() == '-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (ec != std::errc()) return 0;
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::string_view readDelimitedField(std::string_view& rest, std::size_t n, char delimiter)
+{
+    std::size_t i = 0;
+    while (i < n && i < rest.size() && rest[i] != delimiter) ++i;
+    const std::string_view field = rest.substr(0, i);
+    const bool atDelimiter = i < n && i < rest.size();
+    rest.remove_prefix(atDelimiter ? i + 1 : i);
+    return field;
+}
+
+std::optional<std::vector<ColourTableEntry>> parseColourTableText(std::string_view text, std::string_view tableName,
+                                                                  ColourTableError* error)
+{
+    auto fail = [error](ColourTableError why) -> std::optional<std::vector<ColourTableEntry>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (error) *error = ColourTableError::None;
     // Lines as the table files hold them: LF or CR LF; a line longer than 255 characters reads as several.
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
@@ -203,48 +236,45 @@ std::optional<std::vector<ColourTableEntry>> parseColourTableText(std::string_vi
         if (l.size() >= 7 && l.substr(0, 6) == "Table:" && l.substr(7).substr(0, tableName.size()) == tableName && !tableName.empty())
             break;
     }
-    if (i >= lines.size()) return std::nullopt;
+    // No heading, or nothing after it: the table is not there.
+    if (i + 1 >= lines.size()) return fail(ColourTableError::NoTable);
     i += 2;   // the heading and the line after it
     std::vector<ColourTableEntry> out;
     for (; i < lines.size(); ++i) {
-        const auto l = lines[i];
-        std::vector<std::string_view> fields;
-        std::size_t p = 0;
-        while (fields.size() < 9) {
-            const std::size_t sep = l.find(';', p);
-            fields.push_back(l.substr(std::min(p, l.size()), sep == std::string_view::npos ? std::string_view::npos : sep - p));
-            if (sep == std::string_view::npos) break;
-            p = sep + 1;
-        }
-        fields.resize(8);
+        std::string_view rest = lines[i];
         ColourTableEntry e;
-        e.token = std::string(fields[0].substr(0, 31));
-        e.description = std::string(fields[1].substr(0, 31));
-        e.x = leadingNumber(fields[2]);
-        e.y = leadingNumber(fields[3]);
-        e.luminance = leadingNumber(fields[4]);
-        e.r = leadingLevel(fields[5]);
-        e.g = leadingLevel(fields[6]);
-        e.b = leadingLevel(fields[7]);
+        e.token = std::string(readDelimitedField(rest, 32, ';').substr(0, 31));
+        e.description = std::string(readDelimitedField(rest, 32, ';').substr(0, 31));
+        e.x = leadingNumber(readDelimitedField(rest, 128, ';'));
+        e.y = leadingNumber(readDelimitedField(rest, 128, ';'));
+        e.luminance = leadingNumber(readDelimitedField(rest, 128, ';'));
+        e.r = leadingInteger(readDelimitedField(rest, 128, ';'));
+        e.g = leadingInteger(readDelimitedField(rest, 128, ';'));
+        e.b = leadingInteger(readDelimitedField(rest, 128, ';'));
         out.push_back(std::move(e));
-        if (l.substr(0, 5) == "RES05" || l.substr(0, 5) == "BKAJ2") return out;
+        if (lines[i].substr(0, 5) == "RES05" || lines[i].substr(0, 5) == "BKAJ2") return out;
     }
-    return std::nullopt;   // the table ended before its last token
+    return fail(ColourTableError::PrematureEnd);   // the table ended before its last token
 }
 
-std::optional<std::vector<ColourTableEntry>> readColourTableFile(const std::filesystem::path& file, std::string_view tableName)
+std::optional<std::vector<ColourTableEntry>> readColourTableFile(const std::filesystem::path& file, std::string_view tableName,
+                                                                 ColourTableError* error)
 {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        if (error) *error = ColourTableError::NoTable;
+        return std::nullopt;
+    }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseColourTableText(text, tableName);
+    return parseColourTableText(text, tableName, error);
 }
 
 ColourSet coloursFromTable(const std::vector<ColourTableEntry>& table, PaletteType type)
 {
     ColourSet out = standardColours(type);
     for (const auto& e : table)
-        if (auto t = colourTokenFromName(e.token)) out[static_cast<std::size_t>(*t)] = makeColorRef(e.r, e.g, e.b);
+        if (auto t = colourTokenFromName(e.token))
+            out[static_cast<std::size_t>(*t)] = makeColorRef(std::clamp(e.r, 0, 255), std::clamp(e.g, 0, 255), std::clamp(e.b, 0, 255));
     return out;
 }
 

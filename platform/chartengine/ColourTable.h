@@ -79,16 +79,41 @@ struct ColourTableEntry {
     double x = 0;
     double y = 0;
     double luminance = 0;
-    int r = 0;
+    int r = 0;                // drive levels as the file gives them (normally 0..255)
     int g = 0;
     int b = 0;
 };
 
-// Reads the table headed "Table: <name>" (name compared as a prefix: DAY, DUSK, NIGHT). The line after the
-// heading is skipped; the table ends with the line of token RES05 or BKAJ2. nullopt when the heading is
-// missing or the text ends before the last token.
-[[nodiscard]] std::optional<std::vector<ColourTableEntry>> parseColourTableText(std::string_view text, std::string_view tableName);
-[[nodiscard]] std::optional<std::vector<ColourTableEntry>> readColourTableFile(const std::filesystem::path& file, std::string_view tableName);
+// Numbers of the colour files: the number at the start of the field (at most 128 characters), leading
+// blanks skipped and text after it ignored, with "." as decimal point whatever the locale; 0 when the field
+// holds none (a text such as "inf" or "nan" counts as none). Integers are read the same way without a
+// fraction and held within int.
+[[nodiscard]] double leadingNumber(std::string_view field);
+[[nodiscard]] int leadingInteger(std::string_view field);
+
+// Takes one field from the front of rest: the characters up to the delimiter (which is consumed), up to the
+// end of the text, or n characters, whichever comes first. After a full field of n characters the next
+// character is not consumed, so a delimiter right behind it reads as an empty next field.
+[[nodiscard]] std::string_view readDelimitedField(std::string_view& rest, std::size_t n, char delimiter);
+
+// Why a table could not be read.
+enum class ColourTableError {
+    None,
+    NoTable,        // no "Table: <name>" line, or the text ends right after it
+    PrematureEnd,   // the text ends before the line of token RES05 or BKAJ2
+};
+
+// Reads the table headed "Table: <name>" (name compared as a prefix: DAY, DUSK, NIGHT). Lines are LF or
+// CR LF, read 255 characters at a time. The line after the heading is skipped whatever it holds; every
+// following line is an entry (an empty one too), fields split at ";": token and description (32 characters
+// read, 31 kept), x, y and L (numbers, 0 where a field holds none) and the red, green and blue levels
+// (integers, taken as they stand); the table ends after the line that begins with RES05 or BKAJ2.
+// nullopt, with the reason in *error when given, when the table is missing or cut short.
+[[nodiscard]] std::optional<std::vector<ColourTableEntry>> parseColourTableText(std::string_view text, std::string_view tableName,
+                                                                                ColourTableError* error = nullptr);
+// The same over a file; a file that cannot be read is NoTable.
+[[nodiscard]] std::optional<std::vector<ColourTableEntry>> readColourTableFile(const std::filesystem::path& file, std::string_view tableName,
+                                                                               ColourTableError* error = nullptr);
 // DAY, DUSK or NIGHT for a palette type.
 [[nodiscard]] std::string_view colourTableName(PaletteType type);
 // The colours of a calibrated table (drive levels, clamped to 0..255) by token; tokens the table lacks keep

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace orveld::chartengine {
@@ -88,28 +89,88 @@ TEST(ColourTable, ReadsAWrittenTableAndItsDriveLevels)
     EXPECT_EQ(colours[10], makeColorRef(10, 11, 12));
 }
 
-TEST(ColourTable, RefusesOrRepairsMalformedTables)
+TEST(ColourTable, RefusesMissingOrCutTablesWithTheirReason)
 {
-    // No such table, a table that ends before its last token, and an empty name are refused.
-    EXPECT_FALSE(parseColourTableText(tableText("DAY", 63), "DUSK").has_value());
-    EXPECT_FALSE(parseColourTableText(tableText("DAY", 40), "DAY").has_value());
-    EXPECT_FALSE(parseColourTableText(tableText("DAY", 63, false), "DAY").has_value());
-    EXPECT_FALSE(parseColourTableText(tableText("DAY", 63), "").has_value());
-    EXPECT_FALSE(parseColourTableText("", "DAY").has_value());
-    // Bad numbers read as 0, levels beyond 255 are clamped, a blank line is an entry of unknown token.
-    const std::string text = "Table: DAY\n\n\nCHRED;red;abc;0.3;x;999;-5;12 blue\nBKAJ2;x;0;0;0;1;2;3";
+    struct Case {
+        std::string text;
+        const char* name;
+        ColourTableError why;
+    } cases[] = {
+        {tableText("DAY", 63), "DUSK", ColourTableError::NoTable},
+        {tableText("DAY", 63), "", ColourTableError::NoTable},
+        {"", "DAY", ColourTableError::NoTable},
+        {"Table: DAY\r\n", "DAY", ColourTableError::NoTable},          // the text ends right after the heading
+        {"Table: DAY\r\n\r\n", "DAY", ColourTableError::PrematureEnd},  // only the skipped line follows
+        {tableText("DAY", 40), "DAY", ColourTableError::PrematureEnd},
+        {tableText("DAY", 63, false), "DAY", ColourTableError::PrematureEnd},
+    };
+    for (const auto& c : cases) {
+        ColourTableError why = ColourTableError::None;
+        EXPECT_FALSE(parseColourTableText(c.text, c.name, &why).has_value()) << c.text.substr(0, 40);
+        EXPECT_EQ(why, c.why) << c.text.substr(0, 40);
+    }
+    ColourTableError why = ColourTableError::PrematureEnd;
+    EXPECT_TRUE(parseColourTableText(tableText("DUSK", 63), "DUSK", &why).has_value());
+    EXPECT_EQ(why, ColourTableError::None);
+}
+
+TEST(ColourTable, ReadsOddEntriesAsTheyStand)
+{
+    // The line after the heading is skipped even when it is an entry; a blank line is an entry of unknown
+    // token; bad numbers read as 0; levels are kept as written (the colours clamp them).
+    const std::string text = "Table: DAY\nNODTA;lost;0.28;0.31;40;1;2;3\n\nCHRED;red;abc;0.3;x;999;-5;12 blue\nBKAJ2;x;0;0;0;1;2;3";
     const auto table = parseColourTableText(text, "DAY");
     ASSERT_TRUE(table.has_value());
     ASSERT_EQ(table->size(), 3u);
     EXPECT_EQ((*table)[0].token, "");
+    EXPECT_EQ((*table)[0].r, 0);
     EXPECT_DOUBLE_EQ((*table)[1].x, 0.0);
-    EXPECT_EQ((*table)[1].r, 255);
-    EXPECT_EQ((*table)[1].g, 0);
+    EXPECT_DOUBLE_EQ((*table)[1].y, 0.3);
+    EXPECT_EQ((*table)[1].r, 999);
+    EXPECT_EQ((*table)[1].g, -5);
     EXPECT_EQ((*table)[1].b, 12);
-    // A token longer than 31 characters is cut.
+    EXPECT_EQ(coloursFromTable(*table, PaletteType::DayBright)[static_cast<int>(ColourToken::CHRED)], makeColorRef(255, 0, 12));
+    // A token longer than its 32 read characters is cut to 31; the rest of the line reads as the next fields.
     const auto longToken = parseColourTableText("Table: DAY\n\n" + std::string(300, 'A') + "\nBKAJ2;;;;;;;", "DAY");
     ASSERT_TRUE(longToken.has_value());
     EXPECT_EQ(longToken->front().token.size(), 31u);
+    EXPECT_EQ(longToken->front().description.size(), 31u);
+}
+
+TEST(ColourTable, NumbersReadTheirLeadingTextWhateverTheLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");   // a comma locale where installed
+    struct Case {
+        const char* text;
+        double number;
+        int integer;
+    } cases[] = {
+        {" 12.5abc", 12.5, 12}, {"+3", 3, 3}, {"-0.25", -0.25, 0}, {"40.", 40, 40}, {"1e3", 1000, 1},
+        {"abc", 0, 0}, {"", 0, 0}, {"inf", 0, 0}, {"nan", 0, 0}, {"99999999999", 99999999999.0, 2147483647},
+        {"-99999999999", -99999999999.0, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(leadingInteger(c.text), c.integer) << c.text;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(ColourTable, DelimitedFieldsStopAtDelimiterEndOrCount)
+{
+    std::string_view rest = "ab;cdef;;g";
+    EXPECT_EQ(readDelimitedField(rest, 8, ';'), "ab");
+    EXPECT_EQ(readDelimitedField(rest, 2, ';'), "cd");   // full: the next character stays
+    EXPECT_EQ(readDelimitedField(rest, 8, ';'), "ef");
+    EXPECT_EQ(readDelimitedField(rest, 8, ';'), "");
+    EXPECT_EQ(readDelimitedField(rest, 8, ';'), "g");
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(readDelimitedField(rest, 8, ';'), "");
+    rest = "abc;x";
+    EXPECT_EQ(readDelimitedField(rest, 3, ';'), "abc");
+    EXPECT_EQ(readDelimitedField(rest, 3, ';'), "");     // the delimiter right after a full field
+    EXPECT_EQ(rest, "x");
 }
 
 }  // namespace
