@@ -8,12 +8,21 @@
 
 set(ORVELD_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# GCC's -fsanitize=undefined leaves out float-cast-overflow (a double too large for the integer it is
+# converted to); it is named explicitly so that both compilers catch it.
+set(ORVELD_SANITIZERS address,undefined,float-cast-overflow)
+
 function(orveld_apply_common target)
   target_compile_options(${target} PRIVATE ${ORVELD_WARNINGS})
   if(ORVELD_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined -O0)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    target_compile_options(${target} PRIVATE -fsanitize=${ORVELD_SANITIZERS} -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined,float-cast-overflow -O0)
+    target_link_options(${target} PRIVATE -fsanitize=${ORVELD_SANITIZERS})
+  endif()
+  if(ORVELD_LIBFUZZER AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Every library carries the coverage instrumentation libFuzzer steers by, not only the harness.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 
