@@ -1,5 +1,6 @@
-// The quarn3 program as a process, offscreen: a second start ends at once, and a start while the
-// configuration program's window is registered is refused with its message.
+// The quarn3 program as a process, offscreen: a second start ends at once, a start while the
+// configuration program's window is registered is refused with its message, and a window folder that
+// another user planted (or one open to others) neither ends nor refuses the start.
 #include "platform/os/WindowDirectory.h"
 
 #include <QtCore/QCoreApplication>
@@ -9,6 +10,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef QUARN3_PATH
 #error "QUARN3_PATH must name the quarn3 program"
@@ -24,10 +30,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(m_home.isValid());
-        // The program's window directory lives below XDG_RUNTIME_DIR; the test looks at the same one.
-        orveld::os::WindowDirectory::setDirectoryForTesting(m_runtime.path().toStdString() + "/orveld-windows");
+        // The program's window directory lives below XDG_RUNTIME_DIR, with $HOME/.orveld-windows in its
+        // place when that one is not the user's; the test looks at the same folders.
+        m_windows = m_runtime.path().toStdString() + "/orveld-windows";
+        orveld::os::WindowDirectory::setDirectoryForTesting(m_windows, m_home.path().toStdString() + "/.orveld-windows");
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        m_env.insert("HOME", m_home.path());
         m_env.insert("ORVELD_HOME", m_home.path());
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
     }
@@ -51,8 +60,30 @@ protected:
         return false;
     }
 
+    void TearDown() override { orveld::os::WindowDirectory::setDirectoryForTesting(""); }
+
+    // Starts quarn3 next to a planted window folder holding registrations of "Orveld Setup" and
+    // "Orveld"; it must start, register its window (in the folder used in place of the planted one)
+    // and keep running.
+    void expectStartDespitePlantedFolder(const std::function<void()>& plant) {
+        orveld::os::WindowRegistration setup("TApplication", "Orveld Setup");
+        orveld::os::WindowRegistration copy("TApplication", "Orveld");
+        ASSERT_TRUE(setup.registered() && copy.registered());
+        plant();
+        ASSERT_NE(orveld::os::WindowDirectory::directory(), m_windows);
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(waitForWindow("Orveld", p)) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(p.state() == QProcess::Running);
+        EXPECT_EQ(p.readAllStandardError().toStdString().find("Stop Setup and try again!"), std::string::npos);
+        p.kill();
+        p.waitForFinished(kQuickExitMs);
+    }
+
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
+    std::string m_windows;
     QProcessEnvironment m_env;
 };
 
@@ -84,6 +115,15 @@ TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {
     // Offscreen, the message box is answered and written to the error output.
     EXPECT_NE(p.readAllStandardError().toStdString().find("Stop Setup and try again!"), std::string::npos);
     EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
+}
+
+TEST_F(Quarn3Process, WindowFolderOpenToOthersNeitherEndsNorRefusesTheStart) {
+    expectStartDespitePlantedFolder([this] { ASSERT_EQ(::chmod(m_windows.c_str(), 0777), 0); });
+}
+
+TEST_F(Quarn3Process, WindowFolderOfAnotherUserNeitherEndsNorRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another user";
+    expectStartDespitePlantedFolder([this] { ASSERT_EQ(::chown(m_windows.c_str(), 65534, 65534), 0); });
 }
 
 }  // namespace
