@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (port == kStrangerPort && !t.ais_multiport_input && fuzzworld::alertList(manager) != alertsBefore)
             fuzzworld::fail("a sentence from an unconfigured port changed the alert list");
         fuzzworld::checkOwnShip(ownShipState());
+        fuzzworld::checkProprietary(proprietaryState());
     }
     manager.PeriodicTick();
 

@@ -16,6 +16,7 @@
 #include "chartprogram/sensors/AisTargetStore.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/ProprietarySentences.h"
 #include "chartprogram/sensors/RadarOwnShipData.h"
 #include "chartprogram/sensors/RadarTargetSentences.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -146,6 +147,16 @@ inline void checkOwnShip(const OwnShipState& s) {
     if (s.observedBearing < 0.0 || s.observedBearing > 360.0) fail("observed bearing outside 0..360");
     if (s.currentSet < 0.0 || s.currentSet > 360.0) fail("current set outside 0..360");
     if (s.radarCursorBearing < 0.0 || s.radarCursorBearing > 360.001) fail("radar cursor bearing outside 0..360");
+}
+
+// The autopilot's course to steer is a course, and the external plot holds numbers.
+inline void checkProprietary(const ProprietaryState& s) {
+    if (!(s.autopilotCourseToSteer >= 0.0 && s.autopilotCourseToSteer <= 360.0)) fail("course to steer outside 0..360");
+    if (!finiteAll({s.autopilotSetCourse, s.autopilotRateSetting, s.autopilotRateSliderValue}))
+        fail("autopilot value not finite");
+    if (!(std::fabs(s.plotReferenceOrientation) <= 360.0)) fail("plot orientation out of range");
+    for (std::size_t i = 0; i < s.plotA.size(); ++i)
+        if (!finiteAll({s.plotA[i], s.plotB[i]})) fail("external plot value not finite");
 }
 
 // The target side of quarn3: a table (kept for the process: it is 6.7 MB), and per input a fresh
