@@ -90,8 +90,13 @@ function(orveld_fuzzer name)
   target_link_libraries(${_target} PRIVATE ${ARG_DEPS})
   orveld_apply_common(${_target})
   if(ORVELD_BUILD_TESTS)
-    # The seed corpus runs as a regression test whatever the compiler: it looks for crashes only.
-    add_test(NAME fuzz_${name} COMMAND ${_target} "${ARG_CORPUS}")
+    # The seed corpus runs as a regression test whatever the compiler: it looks for crashes only. A
+    # libFuzzer program only replays it (-runs=0) and never writes new inputs into the repository.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORVELD_LIBFUZZER)
+      add_test(NAME fuzz_${name} COMMAND ${_target} -runs=0 "${ARG_CORPUS}")
+    else()
+      add_test(NAME fuzz_${name} COMMAND ${_target} "${ARG_CORPUS}")
+    endif()
     set_tests_properties(fuzz_${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp"
       TIMEOUT 600)

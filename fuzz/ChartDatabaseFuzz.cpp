@@ -122,8 +122,9 @@ void removeFolders() {
 }
 
 void makeBaseDatabase() {
-    char pattern[] = "/tmp/orveld-fuzz-chartdb-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    // In memory where the system offers it: the database syncs every commit, a disk would set the pace.
+    std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/orveld-fuzz-chartdb-XXXXXX" : "/tmp/orveld-fuzz-chartdb-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr) std::abort();
     baseFolder() = fs::path(made) / "base";
     std::atexit(removeFolders);
