@@ -61,6 +61,8 @@ std::string_view numberStart(std::string_view v, bool& negative) {
         negative = v.front() == '-';
         v.remove_prefix(1);
     }
+    // A second sign makes the field unreadable, as it does for the scanner.
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) return {};
     return v;
 }
 
