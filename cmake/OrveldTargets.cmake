@@ -8,12 +8,21 @@
 
 set(ORVELD_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# GCC's -fsanitize=undefined leaves out float-cast-overflow (a double too large for the integer it is
+# converted to); it is named explicitly so that both compilers catch it.
+set(ORVELD_SANITIZERS address,undefined,float-cast-overflow)
+
 function(orveld_apply_common target)
   target_compile_options(${target} PRIVATE ${ORVELD_WARNINGS})
   if(ORVELD_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined -O0)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    target_compile_options(${target} PRIVATE -fsanitize=${ORVELD_SANITIZERS} -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined,float-cast-overflow -O0)
+    target_link_options(${target} PRIVATE -fsanitize=${ORVELD_SANITIZERS})
+  endif()
+  if(ORVELD_LIBFUZZER AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Every library carries the coverage instrumentation libFuzzer steers by, not only the harness.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 
@@ -81,8 +90,13 @@ function(orveld_fuzzer name)
   target_link_libraries(${_target} PRIVATE ${ARG_DEPS})
   orveld_apply_common(${_target})
   if(ORVELD_BUILD_TESTS)
-    # The seed corpus runs as a regression test whatever the compiler: it looks for crashes only.
-    add_test(NAME fuzz_${name} COMMAND ${_target} "${ARG_CORPUS}")
+    # The seed corpus runs as a regression test whatever the compiler: it looks for crashes only. A
+    # libFuzzer program only replays it (-runs=0) and never writes new inputs into the repository.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORVELD_LIBFUZZER)
+      add_test(NAME fuzz_${name} COMMAND ${_target} -runs=0 "${ARG_CORPUS}")
+    else()
+      add_test(NAME fuzz_${name} COMMAND ${_target} "${ARG_CORPUS}")
+    endif()
     set_tests_properties(fuzz_${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp"
       TIMEOUT 600)

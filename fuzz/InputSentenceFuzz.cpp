@@ -1,7 +1,15 @@
 // Fuzz target of the sentence input: bytes from a serial port or network link go through the
-// assembler, the checksum, the talker/sentence tables and every own-ship and proprietary handler.
-// The first bytes choose the autopilot kind, a sentence id for each sensor entry and the chunk sizes,
-// so every handler is reachable; the rest is the byte stream.
+// assembler, the checksum, the talker/sentence tables, every own-ship and proprietary handler and, as in
+// quarn3, the real OtherSentenceDispatcher with an alert manager, the NAVTEX reception and a route sink
+// behind it. The first bytes choose the autopilot kind, a sentence id for each sensor entry and the
+// chunk sizes, so every handler is reachable; the rest is the byte stream. Each line's checksum is made
+// right (mutated sentences would otherwise die at the "*hh" check) unless bit 3 of the first byte keeps
+// the stream as it is, so wrong checksums and broken lines are tried too.
+//
+// Invariants: every own-ship and autopilot value stays a finite number, bearings and courses stay in
+// 0..360.
+#include "fuzz/SentenceFuzzWorld.h"
+
 #include "chartprogram/sensors/InputParser.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/ProprietarySentences.h"
@@ -10,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orveld;
@@ -20,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetSensorTimeoutsForTesting();
     inputParser().reset();
     SettingsImage& s = settingsImage();
-    s.set(SettingsFields::tc_ap_type, static_cast<std::uint8_t>(data[0] & 3));
+    const int tcApType = data[0] & 3;
+    s.set(SettingsFields::tc_ap_type, static_cast<std::uint8_t>(tcApType));
     s.set(SettingsFields::backward, (data[0] & 4) != 0);
     s.set(SettingsFields::port_alarm, std::uint8_t{255});
     // Every sensor entry on COM1 with one of the ids of its row (data[1] selects the choice).
@@ -32,11 +43,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int port = data[2] % kPortSlots == 0 ? 0 : (data[2] & 1 ? 0 : 12);
     const std::size_t chunk = 1 + data[3] % 64;
-    data += 4;
-    size -= 4;
-    for (std::size_t at = 0; at < size; at += chunk) {
-        const std::size_t n = size - at < chunk ? size - at : chunk;
-        (void)inputParser().Parse(port, reinterpret_cast<const char*>(data + at), n);
+    const bool keepStream = (data[0] & 8) != 0;
+
+    // The dispatcher of the other sentences, with the alert manager behind it as quarn3 links it.
+    AlarmSettings alarmSettings;
+    alarmSettings.tc_ap_type = tcApType;
+    alarmSettings.TrackControlOption = tcApType != 3;
+    alarmSettings.SetPortsFromSettings(0, 0, 1);
+    AlarmManager manager(false, alarmSettings);
+    fuzzworld::AlertLinks links(manager);
+    manager.SetHost(&links);
+    manager.SetAlertMode(2);
+    sensorLinks().alerts = &links;
+    auto world = std::make_unique<fuzzworld::TargetWorld>();
+    world->env.settings.tc_ap_type = tcApType;
+    world->env.settings.show_navtex = (data[0] & 0x10) != 0;
+    world->env.settings.ais_alarm_watch = (data[0] & 0x20) != 0;
+    world->env.alerts = &links;
+    world->dispatcher.alertSentences = &links;
+    OtherSentenceHandler* before = GetOtherSentenceHandler();
+    SetOtherSentenceHandler(&world->dispatcher);
+
+    const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::string stream = keepStream ? std::string(input) : fuzzworld::repairChecksums(input);
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+        const std::size_t n = stream.size() - at < chunk ? stream.size() - at : chunk;
+        (void)inputParser().Parse(port, stream.data() + at, n);
+        fuzzworld::checkOwnShip(ownShipState());
+        fuzzworld::checkProprietary(proprietaryState());
     }
+
+    SetOtherSentenceHandler(before);
+    sensorLinks().alerts = nullptr;
     return 0;
 }

@@ -6,8 +6,11 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace orveld {
 
@@ -18,7 +21,7 @@ constexpr int kSensorPosition1 = 1, kSensorPosition2 = 2, kSensorCourse1 = 3, kS
 constexpr int kSensorHeading1 = 5, kSensorHeading2 = 6;
 constexpr int kSensorRadarTargets1 = 8, kSensorRadarTargets2 = 9;
 constexpr int kSensorRadarCursor1 = 10, kSensorRadarCursor2 = 11, kSensorAis = 12, kSensorRoute = 15;
-constexpr int kTimeoutAis = 11, kTimeoutRoute = 14, kTimeoutCurrent = 22, kTimeoutAlertFamilies = 23;
+constexpr int kTimeoutAis = 11, kTimeoutRoute = 14, kTimeoutCurrent = 22;
 constexpr int kTimeoutAckLink = 21;
 constexpr int kLink5 = 16, kLink6 = 17;   // network text links 5 and 6
 constexpr int kFirstLink = 12;
@@ -46,21 +49,75 @@ std::vector<std::string_view> splitFields(std::string_view text) {
 std::string_view field(const std::vector<std::string_view>& f, std::size_t i) {
     return i < f.size() ? f[i] : std::string_view{};
 }
-// Empty fields read 0, as the scanner of these sentences reads them.
-double num(const std::vector<std::string_view>& f, std::size_t i) {
-    return std::strtod(std::string(field(f, i)).c_str(), nullptr);
+
+// The field readers take what "%f" and "%d" would read (leading blanks, a sign, the number; the rest of
+// the field ignored) with the decimal point of IEC 61162-1 whatever the locale. An empty or unreadable
+// field reads 0, as the scanner's reset value. A number that is not finite, or an integer beyond the
+// range of long, is refused: false, and the caller drops the sentence.
+std::string_view numberStart(std::string_view v, bool& negative) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    negative = false;
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    // A second sign makes the field unreadable, as it does for the scanner.
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) return {};
+    return v;
 }
-long integer(const std::vector<std::string_view>& f, std::size_t i) {
-    return std::strtol(std::string(field(f, i)).c_str(), nullptr, 10);
+
+bool readNumber(const std::vector<std::string_view>& f, std::size_t i, double& out) {
+    bool negative = false;
+    const std::string_view v = numberStart(field(f, i), negative);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec == std::errc::result_out_of_range) return false;
+    if (ec != std::errc{} || end == v.data()) value = 0.0;
+    if (!std::isfinite(value)) return false;
+    out = negative ? -value : value;
+    return true;
 }
+
+bool readInteger(const std::vector<std::string_view>& f, std::size_t i, long& out) {
+    bool negative = false;
+    const std::string_view v = numberStart(field(f, i), negative);
+    unsigned long magnitude = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), magnitude);
+    if (ec == std::errc::result_out_of_range) return false;
+    if (ec != std::errc{} || end == v.data()) magnitude = 0;
+    if (magnitude > static_cast<unsigned long>(std::numeric_limits<long>::max())) return false;
+    out = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
+    return true;
+}
+
+// An integer field that must lie in lo..hi.
+bool readInteger(const std::vector<std::string_view>& f, std::size_t i, long lo, long hi, int& out) {
+    long v = 0;
+    if (!readInteger(f, i, v) || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 char letter(const std::vector<std::string_view>& f, std::size_t i) {
     const std::string_view v = field(f, i);
     return v.empty() ? '0' : v[0];
 }
 
+// Largest distance the radar sentences may give (NM): far beyond any radar range, small enough for
+// the range x 100 the display keeps as an integer.
+constexpr double kMaxRadarDistanceNm = 10000.0;
+// Largest current drift (knots) and rudder angle (degrees) taken.
+constexpr double kMaxCurrentKnots = 100.0;
+constexpr double kMaxRudderDegrees = 180.0;
+
+bool isBearing(double d) { return d >= 0.0 && d <= 360.0; }
+bool isRadarDistance(double d) { return d >= 0.0 && d <= kMaxRadarDistanceNm; }
+
+// Any finite angle into 0 <= d < 360, in constant time.
 double normalise360(double d) {
-    while (d >= 360.0) d -= 360.0;
-    while (d < 0.0) d += 360.0;
+    d = std::fmod(d, 360.0);
+    if (d < 0.0) d += 360.0;
+    if (d >= 360.0) d -= 360.0;   // a tiny negative angle rounds up to 360
     return d;
 }
 
@@ -68,6 +125,7 @@ double normalise360(double d) {
 
 bool ReceivedWaypointPosition(long latDeg, double latMin, char ns, long lonDeg, double lonMin, char ew,
                               GeoPoint& out) {
+    if (!(latMin >= 0.0 && latMin < 60.0) || !(lonMin >= 0.0 && lonMin < 60.0)) return false;
     double lat = latDeg + latMin / 60.0;
     double lon = lonDeg + lonMin / 60.0;
     if (!(lat > 0.0 && lat <= 85.0)) return false;
@@ -172,7 +230,12 @@ void OtherSentenceDispatcher::handleAlr(const InputSentence& s, const Fields& f)
     if (s.port >= kFirstLink) return;
     const char condition = letter(f, 3), state = letter(f, 4);
     if (condition != 'A' || state != 'V' || pendingAisAlarm != -1) return;
-    pendingAisAlarm = static_cast<int>(integer(f, 2));
+    int number = 0;
+    if (!readInteger(f, 2, 0, 999, number)) {
+        ++refusedSentences;
+        return;
+    }
+    pendingAisAlarm = number;
     m_table.SelectedTarget = kOwnAisSlot;
     m_table[kOwnAisSlot].kind = kTargetMessageSource;
     if (m_env.dialog != nullptr) {
@@ -184,9 +247,12 @@ void OtherSentenceDispatcher::handleAlr(const InputSentence& s, const Fields& f)
 void OtherSentenceDispatcher::handleAbk(const InputSentence& s, const Fields& f) {
     if (!sensorOnPort(kSensorAis, s.port)) return;
     RestartSensorTimeout(kTimeoutAis, 180);
-    const long type = integer(f, 5);
-    if ((type == 1 || type == 2) && m_env.dialog != nullptr)
-        m_env.dialog->ShowAisSendFailure(static_cast<std::int32_t>(integer(f, 1)));
+    int type = 0, mmsi = 0;
+    if (!readInteger(f, 5, 0, 9, type) || !readInteger(f, 1, 0, 999999999, mmsi)) {
+        ++refusedSentences;
+        return;
+    }
+    if ((type == 1 || type == 2) && m_env.dialog != nullptr) m_env.dialog->ShowAisSendFailure(mmsi);
 }
 
 int OtherSentenceDispatcher::handleRadar(const InputSentence& s, std::string_view id) {
@@ -218,16 +284,19 @@ int OtherSentenceDispatcher::handleRadar(const InputSentence& s, std::string_vie
 
 void OtherSentenceDispatcher::handleRsd(const InputSentence& s, const Fields& f) {
     bool cursor1 = false, cursor2 = false;
-    if (sensorOnPort(kSensorRadarCursor1, s.port) || s.port == kLink5) {
-        cursor1 = true;
-        RestartSensorTimeout(9, 10);
-    } else if (sensorOnPort(kSensorRadarCursor2, s.port) || s.port == kLink6) {
-        cursor2 = true;
-        RestartSensorTimeout(10, 10);
-    }
+    if (sensorOnPort(kSensorRadarCursor1, s.port) || s.port == kLink5) cursor1 = true;
+    else if (sensorOnPort(kSensorRadarCursor2, s.port) || s.port == kLink6) cursor2 = true;
     if (!cursor1 && !cursor2) return;
-    const double vrm1 = num(f, 3), ebl1 = num(f, 4), cursorRange = num(f, 9), cursorBearing = num(f, 10);
-    const double rangeScale = num(f, 11);
+    // Distances and bearings a radar can show; anything else (NaN, 1e300) is a broken sentence and
+    // keeps neither the cursor nor the radar cursor input alive.
+    double vrm1 = 0, ebl1 = 0, cursorRange = 0, cursorBearing = 0, rangeScale = 0;
+    if (!readNumber(f, 3, vrm1) || !readNumber(f, 4, ebl1) || !readNumber(f, 9, cursorRange) ||
+        !readNumber(f, 10, cursorBearing) || !readNumber(f, 11, rangeScale) || !isRadarDistance(vrm1) ||
+        !isBearing(ebl1) || !isRadarDistance(cursorRange) || !isBearing(cursorBearing) || !isRadarDistance(rangeScale)) {
+        ++refusedSentences;
+        return;
+    }
+    RestartSensorTimeout(cursor1 ? 9 : 10, 10);
     const char rotation = letter(f, 13);
     OwnShipState& own = m_env.own();
     const bool fromSelected = m_env.settings.radar_cursor2 ? cursor2 : cursor1;
@@ -269,17 +338,23 @@ void OtherSentenceDispatcher::handleWpl(const InputSentence& s, const Fields& f)
     if (route == nullptr || route->RouteMonitored()) return;
     const char ew = letter(f, 4);
     if (ew != 'E' && ew != 'W') return;
-    const std::string lat(field(f, 1)), lon(field(f, 3));
+    const std::string_view lat = field(f, 1), lon = field(f, 3);
     if (lat.size() < 2 || lon.size() < 3) return;
-    const long latDeg = std::strtol(lat.substr(0, 2).c_str(), nullptr, 10);
-    const double latMin = std::strtod(lat.substr(2).c_str(), nullptr);
-    const long lonDeg = std::strtol(lon.substr(0, 3).c_str(), nullptr, 10);
-    const double lonMin = std::strtod(lon.substr(3).c_str(), nullptr);
-    const long n = integer(f, 5);
+    // "%2ld%f" and "%3ld%f": whole degrees, then the minutes.
+    const Fields parts = {lat.substr(0, 2), lat.substr(2), lon.substr(0, 3), lon.substr(3)};
+    long latDeg = 0, lonDeg = 0;
+    double latMin = 0, lonMin = 0;
+    int n = 0;
+    if (!readInteger(parts, 0, latDeg) || !readNumber(parts, 1, latMin) || !readInteger(parts, 2, lonDeg) ||
+        !readNumber(parts, 3, lonMin) || !readInteger(f, 5, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max(), n)) {
+        ++refusedSentences;
+        return;
+    }
     if (n < 1 || n >= 500) return;
     GeoPoint p;
-    if (ReceivedWaypointPosition(latDeg, latMin, letter(f, 2), lonDeg, lonMin, ew, p))
-        route->StoreReceivedWaypoint(static_cast<int>(n), p);
+    if (ReceivedWaypointPosition(latDeg, latMin, letter(f, 2), lonDeg, lonMin, ew, p)) route->StoreReceivedWaypoint(n, p);
+    else ++refusedSentences;
 }
 
 void OtherSentenceDispatcher::handleRte(const InputSentence& s, const Fields& f) {
@@ -287,15 +362,27 @@ void OtherSentenceDispatcher::handleRte(const InputSentence& s, const Fields& f)
     RestartSensorTimeout(kTimeoutRoute, 10);
     if (route == nullptr || route->RouteMonitored()) return;
     std::vector<int> numbers;
-    for (std::size_t i = 5; i < f.size() && numbers.size() < 10; ++i) numbers.push_back(static_cast<int>(integer(f, i)));
+    for (std::size_t i = 5; i < f.size() && numbers.size() < 10; ++i) {
+        int n = 0;
+        if (!readInteger(f, i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n)) {
+            ++refusedSentences;
+            return;
+        }
+        numbers.push_back(n);
+    }
     route->ReceivedRoute(numbers);
 }
 
 void OtherSentenceDispatcher::handleAlertSentence(const InputSentence& s, std::string_view id, const Fields& f) {
     const bool fromAlarmPort = m_env.settings.port_alarm != 0 && m_env.settings.port_alarm == s.port + 1;
+    constexpr long kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
     if (id == "ACK") {
         if (!fromAlarmPort || m_env.settings.alarm_com_type != 1) return;
-        const int number = field(f, 1).empty() ? -1 : static_cast<int>(integer(f, 1));
+        int number = -1;
+        if (!field(f, 1).empty() && !readInteger(f, 1, kIntMin, kIntMax, number)) {
+            ++refusedSentences;
+            return;
+        }
         if (!m_env.settings.alarm_receive_ack_silence && number == -1) {
             RestartSensorTimeout(kTimeoutAckLink, 59);   // keep-alive
             return;
@@ -304,11 +391,19 @@ void OtherSentenceDispatcher::handleAlertSentence(const InputSentence& s, std::s
         return;
     }
     if (id == "HBT") {
-        if (fromAlarmPort && alertSentences != nullptr)
-            alertSentences->HandleHeartbeat(num(f, 1), letter(f, 2), static_cast<int>(integer(f, 3)));
+        if (!fromAlarmPort) return;
+        double interval = 0;
+        int sequence = 0;
+        if (!readNumber(f, 1, interval) || !readInteger(f, 3, kIntMin, kIntMax, sequence)) {
+            ++refusedSentences;
+            return;
+        }
+        if (alertSentences != nullptr) alertSentences->HandleHeartbeat(interval, letter(f, 2), sequence);
         return;
     }
-    if (id == "ALF" || id == "ALC") RestartSensorTimeout(kTimeoutAlertFamilies, 35);
+    // ALF, ACN, ALC and ARC: the alert manager decides whether this port may talk to it, and only an
+    // accepted ALF or ALC restarts the alert-link supervision (slot 23); a stranger that keeps talking
+    // must not hide the loss of the real link.
     if (alertSentences == nullptr) return;
     if (id == "ALF" || id == "ACN" || id == "ALC" || id == "ARC") alertSentences->HandleAlertCommand(s.port, s.text);
 }
@@ -317,15 +412,16 @@ void OtherSentenceDispatcher::handleNrx(const InputSentence& s, const Fields& f)
     if (!m_env.settings.show_navtex || navtex == nullptr) return;
     NavtexSentence n;
     n.port = s.port;
-    n.total = static_cast<int>(integer(f, 1));
-    n.number = static_cast<int>(integer(f, 2));
-    n.sequentialId = static_cast<int>(integer(f, 3));
+    constexpr long kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+    if (!readInteger(f, 1, kIntMin, kIntMax, n.total) || !readInteger(f, 2, kIntMin, kIntMax, n.number) ||
+        !readInteger(f, 3, kIntMin, kIntMax, n.sequentialId) || !readInteger(f, 5, kIntMin, kIntMax, n.frequency) ||
+        !readInteger(f, 7, kIntMin, kIntMax, n.day) || !readInteger(f, 8, kIntMin, kIntMax, n.month) ||
+        !readInteger(f, 9, kIntMin, kIntMax, n.year)) {
+        ++refusedSentences;
+        return;
+    }
     n.messageCode = std::string(field(f, 4));
-    n.frequency = static_cast<int>(integer(f, 5));
     n.time = std::string(field(f, 6).substr(0, 9));
-    n.day = static_cast<int>(integer(f, 7));
-    n.month = static_cast<int>(integer(f, 8));
-    n.year = static_cast<int>(integer(f, 9));
     n.status = letter(f, 12);
     n.text = std::string(field(f, 13));
     if (n.number == 1 && n.status == 'A') navtexPort = s.port;
@@ -334,20 +430,36 @@ void OtherSentenceDispatcher::handleNrx(const InputSentence& s, const Fields& f)
 
 void OtherSentenceDispatcher::handleVdr(const Fields& f) {
     if (letter(f, 2) != 'T' || letter(f, 6) != 'N') return;
+    double set = 0, drift = 0;
+    if (!readNumber(f, 1, set) || !readNumber(f, 5, drift) || !isBearing(set) || drift < 0.0 || drift > kMaxCurrentKnots) {
+        ++refusedSentences;
+        return;
+    }
     OwnShipState& own = m_env.own();
-    own.currentSet = num(f, 1);
-    own.currentDrift = num(f, 5);
+    own.currentSet = set;
+    own.currentDrift = drift;
     RestartSensorTimeout(kTimeoutCurrent, 10);
 }
 
 void OtherSentenceDispatcher::handleRsa(const Fields& f) {
-    if (letter(f, 2) == 'A') m_env.own().rudderStarboard = num(f, 1);
+    if (letter(f, 2) != 'A') return;
+    double rudder = 0;
+    if (!readNumber(f, 1, rudder) || std::fabs(rudder) > kMaxRudderDegrees) {
+        ++refusedSentences;
+        return;
+    }
+    m_env.own().rudderStarboard = rudder;
 }
 
 void OtherSentenceDispatcher::handleBrg(const Fields& f) {
+    // Whole degrees; a relative bearing may be given either way round (-360..360).
+    int bearing = 0;
+    if (!readInteger(f, 4, -360, 360, bearing)) {
+        ++refusedSentences;
+        return;
+    }
     OwnShipState& own = m_env.own();
-    const double bearing = static_cast<double>(integer(f, 4));
-    own.observedBearing = letter(f, 5) == 'T' ? bearing : normalise360(bearing + own.windHeading);
+    own.observedBearing = letter(f, 5) == 'T' ? normalise360(bearing) : normalise360(bearing + own.windHeading);
     own.observedBearingFresh = 10;
 }
 

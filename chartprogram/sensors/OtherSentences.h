@@ -5,6 +5,12 @@
 // to the AIS assembler and decoder, the radar target readers, or the interfaces of the alert manager,
 // the route reception and the NAVTEX store. The input parser calls it through OtherSentenceHandler.
 //
+// Numbers are read with the decimal point whatever the locale. A sentence with a number that is not
+// finite, an integer beyond its type, or a value outside what the field can mean (bearings 0..360, radar
+// distances up to 10000 NM, current up to 100 kn, rudder +-180 degrees) is dropped whole and counted in
+// refusedSentences. ALF and ALC restart the alert-link supervision only through the alert manager, when
+// it accepts the sending port.
+//
 // Thread safety: main thread only.
 // Ownership: refers to (does not own) the decoders, the environment and the sinks.
 //
@@ -61,6 +67,8 @@ public:
     int aisSendPort = -1;               // port the own AIS transponder talks on
     int navtexPort = -1;
     RadarDisplayRequests radarDisplay;
+    // Sentences dropped for a number that is not finite or out of range.
+    int refusedSentences = 0;
 
     [[nodiscard]] AisAssembler& Assembler() { return m_assembler; }
 
@@ -97,8 +105,8 @@ private:
 [[nodiscard]] OtherSentenceDispatcher& otherSentenceDispatcher();
 void InstallOtherSentenceHandler();
 
-// Latitude/longitude of a WPL in degrees; false when the waypoint is not stored (latitude not above 0
-// or beyond 85 degrees, longitude beyond 180).
+// Latitude/longitude of a WPL in degrees; false when the waypoint is not stored (minutes outside
+// 0..60 or not a number, latitude not above 0 or beyond 85 degrees, longitude beyond 180).
 [[nodiscard]] bool ReceivedWaypointPosition(long latDeg, double latMin, char ns, long lonDeg, double lonMin,
                                             char ew, GeoPoint& out);
 

@@ -24,6 +24,17 @@ constexpr int kAutopilotTimeout = 16, kPrtnsTimeout = 17, kDnTimeout = 19, kSpee
               kDepthTimeout = 12, kWindTimeout = 13;
 
 bool finite(double v) { return std::isfinite(v); }
+// A bearing or course as received (0..360), and one that may be given either way round (-360..360).
+bool isBearing(double v) { return v >= 0.0 && v <= 360.0; }
+bool isSignedBearing(double v) { return v >= -360.0 && v <= 360.0; }
+// Largest rudder angle taken (degrees either side).
+constexpr double kMaxRudderDegrees = 180.0;
+
+// A sentence whose number is not finite or cannot be what its field means is dropped and counted.
+int refuseNumbers() {
+    ++g_state.numbersRefused;
+    return 0;
+}
 
 SensorAutopilotUi* ap() { return sensorLinks().autopilot; }
 
@@ -103,10 +114,12 @@ void panzsSteering(const ParsedSentence& p) {
     float a = 0.0f, b = 0.0f;
     if (g_state.autopilotMode == 'T') {
         detail::ScanFields(p.token, "%*8s%*f%*s%*f%*s%f", &a);
-        if (finite(a)) g_state.autopilotCourseToSteer = a;
+        if (isBearing(a)) g_state.autopilotCourseToSteer = a;
+        else refuseNumbers();
     } else {
         detail::ScanFields(p.token, "%*8s%*f%*s%*f%*s%f%f", &a, &b);
-        if (finite(a) && finite(b)) g_state.autopilotCourseToSteer = into360(static_cast<double>(a) + b);
+        if (isBearing(a) && isSignedBearing(b)) g_state.autopilotCourseToSteer = into360(static_cast<double>(a) + b);
+        else refuseNumbers();
     }
 }
 
@@ -211,7 +224,9 @@ int handlePanzr(const ParsedSentence& p) {
     {
         detail::ScanFields(p.token, "%*8s%f%1s%f%1s%f%f", &starboard, sStatus, &port, pStatus, &x, &y);
     }
-    if (sStatus[0] == 'A' && finite(starboard)) ownShipState().rudderStarboard = starboard;
+    if (sStatus[0] != 'A') return 0;
+    if (!(std::fabs(starboard) <= kMaxRudderDegrees)) return refuseNumbers();
+    ownShipState().rudderStarboard = starboard;
     return 0;
 }
 
@@ -220,7 +235,7 @@ int handleIicts(const ParsedSentence& p) {
     {
         detail::ScanFields(p.token, "%*6s%f", &v);
     }
-    if (!finite(v)) return 0;
+    if (!isBearing(v)) return refuseNumbers();
     g_state.autopilotCourseToSteer = v;
     SensorAutopilotUi* ui = ap();
     if (ui && ui->AutopilotWindowVisible()) {
@@ -265,7 +280,7 @@ int handlePzqnc(const ParsedSentence& p) {
     {
         detail::ScanFields(p.token, "%*6s%*d%*d%f   %f    %*f   %f    %f", &water, &depth, &windDir, &windSpeed);
     }
-    if (!finite(water) || !finite(depth) || !finite(windDir) || !finite(windSpeed)) return 0;
+    if (!finite(water) || !finite(depth) || !isBearing(windDir) || !finite(windSpeed)) return refuseNumbers();
     OwnShipState& s = ownShipState();
     if (SensorMatches(7, p.port, 43)) {
         s.waterSpeed = water;
@@ -295,7 +310,8 @@ int handlePolop(const ParsedSentence& p) {
         detail::ScanFields(p.token, "%*6s%d%*s%1s%159s%*f%*f%*f%*s%f%1s%*f%2d%2d%f%1s", &number, request, name, &bearing,
                     reference, &hours, &minutes, &seconds, timeStatus);
     }
-    if (timeStatus[0] == 'V' || !finite(bearing) || !finite(seconds)) return 0;
+    if (timeStatus[0] == 'V') return 0;
+    if (!isBearing(bearing) || !finite(seconds)) return refuseNumbers();
     double day = 0.0;
     if (timeStatus[0] == 'U') {
         tzset();
@@ -327,7 +343,8 @@ int handlePobln(const ParsedSentence& p) {
         detail::ScanFields(p.token, "%*6s%1s%1s%f%*s%f%*s%f", a, b, &first, &second, &third);
     }
     OwnShipState& s = ownShipState();
-    if (a[0] == 'E' && b[0] == 'A' && finite(second) && finite(third)) {
+    if (a[0] == 'E' && b[0] == 'A' && (!isBearing(second) || !isSignedBearing(third))) return refuseNumbers();
+    if (a[0] == 'E' && b[0] == 'A') {
         s.observedBearing = second != 0.0f ? static_cast<double>(second) : into360(third + s.windHeading);
         s.observedBearingFresh = 10;
         if (auto* o = sensorLinks().objects) o->RefreshDisplay();
@@ -345,7 +362,8 @@ int handlePrtns(const ParsedSentence& p) {
     if (kind == 'P') {
         float lat = 0.0f, lon = 0.0f, orientation = 0.0f;
         if (detail::ScanFields(p.token, "%*6s%*s%f          %f         %f", &lat, &lon, &orientation) < 3) return 0;
-        if (!finite(lat) || !finite(lon) || !finite(orientation) || std::fabs(lat) > 90.0f || std::fabs(lon) > 180.0f) return 0;
+        if (!finite(lat) || !finite(lon) || !isSignedBearing(orientation) || std::fabs(lat) > 90.0f || std::fabs(lon) > 180.0f)
+            return refuseNumbers();
         g_state.plotReference = GeoPoint{DegreesToNrm(lon), DegreesToNrm(lat)};
         g_state.plotReferenceOrientation = orientation;
         return 0;

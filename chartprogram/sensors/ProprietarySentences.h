@@ -47,6 +47,9 @@ struct ProprietaryState {
 
     int bearingQueryPort = -1;             // port that asked for bearings ("$POLOP" with "?")
     std::uint32_t objectSentencesRefused = 0;
+    // Sentences dropped for a number that is not finite or out of its range (bearings, courses and
+    // orientations 0..360 or -360..360 for relative ones, rudder +-180 degrees).
+    std::uint32_t numbersRefused = 0;
 };
 
 [[nodiscard]] ProprietaryState& proprietaryState();

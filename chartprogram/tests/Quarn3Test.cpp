@@ -1,6 +1,7 @@
 // The quarn3 program as a process, offscreen: a second start ends at once, a start while the
-// configuration program's window is registered is refused with its message, and a start without an
-// installed chart database ends with the chart engine's message.
+// configuration program's window is registered is refused with its message, a start without an
+// installed chart database ends with the chart engine's message, and a window folder that another user
+// planted (or one open to others) neither ends nor refuses the start.
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "platform/os/WindowDirectory.h"
@@ -14,6 +15,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef QUARN3_PATH
 #error "QUARN3_PATH must name the quarn3 program"
@@ -29,10 +35,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(m_home.isValid());
-        // The program's window directory lives below XDG_RUNTIME_DIR; the test looks at the same one.
-        orveld::os::WindowDirectory::setDirectoryForTesting(m_runtime.path().toStdString() + "/orveld-windows");
+        // The program's window directory lives below XDG_RUNTIME_DIR, with $HOME/.orveld-windows in its
+        // place when that one is not the user's; the test looks at the same folders.
+        m_windows = m_runtime.path().toStdString() + "/orveld-windows";
+        orveld::os::WindowDirectory::setDirectoryForTesting(m_windows, m_home.path().toStdString() + "/.orveld-windows");
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        m_env.insert("HOME", m_home.path());
         m_env.insert("ORVELD_HOME", m_home.path());
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
     }
@@ -64,8 +73,31 @@ protected:
             ASSERT_EQ(orveld::chartengine::RegisterChartDatabase(registry, "TestENC", m_home.path().toStdString() + "/Charts/TestENC", ""), 0);
     }
 
+    void TearDown() override { orveld::os::WindowDirectory::setDirectoryForTesting(""); }
+
+    // Starts quarn3 next to a planted window folder holding registrations of "Orveld Setup" and
+    // "Orveld"; it must start, register its window (in the folder used in place of the planted one)
+    // and keep running.
+    void expectStartDespitePlantedFolder(const std::function<void()>& plant) {
+        orveld::os::WindowRegistration setup("TApplication", "Orveld Setup");
+        orveld::os::WindowRegistration copy("TApplication", "Orveld");
+        ASSERT_TRUE(setup.registered() && copy.registered());
+        installCharts(true);
+        plant();
+        ASSERT_NE(orveld::os::WindowDirectory::directory(), m_windows);
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(waitForWindow("Orveld", p)) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(p.state() == QProcess::Running);
+        EXPECT_EQ(p.readAllStandardError().toStdString().find("Stop Setup and try again!"), std::string::npos);
+        p.kill();
+        p.waitForFinished(kQuickExitMs);
+    }
+
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
+    std::string m_windows;
     QProcessEnvironment m_env;
 };
 
@@ -108,6 +140,15 @@ TEST_F(Quarn3Process, WithoutAChartDatabaseTheStartUpEndsWithTheChartEngineMessa
     ASSERT_TRUE(p.waitForFinished(kStartTimeoutMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(p.readAllStandardError().toStdString().find("No chart database was found."), std::string::npos);
+}
+
+TEST_F(Quarn3Process, WindowFolderOpenToOthersNeitherEndsNorRefusesTheStart) {
+    expectStartDespitePlantedFolder([this] { ASSERT_EQ(::chmod(m_windows.c_str(), 0777), 0); });
+}
+
+TEST_F(Quarn3Process, WindowFolderOfAnotherUserNeitherEndsNorRefusesTheStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another user";
+    expectStartDespitePlantedFolder([this] { ASSERT_EQ(::chown(m_windows.c_str(), 65534, 65534), 0); });
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ bool shutdownEnabled() { return g_enabled.load(); }
 
 bool requestShutdown() {
     if (!g_enabled.load()) return false;
-    const std::string program = "systemctl";
+    // By its full path: a "systemctl" found through PATH could be anybody's program.
+    const std::string program = kSystemctlPath;
     const std::vector<std::string> args = {"poweroff"};
     return g_runner ? g_runner(program, args) : runCommand(program, args);
 }

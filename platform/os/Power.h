@@ -12,8 +12,10 @@ namespace orveld::os {
 
 void setShutdownEnabled(bool enabled);   // off by default
 [[nodiscard]] bool shutdownEnabled();
-// Asks the system to power off when enabled ("systemctl poweroff", no shell); returns whether the
-// request was accepted (false when disabled, not permitted or the command failed).
+// The system manager's command, by absolute path (never looked up through PATH).
+inline constexpr const char* kSystemctlPath = "/usr/bin/systemctl";
+// Asks the system to power off when enabled ("/usr/bin/systemctl poweroff", no shell); returns whether
+// the request was accepted (false when disabled, not permitted or the command failed).
 bool requestShutdown();
 
 // Tests replace the command runner so that the enabled path never reaches the system; an empty

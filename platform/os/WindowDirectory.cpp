@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
+#include <pwd.h>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -23,45 +26,120 @@ namespace orveld::os {
 namespace {
 
 using detail::foldAscii;
+using WindowDirectory::MessageKind;
 
-// One message per connection, little-endian:
-//   "OWD1"  magic
-//   u8      kind: 1 copy-data, 2 close request
-//   u32     id (copy-data)
-//   u32     byte count, then the bytes
-// A connection that sends nothing is a liveness probe of find().
+// One message per connection (WindowDirectory::readMessage); a connection that sends nothing is a
+// liveness probe of find().
 constexpr char kMagic[4] = {'O', 'W', 'D', '1'};
 constexpr std::size_t kHeaderSize = 13;
-constexpr std::uint32_t kMaxPayload = 16u * 1024u * 1024u;
-constexpr std::uint8_t kKindCopyData = 1;
-constexpr std::uint8_t kKindClose = 2;
 constexpr int kSendTimeoutSeconds = 2;
 
 std::mutex g_dirMutex;
-std::string g_testDir;   // guarded by g_dirMutex
+std::string g_testDir;        // guarded by g_dirMutex
+std::string g_testFallback;   // guarded by g_dirMutex
+std::string g_lastLogged;     // guarded by g_dirMutex
 
-std::string directory() {
+// Logs a folder or peer problem once, not at every look-up.
+void logOnce(const std::string& text) {
     {
         std::lock_guard lock(g_dirMutex);
-        if (!g_testDir.empty()) return g_testDir;
+        if (text == g_lastLogged) return;
+        g_lastLogged = text;
     }
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/orveld-windows";
-    return "/tmp/orveld-windows-" + std::to_string(::getuid());
+    std::fprintf(stderr, "window directory: %s\n", text.c_str());
 }
 
-// The folder must be ours and closed to others, so that no other user can plant or read sockets.
+std::string defaultDirectory() {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/orveld-windows";
+    return "/tmp/orveld-windows-" + std::to_string(::geteuid());
+}
+
+// In the user's home folder: private to the user, and the same for every program the user runs.
+std::string defaultFallbackDirectory() {
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else {
+        std::vector<char> buffer(16384);
+        passwd pw{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.orveld-windows";
+}
+
+enum class FolderState { Ours, Absent, NotOurs };
+
+// A folder we may use: a real folder (not a link) of this user that nobody else may enter.
+FolderState inspectFolder(const std::string& dir, std::string& why) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT) return FolderState::Absent;
+        why = dir + ": " + std::strerror(errno);
+        return FolderState::NotOurs;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = dir + " is not a folder";
+        return FolderState::NotOurs;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = dir + " belongs to uid " + std::to_string(st.st_uid);
+        return FolderState::NotOurs;
+    }
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        why = dir + " is open to other users (mode " + mode + ")";
+        return FolderState::NotOurs;
+    }
+    return FolderState::Ours;
+}
+
+// The folder in use. The default one when it is ours or absent (the first program creates it);
+// otherwise the fallback. Every program of the user decides alike, so they still find one another.
+std::string directoryInUse() {
+    std::string primary, fallback;
+    {
+        std::lock_guard lock(g_dirMutex);
+        primary = g_testDir;
+        fallback = g_testFallback;
+    }
+    if (primary.empty()) primary = defaultDirectory();
+    std::string why;
+    if (inspectFolder(primary, why) != FolderState::NotOurs) return primary;
+    if (fallback.empty()) fallback = defaultFallbackDirectory();
+    logOnce(why + "; using " + (fallback.empty() ? std::string("no folder") : fallback) + " instead");
+    return fallback;
+}
+
+// Creates the folder when absent and confirms it is ours. The fallback lives in the user's home, so a
+// mode opened by mistake is closed again rather than the folder given up.
 bool ensureDirectory(const std::string& dir, std::string& error) {
+    if (dir.empty()) {
+        error = "no usable folder";
+        return false;
+    }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot create " + dir + ": " + std::strerror(errno);
         return false;
     }
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        error = dir + " is not a folder of this user";
-        return false;
+    std::string why;
+    FolderState state = inspectFolder(dir, why);
+    std::string fallback;
+    {
+        std::lock_guard lock(g_dirMutex);
+        fallback = g_testFallback;
     }
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-        error = "cannot restrict " + dir;
+    if (fallback.empty()) fallback = defaultFallbackDirectory();
+    if (state == FolderState::NotOurs && dir == fallback) {
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::chmod(dir.c_str(), 0700) == 0)
+            state = inspectFolder(dir, why);
+    }
+    if (state != FolderState::Ours) {
+        error = why.empty() ? dir + " is not usable" : why;
         return false;
     }
     return true;
@@ -85,11 +163,23 @@ std::string socketName(std::string_view windowClass, std::string_view title) {
     return buf;
 }
 
-enum class Probe { Live, Absent };
+// Live: a listener of this user answers. Foreign: a listener of another user answers (never talked
+// to). Absent: nobody listens.
+enum class Probe { Live, Foreign, Absent };
+
+// The user the peer of a connected local socket runs as (the listener's, seen from the client).
+bool peerUid(int fd, uid_t& uid) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    uid = cred.uid;
+    return true;
+}
 
 // Connects to a registration; a socket file nobody listens on is a crashed program's and is removed.
 int connectTo(const std::string& path, Probe* probe) {
     *probe = Probe::Absent;
+    if (path.empty()) return -1;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) return -1;
@@ -100,6 +190,13 @@ int connectTo(const std::string& path, Probe* probe) {
         const int err = errno;
         ::close(fd);
         if (err == ECONNREFUSED) ::unlink(path.c_str());
+        return -1;
+    }
+    uid_t uid = 0;
+    if (!peerUid(fd, uid) || uid != ::geteuid()) {
+        logOnce(path + " is served by another user: ignored");
+        ::close(fd);
+        *probe = Probe::Foreign;
         return -1;
     }
     *probe = Probe::Live;
@@ -129,9 +226,9 @@ std::uint32_t getU32(const char* p) {
     return v;
 }
 
-bool sendMessage(std::string_view windowClass, std::string_view title, std::uint8_t kind, std::uint32_t id,
+bool sendMessage(std::string_view windowClass, std::string_view title, MessageKind kind, std::uint32_t id,
                  std::string_view bytes) {
-    if (bytes.size() > kMaxPayload) return false;
+    if (bytes.size() > WindowDirectory::kMaxMessageBytes) return false;
     Probe probe;
     const int fd = connectTo(WindowDirectory::socketPath(windowClass, title), &probe);
     if (fd < 0) return false;
@@ -149,10 +246,8 @@ bool sendMessage(std::string_view windowClass, std::string_view title, std::uint
 }
 
 bool peerIsSameUser(qintptr fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == ::getuid();
+    uid_t uid = 0;
+    return peerUid(static_cast<int>(fd), uid) && uid == ::geteuid();
 }
 
 }  // namespace
@@ -166,12 +261,12 @@ struct WindowRegistration::Impl {
 
     std::unique_ptr<QLocalServer> listen(const std::string& title, std::string& socketPath) {
         std::string error;
-        const std::string dir = directory();
+        const std::string dir = directoryInUse();
         if (!ensureDirectory(dir, error)) {
             std::fprintf(stderr, "window directory: %s\n", error.c_str());
             return nullptr;
         }
-        socketPath = WindowDirectory::socketPath(windowClass, title);
+        socketPath = dir + "/" + socketName(windowClass, title);
         Probe probe;
         const int fd = connectTo(socketPath, &probe);   // removes a stale socket
         if (fd >= 0) {
@@ -179,6 +274,8 @@ struct WindowRegistration::Impl {
             std::fprintf(stderr, "window directory: \"%s\" is already registered\n", title.c_str());
             return nullptr;
         }
+        // Another user's listener in our own folder is no registration of ours: the name is free.
+        if (probe == Probe::Foreign) ::unlink(socketPath.c_str());
         auto s = std::make_unique<QLocalServer>();
         s->setSocketOptions(QLocalServer::UserAccessOption);
         if (!s->listen(QString::fromLocal8Bit(socketPath.c_str()))) {
@@ -207,33 +304,27 @@ struct WindowRegistration::Impl {
 
     void read(QLocalSocket* sock, QByteArray& buffer) {
         buffer.append(sock->readAll());
-        if (buffer.size() < static_cast<qsizetype>(kHeaderSize)) return;
-        const char* p = buffer.constData();
-        const std::uint8_t kind = static_cast<std::uint8_t>(p[4]);
-        const std::uint32_t size = getU32(p + 9);
-        if (std::memcmp(p, kMagic, sizeof kMagic) != 0 || size > kMaxPayload ||
-            (kind != kKindCopyData && kind != kKindClose)) {
-            std::fprintf(stderr, "window directory: malformed message dropped\n");
-            buffer.clear();
-            sock->abort();
-            return;
-        }
-        if (buffer.size() < static_cast<qsizetype>(kHeaderSize + size)) return;
-        const std::uint32_t id = getU32(p + 5);
-        std::string bytes(p + kHeaderSize, size);
+        WindowDirectory::Message message;
+        const auto status =
+            WindowDirectory::readMessage(std::string_view(buffer.constData(), static_cast<std::size_t>(buffer.size())), message);
+        if (status == WindowDirectory::ReadStatus::Incomplete) return;
         buffer.clear();
         sock->abort();   // one message per connection
+        if (status == WindowDirectory::ReadStatus::Malformed) {
+            std::fprintf(stderr, "window directory: malformed message dropped\n");
+            return;
+        }
         // Delivered from the event loop, never from inside the socket's own signal, so a handler may
         // delete the registration.
         std::weak_ptr<bool> weak = alive;
         WindowRegistration* o = owner;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, o, kind, id, bytes = std::move(bytes)] {
+            [weak, o, message = std::move(message)] {
                 if (weak.expired()) return;
-                if (kind == kKindCopyData) {
+                if (message.kind == MessageKind::CopyData) {
                     auto handler = o->onCopyData;
-                    if (handler) handler(id, bytes);
+                    if (handler) handler(message.id, message.bytes);
                 } else {
                     auto handler = o->onCloseRequest;
                     if (handler) handler();
@@ -285,20 +376,44 @@ bool find(std::string_view windowClass, std::string_view title) {
 }
 
 bool sendCopyData(std::string_view windowClass, std::string_view title, std::uint32_t id, std::string_view bytes) {
-    return sendMessage(windowClass, title, kKindCopyData, id, bytes);
+    return sendMessage(windowClass, title, MessageKind::CopyData, id, bytes);
 }
 
 bool requestClose(std::string_view windowClass, std::string_view title) {
-    return sendMessage(windowClass, title, kKindClose, 0, {});
+    return sendMessage(windowClass, title, MessageKind::Close, 0, {});
 }
 
-void setDirectoryForTesting(const std::string& folder) {
+void setDirectoryForTesting(const std::string& folder, const std::string& fallbackFolder) {
     std::lock_guard lock(g_dirMutex);
     g_testDir = folder;
+    g_testFallback = fallbackFolder;
+    g_lastLogged.clear();
 }
 
+std::string directory() { return directoryInUse(); }
+
 std::string socketPath(std::string_view windowClass, std::string_view title) {
-    return directory() + "/" + socketName(windowClass, title);
+    const std::string dir = directoryInUse();
+    return dir.empty() ? std::string() : dir + "/" + socketName(windowClass, title);
+}
+
+ReadStatus readMessage(std::string_view received, Message& out) {
+    if (received.size() < kHeaderSize) {
+        // A wrong start is wrong however many bytes follow.
+        const std::size_t n = std::min(received.size(), sizeof kMagic);
+        return std::memcmp(received.data(), kMagic, n) == 0 ? ReadStatus::Incomplete : ReadStatus::Malformed;
+    }
+    const char* p = received.data();
+    const auto kind = static_cast<std::uint8_t>(p[4]);
+    const std::uint32_t size = getU32(p + 9);
+    if (std::memcmp(p, kMagic, sizeof kMagic) != 0 || size > kMaxMessageBytes ||
+        (kind != static_cast<std::uint8_t>(MessageKind::CopyData) && kind != static_cast<std::uint8_t>(MessageKind::Close)))
+        return ReadStatus::Malformed;
+    if (received.size() - kHeaderSize < size) return ReadStatus::Incomplete;
+    out.kind = static_cast<MessageKind>(kind);
+    out.id = getU32(p + 5);
+    out.bytes.assign(p + kHeaderSize, size);
+    return ReadStatus::Complete;
 }
 
 }  // namespace WindowDirectory

@@ -135,7 +135,8 @@ TEST(OtherSentences, AlertSentencesGoToTheAlertManager) {
         "3 $IIARC,220516,TCK,002,1,A",
     };
     EXPECT_EQ(w.alertSentences.calls, expected);
-    EXPECT_EQ(sensorTimeouts().value(23), 35);
+    // The alert-link supervision is the alert manager's to restart, and only for a port it accepts.
+    EXPECT_EQ(sensorTimeouts().value(23), 0);
 }
 
 TEST(OtherSentences, RouteSentencesFromTheRoutePort) {
@@ -174,6 +175,93 @@ TEST(OtherSentences, CurrentRudderBearingAndRadarCursor) {
     EXPECT_NEAR(w.own.radarCursorBearing, 130.0001, 1e-9);
     EXPECT_EQ(w.own.radarCursorRange, 250);
     EXPECT_EQ(w.own.radarCursorFresh, 20);
+}
+
+TEST(OtherSentences, RelativeBearingsAreBroughtIntoACircleWithoutLooping) {
+    struct Case {
+        const char* sentence;
+        double heading;
+        double bearing;
+    };
+    for (const Case c : {Case{"$IIBRG,1,2,3,300,R", 100.0, 40.0}, Case{"$IIBRG,1,2,3,360,T", 0.0, 0.0},
+                         Case{"$IIBRG,1,2,3,-360,R", 359.0, 359.0}, Case{"$IIBRG,1,2,3,360,M", 359.5, 359.5},
+                         Case{"$IIBRG,1,2,3,-90,R", 45.0, 315.0}, Case{"$IIBRG,1,2,3,120.9,T", 10.0, 120.0}}) {
+        SCOPED_TRACE(c.sentence);
+        DispatchWorld w;
+        w.own.windHeading = c.heading;
+        w.Send(3, c.sentence);
+        EXPECT_DOUBLE_EQ(w.own.observedBearing, c.bearing);
+        EXPECT_EQ(w.own.observedBearingFresh, 10);
+        EXPECT_EQ(w.dispatcher.refusedSentences, 0);
+    }
+}
+
+// Numbers that are not numbers, or that no instrument can mean, drop the whole sentence: nothing is
+// stored, no data age restarts, and the refusal is counted. The first rows are the reproducers of the
+// fuzz corpus (corpus/othersentences): a bearing that clamped to LONG_MAX and looped for ever, cursor
+// ranges the integer conversion could not hold, NaN stored as current and rudder.
+TEST(OtherSentences, NonFiniteAndAbsurdNumbersAreRefused) {
+    struct Case {
+        int port;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {3, "$IIBRG,1,2,3,99999999999999999999,M"},
+        {3, "$IIBRG,1,2,3,1000000000000,R"},
+        {3, "$IIBRG,1,2,3,-99999999999999999999,T"},
+        {3, "$IIBRG,1,2,3,361,T"},
+        {kRadarPort, "$RARSD,0,0,0,0,0,0,0,0,1e300,30.0,6.0,N,H"},
+        {kRadarPort, "$RARSD,0,0,0,0,0,0,0,0,nan,30.0,6.0,N,H"},
+        {kRadarPort, "$RARSD,0,0,0,0,0,0,0,0,2.5,30.0,nan,N,H"},
+        {kRadarPort, "$RARSD,0,0,0,0,0,0,0,0,2.5,30.0,1e300,N,H"},
+        {kRadarPort, "$RARSD,0,0,inf,0,0,0,0,0,0,0,6.0,N,H"},
+        {kRadarPort, "$RARSD,0,0,1.0,400,0,0,0,0,0,0,6.0,N,H"},
+        {kRadarPort, "$RARSD,0,0,0,0,0,0,0,0,-2.5,30.0,6.0,N,H"},
+        {3, "$VWVDR,nan,T,40.0,M,1.5,N"},
+        {3, "$VWVDR,45.0,T,40.0,M,inf,N"},
+        {3, "$VWVDR,45.0,T,40.0,M,-1.5,N"},
+        {3, "$VWVDR,1e300,T,40.0,M,1.5,N"},
+        {3, "$AGRSA,nan,A,,V"},
+        {3, "$AGRSA,-inf,A,,V"},
+        {3, "$AGRSA,1e40,A,,V"},
+        {kRoutePort, "$ECWPL,5975.000,N,01030.000,E,7"},
+        {kRoutePort, "$ECWPL,59nan,N,01030.000,E,7"},
+        {kRoutePort, "$ECWPL,5930.000,N,01030.000,E,99999999999999999999"},
+        {kRoutePort, "$ECRTE,2,1,c,R1,7,99999999999999999999,11"},
+        {kAlarmPort, "$CAACK,99999999999999999999"},
+        {kAlarmPort, "$CAHBT,nan,A,7"},
+        {kAlarmPort, "$CAHBT,60,A,99999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        DispatchWorld w;
+        w.own.windHeading = 100.0;
+        w.image->setSensorSlot(10, SensorSlot{kRadarPort + 1, 1, "Cursor"});
+        const OwnShipState before = w.own;
+        w.Send(c.port, c.sentence);
+        EXPECT_EQ(w.dispatcher.refusedSentences, 1);
+        EXPECT_EQ(w.own.observedBearingFresh, before.observedBearingFresh);
+        EXPECT_EQ(w.own.radarCursorFresh, before.radarCursorFresh);
+        EXPECT_EQ(w.own.currentSet, before.currentSet);
+        EXPECT_EQ(w.own.currentDrift, before.currentDrift);
+        EXPECT_EQ(w.own.rudderStarboard, before.rudderStarboard);
+        EXPECT_EQ(w.dispatcher.radarDisplay.redrawRequests, 0);
+        EXPECT_TRUE(w.route.waypoints.empty());
+        EXPECT_TRUE(w.route.routes.empty());
+        EXPECT_TRUE(w.alertSentences.calls.empty());
+        for (int slot : {9, 21, 22}) EXPECT_EQ(sensorTimeouts().value(slot), 0) << slot;
+    }
+}
+
+TEST(OtherSentences, AisAlarmAndAbkWithImpossibleNumbersAreRefused) {
+    DispatchWorld w;
+    w.env.settings.ais_alarm_watch = true;
+    w.Send(kAisPort, "$AIALR,120000.00,99999999999,A,V,AIS: Tx malfunction");
+    EXPECT_EQ(w.dispatcher.pendingAisAlarm, -1);
+    EXPECT_TRUE(w.dialog.alarms.empty());
+    w.Send(kAisPort, "$AIABK,99999999999999999999,A,12,1,1");
+    EXPECT_TRUE(w.dialog.sendFailures.empty());
+    EXPECT_EQ(w.dispatcher.refusedSentences, 2);
 }
 
 TEST(OtherSentences, AisAlarmAndAcknowledgement) {

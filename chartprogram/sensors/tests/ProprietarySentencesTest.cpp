@@ -198,5 +198,46 @@ TEST_F(ProprietarySentencesTest, ConningSentenceFeedsSpeedLogDepthAndWind) {
     EXPECT_EQ(sensorTimeouts().value(13), 30);
 }
 
+// Courses, bearings, orientations and rudder angles no instrument can send (fuzzing found an observed
+// bearing of 124304.5 degrees taken as it came) are dropped and counted; the state keeps its values.
+TEST_F(ProprietarySentencesTest, ImpossibleCoursesBearingsAndAnglesAreRefused) {
+    struct Case {
+        int port;
+        int apType;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {0, 0, "$POBLN,E,A,1,0,124304.5"},
+        {0, 0, "$POBLN,E,A,1,0,0,x,1e30"},
+        {0, 0, "$POBLN,E,A,1,0,-10.0"},
+        {0, 0, "$POLOP,7,x,P,LIGHT,0,0,0,x,1e30,T,0,12,30,00.0,A"},
+        {0, 0, "$PRTNS,P,59.0,10.0,1e30"},
+        {0, 0, "$PZQNC,1,2,6.5,12.5,0,1e30,8.0"},
+        {2, 2, "$PANZSRR,1.0,a,2.0,b,1e30,5.0"},
+        {2, 2, "$PANZSRR,1.0,a,2.0,b,30.0,-1e30"},
+        {2, 2, "$PANZRSA,1e30,A,3.0,A,0,0"},
+        {2, 0, "$IICTS,1e30"},
+        {2, 0, "$IICTS,-5"},
+    };
+    sensor(7, 1, 43);
+    sensor(13, 1, 32);
+    sensor(14, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        settingsImage().set(SettingsFields::tc_ap_type, static_cast<std::uint8_t>(c.apType));
+        resetProprietaryStateForTesting();
+        ownShipState().observedBearing = 12.0;
+        ownShipState().rudderStarboard = 3.0;
+        ownShipState().trueWindDirection = 90.0;
+        feed(c.port, nmea(c.sentence));
+        EXPECT_EQ(st.numbersRefused, 1u);
+        EXPECT_EQ(st.autopilotCourseToSteer, 0.0);
+        EXPECT_EQ(st.plotReferenceOrientation, 0.0);
+        EXPECT_EQ(ownShipState().observedBearing, 12.0);
+        EXPECT_EQ(ownShipState().rudderStarboard, 3.0);
+        EXPECT_EQ(ownShipState().trueWindDirection, 90.0);
+    }
+}
+
 }  // namespace
 }  // namespace orveld

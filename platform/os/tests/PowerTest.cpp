@@ -20,7 +20,7 @@ TEST(Power, ShutdownRunsOnlyWhenEnabledWithAFixedCommand) {
     EXPECT_TRUE(requestShutdown());
     setShutdownEnabled(false);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].first, "systemctl");
+    EXPECT_EQ(calls[0].first, "/usr/bin/systemctl");   // never looked up through PATH
     EXPECT_EQ(calls[0].second, (std::vector<std::string>{"poweroff"}));
 
     EXPECT_FALSE(requestShutdown());

@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,13 +40,46 @@ class WindowDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = (m_home.path() / "windows").string();
-        WindowDirectory::setDirectoryForTesting(m_dir);
+        m_fallback = (m_home.path() / "home-windows").string();
+        WindowDirectory::setDirectoryForTesting(m_dir, m_fallback);
     }
-    void TearDown() override { WindowDirectory::setDirectoryForTesting(""); }
+    void TearDown() override {
+        // The planting tests hand folders to another user or make them links: take them back so that
+        // the temporary folder can be removed.
+        std::error_code ec;
+        if (std::filesystem::is_symlink(m_dir, ec)) std::filesystem::remove(m_dir, ec);
+        else if (std::filesystem::exists(m_dir, ec)) {
+            (void)::chown(m_dir.c_str(), ::geteuid(), ::getegid());
+            (void)::chmod(m_dir.c_str(), 0700);
+        }
+        WindowDirectory::setDirectoryForTesting("");
+    }
 
     testing::TempProgramFolder m_home;
     std::string m_dir;
+    std::string m_fallback;
 };
+
+// Connects to a socket file and sends bytes as they are, past the sender's own checks.
+bool sendRawTo(const std::string& path, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return ok;
+}
+
+// A copy-data message in the directory's wire format.
+std::string copyDataMessage(std::uint32_t id, const std::string& bytes) {
+    std::string m = "OWD1";
+    m += '\x01';
+    for (std::uint32_t v : {id, static_cast<std::uint32_t>(bytes.size())})
+        for (int i = 0; i < 4; ++i) m += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return m + bytes;
+}
 
 struct Received {
     std::vector<std::pair<std::uint32_t, std::string>> copies;
@@ -150,9 +185,12 @@ TEST_F(WindowDirectoryTest, MessageFromAnotherUserIsDropped) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(WindowDirectory::sendCopyData("TApplication", "Orveld", 1, "forged") ? 0 : 1);
+        // Straight to the socket: the sender side of the directory would not talk to another user's
+        // window at all, and this test is about the receiver's own check.
+        ::_exit(sendRawTo(path, copyDataMessage(1, "forged")) ? 0 : 1);
     }
     ASSERT_EQ(exitCodeOf(pid), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);   // closed again: our own sender uses the folder
     ASSERT_TRUE(WindowDirectory::sendCopyData("TApplication", "Orveld", 2, "own"));
     ASSERT_TRUE(waitFor([&] { return !r.copies.empty(); }));
     settle();
@@ -166,15 +204,7 @@ TEST_F(WindowDirectoryTest, MalformedMessagesAreDropped) {
     Received r;
     attach(reg, r);
     const std::string path = WindowDirectory::socketPath("TApplication", "Orveld");
-    auto sendRaw = [&](const std::string& bytes) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-        ::close(fd);
-    };
+    auto sendRaw = [&](const std::string& bytes) { ASSERT_TRUE(sendRawTo(path, bytes)); };
     sendRaw("GET / HTTP/1.0\r\n\r\n");                                        // wrong magic
     sendRaw(std::string("OWD1\x01\x01\x00\x00\x00\xff\xff\xff\xff", 13));       // absurd length
     sendRaw(std::string("OWD1\x07\x01\x00\x00\x00\x00\x00\x00\x00", 13));       // unknown kind
@@ -200,6 +230,155 @@ TEST_F(WindowDirectoryTest, CloseHandlerMayDeleteTheRegistration) {
     ASSERT_TRUE(waitFor([&] { return closed; }));
     settle();
     EXPECT_FALSE(WindowDirectory::find("TApplication", "Orveld"));
+}
+
+TEST(WindowDirectoryReader, TakesOneWholeMessageAndRefusesWhatIsNotOne) {
+    using WindowDirectory::ReadStatus;
+    const std::string copy = copyDataMessage(277, "$PLRTE");
+    std::string close = copyDataMessage(0, "");
+    close[4] = '\x02';
+    std::string unknownKind = copy;
+    unknownKind[4] = '\x07';
+    std::string tooLong = copyDataMessage(1, "");
+    tooLong[9] = tooLong[10] = tooLong[11] = tooLong[12] = '\xff';
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ReadStatus status;
+    };
+    const Case cases[] = {
+        {"copy-data", copy, ReadStatus::Complete},
+        {"close request", close, ReadStatus::Complete},
+        {"bytes after the message are not read", copy + "trailing", ReadStatus::Complete},
+        {"nothing yet", "", ReadStatus::Incomplete},
+        {"part of the header", copy.substr(0, 7), ReadStatus::Incomplete},
+        {"part of the bytes", copy.substr(0, copy.size() - 1), ReadStatus::Incomplete},
+        {"wrong start, short", "GET", ReadStatus::Malformed},
+        {"wrong start", "GET / HTTP/1.0\r\n\r\n", ReadStatus::Malformed},
+        {"unknown kind", unknownKind, ReadStatus::Malformed},
+        {"more than 16 MiB announced", tooLong, ReadStatus::Malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowDirectory::Message m;
+        EXPECT_EQ(WindowDirectory::readMessage(c.bytes, m), c.status);
+    }
+    WindowDirectory::Message m;
+    ASSERT_EQ(WindowDirectory::readMessage(copy + "trailing", m), ReadStatus::Complete);
+    EXPECT_EQ(m.kind, WindowDirectory::MessageKind::CopyData);
+    EXPECT_EQ(m.id, 277u);
+    EXPECT_EQ(m.bytes, "$PLRTE");
+    ASSERT_EQ(WindowDirectory::readMessage(close, m), ReadStatus::Complete);
+    EXPECT_EQ(m.kind, WindowDirectory::MessageKind::Close);
+}
+
+// What another user may have planted in place of the folder: a window of "Orveld Setup" (quarn3 would
+// refuse to start) and of "Orveld" (quarn3 would believe another copy runs). The folder is passed over
+// for the fallback folder, where the program registers and is found.
+void expectPlantedFolderPassedOver(const std::string& fallback) {
+    EXPECT_EQ(WindowDirectory::directory(), fallback);
+    EXPECT_FALSE(WindowDirectory::find("TApplication", "Orveld Setup"));
+    EXPECT_FALSE(WindowDirectory::find("TApplication", "Orveld"));
+    EXPECT_FALSE(WindowDirectory::sendCopyData("TApplication", "Orveld", 1, "x"));
+    WindowRegistration reg("TApplication", "Orveld");
+    ASSERT_TRUE(reg.registered());
+    EXPECT_EQ(WindowDirectory::socketPath("TApplication", "Orveld").rfind(fallback + "/", 0), 0u);
+    EXPECT_TRUE(WindowDirectory::find("TApplication", "Orveld"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(WindowDirectoryTest, FolderOpenToOthersIsPassedOver) {
+    auto setup = std::make_unique<WindowRegistration>("TApplication", "Orveld Setup");
+    auto copy = std::make_unique<WindowRegistration>("TApplication", "Orveld");
+    ASSERT_TRUE(setup->registered() && copy->registered());
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+    expectPlantedFolderPassedOver(m_fallback);
+}
+
+TEST_F(WindowDirectoryTest, LinkInPlaceOfTheFolderIsPassedOver) {
+    // The windows live in a real folder elsewhere; the folder's name is a link to it.
+    const std::string elsewhere = (m_home.path() / "elsewhere").string();
+    WindowDirectory::setDirectoryForTesting(elsewhere, m_fallback);
+    WindowRegistration setup("TApplication", "Orveld Setup");
+    WindowRegistration copy("TApplication", "Orveld");
+    ASSERT_TRUE(setup.registered() && copy.registered());
+    ASSERT_EQ(::symlink(elsewhere.c_str(), m_dir.c_str()), 0);
+    WindowDirectory::setDirectoryForTesting(m_dir, m_fallback);
+    expectPlantedFolderPassedOver(m_fallback);
+}
+
+TEST_F(WindowDirectoryTest, FolderOfAnotherUserIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another user";
+    auto setup = std::make_unique<WindowRegistration>("TApplication", "Orveld Setup");
+    auto copy = std::make_unique<WindowRegistration>("TApplication", "Orveld");
+    ASSERT_TRUE(setup->registered() && copy->registered());
+    ASSERT_EQ(::chown(m_dir.c_str(), 65534, 65534), 0);
+    expectPlantedFolderPassedOver(m_fallback);
+    // Closed to others but still not ours: passed over as well.
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
+    EXPECT_EQ(WindowDirectory::directory(), m_fallback);
+}
+
+TEST_F(WindowDirectoryTest, FallbackFolderOpenedByMistakeIsClosedAgain) {
+    ASSERT_EQ(::mkdir(m_dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(m_fallback.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(m_fallback.c_str(), 0777), 0);
+    WindowRegistration reg("TApplication", "Orveld");
+    ASSERT_TRUE(reg.registered());
+    struct stat st {};
+    ASSERT_EQ(::stat(m_fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_TRUE(WindowDirectory::find("TApplication", "Orveld"));
+}
+
+TEST_F(WindowDirectoryTest, ListenerOfAnotherUserIsNeitherFoundNorAddressed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    ASSERT_EQ(::mkdir(m_dir.c_str(), 0700), 0);
+    const std::string path = WindowDirectory::socketPath("TApplication", "Orveld");
+    // Let the other user in just long enough to put its socket under our window's name.
+    ASSERT_EQ(::chmod(m_home.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0733), 0);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) ::_exit(3);
+        (void)::chmod(path.c_str(), 0777);
+        (void)!::write(ready[1], "r", 1);
+        char c = 0;
+        (void)!::read(done[0], &c, 1);   // listens until the test is over
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
+
+    EXPECT_FALSE(WindowDirectory::find("TApplication", "Orveld"));
+    EXPECT_FALSE(WindowDirectory::sendCopyData("TApplication", "Orveld", 1, "to a stranger"));
+    EXPECT_FALSE(WindowDirectory::requestClose("TApplication", "Orveld"));
+    {
+        WindowRegistration reg("TApplication", "Orveld");   // the name is free to take
+        EXPECT_TRUE(reg.registered());
+        EXPECT_TRUE(WindowDirectory::find("TApplication", "Orveld"));
+    }
+    ::close(done[1]);
+    ::close(ready[0]);
+    EXPECT_EQ(exitCodeOf(pid), 0);
 }
 
 }  // namespace
