@@ -1,5 +1,6 @@
-// The quarn3 program as a process, offscreen: a second start ends at once, and a start while the
-// configuration program's window is registered is refused with its message.
+// The quarn3 program as a process, offscreen: a second start ends at once, a start while the
+// configuration program's window is registered is refused with its message, and a close request
+// from another program ends it.
 #include "platform/os/WindowDirectory.h"
 
 #include <QtCore/QCoreApplication>
@@ -70,6 +71,18 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
 
     first.kill();
     first.waitForFinished(kQuickExitMs);
+}
+
+TEST_F(Quarn3Process, CloseRequestEndsTheProgramThroughItsExitCommand) {
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitForWindow("Orveld", p)) << p.readAllStandardError().toStdString();
+    // As the keyboard bridge asks when it closes.
+    ASSERT_TRUE(orveld::os::WindowDirectory::requestClose("TApplication", "Orveld"));
+    ASSERT_TRUE(p.waitForFinished(kQuickExitMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
 }
 
 TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {
