@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <sys/mman.h>
@@ -24,7 +25,12 @@ namespace {
 void privateRuntimeFolder() {
     static std::string folder = [] {
         char name[] = "/tmp/bench-mailbox-XXXXXX";
-        return std::string(::mkdtemp(name) ? name : "/tmp");
+        if (::mkdtemp(name) == nullptr) return std::string("/tmp");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return std::string(name);
     }();
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -111,9 +112,15 @@ struct Nothing final : AutostartEntry, ChartProgramCloser, BridgeWaiter {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Lumvar.ini goes into a private program folder.
-    char folder[] = "/tmp/fuzz-keyboardframes-XXXXXX";
-    if (::mkdtemp(folder) != nullptr) orveld::os::setProgramFolder(folder);
+    // Lumvar.ini goes into a private program folder, removed again at the end.
+    static char folder[] = "/tmp/fuzz-keyboardframes-XXXXXX";
+    if (::mkdtemp(folder) != nullptr) {
+        orveld::os::setProgramFolder(folder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+    }
     return 0;
 }
 

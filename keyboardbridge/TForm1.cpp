@@ -28,12 +28,25 @@ constexpr int kShortHeight = 80;
 constexpr int kWidth = 420;
 constexpr const char* kTrayHint = "Furuno Keyboard Interface";
 
-// The log holds the frames as sent, STX and ETX included: shown as visible control pictures.
+// The log holds the frames as sent, STX and ETX included: shown by name, other control bytes in
+// caret notation.
 QString displayText(const std::string& line) {
-    QString out = os::toQString(line);
-    for (QChar& c : out)
-        if (c.unicode() < 0x20) c = QChar(0x2400 + c.unicode());
-    return out;
+    std::string out;
+    for (const char c : line) {
+        switch (c) {
+        case '\x02': out += "<STX>"; break;
+        case '\x03': out += "<ETX>"; break;
+        case '\x1c': out += "<FS>"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += '^';
+                out += static_cast<char>(c + '@');
+            } else {
+                out += c;
+            }
+        }
+    }
+    return os::toQString(out);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(Window, PortStateColoursTheWindowAndTheLogShowsFrames) {
     EXPECT_EQ(form->edtPNum->text(), "4");
     fakes.mailbox.texts = {"A07,0"};
     form->Timer1Timer();
-    EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QString::fromUtf8("\u2402A07,0\u2403")));
+    EXPECT_TRUE(form->Memo1->toPlainText().endsWith("<STX>A07,0<ETX>"));
 
     fakes.line.unavailable = {6};
     fakes.mailbox.portRequest = 6;

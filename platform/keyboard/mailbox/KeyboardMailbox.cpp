@@ -39,7 +39,7 @@ struct Segment {
     std::uint32_t textOverflow;
     std::uint32_t commandHead;
     std::uint32_t commandCount;        // also read without the mutex (std::atomic_ref): empty-queue fast path
-    std::uint32_t commandOverflow;
+    std::uint32_t commandOverflow;     // counted with std::atomic_ref, also outside the mutex
     char texts[kTextQueueSize][kMailboxTextBuffer];
     std::int32_t commands[kCommandQueueSize];
 };
@@ -52,6 +52,13 @@ constexpr off_t kStatusHolderByte = 0;
 constexpr off_t kWindowHolderByte = 1;
 
 constexpr long kLockWaitMs = 200;
+constexpr int kLockSpins = 200;
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 bool isFrameByte(char c) { return c == '\x02' || c == '\x03' || c == '\x1c'; }
 
@@ -101,14 +108,22 @@ struct KeyboardMailbox::Impl {
     void close();
 
     // The segment's mutex; false when it cannot be had within kLockWaitMs (a holder that is stopped
-    // must not hang the chart program's main thread) or at all.
+    // must not hang the chart program's main thread) or at all. Every holder keeps it for a few
+    // instructions, so a short spin first saves the other side a sleep in the kernel.
     bool lock() const {
-        timespec deadline{};
-        ::clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_nsec += kLockWaitMs * 1000000L;
-        deadline.tv_sec += deadline.tv_nsec / 1000000000L;
-        deadline.tv_nsec %= 1000000000L;
-        const int r = ::pthread_mutex_timedlock(&seg->mutex, &deadline);
+        int r = EBUSY;
+        for (int spin = 0; spin < kLockSpins && r == EBUSY; ++spin) {
+            r = ::pthread_mutex_trylock(&seg->mutex);
+            if (r == EBUSY) cpuRelax();
+        }
+        if (r == EBUSY) {
+            timespec deadline{};
+            ::clock_gettime(CLOCK_REALTIME, &deadline);
+            deadline.tv_nsec += kLockWaitMs * 1000000L;
+            deadline.tv_sec += deadline.tv_nsec / 1000000000L;
+            deadline.tv_nsec %= 1000000000L;
+            r = ::pthread_mutex_timedlock(&seg->mutex, &deadline);
+        }
         if (r == EOWNERDEAD) {
             // Its holder died inside: indices may be half-written. Bring them back in range.
             seg->textHead %= kTextQueueSize;
@@ -370,12 +385,17 @@ int KeyboardMailbox::takeText(char* buffer) {
 bool KeyboardMailbox::putCommand(std::int32_t command) {
     if (!usable()) return false;
     if (command == 0) return true;
-    if (!d->lock()) return false;
     Segment& s = *d->seg;
     std::atomic_ref<std::uint32_t> count(s.commandCount);
+    // A full queue is refused without the lock, so a writer retrying does not crowd out the reader.
+    if (count.load(std::memory_order_acquire) >= static_cast<std::uint32_t>(kCommandQueueSize)) {
+        std::atomic_ref<std::uint32_t>(s.commandOverflow).fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (!d->lock()) return false;
     const std::uint32_t n = count.load(std::memory_order_relaxed);
     if (n >= static_cast<std::uint32_t>(kCommandQueueSize)) {
-        ++s.commandOverflow;
+        std::atomic_ref<std::uint32_t>(s.commandOverflow).fetch_add(1, std::memory_order_relaxed);
         d->unlock();
         return false;
     }
@@ -450,10 +470,8 @@ std::uint32_t KeyboardMailbox::textOverflows() const {
 }
 
 std::uint32_t KeyboardMailbox::commandOverflows() const {
-    if (!usable() || !d->lock()) return 0;
-    const std::uint32_t v = d->seg->commandOverflow;
-    d->unlock();
-    return v;
+    if (!usable()) return 0;
+    return std::atomic_ref<std::uint32_t>(d->seg->commandOverflow).load(std::memory_order_relaxed);
 }
 
 void KeyboardMailbox::lockAndAbandonForTesting() {
