@@ -5,6 +5,10 @@
 //                              of one put and one take when both sides run flat out
 //   BM_MailboxCommandPingPong  the child puts the next command only after this process took the
 //                              previous one (a flag in shared memory): put-to-take latency
+//   BM_MailboxCommandPairOneProcess  put and take in this process: the mailbox's own cost, without
+//                              the cache traffic and scheduling between two processes
+// Both processes spin: on a machine busy with other work the cross-process figures mostly measure
+// the scheduler; compare with the one-process figure.
 #include "platform/keyboard/mailbox/Ravk.h"
 
 #include <benchmark/benchmark.h>
@@ -93,6 +97,16 @@ void BM_MailboxCommandPingPong(benchmark::State& state) {
     drain();
 }
 BENCHMARK(BM_MailboxCommandPingPong)->UseRealTime();
+
+void BM_MailboxCommandPairOneProcess(benchmark::State& state) {
+    privateRuntimeFolder();
+    drain();
+    for (auto _ : state) {
+        RAVKPutCmd((7 << 16) | 3);
+        benchmark::DoNotOptimize(RAVKGetCmdDecorated());
+    }
+}
+BENCHMARK(BM_MailboxCommandPairOneProcess);
 
 }  // namespace
 
