@@ -27,16 +27,16 @@ namespace {
 
 // A private runtime folder, so the benchmark never meets a running bridge's mailbox.
 void privateRuntimeFolder() {
-    static std::string folder = [] {
-        char name[] = "/tmp/bench-mailbox-XXXXXX";
-        if (::mkdtemp(name) == nullptr) return std::string("/tmp");
+    static char folder[] = "/tmp/bench-mailbox-XXXXXX";   // no destructor: still there for atexit
+    static const bool made = [] {
+        if (::mkdtemp(folder) == nullptr) return false;
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
         });
-        return std::string(name);
+        return true;
     }();
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", made ? folder : "/tmp", 1);
 }
 
 void drain() {
