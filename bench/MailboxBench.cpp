@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
