@@ -8,26 +8,12 @@
 
 #include <QtWidgets/QApplication>
 
-#include <cstdlib>
 #include <string>
-
-namespace {
-
-// The installation maps COMn to a device with ORVELD_COMn (e.g. ORVELD_COM1=/dev/ttyUSB0); without it
-// COMn is /dev/ttyS(n-1).
-void mapSerialDevicesFromEnvironment() {
-    for (int n = orveld::serial::kFirstCom; n <= orveld::serial::kLastCom; ++n) {
-        const std::string name = "ORVELD_COM" + std::to_string(n);
-        if (const char* path = std::getenv(name.c_str()); path != nullptr && *path != '\0')
-            orveld::serial::setDevicePath(n, path);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    mapSerialDevicesFromEnvironment();
+    // COMn is the device named by ORVELD_COMn where the installation sets one.
+    orveld::serial::mapSerialDevicesFromEnvironment();
     // The splash shows the chart engine's version, probed once when it is first shown.
     orveld::InstallChartEngineVersionProbe();
     const std::string commandLine = orveld::CommandLineOf(argc, argv);

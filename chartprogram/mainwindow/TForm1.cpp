@@ -498,8 +498,13 @@ void TForm1::ExitExecute(bool withConfirmation) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // Closing the window is the exit command: the settings are saved before the program ends.
+    // Closing the window is the exit command: the settings are saved before the program ends. When
+    // the exit command declines (the station link is active), the window stays open.
     if (!m_shuttingDown && FormsCreated) ExitExecute(true);
+    if (FormsCreated && !m_shuttingDown) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     event->accept();
 }

@@ -221,6 +221,11 @@ void QtEntryHost::setApplicationTitle(std::string_view title) {
     d->registration = std::make_unique<os::WindowRegistration>(kApplicationWindowClass, title);
     if (!d->registration->registered())
         std::fprintf(stderr, "quarn3: the application window could not be registered\n");
+    // Another program (the keyboard bridge) asking the application to close: the main window closes,
+    // which runs its exit command.
+    d->registration->onCloseRequest = [impl = d.get()] {
+        if (impl->mainForm) impl->mainForm->close();
+    };
 }
 
 void QtEntryHost::showInfo(std::string_view text) {

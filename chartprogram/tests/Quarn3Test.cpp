@@ -1,7 +1,8 @@
 // The quarn3 program as a process, offscreen: a second start ends at once, a start while the
 // configuration program's window is registered is refused with its message, a start without an
-// installed chart database ends with the chart engine's message, and a window folder that another user
-// planted (or one open to others) neither ends nor refuses the start.
+// installed chart database ends with the chart engine's message, a window folder that another user
+// planted (or one open to others) neither ends nor refuses the start, and a close request from another
+// program ends it.
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "platform/os/WindowDirectory.h"
@@ -116,6 +117,19 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
 
     first.kill();
     first.waitForFinished(kQuickExitMs);
+}
+
+TEST_F(Quarn3Process, CloseRequestEndsTheProgramThroughItsExitCommand) {
+    installCharts(true);
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitForWindow("Orveld", p)) << p.readAllStandardError().toStdString();
+    // As the keyboard bridge asks when it closes.
+    ASSERT_TRUE(orveld::os::WindowDirectory::requestClose("TApplication", "Orveld"));
+    ASSERT_TRUE(p.waitForFinished(kQuickExitMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
 }
 
 TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {

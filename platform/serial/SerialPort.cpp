@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -58,6 +59,13 @@ void setDevicePath(int comNumber, const std::string& path) {
 void clearDevicePaths() {
     std::lock_guard lock(g_mapMutex);
     g_devicePaths.clear();
+}
+
+void mapSerialDevicesFromEnvironment() {
+    for (int n = kFirstCom; n <= kLastCom; ++n) {
+        const std::string name = "ORVELD_COM" + std::to_string(n);
+        if (const char* path = std::getenv(name.c_str()); path != nullptr && *path != '\0') setDevicePath(n, path);
+    }
 }
 
 bool isSupportedBaud(int baud) { return speedCode(baud) != B0; }
@@ -245,6 +253,16 @@ bool SerialPort::setDtr(bool on) {
     int bits = TIOCM_DTR;
     if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bits) != 0) {
         fail(on ? "set DTR" : "clear DTR");
+        return false;
+    }
+    return true;
+}
+
+bool SerialPort::setRts(bool on) {
+    if (m_fd < 0) return false;
+    int bits = TIOCM_RTS;
+    if (::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bits) != 0) {
+        fail(on ? "set RTS" : "clear RTS");
         return false;
     }
     return true;

@@ -33,6 +33,10 @@ inline constexpr int kLastCom = 12;
 // Maps COMn to a device path (an empty path removes the mapping). Numbers outside 1..12 are ignored.
 void setDevicePath(int comNumber, const std::string& path);
 void clearDevicePaths();
+// Maps every COMn for which the environment holds ORVELD_COMn (e.g. ORVELD_COM1=/dev/ttyUSB0); an
+// empty or absent variable leaves that number as it is. Every program that opens COMn calls it once
+// at start-up, so all of them find the same devices.
+void mapSerialDevicesFromEnvironment();
 
 // Error flags since the last status() call, as ClearCommError reported them, plus whether the
 // device has gone (unplugged adapter, closed pseudo-terminal).
@@ -84,8 +88,9 @@ public:
     // everything could be written (lastError() says why).
     [[nodiscard]] bool write(std::string_view bytes, int timeoutMs = 2000);
 
-    // Modem control and line break.
+    // Modem control and line break. A pseudo-terminal has no modem lines: DTR and RTS then fail.
     [[nodiscard]] bool setDtr(bool on);
+    [[nodiscard]] bool setRts(bool on);
     [[nodiscard]] bool setBreak(bool on);
     // Discards received and/or queued output bytes.
     void purge(bool input, bool output);

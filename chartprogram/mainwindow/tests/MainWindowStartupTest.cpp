@@ -19,6 +19,7 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
 #include "platform/geodesy/GeoPoint.h"
+#include "platform/keyboard/OptionalLibraries.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Power.h"
 #include "platform/serial/SerialPort.h"
@@ -145,6 +146,24 @@ TEST_F(MainWindowStartupTest, NothingIsSavedWhileTheMmsiIsThePreset) {
     form.ExitExecute();
     EXPECT_FALSE(home.exists("dta4.res"));
     EXPECT_FALSE(home.exists("Mirrow.ini"));
+}
+
+TEST_F(MainWindowStartupTest, ClosingTheWindowRunsTheExitCommandUnlessTheStationLinkDeclines) {
+    // The station link reports itself active: the exit command declines and the window stays open.
+    std::filesystem::copy_file(ORVELD_FAKE_STATION_LINK_LIBRARY, home.path() / "libVESLO.so");
+    ASSERT_TRUE(keyboard::BindOptionalLibraries(1).stationLink);
+    TForm1 form;
+    FormsCreated = true;
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.shuttingDown());
+
+    std::filesystem::remove(home.path() / "libVESLO.so");
+    ASSERT_FALSE(keyboard::BindOptionalLibraries(1).stationLink);
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(form.shuttingDown());
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(MainWindowStartupTest, NothingIsSavedBeforeTheStartUpIsComplete) {

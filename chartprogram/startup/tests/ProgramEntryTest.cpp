@@ -8,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
+#include <QtGui/QCloseEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,6 +349,30 @@ TEST_F(QtEntryHostTest, FullRunRegistersTheTitleShowsTheMainWindowAndDestroysThe
     EXPECT_EQ(host.formCount(), 2u);
     EXPECT_FALSE(frmSplash);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QtEntryHostTest, CloseRequestFromAnotherProgramClosesTheMainWindow) {
+    // The main window's close is the program's exit command.
+    struct MainForm final : QWidget {
+        bool* closed = nullptr;
+        void closeEvent(QCloseEvent* event) override {
+            *closed = true;
+            QWidget::closeEvent(event);
+            QCoreApplication::quit();
+        }
+    };
+    bool closed = false;
+    FormRegistry forms;
+    forms.add("TForm1", [&] {
+        QTimer::singleShot(0, [] { os::WindowDirectory::requestClose("TApplication", "Orveld"); });
+        QTimer::singleShot(30000, [] { QCoreApplication::quit(); });   // never hang the test
+        auto form = std::make_unique<MainForm>();
+        form->closed = &closed;
+        return form;
+    });
+    QtEntryHost host;
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3 /NOSPLASH"), 0);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(QtEntryHostTest, SettingsFailureInsideTheRealLoopDeletesTheRecordAndEnds) {

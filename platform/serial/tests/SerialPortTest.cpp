@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,35 @@ TEST(SerialDevicePath, ComNumbersMapToSettingElseTtyS) {
     EXPECT_EQ(orveld::serial::devicePath(13), "");
     orveld::serial::setDevicePath(3, "");
     EXPECT_EQ(orveld::serial::devicePath(3), "/dev/ttyS2");
+}
+
+TEST(SerialDevicePath, EnvironmentMapsComNumbersForEveryProgram) {
+    orveld::serial::clearDevicePaths();
+    ::setenv("ORVELD_COM4", "/dev/pts/77", 1);
+    ::setenv("ORVELD_COM5", "", 1);            // empty: left as it is
+    ::setenv("ORVELD_COM13", "/dev/null", 1);  // no such port
+    orveld::serial::setDevicePath(5, "/dev/ttyUSB1");
+    orveld::serial::mapSerialDevicesFromEnvironment();
+    EXPECT_EQ(orveld::serial::devicePath(4), "/dev/pts/77");
+    EXPECT_EQ(orveld::serial::devicePath(5), "/dev/ttyUSB1");
+    EXPECT_EQ(orveld::serial::devicePath(6), "/dev/ttyS5");
+    ::unsetenv("ORVELD_COM4");
+    ::unsetenv("ORVELD_COM5");
+    ::unsetenv("ORVELD_COM13");
+    orveld::serial::clearDevicePaths();
+}
+
+TEST(SerialPort, ModemLinesOnAClosedPortOrAPtyFailWithoutHarm) {
+    PtyPair pty;
+    SerialPort port;
+    EXPECT_FALSE(port.setRts(true));   // closed
+    ASSERT_TRUE(port.open(pty.slavePath(), 19200)) << port.lastError();
+    // A pseudo-terminal has no modem lines: refused, the port stays usable.
+    if (!port.setRts(true)) {
+        EXPECT_FALSE(port.lastError().empty());
+    }
+    EXPECT_TRUE(port.write("ok"));
+    EXPECT_EQ(pty.read(2, 1s), "ok");
 }
 
 TEST(SerialPort, OpenRefusesMissingDeviceNonTtyAndUnknownBaud) {
