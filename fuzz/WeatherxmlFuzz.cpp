@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes to the weather binding's document entry points (the first byte picks AcceptAny or
 // one of the six roots), as the data-centre control's texts and the weather folder's files arrive. A
-// document that reads must write, read back and write again to the same text (numbers within 1e-12),
-// and a clone must write what its source writes.
+// document that reads must write, read back and write again to the same text, and a clone must write
+// what its source writes.
 #include "chartprogram/xmlbinding/WeatherxmlAcceptor.h"
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
-#include "fuzz/XmlTextCompare.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.AppendText(std::string_view(once));
     std::unique_ptr<xmlBBase> reread = accept(which, &again);
     if (!reread || reread->typeId != root->typeId) __builtin_trap();
-    if (!fuzzsupport::sameText(once, written(*reread))) __builtin_trap();
+    if (written(*reread) != once) __builtin_trap();
     std::unique_ptr<xmlBBase> copy(root->Clone(nullptr));
     root.reset();
     if (!copy || written(*copy) != once) __builtin_trap();

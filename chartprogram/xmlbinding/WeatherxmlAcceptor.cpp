@@ -89,7 +89,12 @@ WX_NEW(Weather_Cfg_Main)
 #undef WX_NEW
 
 // The weather binding numbers its entity messages 145 ("&a" then neither 'm' nor 'p') and 146.
-WeatherxmlAcceptor_::WeatherxmlAcceptor_() : xmlBAcceptor(145, 146), m_factory(std::make_unique<WeatherxmlFactory>()) {}
+WeatherxmlAcceptor_::WeatherxmlAcceptor_() : WeatherxmlAcceptor_(std::make_unique<WeatherxmlFactory>()) {}
+
+WeatherxmlAcceptor_::WeatherxmlAcceptor_(std::unique_ptr<WeatherxmlFactory> factory)
+    : xmlBAcceptor(145, 146), m_factory(std::move(factory))
+{
+}
 
 WeatherxmlAcceptor_::~WeatherxmlAcceptor_() = default;
 

@@ -94,6 +94,10 @@ public:
 
     WeatherxmlFactory* Factory() const { return m_factory.get(); }
 
+protected:
+    // An acceptor over another factory (tests give one that cannot allocate).
+    explicit WeatherxmlAcceptor_(std::unique_ptr<WeatherxmlFactory> factory);
+
 private:
     std::unique_ptr<WeatherxmlFactory> m_factory;
 };

@@ -107,4 +107,28 @@ std::unique_ptr<std::string> xmlBAcceptor::ReadText(xmlBContext* in, int maxLeng
     return std::make_unique<std::string>(std::move(text));
 }
 
+void xmlBAcceptor::SkipAttribute(xmlBContext* in)
+{
+    in->SkipTo('=');
+    in->Advance();
+    in->CheckNotAtEnd();
+    if (in->SkipWhitespace()) return;
+    char close = ' ';
+    const int c = in->Current();
+    if (c == '\'' || c == '"') {
+        close = static_cast<char>(c);
+        in->Advance();
+        in->CheckNotAtEnd();
+    } else {
+        in->SetError("Quote expected");
+    }
+    in->SkipTo(close);
+    if (in->Current() == static_cast<unsigned char>(close)) {
+        in->Advance();
+        in->CheckNotAtEnd();
+    } else {
+        in->SetErrorFormat("Char expected: %c\n", close);
+    }
+}
+
 }  // namespace orveld

@@ -37,6 +37,11 @@ public:
     // than a positive maxLength.
     std::unique_ptr<std::string> ReadText(xmlBContext* in, int maxLength, char terminator, int mode) const;
 
+    // Reads over one attribute that a class does not keep: up to '=', blanks, a quoted value (a missing
+    // quote records "Quote expected" and a blank closes the value; a missing closing quote records
+    // "Char expected: %c\n").
+    static void SkipAttribute(xmlBContext* in);
+
 protected:
     ~xmlBAcceptor() = default;
 

@@ -2,9 +2,8 @@
 
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace orveld {
 
@@ -74,14 +73,13 @@ void WriteDouble(xmlBBuffer* out, double v)
         out->PutText("0.0");
         return;
     }
-    // A finite double needs at most 309 integer digits, the point and 20 decimals.
+    // The exact decimal expansion rounded to 20 places, as "%20.20f" prints it (without the padding);
+    // a finite double needs at most 309 integer digits, the point and 20 decimals.
     char text[400];
-    std::snprintf(text, sizeof text, "%20.20f", v);
-    const char* s = text;
-    while (*s == ' ') ++s;
-    std::size_t n = std::strlen(s);
-    while (n >= 2 && s[n - 1] == '0' && s[n - 2] != '.') --n;
-    out->PutText(std::string_view(s, n));
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 20);
+    std::size_t n = static_cast<std::size_t>(result.ptr - text);
+    while (n >= 2 && text[n - 1] == '0' && text[n - 2] != '.') --n;
+    out->PutText(std::string_view(text, n));
 }
 
 void WriteElementChain(const xmlBBase* first, xmlBBuffer* out)

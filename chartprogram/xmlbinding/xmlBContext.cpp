@@ -1,5 +1,6 @@
 #include "chartprogram/xmlbinding/xmlBContext.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -72,6 +73,10 @@ int xmlBContext::SkipWhitespace()
             CheckNotAtEnd();
             if (m_errorFlag) return m_errorFlag;
         }
+        // Comments, processing instructions and declarations all begin with "<!" or "<?".
+        if (Current() != '<') return m_errorFlag;
+        const int next = CharAt(GetPosition() + 1);
+        if (next != '!' && next != '?') return m_errorFlag;
         if (MatchString("<!--")) {
             ReadUntil("-->", 0);
             CheckNotAtEnd();
@@ -153,38 +158,67 @@ int xmlBContext::ReadInt()
 double xmlBContext::ReadDouble()
 {
     if (m_errorFlag) return 0.0;
-    double sign = 1.0;
+    bool negative = false;
     if (Current() == '-') {
-        sign = -1.0;
+        negative = true;
         Advance();
     } else if (Current() == '+') {
         Advance();
     }
-    double sum = 0.0;
+    // The digits are gathered as they stand and converted once, correctly rounded: summing them one by one
+    // (d * 0.1 + d * 0.01 ...) read "0.75" as 0.7500000000000001, so a document read and written again
+    // changed its numbers. Digits beyond the 800th significant one are kept only as "not all zero": no
+    // double or halfway point between two doubles has that many, so the result stays exact.
+    constexpr std::size_t kKept = 800;
+    char digits[kKept + 2];
+    std::size_t kept = 0;
+    bool droppedNonZero = false;
+    long long scale = 0;   // value = 0.<kept digits> * 10^scale
+    bool seenSignificant = false;
+    auto take = [&](int d, bool integerPart) {
+        if (!seenSignificant) {
+            if (d == 0) {
+                if (!integerPart) --scale;
+                return;
+            }
+            seenSignificant = true;
+        }
+        if (integerPart) ++scale;
+        if (kept < kKept) digits[kept++] = static_cast<char>('0' + d);
+        else if (d != 0) droppedNonZero = true;
+    };
     while (Current() >= '0' && Current() <= '9') {
-        sum = sum * 10.0 + (Current() - '0');
+        take(Current() - '0', true);
         Advance();
     }
     if (Current() == '.') {
         Advance();
-        double factor = 0.1;
         while (Current() >= '0' && Current() <= '9') {
-            sum += (Current() - '0') * factor;
-            factor *= 0.1;
+            take(Current() - '0', false);
             Advance();
         }
     }
+    long long exponent = 0;
     if (Current() == 'e' || Current() == 'E') {
         Advance();
-        const long long exponent = ReadInt();
-        // Once the value is 0 or infinite, further steps change nothing: stop there ("1e2000000000").
-        if (exponent > 0) {
-            for (long long i = 0; i < exponent && sum != 0.0 && std::isfinite(sum); ++i) sum *= 10.0;
-        } else {
-            for (long long i = 0; i < -exponent && sum != 0.0 && std::isfinite(sum); ++i) sum *= 0.1;
-        }
+        exponent = ReadInt();
     }
-    return sign * sum;
+    if (!seenSignificant) return negative ? -0.0 : 0.0;
+    if (droppedNonZero) digits[kept++] = '1';
+    scale += exponent;
+    if (scale > 400) return negative ? -HUGE_VAL : HUGE_VAL;
+    if (scale < -400) return negative ? -0.0 : 0.0;
+    char text[kKept + 32];
+    text[0] = '0';
+    text[1] = '.';
+    std::memcpy(text + 2, digits, kept);
+    char* end = text + 2 + kept;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, scale).ptr;
+    double value = 0.0;
+    const auto result = std::from_chars(text, end, value);
+    if (result.ec == std::errc::result_out_of_range) value = scale > 0 ? HUGE_VAL : 0.0;
+    return negative ? -value : value;
 }
 
 xmlBStringContext::~xmlBStringContext() = default;

@@ -66,7 +66,10 @@ public:
     std::unique_ptr<std::string> ReadUntil(const char* terminator, int wantText);
     // The raw text up to the quote (left on the quote); never null.
     std::unique_ptr<std::string> ReadAttributeValue(int maxLength, char quote);
+    // An optional sign and decimal digits, 32-bit two's-complement arithmetic; no digits give 0.
     int ReadInt();
+    // An optional sign, digits, an optional '.' with digits and an optional exponent ('e' or 'E' and
+    // ReadInt), correctly rounded; no special values. Where no digit stands the result is 0.
     double ReadDouble();
 
     int ErrorFlag() const { return m_errorFlag; }

@@ -127,15 +127,10 @@ void closeQuote(xmlBContext* in, char close)
     else in->SetErrorFormat("Char expected: %c\n", close);
 }
 
-// An attribute of another name, skipped with its value.
+// An attribute of another name, skipped with its value and the blanks behind it.
 void skipAttribute(xmlBContext* in)
 {
-    in->SkipTo('=');
-    step(in);
-    if (in->SkipWhitespace()) return;
-    const char close = openQuote(in);
-    in->SkipTo(close);
-    closeQuote(in, close);
+    xmlBAcceptor::SkipAttribute(in);
     in->SkipWhitespace();
 }
 

@@ -155,6 +155,25 @@ TEST(WeatherxmlFactory, MakesFreshInstancesWithTheirTypeIds)
     EXPECT_NE(f.NewWeather_Sub().get(), f.NewWeather_Sub().get());
 }
 
+// A factory that cannot allocate items.
+class NoItems : public WeatherxmlFactory {
+public:
+    std::unique_ptr<Weather_Cfg_Item> NewWeather_Cfg_Item() override { return nullptr; }
+};
+class ShortOfMemory : public WeatherxmlAcceptor_ {
+public:
+    ShortOfMemory() : WeatherxmlAcceptor_(std::make_unique<NoItems>()) {}
+};
+
+TEST(WeatherxmlAcceptor, AReadOperationWithoutAnInstanceRecordsWhy)
+{
+    ShortOfMemory acceptor;
+    xmlBStringContext in;
+    in.AppendText(" ID='i' caption='c' value='v'/>");
+    EXPECT_FALSE(acceptor.ReadWeather_Cfg_Item(&in));
+    EXPECT_TRUE(startsWith(in.ErrorText(), "Cannot allocate an instance of Weather_Cfg_Item")) << in.ErrorText();
+}
+
 TEST(WeatherxmlAccessors, ListsAndSetters)
 {
     Weather_Sub_Product product;

@@ -173,14 +173,28 @@ TEST(xmlBContext, ReadDouble)
     const Case cases[] = {
         {"1.5e2", 150.0, 5}, {".5", 0.5, 2}, {"-2E-1", -0.2, 5}, {"7e", 7.0, 2}, {"+3", 3.0, 2},
         {"x", 0.0, 0},       {"12,5", 12.0, 2}, {"0e999999999", 0.0, 11}, {"1e-2000000000", 0.0, 13},
+        // Read exactly, so that a written number reads back to itself (found: summing the digits one by
+        // one read 0.75 as 0.7500000000000001 and 11.8125 as 11.812500000000002).
+        {"0.75", 0.75, 4}, {"11.8125", 11.8125, 7}, {"0.1", 0.1, 3}, {"0.10000000000000000555", 0.1, 22},
+        {"-0.0", -0.0, 4}, {"4.9e-324", 4.9e-324, 8}, {"1.7976931348623157e308", 1.7976931348623157e308, 22},
+        {"00012.50e-1", 1.25, 11},
     };
     for (const Case& c : cases) {
         xmlBStringContext in;
         in.AppendText(c.text);
-        EXPECT_DOUBLE_EQ(in.ReadDouble(), c.value) << c.text;
+        EXPECT_EQ(in.ReadDouble(), c.value) << c.text;
         EXPECT_EQ(in.GetPosition(), c.position) << c.text;
     }
-    // A huge exponent stops multiplying once the value is infinite (found: "1e2000000000" took seconds).
+    // Long digit strings round exactly: 2^53 + 1 lies halfway between two doubles; a 1 far behind it
+    // tips the rounding upwards.
+    const std::string halfway = "9007199254740993." + std::string(900, '0');
+    for (const auto& [text, value] : {std::pair{halfway, 9007199254740992.0}, std::pair{halfway + "1", 9007199254740994.0}}) {
+        xmlBStringContext in;
+        in.AppendText(std::string_view(text));
+        EXPECT_EQ(in.ReadDouble(), value);
+        EXPECT_EQ(in.GetPosition(), static_cast<int>(text.size()));
+    }
+    // A huge exponent gives infinity at once (found: "1e2000000000" took seconds of multiplying).
     xmlBStringContext in;
     in.AppendText("1e2000000000");
     const auto start = std::chrono::steady_clock::now();
