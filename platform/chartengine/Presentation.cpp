@@ -27,6 +27,17 @@ std::optional<double> propDouble(const DrawProperties& props, std::int32_t code)
     return v;
 }
 
+// An int32 list property (a byte array of little-endian int32 values).
+std::vector<std::int32_t> propList(const DrawProperties& props, std::int32_t code)
+{
+    std::vector<std::int32_t> out;
+    const auto it = props.find(code);
+    if (it == props.end() || !it->second.array()) return out;
+    const com::ByteArray& bytes = *it->second.array();
+    for (std::size_t i = 0; i + 4 <= bytes.size() && out.size() < 4096; i += 4) out.push_back(bytes.int32At(i));
+    return out;
+}
+
 bool categoryDraws(const DrawContext& ctx, std::int32_t classCode)
 {
     return !ctx.category || ctx.category->IsClassDrawn(classCode);
@@ -47,6 +58,14 @@ MarinerSettings marinerFromProperties(const DrawProperties& props, MarinerSettin
     }
     if (auto v = propDouble(props, drawprop::kTwoShades)) m.twoShades = *v != 0;
     if (auto v = propDouble(props, drawprop::kShowText)) m.showText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kSymbolizedBoundaries)) m.symbolizedBoundaries = *v != 0;
+    if (auto v = propDouble(props, drawprop::kImportantText)) m.importantText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kOtherText)) m.otherText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kShallowPattern)) m.shallowPattern = *v != 0;
+    if (auto v = propDouble(props, drawprop::kFullLengthSectors)) m.fullLengthSectors = *v != 0;
+    if (auto v = propDouble(props, drawprop::kDataQuality)) m.dataQuality = *v != 0;
+    if (props.contains(drawprop::kHiddenTextGroups)) m.hiddenTextGroups = propList(props, drawprop::kHiddenTextGroups);
+    if (props.contains(drawprop::kHiddenViewingGroups)) m.hiddenViewingGroups = propList(props, drawprop::kHiddenViewingGroups);
     return m;
 }
 
@@ -180,9 +199,13 @@ com::HRESULT Presentation::GetVisibleObjectsExt(const std::vector<GeoQuery*>& qu
     const auto area = ctx.visibleArea();
     if (!area) return com::E_UNEXPECTED;
     const MarinerSettings mariner = marinerFromProperties(props);
+    const double displayScale = ctx.projection.GetInit().scale;
     for (auto& o : GetVisibleObjects(queries, *area)) {
-        if (!categoryDraws(ctx, o.classCode)) continue;
-        const Symbolisation s = symbolise(o, SymbolContext{mariner, mariner.safetyContourM});
+        if (!categoryDraws(ctx, o.classCode) || isHiddenByScamin(o, displayScale)) continue;
+        SymbolContext sc;
+        sc.mariner = mariner;
+        sc.cellSafetyContourM = mariner.safetyContourM;
+        const Symbolisation s = symbolise(o, sc);
         if (isDrawn(s, mariner)) out.m_objects.push_back(std::move(o));
     }
     return out.m_objects.empty() ? com::S_FALSE : com::S_OK;
@@ -192,6 +215,7 @@ com::HRESULT PresentationLibrary::Create(const com::Guid& topic, std::string_vie
                                          com::ComPtr<Presentation>& out)
 {
     if (!isKnownPresentationName(name)) return com::E_INVALIDARG;
+    if (!S52Library::builtIn(&m_lastError)) return com::E_FAIL;
     out = com::makeComObject<Presentation>(topic, std::string(name), resolutionX, resolutionY);
     m_presentations.push_back(out);
     return com::S_OK;
