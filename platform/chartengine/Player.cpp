@@ -512,8 +512,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     QPointF at = anchor;
                     if (snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size()) at = item.parts[0][snd->pointIndex];
                     if (!picture.contains(at)) continue;
-                    detail::paintSounding(e, at, *snd);
-                    const QRectF box = detail::soundingBox(e, at, *snd);
+                    const QRectF box = detail::paintSounding(e, at, *snd);
                     occupied.take(box);
                     if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, detail::soundingText(snd->depthM))) {
                         r->box = box;

@@ -623,9 +623,7 @@ SoundingLayout layoutSounding(PaintEnv& env, QPointF at, const Sounding& s)
 }
 }  // namespace
 
-QRectF soundingBox(PaintEnv& env, QPointF at, const Sounding& s) { return layoutSounding(env, at, s).box; }
-
-void paintSounding(PaintEnv& env, QPointF at, const Sounding& s)
+QRectF paintSounding(PaintEnv& env, QPointF at, const Sounding& s)
 {
     QPainter& p = *env.painter;
     const SoundingLayout l = layoutSounding(env, at, s);
@@ -652,6 +650,7 @@ void paintSounding(PaintEnv& env, QPointF at, const Sounding& s)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(l.box.adjusted(-2, -1, 2, 1));
     }
+    return l.box;
 }
 
 void paintLightSector(PaintEnv& env, QPointF at, const LightSector& s)

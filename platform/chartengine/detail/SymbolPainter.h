@@ -107,9 +107,8 @@ void paintLines(PaintEnv& env, const std::vector<QPolygonF>& lines, const LineSt
 void paintComplexLines(PaintEnv& env, const std::vector<QPolygonF>& lines, const ComplexLine& style);
 // Returns the symbol's box in pixels.
 QRectF paintSymbol(PaintEnv& env, QPointF at, const Symbol& symbol);
-// The box a sounding takes, and its painting.
-[[nodiscard]] QRectF soundingBox(PaintEnv& env, QPointF at, const Sounding& sounding);
-void paintSounding(PaintEnv& env, QPointF at, const Sounding& sounding);
+// Paints a sounding; returns the box it takes.
+QRectF paintSounding(PaintEnv& env, QPointF at, const Sounding& sounding);
 // The sounding as written ("4.5", "12", "-1.2" for a drying height).
 [[nodiscard]] std::string soundingText(double depthM);
 void paintLightSector(PaintEnv& env, QPointF at, const LightSector& sector);
