@@ -56,7 +56,12 @@ struct DrawRecord {
 
 struct DrawList {
     std::vector<DrawRecord> records;
-    void clear() { records.clear(); }
+    double overscaleFactor = 1.0;   // as Player::LastOverscaleFactor
+    void clear()
+    {
+        records.clear();
+        overscaleFactor = 1.0;
+    }
 };
 
 }  // namespace orveld::chartengine

@@ -283,7 +283,6 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     std::unordered_set<std::uint64_t> floating;
     std::unordered_map<std::uint64_t, std::vector<const GeoObject*>> lightsAt;
     std::map<CellKey, std::vector<const GeoObject*>> depthAreas;
-    bool anyCoverage = false;
     for (const auto& po : ctx.pending) {
         if (hidden(po)) continue;
         const auto& o = po.object;
@@ -302,7 +301,6 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             if (isFloatingAid(o.classCode)) floating.insert(at);
             if (o.classCode == s57class::LIGHTS) lightsAt[at].push_back(&o);
         }
-        anyCoverage |= o.classCode == s57class::M_COVR;
     }
     for (auto& [at, lights] : lightsAt)
         std::stable_sort(lights.begin(), lights.end(), [](const GeoObject* x, const GeoObject* y) { return x->id < y->id; });
@@ -310,12 +308,13 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     for (const auto& [key, depths] : contourDepths)
         safety[key] = chooseSafetyContour(depths, mariner.safetyContourM).value_or(kNoSafetyContour);
 
-    // Overscale: a cell shown at a larger scale than compiled while a cell of a larger compilation scale
-    // shares the picture.
+    // Overscale: the picture is overscaled when even its largest-scale cell is shown at a larger scale
+    // than compiled (the factor goes to the chart view's indication); a cell shown larger than compiled
+    // while a cell of a larger compilation scale shares the picture gets the overscale pattern (DATCVR).
     const double displayScale = ctx.projection.GetInit().scale;
     std::map<CellKey, std::int32_t> compilationScale;
     std::int32_t bestScale = 0;
-    if (anyCoverage) {
+    {
         for (const auto& [key, depths] : contourDepths) {
             if (!key.first) continue;
             const auto cell = key.first->Cell(key.second);
@@ -324,6 +323,8 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             if (cscl > 0 && (bestScale == 0 || cscl < bestScale)) bestScale = cscl;
         }
     }
+    m_overscale = bestScale > 0 && displayScale > 0 && displayScale < bestScale ? bestScale / displayScale : 1.0;
+    if (list) list->overscaleFactor = m_overscale;
 
     const QRectF picture(-60, -60, ctx.size.width() + 120, ctx.size.height() + 120);
     const QRectF screen(0, 0, ctx.size.width(), ctx.size.height());

@@ -10,7 +10,8 @@
 // texts overprint; soundings always stay, then light descriptions and important text, names of aids, other
 // names and the remaining texts, a text of lower rank being left out where it would overprint one of
 // higher rank. When the picture holds cells of different compilation scales, the coverage of a cell shown
-// at a larger scale than compiled carries the S-52 overscale pattern.
+// at a larger scale than compiled carries the S-52 overscale pattern, and the player reports how far the
+// picture is overscaled (LastOverscaleFactor).
 //
 // Symbols, patterns and line styles come from the presentation library (S52Library.h), drawn at the
 // presentation's pixels per metre; their renderings are cached per palette in the player.
@@ -120,6 +121,10 @@ public:
     // boundaries). E_INVALIDARG for an unknown cell.
     com::HRESULT GetCoverageRegion(const ChartDatabasePtr& db, const com::Guid& cell, const DrawContext& ctx, QRegion& out) const;
 
+    // How many times larger than compiled the last Play showed its largest-scale cell (1: not overscaled);
+    // the chart view's overscale indication.
+    [[nodiscard]] double LastOverscaleFactor() const { return m_overscale; }
+
     // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
 
@@ -130,6 +135,7 @@ private:
     std::map<std::uint32_t, IGeoDrawEvents*> m_sinks;   // guarded by m_mutex
     std::uint32_t m_nextCookie = 1;                     // guarded by m_mutex
     std::array<double, 10> m_layerMs{};
+    double m_overscale = 1.0;
     std::unique_ptr<detail::SymbolCache> m_cache;   // used by Play only (one thread at a time)
 };
 

@@ -238,7 +238,7 @@ const SymbolDefinition& bareQuestionMark()
 {
     static const SymbolDefinition d = [] {
         SymbolDefinition s;
-        s.name = "QUESMRK1";
+        s.name = std::string("QUESMRK1");
         s.size = QSizeF(280, 400);
         s.pivot = QPointF(140, 200);
         VectorItem t;
@@ -247,7 +247,7 @@ const SymbolDefinition& bareQuestionMark()
         t.points = {QPointF(140, 200)};
         t.radius = 400;
         t.bold = true;
-        t.text = "?";
+        t.text = std::string(1, '?');
         s.items.push_back(t);
         return s;
     }();

@@ -373,6 +373,24 @@ TEST(DrawList, OverscaledCoverageIsMarkedBesideBetterData)
     EXPECT_EQ(marked, std::set<std::int64_t>{small->id});
 }
 
+TEST(DrawList, ThePictureReportsHowFarItIsOverscaled)
+{
+    Chart chart;
+    const CellRecord cell = cellNamed("GB5X01NW");
+    ASSERT_EQ(cell.compilationScale, 25000);
+    struct Case {
+        double scale;
+        double factor;
+    } cases[] = {{6250, 4.0}, {12500, 2.0}, {25000, 1.0}, {50000, 1.0}};
+    for (const auto& k : cases) {
+        const auto d = drawCell(chart, cell, k.scale, {64, 64});
+        EXPECT_DOUBLE_EQ(d->list.overscaleFactor, k.factor) << k.scale;
+        EXPECT_DOUBLE_EQ(chart.player->LastOverscaleFactor(), k.factor) << k.scale;
+        // One cell alone: no overscale pattern, only the factor.
+        for (const auto& r : d->list.records) EXPECT_NE(r.name, "OVERSC01");
+    }
+}
+
 // The ink of a drawn black shape along a row or a column through a point, in pixels (antialiased edge
 // pixels count by their darkness).
 double ink(const QImage& image, QPoint through, bool alongRow)
