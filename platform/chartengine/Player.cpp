@@ -396,11 +396,13 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         for (const auto& part : o.geometry.parts) {
             QPolygonF poly;
             poly.reserve(static_cast<int>(part.size()) + 1);
-            // Vertices closer than half a pixel to the last one kept add nothing to the picture but cost
-            // the painter (dense coastlines at small scales): they are left out, the last one kept.
+            // Vertices of lines and areas closer than half a pixel to the last one kept add nothing to the
+            // picture but cost the painter (dense coastlines at small scales): they are left out, the last
+            // one kept. Point sets keep every point (soundings are found by their index).
+            const bool thin = o.primitive == Primitive::Line || area;
             for (std::size_t k = 0; k < part.size(); ++k) {
                 const QPointF px = mapper.map(part[k]);
-                if (!poly.isEmpty() && k + 1 < part.size()) {
+                if (thin && !poly.isEmpty() && k + 1 < part.size()) {
                     const QPointF d = px - poly.back();
                     if (d.x() * d.x() + d.y() * d.y() < 0.25) continue;
                 }
@@ -474,13 +476,17 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     areaPath.closeSubpath();
                 }
             }
-            const QPointF anchor = anchorPoint(item, screen);
+            std::optional<QPointF> anchorCache;   // computed when an instruction needs it
+            const auto anchor = [&]() {
+                if (!anchorCache) anchorCache = anchorPoint(item, screen);
+                return *anchorCache;
+            };
             const std::int32_t priority = item.symbolisation.displayPriority;
             for (const Instruction& ins : item.symbolisation.instructions) {
                 if (const auto* f = std::get_if<AreaFill>(&ins)) {
                     if (o.primitive != Primitive::Area) continue;
                     detail::paintAreaFill(e, areaPath, *f);
-                    if (auto* r = record(po, DrawRecord::Kind::AreaFill, DrawRecord::Hidden::No, std::string(colourTokenName(f->colour)))) r->colour = f->colour;
+                    if (auto* r = record(po, DrawRecord::Kind::AreaFill, DrawRecord::Hidden::No, list ? std::string(colourTokenName(f->colour)) : std::string())) r->colour = f->colour;
                 } else if (const auto* ap = std::get_if<AreaPattern>(&ins)) {
                     if (o.primitive != Primitive::Area) continue;
                     detail::paintAreaPattern(e, areaPath, *ap);
@@ -488,7 +494,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                 } else if (const auto* ls = std::get_if<LineStyle>(&ins)) {
                     if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
                     detail::paintLines(e, item.parts, *ls);
-                    if (auto* r = record(po, DrawRecord::Kind::Line, DrawRecord::Hidden::No, linePatternName(ls->pattern))) r->colour = ls->colour;
+                    if (auto* r = record(po, DrawRecord::Kind::Line, DrawRecord::Hidden::No, list ? linePatternName(ls->pattern) : "")) r->colour = ls->colour;
                 } else if (const auto* cl = std::get_if<ComplexLine>(&ins)) {
                     if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
                     detail::paintComplexLines(e, item.parts, *cl);
@@ -496,7 +502,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                 } else if (const auto* sy = std::get_if<Symbol>(&ins)) {
                     const auto paintAt = [&](QPointF at) {
                         const QRectF box = detail::paintSymbol(e, at, *sy);
-                        if (auto* r = record(po, DrawRecord::Kind::Symbol, DrawRecord::Hidden::No, symbolName(*sy, lib))) {
+                        if (auto* r = record(po, DrawRecord::Kind::Symbol, DrawRecord::Hidden::No, list ? symbolName(*sy, lib) : std::string())) {
                             r->box = box;
                             r->displayPriority = priority;
                             r->rotationDeg = sy->rotationDeg;
@@ -507,23 +513,23 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             for (const QPointF& pt : part)
                                 if (picture.contains(pt)) paintAt(pt);
                     } else {
-                        paintAt(anchor);
+                        paintAt(anchor());
                     }
                 } else if (const auto* snd = std::get_if<Sounding>(&ins)) {
-                    QPointF at = anchor;
-                    if (snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size()) at = item.parts[0][snd->pointIndex];
+                    const bool ownPoint = snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size();
+                    const QPointF at = ownPoint ? item.parts[0][snd->pointIndex] : anchor();
                     if (!picture.contains(at)) continue;
                     const QRectF box = detail::paintSounding(e, at, *snd);
                     occupied.take(box);
-                    if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, detail::soundingText(snd->depthM))) {
+                    if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, list ? detail::soundingText(snd->depthM) : std::string())) {
                         r->box = box;
                         r->colour = snd->colour;
                     }
                 } else if (const auto* sec = std::get_if<LightSector>(&ins)) {
-                    detail::paintLightSector(e, anchor, *sec);
+                    detail::paintLightSector(e, anchor(), *sec);
                     record(po, DrawRecord::Kind::LightSector, DrawRecord::Hidden::No, sec->directional ? "directional" : "sector");
                 } else if (const auto* tx = std::get_if<Text>(&ins)) {
-                    texts.push_back({&item, tx, anchor, textRank(tx->group)});
+                    texts.push_back({&item, tx, anchor(), textRank(tx->group)});
                 }
             }
         }
@@ -550,7 +556,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     occupied.take(layout.box);
                     detail::paintText(e, layout, pt.text->colour);
                 }
-                if (auto* r = record(po, DrawRecord::Kind::Text, why, pt.text->text)) {
+                if (auto* r = record(po, DrawRecord::Kind::Text, why, list ? pt.text->text : std::string())) {
                     r->box = layout.box;
                     r->textGroup = pt.text->group;
                     r->colour = pt.text->colour;

@@ -310,6 +310,38 @@ TEST(DrawList, LightDescriptionsAndSoundingsWinOverNames)
     EXPECT_EQ(s->name, "7.5");
 }
 
+TEST(DrawList, EverySoundingOfAPointSetStandsAtItsOwnPlace)
+{
+    // Two soundings a fraction of a pixel apart and a third further on: each is drawn at its position.
+    Chart chart;
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawContext ctx;
+    ctx.painter = &painter;
+    ctx.size = image.size();
+    const GeoPoint c{static_cast<std::int32_t>(10.0 * kNrmPerDegree), static_cast<std::int32_t>(55.0 * kNrmPerDegree)};
+    ASSERT_EQ(ctx.projection.SetInit({50000, c.x, c.y, 2000, 2000, kPpm96, kPpm96}), com::S_OK);
+    GeoObject soundings;
+    soundings.classCode = s57class::SOUNDG;
+    soundings.primitive = Primitive::PointSet;
+    soundings.geometry.primitive = Primitive::PointSet;
+    soundings.geometry.parts = {{c, {c.x + 10, c.y}, {c.x + 300000, c.y}}};
+    soundings.geometry.depths = {3.0f, 4.0f, 25.0f};
+    ctx.pending.push_back({chart.s52, nullptr, soundings});
+    DrawList list;
+    ctx.drawList = &list;
+    ASSERT_EQ(chart.player->Play(ctx, {{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}}), com::S_OK);
+    painter.end();
+    std::vector<const DrawRecord*> drawn;
+    for (const auto& r : list.records)
+        if (r.kind == DrawRecord::Kind::Sounding) drawn.push_back(&r);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2]->name, "25");
+    const QPointF far = ctx.toPixel(soundings.geometry.parts[0][2]);
+    EXPECT_NEAR(drawn[2]->box.center().x(), far.x(), 3);
+    EXPECT_NEAR(drawn[0]->box.center().x(), ctx.toPixel(c).x(), 3);
+}
+
 TEST(DrawList, TextGroupsAndCategoriesAreRecordedAsLeftOut)
 {
     Chart chart;
