@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SymbolContext ctx;
     ctx.library = &*lib;
-    for (const auto& e : lib->entries()) {
+    // A sample of the entries and drawings keeps each input fast (the built-in library has hundreds).
+    for (std::size_t k = 0; k < lib->entries().size() && k < 200; k += 1 + k / 20) {
+        const auto& e = lib->entries()[k];
         for (Primitive p : {Primitive::Point, Primitive::Line, Primitive::Area}) {
             const auto s = symbolise(object(e.classCode, p), ctx);
             for (const auto& ins : s.instructions)
@@ -84,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.cache = &cache;
     ObjectColours objColours;
     objColours.count = 2;
-    for (std::size_t i = 0; i < lib->symbols().size() && i < 300; ++i)
+    for (std::size_t i = 0; i < lib->symbols().size() && i < 300; i += 1 + i / 8)
         (void)detail::paintSymbol(env, QPointF(32, 32), Symbol{static_cast<std::uint16_t>(i), 30, objColours});
     QPainterPath square;
     square.addRect(0, 0, 64, 64);
     const std::vector<QPolygonF> line{QPolygonF{QPointF(0, 0), QPointF(60, 10), QPointF(10, 60)}};
-    for (std::size_t i = 0; i < lib->lineStyles().size() && i < 300; ++i)
+    for (std::size_t i = 0; i < lib->lineStyles().size() && i < 300; i += 1 + i / 8)
         detail::paintComplexLines(env, line, ComplexLine{static_cast<std::uint16_t>(i)});
-    for (std::size_t i = 0; i < lib->patterns().size() && i < 300; ++i)
+    for (std::size_t i = 0; i < lib->patterns().size() && i < 300; i += 1 + i / 8)
         detail::paintAreaPattern(env, square, AreaPattern{static_cast<std::uint16_t>(i)});
     return 0;
 }

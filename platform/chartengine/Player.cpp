@@ -13,6 +13,7 @@
 
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/detail/PixelMapper.h"
+#include "platform/chartengine/detail/Surroundings.h"
 #include "platform/chartengine/detail/SymbolPainter.h"
 
 namespace orveld::chartengine {
@@ -94,41 +95,6 @@ QPointF anchorPoint(const Item& item, const QRectF& picture)
         return visible.isEmpty() ? box.center() : visible.center();
     }
     return item.parts[0][0];
-}
-
-std::uint64_t positionKey(GeoPoint p)
-{
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
-}
-
-bool isFloatingAid(std::int32_t classCode)
-{
-    switch (classCode) {
-    case s57class::BOYCAR: case s57class::BOYINB: case s57class::BOYISD: case s57class::BOYLAT: case s57class::BOYSAW:
-    case s57class::BOYSPP: case s57class::LITFLT: case s57class::LITVES:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isDanger(std::int32_t classCode)
-{
-    return classCode == s57class::OBSTRN || classCode == s57class::UWTROC || classCode == s57class::WRECKS;
-}
-
-// Ray casting over the rings of an area (engine units; holes count as outside).
-bool areaContains(const GeoObject& area, GeoPoint p)
-{
-    bool inside = false;
-    for (const auto& ring : area.geometry.parts) {
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
-            if ((yi > p.y) != (yj > p.y) && p.x < (xj - xi) * (p.y - yi) / (yj - yi) + xi) inside = !inside;
-        }
-    }
-    return inside;
 }
 
 // Text ranks for decluttering: lower ranks are placed first and win.
@@ -274,39 +240,18 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         return it != hiddenCells.end() && it->second.contains(po.object.cellId);
     };
 
-    // The safety contour of each cell: the shallowest contour at or deeper than the mariner's value.
+    // The safety contour of each cell and what the procedures need of the objects' surroundings.
     const MarinerSettings mariner = marinerFromProperties(props);
-    using CellKey = std::pair<ChartDatabase*, std::int64_t>;
-    std::map<CellKey, std::vector<double>> contourDepths;
-    // What the procedures need of an object's surroundings: floating aids and lights by position, the depth
-    // areas under dangers, the cells' compilation scales.
-    std::unordered_set<std::uint64_t> floating;
-    std::unordered_map<std::uint64_t, std::vector<const GeoObject*>> lightsAt;
-    std::map<CellKey, std::vector<const GeoObject*>> depthAreas;
+    using CellKey = detail::Surroundings::CellKey;
+    detail::Surroundings surroundings;
+    std::map<CellKey, ChartDatabase*> cellsSeen;
     for (const auto& po : ctx.pending) {
         if (hidden(po)) continue;
-        const auto& o = po.object;
-        const CellKey key{po.database.get(), o.cellId};
-        std::optional<com::Variant> v;
-        if (o.classCode == s57class::DEPCNT) v = o.attribute(s57attr::VALDCO);
-        else if ((o.classCode == s57class::DEPARE || o.classCode == s57class::DRGARE) && o.primitive == Primitive::Area) {
-            v = o.attribute(s57attr::DRVAL1);
-            depthAreas[key].push_back(&o);
-        }
-        auto& depths = contourDepths[key];
-        if (v)
-            if (auto d = v->toDouble()) depths.push_back(*d);
-        if (o.primitive == Primitive::Point && !o.geometry.parts.empty() && !o.geometry.parts[0].empty()) {
-            const std::uint64_t at = positionKey(o.geometry.parts[0][0]);
-            if (isFloatingAid(o.classCode)) floating.insert(at);
-            if (o.classCode == s57class::LIGHTS) lightsAt[at].push_back(&o);
-        }
+        surroundings.add(po.database.get(), po.object);
+        cellsSeen.emplace(CellKey{po.database.get(), po.object.cellId}, po.database.get());
     }
-    for (auto& [at, lights] : lightsAt)
-        std::stable_sort(lights.begin(), lights.end(), [](const GeoObject* x, const GeoObject* y) { return x->id < y->id; });
-    std::map<CellKey, double> safety;
-    for (const auto& [key, depths] : contourDepths)
-        safety[key] = chooseSafetyContour(depths, mariner.safetyContourM).value_or(kNoSafetyContour);
+    surroundings.finish(mariner.safetyContourM);
+    const auto& safety = surroundings.safetyContours();
 
     // Overscale: the picture is overscaled when even its largest-scale cell is shown at a larger scale
     // than compiled (the factor goes to the chart view's indication); a cell shown larger than compiled
@@ -315,9 +260,9 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     std::map<CellKey, std::int32_t> compilationScale;
     std::int32_t bestScale = 0;
     {
-        for (const auto& [key, depths] : contourDepths) {
-            if (!key.first) continue;
-            const auto cell = key.first->Cell(key.second);
+        for (const auto& [key, db] : cellsSeen) {
+            if (!db) continue;
+            const auto cell = db->Cell(key.second);
             const std::int32_t cscl = cell ? cell->compilationScale : 0;
             compilationScale[key] = cscl;
             if (cscl > 0 && (bestScale == 0 || cscl < bestScale)) bestScale = cscl;
@@ -355,29 +300,10 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         MarinerSettings m = mariner;
         if (pres && props.find(drawprop::kSimplifiedSymbols) == props.end()) m.symbolSet = pres->symbolSet();
         const CellKey key{po.database.get(), o.cellId};
-        const double cellSafety = safety[key];
         SymbolContext sc;
         sc.mariner = std::move(m);
-        sc.cellSafetyContourM = cellSafety == kNoSafetyContour ? sc.mariner.safetyContourM : cellSafety;
         sc.library = lib;
-        const GeoPoint* first = !o.geometry.parts.empty() && !o.geometry.parts[0].empty() ? &o.geometry.parts[0][0] : nullptr;
-        if (first && o.primitive == Primitive::Point) {
-            if (o.classCode == s57class::TOPMAR) sc.onFloatingStructure = floating.contains(positionKey(*first));
-            if (o.classCode == s57class::LIGHTS) {
-                const auto it = lightsAt.find(positionKey(*first));
-                if (it != lightsAt.end() && it->second.size() > 1) sc.lightsHere = &it->second;
-            }
-        }
-        if (isDanger(o.classCode) && first && o.primitive != Primitive::Area) {
-            const GeoPoint at = o.primitive == Primitive::Line ? o.geometry.parts[0][o.geometry.parts[0].size() / 2] : *first;
-            const auto areas = depthAreas.find(key);
-            if (areas != depthAreas.end())
-                for (const GeoObject* area : areas->second) {
-                    if (!area->geometry.extent().contains(at) || !areaContains(*area, at)) continue;
-                    const double d = area->attribute(s57attr::DRVAL1).value_or(com::Variant::fromDouble(-1)).toDouble().value_or(-1);
-                    if (!sc.surroundingDepthM || d < *sc.surroundingDepthM) sc.surroundingDepthM = d;
-                }
-        }
+        surroundings.apply(po.database.get(), o, sc);
         if (o.classCode == s57class::M_COVR) {
             const auto cs = compilationScale.find(key);
             const std::int32_t cscl = cs == compilationScale.end() ? 0 : cs->second;
@@ -582,7 +508,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             GeoInfo::DrawnCell drawn;
             drawn.database = db;
             drawn.cell = *record;
-            const auto s = safety.find(key);
+            const auto s = safety.find(CellKey{key.first, key.second});
             drawn.safetyContourM = s == safety.end() ? kNoSafetyContour : s->second;
             QRegion region;
             if (GetCoverageRegion(db, record->guid(), ctx, region) == com::S_OK) {

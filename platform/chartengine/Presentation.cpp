@@ -11,6 +11,7 @@
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/Player.h"
 #include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/detail/Surroundings.h"
 
 namespace orveld::chartengine {
 
@@ -198,16 +199,25 @@ com::HRESULT Presentation::GetVisibleObjectsExt(const std::vector<GeoQuery*>& qu
         if (!q) return com::E_POINTER;
     const auto area = ctx.visibleArea();
     if (!area) return com::E_UNEXPECTED;
-    const MarinerSettings mariner = marinerFromProperties(props);
+    MarinerSettings mariner = marinerFromProperties(props);
+    if (props.find(drawprop::kSimplifiedSymbols) == props.end()) mariner.symbolSet = m_symbolSet;
     const double displayScale = ctx.projection.GetInit().scale;
-    for (auto& o : GetVisibleObjects(queries, *area)) {
+    // Judged as the player draws them: with the cells' safety contours and the objects' surroundings.
+    std::vector<GeoObject> objects = GetVisibleObjects(queries, *area);
+    detail::Surroundings surroundings;
+    for (const auto& o : objects) surroundings.add(nullptr, o);
+    surroundings.finish(mariner.safetyContourM);
+    std::vector<bool> keep(objects.size(), false);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const GeoObject& o = objects[i];
         if (!categoryDraws(ctx, o.classCode) || isHiddenByScamin(o, displayScale)) continue;
         SymbolContext sc;
         sc.mariner = mariner;
-        sc.cellSafetyContourM = mariner.safetyContourM;
-        const Symbolisation s = symbolise(o, sc);
-        if (isDrawn(s, mariner)) out.m_objects.push_back(std::move(o));
+        surroundings.apply(nullptr, o, sc);
+        keep[i] = isDrawn(symbolise(o, sc), mariner);
     }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (keep[i]) out.m_objects.push_back(std::move(objects[i]));
     return out.m_objects.empty() ? com::S_FALSE : com::S_OK;
 }
 

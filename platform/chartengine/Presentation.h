@@ -136,7 +136,9 @@ public:
     // E_POINTER for a null query; the result of the last query otherwise (S_FALSE when none matched).
     com::HRESULT QueryDrawExt(const std::vector<GeoQuery*>& queries, DrawContext& ctx, const DrawProperties& props);
 
-    // The objects of the queries within the context's picture that the context's display category draws.
+    // The objects of the queries within the context's picture that the player would draw: within the
+    // context's display category and the property table's mariner settings (category, viewing groups,
+    // SCAMIN at the picture's scale), judged with their surroundings as in Play.
     class ObjectEnum {
     public:
         void Open() { m_next = 0; }

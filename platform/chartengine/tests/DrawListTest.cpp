@@ -310,6 +310,59 @@ TEST(DrawList, LightDescriptionsAndSoundingsWinOverNames)
     EXPECT_EQ(s->name, "7.5");
 }
 
+TEST(DrawList, VisibleObjectsAreWhatThePlayerDraws)
+{
+    Chart chart;
+    const auto& shared = testsupport::sharedDatabase();
+    const CellRecord cell = cellNamed("GB5X01NW");
+    for (int category : {0, 2})
+        for (double scale : {25000.0, 50000.0}) {
+            const DrawProperties props{{drawprop::kDisplayCategory, com::Variant::fromInt32(category)}};
+            // Drawn: the objects with a drawn instruction.
+            const auto d = drawCell(chart, cell, scale, {1200, 900}, props);
+            std::set<std::int64_t> drawn;
+            for (const auto& r : d->list.records)
+                if (r.kind != DrawRecord::Kind::Object && r.hidden != DrawRecord::Hidden::OutsidePicture) drawn.insert(r.objectId);
+            // Visible: what the search finds in the same picture.
+            DrawContext ctx;
+            ctx.size = QSize(1200, 900);
+            ctx.projection = d->ctx.projection;
+            GeoQuery query(shared.db);
+            query.SetDataSetRestriction({cell.name});
+            Presentation::ObjectEnum found;
+            (void)chart.s52->GetVisibleObjectsExt({&query}, ctx, props, found);
+            std::set<std::int64_t> visible;
+            found.Open();
+            for (GeoObject o; found.Next(o);) visible.insert(o.id);
+            // Every drawn object within the picture is visible.
+            const GeoRect area = *ctx.visibleArea();
+            for (std::int64_t id : drawn) {
+                if (area.intersects(d->byId.at(id)->geometry.extent())) {
+                    EXPECT_TRUE(visible.contains(id)) << "object " << id << " category " << category << " 1:" << scale;
+                }
+            }
+            // The sounding object with SCAMIN 40000 ("other" information) and the isolated dangers follow the
+            // same rules.
+            for (const auto& po : d->ctx.pending) {
+                const bool scamin40000 = po.object.attribute(s57attr::SCAMIN).value_or(com::Variant()).toInt32() == 40000;
+                if (scamin40000) {
+                    EXPECT_EQ(visible.contains(po.object.id), category == 2 && scale <= 40000) << scale;
+                }
+            }
+            if (category == 0) {
+                int isolated = 0;
+                for (const auto& r : d->list.records)
+                    if (r.name == "ISODGR01") {
+                        ++isolated;
+                        EXPECT_TRUE(visible.contains(r.objectId));
+                    }
+                if (scale == 25000.0) {
+                    EXPECT_GT(isolated, 0);
+                }
+            }
+        }
+}
+
 TEST(DrawList, EverySoundingOfAPointSetStandsAtItsOwnPlace)
 {
     // Two soundings a fraction of a pixel apart and a third further on: each is drawn at its position.
