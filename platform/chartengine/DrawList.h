@@ -51,7 +51,8 @@ struct DrawRecord {
     ColourToken colour = ColourToken::CHBLK;
     std::int32_t textGroup = 0;            // texts
     std::int32_t displayPriority = 0;
-    double rotationDeg = 0;                // symbols: true bearing
+    double rotationDeg = 0;                // symbols: as Symbol::rotationDeg
+    bool trueBearing = false;              // symbols: the rotation turns with the chart
 };
 
 struct DrawList {

@@ -432,6 +432,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             r->box = box;
                             r->displayPriority = priority;
                             r->rotationDeg = sy->rotationDeg;
+                            r->trueBearing = sy->trueBearing;
                         }
                     };
                     if (o.primitive == Primitive::PointSet) {

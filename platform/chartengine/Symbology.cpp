@@ -557,7 +557,9 @@ std::vector<Instruction> LIGHTS(const GeoObject& o, const SymbolContext& ctx)
             leg.legRangeNm = range;
         }
         out.push_back(leg);
-        out.push_back(symbol(lib, flareFor(colour), std::fmod(orient + 180.0, 360.0)));
+        Symbol flare = symbol(lib, flareFor(colour), std::fmod(orient + 180.0, 360.0));
+        flare.trueBearing = true;
+        out.push_back(flare);
     } else {
         // The flare points to 135 degrees; a white light beside coloured lights at the same place turns to
         // 45 degrees so that both show.
@@ -889,12 +891,16 @@ Symbolisation symbolise(const GeoObject& o, const SymbolContext& ctx)
     for (const LookupInstruction& ins : entry->instructions) {
         if (const auto* t = std::get_if<SymbolTemplate>(&ins)) {
             double rotation = t->rotationDeg;
+            bool trueBearing = false;
             if (t->rotationAttribute >= 0)
-                if (const auto r = number(o, t->rotationAttribute)) rotation = *r;
+                if (const auto r = number(o, t->rotationAttribute)) {
+                    rotation = *r;
+                    trueBearing = true;
+                }
             if (t->symbol == lib->questionMarkSymbol())
                 logPresentationIssue("symbol " + std::to_string(o.classCode), "a symbol of object class " + std::to_string(o.classCode) +
                                                                                   " is missing from the library: drawn as '?'");
-            s.instructions.push_back(Symbol{t->symbol, rotation, objectColours(o)});
+            s.instructions.push_back(Symbol{t->symbol, rotation, objectColours(o), trueBearing});
         } else if (const auto* l = std::get_if<LineTemplate>(&ins)) {
             s.instructions.push_back(LineStyle{l->pattern, l->width, l->colour});
         } else if (const auto* cl = std::get_if<ComplexLineTemplate>(&ins)) {

@@ -129,8 +129,11 @@ struct ComplexLine {     // LC
 };
 struct Symbol {          // SY; drawn at a point, or at the centre of an area
     std::uint16_t symbol = S52Library::kNone;
-    double rotationDeg = 0;   // true bearing the symbol's up points to
+    // The direction the symbol's up points to: clockwise from the top of the screen, or a true bearing
+    // (turning with the chart) when it comes from an attribute such as ORIENT.
+    double rotationDeg = 0;
     ObjectColours colours;
+    bool trueBearing = false;
 };
 struct Text {            // TX / TE
     std::string text;

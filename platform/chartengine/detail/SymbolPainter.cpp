@@ -570,7 +570,8 @@ void paintComplexLines(PaintEnv& env, const std::vector<QPolygonF>& lines, const
 QRectF paintSymbol(PaintEnv& env, QPointF at, const Symbol& s)
 {
     if (!env.library || !env.cache) return {};
-    const int rotation = static_cast<int>(std::lround(screenAngle(env, s.rotationDeg)));
+    // Rotations from attributes are true bearings and turn with the chart; the others are screen angles.
+    const int rotation = static_cast<int>(std::lround(s.trueBearing ? screenAngle(env, s.rotationDeg) : s.rotationDeg));
     const SymbolCache::SymbolImage& img = env.cache->symbol(*env.library, s, *env.colours, env.pixelsPerMm, rotation);
     const QPoint topLeft(static_cast<int>(std::lround(at.x() - img.pivot.x())), static_cast<int>(std::lround(at.y() - img.pivot.y())));
     env.painter->drawImage(topLeft, img.image);

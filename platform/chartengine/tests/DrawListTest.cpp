@@ -363,6 +363,53 @@ TEST(DrawList, VisibleObjectsAreWhatThePlayerDraws)
         }
 }
 
+TEST(DrawList, SymbolsStayUprightOnARotatedChartUnlessOrientedByAttribute)
+{
+    // A spar buoy (tall and thin) stays upright on a chart turned by 90 degrees; a traffic lane arrow along
+    // ORIENT 0 (north) turns with the chart and lies across the screen.
+    Chart chart;
+    const GeoPoint c{static_cast<std::int32_t>(10.0 * kNrmPerDegree), static_cast<std::int32_t>(55.0 * kNrmPerDegree)};
+    for (double rotation : {0.0, 90.0}) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        DrawContext ctx;
+        ctx.painter = &painter;
+        ctx.size = image.size();
+        ASSERT_EQ(ctx.projection.SetInit({20000, c.x, c.y, 2000, 2000, kPpm96, kPpm96}), com::S_OK);
+        ctx.viewport.SetRotation(rotation);
+        GeoObject buoy;
+        buoy.id = 1;
+        buoy.classCode = s57class::BOYLAT;
+        buoy.primitive = Primitive::Point;
+        buoy.geometry.primitive = Primitive::Point;
+        buoy.geometry.parts = {{c}};
+        buoy.attributes = {{s57attr::BOYSHP, com::Variant::fromInt32(5)}};
+        GeoObject lane;
+        lane.id = 2;
+        lane.classCode = s57class::TSSLPT;
+        lane.primitive = Primitive::Area;
+        lane.geometry.primitive = Primitive::Area;
+        lane.geometry.parts = {{{c.x - 20000, c.y - 20000}, {c.x + 20000, c.y - 20000}, {c.x + 20000, c.y + 20000}, {c.x - 20000, c.y + 20000}}};
+        lane.geometry.ringIsOuter = {true};
+        lane.attributes = {{s57attr::ORIENT, com::Variant::fromDouble(0)}};
+        for (const GeoObject* o : {&buoy, &lane}) ctx.pending.push_back({chart.s52, nullptr, *o});
+        DrawList list;
+        ctx.drawList = &list;
+        ASSERT_EQ(chart.player->Play(ctx, {{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}}), com::S_OK);
+        painter.end();
+        std::map<std::string, QRectF> boxes;
+        for (const auto& r : list.records)
+            if (r.kind == DrawRecord::Kind::Symbol) boxes[r.name] = r.box;
+        ASSERT_TRUE(boxes.contains("BOYSPR01") && boxes.contains("TSSLPT51")) << rotation;
+        EXPECT_GT(boxes["BOYSPR01"].height(), boxes["BOYSPR01"].width()) << rotation;
+        if (rotation == 0) {
+            EXPECT_GT(boxes["TSSLPT51"].height(), boxes["TSSLPT51"].width());
+        } else {
+            EXPECT_LT(boxes["TSSLPT51"].height(), boxes["TSSLPT51"].width());
+        }
+    }
+}
+
 TEST(DrawList, EverySoundingOfAPointSetStandsAtItsOwnPlace)
 {
     // Two soundings a fraction of a pixel apart and a third further on: each is drawn at its position.
