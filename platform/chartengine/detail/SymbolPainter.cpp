@@ -514,16 +514,54 @@ void paintAreaPattern(PaintEnv& env, const QPainterPath& path, const AreaPattern
     p.setRenderHint(QPainter::Antialiasing, aa);
 }
 
+namespace {
+// The polyline moved sideways by d pixels (mitred at the vertices, the mitre limited to twice d).
+QPolygonF offsetPolyline(const QPolygonF& line, double d)
+{
+    QPolygonF out;
+    const int n = static_cast<int>(line.size());
+    out.reserve(n);
+    const auto normal = [&](int i) {   // of the segment i..i+1
+        const QPointF v = line[i + 1] - line[i];
+        const double len = std::hypot(v.x(), v.y());
+        return len > 0 ? QPointF(-v.y() / len, v.x() / len) : QPointF(0, 0);
+    };
+    for (int i = 0; i < n; ++i) {
+        QPointF nrm;
+        if (i == 0) nrm = normal(0);
+        else if (i == n - 1) nrm = normal(n - 2);
+        else {
+            const QPointF a = normal(i - 1), b = normal(i);
+            const QPointF m = a + b;
+            const double dot = m.x() * a.x() + m.y() * a.y();
+            nrm = dot > 0.5 ? m / dot : a;   // mitre; very sharp turns keep the incoming normal
+        }
+        out << line[i] + nrm * d;
+    }
+    return out;
+}
+}  // namespace
+
 void paintLines(PaintEnv& env, const std::vector<QPolygonF>& lines, const LineStyle& style)
 {
     // S-52 line width unit: 0.32 mm; dashes 3.6 mm with 1.8 mm gaps, dots 0.6 mm with 1.2 mm gaps.
     const double width = lineWidth(style.width * 0.32 * env.pixelsPerMm);
-    QPen pen(qcolour(*env.colours, style.colour), width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
-    if (style.pattern == LinePattern::Dashed) pen.setDashPattern({3.6 * env.pixelsPerMm / width, 1.8 * env.pixelsPerMm / width});
-    if (style.pattern == LinePattern::Dotted) pen.setDashPattern({0.6 * env.pixelsPerMm / width, 1.2 * env.pixelsPerMm / width});
+    // Wide lines are drawn as parallel one-pixel lines: the painter's antialiased one-pixel path is more
+    // than ten times faster than outlining a wide pen, and side by side they cover the same width.
+    const int strands = width < 1.5 ? 1 : static_cast<int>(std::lround(width));
+    QPen pen(qcolour(*env.colours, style.colour), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
+    if (style.pattern == LinePattern::Dashed) pen.setDashPattern({3.6 * env.pixelsPerMm, 1.8 * env.pixelsPerMm});
+    if (style.pattern == LinePattern::Dotted) pen.setDashPattern({0.6 * env.pixelsPerMm, 1.2 * env.pixelsPerMm});
     env.painter->setPen(pen);
     env.painter->setBrush(Qt::NoBrush);
-    for (const auto& l : lines) env.painter->drawPolyline(l);
+    for (const auto& l : lines) {
+        if (strands == 1 || l.size() < 2) {
+            env.painter->drawPolyline(l);
+            continue;
+        }
+        const double step = width / strands;
+        for (int k = 0; k < strands; ++k) env.painter->drawPolyline(offsetPolyline(l, (k - (strands - 1) / 2.0) * step));
+    }
 }
 
 void paintComplexLines(PaintEnv& env, const std::vector<QPolygonF>& lines, const ComplexLine& style)
@@ -677,14 +715,22 @@ void paintLightSector(PaintEnv& env, QPointF at, const LightSector& s)
         const double a = bearing * kDegToRad;
         p.drawLine(at, QPointF(at.x() + legPx * std::sin(a), at.y() - legPx * std::cos(a)));
     }
+    // The arc: a black band 1.3 mm wide with the light's colour 0.8 mm wide inside, each drawn as
+    // concentric one-pixel arcs (as the wide lines, far faster than outlining wide pens).
     const double r = s.radiusMm * mm;
-    const QRectF box(at.x() - r, at.y() - r, 2 * r, 2 * r);
     const int start = static_cast<int>(std::lround((90.0 - from) * 16.0));
     const int spanQt = -static_cast<int>(std::lround(span * 16.0));
-    p.setPen(QPen(qcolour(*env.colours, CT::CHBLK), 1.3 * mm, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(box, start, spanQt);
-    p.setPen(QPen(qcolour(*env.colours, s.colour), 0.8 * mm, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(box, start, spanQt);
+    const auto band = [&](ColourToken colour, double widthMm) {
+        const double w = widthMm * mm;
+        const int strands = std::max(1, static_cast<int>(std::lround(w)));
+        p.setPen(QPen(qcolour(*env.colours, colour), 1.0, Qt::SolidLine, Qt::FlatCap));
+        for (int k = 0; k < strands; ++k) {
+            const double rr = r + (k - (strands - 1) / 2.0) * (w / strands);
+            p.drawArc(QRectF(at.x() - rr, at.y() - rr, 2 * rr, 2 * rr), start, spanQt);
+        }
+    };
+    band(CT::CHBLK, 1.3);
+    band(s.colour, 0.8);
 }
 
 TextLayout layoutText(PaintEnv& env, QPointF at, const Text& t)
