@@ -13,6 +13,9 @@
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/SystemInit.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/TrackRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,9 @@ inline void resetProgramState() {
     resetSensorTimeoutsForTesting();
     resetOwnShipStateForTesting();
     inputParser().reset();
+    resetObjectDatabaseForTesting();
+    resetTrackRecorderForTesting();
+    resetRouteBuffersForTesting();
 }
 
 // Runs the start-up ticks of the once-a-second timer until the start-up has finished.
