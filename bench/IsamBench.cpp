@@ -285,20 +285,25 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
                 times[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+                cpu[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
+            }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nplain SQLite time / ISAM layer time (goal >= 0.5):\n");
+        std::printf("\nplain SQLite time / ISAM layer time (goal >= 0.5):   wall    cpu\n");
         for (const auto& [name, t] : times) {
             if (name.rfind("Isam_", 0) != 0) continue;
             const std::string op = name.substr(5);   // includes any "/min_time:..." suffix on both sides
             const auto plain = times.find("Sqlite_" + op);
-            if (plain != times.end() && t > 0) std::printf("  %-20s %.2f\n", op.substr(0, op.find('/')).c_str(), plain->second / t);
+            if (plain == times.end() || t <= 0 || cpu[name] <= 0) continue;
+            std::printf("  %-48s %5.2f  %5.2f\n", op.substr(0, op.find('/')).c_str(), plain->second / t,
+                        cpu["Sqlite_" + op] / cpu[name]);
         }
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpu;
 };
 
 }  // namespace

@@ -32,8 +32,11 @@ using namespace orveld::isam;
 struct Workspace {
     fs::path dir;
     Workspace() {
-        char tmpl[] = "/tmp/orveld-isamfuzz-XXXXXX";
-        const char* p = ::mkdtemp(tmpl);
+        // Memory-backed when the system has it: the set files sync on every commit.
+        std::error_code ec;
+        std::string base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string tmpl = base + "/orveld-isamfuzz-XXXXXX";
+        const char* p = ::mkdtemp(tmpl.data());
         if (!p) std::abort();
         dir = p;
     }

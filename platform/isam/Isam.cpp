@@ -227,13 +227,13 @@ struct OpenSet {
     bool indexAttached = false;
     std::int64_t generation = 0;
     bool inTransaction = false;  // a bracket's transaction is open
+    bool transactionBroken = false;   // a write of the bracket failed half-way: the bracket is undone
     bool indexStale = false;
     Current current;
     std::uint64_t serial = 1;
     Cursor cursor;
     Batch batch;
     StmtPtr fetch, insert, update, remove, genDat, genIdx, posNext, posPrev;
-    StmtPtr savepoint, release, rollbackTo;   // the savepoint of one write
     std::map<int, IndexStatements> ix;
 
     const IndexDefinition* index(int number) const {
@@ -252,7 +252,7 @@ struct OpenSet {
         resetCursors();
         ix.clear();
         fetch.reset(); insert.reset(); update.reset(); remove.reset(); genDat.reset(); genIdx.reset();
-        posNext.reset(); posPrev.reset(); savepoint.reset(); release.reset(); rollbackTo.reset();
+        posNext.reset(); posPrev.reset();
     }
     ~OpenSet() { dropStatements(); }
 };
@@ -260,6 +260,11 @@ struct OpenSet {
 struct FileSlot {
     OpenSet* set = nullptr;
     int index = -1;   // -1: the data file
+};
+
+struct Target {
+    OpenSet* set = nullptr;
+    const IndexDefinition* index = nullptr;   // null: the data file
 };
 
 struct Engine {
@@ -271,6 +276,8 @@ struct Engine {
     IsamError last;
     RebuildCallback rebuildCallback;
     int rebuildStep = 0;
+    int lastNumber = -1;          // the last number looked up and what it named (cleared on open and close)
+    Target lastTarget;
 };
 
 Engine& engine() {
@@ -563,12 +570,7 @@ bool prepareStatements(OpenSet& s) {
     s.genDat = s.db.prepare("UPDATE main.isam_meta SET value=?1 WHERE name='generation'");
     s.posNext = s.db.prepare("SELECT pos, data FROM main.records WHERE pos>?1 ORDER BY pos");
     s.posPrev = s.db.prepare("SELECT pos, data FROM main.records WHERE pos<?1 ORDER BY pos DESC");
-    s.savepoint = s.db.prepare("SAVEPOINT isam_write");
-    s.release = s.db.prepare("RELEASE isam_write");
-    s.rollbackTo = s.db.prepare("ROLLBACK TO isam_write");
-    if (!s.fetch || !s.insert || !s.update || !s.remove || !s.genDat || !s.posNext || !s.posPrev || !s.savepoint ||
-        !s.release || !s.rollbackTo)
-        return false;
+    if (!s.fetch || !s.insert || !s.update || !s.remove || !s.genDat || !s.posNext || !s.posPrev) return false;
     if (s.dataOnly) return true;
     s.genIdx = s.db.prepare("UPDATE ix.isam_meta SET value=?1 WHERE name='generation'");
     if (!s.genIdx) return false;
@@ -609,6 +611,8 @@ Status checkNumbersFree(const SetDefinition& d) {
 
 void registerSet(std::unique_ptr<OpenSet> s) {
     Engine& e = engine();
+    e.lastNumber = -1;
+    e.lastTarget = {};
     OpenSet* raw = s.get();
     e.numbers[raw->def.dataFileNumber] = {raw, -1};
     for (const IndexDefinition& ix : raw->def.indexes) e.numbers[ix.number] = {raw, ix.number};
@@ -623,6 +627,8 @@ OpenSet* setOfName(const SetDefinition& d) {
 
 void unregisterSet(OpenSet* s) {
     Engine& e = engine();
+    e.lastNumber = -1;
+    e.lastTarget = {};
     for (auto it = e.numbers.begin(); it != e.numbers.end();)
         it = it->second.set == s ? e.numbers.erase(it) : std::next(it);
     e.sets.erase(std::remove_if(e.sets.begin(), e.sets.end(), [s](const auto& p) { return p.get() == s; }), e.sets.end());
@@ -630,18 +636,18 @@ void unregisterSet(OpenSet* s) {
 
 // ---- lookups -------------------------------------------------------------------------------------------
 
-struct Target {
-    OpenSet* set = nullptr;
-    const IndexDefinition* index = nullptr;   // null: the data file
-};
-
 Status lookup(int number, Target& t) {
     Engine& e = engine();
     if (!e.initialised) return fail(status::kNotInitialised, number, 0, "engine not started");
-    auto it = e.numbers.find(number);
-    if (it == e.numbers.end()) return fail(status::kFileNotOpen, number, 0, "file not open");
-    t.set = it->second.set;
-    t.index = it->second.index >= 0 ? t.set->index(it->second.index) : nullptr;
+    // Walks ask for the same number again and again.
+    if (number != e.lastNumber || !e.lastTarget.set) {
+        auto it = e.numbers.find(number);
+        if (it == e.numbers.end()) return fail(status::kFileNotOpen, number, 0, "file not open");
+        e.lastNumber = number;
+        e.lastTarget.set = it->second.set;
+        e.lastTarget.index = it->second.index >= 0 ? it->second.set->index(it->second.index) : nullptr;
+    }
+    t = e.lastTarget;
     if (t.set->indexStale) return fail(status::kIndexStale, number, 0, "index file behind; reopen the set");
     return ok();
 }
@@ -690,9 +696,12 @@ void deliver(OpenSet& s, std::int64_t position, const std::uint8_t* data, std::s
     ++s.serial;
 }
 
-// Steps a cursor statement (key, pos, data) once: the record of the next row, checked against its key.
+// Steps a cursor statement (key, pos, data) once: the record of the next row. A row reached by a seek is
+// checked against its key, so a keyed read never answers with another key's record; the rows a walk then
+// steps through come from the same index scan.
 Status stepIndex(OpenSet& s, const IndexDefinition& ix, sqlite3_stmt* stmt, int direction,
-                 std::span<std::uint8_t> buffer, const std::vector<std::uint8_t>* mustMatchSegments = nullptr) {
+                 std::span<std::uint8_t> buffer, const std::vector<std::uint8_t>* mustMatchSegments = nullptr,
+                 bool verify = true) {
     auto stop = [&](Status code, int rc, const char* text) {
         sqlite3_reset(stmt);
         s.cursor = {};
@@ -708,14 +717,17 @@ Status stepIndex(OpenSet& s, const IndexDefinition& ix, sqlite3_stmt* stmt, int 
         if (keyLength < n || !key || std::memcmp(key, mustMatchSegments->data(), n) != 0)
             return stop(status::kNotFound, 0, "no such key");
     }
-    if (sqlite3_column_type(stmt, 2) == SQLITE_NULL) return stop(status::kIndexMismatch, 0, "index names a missing record");
     const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 2));
     const std::size_t n = std::size_t(sqlite3_column_bytes(stmt, 2));
-    if (!data || !recordLengthFits(s.def, n)) return stop(status::kBadRecord, 0, "stored record of wrong length");
-    std::uint8_t expected[kMaxKeyLength];
-    const std::size_t expectedLength = detail::recordKeyInto(ix, {data, n}, pos, expected);
-    if (expectedLength != keyLength || !key || std::memcmp(expected, key, keyLength) != 0)
-        return stop(status::kIndexMismatch, 0, "index entry does not match its record");
+    // No data: the index names a record that is missing (the LEFT JOIN gives NULL) or empty.
+    if (!data) return stop(status::kIndexMismatch, 0, "index names a missing record");
+    if (!recordLengthFits(s.def, n)) return stop(status::kBadRecord, 0, "stored record of wrong length");
+    if (verify) {
+        std::uint8_t expected[kMaxKeyLength];
+        const std::size_t expectedLength = detail::recordKeyInto(ix, {data, n}, pos, expected);
+        if (expectedLength != keyLength || !key || std::memcmp(expected, key, keyLength) != 0)
+            return stop(status::kIndexMismatch, 0, "index entry does not match its record");
+    }
     deliver(s, pos, data, n, buffer);
     s.cursor = {stmt, ix.number, direction, s.serial};
     return ok();
@@ -796,7 +808,7 @@ Status stepFromCurrent(int number, std::span<std::uint8_t> buffer, int direction
         return stepData(s, stmt, direction, buffer);
     }
     const IndexDefinition& ix = *t.index;
-    if (continues) return stepIndex(s, ix, s.cursor.stmt, direction, buffer);
+    if (continues) return stepIndex(s, ix, s.cursor.stmt, direction, buffer, nullptr, /*verify=*/false);
     if (s.current.bytes.size() < s.def.recordLength) return fail(status::kNoCurrentRecord, number, 0, "no current record");
     std::uint8_t from[kMaxKeyLength];
     const std::size_t fromLength = detail::recordKeyInto(ix, s.current.bytes, s.current.position, from);
@@ -838,26 +850,26 @@ bool stepDone(sqlite3_stmt* s) {
     return rc == SQLITE_DONE;
 }
 
-// Opens the set's transaction (a bracket's, or this write's) with the next generation in both files,
-// and a savepoint for the write.
+// Opens the set's transaction (a bracket's, or this write's) with the next generation in both files.
+// A write checks everything it can before it changes anything (unique keys, lengths), so what can still
+// fail half-way is the file itself: the write's own transaction is then rolled back, a bracket's is marked
+// and rolled back at its end.
 Status beginWrite(OpenSet& s) {
     s.resetCursors();
     if (s.dataOnly) return fail(status::kBadParameter, s.def.dataFileNumber, 0, "data file opened alone: read only");
-    if (!s.inTransaction) {
-        if (!hookAllows("begin")) return fail(status::kWriteError, s.def.dataFileNumber, 0, "write refused");
-        if (s.db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
-            return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
-        const std::int64_t next = s.generation + 1;
-        sqlite3_bind_int64(s.genDat.get(), 1, next);
-        sqlite3_bind_int64(s.genIdx.get(), 1, next);
-        if (!stepDone(s.genDat.get()) || !stepDone(s.genIdx.get())) {
-            s.db.exec("ROLLBACK");
-            return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), "generation stamp failed");
-        }
-        s.inTransaction = true;
-    }
-    if (!stepDone(s.savepoint.get()))
+    if (s.inTransaction) return ok();
+    if (!hookAllows("begin")) return fail(status::kWriteError, s.def.dataFileNumber, 0, "write refused");
+    if (s.db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    const std::int64_t next = s.generation + 1;
+    sqlite3_bind_int64(s.genDat.get(), 1, next);
+    sqlite3_bind_int64(s.genIdx.get(), 1, next);
+    if (!stepDone(s.genDat.get()) || !stepDone(s.genIdx.get())) {
+        s.db.exec("ROLLBACK");
+        return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), "generation stamp failed");
+    }
+    s.inTransaction = true;
+    s.transactionBroken = false;
     return ok();
 }
 
@@ -873,6 +885,11 @@ Status commitSet(OpenSet& s) {
     if (!s.inTransaction) return ok();
     s.inTransaction = false;
     s.resetCursors();
+    if (s.transactionBroken) {
+        s.transactionBroken = false;
+        s.db.exec("ROLLBACK");
+        return fail(status::kWriteError, s.def.dataFileNumber, 0, "a write of the bracket failed: nothing stored");
+    }
     const std::int64_t next = s.generation + 1;
     if (!hookAllows("before-commit")) {
         s.db.exec("ROLLBACK");
@@ -905,11 +922,13 @@ void rollbackSet(OpenSet& s) {
     s.db.exec("ROLLBACK");
 }
 
-// Ends the write begun by beginWrite: releases or undoes its savepoint, and outside a bracket commits.
-Status endWrite(OpenSet& s, Status result) {
-    if (result != status::kOk) (void)stepDone(s.rollbackTo.get());
-    (void)stepDone(s.release.get());
-    if (engine().bracketDepth > 0) return result;
+// Ends the write begun by beginWrite: outside a bracket it commits (or rolls back a failed write); inside
+// one a write that failed half-way marks the bracket.
+Status endWrite(OpenSet& s, Status result, bool changedSomething) {
+    if (engine().bracketDepth > 0) {
+        if (result != status::kOk && changedSomething) s.transactionBroken = true;
+        return result;
+    }
     if (result != status::kOk) {
         rollbackSet(s);
         return result;
@@ -966,29 +985,52 @@ Status addRecord(int number, std::span<const std::uint8_t> record, bool variable
     OpenSet& s = *t.set;
     if (s.dataOnly) return fail(status::kBadParameter, number, 0, "data file opened alone: read only");
     if (Status st = checkWriteLength(s, record.size(), variable, number); st != status::kOk) return st;
-    const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + (variable ? record.size() : s.def.recordLength));
-    s.resetCursors();
-    for (const IndexDefinition& ix : s.def.indexes)
-        if (!ix.duplicates && keyTaken(s, ix, bytes, -1))
-            return fail(status::kDuplicateKey, ix.number, 0, "unique key exists");
+    const std::span<const std::uint8_t> bytes = record.first(variable ? record.size() : s.def.recordLength);
     if (Status st = beginWrite(s); st != status::kOk) return st;
+    sqlite3_bind_blob(s.insert.get(), 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+    if (!stepDone(s.insert.get()))
+        return endWrite(s, fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db)), false);
+    const std::int64_t pos = sqlite3_last_insert_rowid(s.db.handle());
     Status result = status::kOk;
-    sqlite3_bind_blob(s.insert.get(), 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-    std::int64_t pos = 0;
-    if (!stepDone(s.insert.get())) {
-        result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
-    } else {
-        pos = sqlite3_last_insert_rowid(s.db.handle());
-        if (pos <= 0 || pos > 0xFFFFFFFFLL) result = fail(status::kWriteError, number, 0, "record positions exhausted");
+    std::size_t done = 0;
+    if (pos <= 0 || pos > 0xFFFFFFFFLL) result = fail(status::kWriteError, number, 0, "record positions exhausted");
+    for (; result == status::kOk && done < s.def.indexes.size(); ++done) {
+        const IndexDefinition& ix = s.def.indexes[done];
+        std::uint8_t key[kMaxKeyLength];
+        const std::size_t n = detail::recordKeyInto(ix, bytes, pos, key);
+        sqlite3_stmt* st = s.ix.at(ix.number).insert.get();
+        sqlite3_bind_blob(st, 1, key, int(n), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, pos);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc == SQLITE_CONSTRAINT && !ix.duplicates)
+            result = fail(status::kDuplicateKey, ix.number, rc, "unique key exists");
+        else if (rc != SQLITE_DONE)
+            result = fail(status::kWriteError, ix.number, rc, sqliteText(s.db));
+        if (result != status::kOk) break;
     }
-    for (const IndexDefinition& ix : s.def.indexes)
-        if (result == status::kOk) result = insertKey(s, ix, bytes, pos);
-    result = endWrite(s, result);
-    if (result == status::kOk || result == status::kIndexStale) {
-        s.current = {true, false, pos, bytes};
+    bool undone = true;
+    if (result != status::kOk) {
+        // Take back what this add stored: its keys so far and its record.
+        for (std::size_t k = 0; k < done; ++k)
+            undone = removeKey(s, s.def.indexes[k], bytes, pos) == status::kOk && undone;
+        sqlite3_bind_int64(s.remove.get(), 1, pos);
+        undone = stepDone(s.remove.get()) && undone;
+    }
+    const IsamError error = engine().last;
+    const Status ended = endWrite(s, result, !undone);
+    if (result != status::kOk) {
+        engine().last = error;   // the cause, not the clean-up
+        return result;
+    }
+    if (ended == status::kOk || ended == status::kIndexStale) {
+        s.current.valid = true;
+        s.current.deleted = false;
+        s.current.position = pos;
+        s.current.bytes.assign(bytes.begin(), bytes.end());
         ++s.serial;
     }
-    return result;
+    return ended;
 }
 
 Status rewriteRecord(int number, std::span<const std::uint8_t> record, bool variable) {
@@ -1008,16 +1050,18 @@ Status rewriteRecord(int number, std::span<const std::uint8_t> record, bool vari
             return fail(status::kDuplicateKey, ix.number, 0, "unique key exists");
     if (Status st = beginWrite(s); st != status::kOk) return st;
     Status result = status::kOk;
+    bool changed = false;
     sqlite3_bind_int64(s.update.get(), 1, pos);
     sqlite3_bind_blob(s.update.get(), 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
     if (!stepDone(s.update.get())) result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    else changed = true;
     for (const IndexDefinition& ix : s.def.indexes) {
         if (result != status::kOk) break;
         if (detail::recordKey(ix, bytes, pos) == detail::recordKey(ix, stored, pos)) continue;
         result = removeKey(s, ix, stored, pos);
         if (result == status::kOk) result = insertKey(s, ix, bytes, pos);
     }
-    result = endWrite(s, result);
+    result = endWrite(s, result, changed);
     if (result == status::kOk || result == status::kIndexStale) {
         s.current.bytes = bytes;
         ++s.serial;
@@ -1040,10 +1084,11 @@ Status deleteRecord(int number, bool variable) {
     if (Status st = beginWrite(s); st != status::kOk) return st;
     Status result = status::kOk;
     sqlite3_bind_int64(s.remove.get(), 1, pos);
-    if (!stepDone(s.remove.get())) result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    const bool removed = stepDone(s.remove.get());
+    if (!removed) result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     for (const IndexDefinition& ix : s.def.indexes)
         if (result == status::kOk) result = removeKey(s, ix, stored, pos);
-    result = endWrite(s, result);
+    result = endWrite(s, result, removed);
     if (result == status::kOk || result == status::kIndexStale) {
         s.current.deleted = true;   // next and previous still step from its keys
         ++s.serial;
@@ -1079,6 +1124,8 @@ Status CloseISAM() {
     Engine& e = engine();
     while (!e.sets.empty()) closeSet(e.sets.back().get());
     e.numbers.clear();
+    e.lastNumber = -1;
+    e.lastTarget = {};
     e.initialised = false;
     e.files = 0;
     e.bracketDepth = 0;
@@ -1414,6 +1461,8 @@ Status IsamOpenFile(int number, const std::filesystem::path& dataFile) {
     s->generation = s->db.metaInt("main", "generation").value_or(0);
     if (!prepareStatements(*s)) return fail(status::kCannotOpen, number, 0, "cannot prepare statements");
     OpenSet* raw = s.get();
+    e.lastNumber = -1;
+    e.lastTarget = {};
     e.numbers[number] = {raw, -1};
     e.sets.push_back(std::move(s));
     return ok();

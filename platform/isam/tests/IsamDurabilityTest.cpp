@@ -117,6 +117,17 @@ TEST_F(IsamFiles, ForeignOrTamperedSchemaCountsAsDamaged) {
     EXPECT_EQ(IsamActiveRecords(0), 1);
 }
 
+TEST_F(IsamFiles, KeyedReadNeverAnswersWithAnotherKeysRecord) {
+    // An index entry turned to another record, with counts and stamps left as they were.
+    tamper(IndexFilePath(def), "UPDATE ix1 SET pos=(SELECT max(pos) FROM ix1) WHERE pos=5");
+    ASSERT_EQ(IsamOpenSet(def), status::kOk);
+    Record r = makeRecord(99, 99);
+    EXPECT_EQ(IsamReadByKey(1, key1(5, 1), r), status::kIndexMismatch);
+    EXPECT_EQ(r, makeRecord(99, 99));
+    EXPECT_EQ(IsamReadByKey(1, key1(6, 1), r), status::kOk);   // the others still read
+    EXPECT_EQ(ownerOf(r), 6);
+}
+
 TEST_F(IsamFiles, OtherRecordLayoutIsRefused) {
     SetDefinition other = def;
     other.recordLength = 40;
