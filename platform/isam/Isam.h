@@ -6,10 +6,14 @@
 //   <name>.idx  an SQLite database holding each index of the set as order-preserving key bytes mapped
 //               to record positions. It is derived data: RebuildIFile makes it again from the .dat, and
 //               a missing, unreadable or stale one is rebuilt when the set is opened.
-// Each write is one transaction over both files: the .dat commits first, then the .idx; a generation
-// stamp in both tells a reopen whether the two were committed apart (a crash between the commits), and
-// the index file is then rebuilt, so a process killed during a write loses at most that write. A
-// begin/commit bracket (IsamBeginTransaction/IsamCommitTransaction) lets bulk writers commit once.
+// An open set is one SQLite connection with the .dat as its main database and the .idx attached, so each
+// write is one transaction over both files. In WAL mode SQLite commits the two files one after the other;
+// a generation stamp, one higher in both files with every transaction, tells a reopen whether they were
+// committed apart (a crash between the two), and the index file is then rebuilt from the records, so a
+// process killed during a write loses at most that write. A begin/commit bracket
+// (IsamBeginTransaction/IsamCommitTransaction) lets bulk writers commit once; a write checks its unique
+// keys and lengths before it stays, so a write refused for them leaves the others of the bracket, while
+// one that fails half-way in the file itself marks the bracket, which is then rolled back as a whole.
 // The side files of SQLite (-wal, -shm) belong to the set: removing or replacing a set file removes
 // them with it.
 //
