@@ -12,6 +12,7 @@
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -202,11 +203,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_userObjects = std::make_unique<UserObjectsWiring>();
     m_targets = std::make_unique<Targets>(m_links.get());
+    m_targets->env.aisInfo = m_userObjects->aisInfo();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
         InitSystem();
+        m_userObjects->afterSystemInit(ownAddress);
         if (!FatalStop()) InitChartSystem();
         // Held until the window is maximised: the views draw once in their final size.
         if (!FatalStop() && m_map && m_mini) {
@@ -238,6 +242,7 @@ TForm1::~TForm1() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targets->env.aisInfo = nullptr;
     m_links->uninstall();
     m_services->uninstall();
 }
@@ -456,6 +461,7 @@ void TForm1::InitSessionState() {
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
         m_alertOutput->keyboard.Start();
     }
+    m_userObjects->sessionStart();
     m_targets->readSettings();
     m_targets->dispatcher.alertSentences = m_links.get();
     installNavtexReception(m_targets->dispatcher);
@@ -483,6 +489,7 @@ void TForm1::ExitExecute(bool withConfirmation) {
         m_alertOutput->keyboard.Stop();
     }
     KeyboardWiring().ExitTexts();
+    m_userObjects->exit();   // the running track's record with the last position, before the settings
     (void)SaveSettings(true);
     if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
     if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
@@ -562,6 +569,7 @@ void TForm1::iTimers1Timer1() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
         portTable().PollAll();
+        if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
         if (m_alertOutput) {
@@ -603,6 +611,7 @@ void TForm1::superviseOnce() {
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
     if (m_alarms) m_alarms->PeriodicTick();
+    m_userObjects->supervisionTick();
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
 }
@@ -610,6 +619,7 @@ void TForm1::superviseOnce() {
 void TForm1::iTimers1Timer4() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
+        m_userObjects->tenSecondTick();
         (void)SaveSettings(false);
         RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();

@@ -43,6 +43,7 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserObjectsWiring;
 struct OutputProgramState;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
@@ -166,6 +167,7 @@ private:
     bool m_systemShutDown = false;
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
