@@ -56,6 +56,9 @@ public:
     [[nodiscard]] virtual int ToolBarHeight() const { return 0; }
     // The symbol bar's width while the symbol, line or route bar is visible, else 0.
     [[nodiscard]] virtual int SideBarWidth() const { return 0; }
+    // Screen position of the main window's client area: the windows place themselves relative to it.
+    [[nodiscard]] virtual int MainWindowScreenX() const { return 0; }
+    [[nodiscard]] virtual int MainWindowScreenY() const { return 0; }
     // Right edge of the chart area and top of the chart panel (main-window coordinates).
     [[nodiscard]] virtual int ChartAreaRight() const { return 1024; }
     [[nodiscard]] virtual int ChartPanelTop() const { return 0; }

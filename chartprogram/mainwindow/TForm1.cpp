@@ -12,6 +12,7 @@
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
@@ -206,6 +207,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_targets = std::make_unique<Targets>(m_links.get());
     m_targets->env.aisInfo = m_userObjects->aisInfo();
+    m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -242,6 +244,7 @@ TForm1::~TForm1() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
     m_links->uninstall();
     m_services->uninstall();
@@ -314,6 +317,10 @@ void TForm1::ShowAlarmList() {
     list->UpdateGrid();
     list->show();
     list->raise();
+}
+
+void TForm1::refreshAlarmListIfVisible() {
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList); list && list->isVisible()) list->UpdateGrid();
 }
 
 void TForm1::InitChartSystem() {
@@ -609,6 +616,7 @@ void TForm1::superviseOnce() {
     CountDownFreshCounters(ownShipState());
     TickOperatorActivity();
     m_targets->ageing.Tick();
+    m_targetWindows->supervisionTick();
     CountDownRadarOwnShipData(radarOwnShipData());
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
@@ -625,6 +633,7 @@ void TForm1::iTimers1Timer4() {
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
         if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
         if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();
+        m_targetWindows->tenSecondTick();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

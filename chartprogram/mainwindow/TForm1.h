@@ -44,6 +44,7 @@ class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
 class UserObjectsWiring;
+class TargetWindowsWiring;
 struct OutputProgramState;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
@@ -127,6 +128,10 @@ public:
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
+    // Refills the alert list while it is visible (TAlarmList::UpdateGrid).
+    void refreshAlarmListIfVisible();
+    // The target windows' side of this window (tool buttons, contexts, timers).
+    [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
 
@@ -171,6 +176,7 @@ private:
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
+    std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
     std::unique_ptr<MapManager> m_mapManager;
