@@ -46,6 +46,8 @@ TargetWindowsWiring::TargetWindowsWiring(TForm1& form, TargetEnvironment& env, O
     ToolBar1 = form.addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
+    // A right click on AisBtn is the AIS target list's: the bar offers no menu of its own.
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     AisBtn = checkable(ToolBar1, "AisBtn", "AIS", "AIS targets (right click: AIS target list)");
     Arpa1Btn = checkable(ToolBar1, "Arpa1Btn", "ARPA 1", "Targets of radar 1");
     Arpa2Btn = checkable(ToolBar1, "Arpa2Btn", "ARPA 2", "Targets of radar 2");
@@ -67,6 +69,9 @@ TargetWindowsWiring::TargetWindowsWiring(TForm1& form, TargetEnvironment& env, O
     actAisList->setObjectName("actAisList");
     connect(actAisList, &QAction::triggered, this, [this] { AisBtnMouseDown(Qt::RightButton); });
     view->addAction(btnAisDb);
+    actOwnAis = view->addAction(QStringLiteral("Own ship AIS data"));
+    actOwnAis->setObjectName("actOwnAis");
+    connect(actOwnAis, &QAction::triggered, this, [this] { ShowOwnShipAisData(); });
     actSimTarget = view->addAction(QStringLiteral("New simulated target"));
     actSimTarget->setObjectName("actSimTarget");
     connect(actSimTarget, &QAction::triggered, this, [this] { NewSimulatedTarget(); });
@@ -179,6 +184,14 @@ void TargetWindowsWiring::btnAisDbClick(bool down) {
     } else {
         m_search->hide();
     }
+}
+
+void TargetWindowsWiring::ShowOwnShipAisData() {
+    if (!m_arpa) return;
+    // The record the own transponder reports, as the AIS input shows it for a message or an alarm.
+    targetTable()[kOwnAisSlot].kind = kTargetMessageSource;
+    targetTable().SelectedTarget = kOwnAisSlot;
+    m_arpa->ShowTarget();
 }
 
 void TargetWindowsWiring::NewSimulatedTarget() {

@@ -68,6 +68,9 @@ public:
     void btnAisDbClick(bool down);
     // Starts a new simulated target (the simulated-target dialog with the target window hidden).
     void NewSimulatedTarget();
+    // Shows the own ship's AIS record in the target window (its message and voyage-data pages), until
+    // a click on the own ship in the chart opens it.
+    void ShowOwnShipAisData();
 
     QToolBar* ToolBar1 = nullptr;
     QAction* AisBtn = nullptr;
@@ -76,6 +79,7 @@ public:
     QAction* btnAisDb = nullptr;
     QAction* actAisList = nullptr;
     QAction* actSimTarget = nullptr;
+    QAction* actOwnAis = nullptr;
 
     // ---- TargetWindowHost ---------------------------------------------------------------------------------
     bool AisButtonDown() const override;

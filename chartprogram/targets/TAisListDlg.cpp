@@ -28,7 +28,7 @@ QFont listFont() {
     f.setPixelSize(20);
     if (QFontInfo(f).family() == QStringLiteral("Haettenschweiler")) return f;
     QFont c(QStringLiteral("DejaVu Sans Condensed"));
-    c.setPixelSize(13);
+    c.setPixelSize(12);
     return c;
 }
 

@@ -283,7 +283,9 @@ void TArpaDlg::buildPages() {
     for (int i = 0; i < 3; ++i) {
         auto* box = new QCheckBox(kChannels[i], pnMess);
         box->setObjectName(QString("ckChannel%1").arg(kChannels[i]));
-        box->setGeometry(4 + i * 42, 2, 42, 22);
+        static const int kX[3] = {4, 40, 76};
+        static const int kW[3] = {36, 36, 54};
+        box->setGeometry(kX[i], 2, kW[i], 22);
         connect(box, &QCheckBox::clicked, this, [this, i](bool on) {
             if (m_applying) return;
             m_model.SetChannel(on ? i + 1 : 0);
@@ -364,17 +366,17 @@ void TArpaDlg::buildPages() {
     ownRow("ETA:", 106);
     edEta = new QLineEdit(pnOwn);
     edEta->setObjectName("edEta");
-    edEta->setInputMask("99.99  99:99;_");
+    edEta->setInputMask("00.00  00:00;_");
     edEta->setGeometry(66, 106, 100, 24);
     ownRow("Draught:", 132);
     edDraught = new QLineEdit(pnOwn);
     edDraught->setObjectName("edDraught");
-    edDraught->setInputMask("99.9;_");
+    edDraught->setInputMask("00.0;_");
     edDraught->setGeometry(66, 132, 60, 24);
     ownRow("Persons:", 158);
     edPersons = new QLineEdit(pnOwn);
     edPersons->setObjectName("edPersons");
-    edPersons->setInputMask("9999;_");
+    edPersons->setInputMask("0000;_");
     edPersons->setGeometry(66, 158, 60, 24);
     btnSet = new QPushButton("Set", pnOwn);
     btnSet->setObjectName("btnSet");
@@ -648,7 +650,9 @@ void TArpaDlg::applyOwnPage() {
     }
     if (cmbDest->currentText() != q(v.destination)) cmbDest->setEditText(q(v.destination));
     if (edEta->displayText().replace('_', ' ') != q(v.eta)) edEta->setText(q(v.eta));
-    if (edDraught->displayText().replace('_', ' ').trimmed() != q(v.draught).trimmed()) edDraught->setText(q(v.draught));
+    // The mask's positions take digits: " 7.4" is shown "07.4".
+    if (edDraught->displayText().replace('_', ' ').trimmed() != q(v.draught).trimmed())
+        edDraught->setText(q(v.draught).replace(' ', '0'));
     if (edPersons->displayText().replace('_', ' ').trimmed() != q(v.persons)) edPersons->setText(q(v.persons));
     btnSet->setEnabled(v.setEnabled);
     markChanged(cmbType, v.typeChanged);

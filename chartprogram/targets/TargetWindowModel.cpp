@@ -142,6 +142,8 @@ void TargetWindowModel::Update() {
         r.speed = r.sog10 < 1023 ? static_cast<float>(r.sog10 * 0.1) : kNotAvailable;
         r.course = r.cog10 < 3600 ? static_cast<float>(r.cog10 * 0.1) : kNotAvailable;
         r.id = r.ais_mmsi;
+        // The own ship has no closest point of approach with itself.
+        r.cpa = r.tcpa = kNotAvailable;
     }
 
     // 2. The AIS target associated with a radar target feeds the AIS page.
@@ -503,7 +505,6 @@ void TargetWindowModel::btnNewClick() {
     v.messageText.clear();
     v.height = TargetWindowHeight::Full;
     v.historyText = ownShipShown() ? "Broadcast message" : "Message to " + v.aisMmsi;
-    ConsoleKeyMode = kConsoleKeysText;
 }
 
 void TargetWindowModel::btnSendClick() {
@@ -535,7 +536,6 @@ void TargetWindowModel::btnSendClick() {
     v.messageDown = false;
     v.messageReadOnly = true;
     v.sendEnabled = false;
-    ConsoleKeyMode = kConsoleKeysChart;
 }
 
 void TargetWindowModel::btnConfirmClick() {
