@@ -159,8 +159,9 @@ void TargetWindowsWiring::tenSecondTick() {
 
 void TargetWindowsWiring::supervisionTick() {
     if (!m_arpa || !m_arpa->model().view().visible) return;
+    // Released, or taken by a new target (which clears the selection): the window has nothing to show.
     const int shown = targetTable().SelectedTarget;
-    if (TargetTable::IsTargetIndex(shown) && targetTable()[shown].id == -1) m_arpa->Hide();
+    if (shown == -1 || (TargetTable::IsTargetIndex(shown) && targetTable()[shown].id == -1)) m_arpa->Hide();
 }
 
 void TargetWindowsWiring::AisBtnMouseDown(Qt::MouseButton button) {

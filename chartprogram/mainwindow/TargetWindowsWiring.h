@@ -60,7 +60,8 @@ public:
 
     // The 10-second timer: the AIS target list is refreshed while it is visible.
     void tenSecondTick();
-    // The supervision tick: the target window hides when the target it shows has been released.
+    // The supervision tick: the target window hides when the target it shows has been released or its
+    // slot taken by a new target.
     void supervisionTick();
     // A right click on AisBtn: shows the AIS target list when it is hidden, hides it when visible.
     void AisBtnMouseDown(Qt::MouseButton button);

@@ -107,6 +107,12 @@ TEST_F(TargetWindowsWiringTest, TheListOpensFromTheAisButtonAndShowsATargetInThe
     targetTable().Release(4);
     form->iTimers1Timer3();
     EXPECT_FALSE(target->isVisible());
+    // ... or once its slot went to a new target, which clears the selection.
+    list->GridMouseDown(1, 0, Qt::LeftButton);
+    ASSERT_TRUE(target->isVisible());
+    targetTable().SelectedTarget = -1;
+    form->iTimers1Timer3();
+    EXPECT_FALSE(target->isVisible());
 
     wiring->AisBtnMouseDown(Qt::RightButton);
     EXPECT_FALSE(list->isVisible());
