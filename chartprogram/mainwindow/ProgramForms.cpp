@@ -2,6 +2,8 @@
 
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/presentation/TZocDlg.h"
 #include "chartprogram/sensors/SetupPort.h"
 
 #include <QtCore/QPointer>
@@ -31,6 +33,9 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (f) f->setAlarmListWindow(window.get());
         return window;
     });
+    // The presentation-settings windows register themselves; the main window finds them there.
+    forms.add("TZocDlg", [] { return std::make_unique<TZocDlg>(); });
+    forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
 }
 
 }  // namespace orveld

@@ -8,10 +8,12 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -202,6 +204,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_presentation = std::make_unique<MainWindowPresentation>(*this);
+    setPresentationHost(m_presentation.get());
+    InstallObjectClassDescriptions();
     m_targets = std::make_unique<Targets>(m_links.get());
 
     auto& hooks = m_startup.hooks();
@@ -240,6 +245,7 @@ TForm1::~TForm1() {
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
     m_links->uninstall();
     m_services->uninstall();
+    if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
 void TForm1::buildMenu() {
@@ -255,6 +261,7 @@ void TForm1::buildMenu() {
     actAlarmList = view->addAction(QStringLiteral("Alert list"));
     actAlarmList->setObjectName("actAlarmList");
     connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
+    buildPresentationMenu(view);
 }
 
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
@@ -412,6 +419,9 @@ void TForm1::initCharts() {
         v->EndUpdate(false);
     }
     m_serv->EndUpdate(false);
+    // The stored override set of the display selection reaches the main view with the first chart settings.
+    ClassOverridesPending = true;
+    ChartSettingsDelay = 2;
 }
 
 void TForm1::shutdownCharts() {
@@ -602,6 +612,7 @@ void TForm1::superviseOnce() {
     TickOperatorActivity();
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
+    presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
@@ -623,6 +634,12 @@ void TForm1::iTimers1Timer4() {
 void TForm1::iTimers1Timer5() {
     // Filled by the subsystems; like every timer of this window it must do nothing while
     // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        keepPresentationWindowsInside();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 }  // namespace orveld

@@ -15,6 +15,7 @@ std::array<QPointer<QWidget>, 4>& formSlots() {
 }  // namespace
 
 QWidget* LegendWindow() { return detail::presentationForm(detail::PresentationFormKind::Legend); }
+QWidget* Int1DicWindow() { return detail::presentationForm(detail::PresentationFormKind::Int1Dic); }
 
 namespace detail {
 void registerPresentationForm(PresentationFormKind kind, QWidget* form) {

@@ -22,8 +22,9 @@ class TViewGroupsDlg;
 [[nodiscard]] TZocDlg* ZocDlg();
 [[nodiscard]] TInt1Dic* Int1Dic();
 [[nodiscard]] TViewGroupsDlg* ViewGroupsDlg();
-// The legend as a plain window (its visibility and size).
+// The legend and the INT-1 dictionary as plain windows (shown, hidden, placed).
 [[nodiscard]] QWidget* LegendWindow();
+[[nodiscard]] QWidget* Int1DicWindow();
 
 namespace detail {
 enum class PresentationFormKind { Legend, ZocDlg, Int1Dic, ViewGroupsDlg };

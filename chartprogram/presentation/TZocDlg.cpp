@@ -157,7 +157,8 @@ void TZocDlg::FormShow() {
         if (main.SideToolBarMode()) outerWidth -= main.ToolBar2Width();
         if (main.MainPanelVisible()) outerWidth -= main.MainPanelWidth();
         if (const QWidget* legend = LegendWindow(); legend && legend->isVisible()) outerWidth -= legend->frameGeometry().width();
-        setGeometry(left, top, std::max(1, outerWidth - frameExtraWidth), std::max(1, frameGeometry().height() - frameExtraHeight));
+        resize(std::max(1, outerWidth - frameExtraWidth), std::max(1, frameGeometry().height() - frameExtraHeight));
+        move(left, top);   // the frame's corner
     }
     m_filling = true;
     for (int r = 0; r < kZocRows; ++r)
