@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto profile = os::IniFile::fromText(text);
 
     // The file's own sections and the five the program uses.
+    // The file's first sections (each read looks up all 227 keys) and the five the program uses.
     std::vector<std::string> sections = profile->readSections();
+    if (sections.size() > 4) sections.resize(4);
     for (const char* s : {"0", "1", "2", "3", "4"}) sections.emplace_back(s);
     std::vector<ClassOverrideTable> read;
     for (const std::string& section : sections) {

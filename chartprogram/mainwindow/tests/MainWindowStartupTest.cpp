@@ -277,10 +277,12 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order.size(), 3u);
+    ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order[0], "TForm1");
     EXPECT_EQ(order[1], "TSetupPort");
     EXPECT_EQ(order[2], "TAlarmList");
+    EXPECT_EQ(order[3], "TZocDlg");
+    EXPECT_EQ(order[4], "TViewGroupsDlg");
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> windows;
     for (auto name : order) windows.push_back(forms.factory(name)());
