@@ -342,7 +342,7 @@ int NmeaMonitor::ParsePortMonitorSentence(int index) {
         }
         if (index == monitorPort && (c == 0x06 || c == 0x15)) mark(RowOfSlot(kSlotMonitorControl));
         if (p.inSentence) {
-            if (log.visible && selected && m_logLine.size() < 120) m_logLine.push_back(c);
+            if (log.visible && selected && m_logLine.size() < 120 && c != '\r') m_logLine.push_back(c);
             if (p.len == 6) p.code = lookupHeader(std::string_view(p.line.data(), 6));
             // Commas are stored as blanks; an empty field reads as "0"; blanks after a comma are dropped.
             bool store = true;
@@ -591,7 +591,7 @@ void NmeaMonitor::evaluate(int index, int code, std::string_view, const std::vec
 
 void NmeaMonitor::SendMonitorKeepAlive() {
     const int index = slotIndex(kSlotMonitorControl);
-    if (index < 0 || index >= 12 || !m_open[index]) return;
+    if (index < 0 || index >= 12 || !m_open[index] || !m_ports.isOpen(index)) return;
     (void)m_ports.write(index, std::string_view(kMonitorKeepAlive, sizeof kMonitorKeepAlive));
 }
 
