@@ -71,13 +71,13 @@ TWaitWin::TWaitWin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
 void TWaitWin::ShowWait(const std::string& header, const std::string& text) {
     WaitHeader->setText(os::toQString(header));
     WaitText->setText(os::toQString(text));
-    ProgressBar->setValue(0);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     show();
     raise();
+    ProgressBar->setValue(0);
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
