@@ -42,7 +42,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), m_option
         m_serialPorts = std::make_unique<SerialMonitorPorts>();
         portsIo = m_serialPorts.get();
     }
-    monitor = std::make_unique<NmeaMonitor>(settings, *portsIo, static_cast<MonitorHost&>(*this), &keyboardLibrary);
+    monitor = std::make_unique<NmeaMonitor>(settings, *portsIo, m_monitorCalls, &keyboardLibrary);
     WSocket1 = new TestSocket(*monitor, this);
     WaitWin = new TWaitWin(this);
     SetWaitWindow(WaitWin);

@@ -29,6 +29,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QFormLayout;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -56,7 +57,7 @@ class TNmeaLog;
 class TWaitWin;
 class UpDown;
 
-class TForm1 : public QMainWindow, private MonitorHost, private ChartDatabasePage::WaitHost {
+class TForm1 : public QMainWindow, private ChartDatabasePage::WaitHost {
     Q_OBJECT
 public:
     struct Options {
@@ -179,12 +180,12 @@ public:
     // ---- operations of the window
     void FormShow(bool withSender);
     void WriteSettings();
-    void ShowSettings() override;
+    void ShowSettings();
     void ShowGrid();
     void SelectGridRow(int row);
     void ShowPortKind(int row);
-    void ShowSentenceLine(const std::string& sentence) override;
-    void UpdateMonitorButtons() override;
+    void ShowSentenceLine(const std::string& sentence);
+    void UpdateMonitorButtons();
     void ShowCalibrationStatus();
     void DrawShipSensors();
     void PageControl1Change(int index);
@@ -209,10 +210,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // MonitorHost
-    void ShowDisplayLine(int line, const std::string& text) override;
-    void FirstTick() override;
-    void LogChanged() override;
+    // What the monitor calls: a row's activity changed (the grid is drawn again), a sentence or display
+    // line to show, the first tick, the log.
+    class MonitorCalls : public MonitorHost {
+    public:
+        explicit MonitorCalls(TForm1& form) : m_form(form) {}
+        void ShowSettings() override { m_form.ShowGrid(); }
+        void ShowSentenceLine(const std::string& s) override { m_form.ShowSentenceLine(s); }
+        void ShowDisplayLine(int line, const std::string& text) override { m_form.ShowDisplayLine(line, text); }
+        void UpdateMonitorButtons() override { m_form.UpdateMonitorButtons(); }
+        void FirstTick() override { m_form.FirstTick(); }
+        void LogChanged() override { m_form.LogChanged(); }
+
+    private:
+        TForm1& m_form;
+    };
+    void ShowDisplayLine(int line, const std::string& text);
+    void FirstTick();
+    void LogChanged();
+    MonitorCalls m_monitorCalls{*this};
     // WaitHost
     void ShowWaitWindow(const std::string& header, const std::string& text) override;
     void HideWaitWindow() override;
@@ -234,6 +250,7 @@ private:
 
     Options m_options;
     QGridLayout* m_opsLayout = nullptr;   // the stacked operations of the database page
+    QFormLayout* m_inputForm = nullptr;   // the input controls of the Nmea Data page
     std::unique_ptr<SerialMonitorPorts> m_serialPorts;
     bool m_filling = false;   // controls are being filled from the settings: their handlers do nothing
     bool m_shown = false;

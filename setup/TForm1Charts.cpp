@@ -95,9 +95,10 @@ void TForm1::buildChartPage() {
     DriveSelect->setMinimumWidth(180);
     ListInstalledDBs = new QListWidget(TabDBDB);
     ListInstalledDBs->setObjectName("ListInstalledDBs");
-    ListInstalledDBs->setMaximumHeight(120);
+    ListInstalledDBs->setFixedHeight(120);
     lbInstalled = new QLabel(TabDBDB);
     lbInstalled->setObjectName("lbInstalled");
+    lbInstalled->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     imgReadValid = new QLabel(TabDBDB);
     imgReadValid->setPixmap(markPixmap(true));
     imgReadError = new QLabel(TabDBDB);
@@ -111,6 +112,9 @@ void TForm1::buildChartPage() {
     divider->setFrameShape(QFrame::HLine);
     lbAlternatives = new QLabel("Alternatives:", TabDBDB);
     auto* ops = new QGridLayout;
+    ops->setColumnStretch(0, 0);
+    ops->setColumnStretch(1, 1);
+    ops->setHorizontalSpacing(16);
     const std::pair<DbOperation, const char*> names[] = {{DbOperation::Install, "Install"},
                                                          {DbOperation::Update, "Update"},
                                                          {DbOperation::Remove, "Remove"},
@@ -132,11 +136,14 @@ void TForm1::buildChartPage() {
     db->addWidget(lbDbTitle);
     db->addWidget(lbDbSubtitle);
     auto* source = new QHBoxLayout;
-    source->addWidget(DriveSelect);
+    source->addWidget(DriveSelect, 0, Qt::AlignTop);
     auto* list = new QVBoxLayout;
+    list->setSpacing(2);
     list->addWidget(lbInstalled);
     list->addWidget(ListInstalledDBs);
+    list->addStretch(1);
     source->addLayout(list, 1);
+    db->addSpacing(8);
     db->addLayout(source);
     auto* found = new QHBoxLayout;
     found->addWidget(imgReadValid);
@@ -223,12 +230,12 @@ void TForm1::ShowDatabaseOptions() {
         ListInstalledDBs->setSelectionMode(QAbstractItemView::SingleSelection);
         ListInstalledDBs->setFocusPolicy(Qt::StrongFocus);
         ListInstalledDBs->setStyleSheet("QListWidget { background-color: white; }");
-        ListInstalledDBs->setMaximumHeight(240);
+        ListInstalledDBs->setFixedHeight(200);
         const auto items = ListInstalledDBs->findItems(selected, Qt::MatchExactly);
         if (!items.isEmpty()) ListInstalledDBs->setCurrentItem(items.front());
         lbInstalled->hide();
     } else {
-        ListInstalledDBs->setMaximumHeight(120);
+        ListInstalledDBs->setFixedHeight(120);
         lbInstalled->setVisible(true);
     }
     DriveSelect->clear();

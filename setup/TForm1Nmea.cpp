@@ -78,6 +78,12 @@ void TForm1::buildNmeaPage() {
     sgInput->setColumnWidth(4, 55);
     sgInput->horizontalHeader()->setStretchLastSection(true);
     sgInput->setMinimumWidth(560);
+    // The rows' own colours show the selection (bright green for the selected active row), not the
+    // style's highlight.
+    QPalette gridPalette = sgInput->palette();
+    gridPalette.setColor(QPalette::Highlight, QColor(0xCC, 0xE4, 0xF7));
+    gridPalette.setColor(QPalette::HighlightedText, Qt::black);
+    sgInput->setPalette(gridPalette);
     for (int r = 0; r < kInputRowCount; ++r)
         for (int c = 0; c < 6; ++c) sgInput->setItem(r, c, new QTableWidgetItem);
 
@@ -96,6 +102,7 @@ void TForm1::buildNmeaPage() {
 
     auto* controls = new QGroupBox("Input", input);
     auto* form = new QFormLayout(controls);
+    m_inputForm = form;
     cbInputType = new QComboBox(controls);
     cbInputType->setObjectName("cbInputType");
     for (int r = 1; r <= kInputRowCount; ++r) cbInputType->addItem(InputRow(r).name);
@@ -250,6 +257,15 @@ void TForm1::ShowGrid() {
             back = r == ports.currentRow() ? green : darkGreen;
             fore = r == ports.currentRow() ? Qt::black : Qt::white;
         }
+        // The selected row shows its own colour through the selection (the highlight only tints a row that
+        // has no colour of its own).
+        QPalette pal = sgInput->palette();
+        const QColor highlight = (red[r] || monitor->rowActive(r)) && r == ports.currentRow() ? back : QColor(0xCC, 0xE4, 0xF7);
+        if (r == ports.currentRow() && pal.color(QPalette::Highlight) != highlight) {
+            pal.setColor(QPalette::Highlight, highlight);
+            pal.setColor(QPalette::HighlightedText, fore);
+            sgInput->setPalette(pal);
+        }
         for (int c = 0; c < 6; ++c) {
             QTableWidgetItem* item = sgInput->item(r - 1, c);
             const QString text = q(cells[c]);
@@ -297,10 +313,12 @@ void TForm1::ShowPortKind(int row) {
     const PortKindView v = ports.ShowPortKind(row);
     const bool was = m_filling;
     m_filling = true;
-    cbBaud->setVisible(!v.network);
-    for (QWidget* w : {static_cast<QWidget*>(rbTcp), static_cast<QWidget*>(rbUdp), static_cast<QWidget*>(edTcpIp),
-                       static_cast<QWidget*>(edTcpPort), static_cast<QWidget*>(btnTestIp)})
-        w->setVisible(v.network);
+    // Serial ports show the baud list, network inputs their protocol, address and port.
+    m_inputForm->setRowVisible(cbBaud, !v.network);
+    m_inputForm->setRowVisible(edTcpIp, v.network);
+    m_inputForm->setRowVisible(edTcpPort, v.network);
+    m_inputForm->setRowVisible(4, !v.network);
+    m_inputForm->setRowVisible(5, v.network);
     if (v.network) {
         edTcpIp->setText(q(v.address));
         edTcpPort->setText(q(v.portText));

@@ -191,6 +191,7 @@ void TForm1::buildTrackPage() {
         auto* spin = new QSpinBox(TabTrack);
         spin->setObjectName(r.name);
         spin->setRange(info.minimum, info.maximum);
+        spin->setMaximumWidth(90);
         spins[r.control] = spin;
         auto* label = new QLabel(os::toQString(r.label), TabTrack);
         if (r.control == ShipControl::CourseDiffAlertLimit) lbCourseDiff = label;
@@ -249,7 +250,7 @@ void TForm1::buildTrackPage() {
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addStretch();
-    layout->addLayout(left, 2);
+    layout->addLayout(left, 1);
     layout->addLayout(right, 1);
 }
 
