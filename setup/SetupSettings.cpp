@@ -197,6 +197,9 @@ void SetupSettings::ReadSettingsRecord(const fs::path& folder, ReadReport& repor
     const fs::path recordFile = fileIn(folder, kRecordFile);
     const bool mainExists = !os::findEntryNoCase(folder, kMainFile).empty();
     report.record = readSetupSettingsRecord(image, recordFile, mainExists);
+    // A missing record is a zero record, but it names no alarm port: a zero there would put the alarm
+    // input on COM1 at the first start.
+    if (report.record == SettingsRecordStatus::Missing) image.set(F::port_alarm, std::uint8_t{255});
     if (report.record == SettingsRecordStatus::BadCrcDiscarded || report.record == SettingsRecordStatus::BadCrcKept) {
         // The damaged record is kept for a look by service, and the operator always hears of it: a record
         // that still carries the marker would otherwise be sealed again with a fresh CRC and no word said.
@@ -314,6 +317,10 @@ bool SetupSettings::ReadMainSettingsFile(const fs::path& folder, ReadReport& rep
     }
     migrateAfterReading(hadAlarmType, sounderFlag, hasTransducer, draughtFlag, hasDraughtMin, hasDraughtMax,
                         hadReleaseVersion, report);
+    // The alarm port follows the alarm input's port, as every save derives it. A zero record (a first
+    // start) would otherwise make COM1 the alarm port, whose data the monitor never reads.
+    const int alarm = slotPort(kSlotAlarm);
+    image.set(F::port_alarm, static_cast<std::uint8_t>(alarm == 0 ? 255 : alarm - 1));
     exportAddress1 = tcpAddress(6);
     exportAddress2 = tcpAddress(5);
     return readable;

@@ -104,6 +104,19 @@ TEST_F(SetupSettingsTest, RecordReadingCases) {
     }
 }
 
+TEST_F(SetupSettingsTest, AlarmPortFollowsTheAlarmInputFromTheStart) {
+    // A first start: no record, no Mirrow.ini. COM1 is not taken for the alarm port (its data would never be read).
+    SetupSettings fresh;
+    fresh.ReadSettings(home.path());
+    EXPECT_EQ(fresh.image.get(F::port_alarm), 255);
+    EXPECT_EQ(fresh.slotPort(kSlotAlarm), 0);
+    EXPECT_EQ(fresh.slotId(kSlotAlarm), 17);
+    home.writeFile("Mirrow.ini", "[NmeaPort]\r\nsensor_port_21=5\r\nport_alarm=0\r\n[Setup]\r\nrelease_ver=31\r\n");
+    SetupSettings s;
+    s.ReadSettings(home.path());
+    EXPECT_EQ(s.image.get(F::port_alarm), 4);
+}
+
 TEST_F(SetupSettingsTest, TheMarkerIsNeverWrittenHere) {
     SettingsImage withoutMarker = chartRecord();
     home.writeFile("dta4.res", setupSettingsRecordBytes(withoutMarker));
