@@ -374,6 +374,10 @@ Status createFile(Db& db, const std::filesystem::path& file, bool dataFile, cons
     return ok();
 }
 
+// The number a failure of the index file is reported under: its first index (the data file's number
+// tells the caller that the data file failed).
+int indexFileNumber(const SetDefinition& d) { return d.indexes.empty() ? d.dataFileNumber : d.indexes.front().number; }
+
 // Builds the index file of a set from its data file, opened as `dat`'s main database with no index
 // attached (rebuild, compact, an index found stale on open or after a failed commit). Records that
 // cannot be indexed are moved to "purged".
@@ -398,7 +402,7 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         const std::string text = sqliteText(idx);
         idx.close();
         RemoveSetFile(temp);
-        return fail(status::kCannotCreate, d.dataFileNumber, rc, text);
+        return fail(status::kCannotOpen, indexFileNumber(d), rc, text + ": " + temp.string());
     }
 
     std::map<int, StmtPtr> inserts, probes;
@@ -508,7 +512,7 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         RemoveSetFile(temp);
-        return fail(status::kWriteError, d.dataFileNumber, ec.value(), "cannot place " + target.string());
+        return fail(status::kCannotOpen, indexFileNumber(d), ec.value(), "cannot place " + target.string());
     }
     syncFolder(target);
     if (e.rebuildCallback) e.rebuildCallback(100, 'm', "Rebuilt " + target.filename().string());
