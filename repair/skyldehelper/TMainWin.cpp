@@ -72,6 +72,7 @@ void TMainWin::TimerTimer() {
     Timer->stop();
     RunWash();
     close();
+    emit runFinished();
 }
 
 }  // namespace orveld::skyldehelper

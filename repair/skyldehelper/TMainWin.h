@@ -46,7 +46,15 @@ public:
     void TimerTimer();
 
     [[nodiscard]] int exitCode() const { return m_exitCode; }
+
+signals:
+    // The run is over and the window closed (also when it was hidden for the message box, which would
+    // not end the program by itself).
+    void runFinished();
+
+public:
     [[nodiscard]] const std::vector<std::string>& logLines() const { return m_lines; }
+
 
 private:
     std::filesystem::path m_programFolder;

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     orveld::skyldehelper::TMainWin window(orveld::os::programFolder(), arguments);
+    QObject::connect(&window, &orveld::skyldehelper::TMainWin::runFinished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.show();
     QApplication::exec();
     return window.exitCode();
