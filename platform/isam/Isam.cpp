@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -414,7 +415,11 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     StmtPtr scan = dat.prepare("SELECT pos, data FROM main.records ORDER BY pos");
     std::vector<std::pair<std::int64_t, const char*>> purge;
     std::int64_t done = 0;
-    int lastReported = -1;
+    // Progress: once at the start, then every `step` percent but at most once a second, so a small file
+    // gives two reports and a long rebuild still shows that it goes on.
+    int lastReported = 0;
+    auto lastReportTime = std::chrono::steady_clock::now();
+    if (e.rebuildCallback) e.rebuildCallback(0, 'm', "Rebuilding " + target.filename().string());
     rc = scan ? SQLITE_ROW : SQLITE_ERROR;
     std::vector<std::vector<std::uint8_t>> keys(d.indexes.size());
     while (scan && (rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
@@ -451,8 +456,10 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         if (rc != SQLITE_ROW) break;
         if (e.rebuildCallback && total > 0) {
             const int percent = int(done * 100 / total);
-            if (lastReported < 0 || percent - lastReported >= std::max(1, e.rebuildStep)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (percent - lastReported >= std::max(1, e.rebuildStep) && now - lastReportTime >= std::chrono::seconds(1)) {
                 lastReported = percent;
+                lastReportTime = now;
                 e.rebuildCallback(percent, 'm', "Rebuilding " + target.filename().string());
             }
         }

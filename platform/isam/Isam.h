@@ -162,7 +162,8 @@ Status IsamCloseSet(const SetDefinition& definition);
 Status RebuildIFile(const SetDefinition& definition);
 // Rebuild after rewriting the data file compactly.
 Status CompactIFile(const SetDefinition& definition);
-// Progress of the next rebuilds and compacts: (percent done, 'm', message), every `step` percent.
+// Progress of the next rebuilds and compacts: (percent done, 'm', message) when the index file's rebuild
+// starts and when it is done, and between them every `step` percent, at most once a second.
 using RebuildCallback = std::function<void(int number, char event, std::string_view text)>;
 void SetCallbackOnRebuild(RebuildCallback callback, int step);
 

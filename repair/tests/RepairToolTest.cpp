@@ -254,18 +254,20 @@ TEST_F(RepairToolTest, OnlyTheAisFileIsBackedUpAndRebuilt) {
         stamped("Collecting data file information."),
         stamped("'aisinfo.dat' contains 3 records"),
         stamped("Starting processing of 'aisinfo.dat'."),
+        stamped("Rebuilding aisinfo.idx"),   // the engine's reports: start and end of a small file
+        stamped("Rebuilt aisinfo.idx"),
         stamped("Rebuild of 'aisinfo.dat' succeeded."),
         stamped("Completed database integrity fixes, checking for data consistency."),
         stamped("Error during database integrity check (Open ID datafile error 12)."),
         stamped("Repair process complete."),
         stamped("Shutting down the database engine."),
     };
-    EXPECT_EQ(withoutEngineMessages(tool->lines()), expected);
-    EXPECT_LT(withoutEngineMessages(tool->lines()).size(), tool->lines().size());   // the engine reported
+    EXPECT_EQ(tool->lines(), expected);
     EXPECT_EQ(logFile(), tool->lines());
     EXPECT_TRUE(home.exists("Replay/aisinfo.idx"));
     EXPECT_FALSE(home.exists("Data_A"));
     EXPECT_EQ(view.progressMax, 1 + 3);
+    EXPECT_EQ(view.progress, 3);   // two reports and the file's own step
     EXPECT_EQ(view.labels.front(), "Removing .idx files");
     EXPECT_NE(std::find_if(view.labels.begin(), view.labels.end(),
                            [](const std::string& l) { return l.rfind("aisinfo: Rebuil", 0) == 0 && l.find(". Please wait.") != std::string::npos; }),
