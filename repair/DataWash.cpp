@@ -284,59 +284,81 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
     return error.empty();
 }
 
-bool MoveFilePair(const fs::path& source, const fs::path& destination, std::string& error) {
-    error.clear();
-    if (source.empty()) {
-        error = "No source path specified.";
-        return false;
-    }
-    if (destination.empty()) {
-        error = "No destination path specified.";
-        return false;
-    }
-    const fs::path sourceDat = withSuffix(source, ".dat"), sourceIdx = withSuffix(source, ".idx");
-    const fs::path dat = withSuffix(destination, ".dat"), idx = withSuffix(destination, ".idx");
-    const fs::path asideDat = withSuffix(dat, ".old"), asideIdx = withSuffix(idx, ".old");
-    if (!present(sourceDat)) return true;
-    // Leftovers of a move that was cut off are older than what stands in the destination now.
-    isam::RemoveSetFile(asideDat);
-    isam::RemoveSetFile(asideIdx);
+namespace {
 
+// One pair moved in, its old pair still kept aside: undone, or made final by removing the old pair.
+struct PairMove {
+    fs::path asideDat, asideIdx;
     std::vector<Move> oldDat, oldIdx, newDat, newIdx;
-    auto failed = [&](const char* text) {
+    void undoAll() {
         undo(newIdx);
         undo(newDat);
         undo(oldIdx);
         undo(oldDat);
+    }
+    void commit() const {
+        if (!asideDat.empty()) isam::RemoveSetFile(asideDat);
+        if (!asideIdx.empty()) isam::RemoveSetFile(asideIdx);
+    }
+};
+
+bool checkPaths(const fs::path& source, const fs::path& destination, std::string& error) {
+    if (source.empty()) error = "No source path specified.";
+    else if (destination.empty()) error = "No destination path specified.";
+    return error.empty();
+}
+
+// Moves a pair in and keeps the old pair aside; a failed step puts everything back.
+bool movePairKeepingOld(const fs::path& source, const fs::path& destination, PairMove& m, std::string& error) {
+    if (!checkPaths(source, destination, error)) return false;
+    const fs::path sourceDat = withSuffix(source, ".dat"), sourceIdx = withSuffix(source, ".idx");
+    const fs::path dat = withSuffix(destination, ".dat"), idx = withSuffix(destination, ".idx");
+    if (!present(sourceDat)) return true;
+    m.asideDat = withSuffix(dat, ".old");
+    m.asideIdx = withSuffix(idx, ".old");
+    // Leftovers of a move that was cut off are older than what stands in the destination now.
+    isam::RemoveSetFile(m.asideDat);
+    isam::RemoveSetFile(m.asideIdx);
+    auto failed = [&](const char* text) {
+        m.undoAll();
+        m.asideDat.clear();
+        m.asideIdx.clear();
         error = text;
         return false;
     };
-    if (!moveSetFile(dat, asideDat, oldDat)) return failed("Could not delete old .dat file.");
-    if (!moveSetFile(idx, asideIdx, oldIdx)) return failed("Could not delete old .idx file.");
-    if (!moveSetFile(sourceDat, dat, newDat)) return failed("Could not move .dat file.");
-    if (present(sourceIdx) && !moveSetFile(sourceIdx, idx, newIdx)) return failed("Could not move .idx file.");
-    isam::RemoveSetFile(asideDat);
-    isam::RemoveSetFile(asideIdx);
+    if (!moveSetFile(dat, m.asideDat, m.oldDat)) return failed("Could not delete old .dat file.");
+    if (!moveSetFile(idx, m.asideIdx, m.oldIdx)) return failed("Could not delete old .idx file.");
+    if (!moveSetFile(sourceDat, dat, m.newDat)) return failed("Could not move .dat file.");
+    if (present(sourceIdx) && !moveSetFile(sourceIdx, idx, m.newIdx)) return failed("Could not move .idx file.");
+    return true;
+}
+
+}  // namespace
+
+bool MoveFilePair(const fs::path& source, const fs::path& destination, std::string& error) {
+    error.clear();
+    PairMove m;
+    if (!movePairKeepingOld(source, destination, m, error)) return false;
+    m.commit();
     return true;
 }
 
 bool MoveDataFiles(const fs::path& source, const fs::path& destination, std::string& error) {
     error.clear();
-    if (source.empty()) {
-        error = "No source path specified.";
-        return false;
-    }
-    if (destination.empty()) {
-        error = "No destination path specified.";
-        return false;
-    }
+    if (!checkPaths(source, destination, error)) return false;
+    // All pairs or none: a failure puts back the pairs already moved, so the sets stay one database.
+    std::vector<PairMove> moved;
     for (const char* name : {"point", "id", "info", "seadpt", "aisinfo"}) {
         std::string pairError;
-        if (!MoveFilePair(UserDataPath(source, name), UserDataPath(destination, name), pairError)) {
+        PairMove m;
+        if (!movePairKeepingOld(UserDataPath(source, name), UserDataPath(destination, name), m, pairError)) {
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it) it->undoAll();
             error = Format("%s (%s)", pairError.c_str(), name);
             return false;
         }
+        moved.push_back(std::move(m));
     }
+    for (const PairMove& m : moved) m.commit();
     return true;
 }
 

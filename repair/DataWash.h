@@ -2,8 +2,8 @@
 // that is not empty or invisible, with its points renumbered and its info texts) and putting the new
 // files in place of the old ones in Data_A, and the whole run that SkyldeHelper makes of it.
 //
-// Moving a file pair never loses a set: the old pair is renamed aside, the new pair moved in, and the
-// old pair put back when a step fails; only then is the old pair removed. A set's SQLite side files
+// Moving the new files never loses a set: each old pair is renamed aside, the new pair moved in, and
+// every old pair put back when a step fails; only when all pairs are in are the old ones removed. A set's SQLite side files
 // (-wal, -shm, -journal) move with it.
 //
 // Thread safety: main thread only (one process-wide ISAM engine).
@@ -39,7 +39,7 @@ struct WashCounts {
 bool WashDatabase(const std::filesystem::path& folder, std::vector<std::string>* lines, std::string& error,
                   WashCounts* counts = nullptr);
 // Moves the pairs point, id, info, seadpt and aisinfo from one folder to the other (each only when its
-// .dat exists in the source folder).
+// .dat exists in the source folder): all of them or, when one fails, none.
 bool MoveDataFiles(const std::filesystem::path& source, const std::filesystem::path& destination, std::string& error);
 // Moves one pair (paths without extension): the .dat and, when it exists, the .idx.
 bool MoveFilePair(const std::filesystem::path& source, const std::filesystem::path& destination, std::string& error);

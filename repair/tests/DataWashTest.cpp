@@ -264,8 +264,15 @@ TEST_F(MoveFiles, MoveDataFilesNamesTheSetThatFailed) {
     std::string error;
     EXPECT_FALSE(MoveDataFiles(folder() / "Data_Temp", folder() / "Data_A", error));
     EXPECT_EQ(error, "Could not move .dat file. (id)");
-    EXPECT_EQ(home.readFile("Data_A/point.dat"), "new dat");   // point went first
+    // The point pair that went first is put back too: the sets stay one database.
+    expectOldPairUntouched();
     EXPECT_EQ(home.readFile("Data_A/id.dat"), "old id");
+    EXPECT_EQ(home.readFile("Data_Temp/id.dat"), "new id");
+    g_failRenameTo.clear();
+    ASSERT_TRUE(MoveDataFiles(folder() / "Data_Temp", folder() / "Data_A", error)) << error;
+    EXPECT_EQ(home.readFile("Data_A/point.dat"), "new dat");
+    EXPECT_EQ(home.readFile("Data_A/id.dat"), "new id");
+    EXPECT_FALSE(home.exists("Data_A/id.dat.old"));
     EXPECT_FALSE(MoveDataFiles("", folder(), error));
     EXPECT_EQ(error, "No source path specified.");
     EXPECT_FALSE(MoveDataFiles(folder(), "", error));
