@@ -187,7 +187,7 @@ TEST_F(MapViewTest, InitFailsAtEachEngineObjectAndCanStartOver)
     for (const Case& c : cases) {
         int seen = 0;
         chartengine::setEngineCreateHookForTesting([&](EngineClass k, std::string_view) { return !(k == c.refused && ++seen == c.nth); });
-        NotifyCapture::entries.clear();
+        NotifyCapture::clear();
         MapView v(&NotifyCapture::callback);
         EXPECT_EQ(v.Init(&window, 28), 0) << c.line;
         EXPECT_EQ(NotifyCapture::logTexts(),
