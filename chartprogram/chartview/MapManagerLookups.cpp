@@ -228,11 +228,8 @@ bool MapManager::GetObjectClasses(std::vector<TMapAcronym>* list) const
         list->clear();
         return false;
     }
-    for (const std::int32_t code : codes) {
-        const std::string acronym = dict.GetAcronym(code);
-        if (acronym.empty()) break;
-        list->push_back({code, acronym, dict.GetDescription(code)});
-    }
+    // The dictionary answers every code it listed.
+    for (const std::int32_t code : codes) list->push_back({code, dict.GetAcronym(code), dict.GetDescription(code)});
     return !list->empty();
 }
 

@@ -294,6 +294,37 @@ TEST_F(MapViewDrawingTest, AThrowingPassIsLoggedAndTheThreadStartsAgain)
     v.passHookForTesting = nullptr;
 }
 
+TEST_F(MapViewDrawingTest, RestartsAfterRepeatedFailuresWaitLongerUntilAPassSucceeds)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    std::atomic<bool> failing{true};
+    v.passHookForTesting = [&] {
+        if (failing) throw std::runtime_error("pass");
+    };
+    const auto restartAfterFailure = [&](int n) {
+        v.Redraw();
+        for (int i = 0; i < 500 && v.bkThread->RestartCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return v.bkThread->RestartCount() == n;
+    };
+    NotifyCapture::clear();
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(restartAfterFailure(n)) << n;
+    // A drawn pass starts the waiting over.
+    failing = false;
+    v.centreLon += 500;
+    v.Redraw();
+    ASSERT_TRUE(NotifyCapture::waitForPictures(27, 1));
+    failing = true;
+    ASSERT_TRUE(restartAfterFailure(4));
+    std::vector<std::string> waits;
+    for (const auto& l : NotifyCapture::logTexts())
+        if (l.rfind("<MapView::BK_Execute> Restarting in", 0) == 0) waits.push_back(l.substr(36));
+    EXPECT_EQ(waits, (std::vector<std::string>{"25 ms", "50 ms", "100 ms", "25 ms"}));
+    v.passHookForTesting = nullptr;
+}
+
 TEST_F(MapViewDrawingTest, PaintCopiesTheFrontPictureAndAskForANewOneWhenStale)
 {
     ViewRig rig({"TestBase"});

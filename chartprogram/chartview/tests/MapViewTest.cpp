@@ -486,6 +486,8 @@ TEST_F(MapViewTest, EngineObjectsByCode)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(std::get<std::shared_ptr<ChartCatalogueObject>>(first), std::get<std::shared_ptr<ChartCatalogueObject>>(second));
     EngineObject none;
+    // The drawing thread's projection exists while the thread runs.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     EXPECT_EQ(view.GetEngineObject(engineobject::kDrawingProjection, &none), com::E_NOINTERFACE);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(none));
     EXPECT_EQ(view.GetEngineObject(engineobject::kCanvasViewport, &none), com::S_OK);
