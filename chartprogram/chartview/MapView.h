@@ -491,6 +491,8 @@ private:
     // The compilation scale of the chart at the position (the display scale when none); *found tells whether a
     // chart was found.
     double chartScaleAt(const GeoPoint* position, bool* found) const;
+    // The cached backdrop will cover the whole client rectangle (the background fill before it can go).
+    [[nodiscard]] bool backdropCovers(const WinRect& client) const;
     // The scene shows the view's current state for the client rectangle (taken under pictureLock).
     [[nodiscard]] bool sceneMatchesView(const Scene& scene, const WinRect& client) const;
     // Rebuilds colourMap from baseSymbolisation (identity of 1024 entries without a colour table).

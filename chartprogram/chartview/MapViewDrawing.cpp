@@ -196,7 +196,8 @@ void MapView::BK_Execute()
                 {
                     QPainter painter(picture);
                     painter.save();
-                    FillBackground(&painter, nullptr);
+                    // The backdrop covers the picture when it is drawn: no background fill under it.
+                    if (!backdropCovers(client)) FillBackground(&painter, nullptr);
                     SetupCentredDC(&painter, origin.x(), origin.y());
                     ctx.info = back.info;
                     BackgroundDraw(&painter, logical, ctx, back);

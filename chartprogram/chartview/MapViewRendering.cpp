@@ -250,6 +250,17 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
     }
 }
 
+bool MapView::backdropCovers(const WinRect& client) const
+{
+    bool base = false;
+    {
+        const auto lock = LockPicture();
+        base = static_cast<bool>(baseSymbolisation);
+    }
+    const QSize screen = ScreenSize();
+    return plainBackground == 0 && base && client.right - client.left <= screen.width() && client.bottom - client.top <= screen.height();
+}
+
 void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Presentation>& base)
 {
     if (!target) return;
@@ -265,7 +276,14 @@ void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Pres
         }
         const std::int32_t resolution = manager ? manager->resolutionX : static_cast<std::int32_t>(ppmX);
         QImage* picture = backdrop.Prepare(screen, a, {0, 0}, 1, 0.0, resolution, paletteCopy, 0, &needsDrawing);
-        if (!picture) return;
+        if (!picture) {
+            // No backdrop picture: the background colour, so that no earlier picture shows through.
+            target->save();
+            target->resetTransform();
+            FillRectColour(target, origin.x() + a.left, origin.y() - a.bottom, a.right - a.left, a.bottom - a.top, BackgroundColour());
+            target->restore();
+            return;
+        }
         if (needsDrawing) {
             QPainter p(picture);
             SetupCentredDC(&p, (a.right - a.left) / 2, (a.bottom - a.top) / 2);
@@ -282,6 +300,8 @@ void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Pres
         }
         target->save();
         target->resetTransform();
+        // A straight copy: the backdrop is opaque.
+        target->setCompositionMode(QPainter::CompositionMode_Source);
         target->drawImage(QPoint(origin.x() + a.left, origin.y() - a.bottom), *picture);
         target->restore();
         return;
