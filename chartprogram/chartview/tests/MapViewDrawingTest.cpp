@@ -342,7 +342,7 @@ TEST_F(MapViewDrawingTest, PaintCopiesTheFrontPictureAndAskForANewOneWhenStale)
     EXPECT_GE(agreement(target, frontPicture(v), 3), 0.999);
 
     // A picture that no longer matches, with no pass running: Paint wakes the thread.
-    v.passHookForTesting = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    v.passHookForTesting = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
     v.centreLon += 3000;   // changed without a bracket: the picture no longer shows the state
     ASSERT_FALSE(v.wakeEvent->isSet());
     {

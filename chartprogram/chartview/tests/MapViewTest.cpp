@@ -246,6 +246,8 @@ TEST_F(MapViewTest, IdentityAndReferenceCount)
 TEST_F(MapViewTest, UpdateBracketsCountMarkAndWakeOnce)
 {
     registerView();
+    // The events are the test's own: the drawing thread stays out.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     struct FakeRadar : RadarOverlayManager {} radar;
     SetRadarManager3(&radar);
     view.wakeEvent = std::make_shared<threads::Event>(threads::EventReset::Manual);
@@ -755,6 +757,8 @@ TEST_F(MapViewTest, ClassOverrideMerge)
 TEST_F(MapViewTest, ColourSchemesGiveTheEnginesColourTables)
 {
     registerView();
+    // The fake radar lives in this test only: no drawing pass may reach it afterwards.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     struct FakeRadar : RadarOverlayManager {
         int applied = 0;
         void ApplyEchoColour() override { ++applied; }
