@@ -158,7 +158,10 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
             Log(0, "<MapView->BackgroundDraw> IGeoInfo::Clear exception");
         }
         try {
-            (void)ViewPropertyTable::Copy(&drawProperties, &in.properties);
+            {
+                const auto lock = LockPicture();
+                (void)ViewPropertyTable::Copy(&drawProperties, &in.properties);
+            }
             SetDrawProperty(27, com::Variant::fromInt32(0));
             SetDrawProperty(12, com::Variant::fromInt32(0));
             SetDrawProperty(15, com::Variant::fromInt32(code15Flag && mixedScale && displayCategory != 0 ? 1 : 0));

@@ -10,11 +10,15 @@
 
 #include <sqlite3.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "ChartTestSupport.h"
 #include "GdalTestCell.h"
 #include "platform/chartengine/GeoLegend.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/MapMetrics.h"
+#include "platform/chartengine/Player.h"
 #include "platform/chartengine/ObjectIdentifier.h"
 
 using namespace orveld;
@@ -257,6 +261,30 @@ TEST(DisplayLevelQuery, ItsConditionsSelectTheObjectsOfAQueryWithoutOwnCondition
     std::set<std::int32_t> again;
     for (const auto& o : q.Objects()) again.insert(o.classCode);
     EXPECT_EQ(again, all);
+}
+
+TEST(CoverageRegions, StayWithinThePictureAtTinyScales)
+{
+    const auto& shared = ts::sharedDatabase();
+    const auto cell = shared.db->CellByName("AA500003");
+    ASSERT_TRUE(cell);
+    auto player = com::makeComObject<Player>();
+    QImage image(800, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawContext ctx;
+    ctx.painter = &painter;
+    ctx.size = image.size();
+    // 1:25 inside the cell: its outline lies hundreds of thousands of pixels out; the region is the picture
+    // with its margin.
+    ASSERT_EQ(ctx.projection.SetInit({25, deg(60.9166, -32.5166).x, deg(60.9166, -32.5166).y, 2000, 2000, 3779.5, 3779.5}), com::S_OK);
+    QRegion region;
+    ASSERT_EQ(player->GetCoverageRegion(shared.db, cell->guid(), ctx, region), com::S_OK);
+    EXPECT_TRUE(region.contains(QRect(0, 0, 800, 600)));
+    EXPECT_LE(region.boundingRect().width(), 800 + 512 + 2);
+    // Half a degree away: nothing of it in the picture.
+    ASSERT_EQ(ctx.projection.SetInit({25, deg(61.5, -32.5166).x, deg(61.5, -32.5166).y, 2000, 2000, 3779.5, 3779.5}), com::S_OK);
+    ASSERT_EQ(player->GetCoverageRegion(shared.db, cell->guid(), ctx, region), com::S_OK);
+    EXPECT_FALSE(region.intersects(QRect(0, 0, 800, 600)));
 }
 
 TEST(MapMetrics, KindsAndWhetherTheObjectReachesIntoTheRectangle)
