@@ -45,6 +45,7 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserObjectsWiring;
 struct OutputProgramState;
 class PresentationHost;
 
@@ -72,7 +73,7 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    QWidget* MapPanel = nullptr;   // chart area: the main chart view's window
+    ChartPanel* MapPanel = nullptr;   // chart area: the main chart view's window
     ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
     ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
 
@@ -131,6 +132,18 @@ public:
     void ShowAlarmList();
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
+    // View -> Day, Dusk, Night.
+    std::array<QAction*, 3> actColourScheme{};
+
+    // The chart box's interim controls until the scale and scroll controls exist: the wheel steps the scale
+    // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
+    // (0 day, 1 dusk, 2 night) recolours every view.
+    void ChartWheel(int angleDelta);
+    // True for an arrow key (handled).
+    bool ChartArrowKey(int qtKey);
+    void ViewColourScheme(int scheme);
+    // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
+    void ServeChartPictures();
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -168,6 +181,9 @@ public:
     void RestoreMonitorVideoInput();
     // Hides the chart information windows (the legend).
     void HideChartInfoWindows();
+    // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
+    // when the view gives none), and its tabs while it is shown.
+    void RefreshLegendData();
 
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
@@ -206,6 +222,7 @@ private:
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
+    std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
@@ -219,6 +236,7 @@ private:
     // Ticks until the views' creation brackets close; -1 when nothing is pending.
     int m_viewReleaseCountdown = -1;
     bool m_startupBracketsOpen = false;
+    bool m_mainPictureShown = false;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;

@@ -8,6 +8,8 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
 #include "chartprogram/presentation/PresentationForms.h"
+#include "chartprogram/presentation/TInt1Dic.h"
+#include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/presentation/TZocDlg.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -188,6 +190,14 @@ void TForm1::HideChartInfoWindows() {
     if (QWidget* legend = LegendWindow(); legend && legend->isVisible()) legend->hide();
 }
 
+void TForm1::RefreshLegendData() {
+    TLegend* legend = Legend();
+    if (!legend || !m_map) return;
+    // The view's centre: the main window has no "Auto" (follow own ship) button yet.
+    if (!m_map->GetLegendData(&legend->LegendData, nullptr)) legend->LegendData.clear();
+    if (legend->isVisible()) legend->FillDataSetTabs();
+}
+
 void TForm1::presentationTick() {
     if (ChartSettingsDelay > 0 && --ChartSettingsDelay == 0) ApplyChartSettings();
 }
@@ -195,7 +205,7 @@ void TForm1::presentationTick() {
 void TForm1::keepPresentationWindowsInside() {
     if (!MapPanel) return;
     const QRect chart(MapPanel->mapToGlobal(QPoint(0, 0)), MapPanel->size());
-    for (QWidget* w : {static_cast<QWidget*>(ZocDlg()), Int1DicWindow()}) {
+    for (QWidget* w : {static_cast<QWidget*>(ZocDlg()), static_cast<QWidget*>(Int1Dic())}) {
         if (!w || !w->isVisible()) continue;
         QPoint at = w->frameGeometry().topLeft();
         at.setY(std::max(at.y(), chart.top()));
