@@ -9,18 +9,30 @@
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/presentation/ChartSettingsFile.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
+#include "chartprogram/presentation/TInt1Dic.h"
+#include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/presentation/TZocDlg.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/S57Dictionary.h"
+#include "testing/TestData.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Power.h"
 #include "testing/TempProgramFolder.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtGui/QAction>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace orveld {
 namespace {
@@ -192,6 +204,102 @@ TEST_F(PresentationWiringTest, NoHostIsLeftBehind) {
         EXPECT_TRUE(presentationHost().MainWindowExists());
     }
     EXPECT_FALSE(presentationHost().MainWindowExists());
+}
+
+// The legend and the INT-1 dictionary over a real chart database holding AA500003 and GB5X01NW.
+class PresentationChartTest : public PresentationWiringTest {
+protected:
+    void SetUp() override {
+        PresentationWiringTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        const auto enc = orveld::testing::testDataFolder() / "enc";
+        ASSERT_EQ(db->ImportCell(enc / "s58/datasets/AA500003/ENC_ROOT/AA500003.000").result, com::S_OK);
+        ASSERT_EQ(db->ImportCell(enc / "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000").result, com::S_OK);
+        db->Close();
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        PresentationWiringTest::TearDown();
+    }
+    // The start-up, then until the main view showed its first picture (on AA500003, the first cell).
+    static bool startDrawing(TForm1& form) {
+        form.resize(1200, 800);
+        form.show();
+        FormsCreated = true;
+        for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
+        for (int waited = 0; waited < 20000; waited += 10) {
+            QCoreApplication::processEvents();
+            if (chartViewSignals().mainViewFirstPicture) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(PresentationChartTest, TheLegendShowsTheCellUnderTheChartCentre) {
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    TForm1 form;
+    TLegend legend;
+    TZocDlg zoc;
+    ASSERT_TRUE(startDrawing(form));
+    form.iTimers1Timer1();   // the finished drawing refills the legend's list, shown or not
+    ASSERT_FALSE(legend.LegendData.empty());
+    EXPECT_EQ(legend.LegendData.front().dataSet, "AA500003");
+    EXPECT_FALSE(legend.isVisible());
+
+    form.btnLegend->trigger();
+    ASSERT_TRUE(legend.isVisible());
+    EXPECT_TRUE(form.btnLegend->isChecked());
+    EXPECT_EQ(legend.windowTitle().left(22), "Chart legend, preslib ");
+    ASSERT_EQ(legend.tcDataSet->count(), static_cast<int>(legend.LegendData.size()));
+    EXPECT_EQ(legend.tcDataSet->tabText(legend.tcDataSet->currentIndex()), "AA500003");
+    EXPECT_EQ(legend.CellText(1, 0), "Ver. 4.7.1.31");
+    EXPECT_EQ(legend.CellText(1, 1), "AA500003");
+    EXPECT_EQ(legend.CellText(1, 2), "1810");
+    EXPECT_EQ(legend.CellText(1, 3), "Map centered in zone of confidence U (data not assessed)");
+    EXPECT_EQ(legend.CellText(1, 4), "Official");
+    EXPECT_EQ(legend.CellText(1, 5), "1:22000");
+    EXPECT_EQ(legend.CellText(1, 8), "Mean lower low water");
+    EXPECT_EQ(legend.CellText(1, 13), QLocale().toString(QDate(2018, 3, 20), QLocale::ShortFormat));
+    EXPECT_EQ(legend.CellText(1, 15), "1");
+    EXPECT_EQ(legend.CellText(1, 19), "TestENC");
+
+    // The "Quality" row opens the zone-of-confidence table beside the legend.
+    const QRect quality = legend.Grid->visualItemRect(legend.Grid->item(3, 1));
+    legend.GridMouseDown(Qt::LeftButton, {}, quality.center().x(), quality.center().y());
+    EXPECT_TRUE(zoc.isVisible());
+    EXPECT_EQ(zoc.OuterWidth(), form.frameGeometry().width() - legend.frameGeometry().width());
+
+    // Hidden again by the legend button, which it sets up.
+    form.btnLegend->trigger();
+    EXPECT_FALSE(legend.isVisible());
+    EXPECT_FALSE(form.btnLegend->isChecked());
+}
+
+TEST_F(PresentationChartTest, TheInt1DictionaryListsTheObjectClassesOfTheDatabase) {
+    TInt1Dic dictionary;
+    dictionary.show();   // before the start-up: no chart manager
+    EXPECT_EQ(dictionary.Cells(0, 0), "INT-1");
+    EXPECT_EQ(dictionary.Cells(1, 0), "Description");
+    EXPECT_EQ(dictionary.RowCount(), 18);
+    EXPECT_EQ(dictionary.Cells(0, 1), "");
+    dictionary.hide();
+
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    TForm1 form;
+    start(form);
+    ASSERT_NE(form.mapManager(), nullptr);
+    form.actInt1Dic->trigger();
+    ASSERT_TRUE(dictionary.isVisible());
+    const auto& dictionaryClasses = chartengine::S57Dictionary::instance();
+    const std::vector<std::int32_t> codes = dictionaryClasses.GetCodes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(dictionary.RowCount(), static_cast<int>(codes.size()) + 1);
+    EXPECT_EQ(dictionary.Cells(0, 1).toStdString(), dictionaryClasses.GetAcronym(codes.front()));
+    EXPECT_EQ(dictionary.Cells(1, 1).toStdString(), dictionaryClasses.GetDescription(codes.front()));
+    EXPECT_EQ(dictionary.Cells(0, static_cast<int>(codes.size())).toStdString(), dictionaryClasses.GetAcronym(codes.back()));
 }
 
 }  // namespace
