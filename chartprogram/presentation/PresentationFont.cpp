@@ -14,8 +14,7 @@ QFont PresentationFont(int pixelHeight) {
     }
     QFont font(QString::fromLatin1(kPresentationStandInFace));
     font.setStretch(QFont::Condensed);
-    font.setBold(true);
-    font.setPixelSize(std::max(1, pixelHeight * 4 / 5));
+    font.setPixelSize(std::max(1, pixelHeight * 3 / 4));
     return font;
 }
 

@@ -1,7 +1,8 @@
 // The font of the presentation windows. They are laid out for "Haettenschweiler", a narrow heavy face
 // that Debian does not ship; where it is not installed, one stand-in takes its place: DejaVu Sans Condensed
-// (package fonts-dejavu-extra) in bold, at 4/5 of the asked pixel height, which comes close to the
-// width of Haettenschweiler's text at the asked height. The windows measure and draw with the same font.
+// (package fonts-dejavu-extra) at 3/4 of the asked pixel height, so that the windows' captions fit the
+// columns laid out for Haettenschweiler ("Magnetic variation" is 108 of the legend's 123 pixels at 15
+// pixels). The windows measure and draw with the same font.
 //
 // Thread safety: main (GUI) thread (QFontDatabase).
 //

@@ -73,6 +73,9 @@ TInt1Dic::TInt1Dic(QWidget* owner)
     Grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     Grid->setColumnWidth(0, 73);
     Grid->setColumnWidth(1, 233);
+    // Texts too long for their cell are cut at its edge, not shortened with an ellipsis.
+    Grid->setTextElideMode(Qt::ElideNone);
+    Grid->setWordWrap(false);
     Grid->setShowGrid(true);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -88,6 +88,7 @@ TLegend::TLegend(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("Legend");
+    setAttribute(Qt::WA_AlwaysShowToolTips);   // a floating tool window: hints also while another window is active
     setWindowTitle("Chart legend");
     setFont(PresentationFont(20));
     setAutoFillBackground(true);
@@ -115,8 +116,12 @@ TLegend::TLegend(QWidget* owner)
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Texts too long for their cell are cut at its edge, not shortened with an ellipsis.
+    Grid->setTextElideMode(Qt::ElideNone);
+    Grid->setWordWrap(false);
     Grid->setShowGrid(true);
     Grid->setMouseTracking(true);
+    Grid->viewport()->setMouseTracking(true);
     Grid->setItemDelegate(new LegendCells(Grid));
     for (int r = 0; r < kRows; ++r) {
         auto* caption = new QTableWidgetItem(QString::fromLatin1(kCaptions[r]));

@@ -124,6 +124,7 @@ TViewGroupsDlg::TViewGroupsDlg(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("ViewGroupsDlg");
+    setAttribute(Qt::WA_AlwaysShowToolTips);   // a floating tool window: hints also while another window is active
     setWindowTitle("Chart viewing groups");
     setFont(PresentationFont(20));
     setAutoFillBackground(true);
