@@ -289,4 +289,9 @@ ObjectClassDescriptionTable& objectClassDescriptions() {
 
 void InstallObjectClassDescriptions() { SetChartClassDescriptions(&objectClassDescriptions()); }
 
+bool InstallObjectClassDescriptionsOnce() {
+    static const bool installed = (InstallObjectClassDescriptions(), true);
+    return installed;
+}
+
 }  // namespace orveld

@@ -35,5 +35,9 @@ public:
 [[nodiscard]] ObjectClassDescriptionTable& objectClassDescriptions();
 // Installs the table as the program's ClassDescriptions (orveld::ObjectClassDescription answers from it).
 void InstallObjectClassDescriptions();
+// The same, once per process: every file that includes this header installs the table when the program
+// starts, so that orveld::ObjectClassDescription answers wherever the descriptions are in use.
+bool InstallObjectClassDescriptionsOnce();
+inline const bool kObjectClassDescriptionsInstalled = InstallObjectClassDescriptionsOnce();
 
 }  // namespace orveld

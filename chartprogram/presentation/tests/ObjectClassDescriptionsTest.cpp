@@ -50,6 +50,7 @@ TEST(ObjectClassDescriptions, EveryOverrideClassButTheUnknownObjectHasAText) {
 }
 
 TEST(ObjectClassDescriptions, InstalledBehindTheProgramWideLookup) {
+    EXPECT_TRUE(kObjectClassDescriptionsInstalled);
     resetChartInterfacesForTesting();
     EXPECT_EQ(ObjectClassDescription(75), "");   // nothing installed
     InstallObjectClassDescriptions();
