@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPlainTextEdit>
@@ -157,6 +158,27 @@ TEST_F(TZocDlgTest, CloseShutsANoteFirstAndANoteSurvivesHiding) {
     EXPECT_FALSE(zoc.PanelInfo->isVisible());
     zoc.ButtonClose->click();
     EXPECT_FALSE(zoc.isVisible());
+}
+
+// The selected row keeps the window colour behind its text and shows the selection in the colour of its
+// text: the highlight colour, since the highlight-text colour (white) on the window colour is unreadable.
+TEST_F(TZocDlgTest, TheSelectedRowShowsItsTextInTheHighlightColour) {
+    show();
+    zoc.sgZoc->selectRow(1);
+    QApplication::processEvents();
+    const QImage picture = zoc.sgZoc->viewport()->grab().toImage();
+    const QPalette palette = zoc.sgZoc->palette();
+    const auto countIn = [&](int row, const QColor& colour) {
+        const QRect cell = zoc.sgZoc->visualItemRect(zoc.sgZoc->item(row, 3));
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) n += picture.pixelColor(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(countIn(1, palette.color(QPalette::Highlight)), 0);
+    EXPECT_GT(countIn(1, palette.color(QPalette::Base)), 0);   // the ground stays the window colour
+    EXPECT_EQ(countIn(2, palette.color(QPalette::Highlight)), 0);
+    EXPECT_GT(countIn(2, palette.color(QPalette::Text)), 0);
 }
 
 }  // namespace
