@@ -7,12 +7,14 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -212,6 +214,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_presentation = std::make_unique<MainWindowPresentation>(*this);
+    setPresentationHost(m_presentation.get());
+    InstallObjectClassDescriptions();
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_targets = std::make_unique<Targets>(m_links.get());
     m_targets->env.aisInfo = m_userObjects->aisInfo();
@@ -254,6 +259,7 @@ TForm1::~TForm1() {
     m_targets->env.aisInfo = nullptr;
     m_links->uninstall();
     m_services->uninstall();
+    if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
 void TForm1::buildMenu() {
@@ -281,6 +287,7 @@ void TForm1::buildMenu() {
         actColourScheme[static_cast<std::size_t>(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
     }
+    buildPresentationMenu(view);
 }
 
 void TForm1::ViewColourScheme(int scheme) {
@@ -314,10 +321,12 @@ bool TForm1::ChartArrowKey(int key) {
 void TForm1::ServeChartPictures() {
     auto& s = chartViewSignals();
     const bool first = s.mainViewFirstPicture && !m_mainPictureShown;
-    if (first || s.newMainPicture.exchange(false) || s.chartRedrawRequested.exchange(false)) {
+    const bool drawn = first || s.newMainPicture.exchange(false);
+    if (drawn || s.chartRedrawRequested.exchange(false)) {
         m_mainPictureShown = m_mainPictureShown || s.mainViewFirstPicture;
         MapPanel->update();
     }
+    if (drawn) RefreshLegendData();
     if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
     (void)s.newThirdViewPicture.exchange(false);
 }
@@ -476,6 +485,9 @@ void TForm1::initCharts() {
         v->EndUpdate(false);
     }
     m_serv->EndUpdate(false);
+    // The stored override set of the display selection reaches the main view with the first chart settings.
+    ClassOverridesPending = true;
+    ChartSettingsDelay = 2;
 }
 
 void TForm1::shutdownCharts() {
@@ -672,6 +684,7 @@ void TForm1::superviseOnce() {
     TickOperatorActivity();
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
+    presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
@@ -695,6 +708,12 @@ void TForm1::iTimers1Timer4() {
 void TForm1::iTimers1Timer5() {
     // Filled by the subsystems; like every timer of this window it must do nothing while
     // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        keepPresentationWindowsInside();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 }  // namespace orveld

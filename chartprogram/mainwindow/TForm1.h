@@ -21,6 +21,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace orveld {
@@ -45,6 +47,7 @@ class MainWindowServices;
 class OutputWiring;
 class UserObjectsWiring;
 struct OutputProgramState;
+class PresentationHost;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -147,6 +150,41 @@ public:
     [[nodiscard]] QString settingsStatusText() const;
     void RefreshSettingsStatus();
 
+    // --- chart display selection and the presentation-settings windows (TForm1Presentation.cpp) ---
+    // Until the chart display controls are built, View -> Display stands in for the display-category radio
+    // buttons (rbBase "B", rbStd "S", rbFull1..3 "1".."3"), View -> "Chart viewing groups" for the "More"
+    // button (btnChartMore), View -> "Chart legend" for the legend button "?" (btnLegend) and View ->
+    // "INT-1 Dictionary" for the Setup tab's selection list.
+    std::int32_t ChartDisplayCategory = 2;   // 0 base, 1 standard, 2 other (the user display sets)
+    QAction* rbBase = nullptr;
+    QAction* rbStd = nullptr;
+    QAction* rbFull1 = nullptr;
+    QAction* rbFull2 = nullptr;
+    QAction* rbFull3 = nullptr;
+    QAction* btnChartMore = nullptr;
+    QAction* btnLegend = nullptr;
+    QAction* actInt1Dic = nullptr;
+    // The next ApplyChartSettings hands the stored override set of the display selection to the main view.
+    bool ClassOverridesPending = false;
+    // Supervision ticks until ApplyChartSettings runs; 0 idle.
+    std::int32_t ChartSettingsDelay = 0;
+    // The display monitor shows another video input (not switched away in this build).
+    bool MonitorVideoSwitched = false;
+    void rbBaseClick();
+    void rbStdClick();
+    void rbFull1Click();   // the three user display set buttons
+    void btnChartMoreClick();
+    void btnLegendClick();
+    void ShowInt1Dictionary();
+    // Applies the display category and, when ClassOverridesPending, the stored override set to the main view.
+    void ApplyChartSettings();
+    void RestoreMonitorVideoInput();
+    // Hides the chart information windows (the legend).
+    void HideChartInfoWindows();
+    // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
+    // when the view gives none), and its tabs while it is shown.
+    void RefreshLegendData();
+
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
@@ -172,6 +210,10 @@ private:
     void shutdownCharts();
     void superviseOnce();
     void buildMenu();
+    void buildPresentationMenu(QMenu* view);
+    // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
+    void presentationTick();
+    void keepPresentationWindowsInside();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
@@ -179,6 +221,7 @@ private:
     bool m_systemShutDown = false;
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
