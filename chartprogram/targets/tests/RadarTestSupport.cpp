@@ -112,7 +112,7 @@ void storeTurn(RadarManager3& m, std::uint16_t rangeCode, std::uint16_t rangeSam
 void capture(RadarManager3& m, const QImage& underRadar, const QImage& finished)
 {
     QImage drawing = underRadar.copy();
-    {
+    if (!drawing.isNull()) {
         QPainter painter(&drawing);
         m.PaintOverlay(&painter);
     }
