@@ -144,12 +144,14 @@ std::unique_ptr<SimulatedRadar::Picture> makePicture(const SimScene* scene, GeoP
             }
             return false;
         };
-        QPainterPath land;
-        land.setFillRule(Qt::OddEvenFill);
+        // Each area on its own: its holes are cut even-odd, while areas overlapping one another (the same land in
+        // two cells) stay land.
         for (const auto& area : scene->landAreas) {
             bool any = false;
             for (const auto& ring : area) any = any || near(ring);
             if (!any) continue;
+            QPainterPath land;
+            land.setFillRule(Qt::OddEvenFill);
             for (const auto& ring : area) {
                 if (ring.size() < 3) continue;
                 QPolygonF poly;
@@ -158,8 +160,8 @@ std::unique_ptr<SimulatedRadar::Picture> makePicture(const SimScene* scene, GeoP
                 land.addPolygon(poly);
                 land.closeSubpath();
             }
+            painter.fillPath(land, QColor(kLand, kLand, kLand));
         }
-        painter.fillPath(land, QColor(kLand, kLand, kLand));
         QPen coast(QColor(kCoast, kCoast, kCoast));
         coast.setCosmetic(true);
         coast.setWidth(1);
@@ -284,7 +286,15 @@ void SimulatedRadar::SetScene(std::shared_ptr<const SimScene> scene)
     std::lock_guard lock(m_mutex);
     m_scene = std::move(scene);
     ++m_sceneVersion;
-    m_sceneTime = m_time;
+    m_targets = m_scene ? m_scene->targets : std::vector<SimTarget>{};
+    m_targetsTime = m_time;
+}
+
+void SimulatedRadar::SetTargets(std::vector<SimTarget> targets)
+{
+    std::lock_guard lock(m_mutex);
+    m_targets = std::move(targets);
+    m_targetsTime = m_time;
 }
 
 void SimulatedRadar::SetOwnShip(const SimOwnShip& ship)
@@ -311,6 +321,13 @@ int SimulatedRadar::RangeCode() const
 {
     std::lock_guard lock(m_mutex);
     return m_settings.rangeCode;
+}
+
+double SimulatedRadar::ExtentNm() const
+{
+    std::lock_guard lock(m_mutex);
+    const double range = RangeForCode(m_settings.rangeCode, m_settings.sampleCount).value_or(3.0);
+    return range / (m_settings.rangeSamples > 0 ? m_settings.rangeSamples : 496) * m_settings.sampleCount;
 }
 
 void SimulatedRadar::SetSampleLayout(int sampleCount, int rangeSamples)
@@ -465,10 +482,10 @@ void SimulatedRadar::startTurn()
 
     // Targets where they are at the start of the turn (2.5 s at 24 turns a minute).
     m_targetEchoes.clear();
-    if (m_scene) {
-        const double elapsedH = std::max(0.0, m_time - m_sceneTime) / 3600.0;
+    {
+        const double elapsedH = std::max(0.0, m_time - m_targetsTime) / 3600.0;
         const double beamSteps = m_settings.beamWidthDeg / 360.0 * kAngleSteps;
-        for (const SimTarget& t : m_scene->targets) {
+        for (const SimTarget& t : m_targets) {
             GeoPoint now = t.position;
             if (t.speedKnots > 0 && elapsedH > 0)
                 (void)RL_DirPosComputation(t.position, &now, deg2rad(t.courseDeg), t.speedKnots * elapsedH);

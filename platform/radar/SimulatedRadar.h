@@ -129,12 +129,17 @@ public:
     SimulatedRadar& operator=(const SimulatedRadar&) = delete;
 
     // --- the set -----------------------------------------------------------------------------------------------
+    // The whole scene; its land, coast and reflectors make a new polar picture at the next turn.
     void SetScene(std::shared_ptr<const SimScene> scene);
+    // Only the moving targets (positions as of now): no new polar picture.
+    void SetTargets(std::vector<SimTarget> targets);
     void SetOwnShip(const SimOwnShip& ship);
     [[nodiscard]] SimOwnShip OwnShip() const;
     // The range code sent from the next sweep on (codes outside the table are refused: false).
     bool SetRangeCode(int code);
     [[nodiscard]] int RangeCode() const;
+    // Distance of the last sample of a sweep (NM): the reach of the picture.
+    [[nodiscard]] double ExtentNm() const;
     // Samples per sweep (1..1024; 512 makes codes 1 and 2 the long ranges) and range samples.
     void SetSampleLayout(int sampleCount, int rangeSamples);
     void SetSensorHosts(std::vector<std::string> hosts);
@@ -209,7 +214,8 @@ private:
     Settings m_settings;                          // guarded by m_mutex
     std::shared_ptr<const SimScene> m_scene;      // guarded by m_mutex
     std::uint64_t m_sceneVersion = 0;             // guarded by m_mutex
-    double m_sceneTime = 0;                       // set time (s) when the scene was given; guarded by m_mutex
+    std::vector<SimTarget> m_targets;             // guarded by m_mutex
+    double m_targetsTime = 0;                     // set time (s) when the targets were given; guarded by m_mutex
     SimOwnShip m_ship;                            // guarded by m_mutex
     std::vector<std::string> m_hosts;             // guarded by m_mutex
     std::string m_source;                         // guarded by m_mutex

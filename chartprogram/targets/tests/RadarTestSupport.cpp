@@ -7,6 +7,10 @@
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/targets/RadarThread.h"
 #include "platform/radar/RadarLibrary.h"
+#include "testing/TestData.h"
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace orveld::targets::test {
 
@@ -118,6 +122,36 @@ void capture(RadarManager3& m, const QImage& underRadar, const QImage& finished)
     }
     m.CaptureBackground(finished);
 }
+
+namespace {
+struct HarbourDatabase {
+    std::filesystem::path folder;
+    chartengine::ChartDatabasePtr db;
+    HarbourDatabase()
+    {
+        char tmpl[] = "/tmp/orveld-radar-XXXXXX";
+        folder = mkdtemp(tmpl) ? std::filesystem::path(tmpl) : std::filesystem::temp_directory_path() / "orveld-radar";
+        db = com::makeComObject<chartengine::ChartDatabase>();
+        if (db->Open(folder / "harbour", "Harbour") == com::S_OK)
+            (void)db->ImportCell(testing::testDataFolder() / "enc/s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000");
+    }
+    ~HarbourDatabase()
+    {
+        db->Close();
+        db.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+}  // namespace
+
+chartengine::ChartDatabasePtr harbourDatabase()
+{
+    static HarbourDatabase harbour;
+    return harbour.db;
+}
+
+GeoPoint harbourCentre() { return GeoPoint{deg2nrm(60.9167), deg2nrm(-32.475)}; }
 
 void resetRadarState()
 {

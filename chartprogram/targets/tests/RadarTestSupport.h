@@ -17,6 +17,7 @@
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/targets/RadarManager3.h"
+#include "platform/chartengine/ChartDatabase.h"
 #include "platform/geodesy/Geodesy.h"
 
 namespace orveld::targets::test {
@@ -80,6 +81,11 @@ void storeTurn(RadarManager3& m, std::uint16_t rangeCode, std::uint16_t rangeSam
 // The chart under and above the radar layer captured as the view's drawing does: the picture before the
 // radar layer (PaintOverlay) and the finished one (CaptureBackground).
 void capture(RadarManager3& m, const QImage& underRadar, const QImage& finished);
+
+// A chart database holding the test cell GB5X01NW (a harbour: land, coastline, quays, buildings, buoys and
+// beacons), imported once per test program; and the cell's middle.
+chartengine::ChartDatabasePtr harbourDatabase();
+[[nodiscard]] GeoPoint harbourCentre();
 
 // Everything program-wide the radar code keeps, back to its start.
 void resetRadarState();
