@@ -344,6 +344,7 @@ void RadarManager3::CaptureBackground(const QImage& picture)
         // chart under the radar.
         if (!m_underCapturedForPass) copyPixels(picture, m_underRadar);
         m_underCapturedForPass = false;
+        MarkChartAboveRadar(m_underRadar, m_finishedChart);
     }
     capturesComplete = true;
     m_chartRedrawn = true;
@@ -372,12 +373,6 @@ QImage RadarManager3::FinishedChartPicture() const
 {
     std::lock_guard lock(const_cast<std::recursive_mutex&>(imageLock));
     return m_finishedChart.copy();
-}
-
-QImage RadarManager3::RadarPicture() const
-{
-    std::lock_guard lock(const_cast<std::recursive_mutex&>(imageLock));
-    return m_radarPicture.copy();
 }
 
 std::vector<double> RadarManager3::DistanceTable() const

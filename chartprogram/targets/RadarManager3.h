@@ -161,6 +161,8 @@ public:
     [[nodiscard]] std::uint8_t HighThreshold() const { return m_highThreshold; }
     // Table entry [b * 256 + v] of a channel (0 red, 1 green, 2 blue).
     [[nodiscard]] std::uint8_t Blend(int channel, int chartValue, int level) const;
+    // The three tables themselves (for benchmarks; they change under imageLock).
+    [[nodiscard]] std::array<const BlendTable*, 3> BlendTables() const { return {m_blend[0].get(), m_blend[1].get(), m_blend[2].get()}; }
 
     // --- chart view hooks ------------------------------------------------------------------------------------------
     void PaintOverlay(QPainter* painter) override;
@@ -195,8 +197,8 @@ public:
     [[nodiscard]] QSize PictureSize() const;
     [[nodiscard]] std::vector<std::uint8_t> IntensityImage() const;
     [[nodiscard]] QImage UnderRadarPicture() const;
+    // The finished chart with the pixels drawn above the radar layer marked (MarkChartAboveRadar).
     [[nodiscard]] QImage FinishedChartPicture() const;
-    [[nodiscard]] QImage RadarPicture() const;
     // The distance table of the last render (NM per sample).
     [[nodiscard]] std::vector<double> DistanceTable() const;
     // The pixel scales of the last render: east-west, north and south (pixels per NM).
@@ -284,5 +286,16 @@ void RadarCycleCallback();
 // Saturation filter of the intensity image (in place, increasing index): a pixel with more than 4 of the 9
 // pixels of its 3 x 3 neighbourhood (itself included) at 255 becomes 255.
 void SaturationFilter(std::uint8_t* image, int width, int height);
+
+// The chart drawn above the radar layer: every pixel of the finished chart that differs in colour (low 24 bits)
+// from the chart under the radar layer is marked by a clear fourth byte, the others get 0xFF there. Done once
+// per captured chart, so that the composition of each render reads one picture.
+void MarkChartAboveRadar(const QImage& underRadar, QImage& finishedChart);
+// Composition of the radar picture (pictures 32-bit of one size, intensity one byte per pixel in their order):
+// a marked pixel of the chart (drawn above the radar layer) as it is; every other through the blend tables at
+// the pixel's level, or the pure composition colour (red in the low byte) for levels at or above the high
+// threshold at full opacity. The fourth byte of every pixel becomes 0xFF.
+void ComposeRadarPicture(const QImage& markedChart, const std::uint8_t* intensity, const std::array<const BlendTable*, 3>& tables,
+                         float opacity, std::uint8_t highThreshold, std::uint32_t compositionColour, QImage& radarPicture);
 
 }  // namespace orveld::targets

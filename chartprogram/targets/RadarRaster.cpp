@@ -95,14 +95,25 @@ void DrawLineMax(int x0, int y0, int x1, int y1, std::uint8_t level, std::uint8_
     }
 }
 
+namespace {
+
+// One run at (x, y): pixel i at (x, y) + i * major + offsets[i] * minor.
+inline void parallelRun(int x, int y, int majorX, int majorY, int minorX, int minorY, const int* offsets, std::size_t n,
+                        std::uint8_t level, std::uint8_t* image, std::size_t imageSize, int rowWidth)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const int a = static_cast<int>(i);
+        const int b = offsets[i];
+        touch(x + a * majorX + b * minorX, y + a * majorY + b * minorY, level, image, imageSize, rowWidth);
+    }
+}
+
+}  // namespace
+
 void DrawParallelRun(int x, int y, int majorX, int majorY, int minorX, int minorY, const std::vector<int>& minorOffsets,
                      std::uint8_t level, std::uint8_t* image, std::size_t imageSize, int rowWidth)
 {
-    for (std::size_t i = 0; i < minorOffsets.size(); ++i) {
-        const int a = static_cast<int>(i);
-        const int b = minorOffsets[i];
-        touch(x + a * majorX + b * minorX, y + a * majorY + b * minorY, level, image, imageSize, rowWidth);
-    }
+    parallelRun(x, y, majorX, majorY, minorX, minorY, minorOffsets.data(), minorOffsets.size(), level, image, imageSize, rowWidth);
 }
 
 void DrawThickLine(int x0, int y0, int x1, int y1, std::uint8_t level, std::uint8_t* image, std::size_t imageSize, int rowWidth,
@@ -119,47 +130,54 @@ void DrawThickLine(int x0, int y0, int x1, int y1, std::uint8_t level, std::uint
     }
     // A frame in which the line runs from the origin to (major, minor), major >= minor >= 0: unit steps along the
     // major and the minor axis of the image.
-    const int dx = x1 - x0;
-    const int dy = y1 - y0;
-    const bool xMajor = dx >= std::abs(dy);
-    const int major = xMajor ? dx : std::abs(dy);
-    const int minor = xMajor ? std::abs(dy) : dx;
+    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
+    const std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
+    const bool xMajor = dx >= std::llabs(dy);
+    const std::int64_t major = xMajor ? dx : std::llabs(dy);
+    const std::int64_t minor = xMajor ? std::llabs(dy) : dx;
     const int majorX = xMajor ? 1 : 0;
     const int majorY = xMajor ? 0 : (dy >= 0 ? 1 : -1);
     const int minorX = xMajor ? 0 : 1;
     const int minorY = xMajor ? (dy >= 0 ? 1 : -1) : 0;
-    // A run is the line's own Bresenham shape; every run is a translate of it.
-    std::vector<int> offsets(static_cast<std::size_t>(major) + 1);
+    // A run is the line's own Bresenham shape; every run is a translate of it. Short lines (most radar
+    // segments are a few pixels long) keep it on the stack.
+    constexpr std::size_t kShort = 64;
+    int shortOffsets[kShort];
+    std::vector<int> longOffsets;
+    const auto n = static_cast<std::size_t>(major) + 1;
+    int* offsets = shortOffsets;
+    if (n > kShort) {
+        longOffsets.resize(n);
+        offsets = longOffsets.data();
+    }
     {
-        std::int64_t e = 2 * static_cast<std::int64_t>(minor) - major;
+        std::int64_t e = 2 * minor - major;
         int b = 0;
-        for (int a = 0; a <= major; ++a) {
-            offsets[static_cast<std::size_t>(a)] = b;
+        for (std::size_t a = 0; a < n; ++a) {
+            offsets[a] = b;
             if (e > 0) {
                 ++b;
-                e -= 2 * static_cast<std::int64_t>(major);
+                e -= 2 * major;
             }
-            e += 2 * static_cast<std::int64_t>(minor);
+            e += 2 * minor;
         }
     }
-    const auto run = [&](int a, int b) {
-        DrawParallelRun(x0 + a * majorX + b * minorX, y0 + a * majorY + b * minorY, majorX, majorY, minorX, minorY, offsets, level,
-                        image, imageSize, rowWidth);
+    const auto run = [&](std::int64_t a, std::int64_t b) {
+        parallelRun(static_cast<int>(x0 + a * majorX + b * minorX), static_cast<int>(y0 + a * majorY + b * minorY), majorX, majorY,
+                    minorX, minorY, offsets, n, level, image, imageSize, rowWidth);
     };
-    // Start half the width to one side of the line; step across it to the other side.
-    const double angle = std::atan2(static_cast<double>(minor), static_cast<double>(major));
+    // Start half the width to one side of the line (the offset is half the width times the sine and cosine
+    // of the slope angle); step across it to the other side.
+    const double length = std::sqrt(static_cast<double>(major * major + minor * minor));
     const double half = width / 2.0;
-    const int oa = static_cast<int>(half * std::sin(angle) + 0.5);
-    const int ob = static_cast<int>(half * std::cos(angle) + 0.5);
-    const double length = std::hypot(static_cast<double>(major), static_cast<double>(minor));
-    const auto limit = static_cast<std::int64_t>(4.0 * std::hypot(static_cast<double>(oa), static_cast<double>(ob)) * length);
-    int a = oa;
-    int b = -ob;
+    const auto oa = static_cast<std::int64_t>(length > 0 ? half * static_cast<double>(minor) / length + 0.5 : 0.5);
+    const auto ob = static_cast<std::int64_t>(length > 0 ? half * static_cast<double>(major) / length + 0.5 : half + 0.5);
+    const auto limit = static_cast<std::int64_t>(4.0 * std::sqrt(static_cast<double>(oa * oa + ob * ob)) * std::max(length, 1.0));
+    std::int64_t a = oa;
+    std::int64_t b = -ob;
     std::int64_t perpendicularError = 0;
     // Twice the distance across the line times its length: grows by 2 * major per square step, less per diagonal one.
-    const auto across = [&] {
-        return 2 * (-static_cast<std::int64_t>(minor) * (a - oa) + static_cast<std::int64_t>(major) * (b + ob));
-    };
+    const auto across = [&] { return 2 * (-minor * (a - oa) + std::max<std::int64_t>(major, 1) * (b + ob)); };
     while (across() <= limit) {
         run(a, b);
         perpendicularError += minor;

@@ -101,6 +101,60 @@ void SaturationFilter(std::uint8_t* image, int width, int height)
     }
 }
 
+void MarkChartAboveRadar(const QImage& underRadar, QImage& finishedChart)
+{
+    if (underRadar.size() != finishedChart.size() || underRadar.isNull()) return;
+    for (int y = 0; y < finishedChart.height(); ++y) {
+        const auto* under = reinterpret_cast<const QRgb*>(underRadar.constScanLine(y));
+        auto* finished = reinterpret_cast<QRgb*>(finishedChart.scanLine(y));
+        for (int x = 0; x < finishedChart.width(); ++x) {
+            const std::uint32_t f = finished[x];
+            finished[x] = ((f ^ under[x]) & 0x00FFFFFFu) != 0 ? (f & 0x00FFFFFFu) : (f | 0xFF000000u);
+        }
+    }
+}
+
+void ComposeRadarPicture(const QImage& markedChart, const std::uint8_t* intensity, const std::array<const BlendTable*, 3>& tables,
+                         float opacity, std::uint8_t highThreshold, std::uint32_t compositionColour, QImage& radarPicture)
+{
+    const int w = radarPicture.width();
+    const int h = radarPicture.height();
+    if (markedChart.size() != radarPicture.size()) return;
+    // At full opacity the levels from the high threshold on are the pure composition colour: folded into a copy
+    // of the tables, so that every pixel takes the same three lookups.
+    const std::uint8_t* r = tables[0]->data();
+    const std::uint8_t* g = tables[1]->data();
+    const std::uint8_t* b = tables[2]->data();
+    thread_local std::vector<std::uint8_t> folded;
+    if (opacity >= 1.0f) {
+        folded.resize(3 * 65536);
+        const std::uint8_t pure[3] = {static_cast<std::uint8_t>(compositionColour & 0xFF), static_cast<std::uint8_t>((compositionColour >> 8) & 0xFF),
+                                      static_cast<std::uint8_t>((compositionColour >> 16) & 0xFF)};
+        for (int ch = 0; ch < 3; ++ch) {
+            std::uint8_t* t = folded.data() + ch * 65536;
+            std::memcpy(t, tables[static_cast<std::size_t>(ch)]->data(), 65536);
+            for (int c = 0; c < 256; ++c) std::memset(t + c * 256 + highThreshold, pure[ch], static_cast<std::size_t>(256 - highThreshold));
+        }
+        r = folded.data();
+        g = folded.data() + 65536;
+        b = folded.data() + 2 * 65536;
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* chart = reinterpret_cast<const QRgb*>(markedChart.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(radarPicture.scanLine(y));
+        const std::uint8_t* level = intensity + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t f = chart[x];
+            const std::uint32_t v = level[x];
+            const std::uint32_t blended = 0xFF000000u | (static_cast<std::uint32_t>(r[((f >> 8) & 0xFF00u) | v]) << 16) |
+                                          (static_cast<std::uint32_t>(g[(f & 0xFF00u) | v]) << 8) |
+                                          static_cast<std::uint32_t>(b[((f << 8) & 0xFF00u) | v]);
+            // A pixel of the chart drawn above the radar layer (marked) stays as it is.
+            out[x] = (f >> 24) != 0 ? blended : (f | 0xFF000000u);
+        }
+    }
+}
+
 bool RadarManager3::RenderImage(QImage& picture)
 {
     const std::uint32_t start = os::clock().tickCountMs();
@@ -336,49 +390,13 @@ bool RadarManager3::renderLocked(QImage& target, std::uint32_t)
 
     // Strong echoes close ranks, then the picture is composed.
     SaturationFilter(intensity, w, h);
-    const bool captured = !m_underRadar.isNull() && !m_finishedChart.isNull();
-    const BlendTable& red = *m_blend[0];
-    const BlendTable& green = *m_blend[1];
-    const BlendTable& blue = *m_blend[2];
-    bool zeroIsClear = true;
-    for (int b = 0; b < 256 && zeroIsClear; ++b) {
-        const auto i = static_cast<std::size_t>(b * 256);
-        zeroIsClear = red[i] == b && green[i] == b && blue[i] == b;
-    }
-    const bool full = m_opacityCopy >= 1.0f;
-    const std::uint8_t high = m_highThreshold;
-    const std::uint32_t cc = m_compositionColour;
-    const QRgb composition = qRgb(static_cast<int>(cc & 0xFF), static_cast<int>((cc >> 8) & 0xFF), static_cast<int>((cc >> 16) & 0xFF));
-    const QImage& base = captured ? m_underRadar : target;
-    for (int y = 0; y < h; ++y) {
-        const auto* under = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-        const auto* finished = captured ? reinterpret_cast<const QRgb*>(m_finishedChart.constScanLine(y)) : nullptr;
-        auto* out = reinterpret_cast<QRgb*>(m_radarPicture.scanLine(y));
-        const std::uint8_t* level = intensity + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            const QRgb u = under[x];
-            if (finished && ((finished[x] ^ u) & 0x00FFFFFFu) != 0) {
-                // Chart drawn above the radar layer stays on top.
-                out[x] = finished[x] | 0xFF000000u;
-                continue;
-            }
-            const std::uint8_t v = level[x];
-            if (v == 0 && zeroIsClear) {
-                out[x] = u | 0xFF000000u;
-            } else if (full && v >= high) {
-                out[x] = composition;
-            } else {
-                out[x] = qRgb(red[static_cast<std::size_t>(qRed(u) * 256 + v)], green[static_cast<std::size_t>(qGreen(u) * 256 + v)],
-                              blue[static_cast<std::size_t>(qBlue(u) * 256 + v)]);
-            }
-        }
-    }
-    // Into the chart picture.
+    const std::array<const BlendTable*, 3> tables{m_blend[0].get(), m_blend[1].get(), m_blend[2].get()};
     if (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32 ||
         target.format() == QImage::Format_ARGB32_Premultiplied) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(target.scanLine(y), m_radarPicture.constScanLine(y), static_cast<std::size_t>(w) * 4);
+        // The radar picture is the chart picture itself: composed in place of a copy.
+        ComposeRadarPicture(m_finishedChart, intensity, tables, m_opacityCopy, m_highThreshold, m_compositionColour, target);
     } else {
+        ComposeRadarPicture(m_finishedChart, intensity, tables, m_opacityCopy, m_highThreshold, m_compositionColour, m_radarPicture);
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, m_radarPicture);

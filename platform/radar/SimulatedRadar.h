@@ -116,8 +116,8 @@ public:
         int rangeCode = 7;                 // 3 NM
         double beamWidthDeg = 1.8;         // horizontal beam width
         double pulseLengthMetres = 60.0;   // echoes stretch this far in range
-        double clutterLevel = 170.0;       // strongest sea clutter next to the ship
-        double clutterRangeNm = 0.25;      // clutter falls to 1/e at this distance
+        double clutterLevel = 120.0;       // strongest sea clutter next to the ship
+        double clutterRangeNm = 0.15;      // clutter falls to 1/e at this distance
         double noiseLevel = 40.0;          // receiver noise, most of it below the drawing threshold
         std::uint32_t seed = 1;
     };

@@ -74,6 +74,17 @@ TEST(RadarRaster, LinesKeepTheHigherLevelAndStayInTheImage)
     for (int y = 0; y < h; ++y) EXPECT_LE(clean[static_cast<std::size_t>(y * w)], 9);
 }
 
+TEST(RadarRaster, AThickLineOfOnePointIsABlob)
+{
+    // Found while writing the raster: a zero-length line of width 3 used to step across it for ever.
+    const int w = 20, h = 20;
+    auto img = image(w, h);
+    DrawThickLine(10, 10, 10, 10, 90, img.data(), img.size(), w, 3);
+    EXPECT_EQ(img[static_cast<std::size_t>(10 * w + 10)], 90);
+    EXPECT_GE(countAtLeast(img, 90), 3);
+    EXPECT_LE(countAtLeast(img, 90), 9);
+}
+
 TEST(RadarRaster, ThickLinesOfWidthOneAreBresenhamLines)
 {
     const int w = 50, h = 50;
