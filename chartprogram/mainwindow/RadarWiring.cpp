@@ -158,6 +158,8 @@ bool RadarWiring::TickSecond()
 {
     if (!m_manager) return false;
     if (m_running) updateSimulator();
+    if (m_dialog && m_dialog->isVisible())
+        m_dialog->txTime->setText(QStringLiteral("%1 ms.").arg(static_cast<int>(m_manager->lastRenderMs.load())));
     // The message panel: a state is shown once, then counts its seconds down.
     RadarOverlayMessage state = RadarOverlayMessageState();
     std::int32_t code = state.state;

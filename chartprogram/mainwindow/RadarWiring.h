@@ -62,7 +62,7 @@ public:
     // The 100 ms tick: while the overlay runs, the radar antenna's position (the own ship's when known).
     void Tick100ms();
     // The one-second tick: the simulated radar follows the own ship, the chart and the targets; the radar
-    // message panel. Returns true when the overlay switched itself off (the caller releases its switch).
+    // message panel; the correction dialog's render time. Returns true when the overlay switched itself off (the caller releases its switch).
     bool TickSecond();
     void EndThreads();
     void Destroy();

@@ -57,6 +57,9 @@ namespace orveld::targets {
 
 class RadarThread;
 class RadarDrawThread;
+namespace detail {
+struct ViewSnapshot;
+}
 
 inline constexpr int kEchoSlots = 4096;
 inline constexpr int kSlotSamples = 1024;
@@ -129,8 +132,16 @@ public:
     [[nodiscard]] radar::RadarLibrary* Library() const { return m_library; }
 
     // The radar antenna's position (main window's 100 ms tick); both zero means unset.
-    void SetRadarPosition(GeoPoint position) { m_radarPosition.store(position); }
-    [[nodiscard]] GeoPoint RadarPosition() const { return m_radarPosition.load(); }
+    void SetRadarPosition(GeoPoint position)
+    {
+        m_radarPosition.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(position.x)) << 32) |
+                              static_cast<std::uint32_t>(position.y));
+    }
+    [[nodiscard]] GeoPoint RadarPosition() const
+    {
+        const std::uint64_t v = m_radarPosition.load();
+        return GeoPoint{static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)), static_cast<std::int32_t>(static_cast<std::uint32_t>(v))};
+    }
 
     // --- echo store ----------------------------------------------------------------------------------------------
     // The library's echo callback. Sweeps without samples, while stopped, with an angle or offset outside
@@ -217,7 +228,7 @@ private:
     // Makes the pictures and the intensity image for a new size (image lock held); false for an empty size.
     bool resizePictures(QSize size);
     void buildRampTables();
-    bool renderLocked(QImage& target, std::uint32_t startMs);
+    bool renderLocked(QImage& target, const detail::ViewSnapshot& snap);
 
     radar::RadarLibrary* m_library = nullptr;
     std::atomic<RadarStatusFunction> m_statusCallback{nullptr};
@@ -227,7 +238,7 @@ private:
     double m_headingCorrectionRad = 0;
     std::int16_t m_headingCorrectionSteps = 0;
     double m_rangeCorrectionNm = 0;
-    std::atomic<GeoPoint> m_radarPosition{GeoPoint{}};
+    std::atomic<std::uint64_t> m_radarPosition{0};   // longitude in the high half, latitude in the low one
 
     // Echo store.
     mutable std::mutex m_echoLock;

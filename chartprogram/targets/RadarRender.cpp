@@ -163,7 +163,9 @@ bool RadarManager3::RenderImage(QImage& picture)
     abortRender = false;
     MapView* view = m_view.load();
     if (!view) return false;
-    if (!capturesComplete) return false;
+    // The picture's state: the caller holds the view's radar lock, under which the view exchanges its picture.
+    const detail::ViewSnapshot snap = detail::SnapshotView(*view);
+    if (!snap.hasProjection || !capturesComplete) return false;
     if (slowFirstDraw) {
         // The chart goes out without radar first; the next pass draws the radar.
         slowFirstDraw = false;
@@ -178,19 +180,16 @@ bool RadarManager3::RenderImage(QImage& picture)
     bool done = false;
     {
         std::lock_guard lock(imageLock);
-        done = renderLocked(picture, start);
+        done = renderLocked(picture, snap);
     }
-    if (done) lastRenderMs = os::clock().tickCountMs() - start;
+    // A render that gave up still took its time; an aborted one says nothing about the next.
+    if (!abortRender) lastRenderMs = os::clock().tickCountMs() - start;
     abortRender = false;
     return done;
 }
 
-bool RadarManager3::renderLocked(QImage& target, std::uint32_t)
+bool RadarManager3::renderLocked(QImage& target, const detail::ViewSnapshot& snap)
 {
-    MapView* view = m_view.load();
-    if (!view) return false;
-    const detail::ViewSnapshot snap = detail::SnapshotView(*view);
-    if (!snap.hasProjection) return false;
     const int w = snap.client.width();
     const int h = snap.client.height();
     // A window without area, or one resized since the pictures were made: the next capture remakes them.
@@ -200,7 +199,7 @@ bool RadarManager3::renderLocked(QImage& target, std::uint32_t)
     const double now = os::toDateValue(os::clock().nowUtc());
     if (now - m_lastTurnTime.load() > kStaleDays) return false;
 
-    GeoPoint radar = m_radarPosition.load();
+    GeoPoint radar = RadarPosition();
     if (radar.x == 0 && radar.y == 0) radar = snap.ownShipKnown ? snap.ownShip : snap.centre;
 
     chartengine::GeoProjection projection;

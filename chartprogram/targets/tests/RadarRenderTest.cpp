@@ -173,6 +173,28 @@ TEST_F(RadarRenderTest, EchoesAppearInTheirTrueDirectionCorrectedAndRotated)
     EXPECT_EQ(near(d, 0), 200);
 }
 
+TEST_F(RadarRenderTest, TheAntennaPositionOutranksTheOwnShipAndTheCentre)
+{
+    const auto origin = [&] {
+        test::storeTurn(*m, 4, 992, [](int) { return sweepWith(1024, {{0, 220}}); });
+        EXPECT_TRUE(render());
+        int best = 0, bx = 0;
+        for (int x = -60; x <= 60; ++x)
+            if (intensityAt(x, 0) > best) best = intensityAt(x, 0), bx = x;
+        return bx;
+    };
+    EXPECT_EQ(origin(), 0) << "the own ship at the centre";
+    GeoPoint antenna;
+    (void)DirPosComputation(pv.centre(), &antenna, std::numbers::pi / 2, 0.1);   // 35 pixels east
+    m->SetRadarPosition(antenna);
+    EXPECT_EQ(m->RadarPosition(), antenna);
+    EXPECT_NEAR(origin(), 35, 1);
+    m->SetRadarPosition(GeoPoint{});
+    pv.view.ownShipValid = false;
+    pv.view.centreLon = antenna.x;   // no own ship: the view's centre
+    EXPECT_NEAR(origin(), 35, 1);
+}
+
 TEST_F(RadarRenderTest, RangeCorrectionShiftsEveryEcho)
 {
     const auto north = [](int angle) { return angle == 0 ? sweepWith(1024, {{198, 200}}) : sweepWith(1024, {}); };
