@@ -97,6 +97,7 @@ void RadarManager3::EndThreads()
         m_drawThread->RequestEnd();
         m_drawThread->Join();
     }
+    m_drawThreadSeen = nullptr;
     m_drawThread.reset();
     m_radarThread.reset();
 }
@@ -168,14 +169,16 @@ void RadarManager3::Start(MapView* view, const std::string& preferredAddress)
     m_view = view;
     stopped = false;
     if (!m_radarThread) m_radarThread = std::make_unique<RadarThread>(this, m_library, preferredAddress);
+    // The drawing thread before the connection: the first turn may arrive as soon as the radar is connected.
+    if (!m_drawThread) {
+        m_drawThread = std::make_unique<RadarDrawThread>(*this, view);
+        m_drawThread->Resume();
+        m_drawThreadSeen = m_drawThread.get();
+    }
     if (radarShown) {
         switchView(true);
     } else {
         m_radarThread->SetSource(m_sourceNames[0]);
-    }
-    if (!m_drawThread) {
-        m_drawThread = std::make_unique<RadarDrawThread>(*this, view);
-        m_drawThread->Resume();
     }
 }
 
@@ -263,7 +266,7 @@ void RadarManager3::StoreEchoSweep(std::uint16_t angle, std::uint16_t angleOffse
     if (!newTurn) return;
     m_lastTurnTime = os::toDateValue(os::clock().nowUtc());
     if (skipNextTurn.exchange(false)) return;
-    if (m_drawThread) m_drawThread->Wake();
+    if (RadarDrawThread* t = m_drawThreadSeen.load()) t->Wake();
 }
 
 EchoSlot RadarManager3::Slot(int index) const
@@ -348,7 +351,7 @@ void RadarManager3::CaptureBackground(const QImage& picture)
     }
     capturesComplete = true;
     m_chartRedrawn = true;
-    if (m_drawThread) m_drawThread->Wake();
+    if (RadarDrawThread* t = m_drawThreadSeen.load()) t->Wake();
 }
 
 QSize RadarManager3::PictureSize() const

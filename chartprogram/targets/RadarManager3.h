@@ -279,6 +279,8 @@ private:
 
     std::unique_ptr<RadarThread> m_radarThread;
     std::unique_ptr<RadarDrawThread> m_drawThread;
+    // The drawing thread as the other threads see it (they wake it): set before the radar can deliver.
+    std::atomic<RadarDrawThread*> m_drawThreadSeen{nullptr};
     // Work the connection thread hands to the main thread dies with this object.
     std::unique_ptr<QObject> m_mainThreadContext;
 };

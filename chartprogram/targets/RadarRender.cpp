@@ -169,7 +169,7 @@ bool RadarManager3::RenderImage(QImage& picture)
     if (slowFirstDraw) {
         // The chart goes out without radar first; the next pass draws the radar.
         slowFirstDraw = false;
-        if (m_drawThread) m_drawThread->Wake();
+        if (RadarDrawThread* t = m_drawThreadSeen.load()) t->Wake();
         return false;
     }
     if (stopped || radarCount != 1) return false;
