@@ -1,5 +1,5 @@
-// Chart drawing speed: a full 1920x1080 redraw of the densest test cell (the cell with the most objects)
-// at its compilation scale in the day palette: backdrop, draw query, symbolisation and painting with the
+// Chart drawing speed: a full 1920x1080 redraw of GB5X01NW (the densest test cell; else the cell with the
+// most objects) at its compilation scale in the day palette: backdrop, draw query, symbolisation and painting with the
 // draw events. Goal: under 10 ms per redraw in a Release build. PlayOnly paints objects already collected
 // and QueryOnly collects them without painting, to show how the time divides between the database and
 // the painting.
@@ -38,6 +38,7 @@ struct Setup {
             if (it->is_regular_file() && it->path().extension() == ".000") (void)db->ImportCell(it->path());
         for (const auto& c : db->Cells())
             if (c.objectCount > densest.objectCount) densest = c;
+        if (auto gb = db->CellByName("GB5X01NW")) densest = *gb;
     }
     ~Setup()
     {

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,6 +145,17 @@ public:
 void SetWeatherManager2(WeatherOverlayManager* manager);
 
 // --- Information overlay (AIO layer manager of a view) -----------------------------------------------------
+// A notice's identifier (two 32-bit values; (-1, 0) none) and a list of rendered notices.
+struct AioFeatureId {
+    std::int32_t id1 = -1;
+    std::int32_t id2 = 0;
+    friend bool operator==(const AioFeatureId&, const AioFeatureId&) = default;
+};
+using AioFeatures = std::vector<AioFeatureId>;
+// The per-cell verification data of the chart import, owned by the import (opaque here).
+struct S57_VerifyData;
+using AioVerifyData = std::map<std::string, std::shared_ptr<const S57_VerifyData>>;
+
 class AioLayerRenderer {
 public:
     virtual ~AioLayerRenderer() = default;
@@ -154,6 +166,12 @@ public:
     virtual int SetDisplaySwitches(const std::array<std::uint8_t, 7>& switches) = 0;
     virtual int SelectFeature(std::int32_t id1, std::int32_t id2) = 0;
     virtual int ClearSelection() = 0;
+    // Every feature the last rendering drew, in its order; negative when the list cannot be had.
+    virtual com::HRESULT GetRenderedFeatures(AioFeatures& out) { out.clear(); return com::E_FAIL; }
+    // The rendered features whose drawn path contains the logical point (x, y: centred frame, y up).
+    virtual com::HRESULT HitTest(std::int32_t x, std::int32_t y, AioFeatures& out) { out.clear(); return com::E_FAIL; }
+    // The cells whose notices are drawn; negative when the overlay's workspace is missing.
+    virtual com::HRESULT SetVerifyData(const AioVerifyData& data) { return com::E_FAIL; }
 };
 class AioLayerManager {
 public:

@@ -1,5 +1,6 @@
 // Route records shared by the route editor, route monitoring, track control and the turn geometry:
-// `R_typ` (a route buffer: header and 551 waypoint slots) and `WP_typ` (one waypoint slot).
+// `R_typ` (a route buffer: header and 551 waypoint slots), `WP_typ` (one waypoint slot) and
+// `TWRoutePoint` (a timed point along a route). The program's two route buffers are in RouteBuffers.h.
 // Slots 0..499 are waypoints (`count` in use), slot `count` is the moving point while a route is drawn,
 // slots 501..550 are critical points.
 //
@@ -61,19 +62,35 @@ struct R_typ {
     std::array<WP_typ, kRouteSlots> wp{};
     std::uint32_t id = 0;          // 0 none; 0xFFFF a temporary route built by the program
     char name[40] = {};
-    char name2[40] = {};
-    std::uint8_t reload = 0;
-    std::uint8_t recheck = 0;
-    std::uint8_t append = 0;
+    char name2[40] = {};           // name of a route joined to this one, or "id: %ld" of it
+    std::uint8_t reload = 0;       // read the waypoints again from the database at the next drawing
+    std::uint8_t recheck = 0;      // check the route against the chart again at the next drawing
+    std::uint8_t append = 0;       // the route being loaded is joined to the waypoints in the buffer
     std::int32_t count = 0;        // waypoints in use, 0..500
-    std::int32_t state = 0;        // 0 none, 1 stored, 2 being drawn, 3 being edited
-    std::int32_t check_countdown = 0;
-    std::int16_t def_speed = 0;        // 0.1 kn
-    std::int16_t def_lane = 0;         // 0.01 NM
-    std::int16_t def_turn_radius = 0;  // 0.01 NM
-    std::int16_t cp_count = 0;         // critical points kept from slot 501 on
+    std::int32_t state = 0;        // 0 none, 1 selected, 2 being drawn, 3 being edited
+    std::int32_t check_countdown = 0;   // seconds the route-check panel stays; -1 a check waits
+    std::int16_t def_speed = 0;    // 0.1 kn
+    std::int16_t def_lane = 0;     // 0.01 NM
+    std::int16_t def_turn = 0;     // turn radius, 0.01 NM
+    std::int16_t cp_count = 0;     // critical points kept from slot 501 on, 0..50
+    std::int16_t scale_index = 0;  // scale-ladder index (0..19) the chart takes when drawing continues
+    double date = 0;               // date of the route object (days since 1899-12-30)
+    float rec_length = 0;          // NM, length of the stored route (its objects record's length x 0.1)
 };
 
 inline constexpr std::uint32_t kTemporaryRouteId = 0xFFFF;
+inline constexpr int kFirstCriticalPointSlot = 501;
+inline constexpr int kLastCriticalPointSlot = 550;
+inline constexpr int kMaxCriticalPoints = 50;
+
+// One timed point along a route (route timing builds them; the weather overlay and weather routing read
+// them).
+struct TWRoutePoint {
+    double time = 0;               // days since 1899-12-30
+    GeoPoint pos;
+    double speed = 0;              // knots; 0 while waiting at a waypoint
+    double course = 0;             // degrees true of the current leg
+    std::int32_t mark = 0;         // 0 from route timing; weather routing sets 1 or 2
+};
 
 }  // namespace orveld

@@ -67,7 +67,7 @@ void ComputeWaypointTurn(std::int32_t a)
     h = std::fabs(h);
     if (h == 0) h = kSmallestHalfAngleDeg;   // a full reversal
 
-    const double radiusNm = (wp.turn_radius != 0 ? wp.turn_radius : route->def_turn_radius) * kRadiusUnitNm;
+    const double radiusNm = (wp.turn_radius != 0 ? wp.turn_radius : route->def_turn) * kRadiusUnitNm;
 
     if (wp.delay > 0) {
         wp.turn_warn = 1;
@@ -116,7 +116,7 @@ void ComputeWaypointTurn(std::int32_t a)
         // Marks a turn tighter than the autopilot can steer; the points computed above stay.
         const std::uint8_t minimum = g_host->tcRadiusMin();
         if ((wp.turn_radius != 0 && wp.turn_radius < minimum) ||
-            (wp.turn_radius == 0 && route->def_turn_radius < minimum))
+            (wp.turn_radius == 0 && route->def_turn < minimum))
             wp.turn_warn = 1;
     }
 
@@ -144,7 +144,7 @@ void UpdateLegTurnLength(std::int32_t a)
     wp.leg_straight = static_cast<float>(distanceNm);
 
     const double k =
-        (wp.turn_radius != 0 ? double(wp.turn_radius) : double(route->def_turn_radius)) * kArcNmPerDegreePerRadiusUnit;
+        (wp.turn_radius != 0 ? double(wp.turn_radius) : double(route->def_turn)) * kArcNmPerDegreePerRadiusUnit;
     if (a == 0) {
         wp.turn_arc = 0;
         return;

@@ -3,6 +3,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/startup/Splash.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -65,5 +66,11 @@ std::vector<std::string> MainWindowServices::hostAddresses() const {
 void MainWindowServices::setOwnAddress(const std::string& address) { m_form.ownAddress = address; }
 
 void MainWindowServices::closeSerialPorts() { portTable().CloseComPorts(); }
+
+void MainWindowServices::openUserDatabase(const DatabaseFileNames& names) {
+    objectDatabase().OpenUserDatabase(names);
+}
+
+void MainWindowServices::closeUserDatabase() { objectDatabase().CloseUserDatabase(); }
 
 }  // namespace orveld

@@ -53,6 +53,9 @@ public:
     std::vector<std::string> hostAddresses() const override;
     void setOwnAddress(const std::string& address) override;
     void closeSerialPorts() override;
+    // The object database (chartprogram/userobjects).
+    void openUserDatabase(const DatabaseFileNames& names) override;
+    void closeUserDatabase() override;
 
 private:
     TForm1& m_form;

@@ -4,7 +4,6 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
-#include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
@@ -12,7 +11,9 @@
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -45,7 +46,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -172,9 +176,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mapPanel->setObjectName("MapPanel");
     MapPanel = mapPanel;
     setCentralWidget(MapPanel);
+    mapPanel->setFocusPolicy(Qt::StrongFocus);
+    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
+    mapPanel->onKey = [this](QKeyEvent* e) {
+        if (ChartArrowKey(e->key())) e->accept();
+        else e->ignore();
+    };
     MiniPanel = new ChartPanel(mapPanel);
     MiniPanel->setObjectName("MiniPanel");
-    MiniPanel->setCompact(true);
+    MiniPanel->setFramed(true);
     MiniPanel->resize(kOverviewWidth, kOverviewHeight);
     mapPanel->onResize = [this](QSize size) {
         MiniPanel->move(std::max(0, size.width() - kOverviewWidth - kOverviewMargin),
@@ -219,11 +229,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_userObjects = std::make_unique<UserObjectsWiring>();
     m_targets = std::make_unique<Targets>(m_links.get());
+    m_targets->env.aisInfo = m_userObjects->aisInfo();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
         InitSystem();
+        m_userObjects->afterSystemInit(ownAddress);
         if (!FatalStop()) InitChartSystem();
         // Held until the window is maximised: the views draw once in their final size.
         if (!FatalStop() && m_map && m_mini) {
@@ -259,6 +272,7 @@ TForm1::~TForm1() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targets->env.aisInfo = nullptr;
     m_links->uninstall();
     m_services->uninstall();
 }
@@ -277,6 +291,18 @@ void TForm1::buildMenu() {
     actAlarmList->setObjectName("actAlarmList");
     connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
     view->addSeparator();
+    auto* schemes = new QActionGroup(this);
+    const char* const names[] = {"Day", "Dusk", "Night"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = view->addAction(QString::fromLatin1(names[i]));
+        a->setObjectName(QStringLiteral("act%1").arg(QString::fromLatin1(names[i])));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        schemes->addAction(a);
+        actColourScheme[static_cast<std::size_t>(i)] = a;
+        connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
+    }
+    view->addSeparator();
     RadarBtn = view->addAction(QStringLiteral("Radar overlay"));
     RadarBtn->setObjectName("RadarBtn");
     RadarBtn->setCheckable(true);
@@ -286,6 +312,45 @@ void TForm1::buildMenu() {
     connect(actRadarCorrection, &QAction::triggered, this, [this] {
         if (m_radar) m_radar->ShowCorrectionDialog();
     });
+}
+
+void TForm1::ViewColourScheme(int scheme) {
+    if (scheme < 0 || scheme > 2) return;
+    if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
+    // The chart manager gives every view the palette of the scheme.
+    if (m_map) (void)m_map->SetColourScheme(scheme);
+}
+
+void TForm1::ChartWheel(int angleDelta) {
+    if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
+    const int index = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
+    (void)m_map->SetScale(ScaleLadder[static_cast<std::size_t>(index)], 0);
+}
+
+bool TForm1::ChartArrowKey(int key) {
+    if (!m_map || !m_map->Usable()) return false;
+    const QSize size = MapPanel->ClientSize();
+    QPoint edge;
+    switch (key) {
+    case Qt::Key_Left: edge = QPoint(0, size.height() / 2); break;
+    case Qt::Key_Right: edge = QPoint(size.width(), size.height() / 2); break;
+    case Qt::Key_Up: edge = QPoint(size.width() / 2, 0); break;
+    case Qt::Key_Down: edge = QPoint(size.width() / 2, size.height()); break;
+    default: return false;
+    }
+    (void)m_map->CenterOnScreenPoint(edge);
+    return true;
+}
+
+void TForm1::ServeChartPictures() {
+    auto& s = chartViewSignals();
+    const bool first = s.mainViewFirstPicture && !m_mainPictureShown;
+    if (first || s.newMainPicture.exchange(false) || s.chartRedrawRequested.exchange(false)) {
+        m_mainPictureShown = m_mainPictureShown || s.mainViewFirstPicture;
+        MapPanel->update();
+    }
+    if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
+    (void)s.newThirdViewPicture.exchange(false);
 }
 
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
@@ -405,11 +470,6 @@ void TForm1::initCharts() {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
     }
-    std::string open;
-    for (const auto& e : m_chartDatabases)
-        if (e.selected) open += (open.empty() ? "" : ", ") + e.displayName;
-    if (auto* panel = qobject_cast<ChartAreaPlaceholder*>(MapPanel))
-        panel->setNote(QString::fromStdString(open.empty() ? std::string("No chart database open") : "Chart databases: " + open));
 
     const TMapViewInitialValues values =
         MainWindowInitialValues(settingsImage(), m_services->screenWidth(), m_services->screenHeight());
@@ -423,7 +483,7 @@ void TForm1::initCharts() {
         int message;
     };
     const ViewStep steps[] = {
-        {m_map.get(), static_cast<ChartPanel*>(MapPanel), 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
+        {m_map.get(), MapPanel, 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
         {m_mini.get(), MiniPanel, 28, "C-Map init g_mini", "C-Map add g_mini", ChartEngineMessageSection, 106},
         {m_serv.get(), ServPanel, 29, "C-Map init g_serv", "C-Map add g_serv", "Server", 106},
     };
@@ -435,8 +495,12 @@ void TForm1::initCharts() {
         }
         info(step.addText);
         (void)m_mapManager->AddView(step.view, &values);
+        step.panel->setView(step.view);
     }
     m_mapManager->UseProductPalette(true);
+    // Until the scale controls place them, the main view and the overview start on the current database's
+    // first cell.
+    for (MapView* v : {m_map.get(), m_mini.get()}) (void)CentreOnFirstCell(*m_mapManager, *v);
     // The creation brackets of the main view and the overview close on the supervision's countdown; the
     // third view's closes now.
     m_viewReleaseCountdown = 2;
@@ -450,6 +514,8 @@ void TForm1::initCharts() {
 }
 
 void TForm1::shutdownCharts() {
+    for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
+        if (panel) panel->setView(nullptr);
     if (m_mapManager)
         for (std::int32_t id : {27, 28, 29}) (void)m_mapManager->RemoveView(id);
     for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
@@ -491,6 +557,7 @@ void TForm1::InitSessionState() {
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
         m_alertOutput->keyboard.Start();
     }
+    m_userObjects->sessionStart();
     m_targets->readSettings();
     m_targets->dispatcher.alertSentences = m_links.get();
     installNavtexReception(m_targets->dispatcher);
@@ -518,6 +585,7 @@ void TForm1::ExitExecute(bool withConfirmation) {
         m_alertOutput->keyboard.Stop();
     }
     KeyboardWiring().ExitTexts();
+    m_userObjects->exit();   // the running track's record with the last position, before the settings
     (void)SaveSettings(true);
     if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
     if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
@@ -597,8 +665,10 @@ void TForm1::iTimers1Timer1() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
         portTable().PollAll();
+        if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
+        ServeChartPictures();
         if (m_alertOutput) {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
@@ -639,6 +709,7 @@ void TForm1::superviseOnce() {
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
     if (m_alarms) m_alarms->PeriodicTick();
+    m_userObjects->supervisionTick();
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
     if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
@@ -647,6 +718,7 @@ void TForm1::superviseOnce() {
 void TForm1::iTimers1Timer4() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
+        m_userObjects->tenSecondTick();
         (void)SaveSettings(false);
         RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();

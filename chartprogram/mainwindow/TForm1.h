@@ -43,6 +43,7 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserObjectsWiring;
 struct OutputProgramState;
 class RadarWiring;
 
@@ -70,7 +71,7 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    QWidget* MapPanel = nullptr;   // chart area: the main chart view's window
+    ChartPanel* MapPanel = nullptr;   // chart area: the main chart view's window
     ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
     ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
 
@@ -139,6 +140,18 @@ public:
     bool RadarExecute(bool down);
     // Maintenance functions of the main window are open (off unless the installation switches it on).
     bool ServiceMode = false;
+    // View -> Day, Dusk, Night.
+    std::array<QAction*, 3> actColourScheme{};
+
+    // The chart box's interim controls until the scale and scroll controls exist: the wheel steps the scale
+    // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
+    // (0 day, 1 dusk, 2 night) recolours every view.
+    void ChartWheel(int angleDelta);
+    // True for an arrow key (handled).
+    bool ChartArrowKey(int qtKey);
+    void ViewColourScheme(int scheme);
+    // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
+    void ServeChartPictures();
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -177,6 +190,7 @@ private:
     bool m_systemShutDown = false;
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
@@ -191,6 +205,7 @@ private:
     // Ticks until the views' creation brackets close; -1 when nothing is pending.
     int m_viewReleaseCountdown = -1;
     bool m_startupBracketsOpen = false;
+    bool m_mainPictureShown = false;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;

@@ -235,7 +235,7 @@ void RefreshActiveRouteLegs(R_typ& route, const std::vector<int>& receivedNumber
     for (int k = 0; k < 10; ++k) UpdateLegTurnLength(k);
     route.def_speed = defaultSpeed;
     route.def_lane = defaultLane;
-    route.def_turn_radius = defaultTurnRadius;
+    route.def_turn = defaultTurnRadius;
     route.id = kTemporaryRouteId;
     route.reload = 1;
 }

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/detail/PixelMapper.h"
+#include "platform/chartengine/detail/Surroundings.h"
 #include "platform/chartengine/detail/SymbolPainter.h"
 
 namespace orveld::chartengine {
@@ -64,7 +68,9 @@ struct Item {
     QRectF bounds;
 };
 
-QPointF anchorPoint(const Item& item)
+// Where a symbol or text of an object stands: the point; the middle vertex of a line; for an area the
+// centre of its largest outer ring's box, moved into the picture when that centre lies outside it.
+QPointF anchorPoint(const Item& item, const QRectF& picture)
 {
     const auto& o = item.pending->object;
     if (item.parts.empty() || item.parts[0].isEmpty()) return {};
@@ -73,7 +79,6 @@ QPointF anchorPoint(const Item& item)
         return l[l.size() / 2];
     }
     if (o.primitive == Primitive::Area) {
-        // Centre of the largest outer ring's bounding box.
         const QPolygonF* best = nullptr;
         double bestArea = -1;
         for (std::size_t i = 0; i < item.parts.size(); ++i) {
@@ -84,9 +89,71 @@ QPointF anchorPoint(const Item& item)
                 best = &item.parts[i];
             }
         }
-        return best ? best->boundingRect().center() : item.parts[0].boundingRect().center();
+        const QRectF box = best ? best->boundingRect() : item.parts[0].boundingRect();
+        if (picture.contains(box.center())) return box.center();
+        const QRectF visible = box.intersected(picture);
+        return visible.isEmpty() ? box.center() : visible.center();
     }
     return item.parts[0][0];
+}
+
+// Text ranks for decluttering: lower ranks are placed first and win.
+int textRank(std::int32_t group)
+{
+    if (group == 23 || (group >= 10 && group < 20)) return 0;   // light descriptions, important text
+    if (group == 21 || group == 29) return 1;                   // names of aids to navigation, berth numbers
+    if (group == 26) return 2;                                  // geographic names
+    return 3;
+}
+
+// Rectangles taken by texts, in a grid of buckets.
+class Occupancy {
+public:
+    explicit Occupancy(QSize size) : m_cols(size.width() / kCell + 3), m_rows(size.height() / kCell + 3), m_cells(static_cast<std::size_t>(m_cols * m_rows)) {}
+    [[nodiscard]] bool free(const QRectF& r) const
+    {
+        bool clear = true;
+        visit(r, [&](const std::vector<QRectF>& cell) {
+            for (const QRectF& o : cell)
+                if (o.intersects(r)) clear = false;
+        });
+        return clear;
+    }
+    void take(const QRectF& r)
+    {
+        visit(r, [&](std::vector<QRectF>& cell) { cell.push_back(r); });
+    }
+
+private:
+    static constexpr int kCell = 64;
+    template <class F>
+    void visit(const QRectF& r, F&& f) const
+    {
+        const_cast<Occupancy*>(this)->visit(r, std::forward<F>(f));
+    }
+    template <class F>
+    void visit(const QRectF& r, F&& f)
+    {
+        const int c0 = std::clamp(static_cast<int>(std::floor(r.left() / kCell)) + 1, 0, m_cols - 1);
+        const int c1 = std::clamp(static_cast<int>(std::floor(r.right() / kCell)) + 1, 0, m_cols - 1);
+        const int r0 = std::clamp(static_cast<int>(std::floor(r.top() / kCell)) + 1, 0, m_rows - 1);
+        const int r1 = std::clamp(static_cast<int>(std::floor(r.bottom() / kCell)) + 1, 0, m_rows - 1);
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) f(m_cells[static_cast<std::size_t>(y * m_cols + x)]);
+    }
+    int m_cols;
+    int m_rows;
+    std::vector<std::vector<QRectF>> m_cells;
+};
+
+const char* linePatternName(LinePattern p)
+{
+    switch (p) {
+    case LinePattern::Solid: return "SOLD";
+    case LinePattern::Dashed: return "DASH";
+    case LinePattern::Dotted: return "DOTT";
+    }
+    return "";
 }
 
 }  // namespace
@@ -151,12 +218,18 @@ com::HRESULT Player::raise(QPainter* painter, std::int32_t priority)
     return com::S_OK;
 }
 
+Player::Player() : m_cache(std::make_unique<detail::SymbolCache>()) {}
+Player::~Player() = default;
+
 com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
 {
     if (!ctx.painter) return com::E_POINTER;
     if (!ctx.projection.IsValid() || ctx.size.isEmpty()) return com::E_UNEXPECTED;
     QPainter& painter = *ctx.painter;
     m_layerMs.fill(0);
+    DrawList* const list = ctx.drawList;
+    if (list) list->clear();
+    const S52Library* const lib = S52Library::builtIn();
 
     // Cells of supplementary data sets switched off are not drawn.
     std::map<ChartDatabase*, std::set<std::int64_t>> hiddenCells;
@@ -167,53 +240,113 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         return it != hiddenCells.end() && it->second.contains(po.object.cellId);
     };
 
-    // The safety contour of each cell: the shallowest contour at or deeper than the mariner's value.
+    // The safety contour of each cell and what the procedures need of the objects' surroundings.
     const MarinerSettings mariner = marinerFromProperties(props);
-    std::map<std::pair<ChartDatabase*, std::int64_t>, std::vector<double>> contourDepths;
+    using CellKey = detail::Surroundings::CellKey;
+    detail::Surroundings surroundings;
+    std::map<CellKey, ChartDatabase*> cellsSeen;
     for (const auto& po : ctx.pending) {
         if (hidden(po)) continue;
-        const auto& o = po.object;
-        std::optional<com::Variant> v;
-        if (o.classCode == s57class::DEPCNT) v = o.attribute(s57attr::VALDCO);
-        else if (o.classCode == s57class::DEPARE && o.primitive == Primitive::Area) v = o.attribute(s57attr::DRVAL1);
-        auto& list = contourDepths[{po.database.get(), o.cellId}];
-        if (v)
-            if (auto d = v->toDouble()) list.push_back(*d);
+        surroundings.add(po.database.get(), po.object);
+        cellsSeen.emplace(CellKey{po.database.get(), po.object.cellId}, po.database.get());
     }
-    std::map<std::pair<ChartDatabase*, std::int64_t>, double> safety;
-    for (const auto& [key, depths] : contourDepths)
-        safety[key] = chooseSafetyContour(depths, mariner.safetyContourM).value_or(kNoSafetyContour);
+    surroundings.finish(mariner.safetyContourM);
+    const auto& safety = surroundings.safetyContours();
+
+    // Overscale: the picture is overscaled when even its largest-scale cell is shown at a larger scale
+    // than compiled (the factor goes to the chart view's indication); a cell shown larger than compiled
+    // while a cell of a larger compilation scale shares the picture gets the overscale pattern (DATCVR).
+    const double displayScale = ctx.projection.GetInit().scale;
+    std::map<CellKey, std::int32_t> compilationScale;
+    std::int32_t bestScale = 0;
+    {
+        for (const auto& [key, db] : cellsSeen) {
+            if (!db) continue;
+            const auto cell = db->Cell(key.second);
+            const std::int32_t cscl = cell ? cell->compilationScale : 0;
+            compilationScale[key] = cscl;
+            if (cscl > 0 && (bestScale == 0 || cscl < bestScale)) bestScale = cscl;
+        }
+    }
+    m_overscale = bestScale > 0 && displayScale > 0 && displayScale < bestScale ? bestScale / displayScale : 1.0;
+    if (list) list->overscaleFactor = m_overscale;
+
+    const QRectF picture(-60, -60, ctx.size.width() + 120, ctx.size.height() + 120);
+    const QRectF screen(0, 0, ctx.size.width(), ctx.size.height());
+    const auto record = [&](const PendingObject& po, DrawRecord::Kind kind, DrawRecord::Hidden why, std::string name = {}) -> DrawRecord* {
+        if (!list) return nullptr;
+        DrawRecord r;
+        r.objectId = po.object.id;
+        r.cellId = po.object.cellId;
+        r.classCode = po.object.classCode;
+        r.kind = kind;
+        r.hidden = why;
+        r.name = std::move(name);
+        list->records.push_back(std::move(r));
+        return &list->records.back();
+    };
 
     // Symbolise and sort into the display-priority layers.
-    const QRectF picture(-60, -60, ctx.size.width() + 120, ctx.size.height() + 120);
+    const detail::PixelMapper mapper(ctx);
     std::array<std::vector<Item>, 10> layers;
     for (const auto& po : ctx.pending) {
         if (hidden(po)) continue;
+        const auto& o = po.object;
+        if (isHiddenByScamin(o, displayScale)) {
+            record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::Scamin);
+            continue;
+        }
         const Presentation* pres = po.presentation.get();
         MarinerSettings m = mariner;
         if (pres && props.find(drawprop::kSimplifiedSymbols) == props.end()) m.symbolSet = pres->symbolSet();
-        const double cellSafety = safety[{po.database.get(), po.object.cellId}];
-        SymbolContext sc{m, cellSafety == kNoSafetyContour ? m.safetyContourM : cellSafety};
+        const CellKey key{po.database.get(), o.cellId};
+        SymbolContext sc;
+        sc.mariner = std::move(m);
+        sc.library = lib;
+        surroundings.apply(po.database.get(), o, sc);
+        if (o.classCode == s57class::M_COVR) {
+            const auto cs = compilationScale.find(key);
+            const std::int32_t cscl = cs == compilationScale.end() ? 0 : cs->second;
+            sc.overscaled = cscl > 0 && displayScale < cscl && bestScale > 0 && bestScale < cscl;
+        }
         Item item;
         item.pending = &po;
-        item.symbolisation = symbolise(po.object, sc);
-        if (!isDrawn(item.symbolisation, m)) continue;
-        bool first = true;
-        const bool area = po.object.primitive == Primitive::Area;
-        for (const auto& part : po.object.geometry.parts) {
+        item.symbolisation = symbolise(o, sc);
+        if (!isDrawn(item.symbolisation, sc.mariner)) {
+            if (!item.symbolisation.instructions.empty()) record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::DisplayCategory);
+            continue;
+        }
+        bool firstPart = true;
+        const bool area = o.primitive == Primitive::Area;
+        item.parts.reserve(o.geometry.parts.size());
+        for (const auto& part : o.geometry.parts) {
             QPolygonF poly;
             poly.reserve(static_cast<int>(part.size()) + 1);
-            for (const GeoPoint& g : part) poly << ctx.toPixel(g);
+            // Vertices of lines and areas closer than half a pixel to the last one kept add nothing to the
+            // picture but cost the painter (dense coastlines at small scales): they are left out, the last
+            // one kept. Point sets keep every point (soundings are found by their index).
+            const bool thin = o.primitive == Primitive::Line || area;
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                const QPointF px = mapper.map(part[k]);
+                if (thin && !poly.isEmpty() && k + 1 < part.size()) {
+                    const QPointF d = px - poly.back();
+                    if (d.x() * d.x() + d.y() * d.y() < 0.25) continue;
+                }
+                poly << px;
+            }
             // Area rings are kept closed so that their outlines need no copy.
             if (area && !poly.isEmpty() && poly.back() != poly.front()) poly << poly.front();
             const QRectF b = poly.boundingRect();
-            item.bounds = first ? b : item.bounds.united(b);
-            first = false;
+            item.bounds = firstPart ? b : item.bounds.united(b);
+            firstPart = false;
             item.parts.push_back(std::move(poly));
         }
-        if (item.parts.empty() || !item.bounds.adjusted(-1, -1, 1, 1).intersects(picture)) continue;
+        if (item.parts.empty() || !item.bounds.adjusted(-1, -1, 1, 1).intersects(picture)) {
+            if (!item.parts.empty()) record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::OutsidePicture);
+            continue;
+        }
         const int layer = std::clamp(item.symbolisation.displayPriority, 0, 9);
-        layers[layer].push_back(std::move(item));
+        layers[static_cast<std::size_t>(layer)].push_back(std::move(item));
     }
     for (auto& l : layers)
         std::stable_sort(l.begin(), l.end(), [](const Item& a, const Item& b) {
@@ -223,28 +356,45 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const double degPerRad = 180.0 / M_PI;
-    (void)degPerRad;
     // Pixels per nautical mile at the centre: 1852 m of the earth at the chart scale.
     const double pxPerNm = ctx.projection.GetInit().scale ? 1852.0 * ctx.projection.GetInit().ppmX / ctx.projection.GetInit().scale : 0;
 
-    std::vector<std::pair<const Item*, const Text*>> texts;
-    for (int layer = 0; layer < 10; ++layer) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (const Item& item : layers[layer]) {
-            const Presentation* pres = item.pending->presentation.get();
-            if (!pres) continue;
-            detail::PaintEnv env;
+    detail::PaintEnv env;
+    const Presentation* envFor = nullptr;
+    const auto envOf = [&](const Presentation* pres) -> detail::PaintEnv& {
+        if (pres != envFor) {
+            envFor = pres;
             env.painter = &painter;
             env.colours = &pres->colours();
             env.pixelsPerMm = pres->ResolutionX() / 1000.0;
             env.pixelsPerNm = pxPerNm;
             env.chartRotationDeg = ctx.viewport.GetRotation();
             env.fonts = &pres->fonts();
-            const auto& o = item.pending->object;
+            env.library = lib;
+            env.cache = m_cache.get();
+        }
+        return env;
+    };
+
+    struct PendingText {
+        const Item* item = nullptr;
+        const Text* text = nullptr;
+        QPointF at;
+        int rank = 0;
+    };
+    std::vector<PendingText> texts;
+    Occupancy occupied(ctx.size);
+    for (int layer = 0; layer < 10; ++layer) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const Item& item : layers[static_cast<std::size_t>(layer)]) {
+            const Presentation* pres = item.pending->presentation.get();
+            if (!pres) continue;
+            detail::PaintEnv& e = envOf(pres);
+            const auto& po = *item.pending;
+            const auto& o = po.object;
             QPainterPath areaPath;
             const bool filled = std::any_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
-                                            [](const Instruction& i) { return std::holds_alternative<AreaFill>(i) || std::holds_alternative<AreaHatch>(i); });
+                                            [](const Instruction& i) { return std::holds_alternative<AreaFill>(i) || std::holds_alternative<AreaPattern>(i); });
             if (o.primitive == Primitive::Area && filled) {
                 areaPath.setFillRule(Qt::OddEvenFill);
                 for (const auto& ring : item.parts) {
@@ -252,50 +402,98 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     areaPath.closeSubpath();
                 }
             }
-            const QPointF anchor = anchorPoint(item);
+            std::optional<QPointF> anchorCache;   // computed when an instruction needs it
+            const auto anchor = [&]() {
+                if (!anchorCache) anchorCache = anchorPoint(item, screen);
+                return *anchorCache;
+            };
+            const std::int32_t priority = item.symbolisation.displayPriority;
             for (const Instruction& ins : item.symbolisation.instructions) {
                 if (const auto* f = std::get_if<AreaFill>(&ins)) {
-                    if (o.primitive == Primitive::Area) detail::paintAreaFill(env, areaPath, *f);
-                } else if (const auto* h = std::get_if<AreaHatch>(&ins)) {
-                    if (o.primitive == Primitive::Area) detail::paintAreaHatch(env, areaPath, *h);
+                    if (o.primitive != Primitive::Area) continue;
+                    detail::paintAreaFill(e, areaPath, *f);
+                    if (auto* r = record(po, DrawRecord::Kind::AreaFill, DrawRecord::Hidden::No, list ? std::string(colourTokenName(f->colour)) : std::string())) r->colour = f->colour;
+                } else if (const auto* ap = std::get_if<AreaPattern>(&ins)) {
+                    if (o.primitive != Primitive::Area) continue;
+                    detail::paintAreaPattern(e, areaPath, *ap);
+                    record(po, DrawRecord::Kind::AreaPattern, DrawRecord::Hidden::No, list ? patternName(*ap, lib) : std::string());
                 } else if (const auto* ls = std::get_if<LineStyle>(&ins)) {
-                    if (o.primitive == Primitive::Area || o.primitive == Primitive::Line) {
-                        detail::paintLines(env, item.parts, *ls);
-                    }
+                    if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
+                    detail::paintLines(e, item.parts, *ls);
+                    if (auto* r = record(po, DrawRecord::Kind::Line, DrawRecord::Hidden::No, list ? linePatternName(ls->pattern) : "")) r->colour = ls->colour;
+                } else if (const auto* cl = std::get_if<ComplexLine>(&ins)) {
+                    if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
+                    detail::paintComplexLines(e, item.parts, *cl);
+                    record(po, DrawRecord::Kind::ComplexLine, DrawRecord::Hidden::No, list ? lineStyleName(*cl, lib) : std::string());
                 } else if (const auto* sy = std::get_if<Symbol>(&ins)) {
+                    const auto paintAt = [&](QPointF at) {
+                        const QRectF box = detail::paintSymbol(e, at, *sy);
+                        if (auto* r = record(po, DrawRecord::Kind::Symbol, DrawRecord::Hidden::No, list ? symbolName(*sy, lib) : std::string())) {
+                            r->box = box;
+                            r->displayPriority = priority;
+                            r->rotationDeg = sy->rotationDeg;
+                            r->trueBearing = sy->trueBearing;
+                        }
+                    };
                     if (o.primitive == Primitive::PointSet) {
                         for (const auto& part : item.parts)
-                            for (const QPointF& pt : part) detail::paintSymbol(env, pt, *sy);
+                            for (const QPointF& pt : part)
+                                if (picture.contains(pt)) paintAt(pt);
                     } else {
-                        detail::paintSymbol(env, anchor, *sy);
+                        paintAt(anchor());
                     }
                 } else if (const auto* snd = std::get_if<Sounding>(&ins)) {
-                    QPointF at = anchor;
-                    if (snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size())
-                        at = item.parts[0][snd->pointIndex];
-                    if (picture.contains(at)) detail::paintSounding(env, at, snd->depthM, snd->colour);
+                    const bool ownPoint = snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size();
+                    const QPointF at = ownPoint ? item.parts[0][snd->pointIndex] : anchor();
+                    if (!picture.contains(at)) continue;
+                    const QRectF box = detail::paintSounding(e, at, *snd);
+                    occupied.take(box);
+                    if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, list ? detail::soundingText(snd->depthM) : std::string())) {
+                        r->box = box;
+                        r->colour = snd->colour;
+                    }
                 } else if (const auto* sec = std::get_if<LightSector>(&ins)) {
-                    detail::paintLightSector(env, anchor, *sec);
+                    detail::paintLightSector(e, anchor(), *sec);
+                    record(po, DrawRecord::Kind::LightSector, DrawRecord::Hidden::No, sec->directional ? "directional" : "sector");
                 } else if (const auto* tx = std::get_if<Text>(&ins)) {
-                    texts.emplace_back(&item, tx);
+                    texts.push_back({&item, tx, anchor(), textRank(tx->group)});
                 }
             }
         }
         if (layer == 8) {
-            // Chart texts lie above every chart layer below 9 and below the listeners of 8100.
-            for (const auto& [item, text] : texts) {
-                const Presentation* pres = item->pending->presentation.get();
-                detail::PaintEnv env;
-                env.painter = &painter;
-                env.colours = &pres->colours();
-                env.pixelsPerMm = pres->ResolutionX() / 1000.0;
-                env.fonts = &pres->fonts();
-                detail::paintText(env, anchorPoint(*item), *text);
+            // Chart texts lie above every chart layer below 9 and below the listeners of 8100. Texts of
+            // higher rank are placed first; a text that would overprint one placed before is left out.
+            std::stable_sort(texts.begin(), texts.end(), [](const PendingText& x, const PendingText& y) {
+                if (x.rank != y.rank) return x.rank < y.rank;
+                return x.item->symbolisation.displayPriority > y.item->symbolisation.displayPriority;
+            });
+            for (const PendingText& pt : texts) {
+                const auto& po = *pt.item->pending;
+                detail::PaintEnv& e = envOf(po.presentation.get());
+                DrawRecord::Hidden why = DrawRecord::Hidden::No;
+                detail::TextLayout layout;
+                if (!isTextGroupShown(pt.text->group, mariner)) {
+                    why = DrawRecord::Hidden::TextGroup;
+                } else {
+                    layout = detail::layoutText(e, pt.at, *pt.text);
+                    if (!layout.box.intersects(screen)) why = DrawRecord::Hidden::OutsidePicture;
+                    else if (!occupied.free(layout.box)) why = DrawRecord::Hidden::Overprint;
+                }
+                if (why == DrawRecord::Hidden::No) {
+                    occupied.take(layout.box);
+                    detail::paintText(e, layout, pt.text->colour);
+                }
+                if (auto* r = record(po, DrawRecord::Kind::Text, why, list ? pt.text->text : std::string())) {
+                    r->box = layout.box;
+                    r->textGroup = pt.text->group;
+                    r->colour = pt.text->colour;
+                    r->displayPriority = pt.item->symbolisation.displayPriority;
+                }
             }
             texts.clear();
         }
-        m_layerMs[layer] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        (void)raise(&painter, kDrawEventPriorities[layer]);
+        m_layerMs[static_cast<std::size_t>(layer)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)]);
     }
     painter.restore();
 
@@ -311,7 +509,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             GeoInfo::DrawnCell drawn;
             drawn.database = db;
             drawn.cell = *record;
-            const auto s = safety.find(key);
+            const auto s = safety.find(CellKey{key.first, key.second});
             drawn.safetyContourM = s == safety.end() ? kNoSafetyContour : s->second;
             QRegion region;
             if (GetCoverageRegion(db, record->guid(), ctx, region) == com::S_OK) {
@@ -336,6 +534,44 @@ com::HRESULT Player::EndPlay(DrawContext& ctx)
     return com::S_OK;
 }
 
+namespace {
+
+// A ring in picture pixels clipped to the box around the picture (Sutherland-Hodgman): what matters of it for
+// the picture, in coordinates a region can hold (at tiny scales a ring reaches billions of pixels out).
+QPolygon clippedRing(const std::vector<GeoPoint>& ring, const DrawContext& ctx, const QRectF& box)
+{
+    std::vector<QPointF> points;
+    points.reserve(ring.size());
+    for (const GeoPoint& g : ring) points.push_back(ctx.toPixel(g));
+    const auto clip = [&](auto inside, auto cross) {
+        if (points.empty()) return;
+        std::vector<QPointF> kept;
+        QPointF previous = points.back();
+        for (const QPointF& p : points) {
+            if (inside(p)) {
+                if (!inside(previous)) kept.push_back(cross(previous, p));
+                kept.push_back(p);
+            } else if (inside(previous)) {
+                kept.push_back(cross(previous, p));
+            }
+            previous = p;
+        }
+        points = std::move(kept);
+    };
+    const auto atX = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+    const auto atY = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    clip([&](QPointF p) { return p.x() >= box.left(); }, [&](QPointF a, QPointF b) { return atX(a, b, box.left()); });
+    clip([&](QPointF p) { return p.x() <= box.right(); }, [&](QPointF a, QPointF b) { return atX(a, b, box.right()); });
+    clip([&](QPointF p) { return p.y() >= box.top(); }, [&](QPointF a, QPointF b) { return atY(a, b, box.top()); });
+    clip([&](QPointF p) { return p.y() <= box.bottom(); }, [&](QPointF a, QPointF b) { return atY(a, b, box.bottom()); });
+    QPolygon out;
+    out.reserve(static_cast<int>(points.size()));
+    for (const QPointF& p : points) out << QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    return out;
+}
+
+}  // namespace
+
 com::HRESULT Player::GetCoverageRegion(const ChartDatabasePtr& db, const com::Guid& cell, const DrawContext& ctx, QRegion& out) const
 {
     out = QRegion();
@@ -349,15 +585,10 @@ com::HRESULT Player::GetCoverageRegion(const ChartDatabasePtr& db, const com::Gu
     if (polys.empty()) {
         polys.push_back({rectangleRing(record->extent), {}});
     }
+    const QRectF box(-256, -256, ctx.size.width() + 512, ctx.size.height() + 512);
     for (const auto& poly : polys) {
-        QPolygon outer;
-        for (const GeoPoint& g : poly.outer) outer << ctx.toPixel(g).toPoint();
-        QRegion r(outer, Qt::OddEvenFill);
-        for (const auto& hole : poly.holes) {
-            QPolygon h;
-            for (const GeoPoint& g : hole) h << ctx.toPixel(g).toPoint();
-            r -= QRegion(h, Qt::OddEvenFill);
-        }
+        QRegion r(clippedRing(poly.outer, ctx, box), Qt::OddEvenFill);
+        for (const auto& hole : poly.holes) r -= QRegion(clippedRing(hole, ctx, box), Qt::OddEvenFill);
         out += r;
     }
     return com::S_OK;

@@ -5,7 +5,19 @@
 // after each layer, in rising order. A listener that paints at 5100 is above the depth areas, contours and
 // soundings and below buoys, lights and chart text; one at 8100 is above chart text.
 //
-// Objects of supplementary data sets switched off (ChartDatabase::SetSupplementaryState) are not drawn.
+// Objects of supplementary data sets switched off (ChartDatabase::SetSupplementaryState) are not drawn, nor
+// objects whose SCAMIN is larger than the display scale's denominator. Chart texts are decluttered: no two
+// texts overprint; soundings always stay, then light descriptions and important text, names of aids, other
+// names and the remaining texts, a text of lower rank being left out where it would overprint one of
+// higher rank. When the picture holds cells of different compilation scales, the coverage of a cell shown
+// at a larger scale than compiled carries the S-52 overscale pattern, and the player reports how far the
+// picture is overscaled (LastOverscaleFactor).
+//
+// Symbols, patterns and line styles come from the presentation library (S52Library.h), drawn at the
+// presentation's pixels per metre; their renderings are cached per palette in the player.
+//
+// A draw context may carry a DrawList: Play then records every instruction it drew and every object or
+// text it left out (DrawList.h).
 //
 // Device coordinates of the events' painter are picture pixels (origin top left, y down).
 //
@@ -25,6 +37,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +46,7 @@
 
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/DisplayCategory.h"
+#include "platform/chartengine/DrawList.h"
 #include "platform/chartengine/GeoInfo.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/chartengine/Presentation.h"
@@ -43,6 +57,10 @@
 class QPainter;
 
 namespace orveld::chartengine {
+
+namespace detail {
+class SymbolCache;
+}
 
 // _IGeoDrawEvents: dispid 1 (device context, priority), dispid 2 reserved.
 class IGeoDrawEvents {
@@ -72,6 +90,7 @@ public:
     GeoViewport viewport;
     com::ComPtr<GeoInfo> info;                  // recorded by Play when set
     com::ComPtr<DisplayCategory> category;      // the view's display category (class list); none = all classes
+    DrawList* drawList = nullptr;               // when set, Play records what it drew (emptied first)
 
     std::vector<PendingObject> pending;         // filled by QueryDrawExt, emptied by EndPlay
 
@@ -84,6 +103,9 @@ public:
 
 class Player : public com::RefCounted {
 public:
+    Player();
+    ~Player() override;
+
     // Connects a listener; returns its cookie (never 0).
     std::uint32_t Advise(IGeoDrawEvents* sink);
     // S_OK, or E_INVALIDARG for an unknown cookie.
@@ -96,8 +118,13 @@ public:
     com::HRESULT EndPlay(DrawContext& ctx);
 
     // The coverage of a cell in picture pixels (the regions the views combine for data limit and scale
-    // boundaries). E_INVALIDARG for an unknown cell.
+    // boundaries), clipped to the picture and a margin of 256 pixels: at tiny scales a cell's outline lies
+    // further out than a region's coordinates reach. E_INVALIDARG for an unknown cell.
     com::HRESULT GetCoverageRegion(const ChartDatabasePtr& db, const com::Guid& cell, const DrawContext& ctx, QRegion& out) const;
+
+    // How many times larger than compiled the last Play showed its largest-scale cell (1: not overscaled);
+    // the chart view's overscale indication.
+    [[nodiscard]] double LastOverscaleFactor() const { return m_overscale; }
 
     // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
@@ -109,6 +136,8 @@ private:
     std::map<std::uint32_t, IGeoDrawEvents*> m_sinks;   // guarded by m_mutex
     std::uint32_t m_nextCookie = 1;                     // guarded by m_mutex
     std::array<double, 10> m_layerMs{};
+    double m_overscale = 1.0;
+    std::unique_ptr<detail::SymbolCache> m_cache;   // used by Play only (one thread at a time)
 };
 
 }  // namespace orveld::chartengine

@@ -11,6 +11,7 @@
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/Player.h"
 #include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/detail/Surroundings.h"
 
 namespace orveld::chartengine {
 
@@ -25,6 +26,17 @@ std::optional<double> propDouble(const DrawProperties& props, std::int32_t code)
     const auto v = it->second.toDouble();
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
+}
+
+// An int32 list property (a byte array of little-endian int32 values).
+std::vector<std::int32_t> propList(const DrawProperties& props, std::int32_t code)
+{
+    std::vector<std::int32_t> out;
+    const auto it = props.find(code);
+    if (it == props.end() || !it->second.array()) return out;
+    const com::ByteArray& bytes = *it->second.array();
+    for (std::size_t i = 0; i + 4 <= bytes.size() && out.size() < 4096; i += 4) out.push_back(bytes.int32At(i));
+    return out;
 }
 
 bool categoryDraws(const DrawContext& ctx, std::int32_t classCode)
@@ -47,6 +59,14 @@ MarinerSettings marinerFromProperties(const DrawProperties& props, MarinerSettin
     }
     if (auto v = propDouble(props, drawprop::kTwoShades)) m.twoShades = *v != 0;
     if (auto v = propDouble(props, drawprop::kShowText)) m.showText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kSymbolizedBoundaries)) m.symbolizedBoundaries = *v != 0;
+    if (auto v = propDouble(props, drawprop::kImportantText)) m.importantText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kOtherText)) m.otherText = *v != 0;
+    if (auto v = propDouble(props, drawprop::kShallowPattern)) m.shallowPattern = *v != 0;
+    if (auto v = propDouble(props, drawprop::kFullLengthSectors)) m.fullLengthSectors = *v != 0;
+    if (auto v = propDouble(props, drawprop::kDataQuality)) m.dataQuality = *v != 0;
+    if (props.contains(drawprop::kHiddenTextGroups)) m.hiddenTextGroups = propList(props, drawprop::kHiddenTextGroups);
+    if (props.contains(drawprop::kHiddenViewingGroups)) m.hiddenViewingGroups = propList(props, drawprop::kHiddenViewingGroups);
     return m;
 }
 
@@ -179,12 +199,25 @@ com::HRESULT Presentation::GetVisibleObjectsExt(const std::vector<GeoQuery*>& qu
         if (!q) return com::E_POINTER;
     const auto area = ctx.visibleArea();
     if (!area) return com::E_UNEXPECTED;
-    const MarinerSettings mariner = marinerFromProperties(props);
-    for (auto& o : GetVisibleObjects(queries, *area)) {
-        if (!categoryDraws(ctx, o.classCode)) continue;
-        const Symbolisation s = symbolise(o, SymbolContext{mariner, mariner.safetyContourM});
-        if (isDrawn(s, mariner)) out.m_objects.push_back(std::move(o));
+    MarinerSettings mariner = marinerFromProperties(props);
+    if (props.find(drawprop::kSimplifiedSymbols) == props.end()) mariner.symbolSet = m_symbolSet;
+    const double displayScale = ctx.projection.GetInit().scale;
+    // Judged as the player draws them: with the cells' safety contours and the objects' surroundings.
+    std::vector<GeoObject> objects = GetVisibleObjects(queries, *area);
+    detail::Surroundings surroundings;
+    for (const auto& o : objects) surroundings.add(nullptr, o);
+    surroundings.finish(mariner.safetyContourM);
+    std::vector<bool> keep(objects.size(), false);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const GeoObject& o = objects[i];
+        if (!categoryDraws(ctx, o.classCode) || isHiddenByScamin(o, displayScale)) continue;
+        SymbolContext sc;
+        sc.mariner = mariner;
+        surroundings.apply(nullptr, o, sc);
+        keep[i] = isDrawn(symbolise(o, sc), mariner);
     }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (keep[i]) out.m_objects.push_back(std::move(objects[i]));
     return out.m_objects.empty() ? com::S_FALSE : com::S_OK;
 }
 
@@ -192,6 +225,7 @@ com::HRESULT PresentationLibrary::Create(const com::Guid& topic, std::string_vie
                                          com::ComPtr<Presentation>& out)
 {
     if (!isKnownPresentationName(name)) return com::E_INVALIDARG;
+    if (!S52Library::builtIn(&m_lastError)) return com::E_FAIL;
     out = com::makeComObject<Presentation>(topic, std::string(name), resolutionX, resolutionY);
     m_presentations.push_back(out);
     return com::S_OK;

@@ -60,6 +60,15 @@ inline constexpr std::int32_t kSafetyDepth = 7;       // R4 metres
 inline constexpr std::int32_t kDisplayCategory = 10;  // I4 0 base, 1 standard, 2 other, 3 named (as other)
 inline constexpr std::int32_t kTwoShades = 80;        // I4, 1 = two depth shades
 inline constexpr std::int32_t kShowText = 81;         // I4, 0 hides text
+// The engine's own presentation switches (absent: the default in brackets).
+inline constexpr std::int32_t kSymbolizedBoundaries = 103;  // I4, 0 = plain area boundaries (1)
+inline constexpr std::int32_t kImportantText = 104;         // I4, 0 hides text groups 10..19 (1)
+inline constexpr std::int32_t kOtherText = 105;             // I4, 0 hides text groups 20..99 (1)
+inline constexpr std::int32_t kHiddenTextGroups = 106;      // byte array of int32 S-52 text groups switched off
+inline constexpr std::int32_t kHiddenViewingGroups = 107;   // byte array of int32 S-52 viewing groups switched off
+inline constexpr std::int32_t kShallowPattern = 108;        // I4, 1 = hatch water shallower than the safety contour (0)
+inline constexpr std::int32_t kFullLengthSectors = 109;     // I4, 1 = light sector legs to the nominal range (0)
+inline constexpr std::int32_t kDataQuality = 110;           // I4, 1 = zones of confidence patterns (0)
 }  // namespace drawprop
 
 // The mariner settings a property table asks for, over the defaults.
@@ -127,7 +136,9 @@ public:
     // E_POINTER for a null query; the result of the last query otherwise (S_FALSE when none matched).
     com::HRESULT QueryDrawExt(const std::vector<GeoQuery*>& queries, DrawContext& ctx, const DrawProperties& props);
 
-    // The objects of the queries within the context's picture that the context's display category draws.
+    // The objects of the queries within the context's picture that the player would draw: within the
+    // context's display category and the property table's mariner settings (category, viewing groups,
+    // SCAMIN at the picture's scale), judged with their surroundings as in Play.
     class ObjectEnum {
     public:
         void Open() { m_next = 0; }
@@ -156,7 +167,8 @@ private:
 
 class PresentationLibrary {
 public:
-    // E_INVALIDARG for an unknown name, E_POINTER never (out is a reference); S_OK with a new presentation.
+    // E_INVALIDARG for an unknown name, E_POINTER never (out is a reference); E_FAIL when the engine's S-52
+    // presentation library is damaged (GetLastError() says where); S_OK with a new presentation.
     com::HRESULT Create(const com::Guid& topic, std::string_view name, double resolutionX, double resolutionY,
                         com::ComPtr<Presentation>& out);
 
@@ -168,9 +180,12 @@ public:
     // E_INVALIDARG for a type outside 0..4, E_FAIL when no presentation exists.
     com::HRESULT BuildPalette(std::int32_t type, Palette& out, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 
+    [[nodiscard]] const std::string& GetLastError() const { return m_lastError; }
+
 private:
     std::vector<com::ComPtr<Presentation>> m_presentations;
     std::filesystem::path m_paletteFile;
+    std::string m_lastError;
 };
 
 }  // namespace orveld::chartengine

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::optional<std::int32_t> toInt32() const;
     // Text form: numbers in their shortest decimal form, the text itself, "" for empty and arrays.
     [[nodiscard]] std::string toString() const;
+    // The text payload without a copy (nullptr when the variant holds no text).
+    [[nodiscard]] const std::string* text() const { return std::get_if<std::string>(&m_value); }
     // The array payload (nullptr when the variant is not an array).
     [[nodiscard]] const ByteArray* array() const { return std::get_if<ByteArray>(&m_value); }
 

@@ -148,7 +148,7 @@ TEST_F(WaypointTurnTest, StraightOnAndRadiusDefaults)
     };
     for (const Case& c : cases) {
         auto route = makeRoute(deg(5, 50), {{40, 10}, {c.courseOut, 10}}, c.radius);
-        route->def_turn_radius = c.defaultRadius;
+        route->def_turn = c.defaultRadius;
         computeAll(*route);
         const WP_typ& wp = route->wp[1];
         EXPECT_EQ(wp.turn_warn, 0) << c.name;
@@ -245,7 +245,7 @@ TEST_F(WaypointTurnTest, TrackControlMinimumRadiusMarksTheTurnButKeepsItsPoints)
     const Case cases[] = {{20, 50, true}, {30, 10, false}, {0, 20, true}, {0, 30, false}};
     for (const Case& c : cases) {
         auto route = makeRoute(deg(10, 59), {{0, 10}, {30, 10}}, c.radius);
-        route->def_turn_radius = c.defaultRadius;
+        route->def_turn = c.defaultRadius;
         host.trackControl = true;
         host.radiusMin = 30;
         computeAll(*route);

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
         resetProgramState();
+        installTestCharts();
         serial::clearDevicePaths();
         for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });

@@ -18,6 +18,10 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/geodesy/GeoPoint.h"
 #include "platform/keyboard/OptionalLibraries.h"
 #include "platform/os/MessageBox.h"
@@ -316,6 +320,43 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     while (!windows.empty()) windows.pop_back();
     EXPECT_EQ(GetAlarmManager(), nullptr);
     EXPECT_EQ(sensorLinks().alerts, nullptr);
+}
+
+TEST_F(MainWindowStartupTest, ObjectDatabaseOpensAtStartUpAndRecordsTheOwnTrack) {
+    home.writeFile("Mirrow.ini", kConfiguredShip);
+    TForm1 form;
+    form.show();
+    startUp(form);
+    EXPECT_TRUE(home.exists("Data_A/id.dat"));
+    EXPECT_TRUE(home.exists("Replay/aisinfo.dat"));
+    EXPECT_TRUE(objectDatabase().IsOpen());
+    EXPECT_GE(objectDatabase().StationRouteIdBase, 500000000u);
+    EXPECT_EQ(userObjects().AllocateObjectId(kObjectTrack), 1001u);   // the interface is installed
+
+    // A fix of position sensor 1 becomes the position in use on the 100 ms tick; the 10 s tick then
+    // starts the day's track, and the supervision records it once a minute while the ship makes way.
+    PositionSourceSlot& gps = ownShipState().positionSlot[0];
+    gps.position = GeoPoint{deg2nrm(10.5), deg2nrm(59.5)};
+    gps.fixQuality = 1;
+    gps.sog = 11.0;
+    form.positionSeen = true;
+    form.iTimers1Timer1();
+    EXPECT_DOUBLE_EQ(ownShipState().speedInUse, 11.0);
+    form.iTimers1Timer4();
+    const std::int32_t track = settingsImage().get(TrackRecordingFields::running_track_id);
+    ASSERT_EQ(track, 1001);
+    UserObjectRecord r;
+    ASSERT_TRUE(userObjects().ReadObjectRecord(kObjectTrack, 1001, r));
+    EXPECT_EQ(r.firstLatitude(), 35700000);
+
+    form.ExitExecute();   // the running track's record is brought up to date, then the database closes
+    EXPECT_FALSE(objectDatabase().IsOpen());
+    objectDatabase().OpenUserDatabase(userDatabaseNames(home.path()));
+    ASSERT_TRUE(objectDatabase().ReadObject(kObjectTrack, 1001, r));
+    EXPECT_EQ(r.lastLatitude(), 35700000);
+    UserPointRecord p;
+    EXPECT_TRUE(userObjects().ReadPointRecord(1001, 2, p));   // the start's point and the exit's
+    objectDatabase().CloseUserDatabase();
 }
 
 TEST_F(MainWindowStartupTest, SupervisionCountsTheDataAgesDownAndTellsTheAlertManager) {

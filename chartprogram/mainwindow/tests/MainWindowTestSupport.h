@@ -17,6 +17,9 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/TrackRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,9 @@ inline void resetProgramState() {
     resetSensorTimeoutsForTesting();
     resetOwnShipStateForTesting();
     inputParser().reset();
+    resetObjectDatabaseForTesting();
+    resetTrackRecorderForTesting();
+    resetRouteBuffersForTesting();
 }
 
 // Runs the start-up ticks of the once-a-second timer until the start-up has finished.

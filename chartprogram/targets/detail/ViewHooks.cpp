@@ -1,27 +1,13 @@
 #include "chartprogram/targets/detail/ViewHooks.h"
 
-#include <mutex>
-
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInterfaces.h"
 
 namespace orveld::targets::detail {
 
-void SetViewRadarOverlay(MapView& view, bool on)
-{
-    view.radarOverlay = on ? 1 : 0;
-    if (on)
-        if (RadarOverlayManager* radar = RadarManager3()) radar->ApplyEchoColour();
-}
+void SetViewRadarOverlay(MapView& view, bool on) { view.SetRadarOverlay(on ? 1 : 0); }
 
-void RenderViewRadarOverlay(MapView& view)
-{
-    if (!view.initialised || view.bkStopping || !view.radarLock || view.radarOverlay == 0) return;
-    RadarOverlayManager* radar = RadarManager3();
-    if (!radar) return;
-    std::lock_guard lock(*view.radarLock);
-    (void)radar->RenderImage(view.front.image);
-}
+void RenderViewRadarOverlay(MapView& view) { view.RenderRadarOverlay(); }
 
 ViewSnapshot SnapshotView(const MapView& view)
 {

@@ -108,3 +108,54 @@ TEST(Presentation, DrawWithStyleDrawsBackdropAndBoundaries)
 
 }  // namespace
 }  // namespace orveld::chartengine
+
+namespace orveld::chartengine {
+namespace {
+
+TEST(Presentation, DrawPropertiesSetTheMarinersChoices)
+{
+    // Absent properties keep the defaults.
+    const MarinerSettings defaults = marinerFromProperties({});
+    EXPECT_TRUE(defaults.symbolizedBoundaries);
+    EXPECT_TRUE(defaults.importantText);
+    EXPECT_TRUE(defaults.otherText);
+    EXPECT_FALSE(defaults.shallowPattern);
+    EXPECT_FALSE(defaults.fullLengthSectors);
+    EXPECT_FALSE(defaults.dataQuality);
+    EXPECT_EQ(defaults.symbolSet, SymbolSet::Fullsym);
+
+    com::ByteArray textGroups;
+    textGroups.appendInt32(26);
+    textGroups.appendInt32(23);
+    com::ByteArray viewingGroups;
+    viewingGroups.appendInt32(33010);
+    const DrawProperties props{
+        {drawprop::kSimplifiedSymbols, com::Variant::fromInt32(1)},   {drawprop::kDisplayCategory, com::Variant::fromInt32(0)},
+        {drawprop::kSymbolizedBoundaries, com::Variant::fromInt32(0)}, {drawprop::kImportantText, com::Variant::fromInt32(0)},
+        {drawprop::kOtherText, com::Variant::fromInt32(0)},            {drawprop::kShallowPattern, com::Variant::fromInt32(1)},
+        {drawprop::kFullLengthSectors, com::Variant::fromInt32(1)},    {drawprop::kDataQuality, com::Variant::fromInt32(1)},
+        {drawprop::kHiddenTextGroups, com::Variant::fromBytes(textGroups)},
+        {drawprop::kHiddenViewingGroups, com::Variant::fromBytes(viewingGroups)},
+    };
+    const MarinerSettings m = marinerFromProperties(props);
+    EXPECT_EQ(m.symbolSet, SymbolSet::Simpsym);
+    EXPECT_EQ(m.category, DisplayBase::Base);
+    EXPECT_FALSE(m.symbolizedBoundaries);
+    EXPECT_FALSE(m.importantText);
+    EXPECT_FALSE(m.otherText);
+    EXPECT_TRUE(m.shallowPattern);
+    EXPECT_TRUE(m.fullLengthSectors);
+    EXPECT_TRUE(m.dataQuality);
+    EXPECT_EQ(m.hiddenTextGroups, (std::vector<std::int32_t>{26, 23}));
+    EXPECT_EQ(m.hiddenViewingGroups, std::vector<std::int32_t>{33010});
+    // A group list that is no byte array, or has a broken last record, gives what it can.
+    com::ByteArray odd(6);
+    odd.setInt32(0, 21);
+    const MarinerSettings partial =
+        marinerFromProperties({{drawprop::kHiddenTextGroups, com::Variant::fromBytes(odd)}, {drawprop::kHiddenViewingGroups, com::Variant::fromInt32(5)}});
+    EXPECT_EQ(partial.hiddenTextGroups, std::vector<std::int32_t>{21});
+    EXPECT_TRUE(partial.hiddenViewingGroups.empty());
+}
+
+}  // namespace
+}  // namespace orveld::chartengine

@@ -1,0 +1,103 @@
+// What the main window and the chart window call of the user-object subsystem: the object database's
+// records and services, track recording, track-to-route conversion and the route model's leg and ETA
+// window. The route records and the two route buffers themselves are RouteTypes.h and RouteBuffers.h.
+// The user-object subsystem implements this interface and the main window installs it with
+// setUserObjects(); until then userObjects() answers with a stand-in that stores nothing and finds
+// nothing. Later parts of the subsystem (drawing and picking of stored objects, route files, logs,
+// replay, transfer, the object dialogs) add their operations here.
+//
+// Thread safety: main thread only. Ownership: the installer keeps the object alive while installed.
+//
+// Example:
+//   if (orveld::userObjects().AddTrackPoint()) ...
+//   orveld::UserObjectRecord route;
+//   if (orveld::userObjects().ReadObjectRecord(orveld::kObjectRoute, id, route)) ...
+#pragma once
+
+#include "chartprogram/common/UserObjectRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orveld {
+
+// The tagged fields at the head of an object's info text.
+struct ObjectInfoTags {
+    std::string from;             // "{FR}"
+    std::string to;               // "{TO}"
+    std::string owner;            // "{OW}"
+    std::string tag;              // "{TG}"
+    std::string serviceRouteId;   // "{SW}", the weather-routing service's route id
+};
+
+class UserObjects {
+public:
+    virtual ~UserObjects() = default;
+
+    // ---- object records (kind, id) --------------------------------------------------------------
+    virtual bool ReadObjectRecord(std::uint16_t kind, std::uint32_t id, UserObjectRecord& out) { return false; }
+    virtual bool ReadObjectRecordById(std::uint32_t id, UserObjectRecord& out) { return false; }
+    // Adds an object record; with stepOnDuplicate a first position that another object of the kind has
+    // already is moved one unit east until the record is accepted (the record then holds the stored
+    // position). Returns the database status (0 stored, 2 a duplicate key).
+    virtual int AddObjectRecord(UserObjectRecord& record, bool stepOnDuplicate) { return -1; }
+    // Rewrites the stored record of the same kind and id.
+    virtual bool RewriteObjectRecord(const UserObjectRecord& record) { return false; }
+    virtual bool DeleteObjectRecord(std::uint16_t kind, std::uint32_t id) { return false; }
+
+    // ---- point records (owner, sequence) ----------------------------------------------------------
+    virtual bool ReadPointRecord(std::uint32_t owner, std::uint16_t sequence, UserPointRecord& out) { return false; }
+    // The owner's point after (before) the one in `point`; false at the owner's end.
+    virtual bool NextPointRecord(UserPointRecord& point) { return false; }
+    virtual bool PreviousPointRecord(UserPointRecord& point) { return false; }
+    virtual int AddPointRecord(const UserPointRecord& point) { return -1; }
+    virtual bool RewritePointRecord(const UserPointRecord& point) { return false; }
+    virtual bool DeletePointRecord(std::uint32_t owner, std::uint16_t sequence) { return false; }
+    // Moves a point to another sequence number of its owner (false when the new number is taken).
+    virtual bool RenumberPointRecord(std::uint32_t owner, std::uint16_t from, std::uint16_t to) { return false; }
+
+    // ---- info records (owner, sequence) -------------------------------------------------------------
+    // At most 4792 characters of the text (a record read is at most 4800 bytes).
+    virtual bool ReadInfoText(std::uint32_t owner, std::uint16_t sequence, std::string& text) { return false; }
+    // Rewrites or adds the info record; the text is cut to 4799 characters.
+    virtual bool WriteInfoText(std::uint32_t owner, std::uint16_t sequence, std::string_view text) { return false; }
+    virtual bool DeleteInfoRecord(std::uint32_t owner, std::uint16_t sequence) { return false; }
+
+    // ---- object database services -------------------------------------------------------------------
+    // A new object id for a kind code (1 track, 2 route, 3 line or area, 4 target track, 5 symbol,
+    // 6 to 8 shapes, 9 line, 10 route index line); 0 when the database is not open.
+    virtual std::uint32_t AllocateObjectId(int kindCode) { return 0; }
+    // Stores a point: rewrites the record with its key, else adds it. True when it was added.
+    virtual bool SavePointRecord(const UserPointRecord& point) { return false; }
+    // The route's info record (route id, 1): true and the five tagged fields, or false.
+    virtual bool ReadObjectInfo(std::uint32_t routeId, ObjectInfoTags& tags) { return false; }
+    // Deletes an object with its points and info texts (a route also with its index-line objects);
+    // recent past tracks are kept, with one notice per command while the notice flag is set.
+    virtual void DeleteUserObject(int kind, std::uint32_t id) {}
+    [[nodiscard]] virtual bool KeptTrackNoticePending() const { return false; }
+    virtual void SetKeptTrackNoticePending(bool pending) {}
+
+    // ---- track recording ---------------------------------------------------------------------------
+    // Stores the own ship's present values as a point of the running track; false without a position.
+    virtual bool AddTrackPoint() { return false; }
+    virtual void SaveTrackPosition() {}
+    virtual void StartTrack() {}
+
+    // ---- track to route ------------------------------------------------------------------------------
+    // Thins the picked track's points and stores them as a new route of at most 500 waypoints, whose
+    // id becomes EditedRoute's.
+    virtual void SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {}
+
+    // ---- route model and timing ----------------------------------------------------------------------
+    // Recomputes the leg from EditedRoute's slot to the next slot (distance and course).
+    virtual void UpdateLeg(int slot) {}
+    // First and last ETA of the routes (days since 1899-12-30); false when no route has ETAs.
+    virtual bool GetEtaWindow(double& first, double& last) { return false; }
+};
+
+[[nodiscard]] UserObjects& userObjects();
+// Installs the subsystem (null restores the stand-in).
+void setUserObjects(UserObjects* objects);
+
+}  // namespace orveld

@@ -1,0 +1,143 @@
+#include "chartprogram/userobjects/UserObjectsService.h"
+
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/RouteModel.h"
+#include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/userobjects/TrackRecorder.h"
+#include "chartprogram/userobjects/TrackToRoute.h"
+
+namespace orveld {
+namespace {
+
+namespace st = isam::status;
+
+ObjectDatabase& db() { return objectDatabase(); }
+
+}  // namespace
+
+bool UserObjectsService::ReadObjectRecord(std::uint16_t kind, std::uint32_t id, UserObjectRecord& out) {
+    return db().ReadObject(kind, id, out);
+}
+
+bool UserObjectsService::ReadObjectRecordById(std::uint32_t id, UserObjectRecord& out) {
+    UserObjectRecord found;
+    if (isam::IsamReadByKey(kObjectIdIndex, ObjectIdKey(id), found.bytes) != st::kOk) return false;
+    out = found;
+    return true;
+}
+
+int UserObjectsService::AddObjectRecord(UserObjectRecord& record, bool stepOnDuplicate) {
+    if (stepOnDuplicate) return db().AddObjectRecordStepping(record);
+    return isam::IsamAddRecord(kObjectsFile, record.bytes);
+}
+
+bool UserObjectsService::RewriteObjectRecord(const UserObjectRecord& record) {
+    UserObjectRecord stored;
+    if (isam::IsamReadByKey(kObjectKindIdIndex, ObjectKey(record.kind(), record.id()), stored.bytes) != st::kOk)
+        return false;
+    return isam::IsamRewriteRecord(kObjectsFile, record.bytes) == st::kOk;
+}
+
+bool UserObjectsService::DeleteObjectRecord(std::uint16_t kind, std::uint32_t id) {
+    UserObjectRecord stored;
+    if (isam::IsamReadByKey(kObjectKindIdIndex, ObjectKey(kind, id), stored.bytes) != st::kOk) return false;
+    return isam::IsamDeleteRecord(kObjectsFile) == st::kOk;
+}
+
+bool UserObjectsService::ReadPointRecord(std::uint32_t owner, std::uint16_t sequence, UserPointRecord& out) {
+    UserPointRecord found;
+    if (isam::IsamReadByKey(kPointIndex, PointKey(owner, sequence), found.bytes) != st::kOk) return false;
+    out = found;
+    return true;
+}
+
+bool UserObjectsService::NextPointRecord(UserPointRecord& point) {
+    UserPointRecord found;
+    if (isam::IsamFirstAfter(kPointIndex, PointKey(point.owner(), point.sequence()), found.bytes) != st::kOk ||
+        found.owner() != point.owner())
+        return false;
+    point = found;
+    return true;
+}
+
+bool UserObjectsService::PreviousPointRecord(UserPointRecord& point) {
+    UserPointRecord found;
+    if (isam::IsamLastBefore(kPointIndex, PointKey(point.owner(), point.sequence()), found.bytes) != st::kOk ||
+        found.owner() != point.owner())
+        return false;
+    point = found;
+    return true;
+}
+
+int UserObjectsService::AddPointRecord(const UserPointRecord& point) {
+    return isam::IsamAddRecord(kPointsFile, point.bytes);
+}
+
+bool UserObjectsService::RewritePointRecord(const UserPointRecord& point) {
+    UserPointRecord stored;
+    if (isam::IsamReadByKey(kPointIndex, PointKey(point.owner(), point.sequence()), stored.bytes) != st::kOk)
+        return false;
+    return isam::IsamRewriteRecord(kPointsFile, point.bytes) == st::kOk;
+}
+
+bool UserObjectsService::DeletePointRecord(std::uint32_t owner, std::uint16_t sequence) {
+    UserPointRecord stored;
+    if (isam::IsamReadByKey(kPointIndex, PointKey(owner, sequence), stored.bytes) != st::kOk) return false;
+    return isam::IsamDeleteRecord(kPointsFile) == st::kOk;
+}
+
+bool UserObjectsService::RenumberPointRecord(std::uint32_t owner, std::uint16_t from, std::uint16_t to) {
+    UserPointRecord stored;
+    if (isam::IsamKeyPosition(kPointIndex, PointKey(owner, to)) != 0) return false;
+    if (isam::IsamReadByKey(kPointIndex, PointKey(owner, from), stored.bytes) != st::kOk) return false;
+    stored.setSequence(to);
+    return isam::IsamRewriteRecord(kPointsFile, stored.bytes) == st::kOk;
+}
+
+bool UserObjectsService::ReadInfoText(std::uint32_t owner, std::uint16_t sequence, std::string& text) {
+    return db().ReadInfo(owner, sequence, text);
+}
+
+bool UserObjectsService::WriteInfoText(std::uint32_t owner, std::uint16_t sequence, std::string_view text) {
+    return db().WriteInfo(owner, sequence, text);
+}
+
+bool UserObjectsService::DeleteInfoRecord(std::uint32_t owner, std::uint16_t sequence) {
+    std::array<std::uint8_t, kInfoFixedPart> fixed{};
+    if (isam::IsamReadByKey(kInfoIndex, InfoKey(owner, sequence), fixed) != st::kOk) return false;
+    return isam::IsamDeleteVarRecord(kInfoFile) == st::kOk;
+}
+
+std::uint32_t UserObjectsService::AllocateObjectId(int kindCode) { return db().AllocateObjectId(kindCode); }
+
+bool UserObjectsService::SavePointRecord(const UserPointRecord& point) {
+    db().records().point = point;
+    return db().SavePointRecord();
+}
+
+bool UserObjectsService::ReadObjectInfo(std::uint32_t routeId, ObjectInfoTags& tags) {
+    return db().ReadObjectInfo(routeId, tags);
+}
+
+void UserObjectsService::DeleteUserObject(int kind, std::uint32_t id) { db().DeleteUserObject(kind, id); }
+
+bool UserObjectsService::KeptTrackNoticePending() const { return db().KeptTrackNoticePending; }
+
+void UserObjectsService::SetKeptTrackNoticePending(bool pending) { db().KeptTrackNoticePending = pending; }
+
+bool UserObjectsService::AddTrackPoint() { return trackRecorder().AddTrackPoint(); }
+
+void UserObjectsService::SaveTrackPosition() { trackRecorder().SaveTrackPosition(); }
+
+void UserObjectsService::StartTrack() { trackRecorder().StartTrack(); }
+
+void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {
+    db().records().selectedObject = pickedTrack;
+    (void)orveld::SimplifyObjectPoints();
+}
+
+void UserObjectsService::UpdateLeg(int slot) { (void)orveld::UpdateLeg(slot); }
+
+bool UserObjectsService::GetEtaWindow(double& first, double& last) { return routeTiming().GetEtaWindow(first, last); }
+
+}  // namespace orveld
