@@ -346,10 +346,12 @@ void RadarManager3::CaptureBackground(const QImage& picture)
         // A drawing that never reached the radar layer drew nothing above it: the finished chart is also the
         // chart under the radar.
         if (!m_underCapturedForPass) copyPixels(picture, m_underRadar);
+        else ++layerCaptures;
         m_underCapturedForPass = false;
         MarkChartAboveRadar(m_underRadar, m_finishedChart);
     }
     capturesComplete = true;
+    ++chartCaptures;
     m_chartRedrawn = true;
     if (RadarDrawThread* t = m_drawThreadSeen.load()) t->Wake();
 }

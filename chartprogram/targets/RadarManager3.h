@@ -179,6 +179,9 @@ public:
     void PaintOverlay(QPainter* painter) override;
     void CaptureBackground(const QImage& picture) override;
     bool RenderImage(QImage& picture) override;
+    // Finished chart pictures captured, and of them those with the chart under the radar layer.
+    std::atomic<std::uint64_t> chartCaptures{0};
+    std::atomic<std::uint64_t> layerCaptures{0};
     // The drawing thread's notice: true once after each captured chart picture.
     bool TakeChartRedrawn() { return m_chartRedrawn.exchange(false); }
 
