@@ -124,8 +124,13 @@ struct Harbour {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    // Keeps the stored turn fresh (a render gives up on a picture older than 15 s).
-    void touchTurn() { (void)sim.DeliverSweeps(1); }
+    // Keeps the stored turn fresh (a render gives up on a picture older than 15 s): the rest of the turn and
+    // the start of the next.
+    void touchTurn()
+    {
+        (void)sim.DeliverTurn();
+        (void)sim.DeliverSweeps(2);
+    }
 };
 
 Harbour& harbour()

@@ -134,13 +134,18 @@ std::unique_ptr<SimulatedRadar::Picture> makePicture(const SimScene* scene, GeoP
         painter.setRenderHint(QPainter::Antialiasing, false);
         const double scale = 1.0 / pic->rasterCellNm;
         painter.setTransform(QTransform(scale, 0, 0, -scale, kRasterSide / 2.0, kRasterSide / 2.0));
-        // Geometry far beyond the picture is left out: its projection would only cost time.
+        // Geometry far beyond the picture is left out: its projection would only cost time. A box in engine units
+        // around the origin (latitude and longitude degrees of the reach) is enough to tell.
         const double reachNm = extentNm * 4.0 + 1.0;
+        const double reachLatDeg = reachNm / 60.0;
+        const double cosLat = std::max(0.01, std::cos(deg2rad(nrm2deg(origin.y))));
+        const double reachLonDeg = std::min(180.0, reachNm / (60.0 * cosLat));
         const auto near = [&](const std::vector<GeoPoint>& line) {
             for (const GeoPoint& p : line) {
-                double d = 0;
-                (void)InvPosComputation(origin, p, &d, nullptr);
-                if (d < reachNm) return true;
+                const double dLat = std::abs(nrm2deg(p.y) - nrm2deg(origin.y));
+                double dLon = std::abs(nrm2deg(p.x) - nrm2deg(origin.x));
+                if (dLon > 180.0) dLon = 360.0 - dLon;
+                if (dLat < reachLatDeg && dLon < reachLonDeg) return true;
             }
             return false;
         };
@@ -178,6 +183,10 @@ std::unique_ptr<SimulatedRadar::Picture> makePicture(const SimScene* scene, GeoP
     // less; water behind land lies in its shadow and land behind that water is seen weaker.
     const uchar* bits = raster.constBits();
     const qsizetype stride = raster.bytesPerLine();
+    // Land level by the number of cells inland from the shore.
+    std::vector<double> inlandLevel(static_cast<std::size_t>(samples));
+    for (int n = 0; n < samples; ++n)
+        inlandLevel[static_cast<std::size_t>(n)] = kInlandLevel + (kShoreLevel - kInlandLevel) * std::exp(-n * cellNm / kInlandDecayNm);
     for (int k = 0; k < directions; ++k) {
         const double theta = kTwoPi * k / directions;
         const double s = std::sin(theta), c = std::cos(theta);
@@ -185,20 +194,23 @@ std::unique_ptr<SimulatedRadar::Picture> makePicture(const SimScene* scene, GeoP
         std::uint8_t* shadows = &pic->shadow[static_cast<std::size_t>(k) * samples];
         bool inLand = false;
         bool behindLand = false;
-        double landEntryNm = 0;
-        for (int j = 0; j < samples; ++j) {
-            const double r = (j + 0.5) * cellNm;
-            const int px = static_cast<int>(std::floor((r * s + extentNm) / pic->rasterCellNm));
-            const int py = static_cast<int>(std::floor((extentNm - r * c) / pic->rasterCellNm));
+        int landEntry = 0;
+        // Raster position of the sample's middle, stepped along the ray.
+        const double stepX = s * cellNm / pic->rasterCellNm;
+        const double stepY = -c * cellNm / pic->rasterCellNm;
+        double fx = (0.5 * cellNm * s + extentNm) / pic->rasterCellNm;
+        double fy = (extentNm - 0.5 * cellNm * c) / pic->rasterCellNm;
+        for (int j = 0; j < samples; ++j, fx += stepX, fy += stepY) {
+            const int px = static_cast<int>(std::floor(fx));
+            const int py = static_cast<int>(std::floor(fy));
             std::uint8_t cell = kWater;
             if (px >= 0 && py >= 0 && px < kRasterSide && py < kRasterSide) cell = bits[py * stride + px];
             if (cell != kWater) {
                 if (!inLand) {
                     inLand = true;
-                    landEntryNm = r;
+                    landEntry = j;
                 }
-                const double inland = r - landEntryNm;
-                double v = kInlandLevel + (kShoreLevel - kInlandLevel) * std::exp(-inland / kInlandDecayNm);
+                double v = inlandLevel[static_cast<std::size_t>(j - landEntry)];
                 if (cell == kCoast) v = kShoreLevel;
                 v += kLandTexture * texture(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(j));
                 if (behindLand) v *= kShadowedLandFactor;

@@ -273,6 +273,24 @@ TEST_F(RadarRenderTest, CompositionColourAtTheHighThresholdAndChartAboveTheRadar
     EXPECT_EQ(out.pixel(2, 2), qRgb(200, 200, 200));
 }
 
+TEST_F(RadarRenderTest, ADrawingThatNeverReachedTheRadarLayerIsAllUnderTheRadar)
+{
+    // A chart drawing whose draw events stopped short of the radar layer: only the finished chart arrives.
+    QImage chart = filled(pv.window.size, qRgb(200, 200, 200));
+    {
+        QPainter p(&chart);
+        p.fillRect(QRect(cx() - 20, cy() - 40, 40, 30), QColor(255, 0, 0));
+    }
+    const auto layers = m->layerCaptures.load();
+    m->CaptureBackground(chart);
+    EXPECT_EQ(m->layerCaptures, layers);
+    EXPECT_EQ(m->UnderRadarPicture(), chart.convertToFormat(QImage::Format_RGB32)) << "the finished chart is also the chart under the radar";
+    test::storeTurn(*m, 4, 992, [](int) { return test::flatSweep(1024, 250); });
+    ASSERT_TRUE(render());
+    // Nothing of it counts as drawn above the radar: the echoes cover the red block too.
+    EXPECT_EQ(pv.view.front.image.pixel(cx(), cy() - 25), qRgb(0, 235, 0));
+}
+
 TEST_F(RadarRenderTest, SlotsNeverFilledNeitherDrawNorClearTheOthers)
 {
     // Only every fourth slot holds a sweep, as from a radar that sends 1024 sweeps a turn.
