@@ -11,6 +11,7 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
@@ -209,6 +210,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
     m_settingsStatus->hide();
     statusBar()->addPermanentWidget(m_settingsStatus);
+    m_radar = std::make_unique<RadarWiring>(statusBar(), this);
+    statusBar()->addWidget(m_radar->MessagePanel());
+    m_radar->serviceMode = [this] { return ServiceMode; };
+    m_radar->mainWindowHeight = [this] { return height(); };
+    m_radar->ownShip = [this] {
+        RadarWiring::OwnShip own;
+        const OwnShipState& s = ownShipState();
+        own.known = positionSeen;
+        own.lon = s.positionSlot[0].position.x;
+        own.lat = s.positionSlot[0].position.y;
+        own.headingDeg = s.heading;
+        own.courseDeg = s.positionSlot[0].cog;
+        own.speedKnots = s.positionSlot[0].sog;
+        return own;
+    };
+    m_radar->targets = &targetTable();
 
     m_services = std::make_unique<MainWindowServices>(*this);
     m_services->install();
@@ -247,7 +264,11 @@ TForm1::~TForm1() {
     for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
+    // The radar overlay's threads use the main chart view: they end before the views are taken apart, the
+    // manager goes after them.
+    if (m_radar) m_radar->EndThreads();
     shutdownCharts();
+    if (m_radar) m_radar->Destroy();
     if (!m_systemShutDown) {
         m_systemShutDown = true;
         ShutdownSystem();
@@ -288,6 +309,16 @@ void TForm1::buildMenu() {
         connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
     }
     buildPresentationMenu(view);
+    view->addSeparator();
+    RadarBtn = view->addAction(QStringLiteral("Radar overlay"));
+    RadarBtn->setObjectName("RadarBtn");
+    RadarBtn->setCheckable(true);
+    connect(RadarBtn, &QAction::triggered, this, [this](bool down) { RadarBtn->setChecked(RadarExecute(down)); });
+    actRadarCorrection = view->addAction(QStringLiteral("Radar overlay correction"));
+    actRadarCorrection->setObjectName("actRadarCorrection");
+    connect(actRadarCorrection, &QAction::triggered, this, [this] {
+        if (m_radar) m_radar->ShowCorrectionDialog();
+    });
 }
 
 void TForm1::ViewColourScheme(int scheme) {
@@ -330,6 +361,8 @@ void TForm1::ServeChartPictures() {
     if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
     (void)s.newThirdViewPicture.exchange(false);
 }
+
+bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
 
@@ -488,6 +521,8 @@ void TForm1::initCharts() {
     // The stored override set of the display selection reaches the main view with the first chart settings.
     ClassOverridesPending = true;
     ChartSettingsDelay = 2;
+    // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
+    if (m_radar) m_radar->Create(m_map.get());
 }
 
 void TForm1::shutdownCharts() {
@@ -650,6 +685,7 @@ void TForm1::iTimers1Timer1() {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         }
+        if (m_radar) m_radar->Tick100ms();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
@@ -689,6 +725,7 @@ void TForm1::superviseOnce() {
     m_userObjects->supervisionTick();
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
+    if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
 }
 
 void TForm1::iTimers1Timer4() {

@@ -48,6 +48,7 @@ class OutputWiring;
 class UserObjectsWiring;
 struct OutputProgramState;
 class PresentationHost;
+class RadarWiring;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -132,6 +133,16 @@ public:
     void ShowAlarmList();
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
+    // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
+    QAction* RadarBtn = nullptr;
+    QAction* actRadarCorrection = nullptr;
+    // The radar overlay: manager, simulated radar, correction dialog and message panel (null before the
+    // chart system's start-up step).
+    [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
+    // The overlay switch: true when the overlay runs afterwards.
+    bool RadarExecute(bool down);
+    // Maintenance functions of the main window are open (off unless the installation switches it on).
+    bool ServiceMode = false;
     // View -> Day, Dusk, Night.
     std::array<QAction*, 3> actColourScheme{};
 
@@ -233,6 +244,7 @@ private:
     std::unique_ptr<MapView> m_mini;
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
+    std::unique_ptr<RadarWiring> m_radar;
     // Ticks until the views' creation brackets close; -1 when nothing is pending.
     int m_viewReleaseCountdown = -1;
     bool m_startupBracketsOpen = false;

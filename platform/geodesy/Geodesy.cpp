@@ -112,4 +112,10 @@ int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float di
     return DirPosComputation(from, out, bearingRad, distanceNm, reserved);
 }
 
+bool cross__GeoRect_GeoRect(const GeoRect& a, const GeoRect& b)
+{
+    if (a.lat1 > a.lat2 || b.lat1 > b.lat2) return false;
+    return a.intersects(b);
+}
+
 }  // namespace orveld

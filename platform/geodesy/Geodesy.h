@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
+#include "platform/geodesy/GeoRect.h"
 
 #include <cstdint>
 
@@ -45,6 +46,10 @@ int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* be
 // Returns 0 on success; 1 when the input is not finite (`out` is then left unchanged).
 int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm, int reserved = 0);
 int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float distanceNm, int reserved = 0);
+
+// True when the two geographic rectangles overlap (edges included); either may cross the antimeridian. A
+// rectangle whose south edge lies north of its north edge is empty and overlaps nothing.
+[[nodiscard]] bool cross__GeoRect_GeoRect(const GeoRect& a, const GeoRect& b);
 
 // Unit conversions. deg2nrm and rad2nrm round to the nearest unit and wrap into -180..180 degrees, so
 // deg2nrm(nrm2deg(n)) == n for every n, and nrm2deg(deg2nrm(d)) is d to within half a unit.
