@@ -1,6 +1,7 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 #include <GeographicLib/Rhumb.hpp>
 
 #include <cmath>
@@ -110,6 +111,38 @@ int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double di
 int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float distanceNm, int reserved)
 {
     return DirPosComputation(from, out, bearingRad, distanceNm, reserved);
+}
+
+int getOrtodromia_GeoPoint_GeoPoint(GeoPoint from, GeoPoint to, double spacingNm, TGeoPolygone* out)
+{
+    if (out == nullptr) return 0;
+    out->clear();
+    if (!std::isfinite(spacingNm) || !(spacingNm > 0)) return 0;
+    const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
+    const double lat1 = latitudeDegrees(from.y), lon1 = nrm2deg(from.x);
+    double metres = 0, azi1 = 0, azi2 = 0;
+    g.Inverse(lat1, lon1, latitudeDegrees(to.y), nrm2deg(to.x), metres, azi1, azi2);
+    if (!std::isfinite(metres) || !std::isfinite(azi1)) return 0;
+    out->push_back(from);
+    if (metres <= 0) return 1;
+    double step = spacingNm * kMetresPerNauticalMile;
+    if (metres / step > kMaxOrtodromiaPoints - 2) step = metres / (kMaxOrtodromiaPoints - 2);
+    const GeographicLib::GeodesicLine line = g.Line(lat1, lon1, azi1);
+    for (int k = 1;; ++k) {
+        const double s = k * step;
+        if (s >= metres) break;
+        double lat = 0, lon = 0;
+        line.Position(s, lat, lon);
+        if (!std::isfinite(lat) || !std::isfinite(lon)) break;
+        out->push_back(pointFromDegrees(lon, lat));
+    }
+    out->push_back(to);
+    return static_cast<int>(out->size());
+}
+
+void TGeoPolygone__clear(TGeoPolygone* polygon)
+{
+    if (polygon != nullptr) polygon->clear();
 }
 
 }  // namespace orveld

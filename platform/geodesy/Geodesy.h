@@ -23,6 +23,7 @@
 #include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orveld {
 
@@ -45,6 +46,20 @@ int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* be
 // Returns 0 on success; 1 when the input is not finite (`out` is then left unchanged).
 int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm, int reserved = 0);
 int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float distanceNm, int reserved = 0);
+
+// A point list of the chart engine's polygons and polylines.
+using TGeoPolygone = std::vector<GeoPoint>;
+
+// Most points one great-circle list holds (a spacing too small for the distance is widened to keep
+// within it).
+inline constexpr int kMaxOrtodromiaPoints = 100000;
+
+// The points of the great circle from `from` to `to`, `spacingNm` apart along it, both ends included
+// (the last interval is the remainder, shorter than the spacing). `out` is emptied first. Returns the
+// number of points: 0 for a spacing or a position that is not finite or a spacing not above 0; 1 when
+// the two points are equal.
+int getOrtodromia_GeoPoint_GeoPoint(GeoPoint from, GeoPoint to, double spacingNm, TGeoPolygone* out);
+void TGeoPolygone__clear(TGeoPolygone* polygon);
 
 // Unit conversions. deg2nrm and rad2nrm round to the nearest unit and wrap into -180..180 degrees, so
 // deg2nrm(nrm2deg(n)) == n for every n, and nrm2deg(deg2nrm(d)) is d to within half a unit.

@@ -194,3 +194,47 @@ TEST(GeodesyRange, LatitudeBeyondThePoleIsTakenAsThePole)
 
 }  // namespace
 }  // namespace orveld
+
+namespace orveld {
+namespace {
+
+TEST(GeodesyGreatCircleList, PointsEverySpacingBothEndsIncluded)
+{
+    // A 650 NM leg with the route loader's spacing d / (trunc(d / 300) + 1) + 0.01: two inner points.
+    const GeoPoint a{deg2nrm(-20.0), deg2nrm(45.0)};
+    GeoPoint b{};
+    ASSERT_EQ(DirPosComputation(a, &b, deg2rad(250.0), 650.0), 0);
+    double d = 0;
+    InvPosComputation(a, b, &d, nullptr);
+    const double s = d / (std::trunc(d / 300.0) + 1) + 0.01;
+    TGeoPolygone list;
+    ASSERT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, b, s, &list), 4);
+    EXPECT_EQ(list.front(), a);
+    EXPECT_EQ(list.back(), b);
+    for (std::size_t i = 1; i + 1 < list.size(); ++i) {
+        double fromStart = 0, toEnd = 0;
+        InvPosComputation(a, list[i], &fromStart, nullptr);
+        InvPosComputation(list[i], b, &toEnd, nullptr);
+        EXPECT_NEAR(fromStart, s * double(i), 1e-3) << i;
+        EXPECT_NEAR(fromStart + toEnd, d, 1e-3) << "on the great circle";
+    }
+    TGeoPolygone__clear(&list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(GeodesyGreatCircleList, DegenerateInput)
+{
+    const GeoPoint a{deg2nrm(10.0), deg2nrm(50.0)};
+    TGeoPolygone list{a, a};
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, a, 10.0, &list), 1);
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, 0.0, &list), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, std::nan(""), &list), 0);
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, 10.0, nullptr), 0);
+    // A spacing far too small for the distance is widened: the list stays bounded.
+    EXPECT_LE(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{deg2nrm(-150.0), deg2nrm(-40.0)}, 1e-9, &list),
+              kMaxOrtodromiaPoints);
+}
+
+}  // namespace
+}  // namespace orveld
