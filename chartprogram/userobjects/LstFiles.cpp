@@ -35,7 +35,7 @@ constexpr std::size_t kInfoPiece = 73;
 constexpr std::size_t kTitleLength = 29;
 constexpr std::size_t kNameLength = 30;
 constexpr int kFirstCriticalNumber = 501;
-constexpr int kLastCriticalNumber = 549;
+constexpr int kLastCriticalNumber = 550;   // 50 critical points: 501..550
 
 // Sentence colour index 0..13 -> object colour; index 10 depends on the reader.
 constexpr int kColourTable[14] = {6, 1, 2, 3, 4, 5, 6, 6, 2, 5, 1, 3, 6, 4};
@@ -805,18 +805,17 @@ constexpr std::uint32_t kExternalLast = 209999;
 
 void deleteExternalSymbols() {
     ObjectDatabase& db = objectDatabase();
-    std::vector<std::pair<std::uint16_t, std::uint32_t>> found;
+    std::vector<UserObjectRecord> found;
     UserObjectRecord r;
     for (auto s = isam::IsamFirstAtOrAfter(kObjectIdIndex, ObjectIdKey(kExternalFirst), r.bytes);
-         s == st::kOk && r.id() <= kExternalLast; s = isam::IsamNextRecord(kObjectIdIndex, r.bytes)) {
+         s == st::kOk && r.id() <= kExternalLast; s = isam::IsamNextRecord(kObjectIdIndex, r.bytes))
+        found.push_back(r);
+    for (const UserObjectRecord& o : found) {
         // Route index lines share the range: they stay while their route exists.
-        if (r.kind() == kObjectIndexLine) {
-            UserObjectRecord route;
-            if (db.ReadObject(kObjectRoute, r.owningRouteId(), route)) continue;
-        }
-        found.emplace_back(r.kind(), r.id());
+        UserObjectRecord route;
+        if (o.kind() == kObjectIndexLine && db.ReadObject(kObjectRoute, o.owningRouteId(), route)) continue;
+        db.DeleteUserObject(o.kind(), o.id());
     }
-    for (const auto& [kind, id] : found) db.DeleteUserObject(kind, id);
 }
 
 }  // namespace
@@ -893,7 +892,7 @@ void ReceiveObjectSentence(std::string_view token) {
         s.text(1, &ew);
         const auto lat = coordinate(latDeg, latMin, ns, false);
         const auto lon = coordinate(lonDeg, lonMin, ew, true);
-        if (s.count() < 8 || !lat || !lon || rx.nextSequence == 0xFFFF) return;
+        if (s.count() < 7 || !lat || !lon || rx.nextSequence == 0xFFFF) return;
         UserPointRecord& p = db.records().point;
         p.clear();
         p.setOwner(rx.collecting);

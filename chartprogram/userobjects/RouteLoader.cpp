@@ -331,6 +331,13 @@ void RouteLoader::computeLegs() {
     }
 }
 
+// A critical point lies on its leg: along the rhumb line of a rhumb leg, along the great circle of a
+// great-circle one.
+static void placeOnLeg(GeoPoint from, GeoPoint* out, double courseDeg, double distanceNm, bool greatCircle) {
+    if (greatCircle) (void)DirPosComputation_f(from, out, static_cast<float>(deg2rad(courseDeg)), static_cast<float>(distanceNm));
+    else (void)RL_DirPosComputation(from, out, deg2rad(courseDeg), distanceNm);
+}
+
 void RouteLoader::placeCriticalPoints() {
     R_typ& r = m_route;
     for (int k = 0; k < r.cp_count; ++k) {
@@ -340,16 +347,14 @@ void RouteLoader::placeCriticalPoints() {
         const double distance = c.lane * 0.01;
         if (m_ctx.storedOrder) {
             if (b >= 1 && b < r.count) {
-                const double course = r.wp[std::size_t(b - 1)].leg_course + 180.0;
-                (void)DirPosComputation_f(r.wp[std::size_t(b)].pos, &c.pos, static_cast<float>(deg2rad(course)),
-                                          static_cast<float>(distance));
+                const WP_typ& leg = r.wp[std::size_t(b - 1)];
+                placeOnLeg(r.wp[std::size_t(b)].pos, &c.pos, leg.leg_course + 180.0, distance, leg.leg_kind == 1);
             }
             c.ix_side = 1;
         } else {
             if (b >= 0 && b < r.count) {
-                const double course = r.wp[std::size_t(b)].leg_course;
-                (void)DirPosComputation_f(r.wp[std::size_t(b)].pos, &c.pos, static_cast<float>(deg2rad(course)),
-                                          static_cast<float>(distance));
+                const WP_typ& leg = r.wp[std::size_t(b)];
+                placeOnLeg(leg.pos, &c.pos, leg.leg_course, distance, leg.leg_kind == 1);
             }
             c.ix_side = 0;
         }
