@@ -95,8 +95,13 @@ void applyTarget(const ReplayRecord& r) {
     }
     const OwnShipState& s = ownShipState();
     const GeoPoint own{deg2nrm(s.ownLongitude), deg2nrm(s.ownLatitude)};
-    double range = 0, bearing = 0;
-    RhumbLineDistanceBearing(range, bearing, own, p);
+    // The target store places a radar target by range and bearing on the great circle: taken the same
+    // way here, a replayed target lands where it was recorded, however far (rhumb-line values put a target
+    // 2000 NM away kilometres off).
+    double range = 0, azimuth = 0;
+    InvPosComputation(own, p, &range, &azimuth);
+    double bearing = rad2deg(azimuth);
+    if (bearing < 0) bearing += 360.0;
     report.id = static_cast<std::int32_t>(r.tag);
     report.range = static_cast<float>(range);
     report.bearing = static_cast<float>(bearing);
