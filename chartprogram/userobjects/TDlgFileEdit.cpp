@@ -127,10 +127,10 @@ void TDlgFileEdit::FormShow() {
 }
 
 void TDlgFileEdit::FormResize() {
-    const int third = Memo->width() / 3;
     const int buttonHeight = CancelBtn->sizeHint().height();
     const int y = height() - buttonHeight - 4;
     Memo->setGeometry(4, 4, width() - 8, std::max(20, y - 8));
+    const int third = Memo->width() / 3;
     CancelBtn->setGeometry(Memo->x(), y, third, buttonHeight);
     OKBtn->setGeometry(Memo->x() + third, y, third, buttonHeight);
     PrintBtn->setGeometry(Memo->x() + 2 * third, y, third, buttonHeight);
