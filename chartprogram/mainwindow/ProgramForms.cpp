@@ -3,6 +3,9 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TReplayDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -31,6 +34,19 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (f) f->setAlarmListWindow(window.get());
         return window;
     });
+    forms.add("TReplayDlg", [mainForm] {
+        auto window = std::make_unique<TReplayDlg>();
+        if (TForm1* f = *mainForm) f->setReplayWindow(window.get());
+        return window;
+    });
+    forms.add("TDlgFileEdit", [mainForm] {
+        auto window = std::make_unique<TDlgFileEdit>();
+        if (TForm1* f = *mainForm) f->setFileEditWindow(window.get());
+        return window;
+    });
+    // The replace question of the imports answers as soon as it exists.
+    forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
+    forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });
 }
 
 }  // namespace orveld

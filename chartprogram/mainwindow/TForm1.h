@@ -21,6 +21,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +44,9 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserDataWiring;
 class UserObjectsWiring;
+enum class ReportKind;
 struct OutputProgramState;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
@@ -123,12 +126,41 @@ public:
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
+
+    // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
+    // "Replay situation": down frees every target, empties the recent track, shows the replay window and
+    // enters replay mode; up hides it, closes the replay file and leaves replay mode.
+    void btnReplayClick(bool down);
+    // A report button: writes the report and shows it in the report editor (a second press hides it).
+    void reportButtonClick(ReportKind kind, QAction* button);
+    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
+    // station; with the page's choices.
+    void btnDataExecuteClick(int function);
+    void btnRtUndoClick();
+    // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
+    void showTargets();
+    // The display state the replay records: 4 the S52 presentation, 16 a position sensor in use.
+    [[nodiscard]] int replayDisplayFlags() const;
+    QAction* btnReplay = nullptr;
+    QAction* btnRtPrint = nullptr;
+    QAction* btnRtUndo = nullptr;
+    QAction* ckRoutes = nullptr;
+    QAction* ckTracks = nullptr;
+    QAction* ckSymbols = nullptr;
+    QAction* ckLines = nullptr;
+    QAction* ckDisplaySelection = nullptr;
+    QAction* ckOldFormat = nullptr;
+    int scaleIndex = 0;                 // the scale ladder's index (0..19)
+    std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
+    [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -168,6 +200,7 @@ private:
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
+    std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
@@ -184,6 +217,8 @@ private:
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QPointer<QWidget> m_replayDlg;
+    QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
 };
 
