@@ -426,6 +426,15 @@ private:
     Choice m_choice;
 };
 
+int importSet(const Choice& c, std::string_view set, bool oldFormat) {
+    Importer importer(c);
+    isam::IsamBeginTransaction();
+    const int code = ParseBackupSet(set, oldFormat, [&](BackupEntry& e) { return importer.entry(e); });
+    isam::IsamCommitTransaction();
+    if (code != 0) SetTransferErrorCode(code);
+    return code;
+}
+
 bool importZip(const Choice& c, const std::string& source) {
     UserDataState& ud = userDataState();
     const fs::path copy = temp("quarnv.zip");
@@ -454,11 +463,7 @@ bool importZip(const Choice& c, const std::string& source) {
         box("No data available !", "Mirrow backup", os::MessageIcon::Error);
         return true;
     }
-    Importer importer(c);
-    isam::IsamBeginTransaction();
-    const int code = ParseBackupSet(set, ud.page.oldFormat, [&](BackupEntry& e) { return importer.entry(e); });
-    isam::IsamCommitTransaction();
-    if (code != 0) SetTransferErrorCode(code);
+    (void)importSet(c, set, ud.page.oldFormat);
     const BackupCounts& n = state().counts;
     if (!c.singleObject && !ud.replay.stationDataBeingReceived) {
         char text[160];
@@ -528,6 +533,14 @@ bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool 
     }
     ud.page.oldFormat = false;
     return result;
+}
+
+int ImportBackupSetBytes(std::string_view set, bool oldFormat) {
+    if (!objectDatabase().IsOpen()) return 0;
+    ResetCopyAnswer();
+    state().counts = BackupCounts{};
+    const Choice c{false, false, false, false, true, true, true, true, false};
+    return importSet(c, set, oldFormat);
 }
 
 const BackupCounts& LastBackupCounts() { return state().counts; }

@@ -38,6 +38,9 @@ struct BackupCounts {
 // read.
 bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool markedRoutes, bool confirmOverwrite,
                     bool limitedArea, bool tracks, bool routes, bool symbols, bool lines, bool depths, bool singleObject);
+// The import of a set's bytes after unpacking (every kind, old format as given): the transfer error
+// code it ends with (see BackupSet.h), also left in TransferErrorCode() when not 0.
+int ImportBackupSetBytes(std::string_view set, bool oldFormat);
 // What the last run counted.
 [[nodiscard]] const BackupCounts& LastBackupCounts();
 
