@@ -227,7 +227,8 @@ void RouteLoader::fillSlot(int v, const UserPointRecord& p, bool critical) {
     }
     // Step 7: the remark.
     std::string text;
-    if (objectDatabase().ReadInfo(r.id, p.sequence(), text)) {
+    const bool haveInfo = m_ctx.readInfo ? m_ctx.readInfo(p.sequence(), text) : objectDatabase().ReadInfo(r.id, p.sequence(), text);
+    if (haveInfo) {
         if (text.size() > kRemarkLimit) text.resize(kRemarkLimit);
         w.remark = RemarkFromInfoText(text, v == 0);
         w.chart_scale = ChartScaleFromRemark(w.remark);
@@ -324,7 +325,7 @@ void RouteLoader::computeLegs() {
             course = rad2deg(azimuth);
             if (course < 0) course += 360.0;
         } else {
-            RhumbLineDistanceBearing(distance, course, a.pos, b.pos);
+            RhumbLineDistanceBearingFast(distance, course, a.pos, b.pos);
         }
         a.leg_dist = static_cast<float>(distance);
         a.leg_course = static_cast<float>(course);
@@ -449,6 +450,34 @@ int LoadStoredRoute(R_typ& route) {
     ctx.wp_index_std = s.wp_index_std;
     ctx.wp_turn_std = s.wp_turn_std;
     ctx.retourCaption = userDataHost().RetourCaption();
+    // The route's info texts in one walk of the info index (a route has few), not one look-up per point.
+    std::vector<std::pair<std::uint16_t, std::string>> infos;
+    {
+        std::array<std::uint8_t, kInfoFixedPart> fixed{};
+        UserInfoRecord& info = db.records().info;
+        for (auto s = isam::IsamFirstAtOrAfter(kInfoIndex, InfoKey(route.id, 0), fixed); s == st::kOk;
+             s = isam::IsamNextRecord(kInfoIndex, fixed)) {
+            std::uint32_t owner = 0;
+            std::uint16_t sequence = 0;
+            std::memcpy(&owner, fixed.data() + 2, 4);
+            std::memcpy(&sequence, fixed.data() + 6, 2);
+            if (owner != route.id) break;
+            const std::size_t length = std::min<std::size_t>(std::size_t(std::max(0, isam::IsamVarLength(kInfoFile))),
+                                                             std::size_t(kInfoTextLimit));
+            std::size_t copied = 0;
+            if (isam::IsamRereadVar(kInfoFile, std::span<std::uint8_t>(info.bytes.data(), length), &copied) != st::kOk)
+                continue;
+            info.length = copied;
+            infos.emplace_back(sequence, info.infoText());
+        }
+    }
+    ctx.readInfo = [&infos](std::uint16_t sequence, std::string& text) {
+        const auto it = std::lower_bound(infos.begin(), infos.end(), sequence,
+                                         [](const auto& e, std::uint16_t s) { return e.first < s; });
+        if (it == infos.end() || it->first != sequence) return false;
+        text = it->second;
+        return true;
+    };
 
     isam::BatchRequest request;
     request.significantLength = 4;

@@ -38,6 +38,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -65,6 +66,9 @@ struct RouteLoadContext {
     std::int16_t wp_index_std = 10;
     std::int16_t wp_turn_std = 10;
     std::string retourCaption = "Retour";
+    // The info text of a point number (the remark before its tags are taken off); empty: read from the
+    // object database.
+    std::function<bool(std::uint16_t, std::string&)> readInfo;
 };
 
 class RouteLoader {

@@ -47,6 +47,19 @@ int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* be
 int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm, int reserved = 0);
 int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float distanceNm, int reserved = 0);
 
+// Fast equivalents for the route geometry that runs over every waypoint of a route (turn points, leg
+// lengths, turn checks), a few times cheaper than the computations above:
+// - RL_InvPosComputationFast: the rhumb line on the WGS84 ellipsoid in closed form (isometric latitude,
+//   meridian arc by its series in the third flattening); agrees with RL_InvPosComputation to well under
+//   a millimetre below 89 degrees of latitude, where it hands over to it.
+// - DirPosComputationShort: a great-circle direct computation of up to kShortDirectNm by the
+//   mid-latitude, mean-azimuth formula on the local radii of the ellipsoid; it agrees with
+//   DirPosComputation within 5 cm up to 5 NM (about 1 cm, the integer unit, below 60 degrees; the
+//   tests bound it); longer distances and latitudes beyond 80 degrees go to DirPosComputation.
+inline constexpr double kShortDirectNm = 5.0;
+int RL_InvPosComputationFast(GeoPoint from, GeoPoint to, double* distanceNm, double* bearingRad);
+int DirPosComputationShort(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm);
+
 // A point list of the chart engine's polygons and polylines.
 using TGeoPolygone = std::vector<GeoPoint>;
 
