@@ -5,6 +5,7 @@
 #include "chartprogram/userobjects/LstFiles.h"
 #include "chartprogram/userobjects/Logs.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/WindowPlacement.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/TextCodec.h"
@@ -114,7 +115,7 @@ void TDlgFileEdit::ShowFile(const ReportLayout& layout) {
 
 void TDlgFileEdit::FormShow() {
     const MainWindowPlacement p = userDataHost().Placement();
-    move(p.chartRight - width() + p.toolBarLeftWidth, p.top + p.height - height());
+    moveOnScreen(*this, QPoint(p.chartRight - width() + p.toolBarLeftWidth, p.top + p.height - height()));
     const std::string path = userDataState().paths.targetPath;
     setWindowTitle(os::toQString(path));
     Memo->clear();

@@ -3,6 +3,7 @@
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/WindowPlacement.h"
 #include "platform/os/Clock.h"
 #include "platform/os/TextCodec.h"
 
@@ -112,7 +113,7 @@ void TReplayDlg::Refresh() {
 void TReplayDlg::FormShow() {
     const MainWindowPlacement p = userDataHost().Placement();
     adjustSize();
-    move(p.left + std::max(0, (p.width - width()) / 2), p.top + p.height - height());
+    moveOnScreen(*this, QPoint(p.left + std::max(0, (p.width - width()) / 2), p.top + p.height - height()));
     userDataHost().PressTargetButtons();
     ReplayState& s = replayState();
     s.startEnabled = false;
