@@ -329,8 +329,8 @@ std::string RouteSentencesText(const R_typ& r) {
             out += "$PZQNP,11," + positionFieldsOfRecord(line.firstLatitude(), line.firstLongitude()) + text;
             out += "$PZQNP,12," + positionFieldsOfRecord(line.lastLatitude(), line.lastLongitude()) + text;
         }
-        UserObjectRecord own;
-        (void)db.ReadObject(kObjectRoute, r.id, own);
+        // The walk moved the objects file's current record: the route's own record is current again.
+        (void)db.ReadObject(kObjectRoute, r.id, db.records().object);
     }
     return WithCrLf(out);
 }

@@ -14,6 +14,7 @@
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetConnector.h"
 #include "chartprogram/sensors/TargetEnvironment.h"
+#include "chartprogram/userobjects/Logs.h"
 #include "chartprogram/userobjects/TReplayDlg.h"
 #include "platform/os/Paths.h"
 #include "testing/TestData.h"
@@ -26,6 +27,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -209,6 +212,47 @@ TEST_F(ReplayTest, RecordedDayPlaysBackTheRecordedPositions) {
     }
     EXPECT_GT(host.fastTicks, int(recorded.size()));
     EXPECT_FALSE(ReplayReadNextRecord()) << "the end of the file";
+
+    // The day logs read the same file: the 20-minute log its first minute, the details log every minute
+    // of the hour with its chart line, the noon report (the log date's morning) every hour's first record.
+    UserDataState& ud = userDataState();
+    ud.paths.logFilePath = day.string();
+    ud.page.logDate = os::toDateValue(os::SystemTime{2026, 1, 5, 2, 0, 0, 0, 0});
+    ud.page.logHour = recorded.front().minute / 60;
+    ud.paths.targetPath = (home.path() / "Log" / "day.txt").string();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::string text = home.readFile("Log/day.txt");
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) out.push_back(text.substr(at, end - at));
+        return out;
+    };
+    auto timeOf = [](int minute) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%02d:%02d", minute / 60, minute % 60);
+        return std::string(t);
+    };
+    ASSERT_TRUE(Write20MinLog());
+    std::vector<std::string> log = lines();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[3].substr(0, 5), timeOf(recorded.front().minute));
+    char latitude[32];
+    const double lat = std::fabs(recorded.front().lat);
+    std::snprintf(latitude, sizeof latitude, " %02d\xB0%02d.", int(lat), int((lat - int(lat)) * 60));
+    EXPECT_EQ(log[3].substr(7, 7), latitude) << log[3];
+    ASSERT_TRUE(WriteEcdisLog());
+    log = lines();
+    int own = 0, chart = 0;
+    for (const std::string& l : log) {
+        own += l.size() > 5 && l[2] == ':';
+        chart += l.rfind("chart  ", 0) == 0;
+    }
+    EXPECT_EQ(own, int(recorded.size()));
+    EXPECT_EQ(chart, int(recorded.size()));
+    ASSERT_TRUE(WriteNoonReport());
+    log = lines();
+    EXPECT_EQ(log[0].rfind("Noon report ", 0), 0u);
+    EXPECT_EQ(log.back().rfind("Distance total: ", 0), 0u);
 }
 
 TEST_F(ReplayTest, RecordValuesTable) {
