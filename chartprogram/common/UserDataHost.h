@@ -11,7 +11,6 @@
 //       orveld::userDataHost().StationLinkSend("$PZQNZ,8,501\r\n");
 #pragma once
 
-#include "chartprogram/common/MapLegendData.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
@@ -71,8 +70,6 @@ public:
     [[nodiscard]] virtual GeoPoint ChartCentre() const { return {}; }
     // A chart cell covers the position (`MapView::GetChartInfoAtPosition`).
     [[nodiscard]] virtual bool ChartInfoAt(GeoPoint position) const { return false; }
-    // The legend's data sets at the view's centre or ship position (`MapView::GetLegendData`).
-    [[nodiscard]] virtual std::vector<TMapLegendData> LegendEntries() const { return {}; }
 
     // ---- station link and FTP client --------------------------------------------------------------------
     // The partner station's address ("" when none is configured).

@@ -4,6 +4,7 @@
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/Splash.h"
@@ -135,5 +136,7 @@ int MainWindowLinks::SensorTimeout(int slot) const {
     if (slot < 0 || slot >= kSensorTimeoutSlots) return -1;
     return sensorTimeouts().value(slot);
 }
+
+std::string MainWindowLinks::ObjectClassDescription(int classCode) const { return ObjectClassDescriptionText(classCode); }
 
 }  // namespace orveld

@@ -2,6 +2,10 @@
 
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/TInt1Dic.h"
+#include "chartprogram/presentation/TLegend.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/presentation/TZocDlg.h"
 #include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/userobjects/TDlgCopy.h"
 #include "chartprogram/userobjects/TDlgFileEdit.h"
@@ -47,6 +51,11 @@ void RegisterProgramForms(FormRegistry& forms) {
     // The replace question of the imports answers as soon as it exists.
     forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
     forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });
+    // The presentation-settings windows register themselves; the main window finds them there.
+    forms.add("TLegend", [] { return std::make_unique<TLegend>(); });
+    forms.add("TInt1Dic", [] { return std::make_unique<TInt1Dic>(); });
+    forms.add("TZocDlg", [] { return std::make_unique<TZocDlg>(); });
+    forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
 }
 
 }  // namespace orveld

@@ -4,13 +4,15 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
-#include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
@@ -20,6 +22,7 @@
 #include "chartprogram/userobjects/TDlgFileEdit.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -53,7 +56,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -183,9 +189,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mapPanel->setObjectName("MapPanel");
     MapPanel = mapPanel;
     setCentralWidget(MapPanel);
+    mapPanel->setFocusPolicy(Qt::StrongFocus);
+    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
+    mapPanel->onKey = [this](QKeyEvent* e) {
+        if (ChartArrowKey(e->key())) e->accept();
+        else e->ignore();
+    };
     MiniPanel = new ChartPanel(mapPanel);
     MiniPanel->setObjectName("MiniPanel");
-    MiniPanel->setCompact(true);
+    MiniPanel->setFramed(true);
     MiniPanel->resize(kOverviewWidth, kOverviewHeight);
     mapPanel->onResize = [this](QSize size) {
         MiniPanel->move(std::max(0, size.width() - kOverviewWidth - kOverviewMargin),
@@ -209,11 +221,30 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
     m_settingsStatus->hide();
     statusBar()->addPermanentWidget(m_settingsStatus);
+    m_radar = std::make_unique<RadarWiring>(statusBar(), this);
+    statusBar()->addWidget(m_radar->MessagePanel());
+    m_radar->serviceMode = [this] { return ServiceMode; };
+    m_radar->mainWindowHeight = [this] { return height(); };
+    m_radar->ownShip = [this] {
+        RadarWiring::OwnShip own;
+        const OwnShipState& s = ownShipState();
+        own.known = positionSeen;
+        own.lon = s.positionSlot[0].position.x;
+        own.lat = s.positionSlot[0].position.y;
+        own.headingDeg = s.heading;
+        own.courseDeg = s.positionSlot[0].cog;
+        own.speedKnots = s.positionSlot[0].sog;
+        return own;
+    };
+    m_radar->targets = &targetTable();
 
     m_services = std::make_unique<MainWindowServices>(*this);
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_presentation = std::make_unique<MainWindowPresentation>(*this);
+    setPresentationHost(m_presentation.get());
+    InstallObjectClassDescriptions();
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_userData = std::make_unique<UserDataWiring>(*this);
     m_userData->install();
@@ -251,7 +282,11 @@ TForm1::~TForm1() {
     for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
+    // The radar overlay's threads use the main chart view: they end before the views are taken apart, the
+    // manager goes after them.
+    if (m_radar) m_radar->EndThreads();
     shutdownCharts();
+    if (m_radar) m_radar->Destroy();
     if (!m_systemShutDown) {
         m_systemShutDown = true;
         ShutdownSystem();
@@ -264,6 +299,7 @@ TForm1::~TForm1() {
     m_userData->uninstall();
     m_links->uninstall();
     m_services->uninstall();
+    if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
 void TForm1::buildMenu() {
@@ -279,6 +315,29 @@ void TForm1::buildMenu() {
     actAlarmList = view->addAction(QStringLiteral("Alert list"));
     actAlarmList->setObjectName("actAlarmList");
     connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
+    view->addSeparator();
+    auto* schemes = new QActionGroup(this);
+    const char* const names[] = {"Day", "Dusk", "Night"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = view->addAction(QString::fromLatin1(names[i]));
+        a->setObjectName(QStringLiteral("act%1").arg(QString::fromLatin1(names[i])));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        schemes->addAction(a);
+        actColourScheme[static_cast<std::size_t>(i)] = a;
+        connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
+    }
+    buildPresentationMenu(view);
+    view->addSeparator();
+    RadarBtn = view->addAction(QStringLiteral("Radar overlay"));
+    RadarBtn->setObjectName("RadarBtn");
+    RadarBtn->setCheckable(true);
+    connect(RadarBtn, &QAction::triggered, this, [this](bool down) { RadarBtn->setChecked(RadarExecute(down)); });
+    actRadarCorrection = view->addAction(QStringLiteral("Radar overlay correction"));
+    actRadarCorrection->setObjectName("actRadarCorrection");
+    connect(actRadarCorrection, &QAction::triggered, this, [this] {
+        if (m_radar) m_radar->ShowCorrectionDialog();
+    });
 
     QMenu* route = menuBar()->addMenu(QStringLiteral("&Route"));
     btnRtPrint = route->addAction(QStringLiteral("Print route"));
@@ -427,6 +486,49 @@ void TForm1::btnRtUndoClick() {
     if (userObjects().UndoRouteOperation()) MapPanel->update();
 }
 
+void TForm1::ViewColourScheme(int scheme) {
+    if (scheme < 0 || scheme > 2) return;
+    if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
+    // The chart manager gives every view the palette of the scheme.
+    if (m_map) (void)m_map->SetColourScheme(scheme);
+}
+
+void TForm1::ChartWheel(int angleDelta) {
+    if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
+    const int index = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
+    (void)m_map->SetScale(ScaleLadder[static_cast<std::size_t>(index)], 0);
+}
+
+bool TForm1::ChartArrowKey(int key) {
+    if (!m_map || !m_map->Usable()) return false;
+    const QSize size = MapPanel->ClientSize();
+    QPoint edge;
+    switch (key) {
+    case Qt::Key_Left: edge = QPoint(0, size.height() / 2); break;
+    case Qt::Key_Right: edge = QPoint(size.width(), size.height() / 2); break;
+    case Qt::Key_Up: edge = QPoint(size.width() / 2, 0); break;
+    case Qt::Key_Down: edge = QPoint(size.width() / 2, size.height()); break;
+    default: return false;
+    }
+    (void)m_map->CenterOnScreenPoint(edge);
+    return true;
+}
+
+void TForm1::ServeChartPictures() {
+    auto& s = chartViewSignals();
+    const bool first = s.mainViewFirstPicture && !m_mainPictureShown;
+    const bool drawn = first || s.newMainPicture.exchange(false);
+    if (drawn || s.chartRedrawRequested.exchange(false)) {
+        m_mainPictureShown = m_mainPictureShown || s.mainViewFirstPicture;
+        MapPanel->update();
+    }
+    if (drawn) RefreshLegendData();
+    if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
+    (void)s.newThirdViewPicture.exchange(false);
+}
+
+bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
+
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
 
 void TForm1::wakeAlarmOutput() {
@@ -542,11 +644,6 @@ void TForm1::initCharts() {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
     }
-    std::string open;
-    for (const auto& e : m_chartDatabases)
-        if (e.selected) open += (open.empty() ? "" : ", ") + e.displayName;
-    if (auto* panel = qobject_cast<ChartAreaPlaceholder*>(MapPanel))
-        panel->setNote(QString::fromStdString(open.empty() ? std::string("No chart database open") : "Chart databases: " + open));
 
     const TMapViewInitialValues values =
         MainWindowInitialValues(settingsImage(), m_services->screenWidth(), m_services->screenHeight());
@@ -560,7 +657,7 @@ void TForm1::initCharts() {
         int message;
     };
     const ViewStep steps[] = {
-        {m_map.get(), static_cast<ChartPanel*>(MapPanel), 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
+        {m_map.get(), MapPanel, 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
         {m_mini.get(), MiniPanel, 28, "C-Map init g_mini", "C-Map add g_mini", ChartEngineMessageSection, 106},
         {m_serv.get(), ServPanel, 29, "C-Map init g_serv", "C-Map add g_serv", "Server", 106},
     };
@@ -572,8 +669,12 @@ void TForm1::initCharts() {
         }
         info(step.addText);
         (void)m_mapManager->AddView(step.view, &values);
+        step.panel->setView(step.view);
     }
     m_mapManager->UseProductPalette(true);
+    // Until the scale controls place them, the main view and the overview start on the current database's
+    // first cell.
+    for (MapView* v : {m_map.get(), m_mini.get()}) (void)CentreOnFirstCell(*m_mapManager, *v);
     // The creation brackets of the main view and the overview close on the supervision's countdown; the
     // third view's closes now.
     m_viewReleaseCountdown = 2;
@@ -582,9 +683,16 @@ void TForm1::initCharts() {
         v->EndUpdate(false);
     }
     m_serv->EndUpdate(false);
+    // The stored override set of the display selection reaches the main view with the first chart settings.
+    ClassOverridesPending = true;
+    ChartSettingsDelay = 2;
+    // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
+    if (m_radar) m_radar->Create(m_map.get());
 }
 
 void TForm1::shutdownCharts() {
+    for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
+        if (panel) panel->setView(nullptr);
     if (m_mapManager)
         for (std::int32_t id : {27, 28, 29}) (void)m_mapManager->RemoveView(id);
     for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
@@ -738,10 +846,12 @@ void TForm1::iTimers1Timer1() {
         if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
+        ServeChartPictures();
         if (m_alertOutput) {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         }
+        if (m_radar) m_radar->Tick100ms();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
@@ -776,11 +886,13 @@ void TForm1::superviseOnce() {
     TickOperatorActivity();
     m_targets->ageing.Tick();
     CountDownRadarOwnShipData(radarOwnShipData());
+    presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
     m_userData->supervisionTick(startupComplete());
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
+    if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
 }
 
 void TForm1::iTimers1Timer4() {
@@ -801,6 +913,12 @@ void TForm1::iTimers1Timer4() {
 void TForm1::iTimers1Timer5() {
     // Filled by the subsystems; like every timer of this window it must do nothing while
     // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        keepPresentationWindowsInside();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 }  // namespace orveld

@@ -4,6 +4,8 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/LstFiles.h"
@@ -79,7 +81,10 @@ void UserDataWiring::tenSecondTick() {
 
 void UserDataWiring::RequestOverlayRedraw() { m_form.MapPanel->update(); }
 
-int UserDataWiring::ScaleIndex() const { return m_form.scaleIndex; }
+int UserDataWiring::ScaleIndex() const {
+    const MapView* view = MainChartView();
+    return view != nullptr ? NearestScaleIndex(view->GetScale()) : 0;
+}
 
 int UserDataWiring::ReplayDisplayFlags() const { return m_form.replayDisplayFlags(); }
 

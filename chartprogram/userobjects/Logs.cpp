@@ -1,10 +1,12 @@
 #include "chartprogram/userobjects/Logs.h"
 
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/Crc32.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/BackupSet.h"
@@ -83,6 +85,20 @@ bool readReplay(const fs::path& file, std::vector<ReplayRecord>& out) {
 const char* kColumns = "\n\ntime    Lat.          Lon.           Crs.     Hdg.     Spd.\n";
 
 fs::path encImage() { return os::mapPath("Log\\ENCused.dat"); }
+
+EncLegendSource g_legendSource;
+
+std::vector<TMapLegendData> legendEntries() {
+    if (g_legendSource) return g_legendSource();
+    std::vector<TMapLegendData> entries;
+    MapView* view = MainChartView();
+    if (view == nullptr) return entries;
+    const OwnShipState& s = ownShipState();
+    const GeoPoint ship{deg2nrm(s.ownLongitude), deg2nrm(s.ownLatitude)};
+    const bool known = s.ownLatitude != 0 || s.ownLongitude != 0;
+    (void)view->GetLegendData(&entries, known ? &ship : nullptr);
+    return entries;
+}
 
 std::string readEncImage(bool& present) {
     std::string bytes;
@@ -290,7 +306,7 @@ void UpdateEncUsageLog() {
     auto* bytes = reinterpret_cast<std::uint8_t*>(image.data());
     EncUsageRecord r = DecodeEncUsageRecord(bytes + std::size_t(b) * kEncUsageRecordSize);
     r.agency = 0;
-    for (const TMapLegendData& d : userDataHost().LegendEntries()) {
+    for (const TMapLegendData& d : legendEntries()) {
         if (d.inUse == 0) continue;
         r.afternoon = t.hour >= 12 ? 1 : 0;
         r.agency = d.agencyCode;
@@ -309,6 +325,8 @@ void UpdateEncUsageLog() {
     std::memcpy(bytes + next + 2, &kEncUsageMarker, 4);
     (void)WriteBinaryFile(encImage(), image);
 }
+
+void SetEncLegendSource(EncLegendSource source) { g_legendSource = std::move(source); }
 
 void ArchiveEncUsageLog() {
     bool present = false;

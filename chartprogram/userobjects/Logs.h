@@ -19,10 +19,11 @@
 //   WriteRouteListing();
 #pragma once
 
-#include "chartprogram/common/MapLegendData.h"
+#include "chartprogram/chartview/MapViewCells.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ bool WriteEncUsageLog();
 
 // The minute's record from the legend (the first entry in use) and the marker in the next record.
 void UpdateEncUsageLog();
+// Where the legend comes from: the main chart view's data sets at the own ship (at its centre while the
+// own position is unknown). Tests put their own legend here; null restores the view.
+using EncLegendSource = std::function<std::vector<TMapLegendData>()>;
+void SetEncLegendSource(EncLegendSource source);
 // The image with its CRC-32 into the archive of the current hour (nothing when the image is missing or
 // the archive exists).
 void ArchiveEncUsageLog();

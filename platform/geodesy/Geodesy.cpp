@@ -220,4 +220,10 @@ void TGeoPolygone__clear(TGeoPolygone* polygon)
     if (polygon != nullptr) polygon->clear();
 }
 
+bool cross__GeoRect_GeoRect(const GeoRect& a, const GeoRect& b)
+{
+    if (a.lat1 > a.lat2 || b.lat1 > b.lat2) return false;
+    return a.intersects(b);
+}
+
 }  // namespace orveld

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
+#include "platform/geodesy/GeoRect.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,10 @@ inline constexpr int kMaxOrtodromiaPoints = 100000;
 // the two points are equal.
 int getOrtodromia_GeoPoint_GeoPoint(GeoPoint from, GeoPoint to, double spacingNm, TGeoPolygone* out);
 void TGeoPolygone__clear(TGeoPolygone* polygon);
+
+// True when the two geographic rectangles overlap (edges included); either may cross the antimeridian. A
+// rectangle whose south edge lies north of its north edge is empty and overlaps nothing.
+[[nodiscard]] bool cross__GeoRect_GeoRect(const GeoRect& a, const GeoRect& b);
 
 // Unit conversions. deg2nrm and rad2nrm round to the nearest unit and wrap into -180..180 degrees, so
 // deg2nrm(nrm2deg(n)) == n for every n, and nrm2deg(deg2nrm(d)) is d to within half a unit.

@@ -1,19 +1,18 @@
-// Writing zip archives (in place of the zip library the system was built with), over minizip: entries
-// from files or from bytes, deflated, each with its CRC-32.
+// Writing zip archives (in place of the packing library the system was built with), over minizip:
+// deflated entries with plain file names, the counterpart of ZipReader.
 //
-// Entry names follow the reader's rule (IsPlainEntryName): a name with a folder part, "..", a drive or
-// a backslash is refused, so an archive made here never asks a reader to write outside its folder. The
-// archive is written to a temporary file beside the target and renamed over it by commit(), so a
-// half-written archive never stands under the target's name; an archive that is not committed is
-// removed.
+// Entry names follow ZipReader's rule (IsPlainEntryName): only a bare file name is stored, so an
+// archive written here always unpacks by name into one folder. The archive is written under a
+// temporary name beside the target and renamed over it by commit(): an older archive of that name
+// stays whole until the new one is complete, and a failed packing leaves no half archive behind.
 //
 // Thread safety: one writer per thread.
 //
 // Example:
 //   zip::ZipWriter zip;
-//   if (zip.open(path) != zip::ZipResult::kOk) return false;
-//   if (zip.addFile("quarnv.dat", setFile) != zip::ZipResult::kOk) return false;
-//   return zip.commit() == zip::ZipResult::kOk;
+//   if (zip.open(package) != zip::ZipResult::kOk) return;
+//   zip.addFile("Mirrow.ini", home + "/Mirrow.ini");
+//   if (zip.commit() != zip::ZipResult::kOk) report();
 #pragma once
 
 #include "platform/zip/ZipReader.h"
@@ -26,24 +25,30 @@ namespace orveld::zip {
 class ZipWriter {
 public:
     ZipWriter() = default;
-    ~ZipWriter();
+    ~ZipWriter();   // abandons an archive that was not committed
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Starts a new archive that will replace `path` on commit.
+    // Starts a new archive that commit() will place at path.
     [[nodiscard]] ZipResult open(const std::string& path);
-    // Adds the whole contents of a file (kReadFailed when it cannot be read).
+    // Adds the bytes of a file under entryName. kBadName for a name that is not a plain file name,
+    // kReadFailed when the file cannot be read (the archive stays usable), kWriteFailed on a write error.
     [[nodiscard]] ZipResult addFile(std::string_view entryName, const std::string& sourcePath);
     [[nodiscard]] ZipResult addBytes(std::string_view entryName, std::string_view bytes);
-    // Finishes the archive and renames it over the target; kWriteFailed when any step failed.
+    // Finishes the archive and renames it over the target path.
     [[nodiscard]] ZipResult commit();
-    // Drops the archive (the target stays as it was).
+    // Drops the archive being written; the target path is not touched.
     void abandon();
+
+    [[nodiscard]] bool isOpen() const { return m_zip != nullptr; }
+    // Entries added so far.
+    [[nodiscard]] std::size_t entryCount() const { return m_count; }
 
 private:
     void* m_zip = nullptr;   // minizip's zipFile
     std::string m_target;
     std::string m_temp;
+    std::size_t m_count = 0;
     bool m_failed = false;
 };
 

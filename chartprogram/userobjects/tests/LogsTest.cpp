@@ -175,10 +175,11 @@ TEST_F(LogsTest, EncUsageLogMinuteByMinute) {
     used.editionDate = os::toDateValue(os::SystemTime{2025, 6, 0, 1, 0, 0, 0, 0});
     used.updateNumber = 12;
     used.updateDate = os::toDateValue(os::SystemTime{2025, 12, 0, 15, 0, 0, 0, 0});
-    host.legend = {notUsed, used};
+    std::vector<TMapLegendData> legend{notUsed, used};
+    SetEncLegendSource([&legend] { return legend; });
     setTime(13, 5);
     UpdateEncUsageLog();
-    host.legend.clear();
+    legend.clear();
     setTime(13, 7);
     UpdateEncUsageLog();
     const std::string image = home.readFile("Log/ENCused.dat");

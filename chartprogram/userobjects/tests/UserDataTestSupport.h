@@ -10,6 +10,7 @@
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/userobjects/ImportedObjects.h"
 #include "chartprogram/userobjects/LstFiles.h"
+#include "chartprogram/userobjects/Logs.h"
 #include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/userobjects/RouteLoader.h"
 #include "chartprogram/userobjects/UserDataBackup.h"
@@ -42,7 +43,6 @@ public:
     void ReleaseReplayButton() override { ++replayButtonReleased; }
     GeoPoint ChartCentre() const override { return centre; }
     bool ChartInfoAt(GeoPoint) const override { return chartInfo; }
-    std::vector<TMapLegendData> LegendEntries() const override { return legend; }
     std::string PartnerStationAddress() const override { return partner; }
     bool PrepareTransferFtpClient() override {
         ftpFiles.push_back(userDataState().paths.pathBuffer);
@@ -75,7 +75,6 @@ public:
     int replayButtonReleased = 0;
     GeoPoint centre;
     bool chartInfo = false;
-    std::vector<TMapLegendData> legend;
     std::string partner;
     std::vector<std::string> ftpFiles;
     bool stationConnected = false;
@@ -91,6 +90,7 @@ inline void resetUserDataState() {
     resetUserDataBackupForTesting();
     resetObjectSentenceReceiverForTesting();
     resetReplayForTesting();
+    SetEncLegendSource(nullptr);
     targetTable().InitSlots();
     setUserDataHost(nullptr);
 }

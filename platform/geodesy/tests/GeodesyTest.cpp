@@ -193,6 +193,32 @@ TEST(GeodesyRange, LatitudeBeyondThePoleIsTakenAsThePole)
     EXPECT_TRUE(std::isfinite(d1));
 }
 
+TEST(GeodesyRectangles, CrossTestsOverlapEdgesAndTheAntimeridian)
+{
+    const auto rect = [](double w, double s, double e, double n) { return GeoRect{deg2nrm(w), deg2nrm(s), deg2nrm(e), deg2nrm(n)}; };
+    struct Case {
+        const char* name;
+        GeoRect a;
+        GeoRect b;
+        bool cross;
+    };
+    const Case cases[] = {
+        {"overlapping", rect(10, 59, 11, 60), rect(10.5, 59.5, 12, 61), true},
+        {"one inside the other", rect(0, 0, 20, 20), rect(5, 5, 6, 6), true},
+        {"sharing an edge", rect(10, 59, 11, 60), rect(11, 59, 12, 60), true},
+        {"east of each other", rect(10, 59, 11, 60), rect(11.01, 59, 12, 60), false},
+        {"north of each other", rect(10, 59, 11, 60), rect(10, 60.01, 11, 61), false},
+        {"both across the antimeridian", rect(179, -1, -179, 1), rect(178, 0, -178, 2), true},
+        {"one across the antimeridian, the other east of it", rect(179, -1, -179, 1), rect(-179.5, 0, -170, 2), true},
+        {"one across the antimeridian, the other far from it", rect(179, -1, -179, 1), rect(10, 0, 20, 2), false},
+        {"inverted latitudes overlap nothing", rect(10, 60, 11, 59), rect(0, 0, 20, 80), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cross__GeoRect_GeoRect(c.a, c.b), c.cross) << c.name;
+        EXPECT_EQ(cross__GeoRect_GeoRect(c.b, c.a), c.cross) << c.name << " (swapped)";
+    }
+}
+
 }  // namespace
 }  // namespace orveld
 

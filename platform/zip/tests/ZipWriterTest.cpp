@@ -1,9 +1,9 @@
 #include "platform/zip/ZipWriter.h"
 
+#include "platform/zip/ZipReader.h"
 #include "testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,71 +13,90 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
+std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(ZipWriter, EntriesFromBytesAndFilesReadBackWithTheirCrc) {
-    testing::TempProgramFolder home;
-    const std::string binary("\x00\x01\xFF\x92quarnv", 10);
-    home.writeFile("set.dat", binary);
-    const std::string archive = (home.path() / "out.zip").string();
-    ZipWriter w;
-    ASSERT_EQ(w.open(archive), ZipResult::kOk);
-    ASSERT_EQ(w.addFile("quarnv.dat", (home.path() / "set.dat").string()), ZipResult::kOk);
-    ASSERT_EQ(w.addBytes("notes.txt", "hello\r\n"), ZipResult::kOk);
-    EXPECT_FALSE(fs::exists(archive)) << "nothing stands under the name before the commit";
-    ASSERT_EQ(w.commit(), ZipResult::kOk);
+class ZipWriterTest : public ::testing::Test {
+protected:
+    orveld::testing::TempProgramFolder home;
+    fs::path out = home.path() / "out";
+    void SetUp() override { fs::create_directories(out); }
+};
 
-    ZipReader r;
-    ASSERT_EQ(r.open(archive), ZipResult::kOk);
-    ASSERT_EQ(r.entries().size(), 2u);
-    EXPECT_EQ(r.entries()[0].name, "quarnv.dat");
-    EXPECT_EQ(r.entries()[0].crc32, crc32(0L, reinterpret_cast<const Bytef*>(binary.data()), 10));
-    const fs::path out = home.path() / "x";
-    fs::create_directories(out);
-    std::string written;
-    ASSERT_EQ(r.extractToFolder(0, out.string(), &written), ZipResult::kOk);
-    EXPECT_EQ(readFile(written), binary);
-    ASSERT_EQ(r.extractToFolder(1, out.string(), &written), ZipResult::kOk);
-    EXPECT_EQ(readFile(written), "hello\r\n");
-}
+TEST_F(ZipWriterTest, WrittenEntriesUnpackByNameWithTheirBytes) {
+    home.writeFile("Mirrow.ini", "[Setup]\r\nunit_3=1\r\n");
+    std::string binary(70000, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    ZipWriter zip;
+    const std::string package = (home.path() / "T-setup-1.tsz").string();
+    ASSERT_EQ(zip.open(package), ZipResult::kOk);
+    EXPECT_FALSE(fs::exists(package));   // only after commit
+    ASSERT_EQ(zip.addFile("Mirrow.ini", (home.path() / "Mirrow.ini").string()), ZipResult::kOk);
+    ASSERT_EQ(zip.addBytes("Dta4.res", binary), ZipResult::kOk);
+    ASSERT_EQ(zip.addBytes("empty.cfg", ""), ZipResult::kOk);
+    EXPECT_EQ(zip.entryCount(), 3U);
+    ASSERT_EQ(zip.commit(), ZipResult::kOk);
 
-TEST(ZipWriter, RefusesNamesThatAReaderCouldNotUnpackSafely) {
-    testing::TempProgramFolder home;
-    ZipWriter w;
-    ASSERT_EQ(w.open((home.path() / "a.zip").string()), ZipResult::kOk);
-    for (const char* name : {"../x", "a/b", "C:x", "a\\b", "", ".."})
-        EXPECT_EQ(w.addBytes(name, "x"), ZipResult::kBadName) << name;
-    EXPECT_EQ(w.addFile("missing.dat", (home.path() / "none").string()), ZipResult::kReadFailed);
-    ASSERT_EQ(w.addBytes("good.dat", "x"), ZipResult::kOk);
-    EXPECT_EQ(w.commit(), ZipResult::kOk);
-    ZipReader r;
-    ASSERT_EQ(r.open((home.path() / "a.zip").string()), ZipResult::kOk);
-    ASSERT_EQ(r.entries().size(), 1u);
-    EXPECT_EQ(r.entries()[0].name, "good.dat");
-}
-
-TEST(ZipWriter, AnAbandonedArchiveLeavesTheOldFileAndNoTemporary) {
-    testing::TempProgramFolder home;
-    home.writeFile("old.zip", "previous");
-    {
-        ZipWriter w;
-        ASSERT_EQ(w.open((home.path() / "old.zip").string()), ZipResult::kOk);
-        ASSERT_EQ(w.addBytes("a", "b"), ZipResult::kOk);
-    }   // destroyed without commit
-    EXPECT_EQ(readFile(home.path() / "old.zip"), "previous");
+    ZipReader reader;
+    ASSERT_EQ(reader.open(package), ZipResult::kOk);
+    ASSERT_EQ(reader.entries().size(), 3U);
+    EXPECT_EQ(reader.entries()[0].name, "Mirrow.ini");
+    EXPECT_EQ(reader.entries()[1].name, "Dta4.res");
+    for (std::size_t i = 0; i < reader.entries().size(); ++i) ASSERT_EQ(reader.extractToFolder(i, out.string(), nullptr), ZipResult::kOk);
+    EXPECT_EQ(read(out / "Mirrow.ini"), "[Setup]\r\nunit_3=1\r\n");
+    EXPECT_EQ(read(out / "Dta4.res"), binary);
+    EXPECT_EQ(read(out / "empty.cfg"), "");
+    // Nothing but the package is left beside it (no temporary file).
     int files = 0;
-    for (const auto& e : fs::directory_iterator(home.path())) files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
+    for (const auto& e : fs::directory_iterator(home.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);   // Mirrow.ini and the package
 }
 
-TEST(ZipWriter, OpenFailsInAFolderThatDoesNotExist) {
-    testing::TempProgramFolder home;
-    ZipWriter w;
-    EXPECT_EQ(w.open((home.path() / "no" / "such" / "a.zip").string()), ZipResult::kOpenFailed);
-    EXPECT_EQ(w.commit(), ZipResult::kOpenFailed);
+TEST_F(ZipWriterTest, RefusesNamesThatWouldNotUnpackAsBareFiles) {
+    ZipWriter zip;
+    ASSERT_EQ(zip.open((home.path() / "p.zip").string()), ZipResult::kOk);
+    for (const char* bad : {"../x", "/tmp/x", "Color\\Monitor.cfg", "Color/Monitor.cfg", "C:x", "..", ".", ""})
+        EXPECT_EQ(zip.addBytes(bad, "x"), ZipResult::kBadName) << bad;
+    EXPECT_EQ(zip.addFile("a/b", "/etc/hostname"), ZipResult::kBadName);
+    EXPECT_EQ(zip.addFile("missing.ini", (home.path() / "missing.ini").string()), ZipResult::kReadFailed);
+    ASSERT_EQ(zip.addBytes("ok.ini", "x"), ZipResult::kOk);
+    ASSERT_EQ(zip.commit(), ZipResult::kOk);
+    ZipReader reader;
+    ASSERT_EQ(reader.open((home.path() / "p.zip").string()), ZipResult::kOk);
+    ASSERT_EQ(reader.entries().size(), 1U);
+    EXPECT_EQ(reader.entries()[0].name, "ok.ini");
+}
+
+TEST_F(ZipWriterTest, OldPackageStaysUntilTheNewOneIsCommitted) {
+    const fs::path package = home.path() / "old.tsz";
+    home.writeFile("old.tsz", "previous package");
+    {
+        ZipWriter zip;
+        ASSERT_EQ(zip.open(package.string()), ZipResult::kOk);
+        ASSERT_EQ(zip.addBytes("a.ini", "new"), ZipResult::kOk);
+        // Abandoned (for example packing failed half way): the old package is untouched, no temp left.
+    }
+    EXPECT_EQ(read(package), "previous package");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(home.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+
+    ZipWriter zip;
+    ASSERT_EQ(zip.open(package.string()), ZipResult::kOk);
+    ASSERT_EQ(zip.addBytes("a.ini", "new"), ZipResult::kOk);
+    ASSERT_EQ(zip.commit(), ZipResult::kOk);
+    ZipReader reader;
+    ASSERT_EQ(reader.open(package.string()), ZipResult::kOk);
+    EXPECT_EQ(reader.entries().size(), 1U);
+}
+
+TEST_F(ZipWriterTest, UnwritableFolderFailsToOpen) {
+    ZipWriter zip;
+    EXPECT_EQ(zip.open((home.path() / "no-such-folder" / "p.zip").string()), ZipResult::kOpenFailed);
+    EXPECT_EQ(zip.addBytes("a.ini", "x"), ZipResult::kOpenFailed);
+    EXPECT_EQ(zip.commit(), ZipResult::kOpenFailed);
 }
 
 }  // namespace
