@@ -12,6 +12,7 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/userobjects/UserDataBackup.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
 
 #include <QtGui/QAction>
@@ -132,6 +133,14 @@ GeoPoint UserDataWiring::ChartCentre() const {
     std::uint32_t dataScale = 0;
     view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
     return {lon, lat};
+}
+
+bool UserDataWiring::ChartInfoAt(GeoPoint position) const {
+    const MapView* view = MainChartView();
+    if (view == nullptr) return false;
+    chartengine::ChartDatabasePtr database;
+    com::Guid cell;
+    return view->GetTopCellAt(nrm2deg(position.x), nrm2deg(position.y), &database, &cell) == com::S_OK;
 }
 
 std::int32_t UserDataWiring::FollowedTargetId() const { return m_form.followedTargetId; }

@@ -61,6 +61,8 @@ public:
     void PressTargetButtons() override;
     void ReleaseReplayButton() override;
     GeoPoint ChartCentre() const override;
+    // A chart cell covers the position: the main view finds a top cell there.
+    bool ChartInfoAt(GeoPoint position) const override;
     std::int32_t FollowedTargetId() const override;
     void StopFollowing(GeoPoint centre) override;
 
