@@ -2,7 +2,7 @@
 // from the object database into a route buffer, then its turns, leg lengths, totals and ETAs, as a
 // route pick does before the route is shown. Goal: the whole at most 1 ms. The parts are measured
 // alone as well: the load, the turn geometry (ComputeWaypointTurn and UpdateLegTurnLength for every
-// waypoint), and the ETAs.
+// waypoint), and the ETAs; and one exact and one fast geodesic computation of each kind the geometry uses.
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/WaypointTurn.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -133,6 +133,42 @@ void BM_Etas(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(routeTiming().ComputeEtas(false));
 }
 BENCHMARK(BM_Etas)->Unit(benchmark::kMicrosecond);
+
+// One computation each: the exact geodesy and the fast equivalents the route geometry uses.
+const GeoPoint kFrom{deg2nrm(4.3), deg2nrm(54.02)};
+const GeoPoint kTo{deg2nrm(4.34), deg2nrm(54.07)};
+
+void BM_DirectExact(benchmark::State& state) {
+    GeoPoint out;
+    double bearing = 0.3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DirPosComputation(kFrom, &out, bearing, 0.4));
+        bearing += 1e-9;
+    }
+}
+BENCHMARK(BM_DirectExact);
+
+void BM_DirectShort(benchmark::State& state) {
+    GeoPoint out;
+    double bearing = 0.3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DirPosComputationShort(kFrom, &out, bearing, 0.4));
+        bearing += 1e-9;
+    }
+}
+BENCHMARK(BM_DirectShort);
+
+void BM_RhumbInverseExact(benchmark::State& state) {
+    double d = 0, b = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(RL_InvPosComputation(kFrom, kTo, &d, &b));
+}
+BENCHMARK(BM_RhumbInverseExact);
+
+void BM_RhumbInverseFast(benchmark::State& state) {
+    double d = 0, b = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(RL_InvPosComputationFast(kFrom, kTo, &d, &b));
+}
+BENCHMARK(BM_RhumbInverseFast);
 
 }  // namespace
 
