@@ -138,6 +138,11 @@ TEST_F(LstFilesTest, WriterTitlePositionsAndRemarkPieces) {
     EXPECT_EQ(linesOf(RouteSentencesText(plain))[0], "$PZQNR,0,0,Short") << "no second name, no \"-\"";
     R_typ& joined = buffer(1, "First", "Second");
     EXPECT_EQ(linesOf(RouteSentencesText(joined))[0], "$PZQNR,0,0,First-Second");
+    R_typ& forged = buffer(1, "A\r\n$PZQNS,15,1");
+    forged.wp[0].remark = "x\r$PZQNS,15";
+    const std::vector<std::string> f = linesOf(RouteSentencesText(forged));
+    EXPECT_EQ(f[0], "$PZQNR,0,0,A  $PZQNS,15,1") << "a name stays on its line";
+    for (std::size_t i = 1; i < f.size(); ++i) EXPECT_NE(f[i].rfind("$PZQNS", 0), 0u) << f[i];
 }
 
 TEST_F(LstFilesTest, SymbolSentencesFromAFileAndFromAPort) {

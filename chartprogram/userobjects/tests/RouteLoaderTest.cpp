@@ -93,6 +93,27 @@ TEST_F(RouteLoaderTest, GreatCircleLegIsExpandedOnlyAfterARouteCommand) {
     }
 }
 
+TEST_F(RouteLoaderTest, CriticalPointKeepsItsReferenceWhenGreatCircleWaypointsAreInserted) {
+    const GeoPoint a = at(-20.0, 45.0);
+    GeoPoint b{}, c{};
+    ASSERT_EQ(DirPosComputation(a, &b, deg2rad(250.0), 650.0), 0);
+    ASSERT_EQ(RL_DirPosComputation(b, &c, deg2rad(180.0), 20.0), 0);
+    storeRoute(508, {{-20.0, 45.0, 0, 0, 0, 0, 1}, {nrm2deg(b.x), nrm2deg(b.y)}, {nrm2deg(c.x), nrm2deg(c.y)}});
+    storeCriticalPoint(508, 501, 2, 500);   // 5 NM back from the third stored waypoint
+    const R_typ& r = load(508, true, true);
+    ASSERT_EQ(r.count, 5);
+    EXPECT_EQ(r.wp[501].wp_number, 4) << "the third stored waypoint sits in slot 4 after two insertions";
+    EXPECT_NEAR(distanceNm(r.wp[501].pos, r.wp[4].pos), 5.0, 0.01);
+    EXPECT_NEAR(distanceNm(r.wp[501].pos, r.wp[3].pos), 15.0, 0.01);
+}
+
+TEST_F(RouteLoaderTest, RemarkLineEnds) {
+    EXPECT_EQ(RemarkFromInfoText("{FR}A\r\nrest", true), "rest");
+    EXPECT_EQ(RemarkFromInfoText("{FR}A\nrest", true), "rest") << "a lone line feed costs no character";
+    EXPECT_EQ(RemarkFromInfoText("{TO}B", true), "") << "a tag line without an end";
+    EXPECT_EQ(RemarkFromInfoText("{FR}A\r\nkept", false), "{FR}A\r\nkept") << "other waypoints drop only {IM}";
+}
+
 TEST_F(RouteLoaderTest, RemarksLoseTheirTagLinesAndNameAChartScale) {
     storeRoute(505, {{10.0, 59.0}, {10.5, 59.2}, {11.0, 59.0}, {11.5, 59.0}});
     db().WriteInfo(505, 1, "{FR}Oslo\r\n{TO}Kiel\r\n{SW}77\r\nLeave at dawn");
