@@ -45,7 +45,9 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserDataWiring;
 class UserObjectsWiring;
+enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
@@ -127,6 +129,8 @@ public:
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
@@ -155,6 +159,32 @@ public:
     void ViewColourScheme(int scheme);
     // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
     void ServeChartPictures();
+
+    // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
+    // "Replay situation": down frees every target, empties the recent track, shows the replay window and
+    // enters replay mode; up hides it, closes the replay file and leaves replay mode.
+    void btnReplayClick(bool down);
+    // A report button: writes the report and shows it in the report editor (a second press hides it).
+    void reportButtonClick(ReportKind kind, QAction* button);
+    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
+    // station; with the page's choices.
+    void btnDataExecuteClick(int function);
+    void btnRtUndoClick();
+    // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
+    void showTargets();
+    // The display state the replay records: 4 the S52 presentation, 16 a position sensor in use.
+    [[nodiscard]] int replayDisplayFlags() const;
+    QAction* btnReplay = nullptr;
+    QAction* btnRtPrint = nullptr;
+    QAction* btnRtUndo = nullptr;
+    QAction* ckRoutes = nullptr;
+    QAction* ckTracks = nullptr;
+    QAction* ckSymbols = nullptr;
+    QAction* ckLines = nullptr;
+    QAction* ckDisplaySelection = nullptr;
+    QAction* ckOldFormat = nullptr;
+    std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
+    [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -234,6 +264,7 @@ private:
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
+    std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
@@ -252,6 +283,8 @@ private:
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QPointer<QWidget> m_replayDlg;
+    QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
 };
 
