@@ -25,6 +25,8 @@ public:
     // True when the chart window itself is the window under the client point (nothing covers it there): the
     // test of the search for the window's uncovered part.
     [[nodiscard]] virtual bool IsVisibleAt(QPoint clientPoint) const = 0;
+    // Asks the window to repaint itself soon (main thread; a no-op by default).
+    virtual void Invalidate() {}
 };
 
 }  // namespace orveld

@@ -14,9 +14,6 @@
 // Database names with a meaning of their own: "Professional+", "World", "JeppesenPRIMAR" (inserted at the
 // front), "(S63-GB)" (the information overlay); an empty name is the engine's current database.
 //
-// Parts built by later work are named no-ops here (the supplementary data sets and the tide ports of AddBase,
-// the piracy note, the update marker); their callers already call them.
-//
 // Thread safety: main thread only. CatalogueWalkLock() serialises the route check's catalogue walks.
 //
 // Example:
@@ -39,6 +36,7 @@
 #include <QtGui/QFont>
 
 #include "chartprogram/chartview/MapRecords.h"
+#include "platform/chartengine/ChartTypes.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/chartengine/GeoLegend.h"
 #include "platform/chartengine/PaletteFile.h"
@@ -64,12 +62,57 @@ inline const com::Guid kDefaultTopic = *com::Guid::parse("{4C0D7C80-BE95-11D2-8D
 inline constexpr const char* kTopicsKey = "SOFTWARE\\C-Map\\Topics\\";
 inline constexpr const char* kEnumKey = "SOFTWARE\\C-Map\\CM93v3\\Enum";
 
-// One tide port of the tide database (filled by the tide lookups).
-struct TMapTidePort {
-    std::int64_t objectId = 0;
-    std::string name;
-    GeoPoint position;
+// A chart object's 16-byte identifier (chartengine::ObjectIdentifier).
+using MapObjectId = std::array<std::uint8_t, 16>;
+
+// One supplementary data set of one database.
+struct TMapSupplementaryData {
+    std::string databaseName;
+    std::string title;         // "" when the engine gives none
+    std::string description;   // "" when the engine gives none
+    std::int32_t number = 0;   // 1..255
+    std::uint8_t visible = 0;
+    friend bool operator==(const TMapSupplementaryData&, const TMapSupplementaryData&) = default;
 };
+
+// One tide port of the tide database.
+struct TMapTidePort {
+    GeoPoint position;         // (0, 0) when the object is not a readable point
+    MapObjectId objectId{};    // zero when the engine gives none
+    std::uint8_t flag = 0;
+};
+
+// One object class of the chart data.
+struct TMapAcronym {
+    std::int32_t code = 0;
+    std::string acronym;       // at most 10 characters
+    std::string description;   // at most 100 characters
+};
+
+// One piracy report.
+struct TMapPiracy {
+    GeoPoint position;          // (0, 0) when not a point
+    double date = 1.0;          // OLE date of attribute 169, else 86, else 1.0
+    std::int32_t incidentType = 0;   // 1..8, else 0
+    std::string vesselName;
+    std::string vesselType;
+    std::string flagState;
+    std::string reference;
+    std::string information;
+    MapObjectId objectId{};
+};
+// The piracy window's names of the incident types (1..8; "Unknown Type" otherwise).
+[[nodiscard]] std::string PiracyIncidentName(std::int32_t incidentType);
+
+// An engine control that takes the manager's three fonts (the object inspector and the other chart controls).
+class AppearanceControl {
+public:
+    virtual ~AppearanceControl() = default;
+    virtual com::HRESULT SetFonts(const QFont& first, const QFont& second, const QFont& third) = 0;
+};
+
+// The file of the supplementary data sets' shown states, beside the program.
+inline constexpr const char* kSupplementaryIni = "Supplementary.ini";
 
 // The working record of one palette build.
 struct symb_palette_t {
@@ -116,7 +159,7 @@ public:
     // Result of the last view asked (0 when none); viewId 0 asks every initialised view.
     com::HRESULT HighlightObjectInViews(std::int32_t viewId, const std::string& objectGuid, std::int32_t flag);
     // Result of the last view asked (1 when none).
-    com::HRESULT CenterViewsOnCell(std::int32_t viewId, const std::string& database, const std::string& cell);
+    com::HRESULT CenterViewsOnCell(std::int32_t viewId, const std::string& database, const com::Guid& dataSet);
     // Reason 1..3: closes every open database (names kept in suspendedDatabases).
     com::HRESULT SuspendDatabases(std::int32_t reason);
     com::HRESULT ResumeDatabases();
@@ -162,13 +205,38 @@ public:
     [[nodiscard]] std::string GetBaseNames() const;
     void SetScreenResolution(std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY);
 
-    // --- supplementary data, tide ports, piracy (built with the chart lookups; no-ops until then) --------------
-    // The data sets of a database; false when it has none.
-    bool GetSupplementaryData(const std::string& name, std::vector<std::int32_t>* sets) const;
-    void SetSupplementaryDataVisible(const std::string& name, std::int32_t set, bool on, bool store);
-    [[nodiscard]] bool IsSupplementaryDataVisible(const std::string& name, std::int32_t set) const;
+    // --- supplementary data sets -----------------------------------------------------------------------------
+    // The data sets of an open database into the list (nothing at all for an empty name, a null list or no open
+    // database). Set 190 is switched off and never listed; "(S63-GB)" lists the information overlay as set 80.
+    void GetSupplementaryData(const std::string& name, std::vector<TMapSupplementaryData>* list);
+    // Switches one set (1..255); whether it is shown afterwards. With store the state is written to
+    // Supplementary.ini (section: the database name, key: the number). Set 229 switches the views' piracy filter.
+    bool SetSupplementaryDataVisible(const std::string& name, std::int32_t number, bool visible, bool store);
+    // Applies the stored state of one set; true only when it switched the set on.
+    bool RestoreSupplementaryData(const std::string& name, std::int32_t number);
+    // Switches every set of a database off (with store: "0" for each); false when the database is not open.
+    bool SwitchOffSupplementaryData(const std::string& name, bool store);
+
+    // --- chart object, tide and attribute lookups --------------------------------------------------------------
+    // Appends the tide ports (class 53362 of data set 183) of the database; E_INVALIDARG for a null database.
     com::HRESULT ReadTidePorts(const chartengine::ChartDatabasePtr& database);
+    // 1 with the nearest port's identifier, name and tide result pair (8 bytes), 0 when not found.
+    int GetNearestPortTide(GeoPoint position, MapObjectId* portId, std::string* portName, std::array<std::uint8_t, 8>* result);
+    // 1 with the tide-port object of the identifier ("Professional+", then "JeppesenPRIMAR"), else 0.
+    int GetTidePortObject(const MapObjectId& portId, chartengine::GeoObject* object) const;
+    // 1 with the chart object of the identifier (the object reference's identifier part), else 0.
+    int GetChartObject(const MapObjectId& objectId, chartengine::GeoObject* object) const;
+    bool ApplyFonts(AppearanceControl* control) const;
+    // 0 with the version of the presentation's symbol library ("3.2" when nothing better is found); E_POINTER
+    // for a missing output.
+    com::HRESULT get_PresentationVersion(std::string* version, bool s52) const;
+    // Appends the object classes of the chart data; true when the list holds any.
+    bool GetObjectClasses(std::vector<TMapAcronym>* list) const;
+    // Reads the piracy note (class 58601 of data set 229) into piracyNote unless one is set.
     com::HRESULT ReadPiracyNote(const chartengine::ChartDatabasePtr& database);
+    // 0 when reports were found, 1 when none, E_INVALIDARG for a missing list, E_UNEXPECTED when the piracy
+    // database is not open.
+    com::HRESULT ReadPiracyObjects(const std::vector<MapObjectId>* ids, std::vector<TMapPiracy>* reports) const;
 
     // --- fields ---------------------------------------------------------------------------------------------------
     std::int32_t initialised = 0;
@@ -250,7 +318,8 @@ com::HRESULT ReadDisplayCategory(chartengine::DisplayCategory* category, std::ma
 com::HRESULT WriteDisplayCategory(chartengine::DisplayCategory* category,
                                   const std::map<std::uint32_t, std::int32_t>* classes, std::int32_t mode,
                                   const std::string& text);
-// Whether the database of that name carries the marker of an unfinished import (built with the chart lookups).
+// Whether the folder of the database of that name holds the marker of an unfinished import of it
+// ("pradu-updating.dat" whose first line is the database name); false when it cannot be read.
 [[nodiscard]] bool ReadUpdatingMarker(const MapManager* manager, const std::string& databaseName);
 
 }  // namespace orveld

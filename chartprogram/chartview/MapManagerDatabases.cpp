@@ -96,32 +96,36 @@ int MapManager::AddBase(const std::string& name)
     const std::string success = "<MapManager::AddBase> Database (" + record.name + ") successfully added";
 
     {
-        const os::IniFile ini(os::mapPath("Supplementary.ini"));
-        std::vector<std::int32_t> sets;
-        (void)GetSupplementaryData(record.name, &sets);
+        const os::IniFile ini(os::mapPath(kSupplementaryIni));
+        std::vector<TMapSupplementaryData> sets;
+        GetSupplementaryData(record.name, &sets);
         try {
-            SetSupplementaryDataVisible(record.name, kHiddenDataSet, false, true);
+            (void)SetSupplementaryDataVisible(record.name, kHiddenDataSet, false, true);
         } catch (...) {
         }
-        for (const std::int32_t set : sets) {
-            if (set == kTideDataSet && tidePorts.empty() && record.database) {
+        for (const auto& set : sets) {
+            if (set.number == kTideDataSet && tidePorts.empty() && record.database) {
                 Progress("Tide Info");
                 if (com::succeeded(ReadTidePorts(record.database))) {
                     tideDataAvailable = true;
                     tideDatabase = name;
                 }
             }
-            if (set == kPiracyDataSet && record.database) {
+            if (set.number == kPiracyDataSet && record.database) {
                 Progress("Piracy Info");
                 if (com::succeeded(ReadPiracyNote(record.database))) piracyDatabase = name;
             }
         }
-        for (const std::int32_t set : sets) {
-            const int stored = storedSetState(ini, record.name, set);
+        for (auto& set : sets) {
+            const int stored = storedSetState(ini, record.name, set.number);
             if (stored == -1) continue;
-            const bool shown = IsSupplementaryDataVisible(record.name, set);
-            if (stored != 0 && !shown) SetSupplementaryDataVisible(record.name, set, true, true);
-            else if (stored == 0 && shown) SetSupplementaryDataVisible(record.name, set, false, true);
+            if (stored != 0 && !set.visible) {
+                (void)SetSupplementaryDataVisible(record.name, set.number, true, true);
+                set.visible = 1;
+            } else if (stored == 0 && set.visible) {
+                (void)SetSupplementaryDataVisible(record.name, set.number, false, true);
+                set.visible = 0;
+            }
         }
     }
 

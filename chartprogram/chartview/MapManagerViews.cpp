@@ -149,7 +149,7 @@ com::HRESULT MapManager::HighlightObjectInViews(std::int32_t viewId, const std::
     return result;
 }
 
-com::HRESULT MapManager::CenterViewsOnCell(std::int32_t viewId, const std::string& database, const std::string& cell)
+com::HRESULT MapManager::CenterViewsOnCell(std::int32_t viewId, const std::string& database, const com::Guid& cell)
 {
     com::HRESULT result = com::S_FALSE;
     for (MapView* v : views)

@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "chartprogram/chartview/ChartLog.h"
+#include "chartprogram/chartview/GeoDrawSink.h"
+#include "chartprogram/chartview/MapBGDrawThread.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "platform/chartengine/EngineFactory.h"
 
@@ -27,6 +29,25 @@ std::int32_t defaultPixelsPerMetre(std::int32_t screenWidth)
 }  // namespace
 
 MapView* MainChartView() { return mainChartViewSlot(); }
+
+QSize MapView::ScreenSize() const
+{
+    const std::int32_t w = screenWidthCache, h = screenHeightCache;
+    if (w > 0 && h > 0) return {w, h};
+    return {1920, 1080};
+}
+
+std::unique_lock<std::recursive_mutex> MapView::LockPicture() const
+{
+    if (!pictureLock) return {};
+    return std::unique_lock<std::recursive_mutex>(*pictureLock);
+}
+
+com::ComPtr<chartengine::GeoInfo> MapView::FrontInfo() const
+{
+    const auto lock = LockPicture();
+    return front.info;
+}
 void SetMainChartView(MapView* view) { mainChartViewSlot() = view; }
 
 const TMapViewInitialValues& DefaultInitialValues()
@@ -98,7 +119,10 @@ int MapView::Init(ChartWindow* chartWindow, std::int32_t id, const TMapViewIniti
         PutViewSettings(defaults.settings);
         // The engine refuses a projection without pixel density: only an accepted state is read back.
         if (canvasProjection->IsValid()) static_cast<chartengine::TGeoProjectionInit&>(*this) = canvasProjection->GetInit();
-        const std::int32_t screenWidth = window ? window->ScreenSize().width() : defaults.resolutionX;
+        const QSize screen = window ? window->ScreenSize() : QSize(defaults.resolutionX, defaults.resolutionY);
+        screenWidthCache = screen.width();
+        screenHeightCache = screen.height();
+        const std::int32_t screenWidth = window ? screen.width() : defaults.resolutionX;
         std::int32_t ppm = defaultPixelsPerMetre(screenWidth > 0 ? screenWidth : defaults.resolutionX);
         if (geometry) {
             const std::int32_t p = PixelsPerMetre(geometry->screenDiagonal, geometry->aspectWidth, geometry->aspectHeight,
@@ -118,7 +142,7 @@ int MapView::Init(ChartWindow* chartWindow, std::int32_t id, const TMapViewIniti
         dangerListLock = std::make_unique<std::recursive_mutex>();
         routeResultLock = std::make_unique<std::recursive_mutex>();
         dangerObjectsLock = std::make_unique<std::recursive_mutex>();
-        AttachAioLayers();
+        AttachAIOLayers();
     } catch (...) {
         Log(0, "<MapView::Init> Exception (other), starting UnInit");
         UnInit();
@@ -133,7 +157,11 @@ int MapView::Init(ChartWindow* chartWindow, std::int32_t id, const TMapViewIniti
 void MapView::UnInit()
 {
     Log(0, "<MapView::UnInit> Starting");
-    palette.reset();
+    compose = QImage();
+    {
+        const auto lock = LockPicture();
+        palette.reset();
+    }
     (void)StopBackgroundDraw();
     dangerSearch.Stop();
     routeCheck.Stop();
@@ -150,6 +178,9 @@ void MapView::UnInit()
     properties.Clear();
     drawProperties.Clear();
     chartCatalogue.reset();
+    lightsFilter.reset();
+    filter3D.reset();
+    scaleLevels.clear();
     canvasViewport.reset();
     canvasProjection.reset();
     foreground.player.reset();

@@ -26,9 +26,16 @@
 // workers read the state fields without a lock (the pictures' Matches test catches a change) and use the
 // lists under the locks above. Flags shared with them are atomics.
 //
-// Parts built by later work are named no-ops here (StartBackgroundDraw, StopBackgroundDraw, the object filter,
-// the uncovered margins, the best scale, cell centring, object highlight, the AIO layers, the danger-search
-// body); their callers already call them.
+// Drawing: the background drawing thread (MapBGDrawThread, BK_Execute) renders the chart for the current state
+// into the back picture (BackgroundDraw) and presents it as the front picture; Paint copies the front picture
+// with the danger and highlight overlays into the caller's painter. Pictures are QImages; the view draws in
+// the centred frame (origin at the window centre, y up) through one painter transform, the engine's Player in
+// pixels. State the drawing thread reads and the main thread changes (databases, presentations, palette,
+// colour map, property table) is changed under pictureLock, and a pass takes its copies under it.
+//
+// Parts built by later work are named no-ops here (the object filter beyond the stop, the uncovered margins,
+// the object highlight, the danger and highlight painters, the danger-search body); their callers already
+// call them.
 //
 // Example:
 //   MapView view(&notify);
@@ -49,11 +56,17 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include <QtCore/QPoint>
+#include <QtGui/QImage>
 
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/DangerRecords.h"
 #include "chartprogram/chartview/MapRecords.h"
+#include "chartprogram/chartview/MapViewCells.h"
+#include "chartprogram/chartview/MapViewLights.h"
+#include "chartprogram/chartview/MapViewQueries.h"
 #include "chartprogram/chartview/MapViewRecords.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/ClassOverrideTable.h"
@@ -64,8 +77,12 @@
 #include "platform/com/Variant.h"
 #include "platform/geodesy/GeoPoint.h"
 
+class QPainter;
+
 namespace orveld {
 
+class GeoDrawSink;
+class MapBGDrawThread;
 class MapManager;
 class MapView;
 
@@ -142,9 +159,96 @@ public:
     int EndUpdate(bool noRedraw = false);
     // An empty bracket on an initialised and ready view.
     void Redraw();
-    // Starts (false: already running or impossible) and stops the background drawing thread.
+    // Starts (false: already running or impossible) and stops the background drawing thread. Stopping waits
+    // 5000 ms for the thread and then for as long as it takes: a view is never freed under its thread.
     friend bool StartBackgroundDraw(MapView& view);
     bool StopBackgroundDraw();
+    // The drawing thread's body and its hand-over of a finished picture (drawing thread only).
+    void BK_Execute();
+    void PresentNewPicture(bool swap);
+
+    // --- background rendering (drawing thread) -----------------------------------------------------------------
+    // Renders one picture: backdrop, chart data (queries, Play), information-overlay layers, catalogue overlay,
+    // data limit, scale boundaries, north arrow. dc is the picture's painter set up in the centred frame; rect
+    // the logical drawing rectangle.
+    void BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext& ctx, Scene& scene);
+    void DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Presentation>& base);
+    void DrawDataLimit(chartengine::Presentation* symbolisation, TMapDrawContext& ctx);
+    void DrawScaleBoundaries(chartengine::Presentation* symbolisation, TMapDrawContext& ctx);
+    void DrawNorthArrow(TMapDrawContext& ctx);
+
+    // --- foreground painting (main thread) ---------------------------------------------------------------------
+    // 1 without painter or window, else 0: paints the front picture with the overlays (nothing while the
+    // window's size differs from the picture: the drawing thread makes a new one).
+    int Paint(QPainter* dc);
+    // The front picture with the overlays into dc (null: asks the window to repaint).
+    void PaintView(QPainter* dc);
+    // Fills the rectangle (null: the screen size) with the background colour of the palette type.
+    void FillBackground(QPainter* dc, const WinRect* rect);
+    // The centred frame on a painter: origin at (originX, originY) device pixels, y up.
+    static void SetupCentredDC(QPainter* dc, std::int32_t originX, std::int32_t originY);
+    // The overlays of the composition picture (the danger search's objects, the highlighted object).
+    void PaintDangerObjects(QPainter* dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                            TMapDrawContext& ctx);
+    void PaintHighlight(QPainter* dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                        TMapDrawContext& ctx);
+    // The palette colour of a colour token through colourMap (black when unknown).
+    [[nodiscard]] QColor TokenColour(std::int32_t token) const;
+    [[nodiscard]] QColor BackgroundColour() const;
+
+    // --- draw query set ---------------------------------------------------------------------------------------
+    // 0 when the set holds at least one entry, E_NOINTERFACE when it stays empty. deviceRect in centred device
+    // coordinates; the draw context gives the projection (area, display scale) and viewport.
+    int createQueries(TMapViewQueries& set, const WinRect& deviceRect, const TMapDrawContext& ctx, std::int32_t kind,
+                      bool* mixedScale = nullptr);
+    com::HRESULT ConfigureQuery(const GeoQueryPtr& query, const TMapViewDatabase& entry, const chartengine::GeoRect& area,
+                                std::int32_t minScale, std::int32_t queryScale, std::int32_t fixedScale, std::int32_t level,
+                                std::int32_t flags, bool lights, bool danger);
+    // Empties the set (closing the queries unless keep); 0.
+    int ClearQuerySet(TMapViewQueries& set, bool keep);
+    // Closes the queries and clears their slots; 0.
+    int ReleaseQueries(std::vector<GeoQueryPtr>& queries);
+
+    // --- light sectors (main thread) ---------------------------------------------------------------------------
+    // Rebuilds the entries (room for 750) and the structure names around the visible area enlarged by factor.
+    bool GetLights(TChartLightEntry* entries, std::int32_t* entryCount, std::vector<std::string>* names, GeoPoint* namePositions,
+                   std::int32_t* nameCount, float factor);
+
+    // --- scale indication and chart cell queries -----------------------------------------------------------------
+    // 0 with the database and identifier of the drawn cell under the position; E_NOINTERFACE when there is
+    // none; E_INVALIDARG for missing outputs.
+    com::HRESULT GetTopCellAt(double longitude, double latitude, chartengine::ChartDatabasePtr* database, com::Guid* dataSet) const;
+    // 1 over-scale, -1 a drawn cell coarser than the display, 0 otherwise; 1 without a front picture.
+    [[nodiscard]] int GetScaleIndication() const;
+    [[nodiscard]] int CompareWithBestScale(const GeoPoint* position, int defaultResult) const;
+    [[nodiscard]] bool IsOfficialChartAt(const GeoPoint* position) const;
+    // The new display scale, or 0 (view not usable, no scale found, state refused).
+    std::int32_t SetBestScale(const GeoPoint* position);
+    std::int32_t ApplyBestScaleAt(bool skipWorld, const GeoPoint* position);
+    // 1 when a covering cell was found; the entries are appended to out.
+    int QueryCells(std::vector<TMapViewScaleLevel>* out, bool skipWorld, const GeoPoint* position);
+    int QueryCellsCached(std::vector<TMapViewScaleLevel>* out, bool skipWorld, const GeoPoint* position);
+    [[nodiscard]] std::uint32_t GetNamedCellScale(GeoPoint position, const std::vector<std::string>& texts) const;
+    [[nodiscard]] bool IsInDataSetCoverage(GeoPoint position, const com::Guid& dataSet,
+                                           const chartengine::ChartDatabasePtr& secondary) const;
+
+    // --- legend ------------------------------------------------------------------------------------------------
+    bool GetLegendData(std::vector<TMapLegendData>* out, const GeoPoint* position);
+    bool FillLegendData(TMapLegendData& record, const chartengine::ChartDatabasePtr& database, const com::Guid& dataSet,
+                        GeoPoint position);
+
+    // --- radar, display time and information overlay -----------------------------------------------------------
+    com::HRESULT PaintRadarOverlay(QPainter* dc, std::int32_t priority);
+    void SetRadarOverlay(std::int32_t on);
+    void RenderRadarOverlay();
+    void SetDisplayTime(double from, double to);
+    void DrawAioLayer(QPainter* dc, std::int32_t layer);
+    int GetAioFeaturesAt(QPoint logicalPoint, AioFeatures* features, AioFeatureId* identifier);
+    int SetAioDisplaySwitches(const std::array<std::uint8_t, 7>& switches);
+    void SelectAioFeature(AioFeatureId identifier);
+    void ClearAioSelection();
+    void ClearVerifyData();
+    void AttachAIOLayers();
 
     // --- initial values, options and engine view properties ----------------------------------------------------
     // The "Default" column of the settings (does not use the view).
@@ -228,25 +332,36 @@ public:
     chartengine::ColorRef GetS52Colour(std::int32_t index, std::int32_t paletteType);
     void SetDisplayFlags(const std::array<std::uint8_t, 9>* flags);
 
+    // Compilation scale of the chart at the position (null: the centre); the display scale when none.
+    [[nodiscard]] double GetChartScaleAt(const GeoPoint* position) const;
+    // Compilation scale of the best cell at the position; 0 when none. skipWorld leaves out "World" and
+    // "Professional+".
+    [[nodiscard]] std::uint32_t FindBestScaleAt(const GeoPoint* position, bool skipWorld) const;
+    // Moves the view to a cell of a view database (data-set identifier) at its compilation scale: 0 moved; 1
+    // without an initialised manager, a database of that name or an area object with geometry; E_INVALIDARG
+    // for an unknown data set.
+    com::HRESULT CenterOnCell(const std::string& database, const com::Guid& dataSet);
+    // The view's two query filters (lights, depth objects).
+    void CreateViewFilters();
+
     // --- operations of later work (named here; no-ops until built) ---------------------------------------------
     // Margins (left, top, right, bottom) of the client area that other windows cover; all 0 for now.
     void GetUncoveredMargins(std::int32_t* left, std::int32_t* top, std::int32_t* right, std::int32_t* bottom) const;
     // The centre that shows the point in the middle of the uncovered area (the point itself without margins).
     bool CentreInUncoveredArea(GeoPoint point, GeoPoint* centre) const;
-    // Compilation scale of the chart at the position (null: the centre); the display scale when none.
-    [[nodiscard]] double GetChartScaleAt(const GeoPoint* position) const;
-    // Compilation scale of the best cell at the position; 0 when none.
-    [[nodiscard]] std::uint32_t FindBestScaleAt(const GeoPoint* position, bool skipWorld) const;
     com::HRESULT HighlightObject(const std::string& objectGuid, std::int32_t flag);
-    com::HRESULT CenterOnCell(const std::string& database, const std::string& cell);
-    void AttachAioLayers();
-    void CreateViewFilters();
     // Body of the anti-grounding danger-search worker (parameter: the view).
     static void DangerSearchEntry(void* parameter);
+
+    // The front picture's information object, taken under pictureLock (the drawing thread exchanges pictures).
+    [[nodiscard]] com::ComPtr<chartengine::GeoInfo> FrontInfo() const;
+    // pictureLock held for the caller's block when the view has it.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockPicture() const;
 
     // --- state ---------------------------------------------------------------------------------------------------
     std::atomic<bool> aioLoaded{false};
     std::atomic<bool> aioShown{false};
+    AioVerifyData verifyData;
     std::shared_ptr<AioLayerManager> aioLayerManager;
     std::shared_ptr<AioLayerRenderer> aioAreaRenderer;
     std::shared_ptr<AioLayerRenderer> aioTextRenderer;
@@ -294,6 +409,7 @@ public:
     std::array<chartengine::ColorRef, 5> backgroundColours{};
     std::shared_ptr<threads::Event> wakeEvent;
     std::shared_ptr<threads::Event> stateEvent;
+    std::unique_ptr<MapBGDrawThread> bkThread;
     std::atomic<bool> bkRun{false};
     std::atomic<bool> bkRestart{false};
     Scene front;
@@ -305,6 +421,10 @@ public:
     std::unique_ptr<std::recursive_mutex> overlayLock;
     std::unique_ptr<std::recursive_mutex> catalogueLock;
     std::atomic<std::int32_t> clearBeforePaint{0};
+    // The composition picture of PaintView (screen size), made on the first paint.
+    QImage compose;
+    // The draw-event sink while connected (drawing thread).
+    std::unique_ptr<GeoDrawSink> drawSink;
     std::atomic<std::int32_t> radarOverlay{0};
     std::unique_ptr<std::recursive_mutex> radarLock;
     ChartObjectId highlightedObject{};
@@ -331,6 +451,17 @@ public:
     ViewPropertyTable drawProperties;
     std::array<double, 2> displayTime{0, 0};
     ClassOverrideTable classOverrides;
+    std::unique_ptr<MapViewLightsFilter> lightsFilter;
+    std::unique_ptr<MapView3DFilter> filter3D;
+    // The cell-query cache (refilled by every drawing pass).
+    std::vector<TMapViewScaleLevel> scaleLevels;
+    std::uint8_t scaleLevelsSkipNonEnc = 0;
+    std::uint8_t scaleLevelsAtPosition = 0;
+    GeoPoint scaleLevelsPosition;
+    // Test hook: called at the start of each drawing pass on the drawing thread (a throw tests the restart).
+    std::function<void()> passHookForTesting;
+    // Drawing passes the thread has finished (presented or not).
+    std::atomic<std::uint64_t> drawingPasses{0};
     std::atomic<std::uint32_t> refCount{0};
     std::string presentationName;
     std::int32_t maxLatitude = 0;
@@ -348,7 +479,22 @@ public:
     // The view's value of engine property 15 (its "code-15 flag").
     bool code15Flag = false;
 
+    // Guards canvasProjection and canvasViewport, which the drawing thread brings in line with each picture it
+    // presents while the main thread converts positions through them. A leaf lock: nothing is taken under it.
+    mutable std::mutex canvasLock;
+    // The screen size the window reported on the main thread (the drawing thread never asks a widget).
+    [[nodiscard]] QSize ScreenSize() const;
+    std::atomic<std::int32_t> screenWidthCache{0};
+    std::atomic<std::int32_t> screenHeightCache{0};
+
 private:
+    // The compilation scale of the chart at the position (the display scale when none); *found tells whether a
+    // chart was found.
+    double chartScaleAt(const GeoPoint* position, bool* found) const;
+    // The cached backdrop will cover the whole client rectangle (the background fill before it can go).
+    [[nodiscard]] bool backdropCovers(const WinRect& client) const;
+    // The scene shows the view's current state for the client rectangle (taken under pictureLock).
+    [[nodiscard]] bool sceneMatchesView(const Scene& scene, const WinRect& client) const;
     // Rebuilds colourMap from baseSymbolisation (identity of 1024 entries without a colour table).
     void rebuildColourMap();
     // Sets a projection to the view's current state; false when the engine refuses it.

@@ -24,6 +24,7 @@ bool holdsOrNull(const EngineObject& object, T& out)
 
 void MapView::rebuildColourMap()
 {
+    const auto lock = LockPicture();
     colourMap.resize(kChartPaletteEntries);
     for (std::size_t i = 0; i < colourMap.size(); ++i) colourMap[i] = static_cast<std::uint16_t>(i);
     if (baseSymbolisation && !baseSymbolisation->colourMap().empty()) colourMap = baseSymbolisation->colourMap();
@@ -31,6 +32,7 @@ void MapView::rebuildColourMap()
 
 com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& object)
 {
+    const auto lock = LockPicture();
     switch (code) {
     case engineobject::kPresentationLibrary: {
         std::shared_ptr<chartengine::PresentationLibrary> library;
@@ -127,6 +129,7 @@ com::HRESULT MapView::AttachDatabase(const TMapGeoDatabase& record)
 {
     if (!record.drawDatabase && !record.secondaryInterface) return com::E_INVALIDARG;
     BeginUpdate();
+    const auto lock = LockPicture();
     highlightedObject = {};
     databases.erase(std::remove_if(databases.begin(), databases.end(), [&](const TMapViewDatabase& d) { return d.name == record.name; }),
                     databases.end());
@@ -157,6 +160,7 @@ com::HRESULT MapView::AttachDatabase(const TMapGeoDatabase& record)
 com::HRESULT MapView::DetachDatabase(const TMapGeoDatabase& record)
 {
     BeginUpdate();
+    const auto lock = LockPicture();
     com::HRESULT result = com::E_FAIL;
     try {
         const auto it = std::find_if(databases.begin(), databases.end(), [&](const TMapViewDatabase& d) { return d.name == record.name; });
@@ -176,6 +180,7 @@ com::HRESULT MapView::AddSymbolisation(const com::ComPtr<chartengine::Presentati
     if (!p) return com::E_INVALIDARG;
     const auto topic = com::Guid::parse(p->GetTopicText());
     if (!topic) return com::E_INVALIDARG;
+    const auto lock = LockPicture();
     symbolisations.erase(std::remove_if(symbolisations.begin(), symbolisations.end(),
                                         [&](const TMapViewSymb& s) { return s.topicId == *topic; }),
                          symbolisations.end());
@@ -187,6 +192,7 @@ com::HRESULT MapView::AddSymbolisation(const com::ComPtr<chartengine::Presentati
 
 com::HRESULT MapView::DetachPresentations()
 {
+    const auto lock = LockPicture();
     symbolisations.clear();
     symbolisation.reset();
     baseSymbolisation.reset();
@@ -198,6 +204,7 @@ com::HRESULT MapView::SetPalette(const ChartPalette& newPalette, std::int32_t ty
     const ChartPalette copy = CopyChartPalette(newPalette);
     if (!copy) return com::E_INVALIDARG;
     BeginUpdate();
+    const auto lock = LockPicture();
     palette = copy;
     paletteType = type;
     if (type == 0) paletteCode = 0;

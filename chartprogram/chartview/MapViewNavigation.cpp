@@ -54,6 +54,7 @@ com::HRESULT MapView::ScreenToGeo(std::int32_t x, std::int32_t y, std::int32_t* 
     if (!window) return com::S_FALSE;
     const QSize s = window->ClientSize();
     PlanePoint p{static_cast<double>(x - (s.width() >> 1)), static_cast<double>((s.height() >> 1) - y)};
+    std::lock_guard canvas(canvasLock);
     if (canvasViewport) p = canvasViewport->DeviceToPlane(p);
     const auto geo = canvasProjection->PlaneToGeo(p);
     if (!geo) return com::E_FAIL;
@@ -78,8 +79,9 @@ com::HRESULT MapView::GeoToScreen(std::int32_t latitude, std::int32_t longitude,
     *y = 0;
     if (!canvasProjection) return com::E_NOINTERFACE;
     if (!window) return com::S_FALSE;
-    if (!canvasProjection->IsValid()) return com::E_FAIL;
     const QSize s = window->ClientSize();
+    std::lock_guard canvas(canvasLock);
+    if (!canvasProjection->IsValid()) return com::E_FAIL;
     PlanePoint p = canvasProjection->GeoToPlane({longitude, latitude});
     if (canvasViewport) p = canvasViewport->PlaneToDevice(p);
     *x = toPixel(p.x + (s.width() >> 1));
@@ -108,6 +110,7 @@ bool MapView::ScreenRectToGeo(const WinRect& rect, GeoRect* out) const
     const double hw = s.width() >> 1, hh = s.height() >> 1;
     const PlaneRect device{std::min(rect.left - hw, rect.right - hw), std::min(hh - rect.top, hh - rect.bottom),
                            std::max(rect.left - hw, rect.right - hw), std::max(hh - rect.top, hh - rect.bottom)};
+    std::lock_guard canvas(canvasLock);
     const auto geo = canvasProjection->PlaneRectToGeo(canvasViewport->DeviceRectToPlane(device));
     if (!geo) return false;
     *out = *geo;
@@ -261,6 +264,7 @@ void MapView::ApplyViewLimits(bool push)
     applyLimitsTo(*this);
     scaleValue = scale;
     if (!push || !canvasProjection) return;
+    std::lock_guard canvas(canvasLock);
     if (canvasProjection->SetInit(*this) == com::S_OK)
         static_cast<chartengine::TGeoProjectionInit&>(*this) = canvasProjection->GetInit();
     if (canvasViewport) canvasViewport->SetRotation(rotation);

@@ -1,17 +1,14 @@
-// MapView: operations of the drawing, object-search, cell-query, information-overlay and anti-grounding work
-// that the view's own operations already call. Until that work is built they do nothing: no drawing thread,
-// every object drawn, no covered margins, no chart scales from the cells, no AIO layers, an idle search.
+// MapView: operations of the object-search and anti-grounding work that the view's own operations already
+// call. Until that work is built they stand in: the filter draws every object (and stops a walk while the view
+// stops drawing), no margins are covered, no object is highlighted, the danger and highlight painters draw
+// nothing, and the danger search is idle.
 #include "chartprogram/chartview/MapView.h"
 
 namespace orveld {
 
-bool StartBackgroundDraw(MapView&) { return false; }
-
-bool MapView::StopBackgroundDraw() { return false; }
-
 com::HRESULT MapView::Filter(void*, const chartengine::GeoObject&, chartengine::FilterDecision& decision)
 {
-    decision = chartengine::FilterDecision::Draw;
+    decision = bkStopping ? chartengine::FilterDecision::Stop : chartengine::FilterDecision::Draw;
     return com::S_OK;
 }
 
@@ -31,17 +28,11 @@ bool MapView::CentreInUncoveredArea(GeoPoint point, GeoPoint* centre) const
     return true;
 }
 
-double MapView::GetChartScaleAt(const GeoPoint*) const { return scaleValue; }
-
-std::uint32_t MapView::FindBestScaleAt(const GeoPoint*, bool) const { return 0; }
-
 com::HRESULT MapView::HighlightObject(const std::string&, std::int32_t) { return com::S_FALSE; }
 
-com::HRESULT MapView::CenterOnCell(const std::string&, const std::string&) { return com::S_FALSE; }
+void MapView::PaintDangerObjects(QPainter*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, TMapDrawContext&) {}
 
-void MapView::AttachAioLayers() {}
-
-void MapView::CreateViewFilters() {}
+void MapView::PaintHighlight(QPainter*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, TMapDrawContext&) {}
 
 void MapView::DangerSearchEntry(void*) {}
 

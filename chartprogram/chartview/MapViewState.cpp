@@ -176,6 +176,7 @@ void MapView::PutProjectionState(const TMapViewInitialValues& values)
     (void)SetScreenGeometry(values.screenDiagonal, values.aspectWidth, values.aspectHeight, values.resolutionX,
                             values.resolutionY);
     ApplyViewLimits(false);
+    std::lock_guard canvas(canvasLock);
     if (canvasProjection->SetInit(*this) == com::S_OK && canvasViewport) canvasViewport->SetRotation(rotation);
 }
 
@@ -281,6 +282,7 @@ com::HRESULT MapView::SetOption(std::int32_t code, std::int32_t value)
 
 com::HRESULT MapView::SetViewProperty(std::int32_t code, const com::Variant& value)
 {
+    const auto lock = LockPicture();
     com::HRESULT r = properties.SetExisting(code, &value);
     if (r != com::S_OK) r = properties.Set(code, &value);
     return r;
@@ -309,6 +311,7 @@ com::HRESULT MapView::GetViewProperty(std::int32_t code, com::Variant* value) co
 
 void MapView::SetDrawProperty(std::int32_t code, const com::Variant& value)
 {
+    const auto lock = LockPicture();
     if (drawProperties.SetExisting(code, &value) != com::S_OK) (void)drawProperties.Set(code, &value);
 }
 

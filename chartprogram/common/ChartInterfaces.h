@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,13 +58,13 @@ public:
     // Guards the manager's background and image; a view takes it around painting while its radar overlay is on.
     std::recursive_mutex imageLock;
 
-    // Copies a newly presented chart picture as the background of the echo image and wakes the radar
-    // draw thread.
+    // Copies a newly presented chart picture (the chart after all layers) and wakes the radar draw thread.
     virtual void CaptureBackground(const QImage& picture) {}
-    // At a chart draw event: captures the chart drawn so far or paints the echo image, by the manager's mode.
+    // At the chart draw event of the radar layer: captures the chart drawn so far (the painter's picture).
     virtual void PaintOverlay(QPainter* painter) {}
-    // Renders the echoes in the projection of the given chart picture (called under the view's radarLock).
-    virtual void RenderImage(const QImage& picture) {}
+    // Renders the echoes in the projection of the given chart picture and composes them into it (called
+    // under the view's radarLock); true when the render ran to the end.
+    virtual bool RenderImage(QImage& picture) { return false; }
     // Rebuilds the echo colours from the attached view's colour table (tokens 33 and 34).
     virtual void ApplyEchoColour() {}
 };
@@ -144,6 +145,17 @@ public:
 void SetWeatherManager2(WeatherOverlayManager* manager);
 
 // --- Information overlay (AIO layer manager of a view) -----------------------------------------------------
+// A notice's identifier (two 32-bit values; (-1, 0) none) and a list of rendered notices.
+struct AioFeatureId {
+    std::int32_t id1 = -1;
+    std::int32_t id2 = 0;
+    friend bool operator==(const AioFeatureId&, const AioFeatureId&) = default;
+};
+using AioFeatures = std::vector<AioFeatureId>;
+// The per-cell verification data of the chart import, owned by the import (opaque here).
+struct S57_VerifyData;
+using AioVerifyData = std::map<std::string, std::shared_ptr<const S57_VerifyData>>;
+
 class AioLayerRenderer {
 public:
     virtual ~AioLayerRenderer() = default;
@@ -154,6 +166,12 @@ public:
     virtual int SetDisplaySwitches(const std::array<std::uint8_t, 7>& switches) = 0;
     virtual int SelectFeature(std::int32_t id1, std::int32_t id2) = 0;
     virtual int ClearSelection() = 0;
+    // Every feature the last rendering drew, in its order; negative when the list cannot be had.
+    virtual com::HRESULT GetRenderedFeatures(AioFeatures& out) { out.clear(); return com::E_FAIL; }
+    // The rendered features whose drawn path contains the logical point (x, y: centred frame, y up).
+    virtual com::HRESULT HitTest(std::int32_t x, std::int32_t y, AioFeatures& out) { out.clear(); return com::E_FAIL; }
+    // The cells whose notices are drawn; negative when the overlay's workspace is missing.
+    virtual com::HRESULT SetVerifyData(const AioVerifyData& data) { return com::E_FAIL; }
 };
 class AioLayerManager {
 public:

@@ -10,7 +10,10 @@
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
@@ -44,10 +47,25 @@ std::string plainName(const std::string& display)
 
 // --- panels ------------------------------------------------------------------------------------------------------
 
-ChartPanel::ChartPanel(QWidget* parent) : ChartAreaPlaceholder(parent)
+ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent)
 {
+    setMinimumSize(200, 150);
+    // The view paints every pixel: Qt need not clear the panel first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_width = width();
     m_height = height();
+}
+
+void ChartPanel::setView(MapView* view)
+{
+    m_view = view;
+    update();
+}
+
+void ChartPanel::setFramed(bool framed)
+{
+    m_framed = framed;
+    update();
 }
 
 QSize ChartPanel::ClientSize() const { return {m_width.load(), m_height.load()}; }
@@ -65,12 +83,44 @@ bool ChartPanel::IsVisibleAt(QPoint clientPoint) const
     return QApplication::widgetAt(mapToGlobal(clientPoint)) == this;
 }
 
+void ChartPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // S-52 "no data" grey until the view has a picture.
+    if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
+    if (m_framed) {
+        p.resetTransform();
+        p.setPen(QPen(QColor(60, 70, 75), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
 void ChartPanel::resizeEvent(QResizeEvent* event)
 {
-    ChartAreaPlaceholder::resizeEvent(event);
+    QWidget::resizeEvent(event);
     m_width = event->size().width();
     m_height = event->size().height();
     if (onResize) onResize(event->size());
+}
+
+void ChartPanel::wheelEvent(QWheelEvent* event)
+{
+    if (!onWheel) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    onWheel(event);
+    event->accept();
+}
+
+void ChartPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (!onKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    onKey(event);
 }
 
 // --- callbacks ---------------------------------------------------------------------------------------------------
@@ -173,6 +223,21 @@ TMapViewInitialValues MainWindowInitialValues(const SettingsImage& settings, int
     v.displayCategory = 2;
     v.shipHeight = 0;
     return v;
+}
+
+bool CentreOnFirstCell(MapManager& manager, MapView& view)
+{
+    std::string name;
+    manager.GetDatabaseName(-1, &name, nullptr);
+    if (!manager.HasBase(name)) {
+        if (manager.databases.empty()) return false;
+        name = manager.databases.front().name;
+    }
+    chartengine::ChartDatabasePtr db;
+    if (manager.GetBaseByName(name, &db, nullptr) != com::S_OK || !db) return false;
+    const auto cells = db->Cells();
+    if (cells.empty()) return false;
+    return view.CenterOnCell(name, cells.front().guid()) == com::S_OK;
 }
 
 std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, os::IniFile& mirrow,

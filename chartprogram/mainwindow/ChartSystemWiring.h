@@ -1,5 +1,5 @@
 // The main window's side of the chart system: the panels the chart views draw for (ChartPanel: MapPanel,
-// MiniPanel, ServPanel), the chart manager's owner callback (progress texts to the splash), the views'
+// MiniPanel, ServPanel; each paints its view's current picture), the chart manager's owner callback (progress texts to the splash), the views'
 // notification callbacks with the flags they set for the main window's timers, the splash's engine-version
 // probe, the initial values of the views, and the opening of the chart databases chosen in Mirrow.ini.
 //
@@ -15,7 +15,7 @@
 
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapRecords.h"
-#include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <cstdint>
@@ -33,21 +33,36 @@ class MapManager;
 class MapView;
 class SettingsImage;
 
-// A panel of the main window that a chart view draws for.
-class ChartPanel : public ChartAreaPlaceholder, public ChartWindow {
+// A panel of the main window that a chart view draws for: it paints the view's front picture with its overlays
+// (MapView::Paint) and hands wheel and key events to the main window.
+class ChartPanel : public QWidget, public ChartWindow {
     Q_OBJECT
 public:
     explicit ChartPanel(QWidget* parent = nullptr);
     [[nodiscard]] QSize ClientSize() const override;
     [[nodiscard]] QSize ScreenSize() const override;
     [[nodiscard]] bool IsVisibleAt(QPoint clientPoint) const override;
+    void Invalidate() override { update(); }
+    // The view painted here (null: the panel's background only).
+    void setView(MapView* view);
+    [[nodiscard]] MapView* view() const { return m_view; }
+    // A frame around the panel (the overview over the main chart).
+    void setFramed(bool framed);
     // Called after every resize (the main window places the overview panel with it).
     std::function<void(QSize)> onResize;
+    // The main window's handling of the wheel and of keys; the events are accepted when set.
+    std::function<void(QWheelEvent*)> onWheel;
+    std::function<void(QKeyEvent*)> onKey;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    MapView* m_view = nullptr;
+    bool m_framed = false;
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
 };
@@ -84,6 +99,10 @@ void InstallChartEngineVersionProbe();
 // monitor's geometry (its size less 0.2 inches, its aspect, the screen's pixels), presentation "S52", data
 // limit, scale boundaries and north arrow shown, display category 2, ship height 0.
 [[nodiscard]] TMapViewInitialValues MainWindowInitialValues(const SettingsImage& settings, int screenWidth, int screenHeight);
+
+// Moves the view to the first cell (by name) of the engine's current database, else of the first open
+// database, at the cell's compilation scale (MapView::CenterOnCell); false when there is no such cell.
+bool CentreOnFirstCell(MapManager& manager, MapView& view);
 
 // One chart database of the main window's list: its display name and whether it is chosen (open).
 struct ChartDatabaseEntry {

@@ -1,6 +1,8 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
 
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/ChartSettingsFile.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -37,6 +39,16 @@ int MainWindowServices::screenHeight() const {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 0;
 }
+
+int MainWindowServices::chartEngineVersion() const { return ChartEngineVersion; }
+
+bool MainWindowServices::presentationOverridesChanged() const { return ChartSettingsChanged; }
+
+void MainWindowServices::writeClassOverrides(os::IniFile& chartSettings) { WriteAllClassOverrides(chartSettings); }
+
+void MainWindowServices::classOverridesSaved() { ChartSettingsChanged = false; }
+
+void MainWindowServices::readClassOverrides(const os::IniFile& chartSettings) { ReadAllClassOverrides(chartSettings); }
 
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
 

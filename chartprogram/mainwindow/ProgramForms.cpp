@@ -8,6 +8,14 @@
 #include "chartprogram/targets/TAisListDlg.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/presentation/TInt1Dic.h"
+#include "chartprogram/presentation/TLegend.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/presentation/TZocDlg.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TReplayDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -62,6 +70,24 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (f) f->setAlarmListWindow(window.get());
         return window;
     });
+    forms.add("TReplayDlg", [mainForm] {
+        auto window = std::make_unique<TReplayDlg>();
+        if (TForm1* f = *mainForm) f->setReplayWindow(window.get());
+        return window;
+    });
+    forms.add("TDlgFileEdit", [mainForm] {
+        auto window = std::make_unique<TDlgFileEdit>();
+        if (TForm1* f = *mainForm) f->setFileEditWindow(window.get());
+        return window;
+    });
+    // The replace question of the imports answers as soon as it exists.
+    forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
+    forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });
+    // The presentation-settings windows register themselves; the main window finds them there.
+    forms.add("TLegend", [] { return std::make_unique<TLegend>(); });
+    forms.add("TInt1Dic", [] { return std::make_unique<TInt1Dic>(); });
+    forms.add("TZocDlg", [] { return std::make_unique<TZocDlg>(); });
+    forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
 }
 
 }  // namespace orveld

@@ -4,16 +4,26 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
-#include "chartprogram/mainwindow/ChartAreaPlaceholder.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/userobjects/ReportEditor.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -39,6 +49,7 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
 #include "platform/keyboard/OptionalLibraries.h"
+#include "platform/os/Clock.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Power.h"
@@ -46,14 +57,20 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace orveld {
@@ -173,9 +190,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mapPanel->setObjectName("MapPanel");
     MapPanel = mapPanel;
     setCentralWidget(MapPanel);
+    mapPanel->setFocusPolicy(Qt::StrongFocus);
+    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
+    mapPanel->onKey = [this](QKeyEvent* e) {
+        if (ChartArrowKey(e->key())) e->accept();
+        else e->ignore();
+    };
     MiniPanel = new ChartPanel(mapPanel);
     MiniPanel->setObjectName("MiniPanel");
-    MiniPanel->setCompact(true);
+    MiniPanel->setFramed(true);
     MiniPanel->resize(kOverviewWidth, kOverviewHeight);
     mapPanel->onResize = [this](QSize size) {
         MiniPanel->move(std::max(0, size.width() - kOverviewWidth - kOverviewMargin),
@@ -199,14 +222,40 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
     m_settingsStatus->hide();
     statusBar()->addPermanentWidget(m_settingsStatus);
+    m_radar = std::make_unique<RadarWiring>(statusBar(), this);
+    statusBar()->addWidget(m_radar->MessagePanel());
+    m_radar->serviceMode = [this] { return ServiceMode; };
+    m_radar->mainWindowHeight = [this] { return height(); };
+    m_radar->ownShip = [this] {
+        RadarWiring::OwnShip own;
+        const OwnShipState& s = ownShipState();
+        own.known = positionSeen;
+        own.lon = s.positionSlot[0].position.x;
+        own.lat = s.positionSlot[0].position.y;
+        own.headingDeg = s.heading;
+        own.courseDeg = s.positionSlot[0].cog;
+        own.speedKnots = s.positionSlot[0].sog;
+        return own;
+    };
+    m_radar->targets = &targetTable();
 
     m_services = std::make_unique<MainWindowServices>(*this);
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_presentation = std::make_unique<MainWindowPresentation>(*this);
+    setPresentationHost(m_presentation.get());
+    InstallObjectClassDescriptions();
     m_userObjects = std::make_unique<UserObjectsWiring>();
+    m_userData = std::make_unique<UserDataWiring>(*this);
+    m_userData->install();
     m_targets = std::make_unique<Targets>(m_links.get());
     m_targets->env.aisInfo = m_userObjects->aisInfo();
+    m_userData->setTargetStore(&m_targets->store, &m_targets->env);
+    {
+        // The log date starts as today (ship's time); the day logs read its replay file.
+        userDataState().page.logDate = std::floor(ShipNow());
+    }
     m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
 
     auto& hooks = m_startup.hooks();
@@ -235,7 +284,11 @@ TForm1::~TForm1() {
     for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
+    // The radar overlay's threads use the main chart view: they end before the views are taken apart, the
+    // manager goes after them.
+    if (m_radar) m_radar->EndThreads();
     shutdownCharts();
+    if (m_radar) m_radar->Destroy();
     if (!m_systemShutDown) {
         m_systemShutDown = true;
         ShutdownSystem();
@@ -246,8 +299,10 @@ TForm1::~TForm1() {
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
     m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
+    m_userData->uninstall();
     m_links->uninstall();
     m_services->uninstall();
+    if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
 void TForm1::buildMenu() {
@@ -263,7 +318,219 @@ void TForm1::buildMenu() {
     actAlarmList = view->addAction(QStringLiteral("Alert list"));
     actAlarmList->setObjectName("actAlarmList");
     connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
+    view->addSeparator();
+    auto* schemes = new QActionGroup(this);
+    const char* const names[] = {"Day", "Dusk", "Night"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = view->addAction(QString::fromLatin1(names[i]));
+        a->setObjectName(QStringLiteral("act%1").arg(QString::fromLatin1(names[i])));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        schemes->addAction(a);
+        actColourScheme[static_cast<std::size_t>(i)] = a;
+        connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
+    }
+    buildPresentationMenu(view);
+    view->addSeparator();
+    RadarBtn = view->addAction(QStringLiteral("Radar overlay"));
+    RadarBtn->setObjectName("RadarBtn");
+    RadarBtn->setCheckable(true);
+    connect(RadarBtn, &QAction::triggered, this, [this](bool down) { RadarBtn->setChecked(RadarExecute(down)); });
+    actRadarCorrection = view->addAction(QStringLiteral("Radar overlay correction"));
+    actRadarCorrection->setObjectName("actRadarCorrection");
+    connect(actRadarCorrection, &QAction::triggered, this, [this] {
+        if (m_radar) m_radar->ShowCorrectionDialog();
+    });
+
+    QMenu* route = menuBar()->addMenu(QStringLiteral("&Route"));
+    btnRtPrint = route->addAction(QStringLiteral("Print route"));
+    btnRtPrint->setObjectName("btnRtPrint");
+    btnRtPrint->setCheckable(true);
+    connect(btnRtPrint, &QAction::triggered, this, [this] { reportButtonClick(ReportKind::RouteListing, btnRtPrint); });
+    btnRtUndo = route->addAction(QStringLiteral("Undo route operation"));
+    btnRtUndo->setObjectName("btnRtUndo");
+    connect(btnRtUndo, &QAction::triggered, this, [this] { btnRtUndoClick(); });
+
+    QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
+    struct LogButton {
+        const char* caption;
+        const char* name;
+        ReportKind kind;
+    } const logs[] = {{"20 min.", "btnLog20", ReportKind::Log20Min},
+                      {"Noon", "btnLogNoon", ReportKind::LogNoon},
+                      {"Details", "btnLogDetail", ReportKind::LogDetails},
+                      {"12 hr ENC", "btnLogEnc", ReportKind::EncLog}};
+    for (const LogButton& b : logs) {
+        QAction* a = log->addAction(QString::fromLatin1(b.caption));
+        a->setObjectName(b.name);
+        a->setCheckable(true);
+        const ReportKind kind = b.kind;
+        connect(a, &QAction::triggered, this, [this, kind, a] { reportButtonClick(kind, a); });
+    }
+    log->addSeparator();
+    btnReplay = log->addAction(QStringLiteral("Replay situation"));
+    btnReplay->setObjectName("btnReplay");
+    btnReplay->setCheckable(true);
+    connect(btnReplay, &QAction::triggered, this, [this](bool down) { btnReplayClick(down); });
+
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    QAction* out = data->addAction(QStringLiteral("Copy OUT to file"));
+    out->setObjectName("btnDataOut");
+    connect(out, &QAction::triggered, this, [this] { btnDataExecuteClick(0); });
+    QAction* in = data->addAction(QStringLiteral("Copy IN from file"));
+    in->setObjectName("btnDataIn");
+    connect(in, &QAction::triggered, this, [this] { btnDataExecuteClick(1); });
+    QAction* second = data->addAction(QStringLiteral("to second Orveld"));
+    second->setObjectName("btnDataStation");
+    connect(second, &QAction::triggered, this, [this] { btnDataExecuteClick(2); });
+    QAction* info = data->addAction(QStringLiteral("File Info"));
+    info->setObjectName("btnFileInfo");
+    info->setCheckable(true);
+    connect(info, &QAction::triggered, this, [this, info] { reportButtonClick(ReportKind::FileInfo, info); });
+    data->addSeparator();
+    auto choice = [this, data](const char* caption, const char* name, bool on) {
+        QAction* a = data->addAction(QString::fromLatin1(caption));
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+    ckRoutes = choice("Routes", "ckRoutes", true);
+    ckTracks = choice("Tracks", "ckTracks", true);
+    ckSymbols = choice("Symbols", "ckSymbols", true);
+    ckLines = choice("Line/areas", "ckLines", true);
+    ckDisplaySelection = choice("Display selection", "ckDisplaySelection", false);
+    ckOldFormat = choice("Old format", "ckOldFormat", false);
 }
+
+void TForm1::showTargets() {
+    m_targets->env.view.aisButtonDown = true;
+    m_targets->env.view.arpa1ButtonDown = true;
+    m_targets->env.view.arpa2ButtonDown = true;
+}
+
+int TForm1::replayDisplayFlags() const { return 4 | (positionSeen ? 16 : 0); }
+
+void TForm1::btnReplayClick(bool down) {
+    TargetTable& table = targetTable();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        if (table[i].alert_state > 0 && m_alarms) m_alarms->ClearAlert(3000 + i, 281);
+        table[i].id = -1;
+        table[i].ais_mmsi = 0;
+        table[i].alert_state = 0;
+        table[i].repeat = 3;
+    }
+    // The recent own-ship track starts again.
+    SettingsImage& s = settingsImage();
+    std::fill_n(s.data() + SettingsFields::kPastTrackOffset, kPastTrackPoints * SettingsFields::kPastTrackRecordSize, 0);
+    s.set(SettingsFields::past_track_index, std::int32_t{0});
+    UserDataState& ud = userDataState();
+    ud.replay.replayMode = down;
+    ud.replay.replayTicks = 0;
+    if (btnReplay) btnReplay->setChecked(down);
+    if (!down) userObjects().CloseReplayFile();
+    if (m_alarms) m_alarms->SetSuspended(down);
+    if (m_replayDlg) {
+        if (down && !m_replayDlg->isVisible()) m_replayDlg->show();
+        if (!down && m_replayDlg->isVisible()) m_replayDlg->hide();
+    }
+    MapPanel->update();
+}
+
+void TForm1::reportButtonClick(ReportKind kind, QAction* button) {
+    auto* edit = qobject_cast<TDlgFileEdit*>(m_fileEdit);
+    if (edit == nullptr) {
+        if (button) button->setChecked(false);
+        return;
+    }
+    UserDataState& ud = userDataState();
+    const os::SystemTime d = os::fromDateValue(ud.page.logDate);
+    char name[48];
+    std::snprintf(name, sizeof name, "Replay\%02d%02d%02d.rpl", d.year % 100, d.month, d.day);
+    ud.paths.logFilePath = os::mapPath(name).string();
+    const bool shown = edit->ToggleReport(kind);
+    if (button) button->setChecked(shown);
+}
+
+void TForm1::btnDataExecuteClick(int function) {
+    UserDataState& ud = userDataState();
+    const bool routes = ckRoutes->isChecked(), tracks = ckTracks->isChecked(), symbols = ckSymbols->isChecked(),
+               lines = ckLines->isChecked(), selection = ckDisplaySelection->isChecked();
+    ud.page.oldFormat = ckOldFormat->isChecked();
+    userObjects().SetKeptTrackNoticePending(true);
+    switch (function) {
+    case 0: {
+        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Mirrow data (*.zip)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, true, selection, false, true, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 1: {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          QStringLiteral("Mirrow data (*.zip);;VOZEz text data (*.lst)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, false, selection, false, false, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 2:
+        userObjects().SendTransferData(selection);
+        break;
+    default: break;
+    }
+    ckOldFormat->setChecked(ud.page.oldFormat);
+    MapPanel->update();
+}
+
+void TForm1::btnRtUndoClick() {
+    if (userObjects().UndoRouteOperation()) MapPanel->update();
+}
+
+void TForm1::ViewColourScheme(int scheme) {
+    if (scheme < 0 || scheme > 2) return;
+    if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
+    // The chart manager gives every view the palette of the scheme.
+    if (m_map) (void)m_map->SetColourScheme(scheme);
+}
+
+void TForm1::ChartWheel(int angleDelta) {
+    if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
+    const int index = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
+    (void)m_map->SetScale(ScaleLadder[static_cast<std::size_t>(index)], 0);
+}
+
+bool TForm1::ChartArrowKey(int key) {
+    if (!m_map || !m_map->Usable()) return false;
+    const QSize size = MapPanel->ClientSize();
+    QPoint edge;
+    switch (key) {
+    case Qt::Key_Left: edge = QPoint(0, size.height() / 2); break;
+    case Qt::Key_Right: edge = QPoint(size.width(), size.height() / 2); break;
+    case Qt::Key_Up: edge = QPoint(size.width() / 2, 0); break;
+    case Qt::Key_Down: edge = QPoint(size.width() / 2, size.height()); break;
+    default: return false;
+    }
+    (void)m_map->CenterOnScreenPoint(edge);
+    return true;
+}
+
+void TForm1::ServeChartPictures() {
+    auto& s = chartViewSignals();
+    const bool first = s.mainViewFirstPicture && !m_mainPictureShown;
+    const bool drawn = first || s.newMainPicture.exchange(false);
+    if (drawn || s.chartRedrawRequested.exchange(false)) {
+        m_mainPictureShown = m_mainPictureShown || s.mainViewFirstPicture;
+        MapPanel->update();
+    }
+    if (drawn) RefreshLegendData();
+    if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
+    (void)s.newThirdViewPicture.exchange(false);
+}
+
+bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
 
@@ -384,11 +651,6 @@ void TForm1::initCharts() {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
     }
-    std::string open;
-    for (const auto& e : m_chartDatabases)
-        if (e.selected) open += (open.empty() ? "" : ", ") + e.displayName;
-    if (auto* panel = qobject_cast<ChartAreaPlaceholder*>(MapPanel))
-        panel->setNote(QString::fromStdString(open.empty() ? std::string("No chart database open") : "Chart databases: " + open));
 
     const TMapViewInitialValues values =
         MainWindowInitialValues(settingsImage(), m_services->screenWidth(), m_services->screenHeight());
@@ -402,7 +664,7 @@ void TForm1::initCharts() {
         int message;
     };
     const ViewStep steps[] = {
-        {m_map.get(), static_cast<ChartPanel*>(MapPanel), 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
+        {m_map.get(), MapPanel, 27, "C-Map init g_map", "C-Map add g_map", ChartEngineMessageSection, 105},
         {m_mini.get(), MiniPanel, 28, "C-Map init g_mini", "C-Map add g_mini", ChartEngineMessageSection, 106},
         {m_serv.get(), ServPanel, 29, "C-Map init g_serv", "C-Map add g_serv", "Server", 106},
     };
@@ -414,8 +676,12 @@ void TForm1::initCharts() {
         }
         info(step.addText);
         (void)m_mapManager->AddView(step.view, &values);
+        step.panel->setView(step.view);
     }
     m_mapManager->UseProductPalette(true);
+    // Until the scale controls place them, the main view and the overview start on the current database's
+    // first cell.
+    for (MapView* v : {m_map.get(), m_mini.get()}) (void)CentreOnFirstCell(*m_mapManager, *v);
     // The creation brackets of the main view and the overview close on the supervision's countdown; the
     // third view's closes now.
     m_viewReleaseCountdown = 2;
@@ -424,9 +690,16 @@ void TForm1::initCharts() {
         v->EndUpdate(false);
     }
     m_serv->EndUpdate(false);
+    // The stored override set of the display selection reaches the main view with the first chart settings.
+    ClassOverridesPending = true;
+    ChartSettingsDelay = 2;
+    // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
+    if (m_radar) m_radar->Create(m_map.get());
 }
 
 void TForm1::shutdownCharts() {
+    for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
+        if (panel) panel->setView(nullptr);
     if (m_mapManager)
         for (std::int32_t id : {27, 28, 29}) (void)m_mapManager->RemoveView(id);
     for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
@@ -575,14 +848,17 @@ void TForm1::finishStartup() {
 void TForm1::iTimers1Timer1() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
+        m_userData->fastTick();
         portTable().PollAll();
         if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
+        ServeChartPictures();
         if (m_alertOutput) {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         }
+        if (m_radar) m_radar->Tick100ms();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
@@ -618,16 +894,20 @@ void TForm1::superviseOnce() {
     m_targets->ageing.Tick();
     m_targetWindows->supervisionTick();
     CountDownRadarOwnShipData(radarOwnShipData());
+    presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
+    m_userData->supervisionTick(startupComplete());
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
+    if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
 }
 
 void TForm1::iTimers1Timer4() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
         m_userObjects->tenSecondTick();
+        m_userData->tenSecondTick();
         (void)SaveSettings(false);
         RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
@@ -642,6 +922,12 @@ void TForm1::iTimers1Timer4() {
 void TForm1::iTimers1Timer5() {
     // Filled by the subsystems; like every timer of this window it must do nothing while
     // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    try {
+        keepPresentationWindowsInside();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 }  // namespace orveld

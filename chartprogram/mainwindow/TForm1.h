@@ -21,6 +21,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace orveld {
@@ -43,9 +45,13 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserDataWiring;
 class UserObjectsWiring;
 class TargetWindowsWiring;
+enum class ReportKind;
 struct OutputProgramState;
+class PresentationHost;
+class RadarWiring;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -71,7 +77,7 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    QWidget* MapPanel = nullptr;   // chart area: the main chart view's window
+    ChartPanel* MapPanel = nullptr;   // chart area: the main chart view's window
     ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
     ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
 
@@ -124,6 +130,9 @@ public:
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
+    void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
@@ -134,11 +143,94 @@ public:
     [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
+    // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
+    QAction* RadarBtn = nullptr;
+    QAction* actRadarCorrection = nullptr;
+    // The radar overlay: manager, simulated radar, correction dialog and message panel (null before the
+    // chart system's start-up step).
+    [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
+    // The overlay switch: true when the overlay runs afterwards.
+    bool RadarExecute(bool down);
+    // Maintenance functions of the main window are open (off unless the installation switches it on).
+    bool ServiceMode = false;
+    // View -> Day, Dusk, Night.
+    std::array<QAction*, 3> actColourScheme{};
+
+    // The chart box's interim controls until the scale and scroll controls exist: the wheel steps the scale
+    // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
+    // (0 day, 1 dusk, 2 night) recolours every view.
+    void ChartWheel(int angleDelta);
+    // True for an arrow key (handled).
+    bool ChartArrowKey(int qtKey);
+    void ViewColourScheme(int scheme);
+    // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
+    void ServeChartPictures();
+
+    // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
+    // "Replay situation": down frees every target, empties the recent track, shows the replay window and
+    // enters replay mode; up hides it, closes the replay file and leaves replay mode.
+    void btnReplayClick(bool down);
+    // A report button: writes the report and shows it in the report editor (a second press hides it).
+    void reportButtonClick(ReportKind kind, QAction* button);
+    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
+    // station; with the page's choices.
+    void btnDataExecuteClick(int function);
+    void btnRtUndoClick();
+    // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
+    void showTargets();
+    // The display state the replay records: 4 the S52 presentation, 16 a position sensor in use.
+    [[nodiscard]] int replayDisplayFlags() const;
+    QAction* btnReplay = nullptr;
+    QAction* btnRtPrint = nullptr;
+    QAction* btnRtUndo = nullptr;
+    QAction* ckRoutes = nullptr;
+    QAction* ckTracks = nullptr;
+    QAction* ckSymbols = nullptr;
+    QAction* ckLines = nullptr;
+    QAction* ckDisplaySelection = nullptr;
+    QAction* ckOldFormat = nullptr;
+    std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
+    [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
     [[nodiscard]] QString settingsStatusText() const;
     void RefreshSettingsStatus();
+
+    // --- chart display selection and the presentation-settings windows (TForm1Presentation.cpp) ---
+    // Until the chart display controls are built, View -> Display stands in for the display-category radio
+    // buttons (rbBase "B", rbStd "S", rbFull1..3 "1".."3"), View -> "Chart viewing groups" for the "More"
+    // button (btnChartMore), View -> "Chart legend" for the legend button "?" (btnLegend) and View ->
+    // "INT-1 Dictionary" for the Setup tab's selection list.
+    std::int32_t ChartDisplayCategory = 2;   // 0 base, 1 standard, 2 other (the user display sets)
+    QAction* rbBase = nullptr;
+    QAction* rbStd = nullptr;
+    QAction* rbFull1 = nullptr;
+    QAction* rbFull2 = nullptr;
+    QAction* rbFull3 = nullptr;
+    QAction* btnChartMore = nullptr;
+    QAction* btnLegend = nullptr;
+    QAction* actInt1Dic = nullptr;
+    // The next ApplyChartSettings hands the stored override set of the display selection to the main view.
+    bool ClassOverridesPending = false;
+    // Supervision ticks until ApplyChartSettings runs; 0 idle.
+    std::int32_t ChartSettingsDelay = 0;
+    // The display monitor shows another video input (not switched away in this build).
+    bool MonitorVideoSwitched = false;
+    void rbBaseClick();
+    void rbStdClick();
+    void rbFull1Click();   // the three user display set buttons
+    void btnChartMoreClick();
+    void btnLegendClick();
+    void ShowInt1Dictionary();
+    // Applies the display category and, when ClassOverridesPending, the stored override set to the main view.
+    void ApplyChartSettings();
+    void RestoreMonitorVideoInput();
+    // Hides the chart information windows (the legend).
+    void HideChartInfoWindows();
+    // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
+    // when the view gives none), and its tabs while it is shown.
+    void RefreshLegendData();
 
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
@@ -165,6 +257,10 @@ private:
     void shutdownCharts();
     void superviseOnce();
     void buildMenu();
+    void buildPresentationMenu(QMenu* view);
+    // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
+    void presentationTick();
+    void keepPresentationWindowsInside();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
@@ -172,7 +268,9 @@ private:
     bool m_systemShutDown = false;
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
+    std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
@@ -184,12 +282,16 @@ private:
     std::unique_ptr<MapView> m_mini;
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
+    std::unique_ptr<RadarWiring> m_radar;
     // Ticks until the views' creation brackets close; -1 when nothing is pending.
     int m_viewReleaseCountdown = -1;
     bool m_startupBracketsOpen = false;
+    bool m_mainPictureShown = false;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QPointer<QWidget> m_replayDlg;
+    QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
 };
 

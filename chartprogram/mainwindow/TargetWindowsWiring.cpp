@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -11,10 +12,17 @@
 #include "chartprogram/targets/TAisListDlg.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/TReplayDlg.h"
+#include "platform/os/Clock.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QTime>
 #include <QtGui/QAction>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QTimeEdit>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
@@ -78,10 +86,12 @@ TargetWindowsWiring::TargetWindowsWiring(TForm1& form, TargetEnvironment& env, O
 
     buttonsChanged();
     setTargetWindowHost(this);
+    setReplayControl(this);
 }
 
 TargetWindowsWiring::~TargetWindowsWiring() {
     if (&targetWindowHost() == this) setTargetWindowHost(nullptr);
+    if (replayControl() == this) setReplayControl(nullptr);
     if (m_installedDialog != nullptr && m_env.dialog == m_installedDialog) m_env.dialog = nullptr;
 }
 
@@ -316,5 +326,22 @@ void TargetWindowsWiring::SetDestinations(const std::array<std::string, kRemembe
 }
 
 void TargetWindowsWiring::RefreshAlertList() { m_form.refreshAlarmListIfVisible(); }
+
+}  // namespace orveld
+
+namespace orveld {
+
+bool TargetWindowsWiring::StartReplayAt(double dateTime) {
+    m_form.btnReplayClick(true);
+    auto* replay = qobject_cast<TReplayDlg*>(m_form.replayWindow());
+    if (replay == nullptr) return false;
+    const os::SystemTime p = os::fromDateValue(dateTime);
+    replay->dtDate->setDate(QDate(p.year, p.month, p.day));
+    replay->dtTime->setTime(QTime(p.hour, p.minute));
+    replay->btnStartClick();
+    return ReplayFileOpen();
+}
+
+void TargetWindowsWiring::SetFollowedMmsi(std::int32_t mmsi) { m_form.followedTargetId = mmsi; }
 
 }  // namespace orveld

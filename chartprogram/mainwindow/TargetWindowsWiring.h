@@ -3,7 +3,8 @@
 // hides the AIS target list), the main chart view, the settings kept for them (persons on board and the
 // remembered voyage destinations in the settings record and Mirrow.ini, the radar names, the
 // colour-mark switch), the placement of the windows, and the timers that refresh them. It implements
-// TargetWindowHost on TForm1 and installs it for the window's lifetime; it hands the windows their
+// TargetWindowHost and the replay start of the AIS database search (ReplayControl) on TForm1 and installs
+// them for the window's lifetime; it hands the windows their
 // contexts (the target table and environment, the AIS input's dispatcher) and makes the target window
 // the dialog the AIS input shows targets in.
 //
@@ -16,6 +17,7 @@
 //   wiring.tenSecondTick();                              // from iTimers1Timer4
 #pragma once
 
+#include "chartprogram/common/ReplayControl.h"
 #include "chartprogram/common/TargetWindowHost.h"
 #include "chartprogram/targets/AisDatabaseSearch.h"
 #include "chartprogram/targets/AisTargetList.h"
@@ -39,7 +41,7 @@ class TForm1;
 class TSimDlg;
 struct TargetEnvironment;
 
-class TargetWindowsWiring final : public QObject, public TargetWindowHost {
+class TargetWindowsWiring final : public QObject, public TargetWindowHost, public ReplayControl {
     Q_OBJECT
 public:
     TargetWindowsWiring(TForm1& form, TargetEnvironment& env, OtherSentenceDispatcher& dispatcher);
@@ -110,6 +112,12 @@ public:
     std::array<std::string, kRememberedDestinations> Destinations() const override;
     void SetDestinations(const std::array<std::string, kRememberedDestinations>& list) override;
     void RefreshAlertList() override;
+
+    // ---- ReplayControl: the AIS database search's "Show" ------------------------------------------------
+    // "Replay situation" goes down (its handler runs), the replay window takes the moment and shows the
+    // positions of that minute; false when nothing was recorded then.
+    bool StartReplayAt(double dateTime) override;
+    void SetFollowedMmsi(std::int32_t mmsi) override;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

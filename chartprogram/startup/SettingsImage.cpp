@@ -220,13 +220,10 @@ void startFresh(SettingsImage& image) {
     image.set(SettingsFields::mmsi, kPresetMmsi);
 }
 
-}  // namespace
-
-SettingsRecordStatus readSettingsRecordBytes(SettingsImage& image, std::string_view bytes,
-                                             bool mainSettingsExists) {
-    startFresh(image);
+// The CRC check and the mismatch rule over a block that the reader has prepared.
+SettingsRecordStatus checkRecordBytes(SettingsImage& image, std::string_view bytes, bool mainSettingsExists) {
     const std::size_t blockBytes = std::min(bytes.size(), kSettingsImageSize);
-    // A short file is read as far as it goes; the rest of the block keeps what start-up put there.
+    // A short file is read as far as it goes; the rest of the block keeps what the reader put there.
     std::memcpy(image.data(), bytes.data(), blockBytes);
     const std::uint32_t computed = settingsCrc(image);
     bool crcMatches = false;
@@ -246,6 +243,31 @@ SettingsRecordStatus readSettingsRecordBytes(SettingsImage& image, std::string_v
     return SettingsRecordStatus::BadCrcDiscarded;
 }
 
+// Reads the file's bytes (at most a whole record); false when it cannot be read.
+bool readRecordFileBytes(const std::filesystem::path& recordFile, std::string& bytes) {
+    std::ifstream in(recordFile, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(kSettingsRecordSize, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return false;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+}  // namespace
+
+SettingsRecordStatus readSettingsRecordBytes(SettingsImage& image, std::string_view bytes,
+                                             bool mainSettingsExists) {
+    startFresh(image);
+    return checkRecordBytes(image, bytes, mainSettingsExists);
+}
+
+SettingsRecordStatus readSetupSettingsRecordBytes(SettingsImage& image, std::string_view bytes,
+                                                  bool mainSettingsExists) {
+    image.clear();
+    return checkRecordBytes(image, bytes, mainSettingsExists);
+}
+
 SettingsRecordStatus readSettingsRecord(SettingsImage& image, const std::filesystem::path& recordFile,
                                         bool mainSettingsExists) {
     std::error_code ec;
@@ -254,19 +276,36 @@ SettingsRecordStatus readSettingsRecord(SettingsImage& image, const std::filesys
         applyFreshInstallationDefaults(image);
         return SettingsRecordStatus::Missing;
     }
-    std::ifstream in(recordFile, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!readRecordFileBytes(recordFile, bytes)) {
         image.clear();
         return SettingsRecordStatus::ReadFailed;
     }
-    std::string bytes(kSettingsRecordSize, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        image.clear();
-        return SettingsRecordStatus::ReadFailed;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return readSettingsRecordBytes(image, bytes, mainSettingsExists);
+}
+
+SettingsRecordStatus readSetupSettingsRecord(SettingsImage& image, const std::filesystem::path& recordFile,
+                                             bool mainSettingsExists) {
+    image.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(recordFile, ec)) return SettingsRecordStatus::Missing;
+    std::string bytes;
+    if (!readRecordFileBytes(recordFile, bytes)) {
+        image.clear();
+        return SettingsRecordStatus::ReadFailed;
+    }
+    return readSetupSettingsRecordBytes(image, bytes, mainSettingsExists);
+}
+
+std::string setupSettingsRecordBytes(const SettingsImage& image) {
+    std::string bytes(reinterpret_cast<const char*>(image.data()), kSettingsImageSize);
+    const std::uint32_t crc = settingsCrc(image);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFFU));
+    return bytes;
+}
+
+bool writeSetupSettingsRecord(const SettingsImage& image, const std::filesystem::path& recordFile, std::string* error) {
+    return os::writeFileAtomically(recordFile, setupSettingsRecordBytes(image), error);
 }
 
 std::string settingsRecordBytes(SettingsImage& image) {

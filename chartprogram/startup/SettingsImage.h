@@ -373,4 +373,19 @@ SettingsRecordStatus readSettingsRecordBytes(SettingsImage& image, std::string_v
 [[nodiscard]] bool writeSettingsRecord(SettingsImage& image, const std::filesystem::path& recordFile,
                                        std::string* error = nullptr);
 
+// ---- The same record as the configuration program reads and writes it ------------------------------
+// The configuration program starts from a zero block (no fresh-installation defaults, no preset MMSI:
+// a missing file reads as all zero) and never writes the marker: it is stored only by the chart
+// program's saves, so a record that lacked it still lacks it after the configuration program saved.
+// The CRC check and the mismatch rule are those above.
+
+SettingsRecordStatus readSetupSettingsRecord(SettingsImage& image, const std::filesystem::path& recordFile,
+                                             bool mainSettingsExists);
+SettingsRecordStatus readSetupSettingsRecordBytes(SettingsImage& image, std::string_view bytes, bool mainSettingsExists);
+// The block as it is (marker untouched) and its CRC.
+[[nodiscard]] std::string setupSettingsRecordBytes(const SettingsImage& image);
+// Writes setupSettingsRecordBytes() by temp file and rename; false with a reason on failure.
+[[nodiscard]] bool writeSetupSettingsRecord(const SettingsImage& image, const std::filesystem::path& recordFile,
+                                            std::string* error = nullptr);
+
 }  // namespace orveld

@@ -2,10 +2,10 @@
 
 #include "chartprogram/common/ReplayControl.h"
 #include "chartprogram/common/TargetWindowHost.h"
-#include "chartprogram/targets/DateTimeValues.h"
 #include "chartprogram/targets/TargetTexts.h"
 #include "chartprogram/userobjects/AisInfoStore.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/UserDatabaseSets.h"
 #include "platform/os/MessageBox.h"
 
@@ -112,12 +112,13 @@ void AisDatabaseSearchModel::showCurrentRecord() {
     edMmsi = Format("%d", r.mmsi);
     edImo = Format("%09d", s.imo);
     edCall = std::string(s.call_sign, strnlen(s.call_sign, sizeof s.call_sign));
-    ReplayFollowMmsi() = r.mmsi;
+    FollowedMmsi = r.mmsi;
+    if (ReplayControl* replay = replayControl()) replay->SetFollowedMmsi(r.mmsi);
     const std::int64_t nowSeconds = m_ctx.nowSeconds ? m_ctx.nowSeconds() : static_cast<std::int64_t>(std::time(nullptr));
-    const double nowDays = m_ctx.nowDateTime ? m_ctx.nowDateTime() : DateTimeOfSeconds(nowSeconds);
+    const double nowDays = m_ctx.nowDateTime ? m_ctx.nowDateTime() : ShipNow();
     const auto seen = static_cast<std::uint32_t>(s.seen_time);
     LastReportTime = nowDays - static_cast<double>(nowSeconds - static_cast<std::int64_t>(seen)) / 86400.0;
-    btnShowCaption = LongDateTimeText(LastReportTime);
+    btnShowCaption = LongDateText(LastReportTime) + "  " + ShortTimeText(LastReportTime);
 }
 
 bool AisDatabaseSearchModel::Seek(bool up) {

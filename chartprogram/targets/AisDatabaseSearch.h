@@ -28,7 +28,7 @@ enum class AisSearchKey { Up, Down, Left, Right, Enter, Other };
 struct AisDatabaseSearchContext {
     TargetWindowHost* host = nullptr;               // null: targetWindowHost()
     std::function<std::int64_t()> nowSeconds;       // seconds since 1970; null: the clock
-    std::function<double()> nowDateTime;            // local date-time; null: the clock
+    std::function<double()> nowDateTime;            // the ship's date-time; null: ShipNow()
     std::function<void(const std::string&, const std::string&)> notify;   // null: message box
 };
 
@@ -56,8 +56,9 @@ public:
     std::string btnShowCaption;
     AisSearchField Chosen = AisSearchField::Name;
     bool SearchFlag = false;
-    double LastReportTime = 0;      // local date-time of the shown record's last report
+    double LastReportTime = 0;      // ship's date-time of the shown record's last report
     int SeekPosition = 0;           // the up-down's position (only the direction of a step counts)
+    std::int32_t FollowedMmsi = -1; // the MMSI the replay is to follow: the last one shown
     bool FocusRequested = false;    // the window focuses the chosen field
 
 private:

@@ -4,8 +4,8 @@
 #include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/TargetConnector.h"
 #include "chartprogram/sensors/TargetEnvironment.h"
-#include "chartprogram/targets/DateTimeValues.h"
 #include "chartprogram/targets/TargetTexts.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtCore/QString>
@@ -102,7 +102,7 @@ AisTargetListModel::~AisTargetListModel() {
 
 void AisTargetListModel::MakeProgramList() { g_programList = this; }
 
-double AisTargetListModel::now() const { return m_ctx.now ? m_ctx.now() : DateTimeOfSeconds(std::time(nullptr)); }
+double AisTargetListModel::now() const { return m_ctx.now ? m_ctx.now() : ShipNow(); }
 
 TargetTable& AisTargetListModel::table() const { return m_ctx.table != nullptr ? *m_ctx.table : targetTable(); }
 

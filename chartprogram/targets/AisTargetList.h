@@ -52,7 +52,7 @@ struct AisTargetListContext {
     TargetTable* table = nullptr;           // null: targetTable()
     TargetEnvironment* env = nullptr;       // display filter, association and the target window
     TargetWindowHost* host = nullptr;       // null: targetWindowHost()
-    std::function<double()> now;            // local date-time; null: the clock
+    std::function<double()> now;            // the ship's date-time (days since 30 December 1899); null: ShipNow()
 };
 
 enum class ListMouseButton { Left, Right, Middle };

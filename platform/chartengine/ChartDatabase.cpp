@@ -76,6 +76,10 @@ CREATE TABLE IF NOT EXISTS cell_parameters(
     vertical_datum INTEGER,
     depth_units INTEGER,
     height_units INTEGER);
+CREATE TABLE IF NOT EXISTS object_identities(
+    object_id INTEGER PRIMARY KEY REFERENCES objects(id) ON DELETE CASCADE,
+    identifier BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS object_identities_identifier ON object_identities(identifier);
 CREATE TABLE IF NOT EXISTS display_categories(
     name TEXT PRIMARY KEY,
     mode INTEGER NOT NULL,
@@ -245,6 +249,8 @@ std::int32_t bandOf(std::int32_t intendedUsage, const std::string& cellName)
 }
 
 }  // namespace
+
+std::int32_t cellBand(const CellRecord& cell) { return bandOf(cell.intendedUsage, cell.name); }
 
 com::Guid defaultTopicId()
 {
@@ -485,7 +491,8 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
     }
     Statement obj(d->db, "INSERT INTO objects(cell_id, class, rcid, primitive, geometry, attributes) VALUES(?,?,?,?,?,?)");
     Statement idx(d->db, "INSERT INTO object_index(id, lon1, lon2, lat1, lat2) VALUES(?,?,?,?,?)");
-    if (!obj.ok() || !idx.ok()) return fail(sqlite3_errmsg(d->db));
+    Statement ident(d->db, "INSERT INTO object_identities(object_id, identifier) VALUES(?,?)");
+    if (!obj.ok() || !idx.ok() || !ident.ok()) return fail(sqlite3_errmsg(d->db));
     std::int64_t written = 0;
     std::vector<std::int64_t> ids;
     ids.reserve(cell.objects.size());
@@ -495,6 +502,13 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
             .bindBlob(5, encodeGeometry(o.geometry)).bindBlob(6, encodeAttributes(o.attributes));
         if (obj.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
         const std::int64_t id = sqlite3_last_insert_rowid(d->db);
+        if (ids.size() < cell.identities.size()) {
+            const auto& f = cell.identities[ids.size()];
+            const ObjectIdentifier identifier = MakeObjectIdentifier(r.name, f.agency, f.number, f.subdivision);
+            ident.reset();
+            ident.bind(1, id).bindBlob(2, std::vector<std::uint8_t>(identifier.begin(), identifier.end()));
+            if (ident.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
+        }
         ids.push_back(id);
         if (!o.geometry.empty()) {
             const GeoRect e = indexBox(o.geometry.extent());
@@ -634,7 +648,7 @@ com::ByteArray ChartDatabase::GetDataSetInfo(std::int64_t cellId) const
     const auto id = c->guid().bytes();
     std::copy(id.begin(), id.end(), b.data() + info::kId);
     b.setInt32(info::kScale, c->compilationScale);
-    b.setInt32(info::kBand, bandOf(c->intendedUsage, c->name));
+    b.setInt32(info::kBand, cellBand(*c));
     b.setUint16(info::kEdition16, static_cast<std::uint16_t>(c->edition));
     b.setUint16(info::kUpdate16, static_cast<std::uint16_t>(c->updateNumber));
     b.setInt64(info::kUpdateDate, s57DateToFileTime(c->updateDate));
@@ -675,6 +689,55 @@ std::optional<GeoObject> ChartDatabase::GetObject(std::int64_t objectId) const
     s.bind(1, objectId);
     if (s.step() != SQLITE_ROW) return std::nullopt;
     return readObject(s);
+}
+
+std::optional<ObjectIdentifier> ChartDatabase::GetObjectIdentifier(std::int64_t objectId) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::nullopt;
+    Statement s(d->db, "SELECT i.identifier, c.name, o.rcid FROM objects o JOIN cells c ON c.id = o.cell_id "
+                       "LEFT JOIN object_identities i ON i.object_id = o.id WHERE o.id = ?");
+    s.bind(1, objectId);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    const auto stored = s.blob(0);
+    if (stored.size() == 16) {
+        ObjectIdentifier id{};
+        std::copy(stored.begin(), stored.end(), id.begin());
+        return id;
+    }
+    // Imported before identities were kept: the cell name and the record identifier.
+    return MakeObjectIdentifier(s.text(1), 0, static_cast<std::uint32_t>(s.i32(2)), 0);
+}
+
+std::optional<GeoObject> ChartDatabase::GetObjectByIdentifier(const ObjectIdentifier& identifier) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db || IsNullObjectIdentifier(identifier)) return std::nullopt;
+    std::optional<std::int64_t> found;
+    {
+        Statement s(d->db, "SELECT object_id FROM object_identities WHERE identifier = ? ORDER BY object_id LIMIT 1");
+        s.bindBlob(1, std::vector<std::uint8_t>(identifier.begin(), identifier.end()));
+        if (s.step() == SQLITE_ROW) found = s.i64(0);
+    }
+    const ObjectIdentity identity = ObjectIdentifierIdentity(identifier);
+    if (!found && identity.agency == 0 && identity.subdivision == 0) {
+        // An object without a stored identity, found by its cell and record identifier.
+        Statement s(d->db, "SELECT o.id FROM objects o JOIN cells c ON c.id = o.cell_id "
+                           "WHERE c.name = ? AND o.rcid = ? AND NOT EXISTS (SELECT 1 FROM object_identities i WHERE i.object_id = o.id) "
+                           "ORDER BY o.id LIMIT 1");
+        s.bind(1, ObjectIdentifierCell(identifier)).bind(2, static_cast<std::int64_t>(identity.number));
+        if (s.step() == SQLITE_ROW) found = s.i64(0);
+    }
+    if (!found) return std::nullopt;
+    return GetObject(*found);
+}
+
+com::HRESULT ChartDatabase::GetSetting(std::int32_t code, com::Variant& out) const
+{
+    if (code != kSettingCellOrder) return com::DISP_E_MEMBERNOTFOUND;
+    // The views interleave the cells of several databases of this kind by scale.
+    out = com::Variant::fromInt32(0);
+    return com::S_OK;
 }
 
 std::int64_t ChartDatabase::ObjectCount(std::optional<std::int64_t> cellId) const
@@ -849,6 +912,17 @@ std::set<std::int64_t> ChartDatabase::HiddenSupplementaryCells() const
     if (!d->db) return out;
     Statement s(d->db, "SELECT c.cell_id FROM supplementary_cells c JOIN supplementary_sets s ON s.number = c.number WHERE s.shown = 0");
     while (s.step() == SQLITE_ROW) out.insert(s.i64(0));
+    return out;
+}
+
+std::vector<std::int64_t> ChartDatabase::GetSupplementaryCells(std::int32_t number) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<std::int64_t> out;
+    if (!d->db) return out;
+    Statement s(d->db, "SELECT cell_id FROM supplementary_cells WHERE number = ? ORDER BY cell_id");
+    s.bind(1, number);
+    while (s.step() == SQLITE_ROW) out.push_back(s.i64(0));
     return out;
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/chartengine/ChartTypes.h"
+#include "platform/chartengine/ObjectIdentifier.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
@@ -55,6 +56,10 @@ inline constexpr std::size_t kName = 60;           // 256 bytes, cell name
 inline constexpr std::size_t kFileName = 316;      // 256 bytes, data-set file name
 inline constexpr std::size_t kIntendedUsage = 572; // int32 S-57 intended usage
 }  // namespace info
+
+// Setting 3 of the database's settings interface: 0 when the views may interleave its cells with those of
+// other databases by scale.
+inline constexpr std::int32_t kSettingCellOrder = 3;
 
 // Data-set properties of the secondary interface.
 inline constexpr std::int32_t kPropertyCoverage = 13;
@@ -144,6 +149,14 @@ public:
     [[nodiscard]] com::HRESULT GetDataSetProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const;
 
     [[nodiscard]] std::optional<GeoObject> GetObject(std::int64_t objectId) const;
+    // The object's 16-byte identifier (ObjectIdentifier.h): its cell name and S-57 feature identity, the same
+    // after the cell is imported again. nullopt for an unknown object.
+    [[nodiscard]] std::optional<ObjectIdentifier> GetObjectIdentifier(std::int64_t objectId) const;
+    // The object of an identifier; nullopt when the database holds none (also for the all-zero identifier).
+    [[nodiscard]] std::optional<GeoObject> GetObjectByIdentifier(const ObjectIdentifier& identifier) const;
+    // The database's settings interface: kSettingCellOrder reads 0 (VT_I4): several databases of this kind
+    // are drawn with their cells interleaved by scale. DISP_E_MEMBERNOTFOUND for other codes.
+    com::HRESULT GetSetting(std::int32_t code, com::Variant& out) const;
     [[nodiscard]] std::int64_t ObjectCount(std::optional<std::int64_t> cellId = std::nullopt) const;
     // S-57 feature relations of the cell: the object that refers to this one (its master, e.g. the
     // buoy of a light, before an aggregation or association); nullopt when none.
@@ -165,6 +178,8 @@ public:
     [[nodiscard]] com::HRESULT GetSupplementaryFlags(std::int32_t number, std::int32_t& flags) const;
     // The cells of the supplementary sets switched off (not drawn).
     [[nodiscard]] std::set<std::int64_t> HiddenSupplementaryCells() const;
+    // The cells of one supplementary set, in import order (the data-set iterator filtered by set number).
+    [[nodiscard]] std::vector<std::int64_t> GetSupplementaryCells(std::int32_t number) const;
 
     // Display categories kept with the database (see DisplayCategory.h).
     struct StoredCategory {
@@ -189,6 +204,10 @@ private:
 };
 
 using ChartDatabasePtr = com::ComPtr<ChartDatabase>;
+
+// The navigational band 0..7 of a cell (info block offset 20): its S-57 intended usage 1..6, else the
+// navigational-purpose digit of its name; 0 when unknown.
+[[nodiscard]] std::int32_t cellBand(const CellRecord& cell);
 
 // Converts an S-57 date "YYYYMMDD" to a FILETIME (100 ns since 1601-01-01 UTC); 0 when not a date.
 [[nodiscard]] std::int64_t s57DateToFileTime(std::string_view yyyymmdd);

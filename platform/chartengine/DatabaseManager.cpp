@@ -49,7 +49,8 @@ std::vector<DatabaseManager::Entry> DatabaseManager::entries() const
     for (const auto& k : m_registry.subKeys(kDatabaseListKey)) {
         const std::string key = subKey(k);
         Entry e{k, readText(m_registry, key, "Name"), readText(m_registry, key, "Path"),
-                readText(m_registry, key, "Description"), readNumber(m_registry, key, "Number", 1)};
+                readText(m_registry, key, "Description"), readNumber(m_registry, key, "Number", 1),
+                readNumber(m_registry, key, "Edition", 0)};
         if (!e.name.empty()) out.push_back(std::move(e));
     }
     // Numbered keys in numeric order; others after them by name.
@@ -103,6 +104,22 @@ com::HRESULT DatabaseManager::GetNumber(std::int32_t index, std::int32_t& number
     return com::S_OK;
 }
 
+com::HRESULT DatabaseManager::GetEdition(std::int32_t index, std::int32_t& edition) const
+{
+    const auto list = entries();
+    if (index < 0 || index >= static_cast<std::int32_t>(list.size())) return com::E_INVALIDARG;
+    edition = list[static_cast<std::size_t>(index)].edition;
+    return com::S_OK;
+}
+
+com::HRESULT DatabaseManager::SetEdition(std::string_view name, std::int32_t edition)
+{
+    for (const auto& e : entries())
+        if (e.name == name)
+            return m_registry.writeDword(subKey(e.key), "Edition", static_cast<std::uint32_t>(edition)) ? com::S_OK : com::E_FAIL;
+    return com::E_INVALIDARG;
+}
+
 com::HRESULT DatabaseManager::GetDescription(std::string_view folder, std::string& description) const
 {
     std::error_code ec;
@@ -122,7 +139,14 @@ com::HRESULT DatabaseManager::Register(std::string_view name, std::string_view f
     for (const auto& e : list)
         if (e.name == name) key = e.key;
     if (key.empty()) {
-        int n = 0;
+        // After the highest number in use: reusing a freed number would move the new database in front
+        // of older ones and shift every index, the current database's included.
+        long n = 0;
+        for (const auto& k : m_registry.subKeys(kDatabaseListKey)) {
+            char* end = nullptr;
+            const long v = std::strtol(k.c_str(), &end, 10);
+            if (!k.empty() && *end == '\0' && v >= n) n = v + 1;
+        }
         while (m_registry.keyExists(subKey(std::to_string(n)))) ++n;
         key = std::to_string(n);
     }

@@ -1,7 +1,7 @@
 // DatabaseManager: the list of installed chart databases, kept in the registry store under
 // "SOFTWARE\C-Map\CM93v3\Databases": one numbered sub-key per database ("0", "1" ...) with the values
 // "Name", "Path" (the folder, Windows or POSIX form, mapped with os::mapPath), "Description" and
-// "Number" (dword), and the value "Current" (dword, the index of the current database) on the list key.
+// "Number" (dword), "Edition" (dword, written by the database administration), and the value "Current" (dword, the index of the current database) on the list key.
 // Folder texts end with "\" as callers append file names to them ("...\pradu-updating.dat"); such
 // texts go through os::mapPath() before use.
 //
@@ -42,6 +42,10 @@ public:
     [[nodiscard]] com::HRESULT GetFolder(std::int32_t index, std::string& folder) const;
     // index -1 = the current database.
     [[nodiscard]] com::HRESULT GetNumber(std::int32_t index, std::int32_t& number) const;
+    // The edition recorded at installation; 0 when none was recorded. E_INVALIDARG out of range.
+    [[nodiscard]] com::HRESULT GetEdition(std::int32_t index, std::int32_t& edition) const;
+    // Records the edition of the database of that name; E_INVALIDARG when no database has that name.
+    [[nodiscard]] com::HRESULT SetEdition(std::string_view name, std::int32_t edition);
     // S_OK when the folder text names a chart database (with its stored description), E_FAIL otherwise.
     [[nodiscard]] com::HRESULT GetDescription(std::string_view folder, std::string& description) const;
 
@@ -61,6 +65,7 @@ private:
         std::string path;
         std::string description;
         std::int32_t number = 1;
+        std::int32_t edition = 0;
     };
     [[nodiscard]] std::vector<Entry> entries() const;
 

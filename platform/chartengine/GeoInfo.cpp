@@ -49,6 +49,22 @@ const GeoInfo::DrawnCell* GeoInfo::find(const com::Guid& cell) const
     return nullptr;
 }
 
+com::HRESULT GeoInfo::GetCellAtPoint(const ChartDatabasePtr& db, double x, double y, com::Guid& cell) const
+{
+    const DrawnCell* best = nullptr;
+    for (const auto& c : m_cells) {
+        if (c.database != db) continue;
+        const bool inside = std::any_of(c.coveragePixels.begin(), c.coveragePixels.end(),
+                                        [&](const QPolygonF& poly) { return poly.containsPoint(QPointF(x, y), Qt::OddEvenFill); });
+        if (!inside) continue;
+        const auto scale = [](const DrawnCell& d) { return d.cell.compilationScale > 0 ? d.cell.compilationScale : INT32_MAX; };
+        if (!best || scale(c) < scale(*best)) best = &c;
+    }
+    if (!best) return com::S_FALSE;
+    cell = best->cell.guid();
+    return com::S_OK;
+}
+
 com::HRESULT GeoInfo::GetCellAtPoint(double x, double y, ChartDatabasePtr& db, com::Guid& cell) const
 {
     const DrawnCell* best = nullptr;

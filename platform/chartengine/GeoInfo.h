@@ -49,6 +49,8 @@ public:
     [[nodiscard]] std::vector<std::int64_t> GetDataSets(const ChartDatabasePtr& db) const;
     // The most detailed drawn cell whose coverage contains the picture pixel; S_FALSE when none.
     com::HRESULT GetCellAtPoint(double x, double y, ChartDatabasePtr& db, com::Guid& cell) const;
+    // The same among the cells drawn from one database.
+    com::HRESULT GetCellAtPoint(const ChartDatabasePtr& db, double x, double y, com::Guid& cell) const;
     // Coverage of a drawn cell as int32: the number of rectangles, then per rectangle lon1, lat1, lon2, lat2
     // (engine units, the bounding rectangles of its coverage polygons; lon1 > lon2 for one across the
     // antimeridian). E_INVALIDARG for a cell not drawn.

@@ -27,22 +27,76 @@ GeoQuery::GeoQuery(ChartDatabasePtr database, std::vector<QueryCondition> condit
 void GeoQuery::SetArea(const GeoRect& area, std::int32_t minScale, std::int32_t maxScale)
 {
     m_area = area;
+    m_mode = AreaMode::CompilationScale;
     m_minScale = minScale;
     m_maxScale = maxScale;
 }
 
+void GeoQuery::SetDisplayArea(const GeoRect& area, std::int32_t minScale, std::int32_t queryScale, std::int32_t)
+{
+    m_area = area;
+    m_mode = AreaMode::DisplayScale;
+    m_minScale = std::max(minScale, 0);
+    m_maxScale = std::max(queryScale, 0);
+}
+
+void GeoQuery::SetLevelArea(const GeoRect& area, std::int32_t level, std::int32_t lowerLevel, std::int32_t upperLevel)
+{
+    m_area = area;
+    m_mode = AreaMode::Level;
+    m_lowerLevel = std::min({level, lowerLevel, upperLevel});
+    m_upperLevel = std::max({level, lowerLevel, upperLevel});
+    m_minScale = 0;
+    m_maxScale = 0;
+}
+
+void GeoQuery::SetDisplayLevelQuery(std::shared_ptr<const GeoQuery> query, std::int32_t flags)
+{
+    m_levelQuery = std::move(query);
+    m_levelFlags = flags;
+}
+
+const std::vector<QueryCondition>& GeoQuery::effectiveConditions() const
+{
+    if (m_conditions.empty() && m_levelQuery) return m_levelQuery->Conditions();
+    return m_conditions;
+}
+
 std::optional<std::set<std::int64_t>> GeoQuery::selectedCells() const
 {
-    if (m_sets.empty() && m_minScale == 0 && m_maxScale == 0) return std::nullopt;
+    if (m_sets.empty() && m_mode == AreaMode::CompilationScale && m_minScale == 0 && m_maxScale == 0) return std::nullopt;
     std::set<std::int64_t> ids;
     for (const auto& c : Cells()) ids.insert(c.id);
     return ids;
 }
 
+std::vector<GeoQuery::CellDescription> GeoQuery::CellDescriptions() const
+{
+    std::vector<CellDescription> out;
+    if (!m_db) return out;
+    for (const auto& c : Cells()) {
+        CellDescription d;
+        d.id = c.guid();
+        d.description = m_db->GetDataSetInfo(c.id);
+        if (!d.description.empty()) out.push_back(std::move(d));
+    }
+    return out;
+}
+
 std::vector<CellRecord> GeoQuery::Cells() const
 {
     if (!m_db) return {};
-    auto cells = m_db->CellsCovering(m_area.value_or(GeoRect::whole()), m_minScale, m_maxScale);
+    const bool compilation = m_mode == AreaMode::CompilationScale;
+    auto cells = m_db->CellsCovering(m_area.value_or(GeoRect::whole()), compilation ? m_minScale : 0, compilation ? m_maxScale : 0);
+    if (m_mode == AreaMode::DisplayScale) {
+        const std::int32_t finest = m_minScale / kMaxUnderscale;
+        std::erase_if(cells, [finest](const CellRecord& c) { return c.compilationScale > 0 && c.compilationScale < finest; });
+    } else if (m_mode == AreaMode::Level) {
+        std::erase_if(cells, [this](const CellRecord& c) {
+            const std::int32_t band = cellBand(c);
+            return band != 0 && (band < m_lowerLevel || band > m_upperLevel);
+        });
+    }
     if (m_sets.empty()) return cells;
     std::vector<CellRecord> out;
     for (auto& c : cells) {
@@ -65,9 +119,10 @@ com::HRESULT GeoQuery::Open()
     sel.cells = selectedCells();
     // class -> conditions of that class
     std::multimap<std::int32_t, const QueryCondition*> byClass;
-    if (!m_conditions.empty()) {
+    const std::vector<QueryCondition>& conditions = effectiveConditions();
+    if (!conditions.empty()) {
         sel.classes.emplace();
-        for (const auto& c : m_conditions) {
+        for (const auto& c : conditions) {
             sel.classes->insert(c.classCode);
             byClass.emplace(c.classCode, &c);
         }
@@ -75,7 +130,7 @@ com::HRESULT GeoQuery::Open()
     bool stop = false;
     m_db->ForEachObject(sel, [&](GeoObject&& o) {
         const QueryCondition* match = nullptr;
-        if (!m_conditions.empty()) {
+        if (!conditions.empty()) {
             auto [lo, hi] = byClass.equal_range(o.classCode);
             for (auto it = lo; it != hi && !match; ++it)
                 if (maskMatches(it->second->mask, o.primitive)) match = it->second;

@@ -534,6 +534,44 @@ com::HRESULT Player::EndPlay(DrawContext& ctx)
     return com::S_OK;
 }
 
+namespace {
+
+// A ring in picture pixels clipped to the box around the picture (Sutherland-Hodgman): what matters of it for
+// the picture, in coordinates a region can hold (at tiny scales a ring reaches billions of pixels out).
+QPolygon clippedRing(const std::vector<GeoPoint>& ring, const DrawContext& ctx, const QRectF& box)
+{
+    std::vector<QPointF> points;
+    points.reserve(ring.size());
+    for (const GeoPoint& g : ring) points.push_back(ctx.toPixel(g));
+    const auto clip = [&](auto inside, auto cross) {
+        if (points.empty()) return;
+        std::vector<QPointF> kept;
+        QPointF previous = points.back();
+        for (const QPointF& p : points) {
+            if (inside(p)) {
+                if (!inside(previous)) kept.push_back(cross(previous, p));
+                kept.push_back(p);
+            } else if (inside(previous)) {
+                kept.push_back(cross(previous, p));
+            }
+            previous = p;
+        }
+        points = std::move(kept);
+    };
+    const auto atX = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+    const auto atY = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    clip([&](QPointF p) { return p.x() >= box.left(); }, [&](QPointF a, QPointF b) { return atX(a, b, box.left()); });
+    clip([&](QPointF p) { return p.x() <= box.right(); }, [&](QPointF a, QPointF b) { return atX(a, b, box.right()); });
+    clip([&](QPointF p) { return p.y() >= box.top(); }, [&](QPointF a, QPointF b) { return atY(a, b, box.top()); });
+    clip([&](QPointF p) { return p.y() <= box.bottom(); }, [&](QPointF a, QPointF b) { return atY(a, b, box.bottom()); });
+    QPolygon out;
+    out.reserve(static_cast<int>(points.size()));
+    for (const QPointF& p : points) out << QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    return out;
+}
+
+}  // namespace
+
 com::HRESULT Player::GetCoverageRegion(const ChartDatabasePtr& db, const com::Guid& cell, const DrawContext& ctx, QRegion& out) const
 {
     out = QRegion();
@@ -547,15 +585,10 @@ com::HRESULT Player::GetCoverageRegion(const ChartDatabasePtr& db, const com::Gu
     if (polys.empty()) {
         polys.push_back({rectangleRing(record->extent), {}});
     }
+    const QRectF box(-256, -256, ctx.size.width() + 512, ctx.size.height() + 512);
     for (const auto& poly : polys) {
-        QPolygon outer;
-        for (const GeoPoint& g : poly.outer) outer << ctx.toPixel(g).toPoint();
-        QRegion r(outer, Qt::OddEvenFill);
-        for (const auto& hole : poly.holes) {
-            QPolygon h;
-            for (const GeoPoint& g : hole) h << ctx.toPixel(g).toPoint();
-            r -= QRegion(h, Qt::OddEvenFill);
-        }
+        QRegion r(clippedRing(poly.outer, ctx, box), Qt::OddEvenFill);
+        for (const auto& hole : poly.holes) r -= QRegion(clippedRing(hole, ctx, box), Qt::OddEvenFill);
         out += r;
     }
     return com::S_OK;

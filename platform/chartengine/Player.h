@@ -118,7 +118,8 @@ public:
     com::HRESULT EndPlay(DrawContext& ctx);
 
     // The coverage of a cell in picture pixels (the regions the views combine for data limit and scale
-    // boundaries). E_INVALIDARG for an unknown cell.
+    // boundaries), clipped to the picture and a margin of 256 pixels: at tiny scales a cell's outline lies
+    // further out than a region's coordinates reach. E_INVALIDARG for an unknown cell.
     com::HRESULT GetCoverageRegion(const ChartDatabasePtr& db, const com::Guid& cell, const DrawContext& ctx, QRegion& out) const;
 
     // How many times larger than compiled the last Play showed its largest-scale cell (1: not overscaled);

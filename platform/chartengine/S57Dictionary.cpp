@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/chartengine/detail/EngineCatalogue.h"
+
 namespace orveld::chartengine {
 
 namespace {
@@ -114,19 +116,18 @@ S57Dictionary::S57Dictionary(const std::filesystem::path& folder)
         m_error = "S-57 object class tables in \"" + folder.string() + "\" lack DEPARE";
         return;
     }
-    // The engine's own classes: caution area, tide data and piracy reports.
-    const ObjectClassInfo own[] = {
-        {53355, "CAUTAR", "Caution area", kGeomArea},      {53360, "TIDEST", "Tide station", kGeomPoint},
-        {53361, "TIDSTR", "Tidal stream", kGeomPoint},     {53362, "TIDPRT", "Tide port", kGeomPoint},
-        {53363, "TIDHLW", "Tide high/low water", kGeomPoint}, {58600, "PIRACY", "Piracy report", kGeomPoint},
-        {58601, "PIRARE", "Piracy area", kGeomArea},      {58602, "PIRATK", "Piracy attack", kGeomPoint},
-        {58603, "PIRNOT", "Piracy note", kGeomPoint | kGeomArea},
-    };
-    for (const auto& o : own) {
-        if (m_classByCode.count(o.code)) continue;
-        m_classByCode[o.code] = m_classes.size();
-        m_classByAcronym[o.acronym] = m_classes.size();
-        m_classes.push_back(o);
+    // The engine's own classes and attributes: caution area, tide data and piracy reports.
+    for (const auto& row : detail::kEngineClasses) {
+        if (m_classByCode.count(row.code)) continue;
+        m_classByCode[row.code] = m_classes.size();
+        m_classByAcronym[row.acronym] = m_classes.size();
+        m_classes.push_back({row.code, row.acronym, row.description, parsePrimitives(row.primitives)});
+    }
+    for (const auto& row : detail::kEngineAttributes) {
+        if (m_attrByCode.count(row.code)) continue;
+        m_attrByCode[row.code] = m_attributes.size();
+        m_attrByAcronym[row.acronym] = m_attributes.size();
+        m_attributes.push_back({row.code, row.acronym, row.description, static_cast<AttributeType>(row.type)});
     }
 }
 

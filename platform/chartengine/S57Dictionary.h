@@ -1,6 +1,7 @@
 // S57Dictionary: the S-57 object classes and attributes with their codes, read from GDAL's
 // s57objectclasses.csv and s57attributes.csv (the folder of s57Folder()). The engine's own classes
-// (53355, 53360-53363, 58600-58603) are added so that lookups of them succeed.
+// (53355, 53360-53363, 58600-58603) and attributes (58600-58603, detail/EngineCatalogue.h) are added so that
+// lookups of them succeed.
 //
 // Thread safety: loaded once (instance()); read-only afterwards, any thread.
 //

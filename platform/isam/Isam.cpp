@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -374,6 +375,10 @@ Status createFile(Db& db, const std::filesystem::path& file, bool dataFile, cons
     return ok();
 }
 
+// The number a failure of the index file is reported under: its first index (the data file's number
+// tells the caller that the data file failed).
+int indexFileNumber(const SetDefinition& d) { return d.indexes.empty() ? d.dataFileNumber : d.indexes.front().number; }
+
 // Builds the index file of a set from its data file, opened as `dat`'s main database with no index
 // attached (rebuild, compact, an index found stale on open or after a failed commit). Records that
 // cannot be indexed are moved to "purged".
@@ -398,7 +403,7 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         const std::string text = sqliteText(idx);
         idx.close();
         RemoveSetFile(temp);
-        return fail(status::kCannotCreate, d.dataFileNumber, rc, text);
+        return fail(status::kCannotOpen, indexFileNumber(d), rc, text + ": " + temp.string());
     }
 
     std::map<int, StmtPtr> inserts, probes;
@@ -410,7 +415,11 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     StmtPtr scan = dat.prepare("SELECT pos, data FROM main.records ORDER BY pos");
     std::vector<std::pair<std::int64_t, const char*>> purge;
     std::int64_t done = 0;
-    int lastReported = -1;
+    // Progress: once at the start, then every `step` percent but at most once a second, so a small file
+    // gives two reports and a long rebuild still shows that it goes on.
+    int lastReported = 0;
+    auto lastReportTime = std::chrono::steady_clock::now();
+    if (e.rebuildCallback) e.rebuildCallback(0, 'm', "Rebuilding " + target.filename().string());
     rc = scan ? SQLITE_ROW : SQLITE_ERROR;
     std::vector<std::vector<std::uint8_t>> keys(d.indexes.size());
     while (scan && (rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
@@ -447,8 +456,10 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         if (rc != SQLITE_ROW) break;
         if (e.rebuildCallback && total > 0) {
             const int percent = int(done * 100 / total);
-            if (lastReported < 0 || percent - lastReported >= std::max(1, e.rebuildStep)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (percent - lastReported >= std::max(1, e.rebuildStep) && now - lastReportTime >= std::chrono::seconds(1)) {
                 lastReported = percent;
+                lastReportTime = now;
                 e.rebuildCallback(percent, 'm', "Rebuilding " + target.filename().string());
             }
         }
@@ -508,7 +519,7 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         RemoveSetFile(temp);
-        return fail(status::kWriteError, d.dataFileNumber, ec.value(), "cannot place " + target.string());
+        return fail(status::kCannotOpen, indexFileNumber(d), ec.value(), "cannot place " + target.string());
     }
     syncFolder(target);
     if (e.rebuildCallback) e.rebuildCallback(100, 'm', "Rebuilt " + target.filename().string());

@@ -157,11 +157,13 @@ Status IsamCreateSet(const SetDefinition& definition);
 Status IsamCloseSet(const SetDefinition& definition);
 // New index file from the data file of a closed set. Records whose unique key another record holds
 // already, or whose length is wrong, are moved into the data file's "purged" table and the result is
-// kDuplicatesPurged. kCannotOpen when the data file is missing or damaged.
+// kDuplicatesPurged. kCannotOpen when a file would not open: IsamLastError().fileNumber is the data file's
+// number when the data file is missing or damaged, an index number when the index file cannot be written.
 Status RebuildIFile(const SetDefinition& definition);
 // Rebuild after rewriting the data file compactly.
 Status CompactIFile(const SetDefinition& definition);
-// Progress of the next rebuilds and compacts: (percent done, 'm', message), every `step` percent.
+// Progress of the next rebuilds and compacts: (percent done, 'm', message) when the index file's rebuild
+// starts and when it is done, and between them every `step` percent, at most once a second.
 using RebuildCallback = std::function<void(int number, char event, std::string_view text)>;
 void SetCallbackOnRebuild(RebuildCallback callback, int step);
 

@@ -1,6 +1,10 @@
 #include "ChartViewTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 #include "chartprogram/chartview/ChartLog.h"
@@ -10,6 +14,7 @@
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/EngineFactory.h"
 #include "platform/chartengine/InstallerProducts.h"
+#include "platform/chartengine/tests/GdalTestCell.h"
 #include "testing/TestData.h"
 
 namespace orveld::chartviewtest {
@@ -17,25 +22,47 @@ namespace orveld::chartviewtest {
 namespace {
 struct SharedRoot {
     std::filesystem::path path;
+    std::filesystem::path fixtures;
     std::map<std::string, std::filesystem::path> folders;
     SharedRoot()
     {
         char tmpl[] = "/tmp/orveld-chartview-XXXXXX";
         path = mkdtemp(tmpl) ? std::filesystem::path(tmpl) : std::filesystem::temp_directory_path() / "orveld-chartview";
-        const std::pair<const char*, std::vector<const char*>> sets[] = {
-            {"TestBase", {"s58/datasets/AA500003/ENC_ROOT/AA500003.000",
-                          "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000"}},
-            {"World", {"s58/datasets/AA400001/ENC_ROOT/AA400001.000"}},
-            {"Professional+", {"s58/datasets/AA500002/ENC_ROOT/AA500002.000"}},
-            {"(S63-GB)", {"s58/datasets/AA500001/ENC_ROOT/AA500001.000"}},
-            {"JeppesenPRIMAR", {"s58/datasets/AA400003/ENC_ROOT/AA400003.000"}},
+        fixtures = path / "fixture";
+        std::string error;
+        chartengine::testsupport::TideAndPiracyCells written;
+        if (!chartengine::testsupport::writeTideAndPiracyCells(testCell("s58/datasets/AA500003/ENC_ROOT/AA500003.000"), fixtures, written, &error))
+            std::fprintf(stderr, "tide and piracy fixture not written: %s\n", error.c_str());
+        const std::string tide = written.tide.string(), piracy = written.piracy.string();
+        struct Cell {
+            std::string file;
+            std::int32_t set = 0;
+        };
+        const auto enc = [](const char* relative) { return Cell{testCell(relative).string(), 0}; };
+        const std::pair<const char*, std::vector<Cell>> sets[] = {
+            {"TestBase", {enc("s58/datasets/AA500003/ENC_ROOT/AA500003.000"), enc("s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000")}},
+            {"World", {enc("s58/datasets/AA400001/ENC_ROOT/AA400001.000")}},
+            {"Professional+", {enc("s58/datasets/AA500002/ENC_ROOT/AA500002.000")}},
+            {"(S63-GB)", {enc("s58/datasets/AA500001/ENC_ROOT/AA500001.000")}},
+            {"JeppesenPRIMAR", {enc("s58/datasets/AA400003/ENC_ROOT/AA400003.000"), {tide, 183}, {piracy, 229}}},
+            {"PiracyB", {{piracy, 229}}},
+            {"Scales",
+             {enc("s58/datasets/AA400006/ENC_ROOT/AA400006.000"), enc("s58/datasets/AA400011/ENC_ROOT/AA400011.000"),
+              enc("s58/datasets/AA500001/ENC_ROOT/AA500001.000"), enc("s58/datasets/AA500003/ENC_ROOT/AA500003.000"),
+              enc("s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000")}},
+            {"Span", {enc("s58/datasets/AA3MSPAN/ENC_ROOT/AA3MSPAN.000")}},
         };
         int n = 0;
         for (const auto& [name, cells] : sets) {
             const auto folder = path / ("db" + std::to_string(n++));
             auto db = com::makeComObject<chartengine::ChartDatabase>();
             if (db->Open(folder, name) == com::S_OK)
-                for (const char* cell : cells) (void)db->ImportCell(testCell(cell));
+                for (const Cell& cell : cells) {
+                    chartengine::ImportOptions options;
+                    options.supplementaryNumber = cell.set;
+                    const auto r = db->ImportCell(cell.file, options);
+                    if (r.result != com::S_OK) std::fprintf(stderr, "%s\n", r.message.c_str());
+                }
             db->Close();
             folders[name] = folder;
         }
@@ -54,6 +81,15 @@ SharedRoot& sharedRoot()
 }  // namespace
 
 const std::map<std::string, std::filesystem::path>& testDatabaseFolders() { return sharedRoot().folders; }
+
+const std::filesystem::path& fixtureCellFolder() { return sharedRoot().fixtures; }
+
+void ChartHome::registerAs(const std::string& name, const std::string& sharedDatabase) const
+{
+    const auto it = testDatabaseFolders().find(sharedDatabase);
+    if (it != testDatabaseFolders().end())
+        (void)chartengine::RegisterChartDatabase(os::Registry::machine(), name, it->second.string(), name + " cells");
+}
 
 std::filesystem::path testCell(const std::string& relativeToEnc) { return orveld::testing::testDataFolder() / "enc" / relativeToEnc; }
 
@@ -84,20 +120,100 @@ void OwnerCapture::clear()
     progress.clear();
 }
 
-std::vector<NotifyCapture::Entry> NotifyCapture::entries;
+namespace {
+std::mutex& notifyMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::condition_variable& notifyChanged()
+{
+    static std::condition_variable cv;
+    return cv;
+}
+std::vector<NotifyCapture::Entry>& notifyEntries()
+{
+    static std::vector<NotifyCapture::Entry> entries;
+    return entries;
+}
+}  // namespace
 
 std::int32_t NotifyCapture::callback(std::int32_t code, std::int32_t value, MapView* view, std::int32_t, const char* text)
 {
-    entries.push_back({view ? view->viewId : 0, code, value, text ? text : ""});
+    {
+        std::lock_guard lock(notifyMutex());
+        notifyEntries().push_back({view ? view->viewId : 0, code, value, text ? text : ""});
+    }
+    notifyChanged().notify_all();
     return 0;
+}
+
+std::vector<NotifyCapture::Entry> NotifyCapture::snapshot()
+{
+    std::lock_guard lock(notifyMutex());
+    return notifyEntries();
 }
 
 std::vector<std::string> NotifyCapture::logTexts()
 {
     std::vector<std::string> out;
-    for (const auto& e : entries)
+    for (const auto& e : snapshot())
         if (e.code == kNotifyLog) out.push_back(e.text);
     return out;
+}
+
+void NotifyCapture::clear()
+{
+    std::lock_guard lock(notifyMutex());
+    notifyEntries().clear();
+}
+
+int NotifyCapture::pictures(std::int32_t viewId)
+{
+    int n = 0;
+    for (const auto& e : snapshot())
+        if (e.viewId == viewId && e.code == kNotifyNewPicture && e.value == 1) ++n;
+    return n;
+}
+
+bool NotifyCapture::waitForPictures(std::int32_t viewId, int count, int timeoutMs)
+{
+    std::unique_lock lock(notifyMutex());
+    return notifyChanged().wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int n = 0;
+        for (const auto& e : notifyEntries())
+            if (e.viewId == viewId && e.code == kNotifyNewPicture && e.value == 1) ++n;
+        return n >= count;
+    });
+}
+
+ViewRig::ViewRig(const std::vector<std::string>& databases, QSize client, std::int32_t viewId)
+    : home(databases), window(client), view(std::make_unique<MapView>(&NotifyCapture::callback))
+{
+    if (manager.Init("") == 0) return;
+    for (const auto& name : databases)
+        if (manager.AddBase(name) == 0) return;
+    if (view->Init(&window, viewId) == 0) return;
+    view->BeginUpdate();
+    if (manager.AddView(view.get(), &DefaultInitialValues()) == 0) return;
+    ready = true;
+}
+
+ViewRig::~ViewRig()
+{
+    (void)manager.RemoveView(view->viewId);
+    view->UnInit();
+    manager.UnInit();
+}
+
+bool ViewRig::showAndWait(GeoPoint centre, double scale)
+{
+    const int before = NotifyCapture::pictures(view->viewId);
+    view->BeginUpdate();
+    (void)view->SetViewState(scale, centre.x, centre.y, 0.0, 0);
+    // The bracket opened by the constructor (creation) closes with the first move.
+    while (view->updateCount > 0) view->EndUpdate(false);
+    return NotifyCapture::waitForPictures(view->viewId, before + 1);
 }
 
 void resetChartState()
@@ -110,7 +226,7 @@ void resetChartState()
     resetEngineEnvironmentForTesting();
     SetMainChartView(nullptr);
     OwnerCapture::clear();
-    NotifyCapture::entries.clear();
+    NotifyCapture::clear();
 }
 
 std::vector<std::string> linesWith(const std::vector<std::string>& all, const std::string& fragment)

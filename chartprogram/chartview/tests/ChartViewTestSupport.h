@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,20 @@
 namespace orveld::chartviewtest {
 
 // Database name -> folder holding it. TestBase: AA500003 and GB5X01NW; World: AA400001; Professional+:
-// AA500002; (S63-GB): AA500001; JeppesenPRIMAR: AA400003.
+// AA500002; (S63-GB): AA500001; JeppesenPRIMAR: AA400003 with the tide cell TIDE0001 as supplementary set 183
+// and the piracy cell PIRA0001 as set 229; PiracyB: PIRA0001 as set 229; Scales: AA400006, AA400011 (1:45000),
+// AA500001, AA500003 (1:22000) and GB5X01NW (1:25000); Span: AA3MSPAN (across the 180th meridian).
 const std::map<std::string, std::filesystem::path>& testDatabaseFolders();
 std::filesystem::path testCell(const std::string& relativeToEnc);
+// The folder holding the tide and piracy cells written for the shared databases.
+const std::filesystem::path& fixtureCellFolder();
 
 // A program folder with the engine registered and the given databases installed (the first is current).
 class ChartHome {
 public:
     explicit ChartHome(const std::vector<std::string>& databases = {"TestBase"}, bool registerEngine = true);
+    // Registers another database under a name of its own, held in the folder of a shared one.
+    void registerAs(const std::string& name, const std::string& sharedDatabase) const;
     ~ChartHome();
     [[nodiscard]] os::Registry& registry() const { return os::Registry::machine(); }
     [[nodiscard]] const std::filesystem::path& path() const { return m_home.path(); }
@@ -52,7 +59,8 @@ struct OwnerCapture {
     static std::int32_t callback(std::int32_t kind, std::int32_t level, std::int32_t, std::int32_t, const char* text);
     static void clear();
 };
-// Notifications of views: (view id, code, value, text).
+// Notifications of views: (view id, code, value, text). The drawing threads notify too: entries are read
+// through the functions, which lock.
 struct NotifyCapture {
     struct Entry {
         std::int32_t viewId;
@@ -60,9 +68,28 @@ struct NotifyCapture {
         std::int32_t value;
         std::string text;
     };
-    static std::vector<Entry> entries;
     static std::int32_t callback(std::int32_t code, std::int32_t value, MapView* view, std::int32_t, const char* text);
+    static std::vector<Entry> snapshot();
     static std::vector<std::string> logTexts();
+    static void clear();
+    // New-picture notifications (code 1, value 1) of a view so far.
+    static int pictures(std::int32_t viewId);
+    // Waits until the view has reported at least `count` pictures; false after timeoutMs.
+    static bool waitForPictures(std::int32_t viewId, int count, int timeoutMs = 20000);
+};
+
+// A chart manager with one view on a fake window, attached to the given databases and ready: its drawing
+// thread runs and its creation bracket is closed.
+struct ViewRig {
+    explicit ViewRig(const std::vector<std::string>& databases, QSize client = {1920, 1080}, std::int32_t viewId = 27);
+    ~ViewRig();
+    // Moves the view (inside one bracket) and waits for the picture of the new state.
+    bool showAndWait(GeoPoint centre, double scale);
+    ChartHome home;
+    FakeWindow window;
+    MapManager manager;
+    std::unique_ptr<MapView> view;
+    bool ready = false;
 };
 
 // Everything program-wide the chart code keeps, back to its start.

@@ -492,7 +492,7 @@ TEST_F(MapManagerTest, TheRouteEngineFollowsItsDatabaseAndTidePortsStayWithoutVi
         EXPECT_EQ(OwnerCapture::progress, (std::vector<std::string>{"C-Routes Info"}));
 
         // Without a registered view the removal leaves the route engine and the tide ports as they are.
-        manager.tidePorts = {TMapTidePort{7, "Port", {}}};
+        manager.tidePorts = {TMapTidePort{{7, 7}, {}, 0}};
         manager.tideDatabase = "Professional+";
         manager.tideDataAvailable = true;
         ASSERT_EQ(manager.RemoveBase("Professional+"), 1);

@@ -187,7 +187,7 @@ TEST_F(MapViewTest, InitFailsAtEachEngineObjectAndCanStartOver)
     for (const Case& c : cases) {
         int seen = 0;
         chartengine::setEngineCreateHookForTesting([&](EngineClass k, std::string_view) { return !(k == c.refused && ++seen == c.nth); });
-        NotifyCapture::entries.clear();
+        NotifyCapture::clear();
         MapView v(&NotifyCapture::callback);
         EXPECT_EQ(v.Init(&window, 28), 0) << c.line;
         EXPECT_EQ(NotifyCapture::logTexts(),
@@ -246,6 +246,8 @@ TEST_F(MapViewTest, IdentityAndReferenceCount)
 TEST_F(MapViewTest, UpdateBracketsCountMarkAndWakeOnce)
 {
     registerView();
+    // The events are the test's own: the drawing thread stays out.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     struct FakeRadar : RadarOverlayManager {} radar;
     SetRadarManager3(&radar);
     view.wakeEvent = std::make_shared<threads::Event>(threads::EventReset::Manual);
@@ -486,6 +488,8 @@ TEST_F(MapViewTest, EngineObjectsByCode)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(std::get<std::shared_ptr<ChartCatalogueObject>>(first), std::get<std::shared_ptr<ChartCatalogueObject>>(second));
     EngineObject none;
+    // The drawing thread's projection exists while the thread runs.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     EXPECT_EQ(view.GetEngineObject(engineobject::kDrawingProjection, &none), com::E_NOINTERFACE);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(none));
     EXPECT_EQ(view.GetEngineObject(engineobject::kCanvasViewport, &none), com::S_OK);
@@ -753,6 +757,8 @@ TEST_F(MapViewTest, ClassOverrideMerge)
 TEST_F(MapViewTest, ColourSchemesGiveTheEnginesColourTables)
 {
     registerView();
+    // The fake radar lives in this test only: no drawing pass may reach it afterwards.
+    (void)view.SetOption(viewoption::kBackgroundDraw, 0);
     struct FakeRadar : RadarOverlayManager {
         int applied = 0;
         void ApplyEchoColour() override { ++applied; }

@@ -281,14 +281,15 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order.size(), 7u);
-    EXPECT_EQ(order, (std::vector<std::string_view>{"TForm1", "TArpaDlg", "TSimDlg", "TAisDbDlg", "TSetupPort",
-                                                     "TAlarmList", "TAisListDlg"}));
+    ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TArpaDlg", "TSimDlg", "TAisDbDlg", "TReplayDlg",
+                                                    "TDlgFileEdit", "TSetupPort", "TLegend", "TInt1Dic", "TAlarmList",
+                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
-    std::vector<std::unique_ptr<QWidget>> created;
-    for (auto name : order) created.push_back(forms.factory(name)());
+    std::vector<std::unique_ptr<QWidget>> all;
+    for (auto name : order) all.push_back(forms.factory(name)());
     // The windows this test looks at: the main window, the sensor-input status window, the alert list.
-    std::vector<QWidget*> windows = {created[0].get(), created[4].get(), created[5].get()};
+    std::vector<QWidget*> windows{all[0].get(), all[6].get(), all[9].get()};
     auto* form = qobject_cast<TForm1*>(windows[0]);
     ASSERT_NE(form, nullptr);
     form->show();
@@ -319,7 +320,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     EXPECT_FALSE(list->AlertCopy().empty());
 
     windows.clear();
-    while (!created.empty()) created.pop_back();
+    while (!all.empty()) all.pop_back();
     EXPECT_EQ(GetAlarmManager(), nullptr);
     EXPECT_EQ(sensorLinks().alerts, nullptr);
 }

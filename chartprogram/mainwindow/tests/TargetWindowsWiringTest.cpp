@@ -12,11 +12,16 @@
 #include "chartprogram/targets/TAisListDlg.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/userobjects/AisInfoStore.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/TempProgramFolder.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 
 #include <filesystem>
@@ -148,6 +153,51 @@ TEST_F(TargetWindowsWiringTest, SettingsKeptForTheTargetWindow) {
     wiring->SetDestinations(list);
     EXPECT_EQ(wiring->Destinations(), list);
     EXPECT_NE(home.readFile("Mirrow.ini").find("ais_destination_2=BERGEN"), std::string::npos);
+}
+
+TEST_F(TargetWindowsWiringTest, DatabaseSearchShowReplaysTheTrafficAtTheLastReport) {
+    // A ship last heard on 30 December 2025 at 12:00 (ship's time), and that minute's recording.
+    const double heard = 46021.5;
+    AisInfoStore store(objectDatabase());
+    AisInfoRecord r;
+    r.mmsi = r.static_block.sd_mmsi = 244000002;
+    CopyText(r.static_block.ship_name, "NORD STAR");
+    r.static_block.seen_time = static_cast<std::int32_t>(UnixSecondsOfShipDate(heard));
+    store.WriteAisInfo(r);
+    std::string file;
+    const std::int32_t lon = deg2nrm(4.0), lat = deg2nrm(52.0);
+    for (const ReplayRecord& rec : {ReplayRecord{720, kReplayOwnShip, lon, lat, 100, 900, 900},
+                                    ReplayRecord{720, 244000002, lon + 20000, lat + 20000, 80, 450, 45},
+                                    ReplayRecord{721, kReplayOwnShip, lon, lat, 100, 900, 900}}) {
+        const auto bytes = EncodeReplayRecord(rec);
+        file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    home.writeFile("Replay/251230.rpl", file);
+
+    TAisDbDlg* search = nullptr;
+    for (auto& w : windows)
+        if (auto* s = qobject_cast<TAisDbDlg*>(w.get())) search = s;
+    ASSERT_NE(search, nullptr);
+    wiring->btnAisDb->trigger();
+    search->edName->setText("NORD");
+    search->model().FieldKeyDown(AisSearchField::Name);
+    search->udSeekChangingEx(true);
+    ASSERT_EQ(search->edMmsi->text(), "244000002");
+    EXPECT_EQ(form->followedTargetId, 244000002);
+
+    form->positionSeen = true;   // the main window has an own position (the replay's fast ticks keep it)
+    search->btnShowClick();
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(form->btnReplay->isChecked());
+    ASSERT_NE(form->replayWindow(), nullptr);
+    EXPECT_TRUE(form->replayWindow()->isVisible());
+    EXPECT_TRUE(ReplayFileOpen());
+    // The first replayed minute met the ship: it is in the table and no longer followed.
+    bool replayed = false;
+    for (int i = 0; i < kTargetSlotCount; ++i) replayed |= targetTable()[i].id == 244000002;
+    EXPECT_TRUE(replayed);
+    EXPECT_EQ(form->followedTargetId, -1);
+    form->btnReplayClick(false);
 }
 
 TEST_F(TargetWindowsWiringTest, NewSimulatedTargetFromTheMenu) {

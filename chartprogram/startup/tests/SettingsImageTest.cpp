@@ -227,6 +227,51 @@ TEST(SettingsRecord, FailedWriteIsReportedAndKeepsTheOldRecord) {
     EXPECT_EQ(home.readFile("dta4.res"), before);
 }
 
+// The configuration program's variant: a zero block to start from, the marker never written.
+TEST(SetupSettingsRecord, MissingFileIsAZeroRecordAndTheMarkerIsNeverWritten) {
+    testing::TempProgramFolder home;
+    SettingsImage s = sampleImage();
+    const auto file = home.path() / "dta4.res";
+    EXPECT_EQ(readSetupSettingsRecord(s, file, true), SettingsRecordStatus::Missing);
+    EXPECT_EQ(s, SettingsImage{});   // no preset MMSI, no fresh-installation defaults
+
+    SettingsImage noMarker = sampleImage();
+    ASSERT_TRUE(writeSetupSettingsRecord(noMarker, file));
+    const std::string bytes = home.readFile("dta4.res");
+    ASSERT_EQ(bytes.size(), 20032U);
+    EXPECT_EQ(bytes.substr(20024, 4), std::string(4, '\0'));
+    EXPECT_EQ(storedCrc(bytes), crc32Over(bytes.data(), 20028, kSettingsCrcStart));
+    SettingsImage back;
+    EXPECT_EQ(readSetupSettingsRecord(back, file, true), SettingsRecordStatus::Valid);
+    EXPECT_EQ(back, noMarker);
+    // The chart program reads what the configuration program wrote, and the other way round.
+    SettingsImage chart;
+    EXPECT_EQ(readSettingsRecord(chart, file, true), SettingsRecordStatus::Valid);
+    EXPECT_EQ(chart, noMarker);
+    ASSERT_TRUE(writeSettingsRecord(chart, file));
+    EXPECT_EQ(readSetupSettingsRecord(back, file, true), SettingsRecordStatus::Valid);
+    EXPECT_EQ(back.get(F::marker), kSettingsMarker);
+    ASSERT_TRUE(writeSetupSettingsRecord(back, file));
+    EXPECT_EQ(home.readFile("dta4.res").substr(20024, 4), std::string("\xD2\x04\0\0", 4));   // kept as read
+}
+
+TEST(SetupSettingsRecord, BadCrcFollowsTheSameRuleFromAZeroBlock) {
+    SettingsImage s = sampleImage();
+    std::string bad = setupSettingsRecordBytes(s);
+    bad[12541] = char(bad[12541] ^ 0x10);
+    SettingsImage withIni;
+    EXPECT_EQ(readSetupSettingsRecordBytes(withIni, bad, true), SettingsRecordStatus::BadCrcDiscarded);
+    SettingsImage expected;
+    expected.set(F::tcp_adr, 6, "192.168.10.200");
+    EXPECT_EQ(withIni, expected);
+    SettingsImage withoutIni;
+    EXPECT_EQ(readSetupSettingsRecordBytes(withoutIni, bad, false), SettingsRecordStatus::BadCrcKept);
+    EXPECT_EQ(std::memcmp(withoutIni.data(), bad.data(), kSettingsImageSize), 0);
+    SettingsImage shortRead;
+    (void)readSetupSettingsRecordBytes(shortRead, bad.substr(0, 100), false);
+    EXPECT_EQ(shortRead.get(F::mmsi), 0);   // beyond what the file held: zero
+}
+
 TEST(SettingsRecord, ASaveKilledAtAnyStepLeavesAWholeRecord) {
     testing::TempProgramFolder home;
     SettingsImage s = sampleImage();

@@ -3,7 +3,7 @@
 
 #include "chartprogram/common/ReplayControl.h"
 #include "chartprogram/targets/AisDatabaseSearch.h"
-#include "chartprogram/targets/DateTimeValues.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
 
 namespace orveld {
 namespace {
@@ -16,15 +16,17 @@ public:
         starts.push_back(dateTime);
         return ok;
     }
+    void SetFollowedMmsi(std::int32_t mmsi) override { followed = mmsi; }
     std::vector<double> starts;
     bool ok = true;
+    std::int32_t followed = -1;
 };
 
 class AisDatabaseSearchTest : public TargetWindowFixture {
 protected:
     void SetUp() override {
         TargetWindowFixture::SetUp();
-        ReplayFollowMmsi() = -1;
+        setReplayControl(&replay);
         AisDatabaseSearchContext c;
         c.host = &host;
         c.nowSeconds = [this] { return now; };
@@ -40,7 +42,6 @@ protected:
     }
     void TearDown() override {
         setReplayControl(nullptr);
-        ReplayFollowMmsi() = -1;
         TargetWindowFixture::TearDown();
     }
     void ship(std::int32_t mmsi, const char* name, const char* call, std::int32_t imo, std::int64_t seen) {
@@ -65,6 +66,7 @@ protected:
         search->FieldKeyDown(field);
     }
 
+    FakeReplay replay;
     std::unique_ptr<AisDatabaseSearchModel> search;
     double nowDays = 46022.5;
 };
@@ -76,7 +78,8 @@ TEST_F(AisDatabaseSearchTest, SearchUpFromATypedNamePassesOverTheSameName) {
     EXPECT_EQ(search->edMmsi, "244000005");
     EXPECT_EQ(search->edImo, "000000000");
     EXPECT_EQ(search->edCall, "ZZZZ");
-    EXPECT_EQ(ReplayFollowMmsi(), 244000005);
+    EXPECT_EQ(replay.followed, 244000005);
+    EXPECT_EQ(search->FollowedMmsi, 244000005);
     EXPECT_FALSE(search->SearchFlag);
     // Browsing on in name order.
     ASSERT_TRUE(search->Seek(true));
@@ -111,7 +114,7 @@ TEST_F(AisDatabaseSearchTest, SeekThatFindsNothingKeepsTheFields) {
     EXPECT_FALSE(search->Seek(true));
     EXPECT_EQ(search->edName, "ZULU");
     EXPECT_TRUE(search->edMmsi.empty());
-    EXPECT_EQ(ReplayFollowMmsi(), -1);
+    EXPECT_EQ(replay.followed, -1);
     // A field without a number reads 0: everything lies above it.
     type(AisSearchField::Mmsi, "abc");
     ASSERT_TRUE(search->Seek(true));
@@ -133,8 +136,7 @@ TEST_F(AisDatabaseSearchTest, LastReportTimeAndCaption) {
     ASSERT_TRUE(search->Seek(true));
     ASSERT_EQ(search->edMmsi, "244000002");   // heard 36 hours ago
     EXPECT_DOUBLE_EQ(search->LastReportTime, nowDays - 1.5);
-    EXPECT_EQ(search->btnShowCaption, LongDateTimeText(nowDays - 1.5));
-    EXPECT_EQ(LongDateTimeText(46021.0), "Tuesday, 30 December 2025  00:00");
+    EXPECT_EQ(search->btnShowCaption, "Tuesday, 30 December 2025  00:00");
 }
 
 TEST_F(AisDatabaseSearchTest, FieldChoiceByArrowKeys) {
@@ -149,8 +151,6 @@ TEST_F(AisDatabaseSearchTest, FieldChoiceByArrowKeys) {
 }
 
 TEST_F(AisDatabaseSearchTest, EnterSeeksOrStartsTheReplay) {
-    FakeReplay replay;
-    setReplayControl(&replay);
     type(AisSearchField::Name, "NORD");
     search->edMmsi.clear();
     EXPECT_FALSE(search->FormKeyDown(AisSearchKey::Enter, AisSearchField::Name));   // seeks up
@@ -159,7 +159,7 @@ TEST_F(AisDatabaseSearchTest, EnterSeeksOrStartsTheReplay) {
     EXPECT_TRUE(search->FormKeyDown(AisSearchKey::Enter, AisSearchField::Name));    // shows
     ASSERT_EQ(replay.starts.size(), 1u);
     EXPECT_DOUBLE_EQ(replay.starts[0], nowDays - 1.5);
-    EXPECT_EQ(ReplayFollowMmsi(), 244000002);
+    EXPECT_EQ(replay.followed, 244000002);
 
     replay.ok = false;
     EXPECT_FALSE(search->btnShowClick());

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <set>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/S57Dictionary.h"
+#include "platform/chartengine/detail/EngineCatalogue.h"
 
 namespace orveld::chartengine::detail {
 
@@ -151,6 +155,41 @@ std::string ymd(const char* s) { return s ? std::string(s) : std::string(); }
 
 }  // namespace
 
+namespace {
+
+// GDAL's S-57 tables with the engine's own classes and attributes added, written into GDAL's in-memory
+// file system (the driver reads its tables through it). GDAL's folder itself when that cannot be written.
+std::string tablesWithEngineRows(const std::filesystem::path& gdalFolder)
+{
+    const std::string folder = "/vsimem/orveld-s57";
+    std::error_code ec;
+    bool written = false;
+    for (auto it = std::filesystem::directory_iterator(gdalFolder, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("s57", 0) != 0 || it->path().extension() != ".csv") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return gdalFolder.string();
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
+        if (name == "s57objectclasses.csv") {
+            for (const auto& c : kEngineClasses)
+                text += std::to_string(c.code) + "," + c.description + "," + c.acronym + "," + c.attributes + ",,,G," + c.primitives + "\r\n";
+        } else if (name == "s57attributes.csv") {
+            for (const auto& a : kEngineAttributes)
+                text += std::to_string(a.code) + "," + a.description + "," + a.acronym + "," + std::string(1, a.type) + ",F\r\n";
+        }
+        VSILFILE* f = VSIFOpenL((folder + "/" + name).c_str(), "wb");
+        if (!f) return gdalFolder.string();
+        const bool ok = VSIFWriteL(text.data(), 1, text.size(), f) == text.size();
+        VSIFCloseL(f);
+        if (!ok) return gdalFolder.string();
+        written = true;
+    }
+    return written ? folder : gdalFolder.string();
+}
+
+}  // namespace
+
 bool setUpGdal(std::string* error)
 {
     static std::once_flag once;
@@ -162,7 +201,7 @@ bool setUpGdal(std::string* error)
             return;
         }
         // Without the tables the driver silently returns generic layers: point it at them explicitly.
-        CPLSetConfigOption("S57_CSV", folder.c_str());
+        CPLSetConfigOption("S57_CSV", tablesWithEngineRows(folder).c_str());
         GDALAllRegister();
         if (!GDALGetDriverByName("S57")) failure = "GDAL has no S-57 driver";
     });
@@ -268,6 +307,9 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
                 const GeoRect e = obj.geometry.extent();
                 extent = extent ? unionOf(*extent, e) : e;
             }
+            out.identities.push_back({static_cast<std::uint16_t>(feature->GetFieldAsInteger("AGEN")),
+                                      static_cast<std::uint32_t>(feature->GetFieldAsInteger64("FIDN")),
+                                      static_cast<std::uint16_t>(feature->GetFieldAsInteger("FIDS"))});
             out.longNames.emplace_back(feature->GetFieldAsString("LNAM"));
             std::vector<std::pair<std::string, int>> refs;
             const int refIndex = feature->GetFieldIndex("LNAM_REFS");

@@ -4,6 +4,7 @@
 // Thread safety: any thread; GDAL is set up once.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "platform/chartengine/ChartTypes.h"
 
 namespace orveld::chartengine::detail {
+
+struct FeatureIdentity {
+    std::uint16_t agency = 0;
+    std::uint32_t number = 0;
+    std::uint16_t subdivision = 0;
+};
 
 struct ImportedCell {
     CellRecord record;                  // id and objectCount unset
@@ -23,6 +30,8 @@ struct ImportedCell {
     // refers to with their relationship indicator (FFPT RIND: 1 master, 2 slave, 3 peer).
     std::vector<std::string> longNames;
     std::vector<std::vector<std::pair<std::string, int>>> references;
+    // The S-57 feature object identifier (FOID: AGEN, FIDN, FIDS) of each object, parallel to objects.
+    std::vector<FeatureIdentity> identities;
 };
 
 // Points GDAL at the S-57 tables (S57_CSV) and registers the drivers; false with a reason when the

@@ -352,5 +352,24 @@ TEST_F(IsamEngine, RepairToolCallsReadTheDataFileAlone) {
     EXPECT_EQ(IsamCloseFile(n), status::kOk);
 }
 
+TEST_F(IsamEngine, RebuildTellsWhichFileWouldNotOpen) {
+    add(1, 1);
+    ASSERT_EQ(IsamCloseSet(def), status::kOk);
+    // The index file cannot be made: a folder stands where its work file goes.
+    std::filesystem::path blocker = IndexFilePath(def);
+    blocker += ".rebuild";
+    std::filesystem::create_directories(blocker / "keep");
+    EXPECT_EQ(RebuildIFile(def), status::kCannotOpen);
+    EXPECT_EQ(IsamLastError().fileNumber, 1);
+    EXPECT_EQ(CompactIFile(def), status::kCannotOpen);
+    EXPECT_EQ(IsamLastError().fileNumber, 1);
+    std::filesystem::remove_all(blocker);
+
+    // The data file missing: the data file's number.
+    ASSERT_TRUE(RemoveSetFile(DataFilePath(def)));
+    EXPECT_EQ(RebuildIFile(def), status::kCannotOpen);
+    EXPECT_EQ(IsamLastError().fileNumber, 0);
+}
+
 }  // namespace
 }  // namespace orveld::isam

@@ -1,0 +1,505 @@
+// The background drawing of chart views on real cells: update brackets and the drawing thread, the rendered
+// picture against the engine drawing the same state directly, the north arrow, the data limit, the scale
+// boundaries, stopping and restarting the thread, painting, and the draw-event sink with the Player's events.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "ChartViewTestSupport.h"
+#include "chartprogram/chartview/ChartLog.h"
+#include "chartprogram/chartview/GeoDrawSink.h"
+#include "chartprogram/chartview/MapBGDrawThread.h"
+#include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/EngineFactory.h"
+#include "platform/chartengine/GeoQuery.h"
+#include "platform/geodesy/Geodesy.h"
+
+namespace orveld {
+namespace {
+
+using namespace chartviewtest;
+
+GeoPoint deg(double lon, double lat) { return {deg2nrm(lon), deg2nrm(lat)}; }
+
+// The middle of AA500003 (1:22000).
+const GeoPoint kAA500003Middle = deg(60.9166, -32.5166);
+
+class MapViewDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetChartState(); }
+    void TearDown() override { resetChartState(); }
+
+    // Pixels of two pictures that agree, sampled every `step` pixels, as a share.
+    static double agreement(const QImage& a, const QImage& b, int step = 7)
+    {
+        if (a.size() != b.size()) return 0;
+        long same = 0, total = 0;
+        for (int y = 0; y < a.height(); y += step)
+            for (int x = 0; x < a.width(); x += step, ++total)
+                if ((a.pixel(x, y) & 0xFFFFFF) == (b.pixel(x, y) & 0xFFFFFF)) ++same;
+        return total ? static_cast<double>(same) / total : 0;
+    }
+    static QImage frontPicture(MapView& v)
+    {
+        const auto lock = v.LockPicture();
+        return v.front.image.copy();
+    }
+    // Sets the view's drawing switches without a bracket of their own.
+    static void switches(MapView& v, int dataLimit, int boundaries, int arrow)
+    {
+        v.showDataLimit = dataLimit;
+        v.showScaleBoundaries = boundaries;
+        v.showNorthArrow = arrow;
+    }
+    // Redraws the view and waits for the picture.
+    static bool redraw(ViewRig& rig)
+    {
+        const int before = NotifyCapture::pictures(rig.view->viewId);
+        rig.view->Redraw();
+        return NotifyCapture::waitForPictures(rig.view->viewId, before + 1);
+    }
+};
+
+TEST_F(MapViewDrawingTest, ABracketPresentsOnePictureThatMatchesTheEngineDrawingTheSameState)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 0, 0, 0);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    // One bracket, one picture, one notification (1, 1); a little later still one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(NotifyCapture::pictures(27), 1);
+    const QImage picture = frontPicture(v);
+    ASSERT_EQ(picture.size(), QSize(1920, 1080));
+
+    // The engine alone, drawing the same state: backdrop, the display-level query of the manager's category,
+    // the view's presentation and properties, its Player.
+    QImage expected(1920, 1080, QImage::Format_RGB32);
+    expected.fill(v.BackgroundColour());
+    QPainter p(&expected);
+    const QPoint backdrop[] = {{0, 0}, {1920, 0}, {1920, 1080}, {0, 1080}, {0, 0}};
+    (void)v.baseSymbolisation->DrawWithStyle(chartengine::kStyleBackdrop, &p, backdrop, 5);
+    (void)v.baseSymbolisation->DrawWithStyle(chartengine::kStyleBackdropPattern, &p, backdrop, 5);
+    chartengine::DrawContext ctx;
+    ctx.painter = &p;
+    ctx.size = expected.size();
+    ASSERT_EQ(ctx.projection.SetInit({v.scale, v.centreLon, v.centreLat, 2000, 2000, v.ppmX, v.ppmY}), com::S_OK);
+    ctx.category = v.drawCatalogue;
+    ctx.info = chartengine::EngineFactory::CreateGeoInfo();
+    const auto& record = rig.manager.databases.front();
+    chartengine::GeoQuery q(record.drawDatabase);
+    q.SetDisplayLevelQuery(record.levelQueries[static_cast<std::size_t>(rig.manager.displayCategory)], 0);
+    const auto area = ctx.projection.PlaneRectToGeo({-970, -550, 970, 550});
+    ASSERT_TRUE(area);
+    q.SetDisplayArea(*area, 18333, 22000, -1);
+    chartengine::DrawProperties props = v.properties.ToDrawProperties();
+    props[27] = com::Variant::fromInt32(0);
+    props[12] = com::Variant::fromInt32(0);
+    props[15] = com::Variant::fromInt32(0);
+    props[31] = com::Variant::fromFloat(0.0f);
+    ASSERT_TRUE(com::succeeded(v.symbolisation->QueryDrawExt({&q}, ctx, props)));
+    auto player = chartengine::EngineFactory::CreatePlayer();
+    ASSERT_EQ(player->Play(ctx, props), com::S_OK);
+    (void)player->EndPlay(ctx);
+    p.end();
+    // The chart pixels: those the engine's drawing changed over the backdrop alone.
+    QImage backdropOnly(1920, 1080, QImage::Format_RGB32);
+    backdropOnly.fill(v.BackgroundColour());
+    {
+        QPainter b(&backdropOnly);
+        (void)v.baseSymbolisation->DrawWithStyle(chartengine::kStyleBackdrop, &b, backdrop, 5);
+        (void)v.baseSymbolisation->DrawWithStyle(chartengine::kStyleBackdropPattern, &b, backdrop, 5);
+    }
+    long chartPixels = 0, same = 0;
+    for (int y = 0; y < 1080; y += 3)
+        for (int x = 0; x < 1920; x += 3) {
+            if (expected.pixel(x, y) == backdropOnly.pixel(x, y)) continue;
+            ++chartPixels;
+            same += picture.pixel(x, y) == expected.pixel(x, y);
+        }
+    ASSERT_GT(chartPixels, 50000);
+    EXPECT_GE(static_cast<double>(same) / chartPixels, 0.999) << same << " of " << chartPixels;
+    if (std::getenv("ORVELD_KEEP_PICTURES")) {
+        picture.save("/tmp/i16/view.png");
+        expected.save("/tmp/i16/engine.png");
+    }
+}
+
+TEST_F(MapViewDrawingTest, TheNorthArrowStandsInTheTopLeftCorner)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    switches(*rig.view, 0, 0, 1);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const QImage picture = frontPicture(*rig.view);
+    const QRgb arrow = rig.view->TokenColour(13).rgb() & 0xFFFFFF;
+    // The shaft from (50, 81) up to (50, 19), 3 pixels wide.
+    int onShaft = 0;
+    for (int y = 25; y <= 75; ++y) onShaft += (picture.pixel(50, y) & 0xFFFFFF) == arrow ? 1 : 0;
+    EXPECT_GE(onShaft, 45);
+    EXPECT_NE(picture.pixel(200, 50) & 0xFFFFFF, arrow);
+}
+
+TEST_F(MapViewDrawingTest, TheDataLimitIsDrawnWhereTheCellsEnd)
+{
+    ViewRig rig({"(S63-GB)"});   // AA500001 alone: 60.9..60.933 E, 32.5..32.467 S
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 0, 0, 0);
+    // The cell's north-east corner in the middle of the window; its other edges lie outside.
+    ASSERT_TRUE(rig.showAndWait(deg(60.933333, -32.466667), 10000));
+    const QImage without = frontPicture(v);
+    switches(v, 1, 0, 0);
+    ASSERT_TRUE(redraw(rig));
+    const QImage with = frontPicture(v);
+    // The limit runs along the cell's edges through the corner at the centre: changed pixels lie on the
+    // vertical line x = 960 (below the centre) and on the horizontal line y = 540 (left of it).
+    int onEdges = 0, elsewhere = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y)) continue;
+            const bool edge = (std::abs(x - 960) <= 4 && y >= 530) || (std::abs(y - 540) <= 4 && x <= 970);
+            (edge ? onEdges : elsewhere)++;
+        }
+    EXPECT_GT(onEdges, 300);
+    EXPECT_LT(elsewhere, onEdges / 20);
+}
+
+TEST_F(MapViewDrawingTest, ScaleBoundariesLieBetweenCellsOfTwoScalesAndNotWithinOneScale)
+{
+    struct Case {
+        const char* database;
+        GeoPoint centre;
+        bool boundaries;
+    };
+    // TestBase: AA500003 (1:22000) beside GB5X01NW (1:25000); Professional+: AA500002 alone.
+    for (const Case& c : {Case{"TestBase", deg(60.92, -32.5), true}, Case{"Professional+", deg(60.95, -32.483), false}}) {
+        NotifyCapture::clear();
+        ViewRig rig({c.database});
+        ASSERT_TRUE(rig.ready) << c.database;
+        switches(*rig.view, 0, 0, 0);
+        ASSERT_TRUE(rig.showAndWait(c.centre, 30000)) << c.database;
+        const QImage without = frontPicture(*rig.view);
+        switches(*rig.view, 0, 1, 0);
+        ASSERT_TRUE(redraw(rig));
+        const QImage with = frontPicture(*rig.view);
+        long changed = 0;
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+        if (c.boundaries) EXPECT_GT(changed, 200) << c.database;
+        else EXPECT_EQ(changed, 0) << c.database;
+    }
+}
+
+TEST_F(MapViewDrawingTest, BracketsNestTheSuspendReasonGatesAndANoRedrawEndMarksNothing)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const int pictures = NotifyCapture::pictures(27);
+
+    // Three nested brackets: every end marks the picture stale, only the outermost wakes the thread.
+    for (int i = 0; i < 3; ++i) v.BeginUpdate();
+    v.centreLon += 1000;
+    for (int i = 0; i < 2; ++i) {
+        v.EndUpdate(false);
+        EXPECT_NE(v.front.state & Scene::kDirty, 0u);
+        EXPECT_FALSE(v.wakeEvent->isSet());
+    }
+    v.EndUpdate(false);
+    ASSERT_TRUE(NotifyCapture::waitForPictures(27, pictures + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(NotifyCapture::pictures(27), pictures + 1);
+
+    EXPECT_EQ(v.EndUpdate(false), 1);   // no bracket open
+    v.BeginUpdate();
+    EXPECT_EQ(v.EndUpdate(true), 0);
+    EXPECT_EQ(v.front.state & Scene::kDirty, 0u);
+    EXPECT_FALSE(v.wakeEvent->isSet());
+
+    rig.manager.suspendReason = 3;
+    v.BeginUpdate();
+    v.EndUpdate(false);
+    EXPECT_EQ(v.front.state & Scene::kDirty, 0u);
+    EXPECT_FALSE(v.wakeEvent->isSet());
+    rig.manager.suspendReason = 0;
+}
+
+TEST_F(MapViewDrawingTest, StoppingDuringAPassJoinsTheThreadAndStoppingTwiceIsRefused)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    std::atomic<bool> inPass{false};
+    v.passHookForTesting = [&] {
+        inPass = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    v.Redraw();
+    for (int i = 0; i < 500 && !inPass; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(inPass.load());
+    EXPECT_TRUE(v.StopBackgroundDraw());
+    EXPECT_FALSE(v.bkThread);
+    EXPECT_FALSE(v.bkDrawing.load());
+    EXPECT_FALSE(v.wakeEvent);
+    EXPECT_EQ(NotifyCapture::logTexts().back(), "<MapView::BK_Execute> Terminated");
+    EXPECT_FALSE(v.StopBackgroundDraw());
+    v.passHookForTesting = nullptr;
+    // A stopped view starts again (option 11).
+    EXPECT_EQ(v.SetOption(viewoption::kBackgroundDraw, 1), com::S_OK);
+    EXPECT_TRUE(v.bkThread);
+    v.stateEvent->set();
+    EXPECT_TRUE(redraw(rig));
+}
+
+TEST_F(MapViewDrawingTest, AThrowingPassIsLoggedAndTheThreadStartsAgain)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    std::atomic<int> throws{1};
+    v.passHookForTesting = [&] {
+        if (throws.fetch_sub(1) > 0) throw std::runtime_error("pass");
+    };
+    NotifyCapture::clear();
+    v.BeginUpdate();
+    v.centreLon += 2000;
+    v.EndUpdate(false);
+    // The failed pass restarts the body; the restarted body draws the state (it is woken again).
+    for (int i = 0; i < 300 && v.bkThread->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(v.bkThread->RestartCount(), 1);
+    v.Redraw();
+    ASSERT_TRUE(NotifyCapture::waitForPictures(27, 1));
+    const auto logs = NotifyCapture::logTexts();
+    const std::vector<std::string> expected = {"<MapView::BK_Execute> CRASHED!!",
+                                               "<MapView::BK_Execute> Exited main loop",
+                                               "<MapView::BK_Execute> Terminated",
+                                               "<MapView::BK_Execute> Restarting in 25 ms",
+                                               "<MapView::BK_Execute> BK_Execute started",
+                                               "<MapView::BK_Execute> Entering main loop"};
+    std::vector<std::string> got;
+    for (const auto& l : logs)
+        if (l.rfind("<MapView::BK_Execute>", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, expected);
+    v.passHookForTesting = nullptr;
+}
+
+TEST_F(MapViewDrawingTest, RestartsAfterRepeatedFailuresWaitLongerUntilAPassSucceeds)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    std::atomic<bool> failing{true};
+    v.passHookForTesting = [&] {
+        if (failing) throw std::runtime_error("pass");
+    };
+    const auto restartAfterFailure = [&](int n) {
+        v.Redraw();
+        for (int i = 0; i < 500 && v.bkThread->RestartCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return v.bkThread->RestartCount() == n;
+    };
+    NotifyCapture::clear();
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(restartAfterFailure(n)) << n;
+    // A drawn pass starts the waiting over.
+    failing = false;
+    v.centreLon += 500;
+    v.Redraw();
+    ASSERT_TRUE(NotifyCapture::waitForPictures(27, 1));
+    failing = true;
+    ASSERT_TRUE(restartAfterFailure(4));
+    std::vector<std::string> waits;
+    for (const auto& l : NotifyCapture::logTexts())
+        if (l.rfind("<MapView::BK_Execute> Restarting in", 0) == 0) waits.push_back(l.substr(36));
+    EXPECT_EQ(waits, (std::vector<std::string>{"25 ms", "50 ms", "100 ms", "25 ms"}));
+    v.passHookForTesting = nullptr;
+}
+
+TEST_F(MapViewDrawingTest, PaintCopiesTheFrontPictureAndAskForANewOneWhenStale)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    EXPECT_EQ(v.Paint(nullptr), 1);
+
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    {
+        QPainter p(&target);
+        EXPECT_EQ(v.Paint(&p), 0);
+    }
+    EXPECT_GE(agreement(target, frontPicture(v), 3), 0.999);
+
+    // A picture that no longer matches, with no pass running: Paint wakes the thread.
+    v.passHookForTesting = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+    v.centreLon += 3000;   // changed without a bracket: the picture no longer shows the state
+    ASSERT_FALSE(v.wakeEvent->isSet());
+    {
+        QPainter p(&target);
+        EXPECT_EQ(v.Paint(&p), 0);
+    }
+    EXPECT_TRUE(v.wakeEvent->isSet() || v.bkDrawing);
+    // While a pass runs, painting a stale picture does not wake the thread again.
+    for (int i = 0; i < 300 && !v.bkDrawing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(v.bkDrawing.load());
+    v.centreLon += 3000;
+    {
+        QPainter p(&target);
+        EXPECT_EQ(v.Paint(&p), 0);
+    }
+    EXPECT_FALSE(v.wakeEvent->isSet());
+    v.passHookForTesting = nullptr;
+
+    // After a resize the old picture is not painted; the thread draws one of the new size.
+    const int before = NotifyCapture::pictures(27);
+    rig.window.size = QSize(800, 600);
+    QImage small(800, 600, QImage::Format_RGB32);
+    small.fill(Qt::magenta);
+    {
+        QPainter p(&small);
+        EXPECT_EQ(v.Paint(&p), 0);
+    }
+    EXPECT_EQ(small.pixel(400, 300), QColor(Qt::magenta).rgb());
+    ASSERT_TRUE(NotifyCapture::waitForPictures(27, before + 1));
+    {
+        const auto lock = v.LockPicture();
+        EXPECT_EQ(v.front.image.size(), QSize(800, 600));
+    }
+}
+
+// A radar overlay manager that counts what the view asks of it.
+struct CountingRadar : RadarOverlayManager {
+    std::atomic<int> captures{0};
+    std::atomic<int> paints{0};
+    std::atomic<int> renders{0};
+    void CaptureBackground(const QImage&) override { ++captures; }
+    void PaintOverlay(QPainter*) override { ++paints; }
+    bool RenderImage(QImage&) override
+    {
+        ++renders;
+        return true;
+    }
+};
+// An information-overlay renderer that records the priorities it was drawn at.
+struct RecordingRenderer : AioLayerRenderer {
+    std::vector<int>* log;
+    int id;
+    RecordingRenderer(std::vector<int>* l, int i) : log(l), id(i) {}
+    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override
+    {
+        log->push_back(id);
+        return com::S_OK;
+    }
+    int SetDisplaySwitches(const std::array<std::uint8_t, 7>&) override { return 0; }
+    int SelectFeature(std::int32_t, std::int32_t) override { return 0; }
+    int ClearSelection() override { return 0; }
+};
+
+TEST_F(MapViewDrawingTest, TheSinkDrawsTheOverlaysAtTheirPrioritiesOfThePlayersEvents)
+{
+    CountingRadar radar;
+    SetRadarManager3(&radar);
+    ChartHome home({"TestBase"});
+    FakeWindow window;
+    MapView view;
+    ASSERT_EQ(view.Init(&window, 28), 1);
+    std::vector<int> drawn;   // 0 area layer, 1 text layer, 5 radar
+    view.aioAreaRenderer = std::make_shared<RecordingRenderer>(&drawn, 0);
+    view.aioTextRenderer = std::make_shared<RecordingRenderer>(&drawn, 1);
+    view.aioLoaded = true;
+    TMapDrawContext ctx;
+    ctx.projection = view.canvasProjection;
+    view.bkContext = &ctx;
+    view.radarOverlay = 1;
+    auto player = chartengine::EngineFactory::CreatePlayer();
+    GeoDrawSink sink(&view, player);
+    ASSERT_TRUE(sink.Connect());
+
+    // The Player's real events: 100, 1100 ... 9100 after its layers, twice (two passes).
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int pass = 0; pass < 2; ++pass) {
+        QPainter p(&image);
+        chartengine::DrawContext engine;
+        engine.painter = &p;
+        engine.size = image.size();
+        ASSERT_EQ(engine.projection.SetInit({22000, kAA500003Middle.x, kAA500003Middle.y, 2000, 2000, 3779.5, 3779.5}), com::S_OK);
+        ASSERT_EQ(player->Play(engine, {}), com::S_OK);
+        (void)player->EndPlay(engine);
+        // The radar's paint counts as a layer of its own in the log.
+        for (int k = 0; k < radar.paints; ++k) drawn.push_back(5);
+        radar.paints = 0;
+    }
+    // Each pass: the area layer at 4100, the radar at 5100, the text layer at 8100 (the radar's entries are
+    // appended after the pass).
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 5, 0, 1, 5}));
+
+    // Direct events: 100 nothing, 4100 area, 5100 radar, 8100 text, 9000 nothing, 200 a new pass.
+    drawn.clear();
+    sink.radarDrawn = false;
+    sink.radarPriority = 0;
+    view.aioAreaDrawn = false;
+    view.aioTextDrawn = false;
+    const auto event = [&](int priority) { return sink.Invoke(1, {com::Variant::fromInt32(0), com::Variant::fromInt32(priority)}); };
+    for (int priority : {100, 4100, 5100, 8100, 9000}) EXPECT_EQ(event(priority), com::S_OK);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
+    EXPECT_EQ(radar.paints, 1);
+    EXPECT_TRUE(sink.radarDrawn);
+    EXPECT_EQ(sink.radarPriority, 5100);
+    EXPECT_EQ(event(200), com::S_OK);
+    EXPECT_FALSE(sink.radarDrawn);
+    EXPECT_FALSE(view.aioAreaDrawn.load());
+    // 8200 with neither layer drawn: the area layer and the radar, not yet the text layer.
+    drawn.clear();
+    EXPECT_EQ(event(8200), com::S_OK);
+    EXPECT_EQ(drawn, std::vector<int>{0});
+    EXPECT_EQ(radar.paints, 2);
+    EXPECT_EQ(event(8300), com::S_OK);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
+
+    EXPECT_EQ(sink.Invoke(1, {com::Variant::fromString("dc"), com::Variant::fromInt32(100)}), com::DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(sink.Invoke(1, {}), com::DISP_E_PARAMNOTFOUND);
+    EXPECT_EQ(sink.Invoke(3, {com::Variant::fromInt32(0)}), com::DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(sink.Invoke(2, {com::Variant::fromInt32(0)}), com::S_OK);
+    sink.Disconnect();
+    view.bkContext = nullptr;
+    view.UnInit();
+}
+
+TEST_F(MapViewDrawingTest, WithTheRadarOverlayTheNewPictureGoesToTheRadarInsteadOfTheOwner)
+{
+    CountingRadar radar;
+    SetRadarManager3(&radar);
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const int pictures = NotifyCapture::pictures(27);
+    v.SetRadarOverlay(1);
+    v.BeginUpdate();
+    v.centreLon += 1500;
+    v.EndUpdate(false);
+    for (int i = 0; i < 1000 && radar.captures == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(radar.captures, 1);
+    EXPECT_EQ(NotifyCapture::pictures(27), pictures);
+    EXPECT_TRUE(radar.reRenderRequested);
+    // The radar's own thread renders over the front picture.
+    v.RenderRadarOverlay();
+    EXPECT_EQ(radar.renders, 1);
+    v.SetRadarOverlay(0);
+    v.RenderRadarOverlay();
+    EXPECT_EQ(radar.renders, 1);
+}
+
+}  // namespace
+}  // namespace orveld

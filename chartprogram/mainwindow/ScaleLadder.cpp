@@ -1,0 +1,37 @@
+#include "chartprogram/mainwindow/ScaleLadder.h"
+
+#include <cmath>
+
+namespace orveld {
+
+int NearestScaleIndex(double scale)
+{
+    if (!(scale > 0)) return 0;
+    int best = 0;
+    double bestDistance = -1;
+    for (int i = 0; i < kScaleLadderSize; ++i) {
+        const double d = std::fabs(std::log(scale / ScaleLadder[static_cast<std::size_t>(i)]));
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int StepScaleIndex(double scale, int direction)
+{
+    if (direction < 0) {
+        for (int i = kScaleLadderSize - 1; i >= 0; --i)
+            if (ScaleLadder[static_cast<std::size_t>(i)] < scale) return i;
+        return 0;
+    }
+    if (direction > 0) {
+        for (int i = 0; i < kScaleLadderSize; ++i)
+            if (ScaleLadder[static_cast<std::size_t>(i)] > scale) return i;
+        return kScaleLadderSize - 1;
+    }
+    return NearestScaleIndex(scale);
+}
+
+}  // namespace orveld

@@ -1,0 +1,28 @@
+// ScaleLadder: the 20 display scales of the main chart view, addressed by the scale index 0..19. Every zoom
+// step, band button, key and console command of the main window moves along this one table.
+//
+// Thread safety: constants and pure functions.
+//
+// Example:
+//   const std::size_t i = NearestScaleIndex(view.GetScale());
+//   view.SetScale(ScaleLadder[StepScaleIndex(view.GetScale(), -1)], 0);   // one step closer
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace orveld {
+
+inline constexpr std::array<std::uint32_t, 20> ScaleLadder = {1500,   3000,   5000,    7500,    10000,   15000,    22000,
+                                                               30000,  50000,  75000,   100000,  150000,  300000,   500000,
+                                                               1000000, 3000000, 10000000, 20000000, 40000000, 100000000};
+inline constexpr int kScaleLadderSize = static_cast<int>(ScaleLadder.size());
+
+// The ladder index whose scale is nearest to the scale (by ratio); 0 for a scale that is not positive.
+[[nodiscard]] int NearestScaleIndex(double scale);
+// One step along the ladder from a scale: direction -1 towards larger scales (closer), +1 towards smaller
+// scales. A scale between two ladder steps goes to the next step in that direction; the ends stay.
+[[nodiscard]] int StepScaleIndex(double scale, int direction);
+
+}  // namespace orveld

@@ -1,0 +1,195 @@
+// The chart in the main window: the scale ladder, the views starting on the first cell, the panels painting
+// the views' pictures, the wheel, the arrow keys and View -> Day/Dusk/Night.
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/os/MessageBox.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+TEST(ScaleLadderTest, TheTwentyScalesAndTheSteps) {
+    ASSERT_EQ(ScaleLadder.size(), 20u);
+    EXPECT_EQ(ScaleLadder.front(), 1500u);
+    EXPECT_EQ(ScaleLadder[6], 22000u);
+    EXPECT_EQ(ScaleLadder[13], 500000u);
+    EXPECT_EQ(ScaleLadder.back(), 100000000u);
+    for (std::size_t i = 1; i < ScaleLadder.size(); ++i) EXPECT_LT(ScaleLadder[i - 1], ScaleLadder[i]);
+    struct Case {
+        double scale;
+        int closer, farther, nearest;
+    };
+    const Case cases[] = {
+        {22000, 5, 7, 6},     // on a step: one step either way
+        {25000, 6, 7, 6},     // between steps: the next step in the direction
+        {1500, 0, 1, 0},      // the ends stay
+        {100000000, 18, 19, 19},
+        {800, 0, 0, 0},
+        {3e9, 19, 19, 19},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepScaleIndex(c.scale, -1), c.closer) << c.scale;
+        EXPECT_EQ(StepScaleIndex(c.scale, 1), c.farther) << c.scale;
+        EXPECT_EQ(NearestScaleIndex(c.scale), c.nearest) << c.scale;
+    }
+    EXPECT_EQ(NearestScaleIndex(0), 0);
+}
+
+class ChartControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
+        installTestCharts();
+        // The test database holds two cells: AA500003 (1:22000) comes first by name.
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        const auto enc = orveld::testing::testDataFolder() / "enc";
+        ASSERT_EQ(db->ImportCell(enc / "s58/datasets/AA500003/ENC_ROOT/AA500003.000").result, com::S_OK);
+        ASSERT_EQ(db->ImportCell(enc / "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000").result, com::S_OK);
+        db->Close();
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        // The start-up moved into the program folder, which goes with the test.
+        std::filesystem::current_path(m_cwd);
+    }
+    // The start-up ticks until the views' brackets are closed, then until the main view showed a picture.
+    bool start(TForm1& form) {
+        form.resize(1200, 800);
+        form.show();
+        FormsCreated = true;
+        for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
+        return waitFor([&] { return chartViewSignals().mainViewFirstPicture.load(); });
+    }
+    template <class F>
+    static bool waitFor(F done, int ms = 20000) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            QCoreApplication::processEvents();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits until the view's picture shows its current state.
+    static bool settled(MapView& v) {
+        return waitFor([&] {
+            const auto lock = v.LockPicture();
+            return !v.bkDrawing && v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale &&
+                   v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
+        });
+    }
+    testing::TempProgramFolder home;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(ChartControlsTest, TheViewsStartOnTheFirstCellAndThePanelsPaintTheirPictures) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    MapView* map = form.g_map();
+    MapView* mini = form.g_mini();
+    ASSERT_NE(map, nullptr);
+    const auto cell = form.mapManager()->databases[0].drawDatabase->CellByName("AA500003");
+    ASSERT_TRUE(cell);
+    for (MapView* v : {map, mini}) {
+        EXPECT_EQ(v->scale, 22000u);
+        EXPECT_TRUE(cell->extent.contains({v->centreLon, v->centreLat}));
+    }
+    ASSERT_TRUE(settled(*map));
+    // The panel shows the view's picture (no placeholder): its pixels are the front picture's.
+    const QImage shown = form.MapPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage front;
+    {
+        const auto lock = map->LockPicture();
+        front = map->front.image.copy();
+    }
+    ASSERT_EQ(shown.size(), front.size());
+    // Away from the overview panel in the lower right corner.
+    long same = 0, total = 0;
+    for (int y = 0; y < shown.height() / 2; y += 5)
+        for (int x = 0; x < shown.width(); x += 5, ++total) same += shown.pixel(x, y) == front.pixel(x, y);
+    EXPECT_GE(same, total * 99 / 100);
+}
+
+TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveHalfTheBox) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    MapView* map = form.g_map();
+    form.ChartWheel(120);   // forward: one step closer
+    EXPECT_EQ(map->scale, 15000u);
+    form.ChartWheel(-240);
+    EXPECT_EQ(map->scale, 22000u);
+    form.ChartWheel(0);
+    EXPECT_EQ(map->scale, 22000u);
+
+    const QSize box = form.MapPanel->ClientSize();
+    struct Case {
+        int key;
+        QPoint edge;
+    };
+    for (const Case& c : {Case{Qt::Key_Left, {0, box.height() / 2}}, Case{Qt::Key_Right, {box.width(), box.height() / 2}},
+                          Case{Qt::Key_Up, {box.width() / 2, 0}}, Case{Qt::Key_Down, {box.width() / 2, box.height()}}}) {
+        ASSERT_TRUE(settled(*map));   // the conversions follow the picture shown
+        GeoPoint target;
+        ASSERT_TRUE(map->ScreenToGeoPoint(c.edge, &target));
+        EXPECT_TRUE(form.ChartArrowKey(c.key));
+        EXPECT_EQ(map->centreLon, target.x) << c.key;
+        EXPECT_EQ(map->centreLat, target.y) << c.key;
+    }
+    EXPECT_FALSE(form.ChartArrowKey(Qt::Key_A));
+}
+
+TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPictures) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    form.ViewColourScheme(2);
+    for (MapView* v : {form.g_map(), form.g_mini(), form.g_serv()}) EXPECT_EQ(v->paletteType, 4);
+    EXPECT_TRUE(form.actColourScheme[2]->isChecked());
+    EXPECT_FALSE(form.actColourScheme[0]->isChecked());
+    ASSERT_TRUE(settled(*form.g_map()));
+    form.ViewColourScheme(0);
+    EXPECT_EQ(form.g_map()->paletteType, 0);
+    form.ViewColourScheme(7);   // no such scheme
+    EXPECT_EQ(form.g_map()->paletteType, 0);
+
+    auto& s = chartViewSignals();
+    s.newMainPicture = true;
+    s.newOverviewPicture = true;
+    form.ServeChartPictures();
+    EXPECT_FALSE(s.newMainPicture);
+    EXPECT_FALSE(s.newOverviewPicture);
+}
+
+TEST_F(ChartControlsTest, CentreOnFirstCellWithoutAnOpenDatabase) {
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    MapView view;
+    EXPECT_FALSE(CentreOnFirstCell(manager, view));
+}
+
+}  // namespace
+}  // namespace orveld

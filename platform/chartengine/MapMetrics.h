@@ -1,0 +1,42 @@
+// TMapMetrics: an object's geometry in the logical coordinates of a picture (the projection's plane: pixels
+// relative to the picture centre, y up, before the viewport's rotation), as the views paint overlays and
+// test whether an object lies under a position or in the visible area.
+//
+// Kinds: 1 point (point), 2 polyline and 3 polygon (partCount parts, counts[i] points each, the points one
+// part after another), 6 point set (partCount points). The points are not clipped to the rectangle.
+//
+// Thread safety: pure functions over values.
+//
+// Example:
+//   TMapMetrics m;
+//   if (GetObjectMetrics(object, projection, {-960, -540, 960, 540}, m) == S_OK && m.kind == 3) fill(m.points);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/chartengine/ChartTypes.h"
+#include "platform/chartengine/GeoProjection.h"
+#include "platform/com/HResult.h"
+
+namespace orveld::chartengine {
+
+struct TMapMetrics {
+    std::int32_t kind = 0;
+    PlanePoint point;                  // kind 1
+    std::int32_t partCount = 0;        // parts (kinds 2, 3), points (kind 6)
+    std::vector<std::int32_t> counts;  // points of each part (kinds 2, 3)
+    std::vector<PlanePoint> points;
+};
+
+// Back to an empty record (kind 0).
+void TMapMetrics__init(TMapMetrics& metrics);
+void TMapMetrics__clear(TMapMetrics& metrics);
+
+// Fills the metrics when the object lies at least partly within the rectangle (plane coordinates; a point
+// on the border counts): S_OK. S_FALSE (metrics cleared) when it lies outside, E_INVALIDARG for an object
+// without geometry, E_UNEXPECTED for a projection that is not set up. An area counts as within when the
+// rectangle's centre lies inside it or one of its rings reaches into the rectangle.
+com::HRESULT GetObjectMetrics(const GeoObject& object, const GeoProjection& projection, const PlaneRect& rect, TMapMetrics& out);
+
+}  // namespace orveld::chartengine

@@ -1,0 +1,439 @@
+#include "repair/Datarepairutils.h"
+
+#include "chartprogram/common/UserObjectRecords.h"
+#include "chartprogram/userobjects/UserDatabaseSets.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Paths.h"
+#include "repair/RepairFileSets.h"
+#include "repair/RepairLog.h"
+#include "repair/detail/Format.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace orveld::repair {
+
+namespace fs = std::filesystem;
+using detail::Format;
+namespace st = isam::status;
+
+namespace {
+
+// The lower-case copy of an ASCII text.
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+// Route points numbered above this are the route's critical points.
+constexpr std::uint16_t kLastWaypointNumber = 500;
+
+enum class SetKind { Point, Ais, Objects, Info, Seadpt, None };
+
+// The set of a .dat path: the first of the names the path contains, compared without case ("aisinfo.dat"
+// before "info.dat", which it contains).
+SetKind setOfPath(const fs::path& dataFile) {
+    const std::string path = lowered(dataFile.string());
+    static constexpr std::pair<const char*, SetKind> kNames[] = {
+        {"point.dat", SetKind::Point}, {"aisinfo.dat", SetKind::Ais},   {"id.dat", SetKind::Objects},
+        {"info.dat", SetKind::Info},   {"seadpt.dat", SetKind::Seadpt},
+    };
+    for (const auto& [name, kind] : kNames)
+        if (path.find(name) != std::string::npos) return kind;
+    return SetKind::None;
+}
+
+// The path with every ".dat" taken out, whatever its letter case.
+fs::path withoutDat(const fs::path& dataFile) {
+    std::string path = dataFile.string();
+    for (std::size_t at = lowered(path).find(".dat"); at != std::string::npos; at = lowered(path).find(".dat"))
+        path.erase(at, 4);
+    return path;
+}
+
+bool rebuildOrCompact(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error,
+                      bool compact) {
+    error.clear();
+    const char* call = compact ? "CompactIFile" : "RebuildIFile";
+    if (dataFile.empty()) {
+        error = "No path specified.";
+        return false;
+    }
+    if (!callback) {
+        error = "No callback method specified.";
+        return false;
+    }
+    const fs::path name = withoutDat(dataFile);
+    isam::SetDefinition definition;
+    switch (setOfPath(dataFile)) {
+    case SetKind::Point: definition = PointSetAt(name); break;
+    case SetKind::Ais: definition = AisSetAt(name); break;
+    case SetKind::Objects: definition = ObjectSetAt(name); break;
+    case SetKind::Info: definition = InfoSetAt(name); break;
+    case SetKind::Seadpt: definition = SeadptSetAt(name); break;
+    case SetKind::None:
+        error = Format("Repair support for '%s' not yet implemented.", dataFile.filename().string().c_str());
+        return false;
+    }
+    isam::SetCallbackOnRebuild(callback, step);
+    const isam::Status status = compact ? isam::CompactIFile(definition) : isam::RebuildIFile(definition);
+    // The callback reports on this call only.
+    isam::SetCallbackOnRebuild(nullptr, 0);
+    switch (status) {
+    case st::kOk: return true;
+    case st::kDuplicatesPurged: error = "Duplicate records successfully purged."; return true;
+    case st::kCannotOpen: {
+        const bool dataFailed = isam::IsamLastError().fileNumber == definition.dataFileNumber;
+        error = Format("%s could not open '%s.%s' (%d).", call, definition.name.filename().string().c_str(),
+                       dataFailed ? "dat" : "idx", int(status));
+        return false;
+    }
+    default: error = Format("%s ERROR (%d).", call, int(status)); return false;
+    }
+}
+
+// Walks an index from its first record and counts the records whose owner (bytes 2-5) has no object.
+int countOrphans(int index) {
+    UserInfoRecord buffer;   // room for a point record and an info record's fixed part
+    isam::Status status = isam::FirstRecord(index, buffer.bytes);
+    if (status == st::kNotFound) return 0;   // an empty file has no orphans
+    if (status != st::kOk) {
+        // The engine does not step over a record it cannot read: one more try from the current record,
+        // then nothing of the file can be read.
+        if (status == st::kNoCurrentRecord) return -1;
+        status = isam::IsamNextRecord(index, buffer.bytes);
+        if (status != st::kOk) return -1;
+    }
+    int orphans = 0;
+    std::uint32_t previousOwner = 0;
+    bool orphan = false;
+    do {
+        const std::uint32_t owner = buffer.owner();
+        if (owner != previousOwner) {
+            previousOwner = owner;
+            orphan = isam::IsamKeyPosition(kObjectIdIndex, ObjectIdKey(owner)) == 0;
+        }
+        if (orphan) ++orphans;
+    } while (isam::IsamNextRecord(index, buffer.bytes) == st::kOk);
+    return orphans;
+}
+
+std::string objectText(const UserObjectRecord& o) {
+    return Format("id#%d-%d", int(o.kind()), std::int32_t(o.id()));
+}
+
+}  // namespace
+
+fs::path UserDataPath(const fs::path& folder, std::string_view relative) {
+    fs::path result = folder;
+    bool found = true;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        if (!part.empty()) {
+            fs::path entry = found ? os::findEntryNoCase(result, part) : fs::path();
+            if (entry.empty()) {
+                found = false;
+                result /= std::string(part);
+            } else {
+                result = std::move(entry);
+            }
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string FolderText(const fs::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+bool RemoveIndexFiles(const fs::path& folder, std::string& error) {
+    error.clear();
+    static constexpr std::pair<const char*, const char*> kIndexFiles[] = {
+        {"Data_A\\point.idx", "point.idx"}, {"Data_A\\id.idx", "id.idx"},       {"Data_A\\info.idx", "info.idx"},
+        {"Data_A\\seadpt.idx", "seadpt.idx"}, {"Replay\\aisinfo.idx", "aisinfo.idx"},
+    };
+    for (const auto& [relative, name] : kIndexFiles) {
+        const fs::path file = UserDataPath(folder, relative);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) continue;
+        if (!isam::RemoveSetFile(file)) {
+            error = std::string("Failed to delete ") + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartIsamEngine(std::string& error) {
+    error.clear();
+    const isam::Status status = isam::InitISAM(kRepairEngineBuffers, kRepairEngineFiles, kRepairEngineSectors);
+    if (status != st::kOk) error = Format("InitISAM ERROR %d", int(status));
+    return error.empty();
+}
+
+bool StopIsamEngine(std::string& error) {
+    error.clear();
+    const isam::Status status = isam::CloseISAM();
+    if (status != st::kOk) error = Format("CloseISAM ERROR %d", int(status));
+    return error.empty();
+}
+
+bool GetDataFileInfo(const fs::path& dataFile, std::int64_t& count, std::string& error) {
+    error.clear();
+    count = 0;
+    const int number = isam::IsamFreeFileNumber(1);
+    if (isam::IsamOpenFile(number, dataFile) != st::kOk) {
+        const isam::IsamError& e = isam::IsamLastError();
+        error = Format("Could not open %s. Error %d", dataFile.string().c_str(), e.lowLevel != 0 ? e.lowLevel : int(e.isamCode));
+        return false;
+    }
+    const std::int32_t size = isam::IsamStoredDefinition(number, 0, nullptr);
+    if (size <= 0) {
+        const int code = isam::IsamLastError().isamCode;
+        error = code == st::kNoStoredDefinition ? std::string("File does not contain IFIL information.")
+                                                : Format("Could not get IFIL information. Error = %d.", code);
+    } else {
+        std::vector<std::uint8_t> definition;
+        try {
+            definition.resize(std::size_t(size));
+        } catch (const std::bad_alloc&) {
+            error = Format("Could not allocate %ld bytes for IFIL information.", long(size));
+        }
+        if (error.empty() && isam::IsamStoredDefinition(number, definition.size(), definition.data()) <= 0) {
+            const int code = isam::IsamLastError().isamCode;
+            error = code == st::kNoStoredDefinition ? std::string("IFIL information not stored for this file.")
+                                                    : Format("Could not get IFIL information. Error = %d.", code);
+        }
+        if (error.empty()) {
+            const int type = isam::IsamFileType(number);
+            if (type < 0) {
+                error = Format("Could not get file type information. Error = %d.\r\n", isam::IsamLastError().lowLevel);
+            } else if (type != 2) {
+                const std::int64_t active = isam::IsamActiveRecords(number);
+                if (active < 0) error = Format("Could not count the records. Error = %d.", int(isam::IsamLastError().isamCode));
+                else count = active;
+            }
+        }
+    }
+    (void)isam::IsamCloseFile(number);
+    return error.empty();
+}
+
+bool RebuildIsamFile(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error) {
+    return rebuildOrCompact(dataFile, callback, step, error, false);
+}
+
+bool CompactIsamFile(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error) {
+    return rebuildOrCompact(dataFile, callback, step, error, true);
+}
+
+GeoPoint RecordPosition(std::int32_t latitude, std::int32_t longitude) {
+    return GeoPoint{deg2nrm(double(longitude) * (1.0 / 600000.0)), deg2nrm(double(latitude) * (1.0 / 600000.0))};
+}
+
+void RhumbLineLeg(GeoPoint from, GeoPoint to, double& distanceNm, double& courseDegrees) {
+    distanceNm = 0;
+    courseDegrees = 0;
+    if (from.x == to.x && from.y == to.y) return;
+    double courseRad = 0;
+    RL_InvPosComputation(from, to, &distanceNm, &courseRad);
+    courseDegrees = rad2deg(courseRad);
+    if (courseDegrees < 0) courseDegrees += 360;
+}
+
+int MeasureRouteLength(std::uint32_t objectId, float& lengthNm, bool& sequenceError, bool routeCriticalPoints) {
+    int count = 0;
+    int base = -1;   // the first point's number: 0 or 1
+    lengthNm = 0;
+    sequenceError = false;
+    GeoPoint previous{};
+    UserPointRecord point;
+    for (isam::Status s = isam::IsamFirstAtOrAfter(kPointIndex, PointKey(objectId, 0), point.bytes);
+         s == st::kOk && point.owner() == objectId; s = isam::IsamNextRecord(kPointIndex, point.bytes)) {
+        const GeoPoint current = RecordPosition(point.latitude(), point.longitude());
+        if (count > 0) {
+            double distance = 0, course = 0;
+            if ((point.legKind() & 0xFF) != 0) InvPosComputation(previous, current, &distance, &course, 0);
+            else RhumbLineLeg(previous, current, distance, course);
+            if (std::isfinite(distance)) lengthNm += float(distance);
+        }
+        previous = current;
+        ++count;
+        // Numbered consecutively from the first point's number, which is 0 or 1 (so 0, 1, 3 is a gap
+        // although each of its numbers is the count or the count before it).
+        const int sequence = point.sequence();
+        const bool critical = routeCriticalPoints && sequence > kLastWaypointNumber;
+        if (critical) continue;
+        if (base < 0) base = sequence == 0 ? 0 : 1;
+        if (sequence != count - 1 + base) sequenceError = true;
+    }
+    return count;
+}
+
+int CountPointOrphans() { return countOrphans(kPointIndex); }
+int CountInfoOrphans() { return countOrphans(kInfoIndex); }
+
+bool TooSmallToSee(std::int32_t startLatitude, std::int32_t startLongitude, std::int32_t endLatitude,
+                   std::int32_t endLongitude) {
+    const std::int64_t dLon = std::llabs(std::int64_t(startLongitude) - endLongitude);
+    const std::int64_t dLat = std::llabs(std::int64_t(startLatitude) - endLatitude);
+    return dLon < 40 && dLat < 20;
+}
+
+bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* lines, bool detailed,
+                              bool& washNeeded, std::string& error, ConsistencyCounts* countsOut) {
+    error.clear();
+    washNeeded = false;
+    if (folder.empty()) {
+        error = "No path specified.";
+        return false;
+    }
+    auto log = [&](bool stamp, const std::string& text) { LogLineTo(folder, lines, stamp, text); };
+    const isam::SetDefinition objects = ObjectSetAt(UserDataPath(folder, "Data_A\\id"));
+    const isam::SetDefinition points = PointSetAt(UserDataPath(folder, "Data_A\\point"));
+    const isam::SetDefinition info = InfoSetAt(UserDataPath(folder, "Data_A\\info"));
+    static constexpr const char* kOpenErrors[] = {"Open ID datafile error %d", "Open POINT datafile error %d",
+                                                  "Open INFO datafile error %d"};
+    const isam::SetDefinition* sets[] = {&objects, &points, &info};
+    for (int i = 0; i < 3; ++i) {
+        const isam::Status status = isam::IsamOpenSet(*sets[i]);
+        if (status != st::kOk) {
+            error = Format(kOpenErrors[i], int(status));
+            return false;
+        }
+    }
+
+    log(true, "Checking parent/children - wait !");
+    if (detailed) log(false, "-----");
+
+    ConsistencyCounts c;
+    UserObjectRecord object;
+    const isam::Status first = isam::FirstRecord(kObjectKindIdIndex, object.bytes);
+    if (first != st::kOk) {
+        error = Format("FirstRecord error %d", int(first));
+        log(true, error);
+    } else {
+        do {
+            bool empty = false, fixable = false;
+            const std::uint16_t kind = object.kind();
+            const std::uint32_t id = object.id();
+            if (kind == kObjectTrack || kind == kObjectRoute || kind == kObjectLineOrArea) {
+                const bool route = kind == kObjectRoute;
+                float length = 0;
+                bool sequenceError = false;
+                int count = MeasureRouteLength(id, length, sequenceError, route);
+                bool replica = false;
+                if (route && id > 9999) {
+                    float replicaLength = 0;
+                    bool replicaSequenceError = false;
+                    const int replicaCount = MeasureRouteLength(id % 10000, replicaLength, replicaSequenceError, true);
+                    if (replicaCount > count && replicaLength > length) {
+                        count = replicaCount;
+                        length = replicaLength;
+                        sequenceError = replicaSequenceError;
+                        replica = true;
+                    }
+                }
+                const char* replicaText = replica ? "(+replication error)" : "";
+                if (sequenceError) {
+                    fixable = true;
+                    if (detailed) log(false, Format("%s  point sequence error %s", objectText(object).c_str(), replicaText));
+                }
+                if (count < 2 || length < 0.01f) {
+                    empty = true;
+                    if (detailed)
+                        log(false, Format("%s  actual points:%d actual lengt:%.1f %s", objectText(object).c_str(), count,
+                                          double(length), replicaText));
+                } else if (object.pointCount() != count) {
+                    fixable = true;
+                    if (detailed)
+                        log(false, Format("%s  db points:%d, actual points:%d %s", objectText(object).c_str(),
+                                          int(object.pointCount()), count, replicaText));
+                } else if (replica) {
+                    fixable = true;
+                    if (detailed) log(false, Format("%s  point replication error", objectText(object).c_str()));
+                }
+                int* total = kind == kObjectTrack ? &c.tracks : route ? &c.routes : &c.lines;
+                int* emptyCount = kind == kObjectTrack ? &c.emptyTracks : route ? &c.emptyRoutes : &c.emptyLines;
+                int* fixableCount = kind == kObjectTrack ? &c.fixableTracks : route ? &c.fixableRoutes : &c.fixableLines;
+                int* badCount = kind == kObjectTrack ? &c.badTracks : route ? &c.badRoutes : &c.badLines;
+                ++*total;
+                if (empty) ++*emptyCount;
+                if (fixable) ++*fixableCount;
+                if (empty || fixable) ++*badCount;
+            } else if (kind == kObjectCircle || kind == kObjectRectangle) {
+                const bool invisible = TooSmallToSee(object.firstLatitude(), object.firstLongitude(),
+                                                     object.lastLatitude(), object.lastLongitude());
+                if (invisible && detailed) log(false, Format("%s  is too small to be visible", objectText(object).c_str()));
+                if (kind == kObjectCircle) {
+                    ++c.circles;
+                    if (invisible) ++c.invisibleCircles;
+                } else {
+                    ++c.rectangles;
+                    if (invisible) ++c.invisibleRectangles;
+                }
+            } else if (kind == kObjectSymbol) {
+                ++c.symbols;
+            } else if (kind == kObjectIndexLine) {
+                if (isam::IsamKeyPosition(kObjectKindIdIndex, ObjectKey(kObjectRoute, object.owningRouteId())) == 0)
+                    ++c.indexLineOrphans;
+            }
+        } while (isam::IsamNextRecord(kObjectKindIdIndex, object.bytes) == st::kOk);
+
+        if (detailed) log(false, "-----");
+        log(true, "Checking for orphans - wait !");
+        c.pointOrphans = CountPointOrphans();
+        c.infoOrphans = CountInfoOrphans();
+
+        log(false, "-----");
+        log(false, "Database contains:");
+        log(false, Format("%d valid tracks", c.tracks - c.badTracks));
+        log(false, Format("%d valid routes", c.routes - c.badRoutes));
+        log(false, Format("%d valid lines", c.lines - c.badLines));
+        log(false, Format("%d valid symbols", c.symbols));
+        log(false, Format("%d valid circles", c.circles - c.invisibleCircles));
+        log(false, Format("%d valid rectangles", c.rectangles - c.invisibleRectangles));
+        log(false, "");
+        const std::pair<int, const char*> problems[] = {
+            {c.emptyTracks, "%d empty tracks"},
+            {c.fixableTracks, "%d serviceable tracks"},
+            {c.emptyRoutes, "%d empty routes"},
+            {c.fixableRoutes, "%d serviceable routes"},
+            {c.emptyLines, "%d empty lines"},
+            {c.fixableLines, "%d servceable lines"},
+            {c.invisibleCircles, "%d invisible circles"},
+            {c.invisibleRectangles, "%d invisible rectangles"},
+            {c.pointOrphans, "%d point orphans found"},
+            {c.infoOrphans, "%d info orphans found"},
+            {c.indexLineOrphans, "%d indexline orphans found"},
+        };
+        for (const auto& [count, text] : problems)
+            if (count > 0) log(false, Format(text, count));
+        log(false, "-----");
+        washNeeded = c.emptyTracks || c.fixableTracks || c.emptyRoutes || c.fixableRoutes || c.emptyLines ||
+                     c.fixableLines || c.invisibleCircles || c.invisibleRectangles || c.pointOrphans || c.infoOrphans;
+    }
+
+    static constexpr const char* kCloseErrors[] = {"Close ID datafile error %d", "Close POINT datafile error %d",
+                                                   "Close INFO datafile error %d"};
+    for (int i = 0; i < 3; ++i) {
+        const isam::Status status = isam::IsamCloseSet(*sets[i]);
+        if (status != st::kOk) {
+            error = Format(kCloseErrors[i], int(status));
+            log(true, error);
+        }
+    }
+    if (countsOut) *countsOut = c;
+    return error.empty();
+}
+
+}  // namespace orveld::repair

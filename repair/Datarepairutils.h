@@ -1,0 +1,86 @@
+// The repair tools' operations on the object database: removing the index files, starting and
+// stopping the ISAM engine, inspecting one data file, rebuilding or compacting one file set with
+// progress reports, measuring a track, route or line from its points, counting orphan records, and
+// the consistency check that decides whether the rebuild program must wash the database.
+//
+// Paths: `folder` is the program folder; the object database lies below it in Data_A (id, point,
+// info, seadpt) and Replay (aisinfo), found whatever the letter case of the names on disk.
+// Errors: every operation clears its error text on entry and sets one message on failure (the caller
+// logs it). The engine must be started (StartIsamEngine) before anything that opens files.
+//
+// Thread safety: main thread only (one process-wide ISAM engine).
+//
+// Example:
+//   std::string error;
+//   bool wash = false;
+//   orveld::repair::StartIsamEngine(error);
+//   orveld::repair::CheckUserDataConsistency(folder, &lines, false, wash, error);
+//   orveld::repair::StopIsamEngine(error);
+#pragma once
+
+#include "platform/geodesy/GeoPoint.h"
+#include "platform/isam/Isam.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orveld::repair {
+
+// The counts the consistency check reports.
+struct ConsistencyCounts {
+    int tracks = 0, routes = 0, lines = 0, symbols = 0, circles = 0, rectangles = 0;
+    int emptyTracks = 0, fixableTracks = 0, emptyRoutes = 0, fixableRoutes = 0, emptyLines = 0, fixableLines = 0;
+    // Objects that are empty, fixable or both: taken once off the valid counts.
+    int badTracks = 0, badRoutes = 0, badLines = 0;
+    int invisibleCircles = 0, invisibleRectangles = 0;
+    int pointOrphans = 0, infoOrphans = 0, indexLineOrphans = 0;
+};
+
+// A path below the folder ("Data_A\\point.dat"): each part found whatever its letter case, the given
+// letters where nothing exists.
+[[nodiscard]] std::filesystem::path UserDataPath(const std::filesystem::path& folder, std::string_view relative);
+// The folder as the log shows it: with its trailing separator.
+[[nodiscard]] std::string FolderText(const std::filesystem::path& folder);
+
+bool RemoveIndexFiles(const std::filesystem::path& folder, std::string& error);
+bool StartIsamEngine(std::string& error);
+bool StopIsamEngine(std::string& error);
+// Opens a .dat file alone and reads its stored definition; `count` is its active records (0 for a
+// variable-length file).
+bool GetDataFileInfo(const std::filesystem::path& dataFile, std::int64_t& count, std::string& error);
+// Rebuild (or compact) the set of a .dat file, chosen by its name. True on success; a rebuild that
+// set duplicates aside succeeds with the note "Duplicate records successfully purged." in `error`.
+bool RebuildIsamFile(const std::filesystem::path& dataFile, const isam::RebuildCallback& callback, int step,
+                     std::string& error);
+bool CompactIsamFile(const std::filesystem::path& dataFile, const isam::RebuildCallback& callback, int step,
+                     std::string& error);
+
+// Walks the points of an object (point index, open point set) and adds up its legs (NM): great circle
+// when a point's leg kind is non-zero, else rhumb line. The points must be numbered consecutively from
+// 0 or 1, else `sequenceError`; with `routeCriticalPoints` a route's critical points (numbered above 500,
+// kept after the waypoints) are not judged. Returns the number of points.
+int MeasureRouteLength(std::uint32_t objectId, float& lengthNm, bool& sequenceError, bool routeCriticalPoints = false);
+// Rhumb-line distance (NM) and course (degrees 0..360); equal positions give 0 and 0.
+void RhumbLineLeg(GeoPoint from, GeoPoint to, double& distanceNm, double& courseDegrees);
+// Point and info records whose owner has no object record; -1 when no record can be read. An empty file
+// has none.
+int CountPointOrphans();
+int CountInfoOrphans();
+
+// Opens the object, point and info sets, judges every object, counts orphans, logs the findings into
+// `lines` (and data_repair.log) and closes the sets. `washNeeded` tells whether the rebuild program must
+// run. `counts` (optional) receives the counts.
+bool CheckUserDataConsistency(const std::filesystem::path& folder, std::vector<std::string>* lines, bool detailed,
+                              bool& washNeeded, std::string& error, ConsistencyCounts* counts = nullptr);
+
+// A point's position in the geodesy library's units (the record holds 1/600000 degree).
+[[nodiscard]] GeoPoint RecordPosition(std::int32_t latitude, std::int32_t longitude);
+// True for a circle or rectangle too small to see: its corners less than 40 units of longitude and 20
+// of latitude apart.
+[[nodiscard]] bool TooSmallToSee(std::int32_t startLatitude, std::int32_t startLongitude, std::int32_t endLatitude,
+                                 std::int32_t endLongitude);
+
+}  // namespace orveld::repair

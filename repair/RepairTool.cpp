@@ -1,0 +1,455 @@
+#include "repair/RepairTool.h"
+
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "repair/ChartProgramGuard.h"
+#include "repair/DataWash.h"
+#include "repair/Datarepairutils.h"
+#include "repair/RepairLog.h"
+#include "repair/detail/Format.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QStringList>
+
+#include <array>
+
+namespace orveld::repair {
+
+namespace fs = std::filesystem;
+using detail::Format;
+
+namespace {
+
+RepairTool* g_activeTool = nullptr;
+
+constexpr const char* kSetFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr int kRebuildStep = 16;
+const std::string kHyphens(75, '-');
+
+bool fileExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+fs::path withSuffix(const fs::path& base, const std::string& suffix) {
+    fs::path p = base;
+    p += suffix;
+    return p;
+}
+
+// Copies one set (name without extension) from one folder into another: every file of the set into a
+// work copy first, then the set's old files in the backup are replaced by the copies, so the backup
+// holds the old set or the new one, never a mix (an old write-ahead log beside a new data file would
+// be replayed into it).
+bool copySet(const fs::path& fromFolder, const fs::path& toFolder, const std::string& name, std::string& error) {
+    std::vector<std::pair<fs::path, fs::path>> copies;   // work copy, final name
+    auto discard = [&] {
+        for (const auto& [work, final] : copies) {
+            std::error_code ec;
+            fs::remove(work, ec);
+        }
+    };
+    for (const char* extension : {".dat", ".idx"}) {
+        for (const char* suffix : kSetFileSuffixes) {
+            const std::string fileName = name + extension + suffix;
+            const fs::path from = UserDataPath(fromFolder, fileName);
+            if (!fileExists(from)) continue;
+            const fs::path to = toFolder / fileName;
+            const fs::path work = withSuffix(to, ".copy");
+            std::error_code ec;
+            fs::copy_file(from, work, fs::copy_options::overwrite_existing, ec);
+            copies.emplace_back(work, to);
+            if (ec) {
+                discard();
+                error = "Failed to copy '" + fileName + "'.";
+                return false;
+            }
+        }
+    }
+    for (const char* extension : {".dat", ".idx"})
+        for (const char* suffix : kSetFileSuffixes) {
+            std::error_code ec;
+            const fs::path old = UserDataPath(toFolder, name + extension + suffix);
+            if (fileExists(old) && !fs::remove(old, ec)) {
+                discard();
+                error = "Failed to copy '" + old.filename().string() + "'.";
+                return false;
+            }
+        }
+    for (const auto& [work, final] : copies) {
+        std::error_code ec;
+        fs::rename(work, final, ec);
+        if (ec) {
+            discard();
+            error = "Failed to copy '" + final.filename().string() + "'.";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool makeFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    return fs::create_directory(folder, ec) && !ec;
+}
+
+struct RepairFile {
+    const char* path;        // below the program folder
+    const char* name;        // current file name
+    const char* file;        // as the log names it
+    int budget;
+    const char* infoLine;    // %d: the record count
+    bool compacted;
+};
+
+constexpr std::array<RepairFile, 5> kRepairFiles = {{
+    {"Data_A\\point.dat", "point", "point.dat", 3, "'point.dat' contains %d records", false},
+    {"Data_A\\id.dat", "id", "id.dat", 5, "'id.dat' contains %d records", false},
+    {"Data_A\\info.dat", "info", "info.dat", 6, "'info.dat' inspected", true},
+    {"Data_A\\seadpt.dat", "seadpt", "seadpt.dat", 6, "'seadpt.dat' inspected", true},
+    {"Replay\\aisinfo.dat", "aisinfo", "aisinfo.dat", 3, "'aisinfo.dat' contains %d records", false},
+}};
+
+}  // namespace
+
+bool ObjectFilesPresent(const fs::path& folder) {
+    for (const char* file : {"Data_A\\point.dat", "Data_A\\id.dat", "Data_A\\info.dat", "Data_A\\seadpt.dat"})
+        if (fileExists(UserDataPath(folder, file))) return true;
+    return false;
+}
+
+bool AisFilePresent(const fs::path& folder) { return fileExists(UserDataPath(folder, "Replay\\aisinfo.dat")); }
+
+bool UserDataPresent(const fs::path& folder) { return ObjectFilesPresent(folder) || AisFilePresent(folder); }
+
+bool CopyUserDataToBackup(const fs::path& programFolder, const fs::path& backupFolder, std::string& error) {
+    error.clear();
+    std::error_code ec;
+    if (fs::equivalent(programFolder, backupFolder, ec)) {
+        error = "The backup folder is the program folder.";
+        return false;
+    }
+    if (ObjectFilesPresent(programFolder)) {
+        const fs::path target = UserDataPath(backupFolder, "Data_A");
+        if (!makeFolder(target)) {
+            error = "Failed to create '\\Data_A' subdirectory.";
+            return false;
+        }
+        const fs::path source = UserDataPath(programFolder, "Data_A");
+        for (const char* set : {"point", "id", "info", "seadpt"})
+            if (!copySet(source, target, set, error)) return false;
+    }
+    if (AisFilePresent(programFolder)) {
+        const fs::path target = UserDataPath(backupFolder, "Replay");
+        if (!makeFolder(target)) {
+            error = "Failed to create '\\Replay' subdirectory.";
+            return false;
+        }
+        if (!copySet(UserDataPath(programFolder, "Replay"), target, "aisinfo", error)) return false;
+    }
+    return true;
+}
+
+bool RunProcessAndWait(const std::string& commandLine, int& exitCode, std::string& error,
+                       const std::map<std::string, std::string>& environment) {
+    error.clear();
+    exitCode = 0;
+    QStringList arguments = QProcess::splitCommand(QString::fromLocal8Bit(commandLine.c_str()));
+    if (arguments.isEmpty()) {
+        error = "No command line.";
+        return false;
+    }
+    QProcess process;
+    process.setProgram(arguments.takeFirst());
+    process.setArguments(arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(QString::fromLocal8Bit(name.c_str()), QString::fromLocal8Bit(value.c_str()));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        error = process.errorString().toLocal8Bit().toStdString();
+        return false;
+    }
+    process.waitForFinished(-1);
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit) {
+        error = "Executed command but couldn't get exit code.";
+        return false;
+    }
+    exitCode = process.exitCode();
+    return true;
+}
+
+void RebuildProgressCallback(int number, char event, std::string_view message) {
+    if (g_activeTool) g_activeTool->RebuildProgressCallback(number, event, message);
+}
+
+RepairTool::RepairTool(fs::path programFolder, fs::path helperFolder, RepairView* view)
+    : m_programFolder(std::move(programFolder)), m_helperFolder(std::move(helperFolder)), m_view(view) {
+    runProcess = [this](const std::string& commandLine, int& exitCode, std::string& error) {
+        // The helper works on this tool's folder, wherever its own program file lies.
+        return RunProcessAndWait(commandLine, exitCode, error, {{"ORVELD_HOME", m_programFolder.string()}});
+    };
+    g_activeTool = this;
+}
+
+RepairTool::~RepairTool() {
+    if (g_activeTool == this) g_activeTool = nullptr;
+    if (m_engineStarted) {
+        std::string error;
+        StopIsamEngine(error);
+    }
+}
+
+void RepairTool::LogLine(const std::string& message, bool timeStamp) {
+    LogLineTo(m_programFolder, &m_lines, timeStamp, message);
+    if (m_view) m_view->LogChanged(m_lines);
+}
+
+void RepairTool::ShowFinalPage(const std::string& message) {
+    if (!m_view) return;
+    m_view->SetFinalText(message);
+    m_view->ShowPage(RepairPage::Error);
+}
+
+void RepairTool::setProgress(int position) {
+    m_progress = std::max(0, position);
+    if (m_view) m_view->SetProgressPosition(std::min(m_progress, m_progressMax));
+}
+
+void RepairTool::setLabel(const std::string& text) {
+    if (m_view) m_view->SetLabelProgress(text);
+}
+
+bool RepairTool::refuseWhileChartProgramRuns() {
+    if (!ChartProgramRunning()) return false;
+    LogLine(std::string(kChartProgramRunningText), true);
+    os::showMessageBox(kChartProgramRunningText, "Skylde", os::MessageIcon::Warning, os::MessageButtons::Ok);
+    return true;
+}
+
+void RepairTool::ButtonStartClick() {
+    if (refuseWhileChartProgramRuns()) return;
+    LogLine("Searching for user data in '" + FolderText(m_programFolder) + "'", true);
+    if (!UserDataPresent(m_programFolder)) {
+        LogLine("Orveld / Mirrow user data not found.", true);
+        ShowFinalPage("Cound not find any user data. Please check that you are running this utility from the correct "
+                      "directory");
+        return;
+    }
+    if (m_view) m_view->ShowPage(RepairPage::Backup);
+}
+
+bool RepairTool::askReadyToBegin() {
+    return os::showMessageBox("The user data will now be inspected and repaired.", "Ready to begin",
+                              os::MessageIcon::Information, os::MessageButtons::OkCancel) == os::MessageResult::Ok;
+}
+
+void RepairTool::startRepair() {
+    if (refuseWhileChartProgramRuns()) return;
+    if (m_view) m_view->ShowPage(RepairPage::Progress);
+    RunRepair();
+}
+
+void RepairTool::ButtonSkipBackupClick() {
+    if (os::showMessageBox("Are you sure you want to continue without\nbacking up your user data?", "Skip backup",
+                           os::MessageIcon::Question, os::MessageButtons::YesNo) != os::MessageResult::Yes)
+        return;
+    if (!askReadyToBegin()) return;
+    LogLine("Backup of user data skipped.", true);
+    startRepair();
+}
+
+void RepairTool::ButtonDoBackupClick() {
+    if (refuseWhileChartProgramRuns()) return;
+    std::optional<fs::path> folder;
+    while (true) {
+        folder = m_view ? m_view->BrowseForFolder() : std::nullopt;
+        if (!folder) return;
+        if (!UserDataPresent(*folder)) break;
+        if (os::showMessageBox("The selected folder already contains user data. Overwrite?",
+                               "Overwrite existing user data?", os::MessageIcon::Question,
+                               os::MessageButtons::YesNo) == os::MessageResult::Yes)
+            break;
+    }
+    const std::string folderText = FolderText(*folder);
+    std::string error;
+    if (!CopyUserDataToBackup(m_programFolder, *folder, error)) {
+        LogLine("Backup of user data to '" + folderText + "' failed (" + error + ").", true);
+        os::showMessageBox("Backup of user data to the specified directory failed.\nPlease select a different directory.",
+                           "", os::MessageIcon::None, os::MessageButtons::Ok);
+        return;
+    }
+    LogLine("User data backup to '" + folderText + "' succeeded.", true);
+    if (askReadyToBegin()) startRepair();
+}
+
+void RepairTool::stopEngine() {
+    std::string error;
+    m_engineStarted = false;
+    if (!StopIsamEngine(error)) {
+        LogLine("Failed to shut down the database engine (" + error + ").", true);
+        ShowFinalPage("Failed to shut down the database engine.");
+    }
+}
+
+void RepairTool::RunRepair() {
+    std::string error;
+    setProgress(0);
+    m_currentFileName.clear();
+    setLabel("Removing .idx files");
+    LogLine("Removing .idx files", true);
+    [&] {
+        if (!RemoveIndexFiles(m_programFolder, error)) {
+            LogLine("Failed to delete .idx files (" + error + ").", true);
+            LogLine("User data repair aborted.", true);
+            ShowFinalPage("Failed to remove the old .idx files, the repair process has been aborted.");
+            return;
+        }
+        setLabel("Initializing database and collecting information");
+        LogLine("Initializing database engine.", true);
+        if (!StartIsamEngine(error)) {
+            LogLine("Failed to initialze database engine (" + error + ").", true);
+            LogLine("User data repair aborted.", true);
+            ShowFinalPage("Failed to initialize the database engine, the repair process has been aborted.");
+            return;
+        }
+        m_engineStarted = true;
+
+        LogLine("Collecting data file information.", true);
+        int total = 1;
+        std::vector<const RepairFile*> marked;
+        for (const RepairFile& f : kRepairFiles) {
+            const fs::path dat = UserDataPath(m_programFolder, f.path);
+            if (!fileExists(dat)) continue;
+            marked.push_back(&f);
+            total += f.budget;
+            std::int64_t count = 0;
+            if (GetDataFileInfo(dat, count, error)) LogLine(Format(f.infoLine, int(count)), true);
+            else LogLine(std::string("Failed to get '") + f.file + "' info (" + error + ").", true);
+        }
+        m_progressMax = total;
+        if (m_view) m_view->SetProgressMax(total);
+
+        for (const RepairFile* f : marked) {
+            const fs::path dat = UserDataPath(m_programFolder, f->path);
+            const std::string file = f->file;
+            m_currentFileName = f->name;
+            LogLine("Starting processing of '" + file + "'.", true);
+            setLabel("Rebuilding " + file + "...");
+            const isam::RebuildCallback callback = &repair::RebuildProgressCallback;
+            if (RebuildIsamFile(dat, callback, kRebuildStep, error)) {
+                if (!error.empty()) LogLine(error, true);
+                if (f->compacted) {
+                    advance(1);
+                    LogLine("Rebuild of '" + file + "' succeeded, compressing.", true);
+                    setLabel("Compressing " + file + "...");
+                    if (CompactIsamFile(dat, callback, kRebuildStep, error)) {
+                        if (!error.empty()) LogLine(error, true);
+                        LogLine("Successfully compressed '" + file + "'.", true);
+                    } else {
+                        LogLine("Failed to compress '" + file + "' (" + error + ").", true);
+                        advance(2);
+                    }
+                } else {
+                    LogLine("Rebuild of '" + file + "' succeeded.", true);
+                }
+            } else {
+                advance(f->budget - 1);
+                LogLine("Failed to rebuild '" + file + "' (" + error + ").", true);
+            }
+            advance(1);
+        }
+
+        DumpEngineStatusFile();
+
+        const std::string checking = "Completed database integrity fixes, checking for data consistency.";
+        LogLine(checking, true);
+        setLabel(checking);
+        if (m_view) m_view->Repaint();
+        bool washNeeded = false;
+        const bool checked = CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error);
+        if (m_view) m_view->LogChanged(m_lines);
+        if (!checked) {
+            LogLine("Error during database integrity check (" + error + ").", true);
+        } else if (washNeeded) {
+            setLabel("Washing data. This will take time, please wait!");
+            if (m_view) m_view->Repaint();
+            LogLine("Consistency check uncovered problems, running data wash helper...", true);
+            stopEngine();
+            const fs::path helper = m_helperFolder / std::string(kHelperProgramName);
+            if (!fileExists(helper)) {
+                LogLine("'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems.", true);
+            } else {
+                const std::string commandLine = "\"" + helper.string() + "\" " + std::string(kRebuildArgument);
+                int exitCode = 0;
+                std::string runError;
+                const bool ran = runProcess && runProcess(commandLine, exitCode, runError);
+                m_lines = LoadLogLines(m_programFolder);
+                if (m_view) m_view->LogChanged(m_lines);
+                if (!ran) LogLine(runError, true);
+                else if (exitCode == 0) LogLine("Data wash helper succeeded.", true);
+                else LogLine(Format("Data wash helper failed (exit code %d).", exitCode), true);
+            }
+        } else {
+            LogLine("Contistency check found no problems.", true);
+        }
+        ShowFinalPage("Repair process complete.");
+        LogLine("Repair process complete.", true);
+    }();
+
+    if (m_engineStarted) {
+        LogLine("Shutting down the database engine.", true);
+        stopEngine();
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(m_programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code removeError;
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".$$$") == 0 && it->is_regular_file(removeError))
+            fs::remove(it->path(), removeError);
+    }
+}
+
+void RepairTool::DumpEngineStatusFile() {
+    const fs::path file = UserDataPath(m_programFolder, kEngineStatusFile);
+    if (!fileExists(file)) return;
+    std::string bytes;
+    (void)os::readWholeFile(file, bytes);
+    std::vector<std::string> fileLines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        fileLines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (!fileLines.empty()) {
+        LogLine("", false);
+        LogLine("Contents of CTSTATUS.FCS:", false);
+        LogLine(kHyphens, false);
+        for (const std::string& line : fileLines) LogLine(line, false);
+        LogLine(kHyphens, false);
+    } else {
+        LogLine("(CTSTATUS.FCS is empty)", true);
+    }
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+void RepairTool::RebuildProgressCallback(int /*number*/, char event, std::string_view message) {
+    if (event == 'm') {
+        advance(1);
+        setLabel(m_currentFileName + ": " + std::string(message) + ". Please wait.");
+        LogLine(std::string(message), true);
+    }
+    if (m_view) m_view->Repaint();
+}
+
+}  // namespace orveld::repair

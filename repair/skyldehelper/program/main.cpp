@@ -1,0 +1,23 @@
+// Entry point of SkyldeHelper, the rebuild program that Skylde starts with the single argument
+// "DoRebuild": washes the object database of the program folder and ends with 0 when the new files are
+// in place, 1 when the wash or the move failed.
+#include "platform/os/Paths.h"
+#include "repair/skyldehelper/TMainWin.h"
+
+#include <QtWidgets/QApplication>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("SkyldeHelper");
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    orveld::skyldehelper::TMainWin window(orveld::os::programFolder(), arguments);
+    QObject::connect(&window, &orveld::skyldehelper::TMainWin::runFinished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    QApplication::exec();
+    return window.exitCode();
+}

@@ -1,0 +1,246 @@
+// A database written by the chart program's object database goes through the whole repair: Skylde's
+// sequence runs the real SkyldeHelper program, and the chart program's layer then opens the repaired
+// database and finds the same valid objects; a second run finds nothing left to repair. Also the two
+// programs as processes: SkyldeHelper started wrongly touches nothing.
+#include "RepairTestSupport.h"
+
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "repair/RepairTool.h"
+
+#include <QtCore/QProcess>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace orveld::repair {
+namespace {
+
+using namespace testsupport;
+
+class NullView : public RepairView {
+public:
+    void ShowPage(RepairPage p) override { page = p; }
+    void SetFinalText(const std::string& text) override { finalText = text; }
+    void SetLabelProgress(const std::string&) override {}
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int) override {}
+    void Repaint() override {}
+    void LogChanged(const std::vector<std::string>&) override {}
+    std::optional<fs::path> BrowseForFolder() override { return std::nullopt; }
+    RepairPage page = RepairPage::Welcome;
+    std::string finalText;
+};
+
+struct StoredObject {
+    std::uint16_t kind;
+    std::uint32_t id;
+    std::string name;
+    std::vector<std::uint16_t> points;
+    std::vector<std::string> texts;
+    friend bool operator==(const StoredObject&, const StoredObject&) = default;
+};
+
+void PrintTo(const StoredObject& o, std::ostream* os) {
+    *os << o.kind << "/" << o.id << " '" << o.name << "' " << o.points.size() << " points, " << o.texts.size() << " texts";
+}
+
+class RepairEndToEnd : public RepairFixture {
+protected:
+    void SetUp() override {
+        RepairFixture::SetUp();
+        resetObjectDatabaseForTesting();
+    }
+    void TearDown() override {
+        resetObjectDatabaseForTesting();
+        RepairFixture::TearDown();
+    }
+    static ObjectDatabase& db() { return objectDatabase(); }
+
+    void addObject(std::uint16_t kind, std::uint32_t id, std::uint16_t pointCount, const std::string& name,
+                   std::int32_t latitude = kBaseLatitude, std::int32_t endLatitude = 0, std::int32_t endLongitude = 0) {
+        UserObjectRecord r;
+        r.setKind(kind);
+        r.setId(id);
+        r.setFirstLatitude(latitude);
+        r.setFirstLongitude(kBaseLongitude);
+        r.setLastLatitude(endLatitude);
+        r.setLastLongitude(endLongitude);
+        r.setType(1);
+        r.setPointCount(pointCount);
+        r.setName(name);
+        ASSERT_EQ(db().AddObjectRecordStepping(r), 0);
+    }
+    void addPoints(std::uint32_t owner, int count, int first = 1) {
+        for (int i = 0; i < count; ++i) {
+            UserPointRecord& p = db().records().point;
+            p.clear();
+            p.setOwner(owner);
+            p.setSequence(std::uint16_t(first + i));
+            p.setLatitude(kBaseLatitude + i * kStep);
+            p.setLongitude(kBaseLongitude + std::int32_t(owner % 100) * 100);
+            p.setLegSpeed(120);
+            db().SavePointRecord();
+        }
+    }
+
+    // The chart program's view of one object.
+    StoredObject stored(std::uint16_t kind, std::uint32_t id) {
+        StoredObject o{kind, id, {}, {}, {}};
+        UserObjectRecord r;
+        if (!db().ReadObject(kind, id, r)) return o;
+        o.name = r.name();
+        UserPointRecord p;
+        for (auto s = isam::IsamFirstAtOrAfter(kPointIndex, PointKey(id, 0), p.bytes); s == 0 && p.owner() == id;
+             s = isam::IsamNextRecord(kPointIndex, p.bytes))
+            o.points.push_back(p.sequence());
+        std::string text;
+        for (std::uint16_t seq = 0; seq <= 501; ++seq)
+            if (db().ReadInfo(id, seq, text)) o.texts.push_back(std::to_string(seq) + ":" + text);
+        return o;
+    }
+
+    // Writes the database through the chart program's layer and returns what a repair must keep.
+    std::vector<StoredObject> writeDatabase() {
+        db().OpenUserDatabase(userDatabaseNames(folder()));
+        EXPECT_TRUE(db().IsOpen());
+        // Sound objects.
+        addObject(kObjectRoute, 3, 5, "Oslo - Kiel");
+        addPoints(3, 4);
+        UserPointRecord& critical = db().records().point;
+        critical.clear();
+        critical.setOwner(3);
+        critical.setSequence(std::uint16_t(db().AllocateExtraPointNumber(3)));
+        critical.setLatitude(kBaseLatitude + kStep / 2);
+        critical.setLongitude(kBaseLongitude + 300);
+        db().SavePointRecord();
+        db().WriteInfo(3, 0, "route remark");
+        db().WriteInfo(3, 2, "waypoint 2 remark");
+        db().WriteInfo(3, 501, "critical point: shallow patch");
+        addObject(kObjectTrack, 1001, 5, "Track 2026-03-14", kBaseLatitude + 1);
+        addPoints(1001, 5);
+        db().WriteInfo(1001, 0, "track remark");
+        addObject(kObjectSymbol, 20001, 54, "EP");
+        addObject(kObjectSymbol, 20002, 12, "Buoy", kBaseLatitude + 7);
+        // Damaged objects: a route whose point count is wrong (kept, mended), a one-point track and an
+        // invisible circle (dropped), points of no object (dropped).
+        addObject(kObjectRoute, 4, 9, "wrong count", kBaseLatitude + 2);
+        addPoints(4, 3);
+        addObject(kObjectTrack, 1002, 1, "one point", kBaseLatitude + 3);
+        addPoints(1002, 1);
+        db().WriteInfo(1002, 1, "lost with its track");
+        addObject(kObjectCircle, 30001, 0, "tiny", kBaseLatitude + 4, kBaseLatitude + 14, kBaseLongitude + 30);
+        addPoints(777, 2);
+        std::vector<StoredObject> keep{stored(kObjectRoute, 3), stored(kObjectRoute, 4), stored(kObjectTrack, 1001),
+                                       stored(kObjectSymbol, 20001), stored(kObjectSymbol, 20002)};
+        db().CloseUserDatabase();
+
+        // And a record shorter than its layout, as a damaged disk might leave it.
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open((folder() / "Data_A" / "id.dat").c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO records(data) VALUES(x'0000010002')", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        return keep;
+    }
+
+    std::vector<std::string> runSkylde() {
+        NullView view;
+        RepairTool tool(folder(), fs::path(SKYLDE_HELPER_PATH).parent_path(), &view);
+        tool.ButtonStartClick();
+        EXPECT_EQ(view.page, RepairPage::Backup);
+        answers = {os::MessageResult::Yes, os::MessageResult::Ok};
+        tool.ButtonSkipBackupClick();
+        EXPECT_EQ(view.finalText, "Repair process complete.");
+        EXPECT_FALSE(isam::IsamInitialised());
+        return tool.lines();
+    }
+};
+
+TEST_F(RepairEndToEnd, ChartProgramsDatabaseIsRepairedAndReadsBackTheSame) {
+    const std::vector<StoredObject> keep = writeDatabase();
+    ASSERT_EQ(keep[0].points, (std::vector<std::uint16_t>{1, 2, 3, 4, 501}));
+
+    const std::vector<std::string> lines = runSkylde();
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    // The helper's own lines carry its own clock's stamp.
+    auto hasHelper = [&](const std::string& message) {
+        const std::string tail = " <HELPER>: " + message;
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+        });
+    };
+    EXPECT_TRUE(has(stamped("Duplicate records successfully purged."))) << "the short record was set aside";
+    EXPECT_TRUE(has("1 empty tracks"));
+    EXPECT_TRUE(has("1 serviceable routes"));
+    EXPECT_TRUE(has("1 invisible circles"));
+    EXPECT_TRUE(has("2 point orphans found"));
+    EXPECT_TRUE(has(stamped("Consistency check uncovered problems, running data wash helper...")));
+    EXPECT_TRUE(hasHelper("Washing data..."));
+    EXPECT_TRUE(hasHelper("Data successfully washed."));
+    const std::vector<std::string> washed{"-----", "Database now contains:", "1 valid tracks", "2 valid routes",
+                                          "0 valid lines", "2 valid symbols", "0 valid circles", "0 valid rectangles",
+                                          "-----"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), washed.begin(), washed.end()), lines.end());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], stamped("Data wash helper succeeded."));
+    EXPECT_EQ(lines.back(), stamped("Repair process complete."));
+    EXPECT_EQ(logFile(), lines);
+    EXPECT_FALSE(home.exists("Data_Temp"));
+
+    // The chart program's layer opens the repaired database and finds the valid objects as they were.
+    const std::size_t boxesBefore = boxes.size();
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    ASSERT_TRUE(db().IsOpen());
+    EXPECT_EQ(boxes.size(), boxesBefore);   // no fatal message from the open
+    std::vector<StoredObject> found;
+    for (const StoredObject& k : keep) found.push_back(stored(k.kind, k.id));
+    EXPECT_EQ(found, keep);
+    UserObjectRecord r;
+    ASSERT_TRUE(db().ReadObject(kObjectRoute, 4, r));
+    EXPECT_EQ(r.pointCount(), 3);
+    EXPECT_EQ(r.length(), 12);
+    EXPECT_FALSE(db().ReadObject(kObjectTrack, 1002, r));
+    EXPECT_FALSE(db().ReadObject(kObjectCircle, 30001, r));
+    EXPECT_TRUE(stored(kObjectTrack, 1002).points.empty());
+    EXPECT_TRUE(stored(kObjectTrack, 1002).texts.empty());
+    EXPECT_TRUE(stored(kObjectRoute, 777).points.empty());
+    db().CloseUserDatabase();
+
+    // Nothing is left to repair.
+    const std::vector<std::string> second = runSkylde();
+    EXPECT_NE(std::find(second.begin(), second.end(), stamped("Contistency check found no problems.")), second.end());
+}
+
+TEST_F(RepairEndToEnd, HelperProgramStartedWronglyTouchesNothing) {
+    writeDatabase();
+    const std::string before = readFile(folder() / "Data_A" / "id.dat");
+    for (const QStringList& arguments : {QStringList{}, QStringList{"dorebuild"}, QStringList{"DoRebuild", "x"}}) {
+        QProcess helperProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVELD_HOME", QString::fromStdString(folder().string()));
+        helperProcess.setProcessEnvironment(env);
+        helperProcess.start(SKYLDE_HELPER_PATH, arguments);
+        ASSERT_TRUE(helperProcess.waitForFinished(60000));
+        EXPECT_EQ(helperProcess.exitCode(), 0);
+        EXPECT_TRUE(helperProcess.readAllStandardError().contains("will not work separately"));
+    }
+    EXPECT_EQ(readFile(folder() / "Data_A" / "id.dat"), before);
+    EXPECT_FALSE(home.exists("data_repair.log"));
+    EXPECT_FALSE(home.exists("Data_Temp"));
+}
+
+TEST_F(RepairEndToEnd, HelperProgramWashesAndExitsNonZeroOnFailure) {
+    { DatabaseBuilder builder(folder()); }   // no objects: the wash fails
+    QProcess helperProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVELD_HOME", QString::fromStdString(folder().string()));
+    helperProcess.setProcessEnvironment(env);
+    helperProcess.start(SKYLDE_HELPER_PATH, {"DoRebuild"});
+    ASSERT_TRUE(helperProcess.waitForFinished(60000));
+    EXPECT_EQ(helperProcess.exitCode(), 1);
+    const std::vector<std::string> log = logFile();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(" <HELPER>: Error while washing data (FirstRecord error 101)."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orveld::repair

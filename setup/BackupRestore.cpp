@@ -1,0 +1,234 @@
+#include "setup/BackupRestore.h"
+
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "platform/zip/ZipReader.h"
+#include "platform/zip/ZipWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+namespace orveld::setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool matchFrom(std::string_view mask, std::string_view name) {
+    // Classic wildcard matching with backtracking on the last "*".
+    std::size_t m = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+// Files whose names the backup writes, in the program folder, and where they lie.
+const char* const kRecords[] = {"Dta4.res", "Dta42.res", "nmea24.res", "conf.res"};
+const char* const kHelpers[] = {"Tidvok1.exe", "PraduConn.exe", "PraduConning.exe"};
+const char* const kColourFiles[] = {"s52-day.pal", "s52-dusk.pal", "s52-night.pal", "Monitor.cfg", "HattelandDisplayType.txt"};
+
+}  // namespace
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    if (mask == "*.*") mask = "*";   // as Windows reads it: every file, with or without an extension
+    return matchFrom(lower(mask), lower(name));
+}
+
+bool IsKeptByInstallation(std::string_view name) {
+    const std::string n = lower(name);
+    return n == "dta4.res" || n == "hattelanddisplaytype.txt";
+}
+
+bool IsRestorableName(std::string_view name) {
+    if (!zip::IsPlainEntryName(name) || IsKeptByInstallation(name)) return false;
+    const std::string n = lower(name);
+    if (endsWith(n, ".ini") && n.size() > 4) return true;
+    for (const char* r : kRecords) if (n == lower(r)) return true;
+    for (const char* h : kHelpers) if (n == lower(h)) return true;
+    for (const char* c : kColourFiles) if (n == lower(c)) return true;
+    return false;
+}
+
+int CopyAndDeleteFiles(const fs::path& folder, std::string_view mask, std::string_view target) {
+    int count = 0;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) && MaskMatches(mask, it->path().filename().string()))
+            files.push_back(it->path());
+    for (const auto& file : files) {
+        if (target != "0") {
+            std::string bytes;
+            if (!os::readWholeFile(file, bytes)) continue;
+            const fs::path to = fs::path(std::string(target)) / file.filename();
+            // An older file of that name in any letter case is the one replaced.
+            const fs::path existing = os::findEntryNoCase(to.parent_path(), file.filename().string());
+            if (!os::writeFileAtomically(existing.empty() ? to : existing, bytes)) continue;
+        }
+        if (fs::remove(file, ec)) ++count;
+    }
+    return count;
+}
+
+fs::path MakeFreshFolder(const fs::path& parent, std::string_view prefix) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path p = parent / (std::string(prefix) + std::to_string(rd()));
+        if (fs::create_directory(p, ec)) return p;
+    }
+    return {};
+}
+
+BackupRestore::BackupRestore(fs::path programFolder, DriveMap drives, std::string systemIdDigits)
+    : m_home(std::move(programFolder)), m_drives(std::move(drives)), m_digits(std::move(systemIdDigits)) {}
+
+std::optional<Drive> BackupRestore::MarkedDrive() const {
+    for (char c = 'C'; c <= 'G'; ++c) {
+        const Drive d = m_drives.drive(c);
+        if (d.root.empty()) continue;
+        if (!os::findEntryNoCase(d.root, kMarkerFile).empty()) return d;
+    }
+    return std::nullopt;
+}
+
+fs::path BackupRestore::PackageName(const Drive& drive) const { return drive.root / ("T-setup-" + m_digits + ".tsz"); }
+
+std::vector<std::pair<std::string, fs::path>> BackupRestore::PackageContents() const {
+    std::vector<std::pair<std::string, fs::path>> out;
+    auto add = [&](const fs::path& folder, const char* name) {
+        const fs::path found = os::findEntryNoCase(folder, name);
+        std::error_code ec;
+        if (!found.empty() && fs::is_regular_file(found, ec)) out.emplace_back(found.filename().string(), found);
+    };
+    for (const char* r : kRecords) add(m_home, r);
+    std::vector<fs::path> inis;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(m_home, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && MaskMatches("*.ini", it->path().filename().string())) inis.push_back(it->path());
+    std::sort(inis.begin(), inis.end());
+    for (const auto& p : inis) out.emplace_back(p.filename().string(), p);
+    for (const char* h : kHelpers) add(m_home, h);
+    const fs::path colour = os::findEntryNoCase(m_home, "Color");
+    if (!colour.empty())
+        for (const char* c : kColourFiles) add(colour, c);
+    return out;
+}
+
+BackupRestore::BackupResult BackupRestore::Backup(fs::path* written) const {
+    const auto drive = MarkedDrive();
+    if (!drive) return BackupResult::NoMarkedDrive;
+    const fs::path marker = os::findEntryNoCase(drive->root, kMarkerFile);
+    std::error_code ec;
+    const auto perms = fs::status(marker, ec).permissions();
+    const auto writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (ec || (perms & writeBits) == fs::perms::none) return BackupResult::ReadOnlyMarker;
+    const fs::path package = PackageName(*drive);
+    zip::ZipWriter zip;
+    if (zip.open(package.string()) != zip::ZipResult::kOk) return BackupResult::Failed;
+    for (const auto& [name, file] : PackageContents())
+        if (zip.addFile(name, file.string()) == zip::ZipResult::kWriteFailed) return BackupResult::Failed;
+    if (zip.commit() != zip::ZipResult::kOk) return BackupResult::Failed;
+    if (written) *written = package;
+    return BackupResult::Written;
+}
+
+std::string BackupRestore::OpenDialogTitle() const {
+    return "Restore to " + m_digits + ": Locate setup-file to restore from, and click OPEN.";
+}
+
+fs::path BackupRestore::OpenDialogFolder() const {
+    const auto drive = MarkedDrive();
+    return drive ? drive->root : fs::path();
+}
+
+BackupRestore::RestoreResult BackupRestore::Restore(const fs::path& package, RestoreReport* report) const {
+    RestoreReport local;
+    RestoreReport& r = report ? *report : local;
+    if (package.string().find(".tsz") == std::string::npos) {
+        os::showMessageBox("File must have .tsz extention", "Wrong file type!", os::MessageIcon::Warning);
+        return RestoreResult::WrongType;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(package, ec)) return RestoreResult::NoSuchFile;
+
+    zip::ZipReader zip;
+    if (zip.open(package.string()) != zip::ZipResult::kOk) return RestoreResult::ReadFailed;
+    const fs::path tempRoot = os::findEntryNoCase(m_home, "Temp").empty() ? m_home / "Temp" : os::findEntryNoCase(m_home, "Temp");
+    const fs::path work = MakeFreshFolder(tempRoot, "restore-");
+    if (work.empty()) return RestoreResult::ReadFailed;
+    for (std::size_t i = 0; i < zip.entries().size(); ++i) {
+        const std::string& name = zip.entries()[i].name;
+        // Two entries differing only in letter case would land on one file here: the first is taken.
+        if (!IsRestorableName(name) || !os::findEntryNoCase(work, name).empty()) {
+            r.skipped.push_back(name);
+            continue;
+        }
+        if (zip.extractToFolder(i, work.string(), nullptr) != zip::ZipResult::kOk) r.skipped.push_back(name);
+    }
+    zip.close();
+
+    // The colour tables and the monitor file go to Color only as a set.
+    bool allColour = true;
+    for (const char* c : {"s52-day.pal", "s52-dusk.pal", "s52-night.pal", "Monitor.cfg"})
+        allColour = allColour && !os::findEntryNoCase(work, c).empty();
+    auto noteMoved = [&](const fs::path& folder) {
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            r.restored.push_back(it->path().filename().string());
+    };
+    if (allColour) {
+        fs::path colour = os::findEntryNoCase(m_home, "Color");
+        if (colour.empty()) {
+            colour = m_home / "Color";
+            fs::create_directories(colour, ec);
+        }
+        std::vector<std::string> before;
+        noteMoved(work);
+        before.swap(r.restored);
+        CopyAndDeleteFiles(work, "s52-*.pal", colour.string());
+        CopyAndDeleteFiles(work, "Monitor.cfg", colour.string());
+        std::vector<std::string> left;
+        noteMoved(work);
+        left.swap(r.restored);
+        for (const auto& n : before)
+            if (std::find(left.begin(), left.end(), n) == left.end()) r.restored.push_back("Color/" + n);
+        r.colourFilesMoved = true;
+    }
+    std::vector<std::string> rest;
+    for (auto it = fs::directory_iterator(work, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        rest.push_back(it->path().filename().string());
+    CopyAndDeleteFiles(work, "*", m_home.string());
+    for (const auto& n : rest)
+        if (os::findEntryNoCase(work, n).empty()) r.restored.push_back(n);
+    fs::remove_all(work, ec);
+    return RestoreResult::Restored;
+}
+
+}  // namespace orveld::setup

@@ -1,0 +1,69 @@
+// DriveMap: the drives C: to H: of the configuration program's pages, mapped to folders. A table in
+// "Mirrow.ini", section [Drives] ("D=/media/stick", optionally "D_type=2" with the drive-type numbers
+// below), names a letter's folder; letters the table leaves open take the mounted file systems: C: is the
+// root file system, D: onwards the volumes mounted below /media, /run/media and /mnt, in the order of
+// their mount points.
+//
+// Drive types (numbered as the system numbers them): 0 "unknown type", 1 "not present", 2 "USB - stick",
+// 3 "harddisk", 4 "network", 5 "CD/DVD", 6 "RAM - disk".
+//
+// Thread safety: main thread.
+//
+// Example:
+//   DriveMap drives = DriveMap::FromSettings(os::programFolder());
+//   Drive d = drives.drive('D');
+//   if (d.type == kDriveCdRom) read(d.root);
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orveld::setup {
+
+inline constexpr int kDriveUnknown = 0, kDriveNotPresent = 1, kDriveRemovable = 2, kDriveFixed = 3, kDriveRemote = 4,
+                     kDriveCdRom = 5, kDriveRamDisk = 6;
+
+struct Drive {
+    char letter = 'C';
+    std::filesystem::path root;   // empty when not present
+    int type = kDriveNotPresent;
+};
+
+// A mounted file system as the system lists it.
+struct MountedVolume {
+    std::filesystem::path root;
+    std::string fileSystemType;   // "ext4", "vfat", "iso9660" ...
+    std::string device;           // "/dev/sdb1" ...
+};
+
+class DriveMap {
+public:
+    static constexpr char kFirst = 'C';
+    static constexpr char kLast = 'H';
+
+    DriveMap();
+    // The table of the program folder's Mirrow.ini, then the mounted volumes.
+    [[nodiscard]] static DriveMap FromSettings(const std::filesystem::path& programFolder);
+    // Tests and the table: sets one letter.
+    void set(char letter, std::filesystem::path root, int type);
+    [[nodiscard]] Drive drive(char letter) const;
+
+    // " D:  CD/DVD" as the drive box lists it.
+    [[nodiscard]] static std::string ItemText(const Drive& d);
+    [[nodiscard]] static std::string TypeText(int type);
+    // The type a mounted volume counts as.
+    [[nodiscard]] static int TypeOfVolume(const MountedVolume& v);
+
+    // The system's mounted volumes (tests replace the source; an empty function restores it).
+    using VolumeSource = std::function<std::vector<MountedVolume>()>;
+    static void setVolumeSourceForTesting(VolumeSource source);
+    [[nodiscard]] static std::vector<MountedVolume> mountedVolumes();
+
+private:
+    std::array<Drive, kLast - kFirst + 1> m_drives;
+};
+
+}  // namespace orveld::setup

@@ -1,0 +1,304 @@
+// The "Nmea Data" page's rules: rows and slots, sentence choices and their side effects, port refusals,
+// fixed baud rates, network inputs, the output tab, the warning colours and the received lines.
+#include "setup/PortConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace orveld::setup {
+namespace {
+
+namespace F = SettingsFields;
+
+class PortConfigTest : public ::testing::Test {
+protected:
+    SetupSettings s;
+    PortConfig ports{s};
+};
+
+TEST_F(PortConfigTest, RowsEditTheirSlots) {
+    const std::pair<int, int> rowSlot[] = {{1, 0},   {15, 14}, {16, kSlotMonitorControl}, {17, kSlotAlarm}, {18, kSlotControlUnit},
+                                           {19, 28}, {20, 25}, {21, 26}, {22, 21}, {25, 24}};
+    for (const auto& [row, slot] : rowSlot) {
+        EXPECT_EQ(InputRow(row).slot, slot) << row;
+        EXPECT_EQ(RowOfSlot(slot), row) << slot;
+    }
+    for (int slot = 15; slot <= 19; ++slot) EXPECT_EQ(RowOfSlot(slot), 0) << "slot " << slot << " has no row";
+    EXPECT_STREQ(InputRow(15).name, "Route     RTE");
+    EXPECT_EQ(InputRow(2).choices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(InputRow(22).choices, (std::vector<int>{49, 7, 16, 27, 28, 36}));
+    EXPECT_EQ(SentenceName(50), "TTD");
+    EXPECT_EQ(SentenceName(6), "");
+    EXPECT_EQ(SentenceName(51), "");
+}
+
+TEST_F(PortConfigTest, GridCellsOfSerialNetworkAndEmptyInputs) {
+    s.setSlotPort(0, 3);
+    s.setSlotId(0, 1);
+    s.setSlotText(0, "GPS 1");
+    s.setBaudCode(3, kBaud38400);
+    s.setSlotPort(1, 14);
+    s.setSlotId(1, 3);
+    s.setTcpAddress(2, "10.0.0.2");
+    s.setTcpPort(2, 10110);
+    s.setSlotPort(2, 15);
+    EXPECT_EQ(ports.GridRowCells(1), (std::array<std::string, 6>{"Position 1", "GGA", "Com3", "38400", "", "GPS 1"}));
+    EXPECT_EQ(ports.GridRowCells(2), (std::array<std::string, 6>{"Position 2", "RMC", "IP2", "10.0.0.2", "10110", ""}));
+    EXPECT_EQ(ports.GridRowCells(3)[4], "----");
+    EXPECT_EQ(ports.GridRowCells(4), (std::array<std::string, 6>{"COG/SOG 2", "GNS", "- - -", " - - - -", "", ""}));
+}
+
+TEST_F(PortConfigTest, SentenceChoicesAndTheirSideEffects) {
+    ports.SelectRow(8);   // Radar targets 1
+    auto r = ports.SelectSentence(50);
+    EXPECT_EQ(s.slotId(7), 50);
+    EXPECT_EQ(s.slotId(8), 50) << "both radar-target rows carry the same sentence";
+    EXPECT_EQ(ports.GridRowCells(9)[1], "TTD");
+    ports.SelectRow(9);
+    ports.SelectSentence(9);
+    EXPECT_EQ(s.slotId(7), 9);
+
+    struct Case {
+        int row;
+        int id;
+        const char* text;
+    } const cases[] = {
+        {22, 7, "Orca streames"},      {22, 16, "Trinav streamers"}, {23, 27, "Nmea bearing"},
+        {24, 28, "Optical bearing"},   {21, 34, "Current Night Nav."}, {21, 35, "Flir Thermal camera"},
+        {25, 36, "Dynamic objects"},   {25, 49, ""},
+    };
+    for (const auto& c : cases) {
+        ports.SelectRow(c.row);
+        s.setSlotText(InputRow(c.row).slot, "old text");
+        r = ports.SelectSentence(c.id);
+        EXPECT_EQ(r.slotText, c.text) << c.id;
+        EXPECT_EQ(s.slotText(InputRow(c.row).slot), c.text) << c.id;
+    }
+    ports.SelectRow(1);
+    s.setSlotText(0, "keep");
+    EXPECT_EQ(ports.SelectSentence(3).slotText, "keep");
+
+    // Autopilots: type, label and the rate of the track-control port.
+    s.setSlotPort(kSlotTrackControl, 6);
+    ports.SelectRow(19);
+    const struct {
+        int id;
+        int type;
+        const char* label;
+        std::uint8_t baud;
+    } pilots[] = {{26, 3, "Simrad AP80", kBaud38400}, {45, 1, "Emri SEM200/FAP-2000", kBaud4800},
+                  {38, 0, "Anschutz NP2025", kBaud4800}, {46, 2, "Anschutz NP5500", kBaud4800}};
+    for (const auto& p : pilots) {
+        r = ports.SelectSentence(p.id);
+        EXPECT_EQ(s.autopilotType(), p.type);
+        EXPECT_EQ(r.slotText, p.label);
+        ASSERT_TRUE(r.baud.has_value());
+        EXPECT_EQ(BaudCodeOfText(*r.baud), p.baud);
+        EXPECT_EQ(s.baudCode(6), p.baud);
+        EXPECT_EQ(r.reopenPort, 5);
+    }
+    EXPECT_TRUE(s.modified);
+}
+
+TEST_F(PortConfigTest, PortRefusals) {
+    s.vdr_port = 3;
+    s.image.set(F::fitness_alarm_port, 5);
+    s.monitor_forward_port = 7;
+    struct Case {
+        int row;
+        int bnwasMode;
+        int port;
+        const char* refusal;   // "" accepted
+    } const cases[] = {
+        {1, 0, 3, ""},                                                     // VDR port for a row below slot 15
+        {17, 0, 3, "Port is set for alarm VDR use."},                      // ... refused for "Alarm ctrl."
+        {1, 0, 5, "Port is set for BNWAS use."},                           // digital BNWAS takes the port from all
+        {1, 1, 5, ""},                                                     // NMEA BNWAS only from the fixed-use rows
+        {20, 1, 5, "Port is set for BNWAS use."},
+        {2, 0, 7, "Port is set for monitor forwarding (See Mirrow.ini)."},
+        {17, 0, 0, ""},                                                    // "----" is always allowed
+        {18, 0, 9, ""},
+    };
+    for (const auto& c : cases) {
+        s.fitness_alarm_mode = c.bnwasMode;
+        ports.SelectRow(c.row);
+        const int slot = InputRow(c.row).slot;
+        s.setSlotPort(slot, 11);
+        const auto r = ports.SelectPort(c.port);
+        EXPECT_EQ(r.refusal.text, c.refusal) << "row " << c.row << " port " << c.port;
+        if (r.refusal.refused()) {
+            EXPECT_EQ(r.refusal.caption, "Not allowed selection !");
+            EXPECT_EQ(s.slotPort(slot), 11) << "nothing stored";
+        } else {
+            EXPECT_EQ(s.slotPort(slot), c.port);
+        }
+    }
+    ports.SelectRow(18);   // Control unit: a port is handed to the keyboard bridge
+    EXPECT_TRUE(ports.SelectPort(9).handOverToKeyboard);
+    EXPECT_FALSE(ports.SelectPort(0).handOverToKeyboard);
+    ports.SelectRow(20);   // Navtex switches NAVTEX on and off
+    ports.SelectPort(9);
+    EXPECT_TRUE(s.image.get(F::show_navtex));
+    ports.SelectPort(0);
+    EXPECT_FALSE(s.image.get(F::show_navtex));
+}
+
+TEST_F(PortConfigTest, FixedRatesOverrideTheBaudChoice) {
+    struct Case {
+        int row;
+        int autopilot;
+        std::uint8_t before;
+        const char* chosen;
+        const char* shown;
+    } const cases[] = {
+        {18, 0, kBaud4800, "4800", "19200"},    // control unit: always 19200
+        {19, 3, kBaud4800, "4800", "38400"},    // AP80
+        {19, 2, kBaud4800, "9600", "9600"},     // NP5500: as chosen
+        {19, 0, kBaud9600, "9600", "4800"},     // NP2025
+        {17, 0, kBaud9600, "9600", "4800"},     // alarm
+        {21, 0, kBaud9600, "38400", "4800"},    // camera
+        {16, 0, kBaud4800, "19200", "19200"},   // monitor control keeps 9600 or 19200
+        {16, 0, kBaud4800, "38400", "9600"},
+        {1, 0, kBaud4800, "38400", "38400"},    // an ordinary input: as chosen
+    };
+    for (const auto& c : cases) {
+        s.setAutopilotType(c.autopilot);
+        ports.SelectRow(c.row);
+        s.setSlotPort(InputRow(c.row).slot, 6);
+        s.setBaudCode(6, c.before);
+        const auto r = ports.SelectBaud(c.chosen);
+        EXPECT_EQ(r.shown, c.shown) << "row " << c.row;
+        EXPECT_EQ(s.baudCode(6), BaudCodeOfText(c.shown)) << "row " << c.row;
+        EXPECT_EQ(r.reopenPort, 5);
+    }
+    ports.SelectRow(1);
+    s.setSlotPort(0, 0);
+    const auto none = ports.SelectBaud("4800");
+    EXPECT_EQ(none.shown, " - - - -");
+    EXPECT_FALSE(none.reopenPort.has_value());
+}
+
+TEST_F(PortConfigTest, NetworkInputsAndTheirPortKind) {
+    ports.SelectRow(1);
+    s.setSlotPort(0, 13);
+    EXPECT_EQ(ports.StoreIpInput("10110", "192,168,1,20"), "10110");
+    EXPECT_EQ(s.tcpAddress(1), "192.168.1.20");
+    EXPECT_EQ(s.tcpPort(1), 10110);
+    ports.SelectRow(2);
+    s.setSlotPort(1, 14);
+    EXPECT_EQ(ports.StoreIpInput("10110", "192.168.1.20"), "0") << "the second input with the same address and port";
+    EXPECT_EQ(s.tcpPort(2), 0);
+    EXPECT_EQ(ports.StoreIpInput("10111", "192.168.1.20"), "10111");
+    ports.ChooseUdp("10112");
+    EXPECT_EQ(s.tcpAddress(2), "0.0.0.0");
+    PortKindView v = ports.ShowPortKind(2);
+    EXPECT_TRUE(v.network);
+    EXPECT_EQ(v.portText, "10112");
+    EXPECT_FALSE(v.addressEnabled);
+    EXPECT_FALSE(v.tcp);
+    s.setTcpPort(2, 0);
+    EXPECT_EQ(ports.ShowPortKind(2).portText, "0");
+    v = ports.ShowPortKind(1);
+    EXPECT_TRUE(v.tcp);
+    // A serial port shows its rate, the fixed-rate rows theirs.
+    s.setSlotPort(0, 2);
+    s.setBaudCode(2, kBaud9600);
+    EXPECT_EQ(ports.ShowPortKind(1).baud, "9600");
+    s.setSlotPort(kSlotMonitorControl, 2);
+    EXPECT_EQ(ports.ShowPortKind(16).baud, "9600");
+    s.setBaudCode(2, kBaud19200);
+    EXPECT_EQ(ports.ShowPortKind(16).baud, "19200");
+    EXPECT_EQ(ports.ShowPortKind(18).baud, "19200");
+    // A serial slot stores no network input.
+    ports.SelectRow(1);
+    EXPECT_EQ(ports.StoreIpInput("4000", "1.2.3.4"), "4000");
+    EXPECT_EQ(s.tcpPort(1), 10110);
+}
+
+TEST_F(PortConfigTest, OutputTabFollowsThePortsUses) {
+    for (int p = 1; p <= 12; ++p) s.setXmit(p, 0x0F);
+    s.setSlotPort(kSlotMonitorControl, 1);
+    s.setSlotPort(kSlotAlarm, 2);
+    s.setSlotPort(kSlotNavtex, 3);
+    s.setSlotPort(kSlotControlUnit, 4);
+    s.setSlotPort(kSlotTrackControl, 5);
+    s.image.set(F::fitness_alarm_port, 6);
+    s.vdr_port = 7;
+    s.monitor_forward_port = 8;
+    s.setSlotPort(0, 9);   // an input port keeps its rate
+    s.setBaudCode(9, kBaud38400);
+    s.setBaudCode(10, kBaud38400);
+    const auto out = ports.ShowOutputTab();
+    for (int p = 1; p <= 8; ++p) {
+        EXPECT_FALSE(out[p].enabled) << p;
+        EXPECT_EQ(s.xmit(p), 0) << "an output on the monitor-control port and the like loses its bits: " << p;
+    }
+    for (int p = 9; p <= 12; ++p) {
+        EXPECT_TRUE(out[p].enabled) << p;
+        EXPECT_EQ(out[p].checked, (std::array<bool, 4>{true, true, true, true}));
+    }
+    EXPECT_EQ(s.baudCode(9), kBaud38400);
+    EXPECT_EQ(s.baudCode(10), kBaud4800) << "a free output port sends at 4800";
+    ports.SetOutputBit(10, 2, false);
+    EXPECT_EQ(s.xmit(10), 0x0B);
+}
+
+TEST_F(PortConfigTest, VdrBnwasAndGgaPortChecks) {
+    s.setSlotPort(kSlotAlarm, 2);
+    auto r = ports.SelectVdrPort(2);
+    EXPECT_EQ(r.text, "Output on selected port is already in use!");
+    EXPECT_EQ(r.caption, "Not allowed as VDR output port !");
+    EXPECT_EQ(s.vdr_port, 0);
+    EXPECT_FALSE(ports.SelectVdrPort(3).refused());
+    EXPECT_EQ(s.vdr_port, 3);
+    EXPECT_FALSE(ports.SelectVdrPort(3).refused()) << "choosing the VDR port again";
+
+    s.setSlotPort(0, 4);   // COM4 used for input
+    s.fitness_alarm_mode = 0;
+    r = ports.SelectBnwasPort(4);
+    EXPECT_EQ(r.caption, "Not allowed as digital BNWAS port !");
+    EXPECT_EQ(s.image.get(F::fitness_alarm_port), 0);
+    s.fitness_alarm_mode = 1;
+    EXPECT_FALSE(ports.SelectBnwasPort(4).refused()) << "NMEA BNWAS output may share an input port";
+    r = ports.SelectBnwasMode(0);   // back to digital: the port is checked again
+    EXPECT_EQ(r.caption, "Not allowed as digital BNWAS port !");
+    EXPECT_EQ(s.image.get(F::fitness_alarm_port), 0);
+    s.fitness_alarm_mode = 1;
+    r = ports.SelectBnwasPort(3);
+    EXPECT_EQ(r.caption, "Not allowed as nmea BNWAS output port !");
+
+    r = ports.SelectGgaOutputPort(3);
+    EXPECT_EQ(r.caption, "Not allowed as NP5500 GGA output port !");
+    EXPECT_EQ(s.slotPort(kSlotGgaOutput), 0);
+    EXPECT_FALSE(ports.SelectGgaOutputPort(5).refused());
+    EXPECT_EQ(s.slotPort(kSlotGgaOutput), 5);
+}
+
+TEST_F(PortConfigTest, SharedExclusivePortsAndTheForwardingPortAreRed) {
+    s.setSlotPort(kSlotAlarm, 3);
+    s.setSlotPort(0, 3);
+    s.setSlotPort(1, 4);
+    s.monitor_forward_port = 4;
+    const auto red = ports.RowWarnings();
+    std::vector<int> rows;
+    for (int r = 1; r <= kInputRowCount; ++r)
+        if (red[r]) rows.push_back(r);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 17})) << "no port is no conflict";
+}
+
+TEST_F(PortConfigTest, FifteenReceivedLinesOnePerHeader) {
+    for (int i = 0; i < 14; ++i) ports.ShowSentenceLine("$GPX" + std::string(1, char('A' + i)) + "A,1");
+    ports.ShowSentenceLine("$GPXAA,2");   // same header as the first
+    EXPECT_EQ(ports.sentenceLines()[0], "$GPXAA,2");
+    ports.ShowSentenceLine("$GPZZZ,3");
+    ports.ShowSentenceLine("$GPYYY,4");   // all fourteen taken: the fifteenth line takes the newest
+    EXPECT_EQ(ports.sentenceLines()[14], "$GPYYY,4");
+    ports.ShowSentenceLine("$GPZZZ,5");
+    EXPECT_EQ(ports.sentenceLines()[14], "$GPZZZ,5");
+    ports.ClearSentenceLines();
+    ports.ShowSentenceLine("$GPHDT,1");
+    EXPECT_EQ(ports.sentenceLines()[0], "$GPHDT,1");
+    EXPECT_EQ(ports.sentenceLines()[1], "");
+}
+
+}  // namespace
+}  // namespace orveld::setup

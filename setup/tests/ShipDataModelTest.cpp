@@ -1,0 +1,187 @@
+// The Specification and Track Control pages: ranges, the draught and safe-depth rules, typing in the
+// depth boxes in any locale, the minimum turn radius, the ship picture's marks, name and MMSI.
+#include "setup/ShipDataModel.h"
+
+#include "testing/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace orveld::setup {
+namespace {
+
+namespace F = SettingsFields;
+
+class ShipDataTest : public ::testing::Test {
+protected:
+    orveld::testing::FakeClock clock;
+    void SetUp() override { os::setClockForTesting(&clock); }
+    void TearDown() override { os::setClockForTesting(nullptr); }
+    SetupSettings s;
+};
+
+TEST_F(ShipDataTest, RaisingTheMinimumDraughtMovesTheSafeDepth) {
+    ShipDataModel ship(s);
+    s.image.set(F::draught_max, std::int16_t{100});
+    s.image.set(F::draught_min, std::int16_t{80});
+    s.image.set(F::safe_depth, std::int16_t{6});
+    EXPECT_TRUE(ship.SetValue(ShipControl::DepthMin, 81));
+    EXPECT_EQ(s.image.get(F::draught_min), 81);
+    EXPECT_EQ(s.image.get(F::safe_depth), 9);
+    EXPECT_TRUE(ship.SetValue(ShipControl::DepthMin, 90));
+    EXPECT_EQ(s.image.get(F::safe_depth), 9) << "9 m is not below 9.0 m";
+    EXPECT_FALSE(ship.SetValue(ShipControl::DepthMin, 101)) << "above the maximum";
+    EXPECT_FALSE(ship.SetValue(ShipControl::DepthMax, 89)) << "below the minimum";
+    EXPECT_EQ(s.image.get(F::draught_max), 100);
+    EXPECT_TRUE(s.modified);
+}
+
+TEST_F(ShipDataTest, SafeDepthBelowTheDraughtIsRefused) {
+    ShipDataModel ship(s);
+    s.image.set(F::draught_max, std::int16_t{120});
+    s.image.set(F::draught_min, std::int16_t{81});
+    s.image.set(F::safe_depth, std::int16_t{12});
+    clock.advanceMs(2000);
+    EXPECT_FALSE(ship.SetValue(ShipControl::SafeDepth, 8));
+    EXPECT_EQ(s.image.get(F::safe_depth), 9) << "after a pause in typing the up-down shows the lowest allowed";
+    ship.TypeText(ShipControl::SafeDepth, "5");
+    EXPECT_EQ(s.image.get(F::safe_depth), 9) << "while typing nothing moves";
+    ship.TypeText(ShipControl::SafeDepth, "15");
+    EXPECT_EQ(s.image.get(F::safe_depth), 15);
+}
+
+TEST_F(ShipDataTest, TypedDepthsAcceptPointAndCommaInAnyLocale) {
+    ShipDataModel ship(s);
+    s.image.set(F::draught_max, std::int16_t{500});
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    for (const char* locale : {"C", "de_DE.UTF-8", "nb_NO.UTF-8"}) {
+        std::setlocale(LC_NUMERIC, locale);
+        struct Case {
+            const char* text;
+            int tenths;   // -1: nothing changes
+        } const cases[] = {
+            {"7.5", 75}, {"7,6", 76}, {"8", 80}, {"7.", -1}, {"7,", -1}, {".5", -1}, {"", -1}, {"x", -1}, {"7.55", 75},
+        };
+        for (const auto& c : cases) {
+            s.image.set(F::draught_min, std::int16_t{10});
+            ship.TypeText(ShipControl::DepthMin, c.text);
+            EXPECT_EQ(s.image.get(F::draught_min), c.tenths < 0 ? 10 : c.tenths) << locale << " \"" << c.text << "\"";
+        }
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ship.TypeText(ShipControl::DptDpt, "2,5");
+    EXPECT_EQ(s.image.get(F::boat_transducer), 25);
+    EXPECT_EQ(ship.EditText(ShipControl::DptDpt), "2.5");
+}
+
+TEST_F(ShipDataTest, EditBoxesAreRewrittenOnlyAfterAPauseInTyping) {
+    ShipDataModel ship(s);
+    EXPECT_TRUE(ship.mayRewriteEdit()) << "the first change after start rewrites at once";
+    ship.NoteKeyStroke();
+    EXPECT_FALSE(ship.mayRewriteEdit());
+    clock.advanceMs(799);
+    EXPECT_FALSE(ship.mayRewriteEdit());
+    clock.advanceMs(1);
+    EXPECT_TRUE(ship.mayRewriteEdit());
+}
+
+TEST_F(ShipDataTest, MinimumTurnRadiusBoundsTheDefaultRadius) {
+    ShipDataModel ship(s);
+    s.image.set(F::tc_turn_std, std::uint8_t{1});
+    ship.SetValue(ShipControl::RadiusMin, 11);
+    EXPECT_EQ(ship.TurnStdMinimum(), 2);
+    EXPECT_EQ(s.image.get(F::tc_turn_std), 2) << "raised to the bound";
+    ship.SetValue(ShipControl::RadiusMin, 10);
+    EXPECT_EQ(ship.TurnStdMinimum(), 1);
+    EXPECT_EQ(s.image.get(F::tc_turn_std), 2);
+    ship.SetValue(ShipControl::TurnStd, 1);
+    EXPECT_EQ(s.image.get(F::tc_turn_std), 1);
+    ship.SetValue(ShipControl::RadiusMin, 100);
+    EXPECT_EQ(s.image.get(F::tc_turn_std), 10);
+}
+
+TEST_F(ShipDataTest, RangesOfTheControls) {
+    ShipDataModel ship(s);
+    struct Case {
+        ShipControl c;
+        int set;
+        int stored;
+    } const cases[] = {
+        {ShipControl::Length, 600, 500},   {ShipControl::Length, 0, 1},       {ShipControl::ConningStbd, -80, -50},
+        {ShipControl::Screen, 30, 26},     {ShipControl::Screen, 10, 19},     {ShipControl::CrsDelta, 60, 45},
+        {ShipControl::SpeedMin, 1, 2},     {ShipControl::RotMax, 40, 35},     {ShipControl::CourseDiffAlertLimit, 2, 5},
+        {ShipControl::DptDpt, 300, 200},   {ShipControl::HDTdifference, 0, 1}, {ShipControl::MaxWol, 5, 10},
+    };
+    for (const auto& c : cases) {
+        ship.SetValue(c.c, c.set);
+        EXPECT_EQ(ship.Value(c.c), c.stored) << ShipControlRange(c.c).name;
+    }
+    EXPECT_DOUBLE_EQ(s.offCourseLimitDegrees, 5.0);
+    s.image.set(F::tc_rot_max, std::uint8_t{20});
+    EXPECT_EQ(ship.RotMaxText(), "200 \xB0/min.");
+}
+
+TEST_F(ShipDataTest, ShipPictureMarks) {
+    ShipDataModel ship(s);
+    s.image.set(F::boat_length, std::int16_t{290});
+    s.image.set(F::boat_width, std::int16_t{58});
+    s.image.set(F::conn_bow, std::int16_t{58});
+    s.image.set(F::conn_stbd, std::int16_t{-10});
+    s.image.set(F::gps_bow1, std::int16_t{290});
+    s.image.set(F::gps_stbd1, std::int16_t{29});
+    s.image.set(F::dpt_bow, std::int16_t{100});
+    ShipPicture p = ship.DrawShipSensors();
+    EXPECT_EQ(p.conning.along, 29);
+    EXPECT_EQ(p.conning.across, 19);
+    EXPECT_EQ(p.gps1.along, 145);
+    EXPECT_EQ(p.gps1.across, 58);
+    EXPECT_EQ(p.depth.along, 50);
+    EXPECT_EQ(p.depth.across, 29);
+    s.image.set(F::boat_length, std::int16_t{0});
+    p = ship.DrawShipSensors();
+    for (const ShipMark& m : {p.conning, p.gps1, p.gps2, p.depth, p.radar1, p.radar2}) {
+        EXPECT_EQ(m.along, 0) << "a length of 0 puts every mark at the bow";
+        EXPECT_EQ(m.across, 29) << "and on the centre line";
+    }
+}
+
+TEST_F(ShipDataTest, NameMmsiSwitchesAndLists) {
+    ShipDataModel ship(s);
+    ship.SetName("mv example of a long name");
+    EXPECT_EQ(ship.Name(), "MV EXAMPLE OF A LONG");
+    ship.SetMmsiText("257 123 450 99");
+    EXPECT_EQ(s.image.get(F::mmsi), 257123450);
+    EXPECT_EQ(ship.MmsiText(), "257123450");
+    ship.SetMmsiText("12");
+    EXPECT_EQ(ship.MmsiText(), "000000012");
+    ship.SetMenuLayout(7);
+    EXPECT_EQ(s.image.get(F::menu_toolbar), 2);
+    ship.SetSwitch(F::HDTalarm, true);
+    EXPECT_TRUE(s.image.get(F::HDTalarm));
+    EXPECT_EQ(ShipDataModel::WaypointWarningItems(0).size(), 5U);
+    EXPECT_EQ(ShipDataModel::WaypointWarningItems(1)[1], " Warning 2 min,  Alarm 30 sec.");
+    EXPECT_EQ(ShipDataModel::WaypointWarningItems(2), (std::vector<std::string>{" Warning 3 min. before WOL", " Warning 4 min. before WOL",
+                                                                                " Warning 5 min. before WOL", " Warning 6 min. before WOL"}));
+    s.setAutopilotType(0);
+    EXPECT_TRUE(ship.Anschutz2025GroupVisible());
+    EXPECT_FALSE(ship.CourseDiffLimitVisible());
+    s.setAutopilotType(2);
+    EXPECT_TRUE(ship.AnschutzNP5500GroupVisible());
+    EXPECT_TRUE(ship.CourseDiffLimitVisible());
+    s.setAutopilotType(1);
+    s.off_course_alarm_enabled = true;
+    EXPECT_TRUE(ship.CourseDiffLimitVisible());
+}
+
+TEST_F(ShipDataTest, EraseSecondaryPastTrack) {
+    for (std::size_t i = 0; i < 11524; ++i) s.image.bytes()[i] = 0xAB;
+    s.image.bytes()[11524] = 0x11;
+    s.EraseSecondaryPastTrack();
+    for (std::size_t i = 0; i < 11524; ++i) ASSERT_EQ(s.image.bytes()[i], 0) << i;
+    EXPECT_EQ(s.image.bytes()[11524], 0x11) << "the next field is untouched";
+}
+
+}  // namespace
+}  // namespace orveld::setup
