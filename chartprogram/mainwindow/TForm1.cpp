@@ -404,6 +404,8 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::showTargets() {
+    // The tool buttons drive the target code's flags.
+    if (m_targetWindows) m_targetWindows->ShowTargetButtons();
     m_targets->env.view.aisButtonDown = true;
     m_targets->env.view.arpa1ButtonDown = true;
     m_targets->env.view.arpa2ButtonDown = true;

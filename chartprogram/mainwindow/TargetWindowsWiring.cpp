@@ -197,6 +197,14 @@ void TargetWindowsWiring::btnAisDbClick(bool down) {
     }
 }
 
+void TargetWindowsWiring::ShowTargetButtons() {
+    for (QAction* a : {AisBtn, Arpa1Btn, Arpa2Btn}) {
+        a->setVisible(true);
+        a->setChecked(true);
+    }
+    buttonsChanged();
+}
+
 void TargetWindowsWiring::ShowOwnShipAisData() {
     if (!m_arpa) return;
     // The record the own transponder reports, as the AIS input shows it for a message or an alarm.

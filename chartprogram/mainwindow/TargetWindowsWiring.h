@@ -71,6 +71,8 @@ public:
     void btnAisDbClick(bool down);
     // Starts a new simulated target (the simulated-target dialog with the target window hidden).
     void NewSimulatedTarget();
+    // The radar-target and AIS-target buttons shown and pressed (the replay shows every target).
+    void ShowTargetButtons();
     // Shows the own ship's AIS record in the target window (its message and voyage-data pages), until
     // a click on the own ship in the chart opens it.
     void ShowOwnShipAisData();

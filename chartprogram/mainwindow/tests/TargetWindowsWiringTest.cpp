@@ -186,7 +186,9 @@ TEST_F(TargetWindowsWiringTest, DatabaseSearchShowReplaysTheTrafficAtTheLastRepo
     EXPECT_EQ(form->followedTargetId, 244000002);
 
     form->positionSeen = true;   // the main window has an own position (the replay's fast ticks keep it)
+    wiring->AisBtn->setChecked(false);   // the replay window shows every target again
     search->btnShowClick();
+    EXPECT_TRUE(wiring->AisBtn->isChecked());
     EXPECT_FALSE(search->isVisible());
     EXPECT_TRUE(form->btnReplay->isChecked());
     ASSERT_NE(form->replayWindow(), nullptr);
