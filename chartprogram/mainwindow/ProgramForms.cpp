@@ -2,6 +2,12 @@
 
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/targets/TAisDbDlg.h"
+#include "chartprogram/targets/TAisListDlg.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/targets/TSimDlg.h"
 #include "chartprogram/presentation/TInt1Dic.h"
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
@@ -25,6 +31,32 @@ void RegisterProgramForms(FormRegistry& forms) {
         auto form = std::make_unique<TForm1>();
         *mainForm = form.get();
         return form;
+    });
+    // The target windows work through the main window's target side; without a main window they still
+    // exist, on the program's stand-ins.
+    forms.add("TArpaDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TArpaDlg>(t ? t->targetWindowContext() : TargetWindowContext{});
+        if (t) t->setTargetWindow(window.get());
+        return window;
+    });
+    forms.add("TSimDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TSimDlg>(t ? t->simulatedTargetContext() : SimulatedTargetContext{});
+        if (t) t->setSimulatedTargetDialog(window.get());
+        return window;
+    });
+    forms.add("TAisDbDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TAisDbDlg>(t ? t->databaseSearchContext() : AisDatabaseSearchContext{});
+        if (t) t->setDatabaseSearch(window.get());
+        return window;
+    });
+    forms.add("TAisListDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TAisListDlg>(t ? t->targetListContext() : AisTargetListContext{});
+        if (t) t->setTargetList(window.get());
+        return window;
     });
     forms.add("TSetupPort", [mainForm] {
         auto window = std::make_unique<TSetupPort>();

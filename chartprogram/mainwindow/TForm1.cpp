@@ -14,6 +14,7 @@
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/common/UserDataState.h"
@@ -255,6 +256,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         // The log date starts as today (ship's time); the day logs read its replay file.
         userDataState().page.logDate = std::floor(ShipNow());
     }
+    m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -295,6 +297,7 @@ TForm1::~TForm1() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
     m_userData->uninstall();
     m_links->uninstall();
@@ -401,6 +404,8 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::showTargets() {
+    // The tool buttons drive the target code's flags.
+    if (m_targetWindows) m_targetWindows->ShowTargetButtons();
     m_targets->env.view.aisButtonDown = true;
     m_targets->env.view.arpa1ButtonDown = true;
     m_targets->env.view.arpa2ButtonDown = true;
@@ -581,6 +586,10 @@ void TForm1::ShowAlarmList() {
     list->UpdateGrid();
     list->show();
     list->raise();
+}
+
+void TForm1::refreshAlarmListIfVisible() {
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList); list && list->isVisible()) list->UpdateGrid();
 }
 
 void TForm1::InitChartSystem() {
@@ -885,6 +894,7 @@ void TForm1::superviseOnce() {
     CountDownFreshCounters(ownShipState());
     TickOperatorActivity();
     m_targets->ageing.Tick();
+    m_targetWindows->supervisionTick();
     CountDownRadarOwnShipData(radarOwnShipData());
     presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
@@ -905,6 +915,7 @@ void TForm1::iTimers1Timer4() {
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
         if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
         if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();
+        m_targetWindows->tenSecondTick();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

@@ -47,6 +47,7 @@ class MainWindowServices;
 class OutputWiring;
 class UserDataWiring;
 class UserObjectsWiring;
+class TargetWindowsWiring;
 enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
@@ -130,11 +131,16 @@ public:
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
     void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
     void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
+    // Refills the alert list while it is visible (TAlarmList::UpdateGrid).
+    void refreshAlarmListIfVisible();
+    // The target windows' side of this window (tool buttons, contexts, timers).
+    [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
     // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
@@ -268,6 +274,7 @@ private:
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
+    std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
     std::unique_ptr<MapManager> m_mapManager;
