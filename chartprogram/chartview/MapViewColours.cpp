@@ -28,7 +28,11 @@ bool MapView::SetDisplayCategory(std::int32_t category)
 void MapView::SetClassOverrides(const ClassOverrideTable* table)
 {
     if (!Usable() || !table) return;
-    classOverrides = *table;
+    {
+        // The drawing thread's object filter reads the table.
+        const auto lock = LockPicture();
+        classOverrides = *table;
+    }
     (void)SetDisplayCategory(displayCategory);
 }
 
