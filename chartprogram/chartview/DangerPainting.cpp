@@ -114,8 +114,10 @@ void DrawFrame(QPainter* dc, std::int32_t left, std::int32_t top, std::int32_t w
                const QColor& colour)
 {
     if (!dc) return;
+    // A rectangle from (x, y) to (x + w, y + h), the far edges excluded, whichever way the extents point.
     const auto fill = [&](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-        dc->fillRect(QRect(x, y, w, h).normalized(), colour);
+        if (w == 0 || h == 0) return;
+        dc->fillRect(QRect(std::min(x, x + w), std::min(y, y + h), std::abs(w), std::abs(h)), colour);
     };
     fill(left, top, width - thickness, thickness);
     fill(left, top, thickness, height - thickness);

@@ -377,14 +377,15 @@ com::HRESULT MapView::FindObjectById(const ChartObjectId& id, GeoObject* out, Ch
 {
     if (!out) return com::E_INVALIDARG;
     try {
-        const auto info = FrontInfo();
+        // The databases drawn in the front picture first; then the view's others, so that an object whose chart
+        // is not on the screen is still found (and can be brought into view).
         std::vector<ChartDatabasePtr> candidates;
-        if (!info) {
+        if (const auto info = FrontInfo()) candidates = info->GetDatabases();
+        {
             const auto lock = LockPicture();
             for (const auto& d : databases)
-                if (d.drawDatabase) candidates.push_back(d.drawDatabase);
-        } else {
-            candidates = info->GetDatabases();
+                if (d.drawDatabase && std::none_of(candidates.begin(), candidates.end(), [&](const ChartDatabasePtr& c) { return c.get() == d.drawDatabase.get(); }))
+                    candidates.push_back(d.drawDatabase);
         }
         for (const auto& db : candidates) {
             if (!db) continue;
