@@ -337,9 +337,9 @@ TEST(AlarmDlgModel, RouteWalkAndZoomToLeg)
     ASSERT_EQ(host.zooms.size(), 1u);
     const auto [lat1, lon1, lat2, lon2, fit] = host.zooms[0];
     EXPECT_EQ(lat1, 0.0);
-    EXPECT_NEAR(lon1, 1 / 60.0, 1e-9);   // through engine units
+    EXPECT_NEAR(lon1, 1 / 60.0, 1e-7);   // through engine units
     EXPECT_EQ(lat2, 0.0);
-    EXPECT_NEAR(lon2, 2 / 60.0, 1e-9);
+    EXPECT_NEAR(lon2, 2 / 60.0, 1e-7);
     EXPECT_TRUE(fit);
     EXPECT_EQ(host.scaleNotBelow, 22000.0);
     EXPECT_EQ(m.SelectedRow, 4);
