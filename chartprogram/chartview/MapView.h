@@ -21,7 +21,9 @@
 // overlayLock (data-limit pass), catalogueLock (scale-boundary pass), dangerListLock (dangerResults),
 // routeQueueLock (routeLegs) and routeResultLock (routeResults1/2) are never held while another view lock is
 // taken. Copying danger objects between two views takes the source's dangerObjectsLock and then this view's,
-// never both at once. canvasLock and ownShipLock are leaves.
+// never both at once. canvasLock, filterLock and ownShipLock are leaves. The object filter runs inside the
+// engine's walks, under a database's own lock, and takes only filterLock; painters call the database while they
+// hold pictureLock and dangerObjectsLock.
 //
 // Thread safety: the main thread constructs, initialises and steers the view; the drawing thread and the
 // workers read the state fields without a lock (the pictures' Matches test catches a change) and use the
@@ -598,6 +600,9 @@ public:
     // Guards canvasProjection and canvasViewport, which the drawing thread brings in line with each picture it
     // presents while the main thread converts positions through them. A leaf lock: nothing is taken under it.
     mutable std::mutex canvasLock;
+    // Guards drawCatalogue and classOverrides for the object filter, which runs inside the engine's walks on any
+    // thread. A leaf lock: nothing is taken under it.
+    mutable std::mutex filterLock;
     // The screen size the window reported on the main thread (the drawing thread never asks a widget).
     [[nodiscard]] QSize ScreenSize() const;
     std::atomic<std::int32_t> screenWidthCache{0};

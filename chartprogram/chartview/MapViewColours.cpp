@@ -29,8 +29,8 @@ void MapView::SetClassOverrides(const ClassOverrideTable* table)
 {
     if (!Usable() || !table) return;
     {
-        // The drawing thread's object filter reads the table.
-        const auto lock = LockPicture();
+        // The object filter reads the table on the drawing thread.
+        std::lock_guard lock(filterLock);
         classOverrides = *table;
     }
     (void)SetDisplayCategory(displayCategory);

@@ -421,8 +421,9 @@ com::HRESULT MapView::FilterObject(void*, const GeoObject* object, chartengine::
     std::int32_t override = 0;
     const bool overrides = overrideFilterOn, piracyFilter = filterOn;
     {
-        // The main thread replaces both under the picture lock.
-        const auto lock = LockPicture();
+        // The filter runs inside the engine's walks (under the database's own lock): it takes only the leaf
+        // filterLock, never the picture lock, which the painters hold around their database calls.
+        std::lock_guard lock(filterLock);
         category = drawCatalogue;
         if (overrides) override = GetClassOverride(classOverrides, object->classCode);
     }

@@ -2,6 +2,7 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
+#include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -132,5 +133,7 @@ int MainWindowLinks::SensorTimeout(int slot) const {
     if (slot < 0 || slot >= kSensorTimeoutSlots) return -1;
     return sensorTimeouts().value(slot);
 }
+
+std::string MainWindowLinks::ObjectClassDescription(int classCode) const { return orveld::ObjectClassDescription(classCode); }
 
 }  // namespace orveld

@@ -89,6 +89,8 @@ public:
     // AlarmHost: the data-age countdowns of the sensor supervision.
     void RestartSensorTimeout(int slot, int seconds) override;
     int SensorTimeout(int slot) const override;
+    // AlarmHost: the texts of the area alerts (the chart's object-class descriptions).
+    std::string ObjectClassDescription(int classCode) const override;
 
 private:
     TForm1& m_form;

@@ -36,6 +36,7 @@ namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
+class AntigroundingWiring;
 class ChartPanel;
 class MapManager;
 class MapView;
@@ -119,10 +120,12 @@ public:
     [[nodiscard]] bool targetDispatcherInstalled() const;
     // What the alert list window asks of this window.
     [[nodiscard]] AlertWindowHost* alertWindowHost() const;
+    // The danger search, its results and the anti-grounding alerts dialog (the dialog's host).
+    [[nodiscard]] AntigroundingWiring* antigrounding() const { return m_antigrounding.get(); }
 
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
-    void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setAlarmListWindow(QWidget* window);
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
@@ -179,6 +182,7 @@ private:
     bool m_systemShutDown = false;
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<AntigroundingWiring> m_antigrounding;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;

@@ -281,10 +281,11 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order.size(), 3u);
+    ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], "TForm1");
     EXPECT_EQ(order[1], "TSetupPort");
-    EXPECT_EQ(order[2], "TAlarmList");
+    EXPECT_EQ(order[2], "TAlarmDlg");
+    EXPECT_EQ(order[3], "TAlarmList");
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> windows;
     for (auto name : order) windows.push_back(forms.factory(name)());
@@ -312,7 +313,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     sensorLinks().alerts->RaiseAlert(1552, 552, "Sounder position mismatch in Setup/Sounder");
     EXPECT_FALSE(form->alarmManager()->GetAlerts().empty());
     form->actAlarmList->trigger();
-    auto* list = qobject_cast<TAlarmList*>(windows[2].get());
+    auto* list = qobject_cast<TAlarmList*>(windows[3].get());
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(list->AlertCopy().empty());
