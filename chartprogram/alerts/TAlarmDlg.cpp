@@ -130,12 +130,16 @@ void TAlarmDlg::Refresh()
             }
             item->setText(fromBytes(m_model.Rows[static_cast<std::size_t>(r + 1)].cells[static_cast<std::size_t>(c)]));
         }
+    // A new top row (a leg chosen) scrolls the grid; the selected row is always kept in sight (the wheel and the
+    // keys move it).
+    if (m_model.TopRow != m_shownTopRow && m_model.TopRow >= 1 && m_model.TopRow <= body)
+        m_grid->scrollToItem(m_grid->item(m_model.TopRow - 1, 0), QAbstractItemView::PositionAtTop);
+    m_shownTopRow = m_model.TopRow;
     if (m_model.SelectedRow >= 1 && m_model.SelectedRow <= body) {
         m_grid->setCurrentCell(m_model.SelectedRow - 1, 0);
         m_grid->selectRow(m_model.SelectedRow - 1);
+        m_grid->scrollToItem(m_grid->item(m_model.SelectedRow - 1, 0), QAbstractItemView::EnsureVisible);
     }
-    if (m_model.TopRow >= 1 && m_model.TopRow <= body)
-        m_grid->scrollToItem(m_grid->item(m_model.TopRow - 1, 0), QAbstractItemView::PositionAtTop);
     for (int b = 0; b < 5; ++b) m_buttons[static_cast<std::size_t>(b)]->setText(fromBytes(m_model.ButtonCaptions[static_cast<std::size_t>(b)]));
     m_panel->setVisible(m_model.RouteWalkVisible);
     layoutChildren();

@@ -66,6 +66,7 @@ private:
     QTableWidget* m_grid;
     QWidget* m_panel;
     std::array<QPushButton*, 5> m_buttons{};
+    int m_shownTopRow = 0;
 };
 
 }  // namespace orveld

@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -479,6 +481,40 @@ TEST(TAlarmDlg, TheWidgetShowsTheModelAndTurnsClicksIntoItsHandlers)
     EXPECT_EQ(dialog.Model().SelectedRow, 2);
     dialog.hide();
     EXPECT_EQ(host.showDanger.back(), std::make_pair(1, 1));
+}
+
+TEST(TAlarmDlg, TheGridKeepsTheSelectedRowInSightAndPutsAChosenLegOnTop)
+{
+    FakeDlgHost host;
+    route(*host.slot1, 40);
+    for (std::uint8_t i = 0; i < 30; ++i) host.checkDangers.push_back(object(static_cast<std::uint8_t>(i + 1), 153, i));
+    TAlarmDlg dialog(&host);
+    dialog.Model().Mode = 1;
+    dialog.FormLoad(true);
+    dialog.show();
+    QTableWidget* g = dialog.Grid();
+    ASSERT_EQ(g->rowCount(), 30);
+    const auto inSight = [g](int row) { return g->viewport()->rect().contains(g->visualRect(g->model()->index(row, 0))); };
+    ASSERT_FALSE(inSight(29));   // more rows than the dialog shows
+
+    // The wheel moves the selection down past the bottom of the grid: the grid follows it.
+    dialog.Model().SelectedRow = 1;
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g->viewport(), &wheel);
+    }
+    EXPECT_EQ(dialog.Model().SelectedRow, 21);
+    EXPECT_TRUE(inSight(20));
+    // A refresh with the selection unchanged does not move the grid back to the model's top row.
+    const int scrolled = g->verticalScrollBar()->value();
+    dialog.Refresh();
+    EXPECT_EQ(g->verticalScrollBar()->value(), scrolled);
+    // Choosing a leg puts its first row at the top of the grid.
+    dialog.Model().CurrentLeg = 5;
+    dialog.ZoomToLeg(5, 6, true, true);
+    EXPECT_EQ(dialog.Model().TopRow, 6);
+    EXPECT_EQ(g->rowAt(0), 5);
 }
 
 }  // namespace
