@@ -73,6 +73,8 @@ TAlarmDlg::TAlarmDlg(AlarmDlgHost* host, QWidget* parent)
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grid->horizontalHeader()->setFixedHeight(kRowHeight);
     m_grid->horizontalHeader()->setSectionsMovable(true);
+    // Captions longer than their column keep their beginning readable, like the cells below them.
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = 0; c < 3; ++c) m_grid->setColumnWidth(c, kColumnWidths[c]);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
