@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"

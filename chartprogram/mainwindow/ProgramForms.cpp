@@ -1,6 +1,8 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
 
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/sensors/SetupPort.h"
@@ -61,6 +63,12 @@ void RegisterProgramForms(FormRegistry& forms) {
     forms.add("TSetupPort", [mainForm] {
         auto window = std::make_unique<TSetupPort>();
         if (TForm1* f = *mainForm) f->setSetupPortWindow(window.get());
+        return window;
+    });
+    forms.add("TAlarmDlg", [mainForm] {
+        TForm1* f = *mainForm;
+        auto window = std::make_unique<TAlarmDlg>(f ? f->antigrounding() : nullptr);
+        if (f) f->antigrounding()->setDialog(window.get());
         return window;
     });
     forms.add("TAlarmList", [mainForm] {

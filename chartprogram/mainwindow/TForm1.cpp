@@ -4,6 +4,7 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
@@ -246,6 +247,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_presentation = std::make_unique<MainWindowPresentation>(*this);
     setPresentationHost(m_presentation.get());
     InstallObjectClassDescriptions();
+    m_antigrounding = std::make_unique<AntigroundingWiring>(*this);
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_userData = std::make_unique<UserDataWiring>(*this);
     m_userData->install();
@@ -534,7 +536,13 @@ void TForm1::ServeChartPictures() {
 
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
-AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
+AlertWindowHost* TForm1::alertWindowHost() const { return m_antigrounding.get(); }
+
+void TForm1::setAlarmListWindow(QWidget* window)
+{
+    m_alarmList = window;
+    m_antigrounding->setAlertList(window);
+}
 
 void TForm1::wakeAlarmOutput() {
     if (m_alertOutput) m_alertOutput->threads.WakeAlarmComOutThread();
@@ -700,6 +708,8 @@ void TForm1::initCharts() {
 }
 
 void TForm1::shutdownCharts() {
+    // The danger search stops before the views go.
+    if (m_antigrounding) m_antigrounding->StopSearch();
     for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
         if (panel) panel->setView(nullptr);
     if (m_mapManager)
@@ -754,6 +764,7 @@ void TForm1::InitSessionState() {
     options.monitor_forward_port = mainSettings().monitor_forward_port;
     portTable().OpenComPortsAtStartup();
     for (int n : {1, 2, 4, 5}) iTimers1->setEnabled(n, true);
+    m_antigrounding->SessionStart(m_map.get(), m_mini.get(), m_alarms.get());
     chartViewSignals().systemStarted = true;
 }
 
@@ -856,6 +867,7 @@ void TForm1::iTimers1Timer1() {
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
         ServeChartPictures();
+        m_antigrounding->Tick();
         if (m_alertOutput) {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());

@@ -38,6 +38,7 @@ namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
+class AntigroundingWiring;
 class ChartPanel;
 class MapManager;
 class MapView;
@@ -126,10 +127,12 @@ public:
     [[nodiscard]] bool targetDispatcherInstalled() const;
     // What the alert list window asks of this window.
     [[nodiscard]] AlertWindowHost* alertWindowHost() const;
+    // The danger search, its results and the anti-grounding alerts dialog (the dialog's host).
+    [[nodiscard]] AntigroundingWiring* antigrounding() const { return m_antigrounding.get(); }
 
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
-    void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setAlarmListWindow(QWidget* window);
     void setReplayWindow(QWidget* window) { m_replayDlg = window; }
     [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
     void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
@@ -269,6 +272,7 @@ private:
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
+    std::unique_ptr<AntigroundingWiring> m_antigrounding;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;

@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/AlertInterfaces.h"
 #include "chartprogram/common/PresentationInterfaces.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/presentation/ChartSettingsFile.h"
@@ -192,7 +193,7 @@ TEST_F(PresentationWiringTest, TheMainWindowAnswersThePresentationWindows) {
     host.RequestChartRedraw();
     EXPECT_TRUE(chartViewSignals().chartRedrawRequested);
     // The alert host and the chart views name object classes in English.
-    auto* alarms = dynamic_cast<AlarmHost*>(form.alertWindowHost());
+    auto* alarms = dynamic_cast<AlarmDlgHost*>(form.antigrounding());
     ASSERT_NE(alarms, nullptr);
     EXPECT_EQ(alarms->ObjectClassDescription(153), "Underwater/awash rock");
     EXPECT_EQ(ObjectClassDescription(27270), "Antigrounding failure");
