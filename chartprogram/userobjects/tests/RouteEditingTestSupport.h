@@ -52,6 +52,7 @@ public:
         return true;
     }
     ChartToolState Tools() const override { return tools; }
+    GeoPoint PickPosition() const override { return pick; }
     GeoPoint MarkedPosition() const override { return marked; }
     void SetMarkedPosition(GeoPoint p) override { marked = p; }
     void SetPickPosition(GeoPoint p) override { pick = p; }
