@@ -3,6 +3,7 @@
 #include "UserDataTestSupport.h"
 
 #include "chartprogram/userobjects/OnScreenKeyboard.h"
+#include "chartprogram/userobjects/RoutePointNumbers.h"
 #include "chartprogram/userobjects/UserObjectsService.h"
 #include "chartprogram/userobjects/tests/RouteEditingTestSupport.h"
 
@@ -328,6 +329,53 @@ TEST(RouteEditorKeypad, SeventeenKeysSendTheirVirtualKeyCodes) {
     EXPECT_EQ(sent.count(), 3);
     EXPECT_EQ(target.text().size(), 3);
     EXPECT_GE(OnScreenKeyboard::KeysOf(OnScreenKeyboard::Layout::Full61).size(), 61u);
+}
+
+}  // namespace
+}  // namespace orveld
+
+namespace orveld {
+namespace {
+
+class RoutePointNumbering : public RouteEditor {};
+
+TEST_F(RoutePointNumbering, InsertAndDeleteKeepThePointsInRouteOrder) {
+    R_typ& r = showRoute();
+    storeCriticalPoint(kRoute, 501, 2, 100);   // measured from the third waypoint
+    ASSERT_TRUE(userObjects().WriteInfoText(kRoute, 3, "third"));
+    const GeoPoint mid{deg2nrm(10.0), deg2nrm(59.75)};
+    ASSERT_TRUE(RenumberRoutePoints(r, 2, true, mid));
+    ++r.count;
+    EXPECT_EQ(countPoints(kRoute), 6);
+    EXPECT_EQ(point(3).latitude(), degreesToRecordUnits(59.75));
+    EXPECT_EQ(point(4).latitude(), degreesToRecordUnits(60.0));
+    EXPECT_EQ(point(5).latitude(), degreesToRecordUnits(60.5));
+    std::string text;
+    EXPECT_TRUE(userObjects().ReadInfoText(kRoute, 4, text));
+    EXPECT_EQ(text, "third");
+    EXPECT_FALSE(userObjects().ReadInfoText(kRoute, 3, text));
+    EXPECT_EQ(point(501).referencePlace(), 3);
+    EXPECT_EQ(r.wp[3].wp_number, 3);
+    EXPECT_NEAR(nrm2deg(r.wp[3].pos.y), 60.0, 1e-6);
+    UserObjectRecord rec;
+    ASSERT_TRUE(userObjects().ReadObjectRecord(kObjectRoute, kRoute, rec));
+    EXPECT_EQ(rec.pointCount(), 5);
+
+    ASSERT_TRUE(RenumberRoutePoints(r, 2, false, {}));
+    --r.count;
+    EXPECT_EQ(countPoints(kRoute), 5);
+    EXPECT_EQ(point(3).latitude(), degreesToRecordUnits(60.0));
+    EXPECT_TRUE(userObjects().ReadInfoText(kRoute, 3, text));
+    EXPECT_EQ(point(501).referencePlace(), 2);
+    EXPECT_NEAR(nrm2deg(r.wp[2].pos.y), 60.0, 1e-6);
+    EXPECT_EQ(r.wp[2].wp_number, 2);
+
+    // Never the first point, never past the end, never a reversed buffer.
+    EXPECT_FALSE(RenumberRoutePoints(r, 0, false, {}));
+    EXPECT_FALSE(RenumberRoutePoints(r, 4, false, {}));
+    SetRouteInStoredOrder(false);
+    EXPECT_FALSE(RenumberRoutePoints(r, 2, false, {}));
+    EXPECT_EQ(countPoints(kRoute), 5);
 }
 
 }  // namespace
