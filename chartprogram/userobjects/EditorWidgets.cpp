@@ -5,7 +5,22 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <QFontDatabase>
+
 namespace orveld {
+
+QFont RouteGridFont() {
+    if (QFontDatabase::hasFamily(QStringLiteral("Haettenschweiler"))) {
+        QFont f(QStringLiteral("Haettenschweiler"));
+        f.setPixelSize(17);
+        return f;
+    }
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setStretch(QFont::Condensed);
+    f.setPixelSize(13);
+    return f;
+}
+
 
 void KeyUpEdit::setTextQuietly(const QString& text) {
     if (this->text() == text) return;

@@ -10,6 +10,7 @@
 //   arrows->onClick = [](bool up) { model.UpDownClick(kCourse, up); };
 #pragma once
 
+#include <QFont>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -35,6 +36,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 };
+
+// The narrow font of the route editor and the ETA list: a condensed face that fits the grid's columns
+// (17 px Haettenschweiler where installed, else 13 px DejaVu Sans Condensed).
+[[nodiscard]] QFont RouteGridFont();
 
 class UpDownArrows : public QWidget {
     Q_OBJECT

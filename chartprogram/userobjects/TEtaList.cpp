@@ -1,5 +1,7 @@
 #include "chartprogram/userobjects/TEtaList.h"
 
+#include "chartprogram/userobjects/EditorWidgets.h"
+
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/userobjects/EtaListModel.h"
 #include "chartprogram/userobjects/WindowPlacement.h"
@@ -127,9 +129,7 @@ TEtaList::TEtaList(QWidget* parent) : QDialog(parent) {
     setObjectName("EtaList");
     setWindowTitle("WP ETAs");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f("Haettenschweiler");
-    f.setPixelSize(17);
-    setFont(f);
+    setFont(RouteGridFont());
     PanelEtaType = new QLabel("planned speed", this);
     PanelEtaType->setObjectName("PanelEtaType");
     PanelEtaType->setFixedHeight(25);

@@ -417,9 +417,7 @@ TWpDlg::TWpDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("WpDlg");
     setWindowTitle("WpDlg");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f("Haettenschweiler");
-    f.setPixelSize(17);
-    setFont(f);
+    setFont(RouteGridFont());
     resize(1202, 205);   // 239 with the frame
     WpDlgModel& m = wpDlgModel();
 
