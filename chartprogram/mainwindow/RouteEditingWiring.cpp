@@ -6,12 +6,21 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/userobjects/QueryDlgModel.h"
 #include "chartprogram/userobjects/RoutePointNumbers.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QCursor>
+#include <QtGui/QImageReader>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace orveld {
 
@@ -19,10 +28,65 @@ namespace {
 constexpr int kRouteFileDelayTicks = 6;   // ten-second ticks: the route file is written a minute later
 }
 
-RouteEditingWiring::RouteEditingWiring(TForm1& form) : m_form(form) { setRouteEditingHost(this); }
+RouteEditingWiring::RouteEditingWiring(TForm1& form) : m_form(form) {
+    setRouteEditingHost(this);
+    setCatalogueWindows(this);
+}
 
 RouteEditingWiring::~RouteEditingWiring() {
     if (&routeEditingHost() == this) setRouteEditingHost(nullptr);
+    if (&catalogueWindows() == this) setCatalogueWindows(nullptr);
+    delete m_picture;
+}
+
+void RouteEditingWiring::buildPictureWindow() {
+    if (m_picture) return;
+    m_picture = new QDialog(&m_form, Qt::Tool | Qt::WindowStaysOnTopHint);
+    m_picture->setObjectName("ObjPic");
+    auto* layout = new QVBoxLayout(m_picture);
+    m_pictureImage = new QLabel(m_picture);
+    m_pictureImage->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pictureImage, 1);
+    m_pictureRemove = new QPushButton(QStringLiteral("Remove picture"), m_picture);
+    m_pictureRemove->setObjectName("btnRemove");
+    layout->addWidget(m_pictureRemove, 0, Qt::AlignRight);
+    QObject::connect(m_pictureRemove, &QPushButton::clicked, m_picture, [this] {
+        const os::MessageResult answer = os::showMessageBox("Remove the link to this picture?", "Picture",
+                                                            os::MessageIcon::Question, os::MessageButtons::YesNo);
+        if (answer != os::MessageResult::Yes) return;
+        m_picture->hide();
+        queryDlgModel().RemovePictureLink();
+    });
+}
+
+bool RouteEditingWiring::ShowPicture(const std::string& link) {
+    // Only a picture that decodes is shown; the caller reports and unlinks anything else.
+    QImageReader reader(QString::fromStdString(os::mapPath(link).string()));
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) return false;
+    buildPictureWindow();
+    const QSize room = m_form.size() * 3 / 4;
+    QPixmap picture = QPixmap::fromImage(image);
+    if (picture.width() > room.width() || picture.height() > room.height())
+        picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_pictureImage->setPixmap(picture);
+    m_picture->setWindowTitle(QString::fromStdString(link));
+    m_picture->adjustSize();
+    m_picture->show();
+    m_picture->raise();
+    return true;
+}
+
+void RouteEditingWiring::HidePicture() {
+    if (m_picture) m_picture->hide();
+}
+
+bool RouteEditingWiring::PictureVisible() const { return m_picture && m_picture->isVisible(); }
+
+void RouteEditingWiring::SetPictureRemoveCaption(std::string_view caption) {
+    buildPictureWindow();
+    m_pictureRemove->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }
 
 void RouteEditingWiring::buildMenu(QMenu* route) {

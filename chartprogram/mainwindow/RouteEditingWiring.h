@@ -4,8 +4,11 @@
 // renumbering of stored route points), the five windows the entry creates, and the Route menu's
 // buttons that show and hide them ("Route editor", "Position", "S.A.R.", "WP ETAs").
 //
-// Route monitoring, the chart tools and the chart object inspector are not part of this main window
-// yet: their questions keep the stand-in answers (not monitored, no tool active, nothing picked).
+// It also stands in for the object picture window of the chart catalogue: a plain window that shows a
+// linked picture (its caption the link) with a remove button; a file that does not decode is refused, so
+// the properties dialog reports and unlinks it. Route monitoring, the chart tools and the chart object
+// inspector are not part of this main window yet: their questions keep the stand-in answers (not
+// monitored, no tool active, nothing picked).
 //
 // Thread safety: main (GUI) thread only.
 //
@@ -22,14 +25,17 @@
 #include <string_view>
 
 class QAction;
+class QDialog;
+class QLabel;
 class QMenu;
+class QPushButton;
 class QWidget;
 
 namespace orveld {
 
 class TForm1;
 
-class RouteEditingWiring final : public RouteEditingHost {
+class RouteEditingWiring final : public RouteEditingHost, public CatalogueWindows {
 public:
     explicit RouteEditingWiring(TForm1& form);
     ~RouteEditingWiring() override;
@@ -85,13 +91,25 @@ public:
     GeoPoint OwnShipPosition() const override;
     double SpeedOverGroundKnots() const override;
 
+    // ---- CatalogueWindows: the picture window ----------------------------------------------------------
+    bool ShowPicture(const std::string& link) override;
+    void HidePicture() override;
+    bool PictureVisible() const override;
+    void SetPictureRemoveCaption(std::string_view caption) override;
+    [[nodiscard]] QDialog* pictureWindow() const { return m_picture; }
+    [[nodiscard]] QPushButton* pictureRemoveButton() const { return m_pictureRemove; }
+
 private:
     void showWindow(QWidget* window, bool shown);
+    void buildPictureWindow();
 
     TForm1& m_form;
     QPointer<QWidget> m_wpDlg, m_queryDlg, m_positionDlg, m_sarDlg, m_etaList;
     GeoPoint m_pick, m_marked, m_moving;
     int m_lineColour = 1;
+    QPointer<QDialog> m_picture;
+    QLabel* m_pictureImage = nullptr;
+    QPushButton* m_pictureRemove = nullptr;
 };
 
 }  // namespace orveld

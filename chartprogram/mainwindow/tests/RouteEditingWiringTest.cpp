@@ -35,6 +35,9 @@
 #include "testing/TempProgramFolder.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -195,6 +198,30 @@ TEST_F(RouteEditingWiringTest, RouteEditorEditsAStoredRouteAndAsksForTheRouteFil
     wiring.btnRouteCalc->trigger();
     EXPECT_FALSE(windows["TWpDlg"]->isVisible());
     EXPECT_FALSE(ed.visible);
+}
+
+TEST_F(RouteEditingWiringTest, PictureWindowShowsOnlyPicturesThatDecode) {
+    form->show();
+    startUp(*form);
+    RouteEditingWiring& wiring = *form->routeEditing();
+    EXPECT_EQ(&catalogueWindows(), static_cast<CatalogueWindows*>(&wiring));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const std::string good = (home.path() / "buoy.png").string();
+    ASSERT_TRUE(image.save(QString::fromStdString(good)));
+    home.writeFile("broken.png", "not a picture");
+    const std::string broken = (home.path() / "broken.png").string();
+
+    EXPECT_FALSE(wiring.ShowPicture(broken));
+    EXPECT_FALSE(wiring.PictureVisible());
+    EXPECT_FALSE(wiring.ShowPicture((home.path() / "missing.png").string()));
+    ASSERT_TRUE(wiring.ShowPicture(good));
+    EXPECT_TRUE(wiring.PictureVisible());
+    EXPECT_EQ(wiring.pictureWindow()->windowTitle().toStdString(), good);
+    wiring.SetPictureRemoveCaption("Remove picture");
+    EXPECT_EQ(wiring.pictureRemoveButton()->text(), QStringLiteral("Remove picture"));
+    wiring.HidePicture();
+    EXPECT_FALSE(wiring.PictureVisible());
 }
 
 }  // namespace
