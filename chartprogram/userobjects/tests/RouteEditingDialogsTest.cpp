@@ -2,6 +2,8 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/EditorText.h"
+#include "chartprogram/userobjects/OnScreenKeyboard.h"
+#include "chartprogram/userobjects/UserObjectsService.h"
 #include "chartprogram/userobjects/tests/RouteEditingTestSupport.h"
 #include "chartprogram/userobjects/tests/UserObjectsTestSupport.h"
 
@@ -413,6 +415,67 @@ TEST_F(EtaList, NotMonitoredShowsDashesAndRemarksAreCut) {
     EXPECT_EQ(EtaListText("  Scale 1:50000 Anchor", 50000), "Anchor");
     EXPECT_EQ(EtaListTimeToGo(0.5 / 1440), "< 1 min");
     EXPECT_EQ(EtaListTimeToGo(1.5), "1 d 12 hr");
+}
+
+// ---- the user-object interface of these windows ------------------------------------------------------------
+
+TEST_F(RouteEditingDialogs, UserObjectOperationsReachTheModels) {
+    UserObjectsService service;
+    setUserObjects(&service);
+    UserObjects& objects = userObjects();
+    EXPECT_FALSE(objects.FillWaypointGrid(true));   // no route in the buffer
+    EXPECT_FALSE(objects.RouteEditorVisible());
+    objects.SetEditWaypoints(true);
+    EXPECT_TRUE(wpDlgModel().ckEditWp);
+
+    EXPECT_EQ(objects.EtaListTimeBase(), 0);
+    objects.StepEtaListTimeBase();
+    objects.StepEtaListTimeBase();
+    objects.StepEtaListTimeBase();
+    EXPECT_EQ(objects.EtaListTimeBase(), 0);   // 0, 1, 2 and round again
+
+    std::vector<TPoint> points{{1, 1}};
+    EXPECT_FALSE(objects.SearchPatternPreview(points, 0, 0));
+    EXPECT_TRUE(points.empty());
+    sarDlgModel().FormShow();
+    sarDlgModel().rgTypeClick(SarDlgModel::kExtendedSquare);
+    EXPECT_TRUE(objects.SearchPatternPreview(points, 0, 0));
+    EXPECT_EQ(points.size(), 9u);   // two iterations
+    GeoPoint start;
+    int cell = 0;
+    double course = 0;
+    EXPECT_FALSE(objects.SearchGrid(1, start, cell, course));
+    sarDlgModel().rgTypeClick(SarDlgModel::kQrs);
+    ASSERT_TRUE(objects.SearchGrid(1, start, cell, course));
+    EXPECT_EQ(start, host.centre);
+    EXPECT_EQ(cell, 10);
+    EXPECT_EQ(course, 180);
+    EXPECT_FALSE(objects.SearchGrid(5, start, cell, course));
+
+    addObject(kObjectSymbol, 77, 36000000, 6000000, 1, 0, 12);
+    ASSERT_TRUE(objects.ReadObjectRecord(kObjectSymbol, 77, db().records().selectedObject));
+    objects.ShowObjectProperties(-1);
+    EXPECT_TRUE(objects.ObjectPropertiesVisible());
+    EXPECT_NE(queryDlgModel().caption.find("SYMBOL"), std::string::npos);
+    objects.HideObjectProperties();
+    EXPECT_FALSE(objects.ObjectPropertiesVisible());
+    setUserObjects(nullptr);
+}
+
+TEST(OnScreenKeyboardLayouts, PositionKeypadHasTheHemisphereKey) {
+    const auto keys = OnScreenKeyboard::KeysOf(OnScreenKeyboard::Layout::Position);
+    const auto has = [&](const char* label, int vk) {
+        for (const auto& k : keys)
+            if (k.label == QLatin1String(label)) return k.vk == vk;
+        return false;
+    };
+    EXPECT_TRUE(has("NSEW", 38));
+    EXPECT_TRUE(has("Tab", 9));
+    EXPECT_TRUE(has(".", 190));
+    const auto norwegian = OnScreenKeyboard::KeysOf(OnScreenKeyboard::Layout::Full61Norwegian);
+    bool aring = false;
+    for (const auto& k : norwegian) aring = aring || k.text == QStringLiteral("\u00e5");
+    EXPECT_TRUE(aring);
 }
 
 }  // namespace
