@@ -5,7 +5,8 @@
 // The user-object subsystem implements this interface and the main window installs it with
 // setUserObjects(); until then userObjects() answers with a stand-in that stores nothing and finds
 // nothing. Later parts of the subsystem (drawing and picking of stored objects, route files, logs,
-// replay, transfer, the object dialogs) add their operations here.
+// replay, transfer, the object dialogs) add their operations here; the route editing windows (route
+// editor, object properties, ETA list, search patterns) are at the end.
 //
 // Thread safety: main thread only. Ownership: the installer keeps the object alive while installed.
 //
@@ -15,12 +16,14 @@
 //   if (orveld::userObjects().ReadObjectRecord(orveld::kObjectRoute, id, route)) ...
 #pragma once
 
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjectRecords.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orveld {
 
@@ -133,6 +136,29 @@ public:
     virtual bool OpenReplayAt(int minuteOfDay) { return false; }
     virtual bool ReplayReadNextRecord() { return false; }
     virtual void CloseReplayFile() {}
+
+    // ---- route editing windows ------------------------------------------------------------------------
+    // The route editor's refill (TWpDlg::FillGrid): the grid of EditedRoute (display) or only its ETAs
+    // and totals; false when there is nothing to show or typed text is still unapplied.
+    virtual bool FillWaypointGrid(bool display) { return false; }
+    [[nodiscard]] virtual bool RouteEditorVisible() const { return false; }
+    // The route editor's "Edit wayp." box (route editing ends: unchecked).
+    virtual void SetEditWaypoints(bool checked) {}
+    // The object properties dialog for the selection state the caller filled; `pastTrackPoint` -1 for
+    // an object, else the point of the recent own track shown from memory.
+    virtual void ShowObjectProperties(int pastTrackPoint) {}
+    virtual void HideObjectProperties() {}
+    [[nodiscard]] virtual bool ObjectPropertiesVisible() const { return false; }
+    // The ETA list's Update (while it is shown), its time base (0 bridge clock, 1 UTC, 2 zone time) and
+    // the main window ETA label's step of it.
+    virtual void UpdateEtaList() {}
+    [[nodiscard]] virtual int EtaListTimeBase() const { return 0; }
+    virtual void StepEtaListTimeBase() {}
+    // The search-pattern preview for the overlay while that dialog is visible: its screen points shifted
+    // by (dx, dy); false while it is hidden.
+    virtual bool SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) { return false; }
+    // Search grid k (1..4) while its box is checked: start, cell size (0.1 NM) and course (degrees).
+    virtual bool SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) { return false; }
 };
 
 [[nodiscard]] UserObjects& userObjects();

@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/sensors/SetupPort.h"
@@ -17,7 +18,12 @@
 #include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/userobjects/TDlgCopy.h"
 #include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TEtaList.h"
+#include "chartprogram/userobjects/TPositionDlg.h"
+#include "chartprogram/userobjects/TQueryDlg.h"
 #include "chartprogram/userobjects/TReplayDlg.h"
+#include "chartprogram/userobjects/TSarDlg.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -88,6 +94,19 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (TForm1* f = *mainForm) f->setFileEditWindow(window.get());
         return window;
     });
+    // The route editing windows: the main window's Route menu shows them.
+    const auto routeWindow = [&forms, mainForm](const char* name, auto make) {
+        forms.add(name, [mainForm, name, make] {
+            std::unique_ptr<QWidget> window = make();
+            if (TForm1* f = *mainForm; f && f->routeEditing()) f->routeEditing()->setWindow(name, window.get());
+            return window;
+        });
+    };
+    routeWindow("TQueryDlg", [] { return std::make_unique<TQueryDlg>(); });
+    routeWindow("TPositionDlg", [] { return std::make_unique<TPositionDlg>(); });
+    routeWindow("TSarDlg", [] { return std::make_unique<TSarDlg>(); });
+    routeWindow("TWpDlg", [] { return std::make_unique<TWpDlg>(); });
+    routeWindow("TEtaList", [] { return std::make_unique<TEtaList>(); });
     // The replace question of the imports answers as soon as it exists.
     forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
     forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });

@@ -16,6 +16,7 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/common/UserDataState.h"
@@ -217,6 +218,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(iTimers1->timer(4), &QTimer::timeout, this, &TForm1::iTimers1Timer4);
     connect(iTimers1->timer(5), &QTimer::timeout, this, &TForm1::iTimers1Timer5);
 
+    m_routeEditing = std::make_unique<RouteEditingWiring>(*this);
     buildMenu();
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
@@ -352,6 +354,7 @@ void TForm1::buildMenu() {
     btnRtUndo = route->addAction(QStringLiteral("Undo route operation"));
     btnRtUndo->setObjectName("btnRtUndo");
     connect(btnRtUndo, &QAction::triggered, this, [this] { btnRtUndoClick(); });
+    m_routeEditing->buildMenu(route);
 
     QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
     struct LogButton {

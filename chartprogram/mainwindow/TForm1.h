@@ -53,6 +53,7 @@ enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
+class RouteEditingWiring;
 
 // The main window's five form timers, numbered 1..5 as the handlers are.
 class MainTimers : public QObject {
@@ -194,6 +195,8 @@ public:
     QAction* ckOldFormat = nullptr;
     std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
     [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
+    // The route editing windows and their buttons in the Route menu.
+    [[nodiscard]] RouteEditingWiring* routeEditing() const { return m_routeEditing.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -275,6 +278,7 @@ private:
     std::unique_ptr<AntigroundingWiring> m_antigrounding;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<UserDataWiring> m_userData;
+    std::unique_ptr<RouteEditingWiring> m_routeEditing;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

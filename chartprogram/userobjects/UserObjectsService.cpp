@@ -10,6 +10,10 @@
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
 #include "chartprogram/userobjects/TrackToRoute.h"
+#include "chartprogram/userobjects/EtaListModel.h"
+#include "chartprogram/userobjects/QueryDlgModel.h"
+#include "chartprogram/userobjects/SarDlgModel.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 
 namespace orveld {
 namespace {
@@ -141,7 +145,8 @@ void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrac
     (void)orveld::SimplifyObjectPoints();
 }
 
-void UserObjectsService::UpdateLeg(int slot) { (void)orveld::UpdateLeg(slot); }
+// The route editor's leg computation: the leg and, while the grid shows it, its row.
+void UserObjectsService::UpdateLeg(int slot) { wpDlgModel().UpdateLeg(slot); }
 
 bool UserObjectsService::GetEtaWindow(double& first, double& last) { return routeTiming().GetEtaWindow(first, last); }
 
@@ -195,5 +200,55 @@ bool UserObjectsService::OpenReplayAt(int minuteOfDay) { return orveld::OpenRepl
 bool UserObjectsService::ReplayReadNextRecord() { return orveld::ReplayReadNextRecord(); }
 
 void UserObjectsService::CloseReplayFile() { orveld::CloseReplayFile(); }
+
+// ---- route editing windows ---------------------------------------------------------------------------
+
+bool UserObjectsService::FillWaypointGrid(bool display) { return wpDlgModel().FillGrid(display); }
+
+bool UserObjectsService::RouteEditorVisible() const { return wpDlgModel().visible; }
+
+void UserObjectsService::SetEditWaypoints(bool checked) { wpDlgModel().ckEditWpClick(checked); }
+
+void UserObjectsService::ShowObjectProperties(int pastTrackPoint) {
+    QueryDlgModel& query = queryDlgModel();
+    query.PastTrackPoint = pastTrackPoint < 0 ? -1 : pastTrackPoint;
+    query.Show();
+}
+
+void UserObjectsService::HideObjectProperties() {
+    QueryDlgModel& query = queryDlgModel();
+    if (!query.visible) return;
+    if (query.hide) query.hide();
+    else query.FormHide();
+}
+
+bool UserObjectsService::ObjectPropertiesVisible() const { return queryDlgModel().visible; }
+
+void UserObjectsService::UpdateEtaList() {
+    if (etaListModel().visible) etaListModel().Update();
+}
+
+int UserObjectsService::EtaListTimeBase() const { return etaListModel().timeBase; }
+
+void UserObjectsService::StepEtaListTimeBase() { etaListModel().StepTimeBase(); }
+
+bool UserObjectsService::SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) {
+    SarDlgModel& sar = sarDlgModel();
+    points.clear();
+    if (!sar.visible) return false;
+    sar.BuildPattern(true, true, dx, dy);
+    points = sar.preview;
+    return true;
+}
+
+bool UserObjectsService::SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) {
+    const SarDlgModel& sar = sarDlgModel();
+    if (k < 1 || k > 4 || !sar.ckQrs[std::size_t(k - 1)]) return false;
+    const SarGrid& grid = sar.Grids[std::size_t(k - 1)];
+    start = grid.start;
+    cellSize = grid.cellSize;
+    courseDeg = grid.course;
+    return true;
+}
 
 }  // namespace orveld

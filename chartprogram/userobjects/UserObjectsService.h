@@ -74,6 +74,18 @@ public:
     bool OpenReplayAt(int minuteOfDay) override;
     bool ReplayReadNextRecord() override;
     void CloseReplayFile() override;
+
+    bool FillWaypointGrid(bool display) override;
+    [[nodiscard]] bool RouteEditorVisible() const override;
+    void SetEditWaypoints(bool checked) override;
+    void ShowObjectProperties(int pastTrackPoint) override;
+    void HideObjectProperties() override;
+    [[nodiscard]] bool ObjectPropertiesVisible() const override;
+    void UpdateEtaList() override;
+    [[nodiscard]] int EtaListTimeBase() const override;
+    void StepEtaListTimeBase() override;
+    bool SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) override;
+    bool SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) override;
 };
 
 }  // namespace orveld
