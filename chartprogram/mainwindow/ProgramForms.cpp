@@ -7,9 +7,14 @@
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/presentation/TZocDlg.h"
 #include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/userobjects/TDbObj.h"
 #include "chartprogram/userobjects/TDlgCopy.h"
 #include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TListDlg.h"
 #include "chartprogram/userobjects/TReplayDlg.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/userobjects/TTrackDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -25,6 +30,28 @@ void RegisterProgramForms(FormRegistry& forms) {
         auto form = std::make_unique<TForm1>();
         *mainForm = form.get();
         return form;
+    });
+    // The mariner's objects: the symbol and line filter, the past-track window, the selection bar and the
+    // position list, handed to the main window's object layer.
+    forms.add("TSymbDlg", [mainForm] {
+        auto window = std::make_unique<TSymbDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(window.get(), nullptr, nullptr, nullptr);
+        return window;
+    });
+    forms.add("TTrackDlg", [mainForm] {
+        auto window = std::make_unique<TTrackDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, window.get(), nullptr, nullptr);
+        return window;
+    });
+    forms.add("TDbObj", [mainForm] {
+        auto window = std::make_unique<TDbObj>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, nullptr, window.get(), nullptr);
+        return window;
+    });
+    forms.add("TListDlg", [mainForm] {
+        auto window = std::make_unique<TListDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, nullptr, nullptr, window.get());
+        return window;
     });
     forms.add("TSetupPort", [mainForm] {
         auto window = std::make_unique<TSetupPort>();
