@@ -35,6 +35,7 @@
 #include "chartprogram/common/UserObjects.h"
 
 #include <cstdint>
+#include <string>
 
 class QPainter;
 
@@ -47,6 +48,9 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id);
 // The label of the object in the current object record (n below 0) or of route waypoint n (n from 0;
 // above 999 a highlighted waypoint, above 1999 the ETA box) at a screen point.
 void DrawObjectLabel(QPainter* canvas, int x, int n, int y);
+// The label text of an object: its name (tracks only with "Name / date"), else its date where the settings
+// ask for it, with " (!)" (or "(!)" alone) when it has an info text.
+[[nodiscard]] std::string ObjectLabelText(const UserObjectRecord& object);
 void DrawEditedRoute(QPainter* canvas);
 void DrawObjectOutline(QPainter* canvas, std::uint32_t id);
 // The chart layer's walk: the display filters, then lines' shapes, lines and areas, routes, tracks,

@@ -280,6 +280,26 @@ void DrawUserObjectList(QPainter* canvas, int code) {
     if (P.ObjectSelectMode == k && k >= 1 && k <= 3) P.ObjectSelectMode = k + 100;
 }
 
+std::string ObjectLabelText(const UserObjectRecord& o) {
+    const SettingsImage& settings = settingsImage();
+    const bool showName = settings.get(PastTrackFields::TrackShowName);
+    std::string text = o.kind() == kObjectTrack && !showName ? std::string() : o.name();
+    if (text.empty() && ((o.kind() == kObjectTrack && showName) ||
+                         (o.kind() == kObjectSymbol && settings.get(SettingsFields::obj_show_date)))) {
+        const double date = ShipDateValueOf(o.creationTime());
+        if (std::isfinite(date) && o.creationTime() != 0) {
+            const os::SystemTime t = os::fromDateValue(date);
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%02d/%02d-%02d", int(t.day), int(t.month), int(t.year % 100));
+            text = buffer;
+        } else {
+            text = "---";
+        }
+    }
+    if (hasInfoText(o.id())) text = text.empty() ? std::string("(!)") : text + " (!)";
+    return text;
+}
+
 void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     const ObjectDrawingState& S = objectDrawingState();
     if (canvas == nullptr) return;
@@ -289,22 +309,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     QPainter& c = *canvas;
     if (n < 0) {
         if (S.scaleIndex > 13) return;
-        const SettingsImage& settings = settingsImage();
-        const bool showName = settings.get(PastTrackFields::TrackShowName);
-        std::string text = o.kind() == kObjectTrack && !showName ? std::string() : o.name();
-        if (text.empty() && ((o.kind() == kObjectTrack && showName) ||
-                             (o.kind() == kObjectSymbol && settings.get(SettingsFields::obj_show_date)))) {
-            const double date = ShipDateValueOf(o.creationTime());
-            if (std::isfinite(date) && o.creationTime() != 0) {
-                const os::SystemTime t = os::fromDateValue(date);
-                char buffer[32];
-                std::snprintf(buffer, sizeof buffer, "%02d/%02d-%02d", int(t.day), int(t.month), int(t.year % 100));
-                text = buffer;
-            } else {
-                text = "---";
-            }
-        }
-        if (hasInfoText(o.id())) text = text.empty() ? std::string("(!)") : text + " (!)";
+        const std::string text = ObjectLabelText(o);
         if (text.empty() || o.kind() == kObjectRoute) return;
         c.save();
         c.setPen(colourOf(S.colours.objectLabel));
