@@ -143,7 +143,8 @@ void ObjectLayerWiring::paintChartLayer(QPainter& painter, MapView* view) {
     }
     painter.save();
     painter.resetTransform();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Aliased, as the chart's own lines: a smoothed wide line costs tens of times more to draw.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     userObjects().DrawStoredObjects(&painter);
     painter.restore();
 }

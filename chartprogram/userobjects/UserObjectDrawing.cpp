@@ -437,6 +437,18 @@ DrawingThresholds ThresholdsFor(int scaleIndex, double scaleDenominator, int cha
 }
 
 DrawingStats& drawingStats() { return g_stats; }
+
+void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
+    static std::vector<QLine> segments;
+    segments.clear();
+    for (int i = 1; i < count; ++i)
+        if (points[i] != points[i - 1]) segments.emplace_back(points[i - 1], points[i]);
+    if (segments.empty() && count > 0) {
+        canvas.drawPoint(points[0]);
+        return;
+    }
+    canvas.drawLines(segments.data(), static_cast<int>(segments.size()));
+}
 WalkState& walkState() { return g_walk; }
 QColor colourOf(std::uint32_t rgb) { return ::orveld::colourOf(rgb); }
 GeoPoint engineOf(std::int32_t latitude, std::int32_t longitude) { return ::orveld::engineOf(latitude, longitude); }
@@ -657,7 +669,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 if (isRunningTrack && S.liveTrackSegment && lastChunk && line.size() > 1) line.pop_back();
                 if (!pts.longLegs) {
                     if (highlightTrack) c.setPen(QPen(colourOf(S.colours.highlight), pen.width()));
-                    c.drawPolyline(line.data(), static_cast<int>(line.size()));
+                    detail::strokePolyline(c, line.data(), static_cast<int>(line.size()));
                     c.setPen(pen);
                 } else {
                     std::vector<GeoPoint> geo = pts.pos;
@@ -683,7 +695,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             std::vector<QPoint> line = pts.screen;
             if (haveCarry) line.insert(line.begin(), carryScreen);
             c.setPen(QPen(colourOf(S.colours.highlight), 3));
-            c.drawPolyline(line.data(), static_cast<int>(line.size()));
+            detail::strokePolyline(c, line.data(), static_cast<int>(line.size()));
             for (const QPoint& s : pts.screen) c.drawEllipse(s, 8, 8);
             c.setPen(pen);
         }
@@ -716,7 +728,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             c.setPen(pen);
         } else {
             area.push_back(area.front());
-            c.drawPolyline(area.data(), static_cast<int>(area.size()));
+            detail::strokePolyline(c, area.data(), static_cast<int>(area.size()));
         }
     }
     if (haveLast && isRunningTrack) {

@@ -22,6 +22,8 @@
 #include "platform/os/Clock.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QStaticText>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
 
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace orveld {
@@ -97,6 +100,38 @@ void checkTrackValues(UserObjectRecord& cur) {
     if (cur.length() == 0 && !(w.lengthNm > 0)) return;
     if (cur.pointCount() < 10 && (cur.length() > 100 || w.lengthNm > 10)) cur.setPointCount(0);
     if (std::fabs(double(cur.length()) - 10.0 * w.lengthNm) > 10) cur.setLength(0);
+}
+
+// Labels are drawn from laid-out texts kept per text and font: thousands of labels are redrawn with every
+// chart picture, and laying a text out costs far more than drawing it.
+void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
+    struct Key {
+        std::string text;
+        int pixelSize;
+        double pointSize;
+        int weight;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.text) ^ (std::size_t(k.pixelSize) << 20) ^ (std::size_t(k.weight) << 40);
+        }
+    };
+    static std::unordered_map<Key, QStaticText, KeyHash> cache;
+    constexpr std::size_t kMaxCached = 20000;
+    const QFont& font = c.font();
+    // The family stays the painter's default; size and weight are what the labels change.
+    Key key{text, font.pixelSize(), font.pointSizeF(), static_cast<int>(font.weight())};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kMaxCached) cache.clear();
+        QStaticText laidOut(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        it = cache.emplace(std::move(key), std::move(laidOut)).first;
+    }
+    c.drawStaticText(QPointF(x, baselineY - QFontMetricsF(font).ascent()), it->second);
 }
 
 void addSelectionRow(int kind, const UserObjectRecord& record) {
@@ -313,7 +348,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
         if (text.empty() || o.kind() == kObjectRoute) return;
         c.save();
         c.setPen(colourOf(S.colours.objectLabel));
-        c.drawText(x, y - 5, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+        drawLabelText(c, x, y - 5, text);
         c.restore();
         return;
     }
@@ -346,7 +381,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     }
     c.drawEllipse(x - 2, y + 4, 16, 16);
     c.setPen(QPen(colourOf(labelColour), 3));
-    c.drawText(x + 11, y - 15, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    drawLabelText(c, x + 11, y - 15, text);
     c.restore();
 }
 
@@ -444,13 +479,13 @@ void DrawObjectOutline(QPainter* canvas, std::uint32_t id) {
         if (!project(engineOf(p.latitude(), p.longitude()), screen)) continue;
         buffer.push_back(screen);
         if (buffer.size() == kBuffer + 1) {
-            c.drawPolyline(buffer.data(), static_cast<int>(buffer.size()));
+            strokePolyline(c, buffer.data(), static_cast<int>(buffer.size()));
             const QPoint last = buffer.back();
             buffer.clear();
             buffer.push_back(last);
         }
     }
-    if (buffer.size() > 1) c.drawPolyline(buffer.data(), static_cast<int>(buffer.size()));
+    if (buffer.size() > 1) strokePolyline(c, buffer.data(), static_cast<int>(buffer.size()));
     c.restore();
 }
 

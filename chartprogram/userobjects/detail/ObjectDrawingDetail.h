@@ -11,6 +11,8 @@
 #include <QtCore/QPoint>
 #include <QtGui/QColor>
 
+class QPainter;
+
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +55,9 @@ bool project(GeoPoint p, QPoint& out);
 bool rewriteObject(const UserObjectRecord& record);
 [[nodiscard]] bool hasInfoText(std::uint32_t owner);
 void gatherInfoOwners();
+// A polyline drawn as its separate segments, those of no length left out: a wide pen strokes segments many
+// times faster than a joined polyline, and the joins of a 2 or 3 pixel line do not show.
+void strokePolyline(QPainter& canvas, const QPoint* points, int count);
 // The points of an owner in key order (all of them).
 [[nodiscard]] std::vector<UserPointRecord> pointsOf(std::uint32_t owner);
 
