@@ -369,6 +369,10 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     const int index = n - 1;
     if (index >= 0 && index < kMaxRouteWaypoints && !route.wp[std::size_t(index)].remark.empty()) text += " (!)";
     const bool primary = EditedRoute() == &Route1();
+    // Its own font: the route is labelled in more than one pass of the chart layer, over the same places.
+    QFont font = c.font();
+    font.setPixelSize(std::max(1, static_cast<int>(S.textScale * 15)));
+    font.setBold(true);
     const std::uint32_t labelColour = primary ? S.colours.primaryRoute : S.colours.secondaryRoute;
     const std::uint32_t circleColour = primary && highlighted ? S.colours.highlight : labelColour;
     c.save();
@@ -381,6 +385,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     }
     c.drawEllipse(x - 2, y + 4, 16, 16);
     c.setPen(QPen(colourOf(labelColour), 3));
+    c.setFont(font);
     drawLabelText(c, x + 11, y - 15, text);
     c.restore();
 }
