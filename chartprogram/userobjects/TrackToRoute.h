@@ -45,7 +45,6 @@ struct PolylineReduction {
 };
 [[nodiscard]] PolylineReduction& polylineReduction();
 
-
 // Converts the track in the selected object record into a new route (see above). False, and nothing
 // stored, when the track yields fewer than two points.
 bool SimplifyObjectPoints();
