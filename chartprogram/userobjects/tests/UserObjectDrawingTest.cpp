@@ -222,6 +222,26 @@ TEST_F(UserObjectDrawingTest, LabelsTellAnInfoTextByTheMark) {
     EXPECT_EQ(ObjectLabelText(stored(kObjectLineOrArea, 53)), "");
 }
 
+// The outline of a line longer than the 500-point buffer is drawn in chunks, joined, to its last point.
+TEST_F(UserObjectDrawingTest, TheOutlineOfALongLineReachesItsEnd) {
+    ASSERT_EQ(addObject(kObjectLineOrArea, 55, units(60.0), units(4.9), 1), 0);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 1200; ++i) points.emplace_back(60.0, 4.9 + 0.0002 * i);
+    isam::IsamBeginTransaction();
+    addPoints(55, points);
+    isam::IsamCommitTransaction();
+    {
+        QPainter painter(&image);
+        DrawObjectOutline(&painter, 55);
+    }
+    const QRgb highlight = detail::colourOf(objectDrawingState().colours.highlight).rgb();
+    for (const int i : {0, 499, 500, 1000, 1198}) {
+        const QPoint s = screenOf(60.0, 4.9 + 0.0002 * i + 0.0001);
+        EXPECT_EQ(image.pixel(s), highlight) << "between points " << i << " and " << i + 1;
+    }
+    EXPECT_EQ(image.pixel(screenOf(60.0, 4.9 + 0.0002 * 1199 + 0.003)), QColor(Qt::white).rgb()) << "nothing beyond the last point";
+}
+
 // ---- picks ------------------------------------------------------------------------------------------------
 
 TEST_F(UserObjectDrawingTest, ATrackPointTenPixelsAwayIsPickedElevenNot) {
