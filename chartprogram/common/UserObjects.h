@@ -19,13 +19,25 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjectRecords.h"
+#include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QPainter;
+
 namespace orveld {
+
+// A ship's look-ahead legs for the crossing test: from `start` to `end0` and, for the own ship, also to
+// `end1` and `end2` (engine units).
+struct ShipLegs {
+    GeoPoint start;
+    GeoPoint end0;
+    GeoPoint end1;
+    GeoPoint end2;
+};
 
 // The tagged fields at the head of an object's info text.
 struct ObjectInfoTags {
@@ -104,6 +116,25 @@ public:
     // The no-draw drawing walk of a buffer whose `reload` is set: loads its route `id`; the number of
     // point records read.
     virtual int LoadStoredRoute(R_typ& route) { return 0; }
+
+    // ---- stored objects on the chart: drawing, picking, crossings ------------------------------------
+    // Codes: kind k (1 track, 2 route, 3 line or area, 5 symbol, 6 to 10 shapes) drawn; 100 + k as the
+    // chart layer draws them (labels, filters, track counts); 200 + k, 300 + k, 400 + k the picks (for
+    // editing, for deletion, for selection; the results are in the object pick state); 502 a route in a
+    // route buffer; 0 the position list's listing. A null canvas draws nothing (picks and loads).
+    // The chart layer's walk over every stored object (the display filters computed first).
+    virtual void DrawStoredObjects(QPainter* canvas) {}
+    virtual void DrawUserObjectList(QPainter* canvas, int code) {}
+    virtual void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {}
+    virtual void DrawEditedRoute(QPainter* canvas) {}
+    virtual void DrawObjectOutline(QPainter* canvas, std::uint32_t id) {}
+    // The pick results are reset for a click at the screen point (before a pick).
+    virtual void ResetPickResults(int x, int y) {}
+    // A critical point or waypoint of EditedRoute within 9 pixels of the screen point (its index in
+    // SelectedPointIndex).
+    virtual bool HitTestRouteWaypoint(int x, int y) { return false; }
+    // 1 when a leg crosses a stored danger line, circle or rectangle, else 0.
+    virtual int CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) { return 0; }
 
     // ---- route files and object sentences -----------------------------------------------------------
     // 1 Route1, 2 Route2 (to the program folder in the path buffer), 3 EditedRoute (to the path buffer).

@@ -92,6 +92,10 @@ void ChartPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     // S-52 "no data" grey until the view has a picture.
     if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
+    if (onPaintOverlay) {
+        p.resetTransform();
+        onPaintOverlay(p);
+    }
     if (m_framed) {
         p.resetTransform();
         p.setPen(QPen(QColor(60, 70, 75), 2));

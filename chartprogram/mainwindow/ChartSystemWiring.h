@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace orveld::os {
 class IniFile;
 }
@@ -53,6 +55,8 @@ public:
     // The main window's handling of the wheel and of keys; the events are accepted when set.
     std::function<void(QWheelEvent*)> onWheel;
     std::function<void(QKeyEvent*)> onKey;
+    // Draws over the view's picture (the chart layer of the mariner's objects), window coordinates.
+    std::function<void(QPainter&)> onPaintOverlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
@@ -253,7 +254,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_userData = std::make_unique<UserDataWiring>(*this);
     m_userData->install();
+    m_objectLayer = std::make_unique<ObjectLayerWiring>(*this);
+    m_objectLayer->buildMenu(*menuBar());
+    mapPanel->onPaintOverlay = [this](QPainter& painter) { m_objectLayer->paintChartLayer(painter, m_map.get()); };
     m_targets = std::make_unique<Targets>(m_links.get());
+    // The AIS vessel watch tests a target's leg against the mariner's danger lines and areas.
+    m_targets->env.view.crossesWatchArea = [](GeoPoint from, GeoPoint to) {
+        return userObjects().CrossesUserLinesOrAreas(ShipLegs{from, to, to, to}, false) == 1;
+    };
     m_targets->env.aisInfo = m_userObjects->aisInfo();
     m_userData->setTargetStore(&m_targets->store, &m_targets->env);
     {
@@ -864,7 +872,7 @@ void TForm1::finishStartup() {
 void TForm1::iTimers1Timer1() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
-        m_userData->fastTick();
+        m_objectLayer->fastTick();
         portTable().PollAll();
         if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
@@ -914,6 +922,7 @@ void TForm1::superviseOnce() {
     presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
+    m_objectLayer->supervisionTick(m_alarms.get());
     m_userData->supervisionTick(startupComplete());
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();

@@ -49,6 +49,7 @@ class OutputWiring;
 class UserDataWiring;
 class UserObjectsWiring;
 class TargetWindowsWiring;
+class ObjectLayerWiring;
 enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
@@ -137,6 +138,9 @@ public:
     void setReplayWindow(QWidget* window) { m_replayDlg = window; }
     [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
     void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
+    [[nodiscard]] QWidget* fileEditWindow() const { return m_fileEdit; }
+    // The mariner's objects on the chart: the chart layer, the object windows' host and their menu.
+    [[nodiscard]] ObjectLayerWiring* objectLayer() const { return m_objectLayer.get(); }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
@@ -279,6 +283,7 @@ private:
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<RouteEditingWiring> m_routeEditing;
+    std::unique_ptr<ObjectLayerWiring> m_objectLayer;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

@@ -14,6 +14,8 @@
 #include "chartprogram/userobjects/QueryDlgModel.h"
 #include "chartprogram/userobjects/SarDlgModel.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/UserObjectDrawing.h"
 
 namespace orveld {
 namespace {
@@ -149,6 +151,19 @@ void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrac
 void UserObjectsService::UpdateLeg(int slot) { wpDlgModel().UpdateLeg(slot); }
 
 bool UserObjectsService::GetEtaWindow(double& first, double& last) { return routeTiming().GetEtaWindow(first, last); }
+
+void UserObjectsService::DrawStoredObjects(QPainter* canvas) { orveld::DrawStoredObjects(canvas); }
+void UserObjectsService::DrawUserObjectList(QPainter* canvas, int code) { orveld::DrawUserObjectList(canvas, code); }
+void UserObjectsService::DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
+    orveld::DrawUserObject(canvas, code, noDraw, id);
+}
+void UserObjectsService::DrawEditedRoute(QPainter* canvas) { orveld::DrawEditedRoute(canvas); }
+void UserObjectsService::DrawObjectOutline(QPainter* canvas, std::uint32_t id) { orveld::DrawObjectOutline(canvas, id); }
+void UserObjectsService::ResetPickResults(int x, int y) { orveld::ResetPickResults(x, y); }
+bool UserObjectsService::HitTestRouteWaypoint(int x, int y) { return orveld::HitTestRouteWaypoint(x, y); }
+int UserObjectsService::CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) {
+    return orveld::CrossesUserLinesOrAreas(legs, allLegs);
+}
 
 int UserObjectsService::LoadStoredRoute(R_typ& route) { return orveld::LoadStoredRoute(route); }
 

@@ -1,6 +1,7 @@
 // The user-object subsystem behind the interface the main window and the chart window call
 // (UserObjects.h): the object database's records and services, track recording, track-to-route
-// conversion, the route model's leg and ETA window, route loading, route files, backup and transfer,
+// conversion, the route model's leg and ETA window, the drawing and picking of stored objects on the
+// chart, route loading, route files, backup and transfer,
 // logs and replay. The main window owns one and installs it with
 // setUserObjects().
 //
@@ -50,6 +51,15 @@ public:
 
     void UpdateLeg(int slot) override;
     bool GetEtaWindow(double& first, double& last) override;
+
+    void DrawStoredObjects(QPainter* canvas) override;
+    void DrawUserObjectList(QPainter* canvas, int code) override;
+    void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) override;
+    void DrawEditedRoute(QPainter* canvas) override;
+    void DrawObjectOutline(QPainter* canvas, std::uint32_t id) override;
+    void ResetPickResults(int x, int y) override;
+    bool HitTestRouteWaypoint(int x, int y) override;
+    int CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) override;
 
     int LoadStoredRoute(R_typ& route) override;
     bool WriteRouteSentences(int which) override;
