@@ -30,6 +30,17 @@ std::int32_t defaultPixelsPerMetre(std::int32_t screenWidth)
 
 MapView* MainChartView() { return mainChartViewSlot(); }
 
+std::optional<GeoPoint> MainChartCentre()
+{
+    const MapView* view = MainChartView();
+    if (view == nullptr) return std::nullopt;
+    double scale = 0, rotation = 0;
+    std::int32_t lon = 0, lat = 0;
+    std::uint32_t dataScale = 0;
+    view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
+    return GeoPoint{lon, lat};
+}
+
 QSize MapView::ScreenSize() const
 {
     const std::int32_t w = screenWidthCache, h = screenHeightCache;

@@ -58,6 +58,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,8 @@ struct OwnShipSnapshot {
 // The main chart view (id 27): set by the main window when it creates its views, null before and after.
 [[nodiscard]] MapView* MainChartView();
 void SetMainChartView(MapView* view);
+// The centre of the main chart view; nullopt without one.
+[[nodiscard]] std::optional<GeoPoint> MainChartCentre();
 
 class MapView : public chartengine::TGeoProjectionInit, public chartengine::IGeoDatabaseQueryFilter {
 public:

@@ -194,15 +194,7 @@ void RouteEditingWiring::MoveCursor(int x, int y) { QCursor::setPos(x, y); }
 
 bool RouteEditingWiring::ChartAvailable() const { return MainChartView() != nullptr; }
 
-GeoPoint RouteEditingWiring::ChartCentre() const {
-    const MapView* view = MainChartView();
-    if (view == nullptr) return {};
-    double scale = 0, rotation = 0;
-    std::int32_t lon = 0, lat = 0;
-    std::uint32_t dataScale = 0;
-    view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
-    return {lon, lat};
-}
+GeoPoint RouteEditingWiring::ChartCentre() const { return MainChartCentre().value_or(GeoPoint{}); }
 
 bool RouteEditingWiring::SetChartCentre(GeoPoint centre) {
     MapView* view = MainChartView();

@@ -270,15 +270,7 @@ void TargetWindowsWiring::ReportOperatorActivity() { orveld::ReportOperatorActiv
 
 bool TargetWindowsWiring::MainViewExists() const { return MainChartView() != nullptr; }
 
-GeoPoint TargetWindowsWiring::MainViewCenter() const {
-    MapView* view = MainChartView();
-    if (view == nullptr) return m_env.view.ownPosition;
-    double scale = 0, rotation = 0;
-    std::int32_t lon = 0, lat = 0;
-    std::uint32_t dataScale = 0;
-    view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
-    return GeoPoint{lon, lat};
-}
+GeoPoint TargetWindowsWiring::MainViewCenter() const { return MainChartCentre().value_or(m_env.view.ownPosition); }
 
 bool TargetWindowsWiring::IsGeoPointVisible(GeoPoint point) const {
     MapView* view = MainChartView();

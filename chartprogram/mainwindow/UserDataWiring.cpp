@@ -117,15 +117,7 @@ void UserDataWiring::ReleaseReplayButton() {
     }
 }
 
-GeoPoint UserDataWiring::ChartCentre() const {
-    const MapView* view = MainChartView();
-    if (view == nullptr) return {};
-    double scale = 0, rotation = 0;
-    std::int32_t lon = 0, lat = 0;
-    std::uint32_t dataScale = 0;
-    view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
-    return {lon, lat};
-}
+GeoPoint UserDataWiring::ChartCentre() const { return MainChartCentre().value_or(GeoPoint{}); }
 
 bool UserDataWiring::ChartInfoAt(GeoPoint position) const {
     const MapView* view = MainChartView();

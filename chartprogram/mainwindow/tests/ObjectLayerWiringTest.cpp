@@ -20,6 +20,7 @@
 #include "testing/FakeClock.h"
 #include "testing/TempProgramFolder.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 
 #include <QtGui/QAction>
 #include <gtest/gtest.h>
@@ -53,47 +54,13 @@ TEST(LookAheadLegs, AheadAndToEitherSideAtTheSpeed) {
     EXPECT_EQ(stopped.end0, own) << "a stationary ship has no legs";
 }
 
-class ObjectLayerWiringTest : public ::testing::Test {
+class ObjectLayerWiringTest : public ProgramWindowsTest {
 protected:
-    void SetUp() override {
-        m_cwd = std::filesystem::current_path();
-        resetProgramState();
-        resetUserDataStateForTesting();
-        resetObjectPickStateForTesting();
-        resetObjectSelectionForTesting();
-        targetTable().InitSlots();
-        installTestCharts();
-        serial::clearDevicePaths();
-        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
-        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
-        home.writeFile("Mirrow.ini", kConfiguredShip);
-        FormRegistry forms;
-        RegisterProgramForms(forms);
-        for (std::string_view name : forms.creationOrder()) windows[std::string(name)] = forms.factory(name)();
-        form = static_cast<TForm1*>(windows["TForm1"].get());
-    }
-    void TearDown() override {
-        os::setMessageBoxHandler(nullptr);
-        for (auto& [name, w] : windows)
-            if (name != "TForm1") w.reset();
-        windows.clear();
-        serial::clearDevicePaths();
-        DestroySplash();
-        resetProgramState();
-        resetUserDataStateForTesting();
+    void resetSubsystemState() override {
         resetObjectPickStateForTesting();
         resetObjectSelectionForTesting();
         resetObjectDrawingStateForTesting();
-        std::filesystem::current_path(m_cwd);
     }
-
-    testing::TempProgramFolder home;
-    testing::FakeClock clock{os::SystemTime{2026, 1, 5, 2, 10, 0, 0, 0}};
-    std::map<std::string, std::unique_ptr<QWidget>> windows;
-    TForm1* form = nullptr;
-
-private:
-    std::filesystem::path m_cwd;
 };
 
 TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {

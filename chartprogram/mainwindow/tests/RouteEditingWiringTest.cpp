@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/Splash.h"
@@ -63,52 +64,14 @@ namespace {
 
 using namespace mainwindowtest;
 
-class RouteEditingWiringTest : public ::testing::Test {
+class RouteEditingWiringTest : public ProgramWindowsTest {
 protected:
-    void SetUp() override {
-        m_cwd = std::filesystem::current_path();
-        resetProgramState();
-        resetUserDataStateForTesting();
+    void resetSubsystemState() override {
         resetReplayForTesting();
-        resetRouteEditingModels();
         resetImportedObjectsForTesting();
         resetUserDataBackupForTesting();
-        targetTable().InitSlots();
-        installTestCharts();
-        serial::clearDevicePaths();
-        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
-        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return os::MessageResult::Ok;
-        });
-        home.writeFile("Mirrow.ini", kConfiguredShip);
-        FormRegistry forms;
-        RegisterProgramForms(forms);
-        for (std::string_view name : forms.creationOrder()) windows[std::string(name)] = forms.factory(name)();
-        form = static_cast<TForm1*>(windows["TForm1"].get());
-    }
-    void TearDown() override {
-        os::setMessageBoxHandler(nullptr);
-        for (auto& [name, w] : windows)
-            if (name != "TForm1") w.reset();
-        windows.clear();
-        serial::clearDevicePaths();
-        DestroySplash();
-        resetProgramState();
-        resetUserDataStateForTesting();
-        resetReplayForTesting();
         resetRouteEditingModels();
-        std::filesystem::current_path(m_cwd);
     }
-
-    testing::TempProgramFolder home;
-    testing::FakeClock clock{os::SystemTime{2026, 1, 5, 2, 10, 0, 0, 0}};
-    std::vector<os::MessageBoxRequest> boxes;
-    std::map<std::string, std::unique_ptr<QWidget>> windows;
-    TForm1* form = nullptr;
-
-private:
-    std::filesystem::path m_cwd;
 };
 
 TEST_F(RouteEditingWiringTest, WindowsAreCreatedAndShownFromTheRouteMenu) {
