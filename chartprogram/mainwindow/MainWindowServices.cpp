@@ -43,10 +43,10 @@ bool MainWindowServices::startupComplete() const { return m_form.startupComplete
 void MainWindowServices::destroySplash() { DestroySplash(); }
 
 void MainWindowServices::stopAllTimers() {
-    for (int n = 1; n <= MainTimers::kCount; ++n) m_form.iTimers1->setEnabled(n, false);
+    m_form.StopAllTimers();
 }
 
-void MainWindowServices::exitAfterFatalMessage() { m_form.ExitExecute(/*withConfirmation=*/false); }
+void MainWindowServices::exitAfterFatalMessage() { m_form.ExitExecute(nullptr); }
 
 void MainWindowServices::showSplashInfo(const std::string& text) { SplashShowInfo(text); }
 

@@ -78,7 +78,7 @@ TEST(TargetAgeing, SleepingOrOutOfLostRangeIsReleasedWhenLost) {
     }
 }
 
-TEST(TargetAgeing, LostAisTargetRaisesTheNoticeAndAlarmOnce) {
+TEST(TargetAgeing, LostAisTargetRaisesTheNoticeOnceAndTheAlarmOnEveryTick) {
     AgeingWorld w;
     w.env.settings.ais_lost_alarm = true;
     int notices = 0;
@@ -90,7 +90,12 @@ TEST(TargetAgeing, LostAisTargetRaisesTheNoticeAndAlarmOnce) {
     w.ageing.Tick();
     EXPECT_EQ(t.state, 'L');
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(std::count(w.alerts.calls.begin(), w.alerts.calls.end(), AlertCall{true, 3007, 281, "GONE"}), 1);
+    EXPECT_EQ(std::count(w.alerts.calls.begin(), w.alerts.calls.end(), AlertCall{true, 3007, 281, "Lost near Ais: GONE"}), 2);
+    // "Standby Mode": no lost-target alert.
+    w.alerts.calls.clear();
+    w.env.view.alarmsOff = true;
+    w.ageing.Tick();
+    EXPECT_TRUE(w.alerts.calls.empty());
 }
 
 TEST(TargetAgeing, TrackKeepsAtMost119Points) {
