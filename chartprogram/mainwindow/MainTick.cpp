@@ -124,6 +124,8 @@ void MainTick::Tick() {
     if (f.RemoteImageCountdown > 0 && w.ColourScheme != f.RemoteColourScheme) f.ViewAreaChanged = false;
     // 8. The chart rotation takes the pending rotation and own-ship following may re-centre again.
     if (w.SystemReady && take(f.ViewAreaChanged)) {
+        // The main view has drawn: a chart change is no longer waiting for its picture.
+        w.supervision.ChartChangeSeconds = -1;
         w.ChartRotation = w.own.PendingRotation;
         w.own.Recentring = false;
         if (w.PositionValid && m_hooks.GeoToScreenPoint) {
@@ -143,6 +145,7 @@ void MainTick::Tick() {
     }
     // 9.
     if (w.SystemReady && take(f.ChartRepaintRequest)) {
+        w.supervision.ChartChangeSeconds = -1;
         call(m_hooks.RefreshChartView);
         call(m_hooks.RefreshDisplay, true);
         call(m_hooks.RepaintMapBox);

@@ -220,6 +220,7 @@ void Supervision::OverviewFollowing() {
         call(m_hooks.DrawOverviewFrame);
         return;
     }
+    if (m_hooks.OverviewGeoToScreen) (void)m_hooks.OverviewGeoToScreen(w.own.OwnShipPos, &w.OverviewShipPoint);
     const double c = s.speedInUse > 1.0 ? s.courseInUse : w.own.OwnCourse;
     double d = std::fabs(w.supervision.OverviewRotation - c);
     if (d > 180) d = 360 - d;

@@ -64,6 +64,8 @@ struct SupervisionHooks {
     // 18. Draws the overview frame; re-centres the overview on a box point and turns it (degrees).
     std::function<void()> DrawOverviewFrame;
     std::function<void(PixelPoint, int)> RecentreOverview;
+    // Own ship's point in the overview box (MapView::GeoToScreenPoint on g_mini); false when unknown.
+    std::function<bool(GeoPoint, PixelPoint*)> OverviewGeoToScreen;
     // 19. Closes one update bracket of g_map and of g_mini (without a forced redraw).
     std::function<void()> ReleaseViewBrackets;
     // 20. The planning station's route-send countdown (while its window is found).

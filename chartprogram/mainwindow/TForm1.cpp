@@ -894,6 +894,12 @@ void TForm1::iTimers1Timer1() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
         m_mainTick->Tick();
+        MainWindowState& w = mainWindowState();
+        if (w.ChartPlacementPending && w.PositionValid) {
+            // No position at start-up: the first fix places the chart at its best scale around own ship.
+            w.ChartPlacementPending = false;
+            PlaceChartAt(*this, w.own.OwnShipPos);
+        }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         m_targets->env.view.ownPositionSeen = mainWindowState().PositionValid;
         m_targets->env.view.ownPosition = mainWindowState().own.OwnShipPos;

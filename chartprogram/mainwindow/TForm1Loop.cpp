@@ -219,6 +219,12 @@ void TForm1LoopAccess::build(TForm1& f) {
         (void)mini->SetRotation(rotation);
         mini->EndUpdate(true);
     };
+    s.OverviewGeoToScreen = [&f](GeoPoint g, PixelPoint* out) {
+        QPoint p;
+        if (!f.g_mini() || !f.g_mini()->GeoToScreenPoint(g, &p)) return false;
+        *out = PixelPoint{p.x(), p.y()};
+        return true;
+    };
     s.ReleaseViewBrackets = [&f] {
         if (f.g_map()) f.g_map()->EndUpdate(false);
         if (f.g_mini()) f.g_mini()->EndUpdate(false);

@@ -8,9 +8,11 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/chartview/MapView.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
@@ -19,6 +21,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace orveld {
 
@@ -121,6 +125,24 @@ void TForm1::buildToolBars() {
     mapPanel->onKey = [this](QKeyEvent* e) {
         if (ChartArrowKey(e->key())) e->accept();
         else e->ignore();
+    };
+    // Own ship until the overlay composition draws it: two rings, the heading line and the course line.
+    mapPanel->paintOverlay = [](QPainter& p) {
+        const MainWindowState& w = mainWindowState();
+        if (!w.PositionValid) return;
+        const QPointF c(w.own.OwnShipScreenPoint.x, w.own.OwnShipScreenPoint.y);
+        const auto ahead = [&](double degrees, double length) {
+            const double a = (degrees - w.ChartRotation) * M_PI / 180.0;
+            return c + QPointF(std::sin(a) * length, -std::cos(a) * length);
+        };
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0), 2));
+        p.drawEllipse(c, 10, 10);
+        p.drawEllipse(c, 5, 5);
+        p.drawLine(ahead(w.own.OwnCourse, 10), ahead(w.own.OwnCourse, 60));
+        p.setPen(QPen(QColor(230, 100, 0), 2, Qt::DashLine));
+        p.drawLine(ahead(ownShipState().courseInUse, 10), ahead(ownShipState().courseInUse, 10 + 8 * ownShipState().speedInUse));
     };
     mapPanel->onResize = [this](QSize size) {
         MainWindowState& w = mainWindowState();
