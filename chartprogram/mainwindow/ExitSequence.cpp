@@ -58,9 +58,10 @@ void ExitSequence::Execute(bool fromButton) {
     w.ShutdownInProgress = true;
     call(m_hooks.StopTimers);
     call(m_hooks.SaveNavtexMessages);
-    // Ports and databases close before the program (or the computer) ends.
-    call(m_hooks.ShutdownSystem);
+    // The output threads get their time to send; then ports and databases close before the program (or
+    // the computer) ends.
     call(m_hooks.Wait, kEndWaitMs);
+    call(m_hooks.ShutdownSystem);
     if (switchOff) m_switchedOff = m_hooks.PowerOff && m_hooks.PowerOff();
     else call(m_hooks.CloseStartPrograms);
     call(m_hooks.Quit);

@@ -632,7 +632,9 @@ void TForm1::InitSessionState() {
     // 2, 3.
     w.TrackControlWarningTimes = TrackControlWarningTimes(s.get(F::tc_warning), s.get(F::tc_ap_type));
     w.ConsoleKeyboardPresent = s.sensorSlot(28).port != 0;
-    // 5 (before the controls take the values, so that they show the corrected ones).
+    // 4: udDraught takes draught_max as the draught; 5: the corrections, before the other controls take
+    // their values, so that they show the corrected ones.
+    s.set(F::draught, static_cast<std::int32_t>(s.get(F::draught_max)));
     std::optional<int> bias;
     if (os::allowSystemChanges()) bias = os::clock().biasMinutes();
     CorrectSessionSettings(s, bias);
@@ -645,7 +647,6 @@ void TForm1::InitSessionState() {
     w.CurvedVectorActive = s.get(F::curved_vector);
     w.BoatOff = s.get(F::boat_off);
     w.BoatSens = s.get(F::boat_sens);
-    s.set(F::draught, static_cast<std::int32_t>(s.get(F::draught_max)));
     ckWorldCheck->setChecked(s.get(F::ag_world));
     w.SafetyIndex = SafetyIndexOf(s.get(F::safety));
     if (applyStoredSettings) applyStoredSettings();

@@ -69,7 +69,7 @@ TEST_F(ExitSequenceTest, ExitButtonWithBothAnswersYesSwitchesTheComputerOff) {
     const std::vector<std::string> expected = {
         "pointer", "ask:Exit Orveld?", "pointer", "ask:Do you really want to switch off Orveld computer ?",
         "save(1)", "monitor", "backlight", "camera", "weather", "A02", "heartbeat 0", "track", "sockets", "timers",
-        "navtex", "shutdown system", "wait 500", "power off", "quit"};
+        "navtex", "wait 500", "shutdown system", "power off", "quit"};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(exit.switchedOff());
     EXPECT_TRUE(mainWindowState().ShutdownInProgress);
@@ -95,7 +95,7 @@ TEST_F(ExitSequenceTest, TheProgramsOwnCallsEndTheProgramWithoutQuestionsAndNeve
     exit.Execute(false);
     const std::vector<std::string> expected = {"save(1)", "monitor", "backlight", "camera", "route", "wait 500",
                                                "weather", "A02", "heartbeat 0", "track", "sockets", "timers",
-                                               "navtex", "shutdown system", "wait 500", "start programs", "quit"};
+                                               "navtex", "wait 500", "shutdown system", "start programs", "quit"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(exit.switchedOff());
     // A second call during the exit is ignored.
