@@ -43,6 +43,7 @@ struct AgeingWorld : World {
 TEST(TargetAgeing, LostAndExpiredLimitsByKind) {
     const struct { const char* what; std::int8_t kind; float speed; std::uint8_t status; int lostAge, expiredAge; } cases[] = {
         {"AIS at anchor", kTargetAisVessel, 0.0f, 1, 421, 601},
+        {"AIS at anchor making 3.1 kn", kTargetAisVessel, 3.1f, 1, 121, 181},
         {"AIS under way", kTargetAisVessel, 12.0f, 0, 121, 181},
         {"radar", kTargetRadar, 10.0f, 0, 61, 91},
         {"AIS station", kTargetAisStation, 0.0f, 10, 4501, 5401},
