@@ -2,10 +2,12 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
+#include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/Splash.h"
@@ -42,6 +44,8 @@ bool TablePorts::SetDtr(int index, bool on) {
 bool TablePorts::SetBreak(int index, bool on) {
     return withPort(index, [on](serial::SerialPort& p) { return p.setBreak(on); });
 }
+
+bool MainWindowLinks::ReplayMode() const { return userDataState().replay.replayMode; }
 
 void MainWindowLinks::install() {
     SensorLinks& links = sensorLinks();
@@ -143,5 +147,7 @@ int MainWindowLinks::SensorTimeout(int slot) const {
     if (slot < 0 || slot >= kSensorTimeoutSlots) return -1;
     return sensorTimeouts().value(slot);
 }
+
+std::string MainWindowLinks::ObjectClassDescription(int classCode) const { return ObjectClassDescriptionText(classCode); }
 
 }  // namespace orveld

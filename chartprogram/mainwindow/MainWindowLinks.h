@@ -64,6 +64,8 @@ public:
 
     // SensorMainWindow
     bool StartupComplete() const override;
+    // A recorded situation is being replayed (the "Replay situation" button is down).
+    bool ReplayMode() const override;
     bool PositionSeen() const override;
     void NewOwnShipFix() override;
     void RequestDisplayUpdate() override;
@@ -90,6 +92,8 @@ public:
     // AlarmHost: the data-age countdowns of the sensor supervision.
     void RestartSensorTimeout(int slot, int seconds) override;
     int SensorTimeout(int slot) const override;
+    // AlarmHost: the English description of an object class (the dangerous objects' alert texts).
+    std::string ObjectClassDescription(int classCode) const override;
 
 private:
     TForm1& m_form;

@@ -13,11 +13,13 @@
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
@@ -26,7 +28,16 @@
 #include "chartprogram/mainwindow/SymbolBitmap.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/userobjects/ReportEditor.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
@@ -69,13 +80,17 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -171,14 +186,53 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
     m_settingsStatus->hide();
     statusBar()->addPermanentWidget(m_settingsStatus);
+    m_radar = std::make_unique<RadarWiring>(statusBar(), this);
+    statusBar()->addWidget(m_radar->MessagePanel());
+    m_radar->serviceMode = [] { return mainWindowState().ServiceMode; };
+    m_radar->mainWindowHeight = [this] { return height(); };
+    m_radar->ownShip = [] {
+        RadarWiring::OwnShip own;
+        const OwnShipState& s = ownShipState();
+        const MainWindowState& w = mainWindowState();
+        own.known = w.PositionValid;
+        own.lon = w.own.OwnShipPos.x;
+        own.lat = w.own.OwnShipPos.y;
+        own.headingDeg = s.heading;
+        own.courseDeg = s.courseInUse;
+        own.speedKnots = s.speedInUse;
+        return own;
+    };
+    m_radar->targets = &targetTable();
 
     m_services = std::make_unique<MainWindowServices>(*this);
     m_services->install();
     m_links = std::make_unique<MainWindowLinks>(*this);
     m_links->install();
+    m_presentation = std::make_unique<MainWindowPresentation>(*this);
+    setPresentationHost(m_presentation.get());
+    InstallObjectClassDescriptions();
     m_userObjects = std::make_unique<UserObjectsWiring>();
+    m_userData = std::make_unique<UserDataWiring>(*this);
+    m_userData->install();
     m_targets = std::make_unique<Targets>(m_links.get());
     m_targets->env.aisInfo = m_userObjects->aisInfo();
+    m_userData->setTargetStore(&m_targets->store, &m_targets->env);
+    {
+        // The log date starts as today (ship's time); the day logs read its replay file.
+        userDataState().page.logDate = std::floor(ShipNow());
+    }
+    m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
+    // The target buttons of the tool bars (and their twins) are the target windows' actions; their own
+    // bar is not needed beside the window's tool bars.
+    m_targetWindows->ToolBar1->hide();
+    const std::pair<const char*, QAction*> targetButtons[] = {
+        {"AisBtn", m_targetWindows->AisBtn}, {"Arpa1Btn", m_targetWindows->Arpa1Btn}, {"Arpa2Btn", m_targetWindows->Arpa2Btn}};
+    for (const auto& [name, action] : targetButtons)
+        for (const std::string& b : {std::string(name), std::string(name) + "2"})
+            if (QToolButton* t = toolButton(b)) {
+                t->setDefaultAction(action);
+                t->installEventFilter(this);
+            }
     // The ageing's chart-box test and lost-target range come from this window.
     m_targets->env.view.insideChartWindow = [this](ScreenPoint p) {
         return p.x >= 0 && p.y >= 0 && p.x < MapPanel->width() && p.y < MapPanel->height();
@@ -237,7 +291,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     hooks.showInfo = [](std::string_view text) { SplashShowInfo(text); };
     hooks.finishStartup = [this] { finishStartup(); };
     hooks.supervise = [this] {
-        if (!mainWindowState().ShutdownInProgress) m_supervision->Tick();
+        if (mainWindowState().ShutdownInProgress) return;
+        m_supervision->Tick();
+        m_targetWindows->supervisionTick();
+        presentationTick();
+        m_userData->supervisionTick(startupComplete());
+        if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
         RefreshSettingsStatus();
         refreshPanels();
     };
@@ -272,8 +331,11 @@ TForm1::~TForm1() {
     StopDangerSearch(*this);
     DestroySplash();
     PanelTextLines.clear();
-    // 9 to 14: the views are taken down under the manager lock.
+    // 9 to 14: the views are taken down under the manager lock. The radar overlay's threads use the main
+    // chart view: they end before the views are taken apart, the manager goes after them (step 11).
+    if (m_radar) m_radar->EndThreads();
     shutdownCharts();
+    if (m_radar) m_radar->Destroy();
     // 15.
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
@@ -292,9 +354,12 @@ TForm1::~TForm1() {
         ShutdownSystem();
     }
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
+    m_userData->uninstall();
     m_links->uninstall();
     m_services->uninstall();
+    if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
 void TForm1::shutdownCharts() {
@@ -350,6 +415,165 @@ void TForm1::buildMenu() {
         actColourScheme[static_cast<std::size_t>(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] { ViewColourScheme(i); });
     }
+    buildPresentationMenu(view);
+    view->addSeparator();
+    RadarBtn = view->addAction(QStringLiteral("Radar overlay"));
+    RadarBtn->setObjectName("RadarBtn");
+    RadarBtn->setCheckable(true);
+    connect(RadarBtn, &QAction::triggered, this, [this](bool down) { RadarBtn->setChecked(RadarExecute(down)); });
+    actRadarCorrection = view->addAction(QStringLiteral("Radar overlay correction"));
+    actRadarCorrection->setObjectName("actRadarCorrection");
+    connect(actRadarCorrection, &QAction::triggered, this, [this] {
+        if (m_radar) m_radar->ShowCorrectionDialog();
+    });
+
+    QMenu* route = menuBar()->addMenu(QStringLiteral("&Route"));
+    btnRtPrint = route->addAction(QStringLiteral("Print route"));
+    btnRtPrint->setObjectName("btnRtPrint");
+    btnRtPrint->setCheckable(true);
+    connect(btnRtPrint, &QAction::triggered, this, [this] { reportButtonClick(ReportKind::RouteListing, btnRtPrint); });
+    btnRtUndo = route->addAction(QStringLiteral("Undo route operation"));
+    btnRtUndo->setObjectName("btnRtUndo");
+    connect(btnRtUndo, &QAction::triggered, this, [this] { btnRtUndoClick(); });
+
+    QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
+    struct LogButton {
+        const char* caption;
+        const char* name;
+        ReportKind kind;
+    } const logs[] = {{"20 min.", "btnLog20", ReportKind::Log20Min},
+                      {"Noon", "btnLogNoon", ReportKind::LogNoon},
+                      {"Details", "btnLogDetail", ReportKind::LogDetails},
+                      {"12 hr ENC", "btnLogEnc", ReportKind::EncLog}};
+    for (const LogButton& b : logs) {
+        QAction* a = log->addAction(QString::fromLatin1(b.caption));
+        a->setObjectName(b.name);
+        a->setCheckable(true);
+        const ReportKind kind = b.kind;
+        connect(a, &QAction::triggered, this, [this, kind, a] { reportButtonClick(kind, a); });
+    }
+    log->addSeparator();
+    btnReplay = log->addAction(QStringLiteral("Replay situation"));
+    btnReplay->setObjectName("btnReplay");
+    btnReplay->setCheckable(true);
+    connect(btnReplay, &QAction::triggered, this, [this](bool down) { btnReplayClick(down); });
+
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    QAction* out = data->addAction(QStringLiteral("Copy OUT to file"));
+    out->setObjectName("btnDataOut");
+    connect(out, &QAction::triggered, this, [this] { btnDataExecuteClick(0); });
+    QAction* in = data->addAction(QStringLiteral("Copy IN from file"));
+    in->setObjectName("btnDataIn");
+    connect(in, &QAction::triggered, this, [this] { btnDataExecuteClick(1); });
+    QAction* second = data->addAction(QStringLiteral("to second Orveld"));
+    second->setObjectName("btnDataStation");
+    connect(second, &QAction::triggered, this, [this] { btnDataExecuteClick(2); });
+    QAction* info = data->addAction(QStringLiteral("File Info"));
+    info->setObjectName("btnFileInfo");
+    info->setCheckable(true);
+    connect(info, &QAction::triggered, this, [this, info] { reportButtonClick(ReportKind::FileInfo, info); });
+    data->addSeparator();
+    auto choice = [this, data](const char* caption, const char* name, bool on) {
+        QAction* a = data->addAction(QString::fromLatin1(caption));
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+    ckRoutes = choice("Routes", "ckRoutes", true);
+    ckTracks = choice("Tracks", "ckTracks", true);
+    ckSymbols = choice("Symbols", "ckSymbols", true);
+    ckLines = choice("Line/areas", "ckLines", true);
+    ckDisplaySelection = choice("Display selection", "ckDisplaySelection", false);
+    ckOldFormat = choice("Old format", "ckOldFormat", false);
+}
+
+void TForm1::showTargets() {
+    // The tool buttons drive the target code's flags.
+    if (m_targetWindows) m_targetWindows->ShowTargetButtons();
+    m_targets->env.view.aisButtonDown = true;
+    m_targets->env.view.arpa1ButtonDown = true;
+    m_targets->env.view.arpa2ButtonDown = true;
+}
+
+int TForm1::replayDisplayFlags() const { return 4 | (mainWindowState().PositionValid ? 16 : 0); }
+
+void TForm1::btnReplayClick(bool down) {
+    TargetTable& table = targetTable();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        if (table[i].alert_state > 0 && m_alarms) m_alarms->ClearAlert(3000 + i, 281);
+        table[i].id = -1;
+        table[i].ais_mmsi = 0;
+        table[i].alert_state = 0;
+        table[i].repeat = 3;
+    }
+    // The recent own-ship track starts again.
+    SettingsImage& s = settingsImage();
+    std::fill_n(s.data() + SettingsFields::kPastTrackOffset, kPastTrackPoints * SettingsFields::kPastTrackRecordSize, 0);
+    s.set(SettingsFields::past_track_index, std::int32_t{0});
+    UserDataState& ud = userDataState();
+    ud.replay.replayMode = down;
+    ud.replay.replayTicks = 0;
+    if (btnReplay) btnReplay->setChecked(down);
+    if (!down) userObjects().CloseReplayFile();
+    if (m_alarms) m_alarms->SetSuspended(down);
+    if (m_replayDlg) {
+        if (down && !m_replayDlg->isVisible()) m_replayDlg->show();
+        if (!down && m_replayDlg->isVisible()) m_replayDlg->hide();
+    }
+    MapPanel->update();
+}
+
+void TForm1::reportButtonClick(ReportKind kind, QAction* button) {
+    auto* edit = qobject_cast<TDlgFileEdit*>(m_fileEdit);
+    if (edit == nullptr) {
+        if (button) button->setChecked(false);
+        return;
+    }
+    UserDataState& ud = userDataState();
+    const os::SystemTime d = os::fromDateValue(ud.page.logDate);
+    char name[48];
+    std::snprintf(name, sizeof name, "Replay\%02d%02d%02d.rpl", d.year % 100, d.month, d.day);
+    ud.paths.logFilePath = os::mapPath(name).string();
+    const bool shown = edit->ToggleReport(kind);
+    if (button) button->setChecked(shown);
+}
+
+void TForm1::btnDataExecuteClick(int function) {
+    UserDataState& ud = userDataState();
+    const bool routes = ckRoutes->isChecked(), tracks = ckTracks->isChecked(), symbols = ckSymbols->isChecked(),
+               lines = ckLines->isChecked(), selection = ckDisplaySelection->isChecked();
+    ud.page.oldFormat = ckOldFormat->isChecked();
+    userObjects().SetKeptTrackNoticePending(true);
+    switch (function) {
+    case 0: {
+        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Mirrow data (*.zip)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, true, selection, false, true, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 1: {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          QStringLiteral("Mirrow data (*.zip);;VOZEz text data (*.lst)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, false, selection, false, false, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 2:
+        userObjects().SendTransferData(selection);
+        break;
+    default: break;
+    }
+    ckOldFormat->setChecked(ud.page.oldFormat);
+    MapPanel->update();
+}
+
+void TForm1::btnRtUndoClick() {
+    if (userObjects().UndoRouteOperation()) MapPanel->update();
 }
 
 void TForm1::ViewColourScheme(int scheme) {
@@ -384,6 +608,8 @@ bool TForm1::ChartArrowKey(int key) {
     if (m_map->CenterOnScreenPoint(edge)) mainWindowState().supervision.ChartChangeSeconds = 0;
     return true;
 }
+
+bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
 
@@ -437,6 +663,10 @@ void TForm1::ShowAlarmList() {
     list->UpdateGrid();
     list->show();
     list->raise();
+}
+
+void TForm1::refreshAlarmListIfVisible() {
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList); list && list->isVisible()) list->UpdateGrid();
 }
 
 // --- start-up: the chart system --------------------------------------------------------------------------------
@@ -553,6 +783,11 @@ void TForm1::InitChartSystem() {
         v->EndUpdate(false);
     }
     m_serv->EndUpdate(false);
+    // The stored override set of the display selection reaches the main view with the first chart settings.
+    ClassOverridesPending = true;
+    ChartSettingsDelay = 2;
+    // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
+    if (m_radar) m_radar->Create(m_map.get());
 }
 
 void TForm1::fillChartSetList() {
@@ -582,14 +817,15 @@ void TForm1::ArrangeChartSetButtons() {
             m_mapManager->GetSupplementaryData(e.name, &sets);
             hasSupplementary = hasSupplementary || !sets.empty();
         }
-    // The full display sets belong to the presentation controls; without them no full set is chosen.
-    const ChartSetButtonsLayout l = orveld::ArrangeChartSetButtons(false, hasSupplementary, ChartEngineVersion);
+    bool fullSet = false;
+    for (const QAction* a : {rbFull1, rbFull2, rbFull3}) fullSet = fullSet || (a && a->isChecked());
+    const ChartSetButtonsLayout l = orveld::ArrangeChartSetButtons(fullSet, hasSupplementary, ChartEngineVersion);
     btnSupData->setVisible(l.supDataVisible);
     btnSupData->setGeometry(l.supLeft, 0, l.supWidth, 22);
-    btnChartMore->setVisible(l.moreVisible);
-    btnChartMore->setGeometry(l.moreLeft, 0, l.moreWidth, 22);
-    btnChartMore->setEnabled(l.moreEnabled);
-    btnChartMore->setToolTip(QString::fromStdString(l.moreHint));
+    chartMoreButton->setVisible(l.moreVisible);
+    chartMoreButton->setGeometry(l.moreLeft, 0, l.moreWidth, 22);
+    chartMoreButton->setEnabled(l.moreEnabled);
+    if (!l.moreHint.empty()) chartMoreButton->setToolTip(QString::fromStdString(l.moreHint));
 }
 
 std::vector<std::pair<std::string, bool>> TForm1::chartDatabaseEntries() const {
@@ -740,9 +976,12 @@ void TForm1::InitSessionState() {
                                                   {"AisBtn", s.get(F::ais_button_down)},
                                                   {"Arpa1Btn", s.get(F::radar_target1_button_down)},
                                                   {"Arpa2Btn", s.get(F::radar_target2_button_down)}};
-    for (const auto& [name, down] : downs)
+    for (const auto& [name, down] : downs) {
+        QToolButton* t = toolButton(name);
+        if (t && t->defaultAction()) t->defaultAction()->setChecked(down);
         for (const std::string& b : {std::string(name), std::string(name) + "2"})
-            if (QToolButton* t = toolButton(b)) t->setChecked(down);
+            if (QToolButton* twin = toolButton(b)) twin->setChecked(down);
+    }
     // 26.
     w.RouteUndoAvailable = false;
     const auto snapshotId = os::mapPath("Data\\RouteSnapshot.id");
@@ -894,6 +1133,7 @@ void TForm1::RefreshSettingsStatus() {
 void TForm1::iTimers1Timer1() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
+        m_userData->fastTick();
         m_mainTick->Tick();
         MainWindowState& w = mainWindowState();
         if (w.ChartPlacementPending && w.PositionValid) {
@@ -904,6 +1144,7 @@ void TForm1::iTimers1Timer1() {
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         m_targets->env.view.ownPositionSeen = mainWindowState().PositionValid;
         m_targets->env.view.ownPosition = mainWindowState().own.OwnShipPos;
+        if (m_radar) m_radar->Tick100ms();
         refreshPanels();
     });
 }
@@ -922,6 +1163,8 @@ void TForm1::iTimers1Timer3() {
 void TForm1::iTimers1Timer4() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
+        m_userData->tenSecondTick();
+        m_targetWindows->tenSecondTick();
         m_secondary->Timer10s();
         // Saved every 10 s as well, so that a crash loses little of the settings and the past track.
         (void)SaveSettings(false);
@@ -932,7 +1175,10 @@ void TForm1::iTimers1Timer4() {
 
 void TForm1::iTimers1Timer5() {
     if (!FormsCreated || shuttingDown()) return;
-    guarded([this] { m_secondary->Timer5s(); });
+    guarded([this] {
+        m_secondary->Timer5s();
+        keepPresentationWindowsInside();
+    });
 }
 
 void TForm1::iThreadTimers1Timer1() {

@@ -29,6 +29,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -63,9 +65,14 @@ class OutputWiring;
 class OwnShipStep;
 class SecondaryTimers;
 class Supervision;
+class UserDataWiring;
 class UserObjectsWiring;
+class TargetWindowsWiring;
 class VolumeManager;
+enum class ReportKind;
 struct OutputProgramState;
+class PresentationHost;
+class RadarWiring;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -107,7 +114,7 @@ public:
     QListWidget* cklDataSet = nullptr;       // chart sets (databases)
     QCheckBox* ckWorldCheck = nullptr;       // "Non - ENC dangers"
     QPushButton* btnSupData = nullptr;       // "Layers"
-    QPushButton* btnChartMore = nullptr;     // "More"
+    QToolButton* chartMoreButton = nullptr;  // "More": btnChartMore's button above the chart list
     QWidget* tbSeparator = nullptr;
     DataPanelWidget* dataPanelWidget = nullptr;
 
@@ -179,12 +186,27 @@ public:
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
+    void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
+    // Refills the alert list while it is visible (TAlarmList::UpdateGrid).
+    void refreshAlarmListIfVisible();
+    // The target windows' side of this window (tool buttons, contexts, timers).
+    [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
+    // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
+    QAction* RadarBtn = nullptr;
+    QAction* actRadarCorrection = nullptr;
+    // The radar overlay: manager, simulated radar, correction dialog and message panel (null before the
+    // chart system's start-up step).
+    [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
+    // The overlay switch: true when the overlay runs afterwards.
+    bool RadarExecute(bool down);
     // View -> Day, Dusk, Night.
     std::array<QAction*, 3> actColourScheme{};
 
@@ -196,10 +218,71 @@ public:
     bool ChartArrowKey(int qtKey);
     void ViewColourScheme(int scheme);
 
+    // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
+    // "Replay situation": down frees every target, empties the recent track, shows the replay window and
+    // enters replay mode; up hides it, closes the replay file and leaves replay mode.
+    void btnReplayClick(bool down);
+    // A report button: writes the report and shows it in the report editor (a second press hides it).
+    void reportButtonClick(ReportKind kind, QAction* button);
+    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
+    // station; with the page's choices.
+    void btnDataExecuteClick(int function);
+    void btnRtUndoClick();
+    // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
+    void showTargets();
+    // The display state the replay records: 4 the S52 presentation, 16 a position sensor in use.
+    [[nodiscard]] int replayDisplayFlags() const;
+    QAction* btnReplay = nullptr;
+    QAction* btnRtPrint = nullptr;
+    QAction* btnRtUndo = nullptr;
+    QAction* ckRoutes = nullptr;
+    QAction* ckTracks = nullptr;
+    QAction* ckSymbols = nullptr;
+    QAction* ckLines = nullptr;
+    QAction* ckDisplaySelection = nullptr;
+    QAction* ckOldFormat = nullptr;
+    std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
+    [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
+
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
     [[nodiscard]] QString settingsStatusText() const;
     void RefreshSettingsStatus();
+
+    // --- chart display selection and the presentation-settings windows (TForm1Presentation.cpp) ---
+    // Until the chart display controls are built, View -> Display stands in for the display-category radio
+    // buttons (rbBase "B", rbStd "S", rbFull1..3 "1".."3"), View -> "Chart viewing groups" for the "More"
+    // button (btnChartMore), View -> "Chart legend" for the legend button "?" (btnLegend) and View ->
+    // "INT-1 Dictionary" for the Setup tab's selection list.
+    std::int32_t ChartDisplayCategory = 2;   // 0 base, 1 standard, 2 other (the user display sets)
+    QAction* rbBase = nullptr;
+    QAction* rbStd = nullptr;
+    QAction* rbFull1 = nullptr;
+    QAction* rbFull2 = nullptr;
+    QAction* rbFull3 = nullptr;
+    QAction* btnChartMore = nullptr;
+    QAction* btnLegend = nullptr;
+    QAction* actInt1Dic = nullptr;
+    // The next ApplyChartSettings hands the stored override set of the display selection to the main view.
+    bool ClassOverridesPending = false;
+    // Supervision ticks until ApplyChartSettings runs; 0 idle.
+    std::int32_t ChartSettingsDelay = 0;
+    // The display monitor shows another video input (not switched away in this build).
+    bool MonitorVideoSwitched = false;
+    void rbBaseClick();
+    void rbStdClick();
+    void rbFull1Click();   // the three user display set buttons
+    void btnChartMoreClick();
+    void btnLegendClick();
+    void ShowInt1Dictionary();
+    // Applies the display category and, when ClassOverridesPending, the stored override set to the main view.
+    void ApplyChartSettings();
+    void RestoreMonitorVideoInput();
+    // Hides the chart information windows (the legend).
+    void HideChartInfoWindows();
+    // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
+    // when the view gives none), and its tabs while it is shown.
+    void RefreshLegendData();
 
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
@@ -250,6 +333,10 @@ private:
     void refreshPanels();
     void twinClicked(QToolButton* button);
     bool FormCloseQuery();
+    void buildPresentationMenu(QMenu* view);
+    // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
+    void presentationTick();
+    void keepPresentationWindowsInside();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
@@ -258,10 +345,13 @@ private:
     std::unique_ptr<MainWindowServices> m_services;
     std::unique_ptr<VolumeManager> m_volume;
     std::unique_ptr<MainWindowLinks> m_links;
+    std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
+    std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
+    std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
     std::unique_ptr<std::recursive_mutex> m_managerLock;
@@ -270,6 +360,7 @@ private:
     std::unique_ptr<MapView> m_mini;
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
+    std::unique_ptr<RadarWiring> m_radar;
     std::unique_ptr<OwnShipStep> m_ownShip;
     std::unique_ptr<MainTick> m_mainTick;
     std::unique_ptr<Supervision> m_supervision;
@@ -283,6 +374,8 @@ private:
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QPointer<QWidget> m_replayDlg;
+    QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
 };
 

@@ -170,6 +170,7 @@ void TForm1LoopAccess::build(TForm1& f) {
                 }
             w.ScaleIndex = index;
         }
+        f.RefreshLegendData();
         f.MapPanel->update();
     };
     t.RefreshChartView = [] {};

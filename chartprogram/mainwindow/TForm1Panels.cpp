@@ -7,11 +7,13 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/StartupRules.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/chartview/MapView.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
@@ -174,9 +176,20 @@ void TForm1::buildMainPanel() {
     btnSupData = new QPushButton(QStringLiteral("Layers"), chartButtons);
     btnSupData->setObjectName("btnSupData");
     btnSupData->hide();
-    btnChartMore = new QPushButton(QStringLiteral("More"), chartButtons);
-    btnChartMore->setObjectName("btnChartMore");
-    btnChartMore->hide();
+    chartMoreButton = new QToolButton(chartButtons);
+    chartMoreButton->setObjectName("chartMoreButton");
+    chartMoreButton->setText(QStringLiteral("More"));
+    chartMoreButton->setCheckable(true);
+    if (btnChartMore) {
+        // The panel button presses the menu's action; the action's own
+        // engine check decides, and the button shows its state.
+        connect(chartMoreButton, &QToolButton::clicked, this, [this] {
+            chartMoreButton->setChecked(btnChartMore->isChecked());
+            btnChartMore->trigger();
+        });
+        connect(btnChartMore, &QAction::toggled, chartMoreButton, &QToolButton::setChecked);
+    }
+    chartMoreButton->hide();
     column->addWidget(chartButtons);
     cklDataSet = new QListWidget(MainPanel);
     cklDataSet->setObjectName("cklDataSet");
@@ -217,6 +230,11 @@ void TForm1::twinClicked(QToolButton* button) {
         if (index < 0 || index > 19) return;
         w.ScaleIndex = index;
         SetChartScale(false);
+    } else if (base == "RadarBtn") {
+        const bool on = RadarExecute(button->isChecked());
+        for (const char* name : {"RadarBtn", "RadarBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(on);
+        if (RadarBtn) RadarBtn->setChecked(on);
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
     }
@@ -224,6 +242,12 @@ void TForm1::twinClicked(QToolButton* button) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
+    // A right click on the AIS button is the AIS target list's.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+        (watched == toolButton("AisBtn") || watched == toolButton("AisBtn2")) && m_targetWindows) {
+        m_targetWindows->AisBtnMouseDown(Qt::RightButton);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -44,12 +44,6 @@ using namespace mainwindowtest;
 // Own ship's stored position (the newest past-track point) inside test cell AA500011.
 const GeoPoint kStoredPosition{deg2nrm(61.11), deg2nrm(-32.515)};
 
-void storeOwnPosition(GeoPoint p) {
-    SettingsImage& s = settingsImage();
-    s.set(SettingsFields::past_track_index, 1);
-    s.write<std::int32_t>(SettingsFields::kPastTrackOffset, p.x);
-    s.write<std::int32_t>(SettingsFields::kPastTrackOffset + 4, p.y);
-}
 
 class MainWindowPhasesTest : public ::testing::Test {
 protected:

@@ -247,7 +247,9 @@ TEST_F(MainWindowStartupTest, NavtexMessagesAreLoadedAndSavedWhenShown) {
         std::filesystem::remove(home.path() / "Navtex.txt");
         form.iTimers1Timer4();
         EXPECT_EQ(home.exists("Navtex.txt"), shown);
-        if (shown) EXPECT_NE(home.readFile("Navtex.txt").find("GALE"), std::string::npos);
+        if (shown) {
+            EXPECT_NE(home.readFile("Navtex.txt").find("GALE"), std::string::npos);
+        }
     }
 }
 
@@ -290,7 +292,9 @@ TEST_F(MainWindowStartupTest, OnlyExitWithBothAnswersYesSwitchesTheComputerOff) 
         EXPECT_EQ(asked.size(), c.fromButton ? std::max<std::size_t>(1, c.answers.size()) : 0u);
         // A declined exit leaves the program running: timers on, ports and sockets as they were.
         EXPECT_EQ(form.iTimers1->enabled(1), !c.ended);
-        if (c.fromButton && c.answers.size() == 2) EXPECT_EQ(asked[1], "Do you really want to switch off Orveld computer ?");
+        if (c.fromButton && c.answers.size() == 2) {
+            EXPECT_EQ(asked[1], "Do you really want to switch off Orveld computer ?");
+        }
         os::setShutdownEnabled(false);
         os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
             boxes.push_back(r);
@@ -318,14 +322,16 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0], "TForm1");
-    EXPECT_EQ(order[1], "TSetupPort");
-    EXPECT_EQ(order[2], "TAlarmList");
+    ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TArpaDlg", "TSimDlg", "TAisDbDlg", "TReplayDlg",
+                                                    "TDlgFileEdit", "TSetupPort", "TLegend", "TInt1Dic", "TAlarmList",
+                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
-    std::vector<std::unique_ptr<QWidget>> windows;
-    for (auto name : order) windows.push_back(forms.factory(name)());
-    auto* form = qobject_cast<TForm1*>(windows[0].get());
+    std::vector<std::unique_ptr<QWidget>> all;
+    for (auto name : order) all.push_back(forms.factory(name)());
+    // The windows this test looks at: the main window, the sensor-input status window, the alert list.
+    std::vector<QWidget*> windows{all[0].get(), all[6].get(), all[9].get()};
+    auto* form = qobject_cast<TForm1*>(windows[0]);
     ASSERT_NE(form, nullptr);
     form->show();
     EXPECT_EQ(form->alarmManager(), nullptr);
@@ -349,12 +355,13 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     sensorLinks().alerts->RaiseAlert(1552, 552, "Sounder position mismatch in Setup/Sounder");
     EXPECT_FALSE(form->alarmManager()->GetAlerts().empty());
     form->actAlarmList->trigger();
-    auto* list = qobject_cast<TAlarmList*>(windows[2].get());
+    auto* list = qobject_cast<TAlarmList*>(windows[2]);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(list->AlertCopy().empty());
 
-    while (!windows.empty()) windows.pop_back();
+    windows.clear();
+    while (!all.empty()) all.pop_back();
     EXPECT_EQ(GetAlarmManager(), nullptr);
     EXPECT_EQ(sensorLinks().alerts, nullptr);
 }

@@ -20,6 +20,8 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/SymbolBitmap.h"
 #include "chartprogram/sensors/TargetTable.h"
+#include "platform/geodesy/GeoPoint.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
@@ -47,6 +49,14 @@ inline std::string sentence(std::string body) {
 
 // The chart engine and one empty chart database installed in the program folder, so that the chart system
 // starts (without them the start-up ends with the fatal chart-engine message).
+// Own ship's stored position: the newest point of the past track in the settings image.
+inline void storeOwnPosition(GeoPoint p) {
+    SettingsImage& s = settingsImage();
+    s.set(SettingsFields::past_track_index, 1);
+    s.write<std::int32_t>(SettingsFields::kPastTrackOffset, p.x);
+    s.write<std::int32_t>(SettingsFields::kPastTrackOffset + 4, p.y);
+}
+
 inline void installTestCharts() {
     auto& registry = os::Registry::machine();
     (void)chartengine::RegisterChartEngine(registry);
