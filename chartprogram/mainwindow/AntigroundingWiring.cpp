@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -54,6 +55,7 @@ void AntigroundingWiring::SessionStart(MapView* mainView, MapView* searchView, A
     m_main = mainView;
     m_search = searchView;
     m_alarms = alarms;
+    m_lastFix.reset();
     const SettingsImage& s = settingsImage();
     const std::int32_t height = s.get(SettingsFields::boat_height);
     const double halfAngle = DefaultInitialValues().sectorHalfAngle;
@@ -70,36 +72,34 @@ void AntigroundingWiring::SessionStart(MapView* mainView, MapView* searchView, A
     }
 }
 
-void AntigroundingWiring::Tick()
+void AntigroundingWiring::NewOwnShipFix(GeoPoint position, double course, double speed, bool following, double turn)
 {
-    if (m_form.positionSeen) NewOwnShipFix();
-    ApplyDangerSearchResults(false);
-    // A finished route check shows its results (the check runs on the main view, for the route slot in the
-    // route editor).
-    if (chartViewSignals().routeCheckResultsReady.exchange(false) && m_dialog) {
-        m_dialog->Model().Mode = RouteEditorSlot();
-        m_dialog->FormLoad(true);
-        if (!m_dialog->isVisible()) m_dialog->show();
-    }
-}
-
-void AntigroundingWiring::NewOwnShipFix()
-{
-    const OwnShipState& own = ownShipState();
-    const Fix fix{{deg2nrm(own.ownLongitude), deg2nrm(own.ownLatitude)}, own.courseInUse, own.speedInUse};
+    const Fix fix{position, course, speed};
     if (m_lastFix && m_lastFix->position == fix.position && m_lastFix->course == fix.course && m_lastFix->speed == fix.speed) return;
     m_lastFix = fix;
     for (MapView* v : {m_main, m_search})
-        if (v) (void)v->SetOwnShip(fix.position.x, fix.position.y, fix.course, fix.speed, 0, 0.0);
+        if (v) (void)v->SetOwnShip(fix.position.x, fix.position.y, fix.course, fix.speed, following ? 1 : 0, turn);
+    RefreshSearchCoverage();
+}
+
+void AntigroundingWiring::RefreshSearchCoverage()
+{
     // The search view searches only official data where the own ship has it.
-    if (m_search && m_main && m_search->Usable()) {
-        const bool official = m_main->IsOfficialChartAt(&fix.position);
-        if (official != m_officialAtShip) {
-            m_officialAtShip = official;
-            (void)m_search->SetDangerSearchParams(settingsImage().get(SettingsFields::boat_height), 0, m_search->sectorHalfAngle, 0,
-                                                  kMinimumSearchSpeedKnots, official ? 1 : 0);
-        }
-    }
+    if (!m_search || !m_main || !m_lastFix || !m_search->Usable()) return;
+    const bool official = m_main->IsOfficialChartAt(&m_lastFix->position);
+    if (official == m_officialAtShip) return;
+    m_officialAtShip = official;
+    (void)m_search->SetDangerSearchParams(settingsImage().get(SettingsFields::boat_height), 0, m_search->sectorHalfAngle, 0,
+                                          kMinimumSearchSpeedKnots, official ? 1 : 0);
+}
+
+void AntigroundingWiring::ShowRouteCheckResults(int slot)
+{
+    chartViewSignals().routeCheckResultsReady = false;
+    if (!m_dialog) return;
+    m_dialog->Model().Mode = slot == 2 ? 2 : 1;
+    m_dialog->FormLoad(true);
+    if (!m_dialog->isVisible()) m_dialog->show();
 }
 
 void AntigroundingWiring::ApplyDangerSearchResults(bool force)
@@ -119,6 +119,8 @@ void AntigroundingWiring::ApplyDangerSearchResults(bool force)
         if (now != 0 || m_previousDangers != 0) RequestOverlayRedraw();
         m_dangerStateChanged = (now == 0) != (m_previousDangers == 0);
         m_previousDangers = now;
+        // The mariner's objects are tested against the same look-ahead on the next tick.
+        requestFlags().DangerCheckPending = true;
         if (m_dialog) {
             m_dialog->Model().lookAheadDangers = std::move(dangers);
             m_dialog->Model().specialAreas = std::move(cautions);
@@ -213,7 +215,16 @@ void AntigroundingWiring::ReleaseAlertButton()
 
 void AntigroundingWiring::RequestOverlayRedraw()
 {
-    if (m_form.MapPanel) m_form.MapPanel->update();
+    // The next main tick recomposes the chart box.
+    requestFlags().OverlayRedrawRequest = true;
+}
+
+void AntigroundingWiring::RequestInspectorClick()
+{
+    // The main tick's overlay step opens the inspector on the request.
+    ++m_inspectorClicks;
+    requestFlags().InspectorClickRequest = true;
+    requestFlags().OverlayRedrawRequest = true;
 }
 
 int AntigroundingWiring::MainWindowHeight() const { return m_form.height(); }

@@ -1,8 +1,9 @@
-// AntigroundingWiring: the main window's side of the anti-grounding road until the main window's own panels
-// take it over. It starts the danger search on the search view (28) with the session, feeds both views the own
-// ship on every new fix, takes the search view's results on the 100 ms tick (ApplyDangerSearchResults: into
+// AntigroundingWiring: the main window's side of the anti-grounding road. The main window's loop calls it: the
+// session step starts the danger search on the search view (28), the own-ship step feeds both views the own
+// ship on every new fix, the 100 ms tick takes the search view's results (ApplyDangerSearchResults: into
 // the anti-grounding alerts dialog and, converted, to the alert manager; the per-database objects and the
-// sector into the main view), stops the search before the views go, answers the object-class descriptions from
+// sector into the main view; then the look-ahead check of the mariner's objects is due), the supervision
+// shows a finished route check, the destructor stops the search before the views go, answers the object-class descriptions from
 // the engine's S-57 dictionary, and implements what the alert list and the dialog ask of the main window
 // (AlertWindowHost, AlarmDlgHost) over views 27 and 28.
 //
@@ -12,9 +13,10 @@
 //
 // Example:
 //   AntigroundingWiring wiring(form);
-//   wiring.SessionStart(mainView, searchView, alarmManager);   // InitSessionState
-//   wiring.Tick();                                              // every 100 ms
-//   wiring.StopSearch();                                        // before the views are shut down
+//   wiring.SessionStart(mainView, searchView, alarmManager);             // InitSessionState
+//   wiring.NewOwnShipFix(position, course, speed, false, 0.0);           // the own-ship step
+//   wiring.ApplyDangerSearchResults(true);                               // the tick, after a search result
+//   wiring.StopSearch();                                                 // before the views are shut down
 #pragma once
 
 #include "chartprogram/common/AlarmDlgHost.h"
@@ -56,14 +58,17 @@ public:
     // flag: not ag_world for the main view, official ENC at the own ship for the search view) and the danger
     // marks (search view 1, 0; main view 1, 1).
     void SessionStart(MapView* mainView, MapView* searchView, AlarmManager* alarms);
-    // The 100 ms tick: the own ship to both views on a new fix, the search results, the route-check results.
-    void Tick();
-    // The own ship of the sensors to both views (course and speed in use, turn angle 0); re-applies the search
+    // The own ship to both views (nothing when position, course and speed are unchanged); re-applies the search
     // view's parameters when the official coverage at the own ship changed.
-    void NewOwnShipFix();
-    // Takes the search view's results into the dialog, to the alert manager and into the main view. Runs when
-    // the search view's notification has set its flag (or force); exceptions are swallowed.
+    void NewOwnShipFix(GeoPoint position, double course, double speed, bool following, double turn);
+    // The search view's parameters again when the official coverage at the last fix changed.
+    void RefreshSearchCoverage();
+    // Takes the search view's results into the dialog, to the alert manager and into the main view, and leaves
+    // the look-ahead check of the mariner's objects to the next tick (DangerCheckPending). Runs when the search
+    // view's notification has set its flag (or force); exceptions are swallowed.
     void ApplyDangerSearchResults(bool force = false);
+    // A finished route check of route slot 1 or 2: its results into the dialog, shown.
+    void ShowRouteCheckResults(int slot);
     // Stops the danger search and forgets the views (before the views are shut down).
     void StopSearch();
 
@@ -90,7 +95,7 @@ public:
     bool AlertButtonDown() const override { return m_alertButtonDown; }
     void ReleaseAlertButton() override;
     void RequestOverlayRedraw() override;
-    void RequestInspectorClick() override { ++m_inspectorClicks; }
+    void RequestInspectorClick() override;
     int MainWindowHeight() const override;
     void ReportOperatorActivity(int value) override;
     void SetInspectorInfo(const com::Variant& info) override { m_inspectorInfo = info; }

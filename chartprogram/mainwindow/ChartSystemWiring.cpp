@@ -3,7 +3,9 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/IniFile.h"
@@ -93,8 +95,10 @@ void ChartPanel::paintEvent(QPaintEvent*)
     // S-52 "no data" grey until the view has a picture.
     if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
     if (onPaintOverlay) {
+        p.save();
         p.resetTransform();
         onPaintOverlay(p);
+        p.restore();
     }
     if (m_framed) {
         p.resetTransform();
@@ -158,6 +162,10 @@ void resetChartViewSignalsForTesting()
 std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    // The main tick's request flags (the view reports every new picture the same way: each is served as
+    // an area change).
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().ViewAreaChanged = true;
+    if (code == kNotifyRouteResults) requestFlags().RouteCheckFinished = true;
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
@@ -182,6 +190,8 @@ std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std
 std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().OverviewRedrawRequest = true;
+    if (code == kNotifyDangerResults && SystemInitialised()) requestFlags().DangerSearchDone = true;
     if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newOverviewPicture = true;
     if (code == kNotifyDangerResults && s.systemStarted && s.mainViewFirstPicture && view) {
         if (view->dangerListLock) {
@@ -197,6 +207,7 @@ std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, 
 std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().RemoteViewDrawn = true;
     if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newThirdViewPicture = true;
     return 0;
 }

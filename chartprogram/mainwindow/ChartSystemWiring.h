@@ -17,6 +17,8 @@
 #include "chartprogram/chartview/MapRecords.h"
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -55,7 +57,8 @@ public:
     // The main window's handling of the wheel and of keys; the events are accepted when set.
     std::function<void(QWheelEvent*)> onWheel;
     std::function<void(QKeyEvent*)> onKey;
-    // Draws over the view's picture (the chart layer of the mariner's objects), window coordinates.
+    // Draws over the view's picture (the chart layer of the mariner's objects, own ship until the overlay
+    // composition draws the chart box's overlays), window coordinates.
     std::function<void(QPainter&)> onPaintOverlay;
 
 protected:

@@ -1,6 +1,5 @@
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 
-#include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataHost.h"
@@ -35,33 +34,10 @@
 namespace orveld {
 namespace {
 
-constexpr int kDangerSource = 1267;
-constexpr int kDangerAlert = 267;
-constexpr const char* kDangerText = "Mariners danger object";
 // The scale index of the drawing: 0 the largest scale ... 18 the smallest the walk knows.
 constexpr int kLastDrawingScaleIndex = 18;
 
 }  // namespace
-
-double LookAheadSeconds(int index) {
-    static constexpr std::array<double, 13> kSeconds = {10, 20, 30, 60, 120, 180, 240, 300, 360, 600, 900, 1200, 1800};
-    return kSeconds[std::size_t(std::clamp(index, 0, int(kSeconds.size()) - 1))];
-}
-
-double DangerSectorHalfAngle(int index) {
-    static constexpr std::array<double, 11> kDegrees = {1, 2, 5, 10, 15, 20, 25, 30, 35, 40, 45};
-    return kDegrees[std::size_t(std::clamp(index, 0, int(kDegrees.size()) - 1))];
-}
-
-ShipLegs OwnShipLookAheadLegs(GeoPoint own, double cogDeg, double sogKnots, double seconds, double halfAngleDeg) {
-    ShipLegs legs{own, own, own, own};
-    const double nm = seconds * sogKnots / 3600.0;
-    if (!(nm > 0)) return legs;
-    (void)DirPosComputation(own, &legs.end0, deg2rad(cogDeg), nm);
-    (void)DirPosComputation(own, &legs.end1, deg2rad(cogDeg - halfAngleDeg), nm);
-    (void)DirPosComputation(own, &legs.end2, deg2rad(cogDeg + halfAngleDeg), nm);
-    return legs;
-}
 
 ObjectLayerWiring::ObjectLayerWiring(TForm1& form) : m_form(form) {
     setObjectWindowsHost(this);
@@ -162,7 +138,7 @@ void ObjectLayerWiring::fastTick() {
     if (loaded) m_form.MapPanel->update();
 }
 
-void ObjectLayerWiring::supervisionTick(AlarmManager* alarms) {
+void ObjectLayerWiring::supervisionTick() {
     if (m_refreshCountdown > 0 && --m_refreshCountdown == 0) {
         if (MapView* view = MainChartView()) {
             view->BeginUpdate();
@@ -171,20 +147,6 @@ void ObjectLayerWiring::supervisionTick(AlarmManager* alarms) {
         m_form.MapPanel->update();
     }
     if (m_tracks) m_tracks->SupervisionTick();
-    if (alarms == nullptr) return;
-    const OwnShipState& own = ownShipState();
-    if (own.ownLatitude == 0 && own.ownLongitude == 0) return;
-    const SettingsImage& s = settingsImage();
-    const ShipLegs legs = OwnShipLookAheadLegs({deg2nrm(own.ownLongitude), deg2nrm(own.ownLatitude)}, own.courseInUse,
-                                               own.speedInUse, LookAheadSeconds(s.get(SettingsFields::safe_fwd)),
-                                               DangerSectorHalfAngle(s.get(SettingsFields::safe_sector)));
-    if (userObjects().CrossesUserLinesOrAreas(legs, true) == 1) {
-        alarms->RaiseAlert(kDangerSource, kDangerAlert, kDangerText);
-        m_dangerRaised = true;
-    } else if (m_dangerRaised) {
-        alarms->ClearAlert(kDangerSource, kDangerAlert);
-        m_dangerRaised = false;
-    }
 }
 
 void ObjectLayerWiring::RequestChartRefresh(int ticks) {

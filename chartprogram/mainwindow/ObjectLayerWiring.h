@@ -2,9 +2,9 @@
 // tool bars exist: the chart layer painted over the main chart view (the stored objects through
 // UserObjects::DrawStoredObjects, with the main window's drawing values taken from the view first), the
 // object windows' host (ObjectWindowsHost: the route pick and its OK, the track and symbol switches, the
-// report editor, the refresh countdown), the "Objects" menu that opens the past-track window, the symbol
-// and line filter, the selection bar and the position list, the own ship's look-ahead test against the
-// mariner's danger lines and areas (alert 267 "Mariners danger object") and the AIS vessel watch's test.
+// report editor, the refresh countdown) and the "Objects" menu that opens the past-track window, the symbol
+// and line filter, the selection bar and the position list. (The own ship's look-ahead test against the
+// mariner's danger lines and areas is step 20 of the main tick.)
 //
 // Thread safety: main (GUI) thread only.
 //
@@ -27,21 +27,12 @@ class QWidget;
 
 namespace orveld {
 
-class AlarmManager;
 class MapView;
 class TDbObj;
 class TForm1;
 class TListDlg;
 class TSymbDlg;
 class TTrackDlg;
-
-// The own ship's look-ahead legs: ahead along the course over ground and `halfAngleDeg` to either side,
-// `seconds` at the speed (NM = seconds x knots / 3600).
-[[nodiscard]] ShipLegs OwnShipLookAheadLegs(GeoPoint own, double cogDeg, double sogKnots, double seconds,
-                                            double halfAngleDeg);
-// The look-ahead seconds of the setting safe_fwd (an index 0..12) and the half angle of safe_sector.
-[[nodiscard]] double LookAheadSeconds(int index);
-[[nodiscard]] double DangerSectorHalfAngle(int index);
 
 class ObjectLayerWiring final : public ObjectWindowsHost {
 public:
@@ -56,8 +47,8 @@ public:
     void paintChartLayer(QPainter& painter, MapView* view);
     // 100 ms: a route buffer waiting for its stored route gets the chart layer drawn (which loads it).
     void fastTick();
-    // 1 s: the look-ahead test, the refresh countdown, the past-track window's deviation edit.
-    void supervisionTick(AlarmManager* alarms);
+    // 1 s: the refresh countdown, the past-track window's deviation edit.
+    void supervisionTick();
 
     QAction* TrackBtn = nullptr;        // "Show past tracks"
     QAction* SymbolBtn = nullptr;       // "Show mariner objects"
@@ -82,7 +73,6 @@ public:
     [[nodiscard]] int ChartBoxHeight() const override;
 
     [[nodiscard]] int refreshCountdown() const { return m_refreshCountdown; }
-    [[nodiscard]] bool dangerAlertRaised() const { return m_dangerRaised; }
 
 private:
     void showSelectionBar();
@@ -92,7 +82,6 @@ private:
     QPointer<TDbObj> m_selection;
     QPointer<TListDlg> m_list;
     int m_refreshCountdown = 0;
-    bool m_dangerRaised = false;
 };
 
 }  // namespace orveld

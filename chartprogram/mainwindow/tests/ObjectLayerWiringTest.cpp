@@ -4,7 +4,11 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -25,6 +29,7 @@
 #include <QtGui/QAction>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,26 +38,6 @@ namespace orveld {
 namespace {
 
 using namespace mainwindowtest;
-
-TEST(LookAheadLegs, AheadAndToEitherSideAtTheSpeed) {
-    EXPECT_EQ(LookAheadSeconds(0), 10);
-    EXPECT_EQ(LookAheadSeconds(9), 600);
-    EXPECT_EQ(LookAheadSeconds(12), 1800);
-    EXPECT_EQ(LookAheadSeconds(40), 1800) << "held at the last item";
-    EXPECT_EQ(DangerSectorHalfAngle(3), 10);
-    const GeoPoint own{deg2nrm(10.0), deg2nrm(59.0)};
-    // 600 s at 12 knots: 2 NM.
-    const ShipLegs legs = OwnShipLookAheadLegs(own, 90.0, 12.0, 600.0, 10.0);
-    EXPECT_EQ(legs.start, own);
-    for (const auto& [end, bearing] : {std::pair{legs.end0, 90.0}, std::pair{legs.end1, 80.0}, std::pair{legs.end2, 100.0}}) {
-        double d = 0, b = 0;
-        ASSERT_EQ(InvPosComputation(own, end, &d, &b), 0);
-        EXPECT_NEAR(d, 2.0, 0.001);
-        EXPECT_NEAR(rad2deg(b), bearing, 0.01);
-    }
-    const ShipLegs stopped = OwnShipLookAheadLegs(own, 90.0, 0.0, 600.0, 10.0);
-    EXPECT_EQ(stopped.end0, own) << "a stationary ship has no legs";
-}
 
 class ObjectLayerWiringTest : public ProgramWindowsTest {
 protected:
@@ -83,6 +68,17 @@ TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
     EXPECT_EQ(EditedRoute()->reload, 1);
 }
 
+// An overlay request makes the tick repaint the chart box until the chart layer has been drawn once.
+TEST_F(ObjectLayerWiringTest, DrawingTheChartLayerServesTheOverlayRequest) {
+    form->show();
+    startUp(*form);
+    requestFlags().OverlayRedrawRequest = true;
+    form->mainTick().Tick();
+    EXPECT_TRUE(requestFlags().OverlayRedrawRequest) << "asked, not yet drawn";
+    (void)form->MapPanel->grab();   // the panel paints, the chart layer included
+    EXPECT_FALSE(requestFlags().OverlayRedrawRequest);
+}
+
 // A danger line 1 NM ahead of the ship raises alert 267; turned away from it, the alert clears.
 TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
     form->show();
@@ -106,19 +102,24 @@ TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
         p.setLongitude(degreesToRecordUnits(lon));
         ASSERT_TRUE(db.SavePointRecord());
     }
-    settingsImage().set(SettingsFields::safe_fwd, std::int16_t{9});      // 600 s
-    settingsImage().set(SettingsFields::safe_sector, std::int16_t{3});   // 10 degrees
+    // The main tick's look-ahead check (due after each danger-search result) tests the stored line.
+    MainWindowState& w = mainWindowState();
+    w.LookAheadSeconds = LookAheadSecondsOf(9);            // 600 s
+    w.DangerSectorHalfAngle = DangerSectorHalfAngleOf(3);  // 10 degrees
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
     OwnShipState& own = ownShipState();
-    own.ownLatitude = 59.0;
-    own.ownLongitude = 10.0;
     own.courseInUse = 0.0;
     own.speedInUse = 12.0;   // 2 NM in 600 s
-    form->objectLayer()->supervisionTick(form->alarmManager());
-    EXPECT_TRUE(form->objectLayer()->dangerAlertRaised());
+    requestFlags().DangerCheckPending = true;
+    form->mainTick().Tick();
+    EXPECT_FALSE(requestFlags().DangerCheckPending);
     EXPECT_TRUE(form->alarmManager()->IsAlertActive(267));
     own.courseInUse = 180.0;
-    form->objectLayer()->supervisionTick(form->alarmManager());
-    EXPECT_FALSE(form->objectLayer()->dangerAlertRaised());
+    requestFlags().DangerCheckPending = true;
+    form->mainTick().Tick();
+    const auto& alerts = form->alarmManager()->GetAlerts();
+    EXPECT_FALSE(std::any_of(alerts.begin(), alerts.end(), [](const TAlarm& a) { return a.AlertId == 267 && a.Active; }))
+        << "turned away, the condition ends";
 }
 
 }  // namespace
