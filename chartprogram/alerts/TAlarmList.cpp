@@ -107,6 +107,11 @@ void TAlarmList::SetColours(const AlarmListColours& colours) {
     m_grid->viewport()->update();
 }
 
+void TAlarmList::RefillAlertCopy() {
+    m_alerts.clear();
+    if (m_manager) m_manager->CopyAlerts(&m_alerts);
+}
+
 void TAlarmList::UpdateGrid() {
     m_alerts.clear();
     if (m_manager) m_manager->CopyAlerts(&m_alerts);
