@@ -337,7 +337,7 @@ void TForm1::cmbLanguageChange() {
 }
 
 void TForm1::FillLanguageList() {
-    const std::vector<std::string> languages = FindLanguageFiles(std::filesystem::current_path());
+    const std::vector<std::string> languages = FindLanguageFiles(os::programFolder());
     {
         const QSignalBlocker quiet(cmbLanguage);
         cmbLanguage->clear();
