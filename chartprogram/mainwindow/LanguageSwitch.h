@@ -167,7 +167,9 @@ struct LanguageSwitchInputs {
     UiColourPair plannedSpeedColours;   // AlertPairs 16 of the current colours
 };
 
-// The main window's settings and states as they stand (settings record, main settings file, UiColourScheme).
+// The main window's settings and states as they stand (settings record, main settings file, the past-track
+// window's track-to-route option, UiColourScheme). The read-outs' states and route replication are not built
+// yet: metres, true and off.
 [[nodiscard]] LanguageSwitchInputs CollectLanguageSwitchInputs();
 
 // One pass of the switch over the file (null: no file; every read gives its default).
