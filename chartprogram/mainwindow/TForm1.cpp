@@ -186,7 +186,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
     mapPanel->onKey = [this](QKeyEvent* e) {
         // An ordinary key first acknowledges; a key used up for that does nothing else.
-        if ((!e->isAutoRepeat() && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
+        if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
         else e->ignore();
     };
     // A click on the chart first acknowledges as the alert panel's rules say.

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -71,6 +72,9 @@ public:
 private:
     std::array<QTimer*, kCount> m_timers{};
 };
+
+// A key that acknowledges alerts when pressed on the main window: not a repeat and not a modifier alone.
+[[nodiscard]] bool IsOrdinaryKey(const QKeyEvent* event);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -360,9 +360,25 @@ void TForm1::ApplyColourScheme(int scheme) {
     BuildUiColourScheme(scheme);
 }
 
+bool IsOrdinaryKey(const QKeyEvent* event) {
+    if (event->isAutoRepeat()) return false;
+    switch (event->key()) {
+    // A modifier alone is no key of its own: Ctrl of Ctrl+Print must not acknowledge.
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown: return false;
+    default: return true;
+    }
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // An ordinary key first acknowledges; a key used up for that does nothing else.
-    if (!event->isAutoRepeat() && AcknowledgeAlerts(true, false, 0)) {
+    if (IsOrdinaryKey(event) && AcknowledgeAlerts(true, false, 0)) {
         event->accept();
         return;
     }

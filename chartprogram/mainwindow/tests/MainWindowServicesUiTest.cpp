@@ -84,6 +84,13 @@ TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAnd
     manager.CountAlerts(&a, &w, &c, &u);
     EXPECT_EQ(u, 0);
     EXPECT_TRUE(key.isAccepted());
+
+    // A modifier alone (the Ctrl of Ctrl+Print) acknowledges nothing.
+    manager.RaiseAlert(1265, 265, "");
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(form.MapPanel, &control);
+    manager.CountAlerts(&a, &w, &c, &u);
+    EXPECT_EQ(u, 1);
 }
 
 TEST_F(MainWindowServicesUiTest, AlertButtonShowsAndHidesTheList) {
