@@ -2,6 +2,7 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
+#include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
@@ -43,6 +44,8 @@ bool TablePorts::SetDtr(int index, bool on) {
 bool TablePorts::SetBreak(int index, bool on) {
     return withPort(index, [on](serial::SerialPort& p) { return p.setBreak(on); });
 }
+
+bool MainWindowLinks::ReplayMode() const { return userDataState().replay.replayMode; }
 
 void MainWindowLinks::install() {
     SensorLinks& links = sensorLinks();

@@ -64,6 +64,8 @@ public:
 
     // SensorMainWindow
     bool StartupComplete() const override;
+    // A recorded situation is being replayed (the "Replay situation" button is down).
+    bool ReplayMode() const override;
     bool PositionSeen() const override;
     void NewOwnShipFix() override;
     void RequestDisplayUpdate() override;

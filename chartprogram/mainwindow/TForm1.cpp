@@ -17,7 +17,15 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/ScreenshotHotKey.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/userobjects/ReportEditor.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
@@ -45,6 +53,7 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
 #include "platform/keyboard/OptionalLibraries.h"
+#include "platform/os/Clock.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Power.h"
@@ -59,10 +68,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
+#include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace orveld {
@@ -243,8 +255,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setPresentationHost(m_presentation.get());
     InstallObjectClassDescriptions();
     m_userObjects = std::make_unique<UserObjectsWiring>();
+    m_userData = std::make_unique<UserDataWiring>(*this);
+    m_userData->install();
     m_targets = std::make_unique<Targets>(m_links.get());
     m_targets->env.aisInfo = m_userObjects->aisInfo();
+    m_userData->setTargetStore(&m_targets->store, &m_targets->env);
+    {
+        // The log date starts as today (ship's time); the day logs read its replay file.
+        userDataState().page.logDate = std::floor(ShipNow());
+    }
+    m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
     installServiceHooks();
 
     auto& hooks = m_startup.hooks();
@@ -288,7 +308,9 @@ TForm1::~TForm1() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
+    m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
+    m_userData->uninstall();
     m_links->uninstall();
     m_services->uninstall();
     if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
@@ -330,6 +352,154 @@ void TForm1::buildMenu() {
     connect(actRadarCorrection, &QAction::triggered, this, [this] {
         if (m_radar) m_radar->ShowCorrectionDialog();
     });
+
+    QMenu* route = menuBar()->addMenu(QStringLiteral("&Route"));
+    btnRtPrint = route->addAction(QStringLiteral("Print route"));
+    btnRtPrint->setObjectName("btnRtPrint");
+    btnRtPrint->setCheckable(true);
+    connect(btnRtPrint, &QAction::triggered, this, [this] { reportButtonClick(ReportKind::RouteListing, btnRtPrint); });
+    btnRtUndo = route->addAction(QStringLiteral("Undo route operation"));
+    btnRtUndo->setObjectName("btnRtUndo");
+    connect(btnRtUndo, &QAction::triggered, this, [this] { btnRtUndoClick(); });
+
+    QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
+    struct LogButton {
+        const char* caption;
+        const char* name;
+        ReportKind kind;
+    } const logs[] = {{"20 min.", "btnLog20", ReportKind::Log20Min},
+                      {"Noon", "btnLogNoon", ReportKind::LogNoon},
+                      {"Details", "btnLogDetail", ReportKind::LogDetails},
+                      {"12 hr ENC", "btnLogEnc", ReportKind::EncLog}};
+    for (const LogButton& b : logs) {
+        QAction* a = log->addAction(QString::fromLatin1(b.caption));
+        a->setObjectName(b.name);
+        a->setCheckable(true);
+        const ReportKind kind = b.kind;
+        connect(a, &QAction::triggered, this, [this, kind, a] { reportButtonClick(kind, a); });
+    }
+    log->addSeparator();
+    btnReplay = log->addAction(QStringLiteral("Replay situation"));
+    btnReplay->setObjectName("btnReplay");
+    btnReplay->setCheckable(true);
+    connect(btnReplay, &QAction::triggered, this, [this](bool down) { btnReplayClick(down); });
+
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    QAction* out = data->addAction(QStringLiteral("Copy OUT to file"));
+    out->setObjectName("btnDataOut");
+    connect(out, &QAction::triggered, this, [this] { btnDataExecuteClick(0); });
+    QAction* in = data->addAction(QStringLiteral("Copy IN from file"));
+    in->setObjectName("btnDataIn");
+    connect(in, &QAction::triggered, this, [this] { btnDataExecuteClick(1); });
+    QAction* second = data->addAction(QStringLiteral("to second Orveld"));
+    second->setObjectName("btnDataStation");
+    connect(second, &QAction::triggered, this, [this] { btnDataExecuteClick(2); });
+    QAction* info = data->addAction(QStringLiteral("File Info"));
+    info->setObjectName("btnFileInfo");
+    info->setCheckable(true);
+    connect(info, &QAction::triggered, this, [this, info] { reportButtonClick(ReportKind::FileInfo, info); });
+    data->addSeparator();
+    auto choice = [this, data](const char* caption, const char* name, bool on) {
+        QAction* a = data->addAction(QString::fromLatin1(caption));
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+    ckRoutes = choice("Routes", "ckRoutes", true);
+    ckTracks = choice("Tracks", "ckTracks", true);
+    ckSymbols = choice("Symbols", "ckSymbols", true);
+    ckLines = choice("Line/areas", "ckLines", true);
+    ckDisplaySelection = choice("Display selection", "ckDisplaySelection", false);
+    ckOldFormat = choice("Old format", "ckOldFormat", false);
+}
+
+void TForm1::showTargets() {
+    // The tool buttons drive the target code's flags.
+    if (m_targetWindows) m_targetWindows->ShowTargetButtons();
+    m_targets->env.view.aisButtonDown = true;
+    m_targets->env.view.arpa1ButtonDown = true;
+    m_targets->env.view.arpa2ButtonDown = true;
+}
+
+int TForm1::replayDisplayFlags() const { return 4 | (positionSeen ? 16 : 0); }
+
+void TForm1::btnReplayClick(bool down) {
+    TargetTable& table = targetTable();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        if (table[i].alert_state > 0 && m_alarms) m_alarms->ClearAlert(3000 + i, 281);
+        table[i].id = -1;
+        table[i].ais_mmsi = 0;
+        table[i].alert_state = 0;
+        table[i].repeat = 3;
+    }
+    // The recent own-ship track starts again.
+    SettingsImage& s = settingsImage();
+    std::fill_n(s.data() + SettingsFields::kPastTrackOffset, kPastTrackPoints * SettingsFields::kPastTrackRecordSize, 0);
+    s.set(SettingsFields::past_track_index, std::int32_t{0});
+    UserDataState& ud = userDataState();
+    ud.replay.replayMode = down;
+    ud.replay.replayTicks = 0;
+    if (btnReplay) btnReplay->setChecked(down);
+    if (!down) userObjects().CloseReplayFile();
+    if (m_alarms) m_alarms->SetSuspended(down);
+    if (m_replayDlg) {
+        if (down && !m_replayDlg->isVisible()) m_replayDlg->show();
+        if (!down && m_replayDlg->isVisible()) m_replayDlg->hide();
+    }
+    MapPanel->update();
+}
+
+void TForm1::reportButtonClick(ReportKind kind, QAction* button) {
+    auto* edit = qobject_cast<TDlgFileEdit*>(m_fileEdit);
+    if (edit == nullptr) {
+        if (button) button->setChecked(false);
+        return;
+    }
+    UserDataState& ud = userDataState();
+    const os::SystemTime d = os::fromDateValue(ud.page.logDate);
+    char name[48];
+    std::snprintf(name, sizeof name, "Replay\%02d%02d%02d.rpl", d.year % 100, d.month, d.day);
+    ud.paths.logFilePath = os::mapPath(name).string();
+    const bool shown = edit->ToggleReport(kind);
+    if (button) button->setChecked(shown);
+}
+
+void TForm1::btnDataExecuteClick(int function) {
+    UserDataState& ud = userDataState();
+    const bool routes = ckRoutes->isChecked(), tracks = ckTracks->isChecked(), symbols = ckSymbols->isChecked(),
+               lines = ckLines->isChecked(), selection = ckDisplaySelection->isChecked();
+    ud.page.oldFormat = ckOldFormat->isChecked();
+    userObjects().SetKeptTrackNoticePending(true);
+    switch (function) {
+    case 0: {
+        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Mirrow data (*.zip)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, true, selection, false, true, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 1: {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          QStringLiteral("Mirrow data (*.zip);;VOZEz text data (*.lst)"));
+        if (file.isEmpty()) return;
+        ud.paths.targetPath = file.toStdString();
+        (void)userObjects().BackupUserData(false, false, selection, false, false, false, tracks, routes, symbols, lines,
+                                           false, false);
+        break;
+    }
+    case 2:
+        userObjects().SendTransferData(selection);
+        break;
+    default: break;
+    }
+    ckOldFormat->setChecked(ud.page.oldFormat);
+    MapPanel->update();
+}
+
+void TForm1::btnRtUndoClick() {
+    if (userObjects().UndoRouteOperation()) MapPanel->update();
 }
 
 void TForm1::ViewColourScheme(int scheme) {
@@ -438,6 +608,10 @@ void TForm1::ShowAlarmList() {
     list->UpdateGrid();
     list->show();
     list->raise();
+}
+
+void TForm1::refreshAlarmListIfVisible() {
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList); list && list->isVisible()) list->UpdateGrid();
 }
 
 void TForm1::InitChartSystem() {
@@ -708,6 +882,7 @@ void TForm1::finishStartup() {
 void TForm1::iTimers1Timer1() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
+        m_userData->fastTick();
         portTable().PollAll();
         if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
         m_targets->env.view.ownPositionSeen = positionSeen;
@@ -752,10 +927,12 @@ void TForm1::superviseOnce() {
     CountDownFreshCounters(ownShipState());
     TickOperatorActivity();
     m_targets->ageing.Tick();
+    m_targetWindows->supervisionTick();
     CountDownRadarOwnShipData(radarOwnShipData());
     presentationTick();
     if (m_alarms) m_alarms->PeriodicTick();
     m_userObjects->supervisionTick();
+    m_userData->supervisionTick(startupComplete());
     if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
     if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
     if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
@@ -765,11 +942,13 @@ void TForm1::iTimers1Timer4() {
     if (!FormsCreated || m_shuttingDown) return;
     try {
         m_userObjects->tenSecondTick();
+        m_userData->tenSecondTick();
         (void)SaveSettings(false);
         RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
         if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
         if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();
+        m_targetWindows->tenSecondTick();
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

@@ -51,7 +51,10 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class UserDataWiring;
 class UserObjectsWiring;
+class TargetWindowsWiring;
+enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
@@ -136,10 +139,17 @@ public:
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
     void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setReplayWindow(QWidget* window) { m_replayDlg = window; }
+    [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
+    void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
+    // Refills the alert list while it is visible (TAlarmList::UpdateGrid).
+    void refreshAlarmListIfVisible();
+    // The target windows' side of this window (tool buttons, contexts, timers).
+    [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
     QAction* actAlarmList = nullptr;
     // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
@@ -164,6 +174,32 @@ public:
     void ViewColourScheme(int scheme);
     // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
     void ServeChartPictures();
+
+    // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
+    // "Replay situation": down frees every target, empties the recent track, shows the replay window and
+    // enters replay mode; up hides it, closes the replay file and leaves replay mode.
+    void btnReplayClick(bool down);
+    // A report button: writes the report and shows it in the report editor (a second press hides it).
+    void reportButtonClick(ReportKind kind, QAction* button);
+    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
+    // station; with the page's choices.
+    void btnDataExecuteClick(int function);
+    void btnRtUndoClick();
+    // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
+    void showTargets();
+    // The display state the replay records: 4 the S52 presentation, 16 a position sensor in use.
+    [[nodiscard]] int replayDisplayFlags() const;
+    QAction* btnReplay = nullptr;
+    QAction* btnRtPrint = nullptr;
+    QAction* btnRtUndo = nullptr;
+    QAction* ckRoutes = nullptr;
+    QAction* ckTracks = nullptr;
+    QAction* ckSymbols = nullptr;
+    QAction* ckLines = nullptr;
+    QAction* ckDisplaySelection = nullptr;
+    QAction* ckOldFormat = nullptr;
+    std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
+    [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -285,9 +321,11 @@ private:
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
+    std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
+    std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
     std::unique_ptr<MapManager> m_mapManager;
@@ -303,6 +341,8 @@ private:
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
+    QPointer<QWidget> m_replayDlg;
+    QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
     int m_relayHoldOff = 0;               // 100 ms ticks until the alarm relay closes again
     bool m_coloursChanged = false;        // the interface colours changed: indicators and glyphs follow

@@ -281,18 +281,16 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order.size(), 7u);
-    EXPECT_EQ(order[0], "TForm1");
-    EXPECT_EQ(order[1], "TSetupPort");
-    EXPECT_EQ(order[2], "TLegend");
-    EXPECT_EQ(order[3], "TInt1Dic");
-    EXPECT_EQ(order[4], "TAlarmList");
-    EXPECT_EQ(order[5], "TZocDlg");
-    EXPECT_EQ(order[6], "TViewGroupsDlg");
+    ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TArpaDlg", "TSimDlg", "TAisDbDlg", "TReplayDlg",
+                                                    "TDlgFileEdit", "TSetupPort", "TLegend", "TInt1Dic", "TAlarmList",
+                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
-    std::vector<std::unique_ptr<QWidget>> windows;
-    for (auto name : order) windows.push_back(forms.factory(name)());
-    auto* form = qobject_cast<TForm1*>(windows[0].get());
+    std::vector<std::unique_ptr<QWidget>> all;
+    for (auto name : order) all.push_back(forms.factory(name)());
+    // The windows this test looks at: the main window, the sensor-input status window, the alert list.
+    std::vector<QWidget*> windows{all[0].get(), all[6].get(), all[9].get()};
+    auto* form = qobject_cast<TForm1*>(windows[0]);
     ASSERT_NE(form, nullptr);
     form->show();
     EXPECT_EQ(form->alarmManager(), nullptr);
@@ -316,12 +314,13 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     sensorLinks().alerts->RaiseAlert(1552, 552, "Sounder position mismatch in Setup/Sounder");
     EXPECT_FALSE(form->alarmManager()->GetAlerts().empty());
     form->actAlarmList->trigger();
-    auto* list = qobject_cast<TAlarmList*>(windows[4].get());
+    auto* list = qobject_cast<TAlarmList*>(windows[2]);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(list->AlertCopy().empty());
 
-    while (!windows.empty()) windows.pop_back();
+    windows.clear();
+    while (!all.empty()) all.pop_back();
     EXPECT_EQ(GetAlarmManager(), nullptr);
     EXPECT_EQ(sensorLinks().alerts, nullptr);
 }

@@ -149,13 +149,27 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
     QImage composed;
     std::vector<std::uint8_t> intensity;
     QImage finished;
-    {
+    const auto snapshot = [&] {
         std::lock_guard radarLock(*view.radarLock);
         std::lock_guard image(m.imageLock);
         composed = view.front.image.copy();
         intensity = m.IntensityImage();
         finished = m.FinishedChartPicture();
-    }
+    };
+    // Under load a new chart picture can be presented between a render and the composition into it: take the
+    // snapshot once a composed picture is shown (the assertions below then check what it holds).
+    const auto composedShown = [&] {
+        snapshot();
+        if (composed.size() != finished.size() || composed.isNull()) return false;
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x) {
+                const QRgb f = reinterpret_cast<const QRgb*>(finished.constScanLine(y))[x];
+                const QRgb c = reinterpret_cast<const QRgb*>(composed.constScanLine(y))[x];
+                if (qAlpha(f) != 0 && (c & 0xFFFFFFu) != (f & 0xFFFFFFu)) return true;
+            }
+        return false;
+    };
+    (void)test::waitUntil(composedShown, 30000);
     const QSize size = composed.size();
     ASSERT_EQ(size, QSize(640, 480));
     ASSERT_EQ(intensity.size(), static_cast<std::size_t>(640 * 480));
