@@ -902,6 +902,8 @@ void TForm1::iTimers1Timer1() {
 void TForm1::iTimers1Timer2() {
     // Filled by the subsystems; like every timer of this window it must do nothing while
     // FormsCreated is clear.
+    if (!FormsCreated || m_shuttingDown) return;
+    BlinkNoticeStep();
 }
 
 void TForm1::iTimers1Timer3() {

@@ -268,6 +268,8 @@ public:
     void btnAlertClick();
     // The 200 ms blink: Notice in the first (0) or second (1) colour pair of its blink state.
     void SetNoticePair(int phase);
+    // One 200 ms step of the Notice blink: pair A for 1 s, pair B for 1.4 s while alerts wait for acknowledgement.
+    void BlinkNoticeStep();
     // Reads the palette of the scheme from the main view and builds the interface colours of the scheme.
     void ApplyColourScheme(int scheme);
 
@@ -346,6 +348,7 @@ private:
     QLabel* m_settingsStatus = nullptr;   // in the status bar
     int m_relayHoldOff = 0;               // 100 ms ticks until the alarm relay closes again
     bool m_coloursChanged = false;        // the interface colours changed: indicators and glyphs follow
+    int m_noticeBlinkStep = -1;           // step of the Notice blink cycle; -1 between cycles
 };
 
 }  // namespace orveld

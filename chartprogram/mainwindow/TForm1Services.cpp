@@ -300,6 +300,15 @@ void TForm1::SetNoticePair(int phase) {
     paintControl(Notice, &UiColourScheme().AlertPairs[static_cast<std::size_t>(pair)]);
 }
 
+void TForm1::BlinkNoticeStep() {
+    const bool waiting = alertPanelState().UnacknowledgedCount > 0;
+    if (waiting && m_noticeBlinkStep == -1) m_noticeBlinkStep = 0;
+    if (m_noticeBlinkStep == 0) SetNoticePair(0);
+    else if (m_noticeBlinkStep == 5 && waiting) SetNoticePair(1);
+    else if (m_noticeBlinkStep > 10) m_noticeBlinkStep = -1;
+    if (m_noticeBlinkStep >= 0) ++m_noticeBlinkStep;
+}
+
 void TForm1::colourMainWindow() {
     const UiColourSet& s = UiColourScheme();
     paintControl(txAlarms, &s.AlertPairs[4]);

@@ -93,6 +93,30 @@ TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAnd
     EXPECT_EQ(u, 1);
 }
 
+TEST_F(MainWindowServicesUiTest, NoticeBlinksPairAThenPairBWhileAnAlarmWaits) {
+    TForm1 form;
+    BuildUiColourScheme(0);
+    manager.RaiseAlert(1263, 263, "");
+    const UiColourSet& s = UiColourScheme();
+    const QColor a = colour(s.AlertPairs[0].Background), b = colour(s.AlertPairs[1].Background);
+    ASSERT_NE(a, b);
+    // Steps of 200 ms: pair A for steps 0 to 4 (1 s), pair B for steps 5 to 11 (1.4 s), then a new cycle.
+    std::vector<QColor> seen;
+    for (int step = 0; step < 13; ++step) {
+        form.BlinkNoticeStep();
+        seen.push_back(background(form.Notice));
+    }
+    for (int step : {0, 4, 12}) EXPECT_EQ(seen[static_cast<std::size_t>(step)], a) << "step " << step;
+    for (int step : {5, 11}) EXPECT_EQ(seen[static_cast<std::size_t>(step)], b) << "step " << step;
+
+    // Acknowledged: the next cycle does not start, the notice keeps the colours of its new state.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Notice, &press);
+    const QColor acknowledged = background(form.Notice);
+    for (int step = 0; step < 24; ++step) form.BlinkNoticeStep();
+    EXPECT_EQ(background(form.Notice), acknowledged);
+}
+
 TEST_F(MainWindowServicesUiTest, AlertButtonShowsAndHidesTheList) {
     TForm1 form;
     TAlarmList list(&manager, form.alertWindowHost(), 0);
