@@ -3,8 +3,10 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
+#include "chartprogram/startup/SystemInit.h"
 
 #include <algorithm>
 
@@ -245,11 +247,11 @@ void ApplyDangerSearchResults() {
 
 std::int32_t OnAlertsChanged(std::int32_t code, std::int32_t defer, std::int32_t, std::int32_t, const std::string&) {
     if (code != 0) return 0;
-    AlertPanelState& st = alertPanelState();
+    // Deferred: the main tick's alert-indicator step serves it.
     if (defer == 1) {
-        st.DeferredUpdatePending = true;
+        requestFlags().AlertPanelDirty = true;
     } else {
-        st.DeferredUpdatePending = false;
+        requestFlags().AlertPanelDirty = false;
         UpdateAlertIndicators();
     }
     return 0;
@@ -262,6 +264,9 @@ std::int32_t OnChartManagerMessage(std::int32_t code, std::int32_t, std::int32_t
 
 std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    RequestFlags& f = requestFlags();
+    // Every new picture is served by the main tick as an area change.
+    if (code == kNotifyNewPicture && SystemInitialised()) f.ViewAreaChanged = true;
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
@@ -270,7 +275,10 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
             s.chartRedrawRequested = true;
         }
         break;
-    case kNotifyRouteResults: s.routeCheckResultsReady = true; break;
+    case kNotifyRouteResults:
+        s.routeCheckResultsReady = true;
+        f.RouteCheckFinished = true;
+        break;
     case 6: s.chartSetListChanged = true; break;
     default: break;
     }
@@ -280,18 +288,22 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
 
 std::int32_t OnOverviewViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t value2, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    RequestFlags& f = requestFlags();
+    if (code == kNotifyNewPicture && SystemInitialised()) f.OverviewRedrawRequest = true;
     if (!s.mainViewFirstPicture) return 0;
     if (code == kNotifyNewPicture) s.newOverviewPicture = true;
     if (code == kNotifyDangerResults) {
+        // The sizes first: the main tick takes them when it sees the flag.
         s.dangerCount = value;
         s.cautionCount = value2;
-        s.dangerResultsReady = true;
+        f.DangerSearchDone = true;
     }
     return 0;
 }
 
 std::int32_t OnThirdViewEvent(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().RemoteViewDrawn = true;
     if (s.mainViewFirstPicture && code == kNotifyNewPicture) s.newThirdViewPicture = true;
     return 0;
 }

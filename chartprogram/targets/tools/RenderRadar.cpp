@@ -37,6 +37,7 @@
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
 #include "platform/radar/SimulatedRadar.h"
+#include "platform/os/NumericLocale.h"
 
 using namespace orveld;
 using namespace orveld::chartengine;
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);   // text drawing needs a QGuiApplication
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
 
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
