@@ -310,21 +310,9 @@ void TForm1::SetStandbyColours(int entry) {
 
 void TForm1::colourMainWindow() {
     const UiColourSet& s = UiColourScheme();
-    paintControl(txAlarms, &s.AlertPairs[4]);
-    paintControl(txCautions, &s.AlertPairs[5]);
-    paintControl(txMessages, &s.AlertPairs[6]);
-    // The notice panels that exist; the others take their colours when they are built.
-    for (const char* name : {"AlarmOffPanel", "WpErrPanel", "pnDR", "CheckPanel"})
-        paintControl(findChild<QWidget*>(QString::fromLatin1(name)), &s.AlertPairs[12]);
-    for (const char* name : {"AlarmOffHdr", "AlarmOffTxt"}) paintText(findChild<QWidget*>(QString::fromLatin1(name)), s.AlertPairs[12].Text);
-    const UiColourPair info{s.sys(SysColour::InfoText), s.sys(SysColour::InfoBk)};
-    paintControl(findChild<QWidget*>(QStringLiteral("pnBrgHint")), &info);
-    // The settings warning is a notice panel too: it must not dazzle at night.
-    m_settingsStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 1px 6px; font-weight: bold; }")
-                                        .arg(qcolour(s.AlertPairs[12].Text).name(), qcolour(s.AlertPairs[12].Background).name()));
-    if (auto* l = qobject_cast<TAlarmList*>(m_alarmList)) l->SetColours(alarmListColours(s));
     // The tool bars, the main panel and its data panels are styled: they take the scheme's face, text and
-    // field colours (at night nothing on the bridge may stay light).
+    // field colours (at night nothing on the bridge may stay light). First: a new style sheet polishes the
+    // children again, which would drop the palettes painted below.
     const QString face = qcolour(s.sys(SysColour::BtnFace)).name();
     const QString text = qcolour(s.sys(SysColour::BtnText)).name();
     const QString checked = qcolour(s.sys(SysColour::Highlight)).name();
@@ -340,6 +328,19 @@ void TForm1::colourMainWindow() {
         dataPanelWidget->setColours(qcolour(s.sys(SysColour::BtnFace)), qcolour(s.sys(SysColour::WindowText)),
                                     qcolour(s.sys(SysColour::Window)), qcolour(s.sys(SysColour::GrayText)),
                                     qcolour(s.AlertPairs[12].Background), qcolour(s.AlertPairs[12].Text));
+    paintControl(txAlarms, &s.AlertPairs[4]);
+    paintControl(txCautions, &s.AlertPairs[5]);
+    paintControl(txMessages, &s.AlertPairs[6]);
+    // The notice panels that exist; the others take their colours when they are built.
+    for (const char* name : {"AlarmOffPanel", "WpErrPanel", "pnDR", "CheckPanel"})
+        paintControl(findChild<QWidget*>(QString::fromLatin1(name)), &s.AlertPairs[12]);
+    for (const char* name : {"AlarmOffHdr", "AlarmOffTxt"}) paintText(findChild<QWidget*>(QString::fromLatin1(name)), s.AlertPairs[12].Text);
+    const UiColourPair info{s.sys(SysColour::InfoText), s.sys(SysColour::InfoBk)};
+    paintControl(findChild<QWidget*>(QStringLiteral("pnBrgHint")), &info);
+    // The settings warning is a notice panel too: it must not dazzle at night.
+    m_settingsStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 1px 6px; font-weight: bold; }")
+                                        .arg(qcolour(s.AlertPairs[12].Text).name(), qcolour(s.AlertPairs[12].Background).name()));
+    if (auto* l = qobject_cast<TAlarmList*>(m_alarmList)) l->SetColours(alarmListColours(s));
 }
 
 void TForm1::NoticeClick() { (void)AcknowledgeAlerts(false, false, 0); }
