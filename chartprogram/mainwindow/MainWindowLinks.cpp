@@ -4,6 +4,7 @@
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -120,10 +121,6 @@ void MainWindowLinks::ShowPortOpenError(std::string_view text, std::string_view 
 
 void MainWindowLinks::AcknowledgeAlerts(int general, int byNumber, int number) {
     (void)orveld::AcknowledgeAlerts(general != 0, byNumber != 0, number);
-}
-
-void MainWindowLinks::SetAlertButtonDown(bool down) {
-    if (m_form.btnAlert) m_form.btnAlert->setChecked(down);
 }
 
 bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ckNoAlarm->isChecked(); }

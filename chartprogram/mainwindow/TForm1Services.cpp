@@ -10,6 +10,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
@@ -206,6 +207,10 @@ void TForm1::installServiceHooks() {
     h.SetRelayHoldOff = [](int ticks) { requestFlags().RelayBreakCountdown = ticks; };
     h.ClearLostTarget = [this](int slot) { clearLostTarget(slot); };
     h.RequestOverlayRedraw = [](int) { requestFlags().OverlayRedrawRequest = true; };
+    // The finished danger search of the overview: its lists, objects and sector through the anti-grounding wiring.
+    h.TakeDangerLists = [this] { m_antigrounding->TakeDangerLists(); };
+    h.CopyDangerObjectsToMainView = [this] { m_antigrounding->CopyDangerObjectsToMainView(); };
+    h.SearchAreaPoints = [this] { return m_antigrounding->SearchAreaPoints(); };
 
     ChartSetListHooks& c = chartSetListHooks();
     c.Manager = [this] { return m_mapManager.get(); };
