@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -15,6 +16,8 @@
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include <mutex>
 #include <string>
@@ -116,10 +119,11 @@ void MainWindowLinks::ShowPortOpenError(std::string_view text, std::string_view 
     os::showMessageBox(text, caption, os::MessageIcon::Warning);
 }
 
-void MainWindowLinks::AcknowledgeAlerts(int, int, int) {
-    // The alarm relay's acknowledge contact: every alert raised so far.
-    if (AlarmManager* m = GetAlarmManager()) m->AcknowledgeAll();
+void MainWindowLinks::AcknowledgeAlerts(int general, int byNumber, int number) {
+    (void)orveld::AcknowledgeAlerts(general != 0, byNumber != 0, number);
 }
+
+bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ckNoAlarm->isChecked(); }
 
 void MainWindowLinks::ReleaseNmeaDataButton() {
     if (m_form.btnNmeaData) m_form.btnNmeaData->setChecked(false);

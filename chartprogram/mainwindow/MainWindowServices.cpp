@@ -8,11 +8,13 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "platform/os/TextCodec.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkInterface>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
 namespace orveld {
@@ -79,6 +81,14 @@ bool MainWindowServices::liveState(LiveState& out) const {
 }
 
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
+
+bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const {
+    const QComboBox* list = m_form.cmbLanguage;
+    if (!list || list->currentIndex() < 0) return false;
+    index = list->currentIndex();
+    entry = os::fromQString(list->currentText());
+    return true;
+}
 
 void MainWindowServices::destroySplash() { DestroySplash(); }
 

@@ -51,6 +51,7 @@ public:
     bool liveState(LiveState& out) const override;
 
     // LanguageMessageHost
+    bool selectedLanguage(int& index, std::string& entry) const override;
     void destroySplash() override;
     void stopAllTimers() override;
     void exitAfterFatalMessage() override;

@@ -5,6 +5,8 @@
 #include "chartprogram/alerts/VolumeManager.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
@@ -24,6 +26,7 @@
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/ScreenshotHotKey.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
@@ -44,6 +47,7 @@
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
+#include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -185,6 +189,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildMenu();
     buildToolBars();
     buildMainPanel();
+    buildServiceControls();
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
@@ -261,6 +266,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // 10. The state fields of the table.
     w.ScreenWidth = 0;
     buildLoop();
+    installServiceHooks();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -290,11 +296,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         }
     };
     hooks.initSessionState = [this] { InitSessionState(); };
-    hooks.loadLanguages = [] {
-        const auto files = FindLanguageFiles(os::programFolder());
-        const int index = ValidLanguageIndex(settingsImage().get(SettingsFields::language), static_cast<int>(files.size()));
-        settingsImage().set(SettingsFields::language, index);
-    };
+    // The language list filled, the stored language selected and its texts switched in.
+    hooks.loadLanguages = [this] { FillLanguageList(); };
     hooks.applyColourScheme = [this] { ViewColourScheme(mainWindowState().ColourScheme); };
     hooks.prepareViews = [this] { prepareViews(); };
     hooks.placeChart = [this] { placeChart(); };
@@ -321,6 +324,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     StopAllTimers();
+    UnregisterScreenshotHotKey();
+    mainWindowState().HotKeyRegistered = false;
+    uninstallServiceHooks();
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
     // 2. The newest track point without a position takes the main view's centre.
@@ -593,8 +599,9 @@ void TForm1::ViewColourScheme(int scheme) {
     if (scheme < 0 || scheme > 2) return;
     mainWindowState().ColourScheme = scheme;
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
-    // The chart manager gives every view the palette of the scheme.
+    // The chart manager gives every view the palette of the scheme; the interface follows.
     if (m_map) (void)m_map->SetColourScheme(scheme);
+    ApplyColourScheme(scheme);
 }
 
 void TForm1::ChartWheel(int angleDelta) {
@@ -631,6 +638,16 @@ void TForm1::setAlarmListWindow(QWidget* window)
     m_alarmList = window;
     m_antigrounding->setAlertList(window);
 }
+
+void TForm1::setAlarmRelay(bool on) {
+    if (m_alertOutput) m_alertOutput->outputs.SetPortBreak(settingsImage().get(SettingsFields::port_alarm), on);
+}
+
+void TForm1::alarmPortPulse() {
+    if (m_alertOutput) m_alertOutput->outputs.SetAlarmPortDtr(true);
+}
+
+void TForm1::clearLostTarget(int slot) { DisplayFilter(targetTable(), m_targets->env, m_targets->connector).ClearLostTarget(slot); }
 
 void TForm1::wakeAlarmOutput() {
     if (m_alertOutput) m_alertOutput->threads.WakeAlarmComOutThread();
@@ -717,13 +734,12 @@ void TForm1::InitChartSystem() {
     m_alarms->SetHost(m_links.get());
     m_alarms->SetAlertMode(settingsImage().get(SettingsFields::alarm_com_type));
     m_alarms->SetSpecialAreaAsWarning(m.warning_special);
-    m_alarms->SetOnChanged([this](int, int, int, int, const std::string&) {
-        requestFlags().AlertPanelDirty = true;
-        if (m_alarmList && m_alarmList->isVisible())
-            if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->UpdateGrid();
+    m_alarms->SetOnChanged([](int code, int defer, int a, int b, const std::string& text) {
+        (void)OnAlertsChanged(code, defer, a, b, text);
     });
     SetAlarmManagerInstance(m_alarms.get());
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
+    UpdateAlertIndicators();
 
     // 4.
     if (m_mapManager) return;
@@ -733,13 +749,13 @@ void TForm1::InitChartSystem() {
         ShowLanguageMessage(ChartEngineMessageSection, 100 + status, kMessageFatal);
         return;
     }
-    m_mapManager->SetOwnerCallback(&ChartManagerOwnerCallback);
+    m_mapManager->SetOwnerCallback(&OnChartManagerMessage);
     // 5. Each view waits in an update bracket until it is set up.
-    m_map = std::make_unique<MapView>(&MainViewNotify);
+    m_map = std::make_unique<MapView>(&OnMainViewEvent);
     m_map->BeginUpdate();
-    m_mini = std::make_unique<MapView>(&OverviewViewNotify);
+    m_mini = std::make_unique<MapView>(&OnOverviewViewEvent);
     m_mini->BeginUpdate();
-    m_serv = std::make_unique<MapView>(&ThirdViewNotify);
+    m_serv = std::make_unique<MapView>(&OnThirdViewEvent);
     m_serv->BeginUpdate();
     SetMainChartView(m_map.get());
 
@@ -962,6 +978,8 @@ void TForm1::InitSessionState() {
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
+        // The relay as the alert panel wants it, now that the alarm port's writer exists.
+        if (alertPanelState().RelayOn) setAlarmRelay(true);
     }
     m_userObjects->sessionStart();
     m_targets->readSettings();
@@ -983,6 +1001,8 @@ void TForm1::InitSessionState() {
         VolumeWaveManager wave;
         if (wave.Usable()) wave.SetVolume(static_cast<std::uint32_t>((wave.GetMinimum() + wave.GetMaximum()) / 2));
     }
+    // The one screenshot hot key (Ctrl+Print Screen) of the program.
+    w.HotKeyRegistered = RegisterScreenshotHotKey(this);
     // 24.
     for (int t : {1, 2, 4, 5}) iTimers1->setEnabled(t, true);
     iThreadTimers1->setEnabled(1, w.ConsoleKeyboardPresent || w.KeypadKind3Present);
@@ -1155,6 +1175,7 @@ void TForm1::iTimers1Timer1() {
         // A route buffer waiting for its stored route is loaded before the tick serves RouteReloadRequest.
         m_objectLayer->fastTick();
         m_mainTick->Tick();
+        serveChartViewSignals();
         MainWindowState& w = mainWindowState();
         if (w.ChartPlacementPending && w.PositionValid) {
             // No position at start-up: the first fix places the chart at its best scale around own ship.

@@ -40,11 +40,14 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 class QToolButton;
 
@@ -94,6 +97,9 @@ public:
 private:
     std::vector<QTimer*> m_timers;
 };
+
+// A key that acknowledges alerts when pressed on the main window: not a repeat and not a modifier alone.
+[[nodiscard]] bool IsOrdinaryKey(const QKeyEvent* event);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -294,6 +300,36 @@ public:
     // when the view gives none), and its tabs while it is shown.
     void RefreshLegendData();
 
+    // --- main-window services (TForm1Services.cpp): the alert panel, the language switch, the interface
+    // colours, the chart-set list and the screenshot hot key ---
+    // On MainPanel: the pages (Safe, Setup) and the alert area at its foot.
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSafety = nullptr;
+    QWidget* TabSetup = nullptr;
+    QCheckBox* ckNoAlarm = nullptr;       // "Standby Mode": no alarm relay
+    QComboBox* cmbLanguage = nullptr;     // the language list
+    QLabel* txAlert = nullptr;            // "Alerts"
+    QLabel* txAlarms = nullptr;           // the alarm, warning and caution counts
+    QLabel* txCautions = nullptr;
+    QLabel* txMessages = nullptr;
+    QPushButton* btnAlert = nullptr;      // "Show": the alert list, down while it shows
+    QLabel* Notice = nullptr;             // "Help / message area": the alert shown
+    // The chart database the chart loader holds released for a change; empty when none.
+    std::string ReleasedDatabaseName;
+    // The language switch (the list's change handler; with no sender at start-up and from the track window).
+    void cmbLanguageChange();
+    // Fills the language list from the *.lng files, selects the stored language and runs the switch.
+    void FillLanguageList();
+    // A click on Notice acknowledges as the panel's rules say.
+    void NoticeClick();
+    void btnAlertClick();
+    // The 200 ms blink: Notice in the first (0) or second (1) colour pair of its blink state.
+    void SetNoticePair(int phase);
+    // The 200 ms standby blink: the standby panel in the highlight pair (10) or the standby-moving pair (11).
+    void SetStandbyColours(int entry);
+    // Reads the palette of the scheme from the main view and builds the interface colours of the scheme.
+    void ApplyColourScheme(int scheme);
+
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
@@ -324,6 +360,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -347,6 +384,20 @@ private:
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
     void keepPresentationWindowsInside();
+    // The services' controls on MainPanel and their hooks.
+    void buildServiceControls();
+    void installServiceHooks();
+    void uninstallServiceHooks();
+    // What the chart views and the chart manager left that the main tick's steps do not serve: the chart-set
+    // list follows a change of the databases.
+    void serveChartViewSignals();
+    // A glyph list's bar is shown (2 symbol bar, 3 line bar, 5 route editor, 6 logo).
+    [[nodiscard]] bool imageListShown(int list) const;
+    void showAlertPanel();
+    void setAlarmRelay(bool on);
+    void alarmPortPulse();
+    void clearLostTarget(int slot);
+    void colourMainWindow();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
