@@ -277,7 +277,7 @@ void OwnShipLayers::LiveTrackAndGrids(Canvas& overlay, Canvas& chart, bool fullC
             }
             if (points.size() != zone.size()) continue;
             overlay.Polyline(points);
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%d", static_cast<int>(z) + 1);
             overlay.Font().colour = gridColour;
             overlay.Brush().style = BrushStyle::Clear;
