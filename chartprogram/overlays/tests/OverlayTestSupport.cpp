@@ -41,12 +41,16 @@ QPoint PlainView::point(GeoPoint g) const
 
 GeoPoint PlainView::centre() const { return GeoPoint{view->centreLon, view->centreLat}; }
 
-double PlainView::pixelsPerNm() const
+double PlainView::pixelsPerNm() const { return PixelsPerNmOf(*view); }
+
+double PixelsPerNmOf(const MapView& view)
 {
-    const GeoPoint c = centre();
+    const GeoPoint c{view.centreLon, view.centreLat};
     GeoPoint east = c;
     (void)DirPosComputation(c, &east, M_PI / 2, 1.0);
-    const QPoint a = point(c), b = point(east);
+    QPoint a, b;
+    (void)view.GeoToScreenPoint(c, &a);
+    (void)view.GeoToScreenPoint(east, &b);
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
 
@@ -114,6 +118,20 @@ int CountColour(const QImage& image, ColourValue colour, QRect area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if ((image.pixel(x, y) | 0xFF000000) == want) ++n;
+    return n;
+}
+
+int CountNear(const QImage& image, ColourValue colour, QRect area, int tolerance)
+{
+    if (area.isNull()) area = image.rect();
+    area = area.intersected(image.rect());
+    const QRgb want = Rgb(colour);
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(want)) + std::abs(qGreen(p) - qGreen(want)) + std::abs(qBlue(p) - qBlue(want)) <= tolerance) ++n;
+        }
     return n;
 }
 

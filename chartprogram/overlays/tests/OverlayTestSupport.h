@@ -47,9 +47,13 @@ void SetDistinctPalette();
 [[nodiscard]] QImage WhiteImage(QSize size = {800, 600});
 // Pixels of exactly that colour in the area (the whole image by default).
 [[nodiscard]] int CountColour(const QImage& image, ColourValue colour, QRect area = {});
+// Pixels within a small colour distance (text is drawn with smoothed edges).
+[[nodiscard]] int CountNear(const QImage& image, ColourValue colour, QRect area = {}, int tolerance = 60);
 [[nodiscard]] bool PixelIs(const QImage& image, int x, int y, ColourValue colour);
 // Pixels that differ between two images in the area.
 [[nodiscard]] int CountDifferent(const QImage& a, const QImage& b, QRect area = {});
 [[nodiscard]] GeoPoint Deg(double lonDeg, double latDeg);
+// Screen pixels per NM east-west at a view's centre.
+[[nodiscard]] double PixelsPerNmOf(const MapView& view);
 
 }  // namespace orveld::overlaytest
