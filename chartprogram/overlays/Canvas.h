@@ -29,6 +29,8 @@
 #include <QtGui/QColor>
 
 #include <cstdint>
+#include <QtCore/QtGlobal>
+
 #include <memory>
 #include <span>
 #include <string>
@@ -114,6 +116,9 @@ public:
         MoveTo(from.x(), from.y());
         LineTo(to.x(), to.y());
     }
+    // One line in the pen's colour and style, repeated at each offset (parallel one-pixel lines) - in one
+    // pass over the bitmap where it can; the offsets of a pen one pixel wide only.
+    void ParallelLines(QPoint from, QPoint to, std::span<const QPoint> offsets);
     void Polyline(std::span<const QPoint> points);
     void Polygon(std::span<const QPoint> points);
     void Ellipse(int left, int top, int right, int bottom);
@@ -134,6 +139,16 @@ public:
     [[nodiscard]] QPainter* painter();
 
 private:
+    // Lines of one pixel (any style) and solid lines up to 4 pixels wide are rasterised here, straight into
+    // a 32-bit bitmap's pixels (a painter's stroker costs microseconds per line; the overlays draw tens of
+    // thousands). False when the line is left to the painter.
+    bool rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const QPoint> stamp = {});
+    // A small ellipse filled and outlined in one colour (target track dots); false when left to the painter.
+    bool rasterDot(int left, int top, int right, int bottom);
+    // A rounded (or plain, radii 0) rectangle with a one-pixel solid pen or none, filled by a solid brush or
+    // none; false when left to the painter.
+    bool rasterBox(int left, int top, int right, int bottom, int radiusX, int radiusY);
+    [[nodiscard]] bool rasterTarget();
     void applyPen();
     void applyBrush();
     void applyFont();
@@ -147,6 +162,9 @@ private:
     bool m_penApplied = false;
     bool m_brushApplied = false;
     bool m_fontApplied = false;
+    std::uint8_t* m_bits = nullptr;   // the bitmap's pixels for the raster paths (set on first use)
+    qsizetype m_bytesPerLine = 0;
+    int m_rasterState = 0;            // 0 not checked, 1 usable, -1 not
 };
 
 }  // namespace orveld

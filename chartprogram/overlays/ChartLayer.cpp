@@ -585,6 +585,8 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
         else if (set.msiMarks) DrawMsiMarks(canvas);
     }
 
+    if (h.RefreshRemoteMark) h.RefreshRemoteMark();
+
     if (ui.positionDialogVisible || ui.calculatorVisible || ui.weatherAreaSelectNoArea) {
         QPoint p;
         if (MainViewPoint(ui.referencePos, &p)) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,7 @@ void DrawStyledLine(Canvas& canvas, ColourValue colour, int width, QPoint from, 
         static constexpr QPoint kOffsets[] = {{0, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}};
         const int count = width >= 4 ? 7 : width == 3 ? 5 : 3;
         pen.width = 1;
-        for (int i = 0; i < count; ++i) canvas.Line(from + kOffsets[i], to + kOffsets[i]);
+        canvas.ParallelLines(from, to, std::span<const QPoint>(kOffsets, static_cast<std::size_t>(count)));
     }
     pen.style = PenStyle::Solid;
 }

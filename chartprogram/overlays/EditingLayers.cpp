@@ -240,8 +240,21 @@ void EditingLayers::Targets(Canvas& overlay)
                 t.cpa = kNotAvailable;
                 t.tcpa = kNotAvailable;
             } else {
-                ComputeCpaTcpa({own.OwnShipPos, static_cast<float>(own.OwnCog), static_cast<float>(own.OwnSog)},
-                               {t.pos, t.course, t.speed}, &t.tcpa, &t.cpa);
+                const float ownCog = static_cast<float>(own.OwnCog), ownSog = static_cast<float>(own.OwnSog);
+                OverlayState::CpaMemo& memo = m_ctx.state.cpaMemo[static_cast<std::size_t>(i)];
+                if (!(memo.valid && memo.own == own.OwnShipPos && memo.target == t.pos && memo.ownCog == ownCog &&
+                      memo.ownSog == ownSog && memo.course == t.course && memo.speed == t.speed)) {
+                    ComputeCpaTcpa({own.OwnShipPos, ownCog, ownSog}, {t.pos, t.course, t.speed}, &memo.tcpa, &memo.cpa);
+                    memo.valid = true;
+                    memo.own = own.OwnShipPos;
+                    memo.target = t.pos;
+                    memo.ownCog = ownCog;
+                    memo.ownSog = ownSog;
+                    memo.course = t.course;
+                    memo.speed = t.speed;
+                }
+                t.cpa = memo.cpa;
+                t.tcpa = memo.tcpa;
             }
         }
         if (t.kind == kTargetRadar && (t.radar_flags & 0x30) == 0x30) {

@@ -348,6 +348,9 @@ struct OverlayHooks {
     std::function<void(Canvas&, int box)> DrawSarGrid;
     // Bearing-tool, EBL/VRM and camera screen points after a new chart picture (chart layer step 9, 19).
     std::function<void()> RefreshToolPoints;
+    // The other station's mark: its chart-bitmap point after a new chart picture (while the station link
+    // is active).
+    std::function<void()> RefreshRemoteMark;
     // The waypoint error panel shown or hidden (the panels are laid out again).
     std::function<void(bool show)> ShowWaypointErrorPanel;
     // The object list is refilled after a route pick (chart layer step 8).
@@ -439,6 +442,15 @@ struct OverlayState {
     bool lightBlinkFlag = false;
     std::vector<QPoint> ownTrackPoints;   // the chart layer's last own-track polyline
     std::array<bool, 2000> targetTrackDrawn{};
+    // The last CPA computation of each target slot: the same own ship and target give the same result, so a
+    // composition that follows a mouse move or a blink does not solve 2,000 geodesics again.
+    struct CpaMemo {
+        bool valid = false;
+        GeoPoint own, target;
+        float ownCog = 0, ownSog = 0, course = 0, speed = 0;
+        float cpa = 0, tcpa = 0;
+    };
+    std::array<CpaMemo, 2000> cpaMemo{};
     // The last rectangle copied to the chart box (empty before the first).
     QRect lastCopyRect;
     int compositions = 0;

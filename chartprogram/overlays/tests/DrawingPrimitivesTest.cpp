@@ -214,3 +214,54 @@ TEST_F(DrawingPrimitives, SegmentArrowsAtTheMiddle)
 
 }  // namespace
 }  // namespace orveld
+
+namespace orveld {
+namespace {
+
+using namespace overlaytest;
+
+// The one-pass parallel lines draw exactly the union of the separate offset lines, in every direction and
+// pattern, also where they leave the bitmap.
+TEST(CanvasRaster, ParallelLinesEqualTheSeparateLines)
+{
+    static constexpr QPoint kOffsets[] = {{0, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}};
+    const std::pair<QPoint, QPoint> segments[] = {{{10, 10}, {190, 10}}, {{190, 150}, {5, 20}},  {{100, 5}, {110, 195}},
+                                                  {{-50, 80}, {250, 120}}, {{30, 30}, {31, 170}}, {{150, 150}, {150, 150}}};
+    for (PenStyle style : {PenStyle::Solid, PenStyle::Dash, PenStyle::Dot, PenStyle::DashDotDot})
+        for (const auto& [a, b] : segments)
+            for (int n : {3, 5, 7}) {
+                QImage one = WhiteImage({200, 200}), many = WhiteImage({200, 200});
+                {
+                    CanvasState s;
+                    Canvas c(&one, s);
+                    c.Pen().style = style;
+                    c.ParallelLines(a, b, std::span<const QPoint>(kOffsets, static_cast<std::size_t>(n)));
+                }
+                {
+                    CanvasState s;
+                    Canvas c(&many, s);
+                    c.Pen().style = style;
+                    for (int i = 0; i < n; ++i) c.Line(a + kOffsets[i], b + kOffsets[i]);
+                }
+                EXPECT_EQ(CountDifferent(one, many), 0) << "style " << static_cast<int>(style) << " lines " << n;
+            }
+}
+
+// Lines wider than one pixel and one-pixel lines far outside the bitmap: clipped, nothing written outside.
+TEST(CanvasRaster, LinesFarOutsideAreClipped)
+{
+    QImage image = WhiteImage({100, 100});
+    CanvasState s;
+    Canvas c(&image, s);
+    c.Pen().colour = FromRgb(255, 0, 0);
+    c.Pen().width = 3;
+    c.Line({-1000000000, 50}, {1000000000, 50});
+    c.Pen().width = 1;
+    c.Pen().style = PenStyle::Dash;
+    c.Line({-2000000000, -2000000000}, {2000000000, 2000000000});
+    EXPECT_EQ(CountColour(image, FromRgb(255, 0, 0), QRect(0, 49, 100, 3)), 300) << "rows 49 to 51";
+    EXPECT_EQ(CountColour(image, FromRgb(255, 0, 0), QRect(0, 0, 100, 49)), 49 - 2 * 6) << "the diagonal dashed above: dashes 18 on, 6 off";
+}
+
+}  // namespace
+}  // namespace orveld
