@@ -143,6 +143,21 @@ TEST_F(OwnShip, RingIndexWrapsAfterEntry719)
     EXPECT_EQ(settingsImage().get(SettingsFields::past_track_index), 0);
 }
 
+TEST_F(OwnShip, RingIsSavedAndRestoredWithTheSettingsRecord)
+{
+    SetOwnTrackEntry(12, {deg2nrm(60.9), deg2nrm(-32.4), 905, 123, 1700000000});
+    SetOwnTrackIndex(13);
+    SetOwnTrackMarked(12, 1);
+    SetOwnTrackSensor(12, {155, 1234, -20, 7});
+    const std::string record = settingsRecordBytes(settingsImage());
+    settingsImage().clear();
+    ASSERT_EQ(readSettingsRecordBytes(settingsImage(), record, true), SettingsRecordStatus::Valid);
+    EXPECT_EQ(OwnTrackRingEntry(12), (OwnTrackEntry{deg2nrm(60.9), deg2nrm(-32.4), 905, 123, 1700000000}));
+    EXPECT_EQ(OwnTrackIndex(), 13);
+    EXPECT_EQ(OwnTrackMarked(12), 1);
+    EXPECT_EQ(OwnTrackSensor(12), (std::array<std::int16_t, 4>{155, 1234, -20, 7}));
+}
+
 TEST_F(OwnShip, DamagedRingIndexFromTheSettingsFileReadsAsZero)
 {
     settingsImage().set(SettingsFields::past_track_index, 5000);
