@@ -166,8 +166,8 @@ struct Setup {
         ctx.in.ui.ChartBoxRect = QRect(0, 0, 1920, 1080);
         ctx.in.ui.now = 1700000000;
         ctx.in.settings.targets_show_name = true;
-        ctx.in.settings.ais_track_line = true;
-        ctx.in.settings.pres_mode = 1;
+
+        ctx.in.settings.pres_mode = 0;   // the S-52 presentation: labels without boxes, track dots in the chart layer
         ctx.in.settings.shipsign = true;
         OwnShipInputs& own = ctx.in.own;
         own.OwnShipPos = own.ShipRefPos = GeoPoint{view->centreLon, view->centreLat};
