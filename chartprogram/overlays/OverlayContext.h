@@ -507,6 +507,9 @@ bool MainViewPoint(GeoPoint position, QPoint* out);
 // The position under a chart-bitmap point of the main view; false when it cannot be converted.
 bool MainViewPosition(QPoint point, GeoPoint* out);
 
+// A chart-bitmap point as an overlay-bitmap point: PanOffset of the program-wide context added.
+[[nodiscard]] QPoint ToOverlayPoint(QPoint chartPoint);
+
 // Truncation toward zero of a real pixel value, held inside 32 bits (NaN gives 0).
 [[nodiscard]] std::int32_t TruncPixel(double value);
 
