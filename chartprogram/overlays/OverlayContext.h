@@ -451,6 +451,16 @@ struct OverlayState {
         float cpa = 0, tcpa = 0;
     };
     std::array<CpaMemo, 2000> cpaMemo{};
+    // The ends of the last speed vectors by their exact inputs (start, bearing, distance): a vector end is a
+    // geodesic step, and targets report far less often than the box is composed.
+    struct VectorEndMemo {
+        bool valid = false;
+        GeoPoint from;
+        float bearingRad = 0, distanceNm = 0;
+        int result = 0;
+        GeoPoint end;
+    };
+    std::array<VectorEndMemo, 4096> vectorEndMemo{};
     // The last rectangle copied to the chart box (empty before the first).
     QRect lastCopyRect;
     int compositions = 0;
