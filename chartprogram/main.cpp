@@ -5,6 +5,7 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/os/NumericLocale.h"
 
 #include <QtWidgets/QApplication>
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     // COMn is the device named by ORVELD_COMn where the installation sets one.
     orveld::serial::mapSerialDevicesFromEnvironment();
     // The splash shows the chart engine's version, probed once when it is first shown.

@@ -3,10 +3,12 @@
 #include <QtWidgets/QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include "platform/os/NumericLocale.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     return RUN_ALL_TESTS();
 }

@@ -69,6 +69,10 @@ struct TMapLegendData {
     std::int32_t editionMarker = 0;
     std::array<std::int32_t, 2> reserved{-1, -1};
     std::array<std::uint8_t, 16> coverageObjectId{};
+    // The chart in use at the position (the top drawn cell) and its producing agency's code, which the
+    // chart-usage log records each minute.
+    std::int32_t inUse = 0;
+    std::int32_t agencyCode = 0;
 };
 
 // The zone-of-confidence text of a CATZOC value (1..6) for a position at the view centre, elsewhere (own

@@ -86,6 +86,7 @@ bool MapView::FillLegendData(TMapLegendData& r, const ChartDatabasePtr& db, cons
         r.editionMarker = block.int32At(52);
         r.band = block.int32At(20);
         r.infoValue572 = block.int32At(572);
+        r.agencyCode = block.int32At(chartengine::info::kAgency);
 
         // The zone of confidence: the M_QUAL area under the position, else the last one in view.
         const chartengine::PlanePoint at = projection.GeoToPlane(p);
@@ -132,6 +133,7 @@ bool MapView::FillLegendData(TMapLegendData& r, const ChartDatabasePtr& db, cons
         ChartDatabasePtr topDb;
         com::Guid topCell;
         r.isTopCell = GetTopCellAt(nrm2deg(p.x), nrm2deg(p.y), &topDb, &topCell) == com::S_OK && topCell == dataSet ? 1 : 0;
+        r.inUse = r.isTopCell;
         if (const auto info = FrontInfo()) {
             const double contour = info->GetSafetyContour(dataSet);
             r.safetyContour = contour == chartengine::kNoSafetyContour ? -1.0 : contour;

@@ -58,13 +58,13 @@ public:
     // Guards the manager's background and image; a view takes it around painting while its radar overlay is on.
     std::recursive_mutex imageLock;
 
-    // Copies a newly presented chart picture as the background of the echo image and wakes the radar
-    // draw thread.
+    // Copies a newly presented chart picture (the chart after all layers) and wakes the radar draw thread.
     virtual void CaptureBackground(const QImage& picture) {}
-    // At a chart draw event: captures the chart drawn so far or paints the echo image, by the manager's mode.
+    // At the chart draw event of the radar layer: captures the chart drawn so far (the painter's picture).
     virtual void PaintOverlay(QPainter* painter) {}
-    // Renders the echoes in the projection of the given chart picture (called under the view's radarLock).
-    virtual void RenderImage(const QImage& picture) {}
+    // Renders the echoes in the projection of the given chart picture and composes them into it (called
+    // under the view's radarLock); true when the render ran to the end.
+    virtual bool RenderImage(QImage& picture) { return false; }
     // Rebuilds the echo colours from the attached view's colour table (tokens 33 and 34).
     virtual void ApplyEchoColour() {}
 };

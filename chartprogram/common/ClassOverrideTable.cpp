@@ -4,26 +4,7 @@
 
 namespace orveld {
 
-namespace {
-struct Range {
-    std::int32_t first;
-    std::int32_t last;
-    int position;   // position of first
-};
-constexpr Range kRanges[] = {
-    {1, 163, 1},          {300, 312, 164},      {400, 402, 177},      {500, 504, 180},   {17000, 17018, 185},
-    {17050, 17065, 204},  {53351, 53355, 220},  {53357, 53358, 225},  {54000, 54000, 227},
-};
-}  // namespace
-
 ClassOverrideTable::ClassOverrideTable() { ClearClassOverrides(*this); }
-
-int ClassOverridePosition(std::int32_t code)
-{
-    for (const Range& r : kRanges)
-        if (code >= r.first && code <= r.last) return r.position + (code - r.first);
-    return 0;
-}
 
 void ClearClassOverrides(ClassOverrideTable& table) { table.entries.fill(0); }
 

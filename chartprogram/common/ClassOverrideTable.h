@@ -28,8 +28,21 @@ struct ClassOverrideTable {
     friend bool operator==(const ClassOverrideTable&, const ClassOverrideTable&) = default;
 };
 
-// Position 1..227 of a class code; 0 for a code outside the class list.
-[[nodiscard]] int ClassOverridePosition(std::int32_t code);
+// Position 1..227 of a class code; 0 for a code outside the class list. Straight from the code's range, so
+// a lookup per drawn object costs a few comparisons and never scans the entries.
+[[nodiscard]] constexpr int ClassOverridePosition(std::int32_t code)
+{
+    if (code >= 1 && code <= 163) return code;
+    if (code >= 300 && code <= 312) return 164 + (code - 300);
+    if (code >= 400 && code <= 402) return 177 + (code - 400);
+    if (code >= 500 && code <= 504) return 180 + (code - 500);
+    if (code >= 17000 && code <= 17018) return 185 + (code - 17000);
+    if (code >= 17050 && code <= 17065) return 204 + (code - 17050);
+    if (code >= 53351 && code <= 53355) return 220 + (code - 53351);
+    if (code >= 53357 && code <= 53358) return 225 + (code - 53357);
+    if (code == 54000) return 227;
+    return 0;
+}
 // Sets all 227 entries to 0 (Spare is left).
 void ClearClassOverrides(ClassOverrideTable& table);
 // The writable entry of a code; Spare for a code outside the list.

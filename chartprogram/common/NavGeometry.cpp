@@ -66,6 +66,20 @@ void RhumbLineDistanceBearing(double& distanceNm, double& bearingDeg, GeoPoint f
     if (bearingDeg < 0) bearingDeg += 360.0;
 }
 
+void RhumbLineDistanceBearingFast(double& distanceNm, double& bearingDeg, GeoPoint from, GeoPoint to)
+{
+    if (from == to) {
+        distanceNm = 0;
+        bearingDeg = 0;
+        return;
+    }
+    double bearingRad = 0;
+    RL_InvPosComputationFast(from, to, &distanceNm, &bearingRad);
+    bearingDeg = rad2deg(bearingRad);
+    if (bearingDeg < 0) bearingDeg += 360.0;
+    if (bearingDeg >= 360.0) bearingDeg = 0;
+}
+
 double AngleDifference(const double& a, const double& b)
 {
     const double d = a - b;

@@ -34,6 +34,9 @@ using TPointList = std::vector<TPoint>;
 // Rhumb-line distance (NM) and initial bearing (degrees true, 0 <= b < 360) from `from` to `to`; both 0
 // when the positions are equal.
 void RhumbLineDistanceBearing(double& distanceNm, double& bearingDeg, GeoPoint from, GeoPoint to);
+// The same by the fast closed-form rhumb line of the geodesy layer (within a millimetre of it): the route
+// geometry that runs over every waypoint (leg values of a loaded route, turn checks, leg lengths).
+void RhumbLineDistanceBearingFast(double& distanceNm, double& bearingDeg, GeoPoint from, GeoPoint to);
 
 // a - b in degrees, brought into [-180, 180).
 [[nodiscard]] double AngleDifference(const double& a, const double& b);

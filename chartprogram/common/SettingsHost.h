@@ -54,9 +54,12 @@ public:
     virtual std::string davodoVersionText() const { return {}; }
     virtual int chartEngineVersion() const { return 0; }
     virtual void saveBearingList() {}
-    // Presentation overrides: whether they changed since the last save; writing clears the mark.
+    // Presentation overrides: whether they changed since the last save; writeClassOverrides puts them into
+    // the profile, and classOverridesSaved (called only once the file is saved) clears the mark, so that a
+    // failed save is tried again at the next one.
     virtual bool presentationOverridesChanged() const { return false; }
     virtual void writeClassOverrides(os::IniFile& chartSettings) {}
+    virtual void classOverridesSaved() {}
     virtual void restoreSystemColours() {}
     // Live state copied into the settings block before each save.
     struct LiveState {

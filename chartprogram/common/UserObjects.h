@@ -1,6 +1,7 @@
 // What the main window and the chart window call of the user-object subsystem: the object database's
-// records and services, track recording, track-to-route conversion and the route model's leg and ETA
-// window. The route records and the two route buffers themselves are RouteTypes.h and RouteBuffers.h.
+// records and services, track recording, track-to-route conversion, the route model's leg and ETA
+// window, the loading of stored routes into a route buffer, route files, backup and transfer, logs and
+// the position recording and replay. The route records and the two route buffers themselves are RouteTypes.h and RouteBuffers.h.
 // The user-object subsystem implements this interface and the main window installs it with
 // setUserObjects(); until then userObjects() answers with a stand-in that stores nothing and finds
 // nothing. Later parts of the subsystem (drawing and picking of stored objects, route files, logs,
@@ -14,7 +15,9 @@
 //   if (orveld::userObjects().ReadObjectRecord(orveld::kObjectRoute, id, route)) ...
 #pragma once
 
+#include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjectRecords.h"
+#include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
 #include <string>
@@ -89,11 +92,53 @@ public:
     // id becomes EditedRoute's.
     virtual void SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {}
 
+    // ---- the mariner's lines and areas ---------------------------------------------------------------
+    // The look-ahead outline (own ship and three points ahead, engine units) crosses a stored line or lies
+    // in a stored area (mode 1: the moving outline of the main tick).
+    virtual bool CrossesUserLinesOrAreas(const GeoPoint (&outline)[4], int mode) { return false; }
+
     // ---- route model and timing ----------------------------------------------------------------------
     // Recomputes the leg from EditedRoute's slot to the next slot (distance and course).
     virtual void UpdateLeg(int slot) {}
     // First and last ETA of the routes (days since 1899-12-30); false when no route has ETAs.
     virtual bool GetEtaWindow(double& first, double& last) { return false; }
+
+    // ---- stored routes into a route buffer ------------------------------------------------------------
+    // The no-draw drawing walk of a buffer whose `reload` is set: loads its route `id`; the number of
+    // point records read.
+    virtual int LoadStoredRoute(R_typ& route) { return 0; }
+
+    // ---- route files and object sentences -----------------------------------------------------------
+    // 1 Route1, 2 Route2 (to the program folder in the path buffer), 3 EditedRoute (to the path buffer).
+    virtual bool WriteRouteSentences(int which) { return false; }
+    // A "$PZQNS" or "$PZQNP" sentence from a sensor port, in the input parser's form.
+    virtual void ReceiveObjectSentence(std::string_view token) {}
+
+    // ---- backup, restore and transfer (paths through the path buffers of UserDataState.h) -------------
+    virtual bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool markedRoutes,
+                                bool confirmOverwrite, bool limitedArea, bool tracks, bool routes, bool symbols,
+                                bool lines, bool depths, bool singleObject) { return false; }
+    virtual void SendTransferData(bool displaySelection) {}
+    virtual bool ImportReceivedTransfer(const std::string& zipPath, const std::string& senderAddress) { return false; }
+    virtual void SaveRouteSnapshot(int routeChoice, std::string_view operation) {}
+    virtual bool UndoRouteOperation() { return false; }
+    [[nodiscard]] virtual int TransferErrorCode() const { return 0; }
+    virtual void ShowTransferError() {}
+
+    // ---- logs and reports (to the target path) --------------------------------------------------------
+    virtual bool WriteRouteListing() { return false; }
+    virtual bool Write20MinLog() { return false; }
+    virtual bool WriteNoonReport() { return false; }
+    virtual bool WriteEcdisLog() { return false; }
+    virtual bool WriteEncUsageLog() { return false; }
+    virtual void UpdateEncUsageLog() {}
+    virtual void ArchiveEncUsageLog() {}
+
+    // ---- position recording and replay ----------------------------------------------------------------
+    virtual void AppendReplayRecord() {}
+    virtual bool OpenReplayAt(int minuteOfDay) { return false; }
+    virtual bool ReplayReadNextRecord() { return false; }
+    virtual void CloseReplayFile() {}
 };
 
 [[nodiscard]] UserObjects& userObjects();

@@ -25,8 +25,9 @@ bool bearingsDisagree(double bearingDeg, double courseDeg)
 
 GeoPoint pointAlong(GeoPoint from, double bearingRad, double distanceNm)
 {
+    // Turn points lie close to their waypoint: the short direct computation (exact beyond 5 NM).
     GeoPoint to = from;
-    if (DirPosComputation(from, &to, bearingRad, distanceNm, 0) != 0) to = from;
+    if (DirPosComputationShort(from, &to, bearingRad, distanceNm) != 0) to = from;
     return to;
 }
 
@@ -88,14 +89,14 @@ void ComputeWaypointTurn(std::int32_t a)
 
         if (route->id != kTemporaryRouteId && route->wp[a - 1].leg_kind == 0) {
             double distanceNm = 0, bearingDeg = 0;
-            RhumbLineDistanceBearing(distanceNm, bearingDeg, route->wp[a - 1].turn_end, wp.turn_start);
+            RhumbLineDistanceBearingFast(distanceNm, bearingDeg, route->wp[a - 1].turn_end, wp.turn_start);
             if (bearingsDisagree(bearingDeg, coursePrev)) {
                 wp.turn_warn = 1;
                 g_host->setTurnWarning();
             }
             const WP_typ& next = route->wp[a + 1];
             if (next.turn_start_set && a < route->count - 1) {
-                RhumbLineDistanceBearing(distanceNm, bearingDeg, wp.turn_end, next.turn_start);
+                RhumbLineDistanceBearingFast(distanceNm, bearingDeg, wp.turn_end, next.turn_start);
                 if (bearingsDisagree(bearingDeg, course)) {
                     wp.turn_warn = 1;
                     g_host->setTurnWarning();
@@ -140,7 +141,7 @@ void UpdateLegTurnLength(std::int32_t a)
         return;
     }
     double distanceNm = 0;
-    RL_InvPosComputation(wp.turn_end, route->wp[a + 1].turn_start, &distanceNm, nullptr);
+    RL_InvPosComputationFast(wp.turn_end, route->wp[a + 1].turn_start, &distanceNm, nullptr);
     wp.leg_straight = static_cast<float>(distanceNm);
 
     const double k =

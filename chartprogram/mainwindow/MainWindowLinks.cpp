@@ -2,7 +2,12 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/Splash.h"
@@ -39,6 +44,8 @@ bool TablePorts::SetDtr(int index, bool on) {
 bool TablePorts::SetBreak(int index, bool on) {
     return withPort(index, [on](serial::SerialPort& p) { return p.setBreak(on); });
 }
+
+bool MainWindowLinks::ReplayMode() const { return userDataState().replay.replayMode; }
 
 void MainWindowLinks::install() {
     SensorLinks& links = sensorLinks();
@@ -85,14 +92,22 @@ void MainWindowLinks::HandleAlertCommand(int port, std::string_view sentence) {
 
 bool MainWindowLinks::StartupComplete() const { return m_form.startupComplete(); }
 
-bool MainWindowLinks::PositionSeen() const { return m_form.positionSeen; }
+bool MainWindowLinks::PositionSeen() const { return requestFlags().PositionReceived; }
 
 void MainWindowLinks::NewOwnShipFix() {
-    m_form.newPositionFlag = true;
-    m_form.positionSeen = true;
+    RequestFlags& f = requestFlags();
+    f.NewPositionData = true;
+    f.PositionReceived = true;
+    // A sensor delivers again: the dead-reckoning panel goes.
+    DataPanels& p = dataPanels();
+    p.setVisible(p.pnDR, false);
 }
 
-void MainWindowLinks::RequestDisplayUpdate() { m_form.displayUpdateRequested = true; }
+void MainWindowLinks::RequestDisplayUpdate() { requestFlags().DisplayUpdateData = true; }
+
+int MainWindowLinks::PositionSourceChoice() const { return mainWindowState().PosSourceMode; }
+
+void MainWindowLinks::SetPositionSourceChoice(int choice) { mainWindowState().PosSourceMode = choice; }
 
 void MainWindowLinks::ShowSplashText(std::string_view text) { SplashShowInfo(text); }
 
@@ -132,5 +147,7 @@ int MainWindowLinks::SensorTimeout(int slot) const {
     if (slot < 0 || slot >= kSensorTimeoutSlots) return -1;
     return sensorTimeouts().value(slot);
 }
+
+std::string MainWindowLinks::ObjectClassDescription(int classCode) const { return ObjectClassDescriptionText(classCode); }
 
 }  // namespace orveld

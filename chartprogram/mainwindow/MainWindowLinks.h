@@ -64,6 +64,8 @@ public:
 
     // SensorMainWindow
     bool StartupComplete() const override;
+    // A recorded situation is being replayed (the "Replay situation" button is down).
+    bool ReplayMode() const override;
     bool PositionSeen() const override;
     void NewOwnShipFix() override;
     void RequestDisplayUpdate() override;
@@ -74,8 +76,9 @@ public:
     void ParseMonitorReply(int port, const char* bytes, std::size_t length, int mode) override;
 
     // SensorStatusWindowHost (PositionSourceChoice and PositionOneInUse as in SensorMainWindow)
-    int PositionSourceChoice() const override { return m_positionSourceChoice; }
-    void SetPositionSourceChoice(int choice) override { m_positionSourceChoice = choice; }
+    // PosSourceMode of the main window (0 position 1 first, 1 position 2 first, 2 dead reckoning).
+    int PositionSourceChoice() const override;
+    void SetPositionSourceChoice(int choice) override;
     bool PositionOneInUse() const override { return true; }
     void ReleaseNmeaDataButton() override;
     int MainWindowHeight() const override;
@@ -89,10 +92,11 @@ public:
     // AlarmHost: the data-age countdowns of the sensor supervision.
     void RestartSensorTimeout(int slot, int seconds) override;
     int SensorTimeout(int slot) const override;
+    // AlarmHost: the English description of an object class (the dangerous objects' alert texts).
+    std::string ObjectClassDescription(int classCode) const override;
 
 private:
     TForm1& m_form;
-    int m_positionSourceChoice = 0;
 };
 
 }  // namespace orveld

@@ -37,9 +37,18 @@ public:
     int screenWidth() const override;
     int screenHeight() const override;
 
+    // SettingsHost and SystemInitServices: the installed chart engine's version (402 until probed).
+    int chartEngineVersion() const override;
+
     // SettingsHost
     bool startupComplete() const override;
     std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const override;
+    // The five stored override sets in ChartSettings.ini: written while marked, the mark cleared once saved.
+    bool presentationOverridesChanged() const override;
+    void writeClassOverrides(os::IniFile& chartSettings) override;
+    void classOverridesSaved() override;
+    // The tool buttons' down states, the colour scheme and the display mode; the rest as stored.
+    bool liveState(LiveState& out) const override;
 
     // LanguageMessageHost
     void destroySplash() override;
@@ -48,6 +57,7 @@ public:
 
     // SystemInitServices
     void showSplashInfo(const std::string& text) override;
+    void readClassOverrides(const os::IniFile& chartSettings) override;
     std::intptr_t applicationWindowHandle() const override;
     void showDraught(const std::string& text) override;
     std::vector<std::string> hostAddresses() const override;

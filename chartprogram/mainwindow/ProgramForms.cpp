@@ -2,7 +2,20 @@
 
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/targets/TAisDbDlg.h"
+#include "chartprogram/targets/TAisListDlg.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/presentation/TInt1Dic.h"
+#include "chartprogram/presentation/TLegend.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/presentation/TZocDlg.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TReplayDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -19,6 +32,32 @@ void RegisterProgramForms(FormRegistry& forms) {
         *mainForm = form.get();
         return form;
     });
+    // The target windows work through the main window's target side; without a main window they still
+    // exist, on the program's stand-ins.
+    forms.add("TArpaDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TArpaDlg>(t ? t->targetWindowContext() : TargetWindowContext{});
+        if (t) t->setTargetWindow(window.get());
+        return window;
+    });
+    forms.add("TSimDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TSimDlg>(t ? t->simulatedTargetContext() : SimulatedTargetContext{});
+        if (t) t->setSimulatedTargetDialog(window.get());
+        return window;
+    });
+    forms.add("TAisDbDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TAisDbDlg>(t ? t->databaseSearchContext() : AisDatabaseSearchContext{});
+        if (t) t->setDatabaseSearch(window.get());
+        return window;
+    });
+    forms.add("TAisListDlg", [mainForm] {
+        TargetWindowsWiring* t = *mainForm ? (*mainForm)->targetWindows() : nullptr;
+        auto window = std::make_unique<TAisListDlg>(t ? t->targetListContext() : AisTargetListContext{});
+        if (t) t->setTargetList(window.get());
+        return window;
+    });
     forms.add("TSetupPort", [mainForm] {
         auto window = std::make_unique<TSetupPort>();
         if (TForm1* f = *mainForm) f->setSetupPortWindow(window.get());
@@ -31,6 +70,24 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (f) f->setAlarmListWindow(window.get());
         return window;
     });
+    forms.add("TReplayDlg", [mainForm] {
+        auto window = std::make_unique<TReplayDlg>();
+        if (TForm1* f = *mainForm) f->setReplayWindow(window.get());
+        return window;
+    });
+    forms.add("TDlgFileEdit", [mainForm] {
+        auto window = std::make_unique<TDlgFileEdit>();
+        if (TForm1* f = *mainForm) f->setFileEditWindow(window.get());
+        return window;
+    });
+    // The replace question of the imports answers as soon as it exists.
+    forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
+    forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });
+    // The presentation-settings windows register themselves; the main window finds them there.
+    forms.add("TLegend", [] { return std::make_unique<TLegend>(); });
+    forms.add("TInt1Dic", [] { return std::make_unique<TInt1Dic>(); });
+    forms.add("TZocDlg", [] { return std::make_unique<TZocDlg>(); });
+    forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
 }
 
 }  // namespace orveld

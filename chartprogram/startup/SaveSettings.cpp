@@ -89,7 +89,8 @@ SaveSettingsResult SaveSettings(bool restoreSystemColours) {
     if (host.presentationOverridesChanged() && host.chartEngineVersion() >= 502) {
         os::IniFile chartSettings(os::mapPath("ChartSettings.ini"));
         host.writeClassOverrides(chartSettings);
-        if (!chartSettings.save()) std::fprintf(stderr, "ChartSettings.ini not written: %s\n", chartSettings.lastError().c_str());
+        if (chartSettings.save()) host.classOverridesSaved();
+        else std::fprintf(stderr, "ChartSettings.ini not written: %s\n", chartSettings.lastError().c_str());
     }
     if (restoreSystemColours) host.restoreSystemColours();
     reportSaveOutcome(result);

@@ -1,6 +1,11 @@
 #include "chartprogram/userobjects/UserObjectsService.h"
 
+#include "chartprogram/userobjects/LstFiles.h"
+#include "chartprogram/userobjects/Logs.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/RouteLoader.h"
+#include "chartprogram/userobjects/UserDataBackup.h"
 #include "chartprogram/userobjects/RouteModel.h"
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
@@ -139,5 +144,56 @@ void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrac
 void UserObjectsService::UpdateLeg(int slot) { (void)orveld::UpdateLeg(slot); }
 
 bool UserObjectsService::GetEtaWindow(double& first, double& last) { return routeTiming().GetEtaWindow(first, last); }
+
+int UserObjectsService::LoadStoredRoute(R_typ& route) { return orveld::LoadStoredRoute(route); }
+
+bool UserObjectsService::WriteRouteSentences(int which) { return orveld::WriteRouteSentences(which); }
+
+void UserObjectsService::ReceiveObjectSentence(std::string_view token) { orveld::ReceiveObjectSentence(token); }
+
+bool UserObjectsService::BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool markedRoutes,
+                                        bool confirmOverwrite, bool limitedArea, bool tracks, bool routes,
+                                        bool symbols, bool lines, bool depths, bool singleObject) {
+    return orveld::BackupUserData(moveToDeleted, write, displaySelection, markedRoutes, confirmOverwrite, limitedArea,
+                                  tracks, routes, symbols, lines, depths, singleObject);
+}
+
+void UserObjectsService::SendTransferData(bool displaySelection) { orveld::SendTransferData(displaySelection); }
+
+bool UserObjectsService::ImportReceivedTransfer(const std::string& zipPath, const std::string& senderAddress) {
+    return orveld::ImportReceivedTransfer(zipPath, senderAddress);
+}
+
+void UserObjectsService::SaveRouteSnapshot(int routeChoice, std::string_view operation) {
+    orveld::SaveRouteSnapshot(routeChoice, operation);
+}
+
+bool UserObjectsService::UndoRouteOperation() { return orveld::UndoRouteOperation(); }
+
+int UserObjectsService::TransferErrorCode() const { return orveld::TransferErrorCode(); }
+
+void UserObjectsService::ShowTransferError() { orveld::ShowTransferError(); }
+
+bool UserObjectsService::WriteRouteListing() { return orveld::WriteRouteListing(); }
+
+bool UserObjectsService::Write20MinLog() { return orveld::Write20MinLog(); }
+
+bool UserObjectsService::WriteNoonReport() { return orveld::WriteNoonReport(); }
+
+bool UserObjectsService::WriteEcdisLog() { return orveld::WriteEcdisLog(); }
+
+bool UserObjectsService::WriteEncUsageLog() { return orveld::WriteEncUsageLog(); }
+
+void UserObjectsService::UpdateEncUsageLog() { orveld::UpdateEncUsageLog(); }
+
+void UserObjectsService::ArchiveEncUsageLog() { orveld::ArchiveEncUsageLog(); }
+
+void UserObjectsService::AppendReplayRecord() { orveld::AppendReplayRecord(); }
+
+bool UserObjectsService::OpenReplayAt(int minuteOfDay) { return orveld::OpenReplayAt(minuteOfDay); }
+
+bool UserObjectsService::ReplayReadNextRecord() { return orveld::ReplayReadNextRecord(); }
+
+void UserObjectsService::CloseReplayFile() { orveld::CloseReplayFile(); }
 
 }  // namespace orveld

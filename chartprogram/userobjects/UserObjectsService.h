@@ -1,6 +1,7 @@
 // The user-object subsystem behind the interface the main window and the chart window call
 // (UserObjects.h): the object database's records and services, track recording, track-to-route
-// conversion and the route model's leg and ETA window. The main window owns one and installs it with
+// conversion, the route model's leg and ETA window, route loading, route files, backup and transfer,
+// logs and replay. The main window owns one and installs it with
 // setUserObjects().
 //
 // Thread safety: main thread only.
@@ -49,6 +50,30 @@ public:
 
     void UpdateLeg(int slot) override;
     bool GetEtaWindow(double& first, double& last) override;
+
+    int LoadStoredRoute(R_typ& route) override;
+    bool WriteRouteSentences(int which) override;
+    void ReceiveObjectSentence(std::string_view token) override;
+    bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool markedRoutes, bool confirmOverwrite,
+                        bool limitedArea, bool tracks, bool routes, bool symbols, bool lines, bool depths,
+                        bool singleObject) override;
+    void SendTransferData(bool displaySelection) override;
+    bool ImportReceivedTransfer(const std::string& zipPath, const std::string& senderAddress) override;
+    void SaveRouteSnapshot(int routeChoice, std::string_view operation) override;
+    bool UndoRouteOperation() override;
+    [[nodiscard]] int TransferErrorCode() const override;
+    void ShowTransferError() override;
+    bool WriteRouteListing() override;
+    bool Write20MinLog() override;
+    bool WriteNoonReport() override;
+    bool WriteEcdisLog() override;
+    bool WriteEncUsageLog() override;
+    void UpdateEncUsageLog() override;
+    void ArchiveEncUsageLog() override;
+    void AppendReplayRecord() override;
+    bool OpenReplayAt(int minuteOfDay) override;
+    bool ReplayReadNextRecord() override;
+    void CloseReplayFile() override;
 };
 
 }  // namespace orveld

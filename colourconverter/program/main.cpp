@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "colourconverter/DisplayProfileConverter.h"
+#include "platform/os/NumericLocale.h"
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
         app = std::make_unique<QApplication>(argc, argv);
+        orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
 
     orveld::colourconverter::GraphicsCardDetector detector;
     if (const char* root = std::getenv("ORVELD_SYSFS_ROOT"); root && *root) {

@@ -10,6 +10,7 @@
 #include "keyboardbridge/XdgAutostart.h"
 #include "platform/os/WindowDirectory.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/os/NumericLocale.h"
 
 #include <QtWidgets/QApplication>
 
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     using namespace orveld::lumvar;
     QApplication app(argc, argv);
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     QApplication::setApplicationName("Lumvar");
     QApplication::setWindowIcon(LumvarIcon());
     orveld::serial::mapSerialDevicesFromEnvironment();

@@ -21,8 +21,10 @@
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
+#include "platform/geodesy/GeoRect.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orveld {
 
@@ -45,6 +47,37 @@ int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* be
 // Returns 0 on success; 1 when the input is not finite (`out` is then left unchanged).
 int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm, int reserved = 0);
 int DirPosComputation_f(GeoPoint from, GeoPoint* out, float bearingRad, float distanceNm, int reserved = 0);
+
+// Fast equivalents for the route geometry that runs over every waypoint of a route (turn points, leg
+// lengths, turn checks), a few times cheaper than the computations above:
+// - RL_InvPosComputationFast: the rhumb line on the WGS84 ellipsoid in closed form (isometric latitude,
+//   meridian arc by its series in the third flattening); agrees with RL_InvPosComputation to well under
+//   a millimetre below 89 degrees of latitude, where it hands over to it.
+// - DirPosComputationShort: a great-circle direct computation of up to kShortDirectNm by the
+//   mid-latitude, mean-azimuth formula on the local radii of the ellipsoid; it agrees with
+//   DirPosComputation within 5 cm up to 5 NM (about 1 cm, the integer unit, below 60 degrees; the
+//   tests bound it); longer distances and latitudes beyond 80 degrees go to DirPosComputation.
+inline constexpr double kShortDirectNm = 5.0;
+int RL_InvPosComputationFast(GeoPoint from, GeoPoint to, double* distanceNm, double* bearingRad);
+int DirPosComputationShort(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm);
+
+// A point list of the chart engine's polygons and polylines.
+using TGeoPolygone = std::vector<GeoPoint>;
+
+// Most points one great-circle list holds (a spacing too small for the distance is widened to keep
+// within it).
+inline constexpr int kMaxOrtodromiaPoints = 100000;
+
+// The points of the great circle from `from` to `to`, `spacingNm` apart along it, both ends included
+// (the last interval is the remainder, shorter than the spacing). `out` is emptied first. Returns the
+// number of points: 0 for a spacing or a position that is not finite or a spacing not above 0; 1 when
+// the two points are equal.
+int getOrtodromia_GeoPoint_GeoPoint(GeoPoint from, GeoPoint to, double spacingNm, TGeoPolygone* out);
+void TGeoPolygone__clear(TGeoPolygone* polygon);
+
+// True when the two geographic rectangles overlap (edges included); either may cross the antimeridian. A
+// rectangle whose south edge lies north of its north edge is empty and overlaps nothing.
+[[nodiscard]] bool cross__GeoRect_GeoRect(const GeoRect& a, const GeoRect& b);
 
 // Unit conversions. deg2nrm and rad2nrm round to the nearest unit and wrap into -180..180 degrees, so
 // deg2nrm(nrm2deg(n)) == n for every n, and nrm2deg(deg2nrm(d)) is d to within half a unit.

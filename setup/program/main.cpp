@@ -6,6 +6,7 @@
 #include "setup/SetupEntry.h"
 #include "setup/SetupSettings.h"
 #include "setup/TForm1.h"
+#include "platform/os/NumericLocale.h"
 
 #include <QtWidgets/QApplication>
 
@@ -36,6 +37,7 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     // COMn is the device named by ORVELD_COMn where the installation sets one, as for the chart program.
     orveld::serial::mapSerialDevicesFromEnvironment();
     QtSetupHost host;

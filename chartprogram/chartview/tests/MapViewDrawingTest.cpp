@@ -385,7 +385,11 @@ struct CountingRadar : RadarOverlayManager {
     std::atomic<int> renders{0};
     void CaptureBackground(const QImage&) override { ++captures; }
     void PaintOverlay(QPainter*) override { ++paints; }
-    void RenderImage(const QImage&) override { ++renders; }
+    bool RenderImage(QImage&) override
+    {
+        ++renders;
+        return true;
+    }
 };
 // An information-overlay renderer that records the priorities it was drawn at.
 struct RecordingRenderer : AioLayerRenderer {

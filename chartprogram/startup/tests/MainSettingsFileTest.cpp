@@ -493,6 +493,52 @@ TEST_F(MainSettingsFileTest, FailingSavesAreReportedOncePerChange) {
     resetSettingsSaveStateForTesting();
 }
 
+// The chart settings file is written only while its mark is set and the engine is 502 or newer, and the
+// mark is cleared only once the file is saved: a failed save is tried again by the next one.
+TEST_F(MainSettingsFileTest, ChartSettingsMarkSurvivesAFailedSave) {
+    struct ChartHost : RecordingHost {
+        bool changed = true;
+        int version = 502;
+        int writes = 0;
+        int chartEngineVersion() const override { return version; }
+        bool presentationOverridesChanged() const override { return changed; }
+        void writeClassOverrides(os::IniFile& ini) override {
+            ++writes;
+            ini.writeInteger("0", "ACHBRT", -1);
+        }
+        void classOverridesSaved() override { changed = false; }
+    } chart;
+    testing::TempProgramFolder home;
+    setSettingsHost(&chart);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+    settingsImage().set(F::mmsi, std::int32_t{257000000});
+
+    chart.version = 501;
+    (void)SaveSettings(false);
+    EXPECT_EQ(chart.writes, 0);
+    EXPECT_FALSE(home.exists("ChartSettings.ini"));
+
+    chart.version = 502;
+    os::setWriteHookForTesting([](const char*, const std::filesystem::path& file) { return file.filename() != "ChartSettings.ini"; });
+    (void)SaveSettings(false);
+    os::setWriteHookForTesting(nullptr);
+    EXPECT_EQ(chart.writes, 1);
+    EXPECT_TRUE(chart.changed);
+    EXPECT_FALSE(home.exists("ChartSettings.ini"));
+
+    (void)SaveSettings(false);
+    EXPECT_EQ(chart.writes, 2);
+    EXPECT_FALSE(chart.changed);
+    EXPECT_NE(home.readFile("ChartSettings.ini").find("ACHBRT=-1"), std::string::npos);
+    (void)SaveSettings(false);
+    EXPECT_EQ(chart.writes, 2);   // nothing changed since: not written again
+
+    setSettingsHost(nullptr);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+}
+
 // The demonstration settings file of data/default: one feed on COM1 carries every sensor a demo needs.
 TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
     const auto file = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data" / "default" / "Mirrow.ini";

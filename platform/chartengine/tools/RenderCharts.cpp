@@ -20,6 +20,7 @@
 #include "platform/chartengine/Player.h"
 #include "platform/chartengine/Presentation.h"
 #include "platform/chartengine/tools/RenderChartsOptions.h"
+#include "platform/os/NumericLocale.h"
 
 using namespace orveld;
 using namespace orveld::chartengine;
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
 
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);   // text drawing needs a QGuiApplication
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
 
     std::error_code ec;
     if (!std::filesystem::is_directory(options->enc, ec)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -190,6 +191,141 @@ TEST(GeodesyRange, LatitudeBeyondThePoleIsTakenAsThePole)
     EXPECT_DOUBLE_EQ(d1, d2);
     InvPosComputation(deg(0, 0), beyond, &d1, nullptr, 0);
     EXPECT_TRUE(std::isfinite(d1));
+}
+
+TEST(GeodesyRectangles, CrossTestsOverlapEdgesAndTheAntimeridian)
+{
+    const auto rect = [](double w, double s, double e, double n) { return GeoRect{deg2nrm(w), deg2nrm(s), deg2nrm(e), deg2nrm(n)}; };
+    struct Case {
+        const char* name;
+        GeoRect a;
+        GeoRect b;
+        bool cross;
+    };
+    const Case cases[] = {
+        {"overlapping", rect(10, 59, 11, 60), rect(10.5, 59.5, 12, 61), true},
+        {"one inside the other", rect(0, 0, 20, 20), rect(5, 5, 6, 6), true},
+        {"sharing an edge", rect(10, 59, 11, 60), rect(11, 59, 12, 60), true},
+        {"east of each other", rect(10, 59, 11, 60), rect(11.01, 59, 12, 60), false},
+        {"north of each other", rect(10, 59, 11, 60), rect(10, 60.01, 11, 61), false},
+        {"both across the antimeridian", rect(179, -1, -179, 1), rect(178, 0, -178, 2), true},
+        {"one across the antimeridian, the other east of it", rect(179, -1, -179, 1), rect(-179.5, 0, -170, 2), true},
+        {"one across the antimeridian, the other far from it", rect(179, -1, -179, 1), rect(10, 0, 20, 2), false},
+        {"inverted latitudes overlap nothing", rect(10, 60, 11, 59), rect(0, 0, 20, 80), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cross__GeoRect_GeoRect(c.a, c.b), c.cross) << c.name;
+        EXPECT_EQ(cross__GeoRect_GeoRect(c.b, c.a), c.cross) << c.name << " (swapped)";
+    }
+}
+
+}  // namespace
+}  // namespace orveld
+
+namespace orveld {
+namespace {
+
+TEST(GeodesyGreatCircleList, PointsEverySpacingBothEndsIncluded)
+{
+    // A 650 NM leg with the route loader's spacing d / (trunc(d / 300) + 1) + 0.01: two inner points.
+    const GeoPoint a{deg2nrm(-20.0), deg2nrm(45.0)};
+    GeoPoint b{};
+    ASSERT_EQ(DirPosComputation(a, &b, deg2rad(250.0), 650.0), 0);
+    double d = 0;
+    InvPosComputation(a, b, &d, nullptr);
+    const double s = d / (std::trunc(d / 300.0) + 1) + 0.01;
+    TGeoPolygone list;
+    ASSERT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, b, s, &list), 4);
+    EXPECT_EQ(list.front(), a);
+    EXPECT_EQ(list.back(), b);
+    for (std::size_t i = 1; i + 1 < list.size(); ++i) {
+        double fromStart = 0, toEnd = 0;
+        InvPosComputation(a, list[i], &fromStart, nullptr);
+        InvPosComputation(list[i], b, &toEnd, nullptr);
+        EXPECT_NEAR(fromStart, s * double(i), 1e-3) << i;
+        EXPECT_NEAR(fromStart + toEnd, d, 1e-3) << "on the great circle";
+    }
+    TGeoPolygone__clear(&list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(GeodesyGreatCircleList, DegenerateInput)
+{
+    const GeoPoint a{deg2nrm(10.0), deg2nrm(50.0)};
+    TGeoPolygone list{a, a};
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, a, 10.0, &list), 1);
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, 0.0, &list), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, std::nan(""), &list), 0);
+    EXPECT_EQ(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{0, 0}, 10.0, nullptr), 0);
+    // A spacing far too small for the distance is widened: the list stays bounded.
+    EXPECT_LE(getOrtodromia_GeoPoint_GeoPoint(a, GeoPoint{deg2nrm(-150.0), deg2nrm(-40.0)}, 1e-9, &list),
+              kMaxOrtodromiaPoints);
+}
+
+}  // namespace
+}  // namespace orveld
+
+namespace orveld {
+namespace {
+
+double metresBetween(GeoPoint a, GeoPoint b)
+{
+    double d = 0;
+    InvPosComputation(a, b, &d, nullptr);
+    return d * kMetresPerNauticalMile;
+}
+
+TEST(GeodesyFast, RhumbInverseAgreesWithTheExactOne)
+{
+    double worstMetres = 0, worstBearingDeg = 0;
+    for (double lat : {-80.0, -45.0, -0.001, 0.0, 12.5, 45.0, 60.0, 75.0, 88.9}) {
+        for (double lon : {-179.99, -10.0, 0.0, 179.9}) {
+            const GeoPoint a{deg2nrm(lon), deg2nrm(lat)};
+            for (double brg = 0; brg < 360; brg += 22.5) {
+                for (double nm : {0.001, 0.3, 4.0, 60.0, 800.0}) {
+                    GeoPoint b{};
+                    if (RL_DirPosComputation(a, &b, deg2rad(brg), nm) != 0) continue;
+                    double d1 = 0, b1 = 0, d2 = 0, b2 = 0;
+                    RL_InvPosComputation(a, b, &d1, &b1);
+                    ASSERT_EQ(RL_InvPosComputationFast(a, b, &d2, &b2), 0);
+                    worstMetres = std::max(worstMetres, std::fabs(d1 - d2) * kMetresPerNauticalMile);
+                    double db = std::fabs(rad2deg(b1 - b2));
+                    if (db > 180) db = 360 - db;
+                    if (nm >= 0.3) worstBearingDeg = std::max(worstBearingDeg, db);
+                }
+            }
+        }
+    }
+    EXPECT_LT(worstMetres, 0.001);
+    EXPECT_LT(worstBearingDeg, 1e-6);
+    double d = -1, b = -1;
+    RL_InvPosComputationFast(GeoPoint{5, 7}, GeoPoint{5, 7}, &d, &b);
+    EXPECT_EQ(d, 0.0);
+}
+
+TEST(GeodesyFast, ShortDirectAgreesWithTheGreatCircle)
+{
+    double worstMetres = 0;
+    for (double lat : {-79.9, -30.0, 0.0, 35.0, 59.0, 70.0, 79.9, 88.5}) {
+        const GeoPoint a{deg2nrm(179.999), deg2nrm(lat)};
+        for (double brg = 0; brg < 360; brg += 15) {
+            for (double nm : {0.0, 0.01, 0.5, 2.0, 5.0}) {
+                GeoPoint exact{}, fast{};
+                ASSERT_EQ(DirPosComputation(a, &exact, deg2rad(brg), nm), 0);
+                ASSERT_EQ(DirPosComputationShort(a, &fast, deg2rad(brg), nm), 0);
+                worstMetres = std::max(worstMetres, metresBetween(exact, fast));
+            }
+        }
+    }
+    EXPECT_LT(worstMetres, 0.05) << "within 5 cm up to 5 NM below 80 degrees";
+    // Beyond 5 NM the exact computation.
+    const GeoPoint a{deg2nrm(10.0), deg2nrm(60.0)};
+    GeoPoint exact{}, fast{};
+    DirPosComputation(a, &exact, 1.0, 40.0);
+    DirPosComputationShort(a, &fast, 1.0, 40.0);
+    EXPECT_EQ(exact, fast);
+    EXPECT_NE(DirPosComputationShort(a, &fast, std::nan(""), 1.0), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in place, 1 when the wash or the move failed.
 #include "platform/os/Paths.h"
 #include "repair/skyldehelper/TMainWin.h"
+#include "platform/os/NumericLocale.h"
 
 #include <QtWidgets/QApplication>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     QApplication::setApplicationName("SkyldeHelper");
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -1,0 +1,157 @@
+#include "chartprogram/mainwindow/UserDataWiring.h"
+
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/startup/ShipTime.h"
+#include "chartprogram/userobjects/LstFiles.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/UserDataBackup.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Paths.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStatusBar>
+
+#include <cstdio>
+
+namespace orveld {
+
+UserDataWiring::UserDataWiring(TForm1& form) : m_form(form) {}
+
+UserDataWiring::~UserDataWiring() { uninstall(); }
+
+void UserDataWiring::install() {
+    setUserDataHost(this);
+    sensorLinks().objects = this;
+}
+
+void UserDataWiring::uninstall() {
+    if (&userDataHost() == this) setUserDataHost(nullptr);
+    if (sensorLinks().objects == this) sensorLinks().objects = nullptr;
+    if (m_sink) SetReplayTargetSink(nullptr);
+    m_sink.reset();
+}
+
+void UserDataWiring::setTargetStore(AisTargetStore* store, TargetEnvironment* env) {
+    SetReplayTargetSink(nullptr);
+    m_sink.reset();
+    if (store == nullptr || env == nullptr) return;
+    m_sink = std::make_unique<AisTargetStoreSink>(*store, *env);
+    SetReplayTargetSink(m_sink.get());
+}
+
+void UserDataWiring::fastTick() {
+    for (R_typ* r : {&Route1(), &Route2()}) {
+        if (r->reload == 0 || r->id == 0 || r->id == kTemporaryRouteId) continue;
+        EditedRouteSwitch use(*r);
+        (void)userObjects().LoadStoredRoute(*r);
+    }
+}
+
+void UserDataWiring::supervisionTick(bool startupComplete) {
+    UserDataState& ud = userDataState();
+    const ShipTimeRecord t = shipTimeRecordOf(ShipZoneTime());
+    const int minute = t.hour * 60 + t.minute;
+    if (minute != m_lastEncMinute) {
+        m_lastEncMinute = minute;
+        userObjects().UpdateEncUsageLog();
+    }
+    if (ud.replay.replayMode) ReplayTick();
+    else if (startupComplete) userObjects().AppendReplayRecord();
+}
+
+void UserDataWiring::tenSecondTick() {
+    UserDataState& ud = userDataState();
+    ObjectDatabase& db = objectDatabase();
+    if (ud.routes.replicationCountdown > 0 && --ud.routes.replicationCountdown == 0 && db.RouteReplicationActive)
+        userObjects().SendTransferData(false);
+    if (ud.replay.routeSavedCountdown > 0 && --ud.replay.routeSavedCountdown == 0) {
+        ud.paths.pathBuffer = os::programFolder().string();
+        (void)userObjects().WriteRouteSentences(EditedRoute() == &Route2() ? 2 : 1);
+        if (db.RouteReplicationActive) userObjects().SendTransferData(true);
+    }
+    userObjects().ShowTransferError();
+}
+
+void UserDataWiring::RequestOverlayRedraw() { m_form.MapPanel->update(); }
+
+int UserDataWiring::ScaleIndex() const {
+    const MapView* view = MainChartView();
+    return view != nullptr ? NearestScaleIndex(view->GetScale()) : 0;
+}
+
+int UserDataWiring::ReplayDisplayFlags() const { return m_form.replayDisplayFlags(); }
+
+MainWindowPlacement UserDataWiring::Placement() const {
+    MainWindowPlacement p;
+    const QRect frame = m_form.geometry();
+    p.left = frame.left();
+    p.top = frame.top();
+    p.width = frame.width();
+    p.height = frame.height();
+    const QPoint chartRight = m_form.MapPanel->mapToGlobal(QPoint(m_form.MapPanel->width(), 0));
+    p.chartRight = chartRight.x();
+    return p;
+}
+
+void UserDataWiring::ReleaseRoutePrintButton() {
+    if (m_form.btnRtPrint) m_form.btnRtPrint->setChecked(false);
+}
+
+void UserDataWiring::ShowReplayClock(int day, int month, int year, int hour, int minute) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d  %02d:%02d", day, month, year, hour, minute);
+    m_replayClock = text;
+    m_form.statusBar()->showMessage(QString::fromLatin1(text));
+}
+
+void UserDataWiring::ReplayFastTick() { m_form.iTimers1Timer1(); }
+
+void UserDataWiring::SetHeadingText(std::string_view text) { m_heading = text; }
+
+void UserDataWiring::PressTargetButtons() { m_form.showTargets(); }
+
+void UserDataWiring::ReleaseReplayButton() {
+    if (m_form.btnReplay && m_form.btnReplay->isChecked()) {
+        m_form.btnReplay->setChecked(false);
+        m_form.btnReplayClick(false);
+    }
+}
+
+GeoPoint UserDataWiring::ChartCentre() const {
+    const MapView* view = MainChartView();
+    if (view == nullptr) return {};
+    double scale = 0, rotation = 0;
+    std::int32_t lon = 0, lat = 0;
+    std::uint32_t dataScale = 0;
+    view->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
+    return {lon, lat};
+}
+
+bool UserDataWiring::ChartInfoAt(GeoPoint position) const {
+    const MapView* view = MainChartView();
+    if (view == nullptr) return false;
+    chartengine::ChartDatabasePtr database;
+    com::Guid cell;
+    return view->GetTopCellAt(nrm2deg(position.x), nrm2deg(position.y), &database, &cell) == com::S_OK;
+}
+
+std::int32_t UserDataWiring::FollowedTargetId() const { return m_form.followedTargetId; }
+
+void UserDataWiring::StopFollowing(GeoPoint centre) {
+    m_form.followedTargetId = -1;
+    if (MapView* view = MainChartView()) (void)view->SetCenter(&centre);
+}
+
+void UserDataWiring::ReceiveObjectSentence(std::string_view token) { userObjects().ReceiveObjectSentence(token); }
+
+void UserDataWiring::RequestObjectRedraw() { RequestOverlayRedraw(); }
+
+}  // namespace orveld

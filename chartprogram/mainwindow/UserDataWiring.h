@@ -1,0 +1,84 @@
+// The main window's side of the user-data parts: the host they ask (UserDataHost: placement, replay
+// labels and buttons, the main chart view's centre, the station link and FTP client, which the
+// network endpoints will serve), the object sentences from the sensor ports (SensorObjects), the
+// replayed targets into the main window's target store, and the work the main window's timers do for
+// them: the route buffers' loads, the replay record each second, the chart-usage record each minute,
+// the replay steps, the route-saved and replication countdowns and the transfer error notice.
+//
+// Thread safety: main (GUI) thread only.
+//
+// Example:
+//   UserDataWiring userData(form);          // owned by TForm1
+//   userData.supervisionTick();             // from the one-second timer
+#pragma once
+
+#include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/common/UserDataHost.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace orveld {
+
+class AisTargetStore;
+class AisTargetStoreSink;
+class TForm1;
+struct TargetEnvironment;
+
+class UserDataWiring final : public UserDataHost, public SensorObjects {
+public:
+    explicit UserDataWiring(TForm1& form);
+    ~UserDataWiring() override;
+    UserDataWiring(const UserDataWiring&) = delete;
+    UserDataWiring& operator=(const UserDataWiring&) = delete;
+
+    void install();
+    void uninstall();
+    // The main window's target store takes the replayed targets.
+    void setTargetStore(AisTargetStore* store, TargetEnvironment* env);
+
+    // ---- timers -----------------------------------------------------------------------------------------
+    // 100 ms: a route buffer waiting for its stored route is loaded (the drawing's no-draw walk).
+    void fastTick();
+    // 1 s: replay record or replay step, the chart-usage record when the minute changed.
+    void supervisionTick(bool startupComplete);
+    // 10 s: the route-saved and replication countdowns, the transfer error notice.
+    void tenSecondTick();
+
+    // ---- UserDataHost -------------------------------------------------------------------------------------
+    void RequestOverlayRedraw() override;
+    int ScaleIndex() const override;
+    int ReplayDisplayFlags() const override;
+    MainWindowPlacement Placement() const override;
+    void ReleaseRoutePrintButton() override;
+    void ShowReplayClock(int day, int month, int year, int hour, int minute) override;
+    void ReplayFastTick() override;
+    void SetHeadingText(std::string_view text) override;
+    void PressTargetButtons() override;
+    void ReleaseReplayButton() override;
+    GeoPoint ChartCentre() const override;
+    // A chart cell covers the position: the main view finds a top cell there.
+    bool ChartInfoAt(GeoPoint position) const override;
+    std::int32_t FollowedTargetId() const override;
+    void StopFollowing(GeoPoint centre) override;
+
+    // ---- SensorObjects --------------------------------------------------------------------------------------
+    void ReceiveObjectSentence(std::string_view token) override;
+    void RequestObjectRedraw() override;
+
+    [[nodiscard]] const std::string& replayClockText() const { return m_replayClock; }
+    [[nodiscard]] const std::string& headingText() const { return m_heading; }
+
+private:
+    TForm1& m_form;
+    std::unique_ptr<AisTargetStoreSink> m_sink;
+    int m_lastEncMinute = -1;
+    std::string m_replayClock;
+    std::string m_heading;
+};
+
+}  // namespace orveld

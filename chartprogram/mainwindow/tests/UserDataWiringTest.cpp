@@ -1,0 +1,160 @@
+// The main window's side of the user data: the windows in the creation table, the replay button and
+// replay mode, the report buttons, the once-a-second replay and chart-usage records, object sentences
+// from a sensor port, and the load of a selected route on the 100 ms tick.
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/UserDataWiring.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/Splash.h"
+#include "chartprogram/userobjects/ImportedObjects.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TReplayDlg.h"
+#include "chartprogram/userobjects/UserDataBackup.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/MessageBox.h"
+#include "platform/serial/SerialPort.h"
+#include "testing/FakeClock.h"
+#include "testing/TempProgramFolder.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+
+#include <QtGui/QAction>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+class UserDataWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        resetUserDataStateForTesting();
+        resetReplayForTesting();
+        resetImportedObjectsForTesting();
+        resetUserDataBackupForTesting();
+        targetTable().InitSlots();
+        installTestCharts();
+        serial::clearDevicePaths();
+        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+        home.writeFile("Mirrow.ini", kConfiguredShip);
+        FormRegistry forms;
+        RegisterProgramForms(forms);
+        for (std::string_view name : forms.creationOrder()) windows[std::string(name)] = forms.factory(name)();
+        form = static_cast<TForm1*>(windows["TForm1"].get());
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        for (auto& [name, w] : windows)
+            if (name != "TForm1") w.reset();
+        windows.clear();
+        serial::clearDevicePaths();
+        DestroySplash();
+        resetProgramState();
+        resetUserDataStateForTesting();
+        resetReplayForTesting();
+        std::filesystem::current_path(m_cwd);
+    }
+
+    testing::TempProgramFolder home;
+    testing::FakeClock clock{os::SystemTime{2026, 1, 5, 2, 10, 0, 0, 0}};
+    std::vector<os::MessageBoxRequest> boxes;
+    std::map<std::string, std::unique_ptr<QWidget>> windows;
+    TForm1* form = nullptr;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(UserDataWiringTest, WindowsAreInTheCreationTable) {
+    for (const char* name : {"TReplayDlg", "TDlgFileEdit", "TDlgCopy", "TUpdateMsgDlg"})
+        EXPECT_TRUE(windows.count(name)) << name;
+    EXPECT_TRUE(qobject_cast<TReplayDlg*>(windows["TReplayDlg"].get()));
+}
+
+TEST_F(UserDataWiringTest, RecordsReplayAndChartUsageEachSecondAndReplaysInReplayMode) {
+    form->show();
+    startUp(*form);
+    // Without a position (latitude 91 until the first fix) nothing is recorded.
+    EXPECT_FALSE(home.exists("Replay/260102.rpl"));
+    // Own ship as the first position source gives it (the supervision's own-ship step copies it).
+    PositionSourceSlot& gps = ownShipState().positionSlot[0];
+    gps.position = GeoPoint{deg2nrm(10.5), deg2nrm(59.5)};
+    gps.lastFix = gps.position;
+    gps.sog = 8.0;
+    RestartSensorTimeout(0, 30);   // position and course/speed of the first source are fresh
+    RestartSensorTimeout(2, 30);
+    OwnShipState& s = ownShipState();
+    s.ownLatitude = 59.5;
+    s.ownLongitude = 10.5;
+    s.speedInUse = 8.0;
+    form->iTimers1Timer3();
+    EXPECT_TRUE(home.exists("Replay/260102.rpl"));
+    EXPECT_TRUE(home.exists("Log/ENCused.dat"));
+    const std::string recorded = home.readFile("Replay/260102.rpl");
+    ASSERT_EQ(recorded.size(), 2 * kReplayRecordSize);
+    EXPECT_EQ(DecodeReplayRecord(reinterpret_cast<const std::uint8_t*>(recorded.data())).a, 80);
+
+    form->btnReplay->setChecked(true);
+    form->btnReplayClick(true);
+    EXPECT_TRUE(userDataState().replay.replayMode);
+    EXPECT_TRUE(sensorLinks().mainWindow->ReplayMode()) << "the parser ignores the sensors";
+    EXPECT_TRUE(windows["TReplayDlg"]->isVisible());
+    clock.advanceMs(60000);
+    form->iTimers1Timer3();
+    EXPECT_EQ(home.readFile("Replay/260102.rpl").size(), recorded.size()) << "no recording while replaying";
+    windows["TReplayDlg"]->hide();
+    EXPECT_FALSE(userDataState().replay.replayMode) << "hiding the replay window ends replay mode";
+    EXPECT_FALSE(form->btnReplay->isChecked());
+}
+
+TEST_F(UserDataWiringTest, ObjectSentencesFromAPortAndTheRouteLoadOnTheFastTick) {
+    form->show();
+    startUp(*form);
+    ASSERT_NE(sensorLinks().objects, nullptr);
+    sensorLinks().objects->ReceiveObjectSentence("$PZQNS 15 1 5930.000 N 01030.000 E");
+    UserObjectRecord r;
+    ASSERT_EQ(isam::IsamFirstAtOrAfter(kObjectKindIdIndex, ObjectKey(kObjectSymbol, 0), r.bytes), 0);
+    EXPECT_EQ(r.kind(), kObjectSymbol);
+
+    const std::string lst = "$PZQNR,0,0,Fjord\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
+                            "$PZQNP,9,5940.000,N,01040.000,E,0,0,0,0,L,N,0\r\n";
+    home.writeFile("Data/fjord.lst", lst);
+    userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
+    ASSERT_TRUE(userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
+    R_typ& route = *EditedRoute();
+    ASSERT_NE(route.id, 0u) << "the import put the route into the empty buffer";
+    route.reload = 1;
+    route.state = 1;
+    form->iTimers1Timer1();
+    EXPECT_EQ(route.count, 2);
+    EXPECT_EQ(route.reload, 0);
+    EXPECT_STREQ(route.name, "Fjord");
+
+    form->btnRtPrint->setChecked(true);
+    form->reportButtonClick(ReportKind::RouteListing, form->btnRtPrint);
+    EXPECT_TRUE(windows["TDlgFileEdit"]->isVisible());
+    EXPECT_TRUE(home.exists("Log/route.txt")) << "the start-up made the folder \"Log\"";
+    form->reportButtonClick(ReportKind::RouteListing, form->btnRtPrint);
+    EXPECT_FALSE(windows["TDlgFileEdit"]->isVisible());
+    EXPECT_FALSE(form->btnRtPrint->isChecked());
+}
+
+}  // namespace
+}  // namespace orveld
