@@ -6,7 +6,6 @@
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
-#include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -174,7 +173,10 @@ void TForm1::BindOverlayContext() {
     h.IsTargetVisible = [this](int index, bool skipHorizontal) {
         return DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, skipHorizontal);
     };
-    h.RecordTrackPoint = [](bool) { (void)userObjects().AddTrackPoint(); };
+    // RecordTrackPoint stays empty: the running track gets its point once a minute from the supervision's
+    // track recorder (TrackRecorder::RecordOwnTrack, which adds the point and its distance); a second
+    // AddTrackPoint here would store every minute's point twice.
+    h.RecordTrackPoint = nullptr;
     h.ClearOverlayRedrawRequest = [] { requestFlags().OverlayRedrawRequest = false; };
     h.TakeDatabaseChanged = [this] { return std::exchange(ChartDatabaseChanged, false); };
     h.DrawGraticule = [this](Canvas& canvas) {

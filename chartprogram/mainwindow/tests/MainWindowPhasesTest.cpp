@@ -153,12 +153,6 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     EXPECT_EQ(overlayContext().OverlayBitmap, &form.OverlayBitmap);
     ASSERT_NE(overlayContext().SymbolBitmap, nullptr);
 
-    // Own ship at the stored position, its source selected.
-    MainWindowState& w = mainWindowState();
-    w.PositionValid = true;
-    w.own.OwnShipPos = kStoredPosition;
-    w.own.ShipRefPos = kStoredPosition;
-    w.own.PrimaryPosSource = 0;
     // The main view draws; its new picture runs the view-change step with the display cycle.
     for (int i = 0; i < 400 && chartDisplayValues().DisplayScale == 0; ++i) {
         std::this_thread::sleep_for(5ms);
@@ -168,9 +162,28 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     ASSERT_GT(chartDisplayValues().DisplayScale, 0);
     EXPECT_GT(chartDisplayValues().PixelsPerNm, 0.0f);
     EXPECT_EQ(chartDisplayValues().ScaleIndex, LadderIndexOfDisplayScale(chartDisplayValues().DisplayScale));
+    // The picture shown is the view's present state (under load an earlier picture may arrive first).
+    MapView& map = *form.g_map();
+    const auto settled = [&] {
+        const auto lock = map.LockPicture();
+        return !map.bkDrawing && map.front.centreLon == map.centreLon && map.front.centreLat == map.centreLat &&
+               map.front.scale == map.scale && (map.front.state & Scene::kDirty) == 0;
+    };
+    for (int i = 0; i < 2000 && !settled(); ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(settled());
 
-    QPoint ship;
-    ASSERT_TRUE(form.g_map()->GeoToScreenPoint(kStoredPosition, &ship));
+    // Own ship in the middle of the box, its source selected.
+    const QPoint ship(form.MapPanel->width() / 2, form.MapPanel->height() / 2);
+    GeoPoint position;
+    ASSERT_TRUE(map.ScreenToGeoPoint(ship, &position));
+    MainWindowState& w = mainWindowState();
+    w.PositionValid = true;
+    w.own.OwnShipPos = position;
+    w.own.ShipRefPos = position;
+    w.own.PrimaryPosSource = 0;
     w.own.OwnShipScreenPoint = PixelPoint{ship.x(), ship.y()};
     form.RefreshChartView();
     form.RefreshDisplay(true);
