@@ -26,6 +26,8 @@ class QPainter;
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace orveld::os {
 class IniFile;
 }

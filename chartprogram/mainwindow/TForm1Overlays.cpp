@@ -8,6 +8,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
@@ -20,6 +21,7 @@
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QCursor>
@@ -110,6 +112,11 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ChartMousePoint = toQPoint(w.ChartMousePoint);
     ui.now = std::time(nullptr);
     ui.CameraTarget = -1;
+
+    // The object picks of the chart tools: the route pick (2) and the selected line or area (3).
+    const ObjectPickState& pick = objectPickState();
+    in.edit.SelectKind = pick.ObjectPickKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
+    in.edit.pickedRouteId = pick.SelectedLineId;
 }
 
 
@@ -167,6 +174,9 @@ void TForm1::BindOverlayContext() {
     MiniPanel->setPicture(&OverviewBitmap);
 
     OverlayHooks& h = ctx.hooks;
+    // The chart layer's stored objects: the mariner's objects' drawing (one path; the panel draws no layer of
+    // its own).
+    ObjectLayerWiring::installOverlayHooks(h);
     h.CopyToChartBox = [this](const QRect& r) { MapPanel->update(r); };
     h.RepaintOverviewBox = [this] { MiniPanel->update(); };
     h.SetCursorToChartPoint = [this](QPoint p) { QCursor::setPos(MapPanel->mapToGlobal(p)); };
@@ -201,7 +211,9 @@ void TForm1::RefreshChartView() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
+    if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
     DisplayCycle(ctx).RefreshChartView();
+    if (m_objectLayer) m_objectLayer->endChartLayer();
 }
 
 void TForm1::RefreshDisplay(bool fullCycle) {

@@ -6,6 +6,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"

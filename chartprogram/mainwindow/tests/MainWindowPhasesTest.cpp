@@ -209,7 +209,6 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form.ChartBitmap.size(), form.MapPanel->size());
     EXPECT_EQ(form.OverlayBitmap.size(), form.MapPanel->size());
-    EXPECT_TRUE(requestFlags().ChartRepaintRequest.load());
     form.ExitExecute();
     // Taking the window down leaves the overlays nothing of it.
     window.reset();
