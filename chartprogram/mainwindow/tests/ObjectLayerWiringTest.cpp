@@ -141,6 +141,16 @@ TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
     EXPECT_EQ(EditedRoute()->reload, 1);
 }
 
+// An overlay request makes the tick run the display cycle; drawing its chart layer serves the request, so the
+// next tick does not repaint the chart box again.
+TEST_F(ObjectLayerWiringTest, DrawingTheChartLayerServesTheOverlayRequest) {
+    form->show();
+    startUp(*form);
+    requestFlags().OverlayRedrawRequest = true;
+    form->mainTick().Tick();
+    EXPECT_FALSE(requestFlags().OverlayRedrawRequest);
+}
+
 // A danger line 1 NM ahead of the ship raises alert 267; turned away from it, the alert clears.
 TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
     form->show();
