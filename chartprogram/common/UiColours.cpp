@@ -70,16 +70,11 @@ UiColour RotMagenta(UiColour c) { return RgbColour(GreenOf(c), BlueOf(c), RedOf(
 
 UiColourSet& UiColourScheme() { return instance(); }
 
-PaletteColours& paletteColours() {
-    static PaletteColours p;
-    return p;
-}
-
 void resetUiColoursForTesting() {
     instance() = UiColourSet{};
     instance().DrawingColours[8] = C(248, 154, 154);
     instance().DrawingColours[9] = C(240, 221, 115);
-    paletteColours() = PaletteColours{};
+    resetPaletteColoursForTesting();
 }
 
 void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSet& s) {
