@@ -305,6 +305,41 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
     }
 }
 
+bool DrawWheelOverLine(Canvas& canvas, int i, QPoint pan) {
+    const R_typ& r = *EditedRoute();
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    if (i < 0 || i + 1 >= kRouteSlots || i + 1 > count) return false;
+    const ChartDisplayValues& dv = chartDisplayValues();
+    const double W = std::max(routeMonitor().settings.wol_dist, 0) / 100.0;
+    const WP_typ& w = wpAt(r, i);
+    if (w.leg_dist < W || dv.ScaleIndex >= 16) return false;
+    const double c = w.leg_course;
+    const GeoPoint p = rhumb(wpAt(r, i + 1).turn_start, c + 180, W);
+    QPoint start, ps;
+    if (!screen(w.pos, pan, &start) || !screen(p, pan, &ps)) return false;
+    const ColourValue label = paletteColours().NINFO;
+    DrawStyledLine(canvas, label, 1, start, ps, kStyleDashDot);
+    QPoint a, b, n1, n2;
+    if (!screen(rhumb(p, c + 135, 1.0), pan, &a) || !screen(rhumb(p, c - 135, 1.0), pan, &b)) return false;
+    const QRect box = overlayContext().in.ui.ChartBoxRect;
+    if (!box.contains(ps) && !box.contains(a)) return false;
+    DrawStyledLine(canvas, label, 1, ps, a, kStyleDashDot);
+    DrawStyledLine(canvas, label, 1, ps, b, kStyleDashDot);
+    const double across = std::max(box.width(), box.height()) / std::max(dv.PixelsPerNm, 1.0f);
+    if (screen(rhumb(p, c + 90, across), pan, &n1) && screen(rhumb(p, c - 90, across), pan, &n2))
+        DrawStyledLine(canvas, label, 1, n1, n2, kStyleDashDot);
+    return true;
+}
+
+void InstallRouteDrawingHooks(OverlayHooks& hooks) {
+    hooks.DrawRoute = [](Canvas& canvas, std::uint32_t id) { DrawRoute(canvas, id); };
+    hooks.DrawRouteLeg = [](Canvas& canvas, int i, QPoint pan) { DrawRouteLeg(canvas, i, pan, true, false); };
+    hooks.DrawGreatCircleLeg = [](Canvas& canvas, int i, QPoint pan) {
+        return DrawGreatCircleLeg(canvas, i, pan, EditedRoute() == &Route1() ? 2 : 1);
+    };
+    hooks.DrawWheelOverLine = [](Canvas& canvas, int i, QPoint pan) { return DrawWheelOverLine(canvas, i, pan); };
+}
+
 void DrawRoute(Canvas& canvas, std::uint32_t routeId) {
     R_typ& r = *EditedRoute();
     if (r.id == 0 || r.id != routeId) return;

@@ -34,6 +34,14 @@ bool ComputeWheelOverLine(int i, GeoPoint* end1, GeoPoint* end2);
 void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueCheck, RouteCheckQueue* check = nullptr);
 // Draws the great-circle leg from waypoint i; false when nothing was drawn (the caller draws the leg).
 bool DrawGreatCircleLeg(Canvas& canvas, int i, QPoint pan, int width);
+// The wheel-over line of the leg from waypoint i of a route being edited (dash-dotted to the point one
+// wheel-over distance before the next wheel-over point, with two 1 NM strokes and the line square to the
+// leg there); true when drawn.
+bool DrawWheelOverLine(Canvas& canvas, int i, QPoint pan);
+// Installs the route drawing as the overlay hooks (route buffers, legs, great-circle legs, the edited
+// leg's wheel-over line).
+struct OverlayHooks;
+void InstallRouteDrawingHooks(OverlayHooks& hooks);
 // Every leg of EditedRoute (the chart layer's hook for a stored route buffer).
 void DrawRoute(Canvas& canvas, std::uint32_t routeId);
 

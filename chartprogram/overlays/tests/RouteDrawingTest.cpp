@@ -124,6 +124,23 @@ TEST_F(RouteDrawingTest, LegOnOnePixelIsNotDrawnAndLanesFollowTheirBox) {
     EXPECT_GT(withLanes, without + 200);
 }
 
+TEST_F(RouteDrawingTest, EditedLegShowsItsWheelOverLineThroughTheHooks) {
+    Lay(Route1(), 60.0);
+    routeMonitor().settings.wol_dist = 30;
+    OverlayHooks hooks;
+    InstallRouteDrawingHooks(hooks);
+    image = overlaytest::WhiteImage();
+    {
+        Canvas canvas(&image, state);
+        EditedRouteSwitch use(Route1());
+        EXPECT_TRUE(hooks.DrawWheelOverLine(canvas, 0, {}));
+        chartDisplayValues().ScaleIndex = 16;
+        EXPECT_FALSE(hooks.DrawWheelOverLine(canvas, 0, {}));
+        EXPECT_FALSE(hooks.DrawWheelOverLine(canvas, 7, {}));
+    }
+    EXPECT_GT(overlaytest::CountColour(image, paletteColours().NINFO), 100);
+}
+
 TEST(RouteGreatCircleDrawing, LegDrawnThroughItsPoints) {
     overlaytest::ResetOverlayWorld();
     routetest::ResetRouteWorld();
