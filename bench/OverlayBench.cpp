@@ -10,6 +10,8 @@
 //   RefreshDisplayInteractive: RefreshDisplay(false), as a mouse move asks for it.
 //   DisplayCycle: DisplayCycle::RefreshChartView - the main view's Paint into ChartBitmap and the chart layer
 //   (own track from the ring, the 2,000 targets' tracks), reported beside the goal.
+// A full route buffer is laid over the box as well: 500 waypoints in a zig-zag and 50 critical points, being
+// edited (its waypoint 250 moved), drawn through the route drawing's hooks with turns, lanes and labels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +34,10 @@
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/OwnTrackRing.h"
+#include "chartprogram/overlays/RouteDrawing.h"
+#include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/WaypointTurn.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetTable.h"
@@ -227,8 +233,61 @@ struct Setup {
                 t.track_screen[static_cast<std::size_t>(k)] = ScreenPoint{b.x(), b.y()};
             }
         }
+        layRoute(topLeft, bottomRight);
+        InstallRouteDrawingHooks(ctx.hooks);
+        ctx.in.edit.SelectedWaypoint = 250;
         composer = std::make_unique<OverlayComposer>(ctx);
         DisplayCycle(ctx).RefreshChartView();
+    }
+
+    // 500 waypoints in rows across the box and 50 critical points; the route is being edited.
+    void layRoute(GeoPoint topLeft, GeoPoint bottomRight)
+    {
+        static struct TurnHost final : WaypointTurnHost {
+            R_typ* editedRoute() override { return EditedRoute(); }
+            const R_typ* monitoredRoute() override { return &Route1(); }
+            std::int32_t activeWaypointIndex() override { return 1; }
+            void setWheelOverDistance(std::int32_t) override {}
+            GeoPoint chartCursorPosition() override { return {}; }
+            void setTurnWarning() override {}
+            bool isWpErrPanelVisible() override { return false; }
+            void hideWpErrPanel() override {}
+            void LayoutPanels() override {}
+            bool trackControlEnabled() override { return false; }
+            std::uint8_t tcRadiusMin() override { return 0; }
+        } host;
+        setWaypointTurnHost(&host);
+        R_typ& r = Route1();
+        r.id = 1;
+        r.count = 500;
+        r.def_speed = 100;
+        r.def_lane = 5;
+        r.def_turn = 5;
+        for (int i = 0; i < 500; ++i) {
+            const int row = i / 25, col = row % 2 == 0 ? i % 25 : 24 - i % 25;
+            const double fx = 0.05 + 0.9 * col / 24.0, fy = 0.05 + 0.9 * row / 19.0 + (col % 2) * 0.01;
+            r.wp[static_cast<std::size_t>(i)].pos =
+                GeoPoint{static_cast<std::int32_t>(topLeft.x + fx * (bottomRight.x - topLeft.x)),
+                         static_cast<std::int32_t>(topLeft.y + fy * (bottomRight.y - topLeft.y))};
+        }
+        for (int i = 0; i + 1 < 500; ++i) {
+            double d = 0, b = 0;
+            RhumbLineDistanceBearing(d, b, r.wp[static_cast<std::size_t>(i)].pos, r.wp[static_cast<std::size_t>(i + 1)].pos);
+            r.wp[static_cast<std::size_t>(i)].leg_dist = static_cast<float>(d);
+            r.wp[static_cast<std::size_t>(i)].leg_course = static_cast<float>(b);
+        }
+        r.cp_count = 50;
+        for (int k = 0; k < 50; ++k) {
+            WP_typ& cp = r.wp[static_cast<std::size_t>(kFirstCriticalPointSlot + k)];
+            cp.pos = r.wp[static_cast<std::size_t>(k * 10)].pos;
+            cp.cp_type = 2;
+            cp.cp_value = 1;
+        }
+        SetEditedRoute(&r);
+        r.state = 1;
+        for (int i = 0; i < 500; ++i) ComputeWaypointTurn(i);
+        for (int i = 0; i < 500; ++i) UpdateLegTurnLength(i);
+        r.state = 3;
     }
 
     ~Setup()
