@@ -35,7 +35,10 @@ GeoPoint rhumb(GeoPoint p, double bearingDeg, double nm) {
         nm = -nm;
         bearingDeg += 180;
     }
-    (void)RL_DirPosComputation(p, &out, deg2rad(norm360(bearingDeg)), nm);
+    // Offsets of a few miles (corridor sides, wheel-over points): the short direct computation, which
+    // differs from the rhumb line by far less than a pixel there and costs a fraction of it.
+    if (nm <= kShortDirectNm) (void)DirPosComputationShort(p, &out, deg2rad(norm360(bearingDeg)), nm);
+    else (void)RL_DirPosComputation(p, &out, deg2rad(norm360(bearingDeg)), nm);
     return out;
 }
 
@@ -63,6 +66,17 @@ int pieceStyle(bool monitored) { return monitored ? kStyleDash : kStyleDot; }
 // Draws the rhumb line a -> b in pieces of at most pieceNm; false when a piece was too long on screen.
 bool drawPieces(Canvas& canvas, GeoPoint a, GeoPoint b, QPoint pan, ColourValue colour, int width, int style,
                 double pieceNm, double limitPx) {
+    double lengthNm = 0, brg = 0;
+    (void)RL_InvPosComputationFast(a, b, &lengthNm, &brg);
+    if (lengthNm < pieceNm) {
+        // One piece: no stepping along the leg.
+        QPoint p1, p2;
+        if (!screen(a, pan, &p1) || !screen(b, pan, &p2)) return true;
+        const int manhattan = std::abs(p2.x() - p1.x()) + std::abs(p2.y() - p1.y());
+        if (manhattan >= 2 * limitPx) return false;
+        DrawStyledLine(canvas, colour, width, p1, p2, style);
+        return true;
+    }
     GeoPoint current = a, next = b;
     double bearing = 0, remaining = 0;
     bool ok = true;
@@ -169,19 +183,23 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
     if ((wn.screen_x == 0 && wn.screen_y == 0) || (wn.screen_x == wi.screen_x && wn.screen_y == wi.screen_y)) return;
     const bool monitored = &r == &Route1();
     const ColourValue colour = monitored ? pc.PLRTE : pc.APLRT;
-    // 4.
-    double T = 0, absT = 0;
     const double radius = radiusNm(r, i);
-    if (i >= 1) {
-        T = wpAt(r, i - 1).leg_course - wi.leg_course;
-        if (T < 0) T += 360;
-        absT = T > 180 ? 360 - T : T;
-    }
     // 5.
     QPoint s1, s2;
     if (!screen(wi.turn_end, pan, &s1) || !screen(wn.turn_start, pan, &s2) || s1 == s2) return;
-    double legNm = 0, legBrg = 0;
-    RhumbLineDistanceBearing(legNm, legBrg, wi.turn_end, wn.turn_start);
+    // 2. A leg other than the active one is skipped when its outline lies outside the chart box.
+    if (!(monitored && i == mon.state.ActiveWp) && !ctx.in.ui.ChartBoxRect.isEmpty()) {
+        QPoint w, p;
+        const bool haveW = screen(wi.turn_start, pan, &w);
+        p = QPoint(wi.screen_x, wi.screen_y) + pan;
+        const int left = std::min({s1.x(), s2.x(), p.x(), haveW ? w.x() : s1.x()});
+        const int right = std::max({s1.x(), s2.x(), p.x(), haveW ? w.x() : s1.x()});
+        const int top = std::min({s1.y(), s2.y(), p.y(), haveW ? w.y() : s1.y()});
+        const int bottom = std::max({s1.y(), s2.y(), p.y(), haveW ? w.y() : s1.y()});
+        const int margin = static_cast<int>(laneNm(r, i) * 1.5 * dv.PixelsPerNm) + 20;
+        if (!QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin).intersects(ctx.in.ui.ChartBoxRect))
+            return;
+    }
     // 6. The turn arc at i.
     if (i >= 1) {
         QPoint c, w;
@@ -221,8 +239,18 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
         pieceNm = 20;
         limit = 20 * dv.PixelsPerNm * 1.5;
     }
-    const bool piecesOk = drawPieces(canvas, wi.turn_end, wn.turn_start, pan, colour, monitored ? 2 : 1,
-                                     pieceStyle(monitored), pieceNm, limit);
+    double legNm = 0, legBrg = 0;
+    (void)RL_InvPosComputationFast(wi.turn_end, wn.turn_start, &legNm, &legBrg);
+    bool piecesOk = true;
+    if (legNm < pieceNm) {
+        if (std::abs(s2.x() - s1.x()) + std::abs(s2.y() - s1.y()) < 2 * limit)
+            DrawStyledLine(canvas, colour, monitored ? 2 : 1, s1, s2, pieceStyle(monitored));
+        else
+            piecesOk = false;
+    } else {
+        piecesOk = drawPieces(canvas, wi.turn_end, wn.turn_start, pan, colour, monitored ? 2 : 1, pieceStyle(monitored),
+                              pieceNm, limit);
+    }
     // 8. Course and speed label.
     if (dv.ScaleIndex < 19 && dv.PixelsPerNm * legNm >= 100 && monitored &&
         (ctx.weather == nullptr || !ctx.weather->WindowVisible() || dv.ScaleIndex < 15) &&
@@ -256,6 +284,8 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
         }
     }
     // 11. The corridor: both sides at the leg's XTD limit, ended where the neighbouring legs' sides meet.
+    // The sides are offset on the screen (the chart's scale is the same along and across a leg's few
+    // pixels of width), which keeps a route of hundreds of legs cheap to draw.
     const double m = laneNm(r, i);
     const bool lanesShown = drawLanes && routeDrawingOptions().ShowLanes && !weatherShown &&
                             !ctx.in.edit.routingWindowVisible && dv.ScaleIndex < 16;
@@ -265,31 +295,37 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
         if (flags & 4) side = pc.CHGRD;
         else if (flags & 1) side = pc.DNGHL;
         else if (flags & 0x10) side = pc.TargetMarkColours[3];
-        for (const double sideSign : {1.0, -1.0}) {
-            const double normal = wi.leg_course + 90 * sideSign;
-            GeoPoint from = rhumb(wi.turn_end, normal, m), to = rhumb(wn.turn_start, normal, m);
-            // Inner side of a turn: the incoming and outgoing sides end at their crossing.
-            if (i >= 1) {
-                const double mp = laneNm(r, i - 1);
-                const double pn = wpAt(r, i - 1).leg_course + 90 * sideSign;
-                const GeoPoint in1 = rhumb(wpAt(r, i - 1).turn_end, pn, mp), in2 = rhumb(wi.turn_start, pn, mp);
-                GeoPoint x;
-                if (IntersectGeoSegments(in1.x, in1.y, in2.x, in2.y, from.x, from.y, to.x, to.y, &x) == kSegmentsCross)
-                    from = x;
-                else {
-                    QPoint a, b;
-                    if (screen(in2, pan, &a) && screen(from, pan, &b)) DrawStyledLine(canvas, side, 1, a, b, kStyleSolid);
-                }
+        const auto offsetLine = [&](QPoint a, QPoint b, double nm, double sign, QPointF* oa, QPointF* ob) {
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const double len = std::hypot(dx, dy);
+            if (len < 1) return false;
+            const double k = sign * nm * dv.PixelsPerNm / len;
+            *oa = QPointF(a.x() - dy * k, a.y() + dx * k);
+            *ob = QPointF(b.x() - dy * k, b.y() + dx * k);
+            return true;
+        };
+        const auto meet = [](QPointF a1, QPointF a2, QPointF b1, QPointF b2, QPointF* x) {
+            TPoint t;
+            const int code = IntersectSegments(TruncPixel(a1.x()), TruncPixel(a1.y()), TruncPixel(a2.x()), TruncPixel(a2.y()),
+                                               TruncPixel(b1.x()), TruncPixel(b1.y()), TruncPixel(b2.x()), TruncPixel(b2.y()), &t);
+            *x = QPointF(t.x, t.y);
+            return code == kSegmentsCross;
+        };
+        QPoint prevStart, prevEnd, nextStart, nextEnd;
+        const bool havePrev = i >= 1 && screen(wpAt(r, i - 1).turn_end, pan, &prevStart) && screen(wi.turn_start, pan, &prevEnd);
+        const bool haveNext = i + 2 < count && screen(wn.turn_end, pan, &nextStart) && screen(wpAt(r, i + 2).turn_start, pan, &nextEnd);
+        for (const double sign : {1.0, -1.0}) {
+            QPointF from, to;
+            if (!offsetLine(s1, s2, m, sign, &from, &to)) continue;
+            QPointF in1, in2, out1, out2, x;
+            if (havePrev && offsetLine(prevStart, prevEnd, laneNm(r, i - 1), sign, &in1, &in2)) {
+                if (meet(in1, in2, from, to, &x)) from = x;   // inner side: both end at the crossing
+                else DrawStyledLine(canvas, side, 1, in2.toPoint(), from.toPoint(), kStyleSolid);
             }
-            if (i + 2 < count) {
-                const double nn = wn.leg_course + 90 * sideSign;
-                const double mn = laneNm(r, i + 1);
-                const GeoPoint out1 = rhumb(wn.turn_end, nn, mn), out2 = rhumb(wpAt(r, i + 2).turn_start, nn, mn);
-                GeoPoint x;
-                if (IntersectGeoSegments(from.x, from.y, to.x, to.y, out1.x, out1.y, out2.x, out2.y, &x) == kSegmentsCross)
-                    to = x;
-            }
-            (void)drawPieces(canvas, from, to, pan, side, 1, kStyleSolid, pieceNm, limit);
+            if (haveNext && offsetLine(nextStart, nextEnd, laneNm(r, i + 1), sign, &out1, &out2) && meet(from, to, out1, out2, &x))
+                to = x;
+            const QPoint a = from.toPoint(), b = to.toPoint();
+            if (std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()) < 2 * limit) DrawStyledLine(canvas, side, 1, a, b, kStyleSolid);
         }
     }
     // 12.
