@@ -3,7 +3,9 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/IniFile.h"
@@ -88,6 +90,12 @@ void ChartPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     // S-52 "no data" grey until the view has a picture.
     if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
+    if (paintOverlay) {
+        p.save();
+        p.resetTransform();
+        paintOverlay(p);
+        p.restore();
+    }
     if (m_framed) {
         p.resetTransform();
         p.setPen(QPen(QColor(60, 70, 75), 2));
@@ -150,6 +158,10 @@ void resetChartViewSignalsForTesting()
 std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    // The main tick's request flags (the view reports every new picture the same way: each is served as
+    // an area change).
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().ViewAreaChanged = true;
+    if (code == kNotifyRouteResults) requestFlags().RouteCheckFinished = true;
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
@@ -174,6 +186,8 @@ std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std
 std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().OverviewRedrawRequest = true;
+    if (code == kNotifyDangerResults && SystemInitialised()) requestFlags().DangerSearchDone = true;
     if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newOverviewPicture = true;
     if (code == kNotifyDangerResults && s.systemStarted && s.mainViewFirstPicture && view) {
         if (view->dangerListLock) {
@@ -189,6 +203,7 @@ std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, 
 std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*)
 {
     auto& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().RemoteViewDrawn = true;
     if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newThirdViewPicture = true;
     return 0;
 }

@@ -17,6 +17,8 @@
 #include "chartprogram/chartview/MapRecords.h"
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,8 @@ public:
     // The main window's handling of the wheel and of keys; the events are accepted when set.
     std::function<void(QWheelEvent*)> onWheel;
     std::function<void(QKeyEvent*)> onKey;
+    // Drawn over the view's picture until the overlay composition draws the chart box's overlays.
+    std::function<void(QPainter&)> paintOverlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,73 +1,95 @@
-// TForm1, the main window of quarn3: its frame (title "Orveld", menu, the chart area), its five
-// timers iTimers1 1..5 and the start-up carried by timer 3: InitSystem, the saved NAVTEX messages,
-// InitSessionState (stored settings, sensor ports), then the once-a-second supervision (data ages,
-// targets, alert manager). Timer intervals: 1 = 100 ms (ports and alerts), 2 = 200 ms, 3 = 1 s
-// (start-up and supervision), 4 = 10 s (saving), 5 = 5 s. When the window is shown only timer 3 runs;
-// InitSessionState starts the others. Every timer does nothing while FormsCreated is clear.
-// The window installs the settings, message and initialisation hosts (MainWindowServices) and the
-// sensor and alert links (MainWindowLinks) for its lifetime; the destructor calls ShutdownSystem.
+// TForm1, the main window of quarn3: its frame (title "Orveld", menu), the two tool bars with their twin
+// buttons (ToolBar1 horizontal, ToolBar2 vertical; VerticalToolBar chooses), the chart panel MapPanel, the
+// data panel MainPanel at the right with the overview MiniPanel, the panel-hide boxes, and the timers that
+// are the program's main loop:
+//   iTimers1 timer 1 (100 ms)  MainTick: request flags, sensor input, own ship, panels
+//   iTimers1 timer 2 (200 ms), 4 (10 s), 5 (5 s), iThreadTimers1 1 (20 ms) and 2 (200 ms): SecondaryTimers
+//   iTimers1 timer 3 (1 s)     StartupSequence, then Supervision
+// When the window is shown only timer 3 runs; InitSessionState starts the others. Every timer does nothing
+// while FormsCreated is clear. The logic lives in Qt-free classes (MainTick, Supervision, SecondaryTimers,
+// OwnShipStep, ExitSequence, StartupRules); this class owns them, builds their hooks from the window's
+// objects and shows DataPanels.
+//
+// Owned objects (created by the start-up, freed by the destructor in a fixed order): the alert manager,
+// the chart manager and the views g_map (27), g_mini (28), g_serv (29), the pictures ChartBitmap,
+// OverlayBitmap, OverviewChartBitmap, OverviewBitmap, ServerBitmap and SymbolBitmap, OverlayLock and
+// ManagerLock (held while the views are taken down).
 //
 // Thread safety: main (GUI) thread only.
 //
 // Example:
 //   auto form = std::make_unique<orveld::TForm1>();
-//   form->startupHooks().initSystem = [] { orveld::InitSystem(); };
-//   form->show();
+//   form->show();   // the start-up runs on timer 3
 #pragma once
 
 #include "chartprogram/mainwindow/StartupSequence.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtWidgets/QMainWindow>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QPushButton;
 class QTimer;
+class QToolButton;
 
 namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
 class ChartPanel;
+class DataPanelWidget;
+class ExitSequence;
+class MainTick;
 class MapManager;
 class MapView;
 struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class OwnShipStep;
+class SecondaryTimers;
+class Supervision;
 class UserDataWiring;
 class UserObjectsWiring;
 class TargetWindowsWiring;
+class VolumeManager;
 enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
 
-// The main window's five form timers, numbered 1..5 as the handlers are.
+// A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCount = 5;
     static constexpr std::array<int, kCount> kIntervalsMs = {100, 200, 1000, 10000, 5000};
 
-    explicit MainTimers(QObject* parent = nullptr);
-    // Timer n (1..5); nullptr outside that range.
+    explicit MainTimers(QObject* parent = nullptr, std::vector<int> intervalsMs = {});
+    // Timer n (1..count); nullptr outside that range.
     [[nodiscard]] QTimer* timer(int n) const;
     void setEnabled(int n, bool enabled);
     [[nodiscard]] bool enabled(int n) const;
+    [[nodiscard]] int count() const { return static_cast<int>(m_timers.size()); }
 
 private:
-    std::array<QTimer*, kCount> m_timers{};
+    std::vector<QTimer*> m_timers;
 };
 
 class TForm1 : public QMainWindow {
@@ -77,38 +99,72 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    ChartPanel* MapPanel = nullptr;   // chart area: the main chart view's window
-    ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
-    ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
+    MainTimers* iThreadTimers1 = nullptr;    // 20 ms and 200 ms, delivered on the main thread
+    ChartPanel* MapPanel = nullptr;          // the chart box: the main chart view's window
+    ChartPanel* MiniPanel = nullptr;         // the overview's window, at the bottom of MainPanel
+    ChartPanel* ServPanel = nullptr;         // the third view's window (hidden)
+    QWidget* ToolBar1 = nullptr;             // horizontal tool bar
+    QWidget* ToolBar2 = nullptr;             // vertical tool bar
+    QWidget* MainPanel = nullptr;            // the data panels at the right
+    QWidget* SlavePanel = nullptr;           // the narrow panel shown instead of MainPanel
+    QLabel* pnLogo = nullptr;
+    QCheckBox* ckHide = nullptr;             // hides ToolBar1 (horizontal bar)
+    QCheckBox* ckHideX = nullptr;            // hides MainPanel
+    QCheckBox* ckHide2 = nullptr;            // hides ToolBar2 (vertical bar)
+    QListWidget* cklDataSet = nullptr;       // chart sets (databases)
+    QCheckBox* ckWorldCheck = nullptr;       // "Non - ENC dangers"
+    QPushButton* btnSupData = nullptr;       // "Layers"
+    QToolButton* chartMoreButton = nullptr;  // "More": btnChartMore's button above the chart list
+    QWidget* tbSeparator = nullptr;
+    DataPanelWidget* dataPanelWidget = nullptr;
+
+    // A tool-bar button by name ("AutoBtn") or its twin ("AutoBtn2"); nullptr when there is none.
+    [[nodiscard]] QToolButton* toolButton(std::string_view name) const;
+    // The buttons of ToolBar1 in order (their twins on ToolBar2 carry the suffix 2).
+    static const std::vector<std::string>& ToolButtonNames();
 
     // Where the start-up steps of other parts plug in (InitSystem, FatalStop, SystemInitialised ...).
     StartupHooks& startupHooks() { return m_startup.hooks(); }
     [[nodiscard]] const StartupSequence& startup() const { return m_startup; }
-    // The start-up-complete flag (SaveSettings writes nothing while it is false).
+    // SystemReady (SaveSettings writes nothing while it is false).
     [[nodiscard]] bool startupComplete() const { return m_startup.startupComplete(); }
 
     // Applies the stored settings to the main window's controls; it raises when they cannot be
     // applied. Set by the settings code; empty: nothing to apply.
     std::function<void()> applyStoredSettings;
 
-    // Start-up step: applies the stored settings (SettingsStatus 99 meanwhile), starts the timers.
+    // Start-up steps (the 1 s timer): managers and chart system, then the session state.
+    void InitChartSystem();
     void InitSessionState();
+    void ArrangeChartSetButtons();
     // On show: only timer 3 runs.
     void FormShow();
-    // The exit command. withConfirmation is false after a fatal localised message (no sender).
-    // Saves the settings and the NAVTEX messages, shuts the system down, stops the timers, powers
-    // the computer off only where the platform allows it, and ends the program. Runs once.
-    void ExitExecute(bool withConfirmation = true);
-    [[nodiscard]] bool shuttingDown() const { return m_shuttingDown; }
-    // Chart-system start-up step (first start-up tick): creates the alert manager, the chart manager
-    // (installation check: a fatal "C-Map" message 100 + status), the chart views 27, 28 and 29 on MapPanel,
-    // MiniPanel and ServPanel, opens the chart databases chosen in Mirrow.ini and registers the views.
-    void InitChartSystem();
+    // Tool bars fitted to the screen; the two panel-hide boxes (sender: the box, or the window).
+    void AdaptToolbarsToScreen();
+    void ckHideClick(QObject* sender);
+    void ckHideXClick(QObject* sender);
+    // The exit: sender is the Exit button (two questions; switch-off after both answers Yes) or null
+    // (closing the window, a fatal message: the program ends, the computer stays on).
+    void ExitExecute(QObject* sender = nullptr);
+    [[nodiscard]] bool shuttingDown() const;
+    // Every form timer and the 200 ms thread timer stop (fatal messages and the exit).
+    void StopAllTimers();
+
+    // Scale and following (completed by the display controls).
+    void SetChartScale(bool keepBand);
+    void AutoExecute();
+    bool FollowOwnShip(bool force);
+
     [[nodiscard]] AlarmManager* alarmManager() const { return m_alarms.get(); }
     [[nodiscard]] MapManager* mapManager() const { return m_mapManager.get(); }
     [[nodiscard]] MapView* g_map() const { return m_map.get(); }
     [[nodiscard]] MapView* g_mini() const { return m_mini.get(); }
     [[nodiscard]] MapView* g_serv() const { return m_serv.get(); }
+    [[nodiscard]] OwnShipStep& ownShipStep() const { return *m_ownShip; }
+    [[nodiscard]] MainTick& mainTick() const { return *m_mainTick; }
+    [[nodiscard]] Supervision& supervision() const { return *m_supervision; }
+    [[nodiscard]] SecondaryTimers& secondaryTimers() const { return *m_secondary; }
+    [[nodiscard]] ExitSequence& exitSequence() const { return *m_exit; }
     // The chart database list (display name, chosen) as Mirrow.ini's [SelectedChartDBs] keeps it.
     [[nodiscard]] std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const;
     // The serial output threads that write the alert manager's queues (alarm ports, autopilot port).
@@ -151,20 +207,16 @@ public:
     [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
     // The overlay switch: true when the overlay runs afterwards.
     bool RadarExecute(bool down);
-    // Maintenance functions of the main window are open (off unless the installation switches it on).
-    bool ServiceMode = false;
     // View -> Day, Dusk, Night.
     std::array<QAction*, 3> actColourScheme{};
 
-    // The chart box's interim controls until the scale and scroll controls exist: the wheel steps the scale
+    // The chart box's controls until the scale and scroll controls exist: the wheel steps the scale
     // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
     // (0 day, 1 dusk, 2 night) recolours every view.
     void ChartWheel(int angleDelta);
     // True for an arrow key (handled).
     bool ChartArrowKey(int qtKey);
     void ViewColourScheme(int scheme);
-    // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
-    void ServeChartPictures();
 
     // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
     // "Replay situation": down frees every target, empties the recent track, shows the replay window and
@@ -235,28 +287,52 @@ public:
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
-    // Mask bits of the port polling: new own-ship fix seen, display update asked.
-    bool newPositionFlag = false;
-    bool positionSeen = false;
-    bool displayUpdateRequested = false;
+
+    // The pictures of the session step.
+    QImage ChartBitmap;
+    QImage OverlayBitmap;
+    QImage OverviewChartBitmap;
+    QImage OverviewBitmap;
+    QImage ServerBitmap;
+    QImage SymbolBitmap;
+    std::mutex OverlayLock;
+    std::vector<std::string> PanelTextLines;
+    // The charted-light tables (filled by the light search of the chart views).
+    struct LightSlot {
+        std::int32_t x = 0, y = 0;
+        std::string text;
+    };
+    std::vector<LightSlot> m_lightRecords;
 
     void iTimers1Timer1();
     void iTimers1Timer2();
     void iTimers1Timer3();
     void iTimers1Timer4();
     void iTimers1Timer5();
+    void iThreadTimers1Timer1();
+    void iThreadTimers1Timer2();
 
 protected:
     void showEvent(QShowEvent* event) override;
-
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void finishStartup();
-    void initCharts();
-    void shutdownCharts();
-    void superviseOnce();
+    friend struct TForm1LoopAccess;
     void buildMenu();
+    void buildToolBars();
+    void buildMainPanel();
+    void buildLoop();
+    void layoutBody();
+    void finishStartup();
+    void shutdownCharts();
+    void placeChart();
+    void prepareViews();
+    void fillChartSetList();
+    void loadOwnPositionFromTrack();
+    void refreshPanels();
+    void twinClicked(QToolButton* button);
+    bool FormCloseQuery();
     void buildPresentationMenu(QMenu* view);
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
@@ -264,9 +340,10 @@ private:
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
-    bool m_shuttingDown = false;
     bool m_systemShutDown = false;
+    bool m_heartbeatPublished = false;
     std::unique_ptr<MainWindowServices> m_services;
+    std::unique_ptr<VolumeManager> m_volume;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
@@ -277,16 +354,23 @@ private:
     std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
+    std::unique_ptr<std::recursive_mutex> m_managerLock;
     std::unique_ptr<MapManager> m_mapManager;
     std::unique_ptr<MapView> m_map;
     std::unique_ptr<MapView> m_mini;
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
     std::unique_ptr<RadarWiring> m_radar;
-    // Ticks until the views' creation brackets close; -1 when nothing is pending.
-    int m_viewReleaseCountdown = -1;
+    std::unique_ptr<OwnShipStep> m_ownShip;
+    std::unique_ptr<MainTick> m_mainTick;
+    std::unique_ptr<Supervision> m_supervision;
+    std::unique_ptr<SecondaryTimers> m_secondary;
+    std::unique_ptr<ExitSequence> m_exit;
+    std::map<std::string, QToolButton*, std::less<>> m_buttons;
+    QWidget* m_body = nullptr;
     bool m_startupBracketsOpen = false;
-    bool m_mainPictureShown = false;
+    bool m_monitorQueried = false;
+    std::uint64_t m_shownPanelVersion = ~0ull;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;
