@@ -319,6 +319,7 @@ protected:
 
 private:
     friend struct TForm1LoopAccess;
+    friend struct RouteMonitorWiringAccess;
     void buildMenu();
     void buildToolBars();
     void buildMainPanel();

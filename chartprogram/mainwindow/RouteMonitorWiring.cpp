@@ -1,0 +1,291 @@
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ReceivedRoute.h"
+#include "chartprogram/overlays/RouteCheck.h"
+#include "chartprogram/overlays/RouteDrawing.h"
+#include "chartprogram/overlays/RoutePanels.h"
+#include "chartprogram/sensors/ComOutThreads.h"
+#include "chartprogram/sensors/OtherSentences.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/TrackControl.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "platform/os/MessageBox.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace orveld {
+
+namespace {
+
+std::string aux(int n, const char* fallback) { return UserText("AuxText", std::to_string(n), fallback); }
+
+// What route monitoring asks of the window.
+class WindowRouteHost final : public RouteMonitorHost {
+public:
+    explicit WindowRouteHost(TForm1& f) : m_f(f) {}
+    void SetMainViewScale(int scale) override {
+        if (MapView* map = m_f.g_map()) (void)map->SetScale(static_cast<double>(scale), 0);
+    }
+    void ComposeTrackControlSentences(int kind, char letter, double value) override {
+        if (composeTrackControl) composeTrackControl(kind, letter, value);
+    }
+    bool AskFarOffTrack() override {
+        return os::showMessageBox(aux(21, "Own ship is far off the route: start monitoring anyway?"),
+                                  aux(20, "Route monitoring"), os::MessageIcon::Question,
+                                  os::MessageButtons::OkCancel) == os::MessageResult::Ok;
+    }
+    void ShowTurnWarning() override {
+        (void)os::showMessageBox(aux(16, "The route has turns that cannot be sailed"), "Warning !",
+                                 os::MessageIcon::Warning);
+    }
+    bool AskReleaseRoute(const std::string& name) override {
+        return os::showMessageBox(aux(17, "Deselect the monitored route?"), name, os::MessageIcon::Question,
+                                  os::MessageButtons::YesNo) == os::MessageResult::Yes;
+    }
+    void ShowWaypointPanel() override { dataPanels().setVisible(dataPanels().WpPanel, true); }
+    void RedrawOverview() override {
+        if (MapView* mini = m_f.g_mini()) mini->Redraw();
+    }
+    std::function<void(int, char, double)> composeTrackControl;
+
+private:
+    TForm1& m_f;
+};
+
+// Track control's requests back to the main window.
+class WindowTrackHost final : public TrackControlHost {
+public:
+    void ShowTrackMessage(const std::string& text, const std::string& caption) override {
+        (void)os::showMessageBox(text, caption, os::MessageIcon::Warning);
+    }
+    void SetTrackRequestCountdown(int value) override { mainWindowState().supervision.TrackCommandHold = value; }
+    void SetHeadingRequestCountdown(int value) override { mainWindowState().supervision.HeadingCommandHold = value; }
+    void ClearNextWaypointRequest() override { mainWindowState().supervision.TrackModeRequest = 0; }
+};
+
+struct RouteWiring {
+    explicit RouteWiring(TForm1& f) : host(f) {}
+    AlarmManagerRouteAlerts alerts;
+    WindowRouteHost host;
+    WindowTrackHost trackHost;
+    std::unique_ptr<TrackControl> track;
+    WpPanel* panel = nullptr;
+    QImage routeLayer;
+    CanvasState canvasState;
+};
+
+RouteWiring* g_wiring = nullptr;
+
+}  // namespace
+
+void AlarmManagerRouteAlerts::RaiseAlert(int sourceId, int alertId, const std::string& text) {
+    if (AlarmManager* a = GetAlarmManager()) a->RaiseAlert(sourceId, alertId, text);
+}
+
+void AlarmManagerRouteAlerts::ClearAlert(int sourceId, int alertId) {
+    if (AlarmManager* a = GetAlarmManager()) (void)a->ClearAlert(sourceId, alertId);
+}
+
+void AlarmManagerRouteAlerts::EscalateAlert(int sourceId, int alertId, int level, int newAlertId, int newSourceId,
+                                            const std::string& text) {
+    if (AlarmManager* a = GetAlarmManager()) a->EscalateAlert(sourceId, alertId, level, newAlertId, newSourceId, text);
+}
+
+bool AlarmManagerRouteAlerts::IsAlertActive(int alertId) const {
+    const AlarmManager* a = GetAlarmManager();
+    return a != nullptr && a->IsAlertActive(alertId);
+}
+
+RouteMonitorSettings RouteMonitorSettingsFromProgram() {
+    const SettingsImage& s = settingsImage();
+    const MainSettings& main = mainSettings();
+    namespace F = SettingsFields;
+    RouteMonitorSettings r;
+    r.wol_dist = s.get(F::wol_dist);
+    r.alarm_wp = s.get(F::alarm_wp);
+    r.tc_ap_type = NormaliseAutopilotKind(s.get(F::tc_ap_type));
+    r.tc_lane_delta = s.get(F::tc_lane_delta);
+    r.tc_warning = s.get(F::tc_warning);
+    r.track_course_as_cts = main.track_course_as_cts;
+    r.emri_cts_smooth_distance = main.emri_cts_smooth_distance / 100.0;
+    r.off_course_alarm_enabled = main.off_course_alarm_enabled;
+    r.off_course_alarm_limit = main.off_course_alarm_limit / 10.0;
+    r.wp_eta_curr = s.get(F::wp_eta_curr);
+    r.wp_t_eta = s.get(F::wp_t_eta);
+    r.time_zone = s.get(F::time_zone);
+    r.select_wp_access = s.get(F::select_wp_access);
+    r.rt_activate = s.get(F::rt_activate);
+    r.unit_3 = main.unit_3;
+    r.endOfRouteText = aux(33, "Last waypoint");
+    return r;
+}
+
+void CopyIntoRouteMonitor(RouteMonitor& m) {
+    const MainWindowState& w = mainWindowState();
+    const RequestFlags& f = requestFlags();
+    const OwnShipState& own = ownShipState();
+    RouteMonitorShared& s = m.shared;
+    s.SystemReady = w.SystemReady;
+    s.RouteReloadRequest = f.RouteReloadRequest;
+    s.OverlayRedrawRequest = f.OverlayRedrawRequest;
+    s.RouteChangeCountdown = w.supervision.RouteChangeCountdown;
+    s.RouteActivated = w.RouteActivated;
+    s.OwnShipPos = w.own.OwnShipPos;
+    s.OwnCog = own.courseInUse;
+    s.OwnSog = own.speedInUse;
+    s.OwnCourse = w.own.OwnCourse;
+    s.PositionValid = w.PositionValid;
+    s.IntegratedNavigation = w.IntegratedNavigation;
+    s.AutopilotMode = w.supervision.AutopilotMode;
+    s.TrackModeRequest = w.supervision.TrackModeRequest;
+    s.NoAlarmChecked = w.NoAlarmChecked;
+    s.ShipClock = w.supervision.ShipClock;
+    m.state.FirstWarningSecs = w.TrackControlWarningTimes[0];
+    m.state.LastWarningSecs = w.TrackControlWarningTimes[1];
+}
+
+void CopyOutOfRouteMonitor(const RouteMonitor& m) {
+    MainWindowState& w = mainWindowState();
+    RequestFlags& f = requestFlags();
+    f.OverlayRedrawRequest = m.shared.OverlayRedrawRequest;
+    w.supervision.RouteChangeCountdown = m.shared.RouteChangeCountdown;
+    w.RouteActivated = m.shared.RouteActivated;
+    w.supervision.TrackModeRequest = m.shared.TrackModeRequest;
+}
+
+void MonitorRouteStep(RouteMonitor& m) {
+    CopyIntoRouteMonitor(m);
+    m.MonitorRoute();
+    CopyOutOfRouteMonitor(m);
+}
+
+struct RouteMonitorWiringAccess {
+    static void install(TForm1& f);
+};
+
+void InstallRouteMonitoring(TForm1& form) { RouteMonitorWiringAccess::install(form); }
+
+void RouteMonitorWiringAccess::install(TForm1& f) {
+    static std::unique_ptr<RouteWiring> wiring;
+    wiring = std::make_unique<RouteWiring>(f);
+    g_wiring = wiring.get();
+    RouteWiring& rw = *wiring;
+    RouteMonitor& m = routeMonitor();
+    m.alerts = &rw.alerts;
+    m.host = &rw.host;
+    rw.host.composeTrackControl = [&f, &rw](int kind, char letter, double value) {
+        if (!f.m_alertOutput) return;
+        if (!rw.track)
+            rw.track = std::make_unique<TrackControl>(&f.m_alertOutput->ports, &f.m_alertOutput->queues, &rw.trackHost);
+        OutputSnapshot s = f.m_alertOutput->wiring.store().TakeOutputSnapshot();
+        FillOutputRouteFields(s, routeMonitor(), Route1());
+        rw.track->ComposeTrackControlSentences(kind, letter, value, s);
+    };
+    InstallRouteDrawingHooks(overlayContext().hooks);
+
+    // The waypoint panel in the data column, shown while a route is monitored.
+    if (auto* column = qobject_cast<QVBoxLayout*>(f.MainPanel->layout())) {
+        rw.panel = new WpPanel(f.MainPanel);
+        rw.panel->hide();
+        column->insertWidget(2, rw.panel);
+    }
+
+    // The own-ship step: monitoring, then the panel.
+    f.m_ownShip->hooks().MonitorRoute = [&rw] {
+        RouteMonitor& mon = routeMonitor();
+        mon.settings = RouteMonitorSettingsFromProgram();
+        MonitorRouteStep(mon);
+        if (rw.panel) {
+            rw.panel->setVisible(mainWindowState().RouteActivated && dataPanels().WpPanel.visible);
+            rw.panel->Show(mon.state.panel);
+        }
+    };
+
+    // The tick's route reload: activation and routing data.
+    MainTickHooks& t = f.m_mainTick->hooks();
+    t.ActivateRoute = [] {
+        RouteMonitor& mon = routeMonitor();
+        mon.settings = RouteMonitorSettingsFromProgram();
+        CopyIntoRouteMonitor(mon);
+        mon.ActivateRoute();
+        CopyOutOfRouteMonitor(mon);
+        mainWindowState().supervision.RouteChangeCountdown = mon.shared.RouteChangeCountdown;
+    };
+    t.SyncRoutingData = [] { routeMonitor().SyncRoutingData(); };
+    // Until the display cycle draws the chart layer, the chart box's stand-in layer serves the request.
+    t.RefreshChartView = [&f] {
+        requestFlags().OverlayRedrawRequest = false;
+        f.MapPanel->update();
+    };
+
+    // The supervision: the received route and the route check.
+    SupervisionHooks& s = f.m_supervision->hooks();
+    s.RefreshActiveRouteLegs = [] {
+        const SettingsImage& set = settingsImage();
+        (void)receivedRouteSink().BuildReceivedRoute(set.get(SettingsFields::wp_spd_std),
+                                                     set.get(SettingsFields::wp_index_std),
+                                                     set.get(SettingsFields::wp_turn_std));
+    };
+    s.ReleaseTrackControl = [&rw] {
+        if (rw.panel) rw.panel->hide();
+    };
+
+    // The sentence parser's received routes.
+    ReceivedRouteSink& sink = receivedRouteSink();
+    sink.armCountdown = [] { mainWindowState().supervision.RouteIndexRefreshCountdown = 5; };
+    sink.requestReload = [] {
+        requestFlags().RouteReloadRequest = true;
+        routeMonitor().shared.ActivationRequested = true;
+        SetEditedRoute(&Route1());
+    };
+    if (f.m_targets) f.m_targets->dispatcher.route = &sink;
+
+    // The monitored route on the chart box until the overlay composition draws the chart layer.
+    auto* panel = f.MapPanel;
+    auto previous = panel->paintOverlay;
+    panel->paintOverlay = [previous, &rw, panel](QPainter& p) {
+        R_typ& r = Route1();
+        if (r.id != 0 && r.count >= 2 && MainChartView() != nullptr) {
+            const QSize size = panel->size();
+            if (rw.routeLayer.size() != size) rw.routeLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            rw.routeLayer.fill(Qt::transparent);
+            for (int i = 0; i < std::min(r.count, kMaxRouteWaypoints); ++i) {
+                QPoint q;
+                if (MainViewPoint(r.wp[static_cast<std::size_t>(i)].pos, &q)) {
+                    r.wp[static_cast<std::size_t>(i)].screen_x = q.x();
+                    r.wp[static_cast<std::size_t>(i)].screen_y = q.y();
+                }
+            }
+            overlayContext().in.ui.ChartBoxRect = QRect(QPoint(0, 0), size);
+            {
+                Canvas canvas(&rw.routeLayer, rw.canvasState);
+                EditedRouteSwitch use(r);
+                DrawRoute(canvas, r.id);
+            }
+            p.drawImage(0, 0, rw.routeLayer);
+        }
+        if (previous) previous(p);
+    };
+}
+
+}  // namespace orveld
