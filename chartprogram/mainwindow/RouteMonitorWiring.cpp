@@ -20,6 +20,12 @@
 #include "chartprogram/overlays/RouteCheck.h"
 #include "chartprogram/overlays/RouteDrawing.h"
 #include "chartprogram/overlays/RoutePanels.h"
+#include "chartprogram/overlays/StandardPaletteColours.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <cmath>
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -266,9 +272,14 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     panel->paintOverlay = [previous, &rw, panel](QPainter& p) {
         R_typ& r = Route1();
         if (r.id != 0 && r.count >= 2 && MainChartView() != nullptr) {
+            // The colours of the colour scheme, until the colour controls set them.
+            if (paletteColours().PLRTE == 0 && paletteColours().NINFO == 0)
+                LoadStandardPaletteColours(mainWindowState().ColourScheme);
             const QSize size = panel->size();
-            if (rw.routeLayer.size() != size) rw.routeLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            rw.routeLayer.fill(Qt::transparent);
+            // Drawn on a key colour, which becomes transparent (the drawing writes opaque pixels).
+            constexpr QRgb kKey = 0xFF010203;
+            if (rw.routeLayer.size() != size) rw.routeLayer = QImage(size, QImage::Format_RGB32);
+            rw.routeLayer.fill(kKey);
             for (int i = 0; i < std::min(r.count, kMaxRouteWaypoints); ++i) {
                 QPoint q;
                 if (MainViewPoint(r.wp[static_cast<std::size_t>(i)].pos, &q)) {
@@ -277,12 +288,25 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
                 }
             }
             overlayContext().in.ui.ChartBoxRect = QRect(QPoint(0, 0), size);
+            // The scale values the route drawing reads, until the view-change step of the display keeps them.
+            ChartDisplayValues& dv = chartDisplayValues();
+            dv.ScaleIndex = mainWindowState().ScaleIndex;
+            {
+                GeoPoint centre, east;
+                QPoint a, b;
+                if (MainViewPosition(QPoint(size.width() / 2, size.height() / 2), &centre) &&
+                    DirPosComputation(centre, &east, 3.14159265358979323846 / 2, 1.0) == 0 && MainViewPoint(centre, &a) &&
+                    MainViewPoint(east, &b))
+                    dv.PixelsPerNm = static_cast<float>(std::hypot(b.x() - a.x(), b.y() - a.y()));
+            }
             {
                 Canvas canvas(&rw.routeLayer, rw.canvasState);
                 EditedRouteSwitch use(r);
                 DrawRoute(canvas, r.id);
             }
-            p.drawImage(0, 0, rw.routeLayer);
+            QImage layer = rw.routeLayer.convertToFormat(QImage::Format_ARGB32);
+            layer.setAlphaChannel(rw.routeLayer.createMaskFromColor(kKey, Qt::MaskOutColor).convertToFormat(QImage::Format_Grayscale8));
+            p.drawImage(0, 0, layer);
         }
         if (previous) previous(p);
     };

@@ -52,9 +52,17 @@ bool ReceivedRouteSink::BuildReceivedRoute(std::int16_t defaultSpeed, std::int16
     // Nothing of the route that was in the buffer survives.
     R_typ& r = Route1();
     r = R_typ{};
+    // The defaults first: the turn geometry of the rebuild reads them (a radius of 0 gives no turns and
+    // a turn warning at every waypoint).
+    r.def_speed = defaultSpeed > 0 ? defaultSpeed : 80;
+    r.def_lane = defaultLane > 0 ? defaultLane : 10;
+    r.def_turn = defaultTurnRadius > 0 ? defaultTurnRadius : 10;
     for (int n : usable) r.wp[static_cast<std::size_t>(n)].pos = m_waypoints[static_cast<std::size_t>(n)];
     EditedRouteSwitch use(r);
-    RefreshActiveRouteLegs(r, usable, defaultSpeed, defaultLane, defaultTurnRadius);
+    RefreshActiveRouteLegs(r, usable, r.def_speed, r.def_lane, r.def_turn);
+    // Nothing is read from the object database for a temporary route: its reload mark is served here,
+    // or the tick's route reload would wait for it for ever.
+    r.reload = 0;
     r.state = 1;
     std::snprintf(r.name, sizeof r.name, "%s", "Temporary route");
     if (requestReload) requestReload();

@@ -29,6 +29,8 @@ TEST_F(ReceivedRouteTest, RouteListBuildsTheTemporaryRouteThatActivationMonitors
     BuildRoute(Route1(), {Deg(61.0, -32.0), Deg(61.1, -32.0)}, 10, 50);   // a stored route, only selected
     Route1().wp[0].remark = "stored";
     EXPECT_FALSE(sink.RouteMonitored());
+    // A turn at waypoint 3.
+    sink.StoreReceivedWaypoint(4, Along(Along(Deg(60.85, -32.60), 0.0, 6.0), 60.0, 2.0));
     sink.ReceivedRoute({2, 3, 4});
     EXPECT_EQ(armed, 1);
     EXPECT_EQ(Route1().id, 1u);   // nothing changes before the countdown runs out
@@ -39,7 +41,9 @@ TEST_F(ReceivedRouteTest, RouteListBuildsTheTemporaryRouteThatActivationMonitors
     EXPECT_EQ(r.wp[0].pos, Along(Deg(60.85, -32.60), 0.0, 4.0));
     EXPECT_TRUE(r.wp[0].remark.empty());
     EXPECT_NEAR(r.wp[0].leg_dist, 2.0, 0.001);
+    EXPECT_FALSE(r.wp[1].turn_start == r.wp[1].pos);   // turns computed with the defaults
     EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(r.reload, 0);   // the tick's reload does not wait for a database read
     // The reload activates it.
     RouteMonitor& m = routeMonitor();
     m.shared.ActivationRequested = true;
