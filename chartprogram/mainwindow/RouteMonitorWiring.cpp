@@ -30,6 +30,8 @@
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/TrackControl.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
@@ -37,6 +39,9 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace orveld {
@@ -89,13 +94,45 @@ public:
     void ClearNextWaypointRequest() override { mainWindowState().supervision.TrackModeRequest = 0; }
 };
 
+// The autopilot controls as the sentence parser sees them.
+class WindowAutopilotUi final : public SensorAutopilotUi {
+public:
+    std::function<void()> headingClick;
+    void btnApHdgClick() override {
+        if (headingClick) headingClick();
+    }
+    int TrackRequestCountdown() const override { return mainWindowState().supervision.TrackCommandHold; }
+    void SetTrackRequestCountdown(int seconds) override { mainWindowState().supervision.TrackCommandHold = seconds; }
+    int HeadingRequestCountdown() const override { return mainWindowState().supervision.HeadingPressGrace; }
+    bool RouteActivatedForTrackControl() const override { return mainWindowState().RouteActivated && Route1().id != 0; }
+    int RouteState() const override { return mainWindowState().RouteActivated ? 1 : 0; }
+    bool RouteTurning() const override { return routeMonitor().state.TurnCommanded; }
+    int WheelOverDistanceMetres() const override {
+        return static_cast<int>(std::max(0, static_cast<int>(settingsImage().get(SettingsFields::wol_dist))) * 0.01 * 1852.0);
+    }
+    void RequestRouteRedraw() override { requestFlags().OverlayRedrawRequest = true; }
+    std::string_view EstablishmentCode() const override { return kEstablishmentCode; }
+    void ShowApMode(std::string_view text, int) override { dataPanels().set(dataPanels().pnApMode, text); }
+    void SetApButtons(bool track, bool heading) override {
+        dataPanels().setEnabled(dataPanels().btnApTrack, track);
+        dataPanels().setEnabled(dataPanels().btnApHdg, heading);
+    }
+    void SetApTrackEnabled(bool enabled) override { dataPanels().setEnabled(dataPanels().btnApTrack, enabled); }
+    void SetApHeadingEnabled(bool enabled) override { dataPanels().setEnabled(dataPanels().btnApHdg, enabled); }
+};
+
 struct RouteWiring {
     explicit RouteWiring(TForm1& f) : host(f) {}
     AlarmManagerRouteAlerts alerts;
     WindowRouteHost host;
     WindowTrackHost trackHost;
     std::unique_ptr<TrackControl> track;
+    WindowAutopilotUi autopilot;
     WpPanel* panel = nullptr;
+    QFrame* apPanel = nullptr;
+    QLabel* apMode = nullptr;
+    QPushButton* btnApTrack = nullptr;
+    QPushButton* btnApHdg = nullptr;
     QImage routeLayer;
     CanvasState canvasState;
 };
@@ -199,21 +236,87 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     RouteMonitor& m = routeMonitor();
     m.alerts = &rw.alerts;
     m.host = &rw.host;
-    rw.host.composeTrackControl = [&f, &rw](int kind, char letter, double value) {
-        if (!f.m_alertOutput) return;
+    InstallRouteDrawingHooks(overlayContext().hooks);
+
+    // Track control: the commands go out with the route fields of this moment.
+    const auto trackControl = [&f, &rw]() -> TrackControl* {
+        if (!f.m_alertOutput) return nullptr;
         if (!rw.track)
             rw.track = std::make_unique<TrackControl>(&f.m_alertOutput->ports, &f.m_alertOutput->queues, &rw.trackHost);
-        OutputSnapshot s = f.m_alertOutput->wiring.store().TakeOutputSnapshot();
-        FillOutputRouteFields(s, routeMonitor(), Route1());
-        rw.track->ComposeTrackControlSentences(kind, letter, value, s);
+        return rw.track.get();
     };
-    InstallRouteDrawingHooks(overlayContext().hooks);
+    const auto snapshot = [&f] {
+        OutputSnapshot s = f.m_alertOutput ? f.m_alertOutput->wiring.store().TakeOutputSnapshot() : OutputSnapshot{};
+        // The route-send request stays for the output snapshot of the next tick.
+        const bool sendRequested = routeMonitor().state.WptSendRequested;
+        FillOutputRouteFields(s, routeMonitor(), Route1());
+        routeMonitor().state.WptSendRequested = sendRequested;
+        return s;
+    };
+    const auto holdsToSupervision = [] {
+        SupervisionState& sv = mainWindowState().supervision;
+        sv.TrackCommandHold = autopilotHolds().TrackCommandHold;
+        sv.HeadingCommandHold = autopilotHolds().HeadingCommandHold;
+        sv.HeadingPressGrace = autopilotHolds().HeadingRequestSeconds;
+    };
+    rw.autopilot.headingClick = [trackControl, snapshot, holdsToSupervision] {
+        TrackControl* tc = trackControl();
+        if (!tc) return;
+        btnApHdgClick(*tc, snapshot());
+        holdsToSupervision();
+    };
+    sensorLinks().autopilot = &rw.autopilot;
+    rw.host.composeTrackControl = [trackControl, snapshot](int kind, char letter, double value) {
+        if (TrackControl* tc = trackControl()) tc->ComposeTrackControlSentences(kind, letter, value, snapshot());
+    };
 
     // The waypoint panel in the data column, shown while a route is monitored.
     if (auto* column = qobject_cast<QVBoxLayout*>(f.MainPanel->layout())) {
         rw.panel = new WpPanel(f.MainPanel);
         rw.panel->hide();
         column->insertWidget(2, rw.panel);
+    }
+
+    // The autopilot panel (AP mode, Track, Heading), shown while track control is available.
+    if (auto* column = qobject_cast<QVBoxLayout*>(f.MainPanel->layout())) {
+        rw.apPanel = new QFrame(f.MainPanel);
+        rw.apPanel->setObjectName("ApPanel");
+        auto* row = new QHBoxLayout(rw.apPanel);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->addWidget(new QLabel(QStringLiteral("AP mode:"), rw.apPanel));
+        rw.apMode = new QLabel(QStringLiteral("Offline"), rw.apPanel);
+        rw.apMode->setObjectName("pnApMode");
+        row->addWidget(rw.apMode, 1);
+        rw.btnApTrack = new QPushButton(QStringLiteral("Track"), rw.apPanel);
+        rw.btnApTrack->setObjectName("btnApTrack");
+        rw.btnApTrack->setToolTip(QStringLiteral("Activate Trackcontrol"));
+        rw.btnApHdg = new QPushButton(QStringLiteral("Heading"), rw.apPanel);
+        rw.btnApHdg->setObjectName("btnApHdg");
+        rw.btnApHdg->setToolTip(QStringLiteral("Set Heading mode"));
+        row->addWidget(rw.btnApTrack);
+        row->addWidget(rw.btnApHdg);
+        rw.btnApTrack->setEnabled(false);
+        rw.btnApHdg->setEnabled(false);
+        column->insertWidget(3, rw.apPanel);
+        QObject::connect(rw.btnApTrack, &QPushButton::clicked, rw.apPanel, [trackControl, snapshot, holdsToSupervision] {
+            TrackControl* tc = trackControl();
+            if (!tc) return;
+            const SettingsImage& set = settingsImage();
+            TrackButtonInputs in;
+            for (int k = 0; k < 24; ++k) in.sensorTimeouts[k] = sensorTimeouts().value(k);
+            in.tc_class_AW = set.get(SettingsFields::tc_class_AW);
+            in.tc_speed_min = set.get(SettingsFields::tc_speed_min);
+            in.tc_crs_delta = set.get(SettingsFields::tc_crs_delta);
+            in.tc_lane_delta = set.get(SettingsFields::tc_lane_delta);
+            in.tc_ap_type = NormaliseAutopilotKind(set.get(SettingsFields::tc_ap_type));
+            in.ownSog = ownShipState().speedInUse;
+            in.ownShipPos = mainWindowState().own.OwnShipPos;
+            const TrackButtonResult r = btnApTrackClick(in, *tc, snapshot());
+            for (int n : r.warnings)
+                (void)os::showMessageBox(aux(n, "Track Control not possible"), "Track Control", os::MessageIcon::Warning);
+            if (r.accepted) holdsToSupervision();
+        });
+        QObject::connect(rw.btnApHdg, &QPushButton::clicked, rw.apPanel, [&rw] { rw.autopilot.btnApHdgClick(); });
     }
 
     // The own-ship step: monitoring, then the panel.
@@ -224,6 +327,13 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         if (rw.panel) {
             rw.panel->setVisible(mainWindowState().RouteActivated && dataPanels().WpPanel.visible);
             rw.panel->Show(mon.state.panel);
+        }
+        if (rw.apPanel) {
+            const DataPanels& p = dataPanels();
+            rw.apPanel->setVisible(mainWindowState().IntegratedNavigation);
+            rw.apMode->setText(QString::fromLatin1(p.pnApMode.text.empty() ? "Offline" : p.pnApMode.text.c_str()));
+            rw.btnApTrack->setEnabled(p.btnApTrack.enabled && mainWindowState().RouteActivated);
+            rw.btnApHdg->setEnabled(p.btnApHdg.enabled && mainWindowState().supervision.HeadingCommandHold <= 0);
         }
     };
 

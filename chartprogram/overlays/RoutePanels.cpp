@@ -60,7 +60,7 @@ void resetRoutePanelsForTesting() {
     g_holds = AutopilotHolds{};
 }
 
-std::optional<double> ParseTypedNumber(std::string_view text) {
+std::optional<double> ParseDrFieldNumber(std::string_view text) {
     if (text.empty() || text.front() == '.' || text.front() == ',' || text.back() == ',') return std::nullopt;
     std::string s;
     for (char c : text)
@@ -114,7 +114,7 @@ void DrPanel::udDRspdChangingEx(int value, std::int64_t nowMs) {
 void DrPanel::edDRcrsKeyUp(std::string_view text, std::int64_t nowMs) {
     LastFieldKeyUp = nowMs;
     EditReformatCountdown = 2;
-    const std::optional<double> v = ParseTypedNumber(text);
+    const std::optional<double> v = ParseDrFieldNumber(text);
     if (!v) return;
     const int position = static_cast<int>(std::floor(std::clamp(*v, -30.0, 360.0) + 0.5));
     udDRcrsChangingEx(position, nowMs);
@@ -123,7 +123,7 @@ void DrPanel::edDRcrsKeyUp(std::string_view text, std::int64_t nowMs) {
 void DrPanel::edDRspdKeyUp(std::string_view text, std::int64_t nowMs) {
     LastFieldKeyUp = nowMs;
     EditReformatCountdown = 2;
-    const std::optional<double> v = ParseTypedNumber(text);
+    const std::optional<double> v = ParseDrFieldNumber(text);
     if (!v) return;
     const int position = static_cast<int>(std::floor(std::clamp(*v * 10.0, -100.0, 999.0)));
     udDRspdChangingEx(position, nowMs);

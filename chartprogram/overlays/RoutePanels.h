@@ -31,7 +31,7 @@ struct OutputSnapshot;
 
 // A typed number with "." or "," as decimal mark ("+" signs dropped, blanks trimmed); nothing for an
 // empty text, one that begins with "." or "," or ends with ",", and anything not a finite number.
-[[nodiscard]] std::optional<double> ParseTypedNumber(std::string_view text);
+[[nodiscard]] std::optional<double> ParseDrFieldNumber(std::string_view text);
 
 struct DrPanel {
     char DrCourseLetter = 'X';   // 'X' set by hand, 'D' a correction to the heading / water speed

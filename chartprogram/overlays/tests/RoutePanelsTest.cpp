@@ -39,7 +39,7 @@ std::vector<std::string> Fields(const std::string& sentence) {
     return out;
 }
 
-TEST(TypedNumbers, PointOrCommaAndNothingElse) {
+TEST(DeadReckoningFields, PointOrCommaAndNothingElse) {
     const struct {
         const char* text;
         std::optional<double> value;
@@ -47,7 +47,7 @@ TEST(TypedNumbers, PointOrCommaAndNothingElse) {
                  {".5", std::nullopt}, {",5", std::nullopt}, {"5,", std::nullopt}, {"nan", std::nullopt},
                  {"inf", std::nullopt}, {"1e400", std::nullopt}, {"0x10", std::nullopt}, {"abc", std::nullopt},
                  {"1,2,3", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(ParseTypedNumber(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(ParseDrFieldNumber(c.text), c.value) << c.text;
 }
 
 TEST(DeadReckoningPanel, CourseAndSpeedByHandAndAsCorrections) {
