@@ -119,6 +119,23 @@ TEST_F(RouteMonitorTest, NegativeWheelOverDistanceSwitchesOnlyAbeam) {
     EXPECT_NEAR(run, toWp, 0.01);
 }
 
+TEST_F(RouteMonitorTest, AbeamTestHoldsForLegCoursesAbove270) {
+    // A leg on 300 degrees: a waypoint 70 degrees on the starboard bow (bearing 010) is ahead of the beam.
+    const GeoPoint a = Deg(60.85, -32.60);
+    const GeoPoint b = Along(a, 300.0, 3.0);
+    BuildRoute(Route1(), {a, b, Along(b, 330.0, 3.0)}, 10, 50);
+    m.settings.wol_dist = -1;
+    Monitoring(1);
+    At(Along(Route1().wp[1].pos, 190.0, 0.5), 300.0);
+    Call();
+    EXPECT_FALSE(m.state.ToWpAbeam);
+    EXPECT_EQ(m.state.ActiveWp, 1);
+    // 30 degrees abaft the starboard beam (bearing 060): abeam.
+    At(Along(Route1().wp[1].pos, 240.0, 0.5), 300.0);
+    Call();
+    EXPECT_EQ(m.state.ActiveWp, 2);
+}
+
 TEST_F(RouteMonitorTest, NoSwitchWhileBeyondTheLegLengthExceptInTheFirstCycles) {
     BuildRoute(Route1(), TestRoute(), 10, 50);
     m.settings.wol_dist = 50;
