@@ -25,6 +25,8 @@ class QPainter;
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace orveld::os {
 class IniFile;
 }
@@ -55,8 +57,9 @@ public:
     // The main window's handling of the wheel and of keys; the events are accepted when set.
     std::function<void(QWheelEvent*)> onWheel;
     std::function<void(QKeyEvent*)> onKey;
-    // Drawn over the view's picture until the overlay composition draws the chart box's overlays.
-    std::function<void(QPainter&)> paintOverlay;
+    // Draws over the view's picture (the chart layer of the mariner's objects, own ship until the overlay
+    // composition draws the chart box's overlays), window coordinates.
+    std::function<void(QPainter&)> onPaintOverlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
