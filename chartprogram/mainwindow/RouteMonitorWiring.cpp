@@ -348,8 +348,12 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         mainWindowState().supervision.RouteChangeCountdown = mon.shared.RouteChangeCountdown;
     };
     t.SyncRoutingData = [] { routeMonitor().SyncRoutingData(); };
-    // Until the display cycle draws the chart layer, the chart box's stand-in layer serves the request.
-    t.RefreshChartView = [&f] {
+    // Until the display cycle draws the chart layer (no ChartBitmap yet), the chart box's stand-in route
+    // layer below serves the request.
+    auto previousRefresh = t.RefreshChartView;
+    t.RefreshChartView = [previousRefresh, &f] {
+        if (previousRefresh) previousRefresh();
+        if (overlayContext().ChartBitmap != nullptr) return;
         requestFlags().OverlayRedrawRequest = false;
         f.MapPanel->update();
     };
@@ -376,12 +380,13 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     };
     if (f.m_targets) f.m_targets->dispatcher.route = &sink;
 
-    // The monitored route on the chart box until the overlay composition draws the chart layer.
+    // The monitored route on the chart box until the overlay composition draws the chart layer (it then
+    // draws the route through the hooks installed above, and this stand-in steps aside).
     auto* panel = f.MapPanel;
-    auto previous = panel->paintOverlay;
-    panel->paintOverlay = [previous, &rw, panel](QPainter& p) {
+    auto previous = panel->onPaintOverlay;
+    panel->onPaintOverlay = [previous, &rw, panel](QPainter& p) {
         R_typ& r = Route1();
-        if (r.id != 0 && r.count >= 2 && MainChartView() != nullptr) {
+        if (r.id != 0 && r.count >= 2 && MainChartView() != nullptr && overlayContext().ChartBitmap == nullptr) {
             // The colours of the colour scheme, until the colour controls set them.
             if (paletteColours().PLRTE == 0 && paletteColours().NINFO == 0)
                 LoadStandardPaletteColours(mainWindowState().ColourScheme);
