@@ -2,6 +2,8 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/DangerRecords.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -121,11 +123,49 @@ public:
     void SetApHeadingEnabled(bool enabled) override { dataPanels().setEnabled(dataPanels().btnApHdg, enabled); }
 };
 
+// The main chart view's route-check worker and the check panel.
+class ViewRouteCheck final : public RouteCheckSink, public RouteCheckPanelHost {
+public:
+    explicit ViewRouteCheck(TForm1& f) : m_f(f) {}
+    void ClearRouteCheckLegs() override {
+        if (MapView* map = m_f.g_map()) map->ClearRouteCheckLegs();
+    }
+    void AddRouteCheckLeg(int legIndex, bool isTurn, const std::vector<GeoPoint>& outline) override {
+        MapView* map = m_f.g_map();
+        if (!map) return;
+        TRouteCheckLeg leg;
+        leg.LegIndex = static_cast<std::uint32_t>(std::max(legIndex, 0));
+        leg.TurnArea = isTurn ? 1 : 0;
+        leg.Points = outline;
+        leg.PointCount = static_cast<std::int32_t>(outline.size());
+        (void)map->AddRouteCheckLeg(&leg);
+    }
+    void StartRouteCheck() override {
+        if (MapView* map = m_f.g_map()) (void)map->StartRouteCheck();
+    }
+    void SetRemoveDuplicates(bool on) override {
+        if (MapView* map = m_f.g_map()) map->routeCheckRemoveDuplicates = on ? 1 : 0;
+    }
+    void HideAlarmDialog() override {
+        if (AntigroundingWiring* dlg = m_f.antigrounding()) dlg->HideAlarmDialog();
+    }
+    void ShowCheckPanel(const std::string& caption) override {
+        DataPanels& p = dataPanels();
+        p.set(p.CheckPanel, caption);
+        p.setVisible(p.CheckPanel, true);
+    }
+
+private:
+    TForm1& m_f;
+};
+
 struct RouteWiring {
-    explicit RouteWiring(TForm1& f) : host(f) {}
+    explicit RouteWiring(TForm1& f) : host(f), view(f), check(&view, &view) {}
     AlarmManagerRouteAlerts alerts;
     WindowRouteHost host;
     WindowTrackHost trackHost;
+    ViewRouteCheck view;
+    RouteCheckQueue check;
     std::unique_ptr<TrackControl> track;
     WindowAutopilotUi autopilot;
     WpPanel* panel = nullptr;
@@ -366,6 +406,10 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
                                                      set.get(SettingsFields::wp_index_std),
                                                      set.get(SettingsFields::wp_turn_std));
     };
+    s.StartRouteCheck = [&rw] { rw.check.StartRouteCheck(mainSettings().route_check_remove_duplicates); };
+    s.RouteCheckForward = [] { return RouteCheckForward(); };
+    s.HideCheckPanel = [] { dataPanels().setVisible(dataPanels().CheckPanel, false); };
+    overlayContext().hooks.StartRouteCheck = s.StartRouteCheck;
     s.ReleaseTrackControl = [&rw] {
         if (rw.panel) rw.panel->hide();
     };
