@@ -132,6 +132,8 @@ void TForm1::buildToolBars() {
     // The chart layer of the mariner's objects, then own ship until the overlay composition draws it: two
     // rings, the heading line and the course line.
     mapPanel->onPaintOverlay = [this](QPainter& p) {
+        // This drawing serves the overlay request: the tick stops asking for repaints until the next one.
+        requestFlags().OverlayRedrawRequest = false;
         if (m_objectLayer) m_objectLayer->paintChartLayer(p, m_map.get());
         const MainWindowState& w = mainWindowState();
         if (!w.PositionValid) return;
