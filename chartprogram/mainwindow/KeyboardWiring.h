@@ -60,7 +60,6 @@ public:
     std::function<void(int code, int value)> handleConsoleKey;
     std::function<void(int command)> sendMonitorCommand;
     std::function<void()> refreshDisplay;
-    std::function<double()> pixelsPerNm;
 
     // ConsoleKeypadHost
     [[nodiscard]] std::int32_t NextCommand() override;

@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/MainTick.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -222,7 +223,7 @@ void MainTick::Tick() {
     // 26.
     f.TickAlive = true;
     // 27.
-    if (w.ScaleIndex < 13 && m_hooks.LightsShown && m_hooks.LightsShown()) call(m_hooks.FlashLights);
+    if (chartDisplayValues().ScaleIndex < 13 && m_hooks.LightsShown && m_hooks.LightsShown()) call(m_hooks.FlashLights);
     // 28. The relay is off for 2.5 s when a new alert arrives while it is on.
     if (f.RelayBreakCountdown > 0) {
         --f.RelayBreakCountdown;

@@ -1,6 +1,6 @@
 // MainWindowState: the program-wide state of the main window's lifetime, start-up, timers and own-ship
 // step that other parts of the program read and write by name: the start-up flags, the screen and tool-bar
-// facts, the display choices the ticks need (scale index, colour scheme, display mode, look-ahead), the
+// facts, the display choices the ticks need (colour scheme, display mode, look-ahead), the
 // supervision's delays and counters, the secondary timers' counters and the own-ship step's positions.
 // The request flags of the 100 ms tick are RequestFlags.h; the own-ship sensor values are the sensor
 // input's OwnShipState.
@@ -166,7 +166,6 @@ struct MainWindowState {
     std::string PathsFile;                   // "\temp\paths.txt" under the program folder
 
     // --- display choices the ticks read ------------------------------------------------------------------
-    int ScaleIndex = 16;
     int ColourScheme = 0;                    // 0 day, 1 dusk, 2 night
     int DispModeIndex = 0;                   // entry of DispMode: 0 north up, 1 course up, 2 head up ...
     char ChartOrientationLetter = 'N';
@@ -204,7 +203,6 @@ struct MainWindowState {
     std::array<std::uint32_t, 8> BandCompilationScale{};
     int SelectedBand = 9;
     int LastAvailableBand = -1;
-    int DisplayScale = 0;                    // the main view's scale denominator
     bool StationNetworkPresent = false;      // this computer has an address in the station network
     int KeypadTarget = 0;                    // where console keypad input goes (1 digits, 2 text, 3 position)
     int ReplicationCountdown = 0;            // 10 s ticks until replicated user data is sent

@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 
 #include "chartprogram/common/NavFormat.h"
@@ -541,11 +542,11 @@ bool OwnShipStep::FollowOwnShip(bool force) {
     MainWindowState& w = mainWindowState();
     OwnShipStepState& own = w.own;
     const OwnShipState& s = ownShipState();
-    if (w.ScaleIndex == 19 || own.Recentring || !w.AutoBtnDown) return false;
+    if (chartDisplayValues().ScaleIndex == 19 || own.Recentring || !w.AutoBtnDown) return false;
     const double sog = s.speedInUse;
     bool lookAhead = force;
-    if (sog >= 1.2 && w.ScaleIndex < 13) lookAhead = true;
-    if (sog <= 0.8 || w.ScaleIndex >= 13) lookAhead = false;
+    if (sog >= 1.2 && chartDisplayValues().ScaleIndex < 13) lookAhead = true;
+    if (sog <= 0.8 || chartDisplayValues().ScaleIndex >= 13) lookAhead = false;
 
     const double width = w.ChartWidth;
     const double height = w.ChartHeight;

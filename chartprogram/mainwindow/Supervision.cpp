@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/Supervision.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -201,13 +202,13 @@ void Supervision::ClockStep() {
     double r = 1.0;
     const auto band = static_cast<std::size_t>(w.SelectedBand);
     if (band < w.BandCompilationScale.size() && w.BandCompilationScale[band] != 0) {
-        const auto index = static_cast<std::size_t>(std::clamp(w.ScaleIndex, 0, 19));
+        const auto index = static_cast<std::size_t>(std::clamp(chartDisplayValues().ScaleIndex, 0, 19));
         static constexpr std::uint32_t kLadder[20] = {1500,   3000,    5000,    7500,     10000,    15000,   22000,
                                                       30000,  50000,   75000,   100000,   150000,   300000,  500000,
                                                       1000000, 3000000, 10000000, 20000000, 40000000, 100000000};
         r = static_cast<double>(kLadder[index]) / w.BandCompilationScale[band];
     }
-    sv.ZoomKeepsBand = (r > 0.2 || w.SelectedBand == w.LastAvailableBand) && w.DisplayScale > 1500;
+    sv.ZoomKeepsBand = (r > 0.2 || w.SelectedBand == w.LastAvailableBand) && chartDisplayValues().DisplayScale > 1500;
     // 5.
     call(m_hooks.SynchronizerTick);
 }

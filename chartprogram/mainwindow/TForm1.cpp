@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -28,6 +29,9 @@
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/OverlayComposer.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -346,6 +350,15 @@ TForm1::~TForm1() {
     // 9 to 14: the views are taken down under the manager lock. The radar overlay's threads use the main
     // chart view: they end before the views are taken apart, the manager goes after them (step 11).
     if (m_radar) m_radar->EndThreads();
+    // The overlays draw nothing more: the views and pictures they use go now.
+    {
+        OverlayContext& ctx = overlayContext();
+        ctx.g_mini = nullptr;
+        ctx.ChartBitmap = ctx.OverlayBitmap = ctx.OverviewChartBitmap = ctx.OverviewBitmap = nullptr;
+        ctx.SymbolBitmap = nullptr;
+        ctx.OverlayLock = nullptr;
+        ctx.hooks = {};
+    }
     shutdownCharts();
     if (m_radar) m_radar->Destroy();
     // 15.
@@ -595,11 +608,14 @@ void TForm1::ViewColourScheme(int scheme) {
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
     // The chart manager gives every view the palette of the scheme.
     if (m_map) (void)m_map->SetColourScheme(scheme);
+    // The overlays draw in the scheme's standard colours.
+    LoadStandardPaletteColours(scheme);
+    if (mainWindowState().SystemReady) requestFlags().OverlayRedrawRequest = true;
 }
 
 void TForm1::ChartWheel(int angleDelta) {
     if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
-    mainWindowState().ScaleIndex = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
+    chartDisplayValues().ScaleIndex = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
     SetChartScale(false);
 }
 
@@ -931,20 +947,18 @@ void TForm1::InitSessionState() {
     // 13.
     w.PathsFile = os::mapPath("temp\\paths.txt").string();
     // 14. Pictures and buffers.
-    ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverviewChartBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverviewBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     ServerBitmap = QImage(ServPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     if (!LoadSymbolBitmap("symbols4.bmp", &SymbolBitmap)) {
         ShowLanguageMessage("Load bmp", 1, kMessageFatal);
         return;
     }
+    // ChartBitmap, OverlayBitmap and the overview's two at the boxes' sizes, and the overlay context on them.
+    BindOverlayContext();
     m_lightRecords.assign(kLightRecords, {});
     // 15.
     StartDangerSearchAtStartup(*this);
     // 16.
-    w.ScaleIndex = 16;
+    chartDisplayValues().ScaleIndex = 16;
     SetChartScale(false);
     ckHideClick(this);
     ckHideXClick(this);
@@ -961,7 +975,7 @@ void TForm1::InitSessionState() {
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
-        m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
+        m_alertOutput->keyboard.refreshDisplay = [this] { RefreshDisplay(false); };
     }
     m_userObjects->sessionStart();
     m_targets->readSettings();
@@ -1036,17 +1050,17 @@ void TForm1::SetChartScale(bool keepBand) {
     MainWindowState& w = mainWindowState();
     RequestFlags& f = requestFlags();
     if (!m_map || !m_mini || !m_map->Usable() || !m_mini->Usable()) return;
-    if (w.ScaleIndex < 0) {
-        w.ScaleIndex = 0;
+    if (chartDisplayValues().ScaleIndex < 0) {
+        chartDisplayValues().ScaleIndex = 0;
         return;
     }
-    if (w.ScaleIndex > 19) {
-        w.ScaleIndex = 19;
+    if (chartDisplayValues().ScaleIndex > 19) {
+        chartDisplayValues().ScaleIndex = 19;
         return;
     }
     (void)keepBand;   // the band selection belongs to the scale control
     f.AutoRangeRequest = false;
-    if (m_map->SetScale(ScaleLadder[static_cast<std::size_t>(w.ScaleIndex)], 0)) w.supervision.ChartChangeSeconds = 0;
+    if (m_map->SetScale(ScaleLadder[static_cast<std::size_t>(chartDisplayValues().ScaleIndex)], 0)) w.supervision.ChartChangeSeconds = 0;
     else ShowLanguageMessage(ChartEngineMessageSection, 109, kMessageWarning);
 }
 
@@ -1054,7 +1068,8 @@ void TForm1::AutoExecute() {
     MainWindowState& w = mainWindowState();
     w.AutoBtnDown = true;
     requestFlags().AutoRangeRequest = true;
-    if (w.PositionValid) (void)FollowOwnShip(true);
+    // Following that did not move the chart leaves the picture: own ship is composed again over it.
+    if (w.PositionValid && !FollowOwnShip(true)) RefreshDisplay(true);
 }
 
 bool TForm1::FollowOwnShip(bool force) { return m_ownShip->FollowOwnShip(force); }

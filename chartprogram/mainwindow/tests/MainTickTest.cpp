@@ -1,5 +1,6 @@
 // The 100 ms main tick: the request flags served once and in order, the gates, the counters, the
 // look-ahead check, the other station's mark, and the network input's budget through the port table.
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/MainTick.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -358,12 +359,12 @@ TEST_F(MainTickTest, LightFlashingAndColourSchemeLists) {
     MainTick tick(h, own);
     MainWindowState& w = mainWindowState();
     w.ColourScheme = 1;
-    w.ScaleIndex = 12;
+    chartDisplayValues().ScaleIndex = 12;
     w.ChartMousePoint = {500, 500};
     tick.Tick();
     EXPECT_EQ(flashes, 1);
     EXPECT_EQ(refills, 0);
-    w.ScaleIndex = 13;
+    chartDisplayValues().ScaleIndex = 13;
     w.ChartMousePoint = {150, 5};
     tick.Tick();
     tick.Tick();

@@ -2,6 +2,8 @@
 // ticks, a configured ship for Mirrow.ini, and sentences closed with their checksum.
 #pragma once
 
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/InputParser.h"
@@ -84,6 +86,8 @@ inline void resetProgramState() {
     resetRouteBuffersForTesting();
     resetRequestFlagsForTesting();
     resetMainWindowStateForTesting();
+    resetChartDisplayValuesForTesting();
+    resetOverlayContextForTesting();
     resetDataPanelsForTesting();
     targetTable().InitSlots();
 }

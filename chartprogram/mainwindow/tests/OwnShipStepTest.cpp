@@ -1,5 +1,6 @@
 // The own-ship step, the GNSS and depth panels, own-ship following and the position and course sources,
 // on the program-wide state with fake chart-view hooks.
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -391,7 +392,7 @@ TEST_F(OwnShipStepTest, FollowingKeepsOwnShipInTheInnerArea) {
     w.ChartHeight = 800;
     w.BoatSens = 5;
     w.BoatOff = 5;
-    w.ScaleIndex = 10;
+    chartDisplayValues().ScaleIndex = 10;
     w.AutoBtnDown = true;
     struct Case {
         const char* what;
@@ -429,9 +430,9 @@ TEST_F(OwnShipStepTest, FollowingKeepsOwnShipInTheInnerArea) {
     w.own.Recentring = true;
     EXPECT_FALSE(step.FollowOwnShip(true));
     w.own.Recentring = false;
-    w.ScaleIndex = 19;
+    chartDisplayValues().ScaleIndex = 19;
     EXPECT_FALSE(step.FollowOwnShip(true));
-    w.ScaleIndex = 10;
+    chartDisplayValues().ScaleIndex = 10;
     w.AutoBtnDown = false;
     EXPECT_FALSE(step.FollowOwnShip(true));
 }
