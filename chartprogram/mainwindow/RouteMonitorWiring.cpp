@@ -17,6 +17,7 @@
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/WpPanel.h"
 #include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/ReceivedRoute.h"
 #include "chartprogram/overlays/RouteCheck.h"
@@ -173,11 +174,27 @@ struct RouteWiring {
     QLabel* apMode = nullptr;
     QPushButton* btnApTrack = nullptr;
     QPushButton* btnApHdg = nullptr;
-    QImage routeLayer;
-    CanvasState canvasState;
 };
 
 RouteWiring* g_wiring = nullptr;
+
+// The chart layer's canvas while a route buffer is drawn: the stored-route drawing of the mariner's objects
+// calls back for each leg with the painter of that canvas.
+Canvas* g_routeCanvas = nullptr;
+
+class RouteLegRoutines final : public ChartOverlayRoutines {
+public:
+    bool DrawGreatCircleLeg(QPainter&, int index) override {
+        if (g_routeCanvas == nullptr) return false;
+        return orveld::DrawGreatCircleLeg(*g_routeCanvas, index, overlayContext().state.PanOffset,
+                                          EditedRoute() == &Route1() ? 2 : 1);
+    }
+    void DrawRouteLeg(QPainter&, int index) override {
+        if (g_routeCanvas != nullptr) orveld::DrawRouteLeg(*g_routeCanvas, index, overlayContext().state.PanOffset, true, false);
+    }
+};
+
+RouteLegRoutines g_legRoutines;
 
 }  // namespace
 
@@ -262,6 +279,29 @@ void MonitorRouteStep(RouteMonitor& m) {
     CopyOutOfRouteMonitor(m);
 }
 
+void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks) {
+    const auto stored = hooks.DrawRoute;
+    InstallRouteDrawingHooks(hooks);
+    // Stored routes go through the mariner's objects' drawing (its legs come back to the route drawing);
+    // a temporary route (received, not stored) is drawn here.
+    hooks.DrawRoute = [stored](Canvas& canvas, std::uint32_t id) {
+        g_routeCanvas = &canvas;
+        if (id == kTemporaryRouteId || !stored) {
+            for (R_typ* r : {&Route1(), &Route2()}) {
+                if (r->id != id) continue;
+                EditedRouteSwitch use(*r);
+                DrawRoute(canvas, id);
+                break;
+            }
+        } else {
+            stored(canvas, id);
+        }
+        g_routeCanvas = nullptr;
+    };
+    if (g_wiring != nullptr) hooks.StartRouteCheck = [] { g_wiring->check.StartRouteCheck(mainSettings().route_check_remove_duplicates); };
+    setChartOverlayRoutines(&g_legRoutines);
+}
+
 struct RouteMonitorWiringAccess {
     static void install(TForm1& f);
 };
@@ -276,7 +316,7 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     RouteMonitor& m = routeMonitor();
     m.alerts = &rw.alerts;
     m.host = &rw.host;
-    InstallRouteDrawingHooks(overlayContext().hooks);
+    InstallRouteMonitoringOverlayHooks(overlayContext().hooks);
 
     // Track control: the commands go out with the route fields of this moment.
     const auto trackControl = [&f, &rw]() -> TrackControl* {
@@ -388,15 +428,6 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         mainWindowState().supervision.RouteChangeCountdown = mon.shared.RouteChangeCountdown;
     };
     t.SyncRoutingData = [] { routeMonitor().SyncRoutingData(); };
-    // Until the display cycle draws the chart layer (no ChartBitmap yet), the chart box's stand-in route
-    // layer below serves the request.
-    auto previousRefresh = t.RefreshChartView;
-    t.RefreshChartView = [previousRefresh, &f] {
-        if (previousRefresh) previousRefresh();
-        if (overlayContext().ChartBitmap != nullptr) return;
-        requestFlags().OverlayRedrawRequest = false;
-        f.MapPanel->update();
-    };
 
     // The supervision: the received route and the route check.
     SupervisionHooks& s = f.m_supervision->hooks();
@@ -409,7 +440,6 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     s.StartRouteCheck = [&rw] { rw.check.StartRouteCheck(mainSettings().route_check_remove_duplicates); };
     s.RouteCheckForward = [] { return RouteCheckForward(); };
     s.HideCheckPanel = [] { dataPanels().setVisible(dataPanels().CheckPanel, false); };
-    overlayContext().hooks.StartRouteCheck = s.StartRouteCheck;
     s.ReleaseTrackControl = [&rw] {
         if (rw.panel) rw.panel->hide();
     };
@@ -424,51 +454,6 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     };
     if (f.m_targets) f.m_targets->dispatcher.route = &sink;
 
-    // The monitored route on the chart box until the overlay composition draws the chart layer (it then
-    // draws the route through the hooks installed above, and this stand-in steps aside).
-    auto* panel = f.MapPanel;
-    auto previous = panel->onPaintOverlay;
-    panel->onPaintOverlay = [previous, &rw, panel](QPainter& p) {
-        R_typ& r = Route1();
-        if (r.id != 0 && r.count >= 2 && MainChartView() != nullptr && overlayContext().ChartBitmap == nullptr) {
-            // The colours of the colour scheme, until the colour controls set them.
-            if (paletteColours().PLRTE == 0 && paletteColours().NINFO == 0)
-                LoadStandardPaletteColours(mainWindowState().ColourScheme);
-            const QSize size = panel->size();
-            // Drawn on a key colour, which becomes transparent (the drawing writes opaque pixels).
-            constexpr QRgb kKey = 0xFF010203;
-            if (rw.routeLayer.size() != size) rw.routeLayer = QImage(size, QImage::Format_RGB32);
-            rw.routeLayer.fill(kKey);
-            for (int i = 0; i < std::min(r.count, kMaxRouteWaypoints); ++i) {
-                QPoint q;
-                if (MainViewPoint(r.wp[static_cast<std::size_t>(i)].pos, &q)) {
-                    r.wp[static_cast<std::size_t>(i)].screen_x = q.x();
-                    r.wp[static_cast<std::size_t>(i)].screen_y = q.y();
-                }
-            }
-            overlayContext().in.ui.ChartBoxRect = QRect(QPoint(0, 0), size);
-            // The scale values the route drawing reads, until the view-change step of the display keeps them.
-            ChartDisplayValues& dv = chartDisplayValues();
-            dv.ScaleIndex = mainWindowState().ScaleIndex;
-            {
-                GeoPoint centre, east;
-                QPoint a, b;
-                if (MainViewPosition(QPoint(size.width() / 2, size.height() / 2), &centre) &&
-                    DirPosComputation(centre, &east, 3.14159265358979323846 / 2, 1.0) == 0 && MainViewPoint(centre, &a) &&
-                    MainViewPoint(east, &b))
-                    dv.PixelsPerNm = static_cast<float>(std::hypot(b.x() - a.x(), b.y() - a.y()));
-            }
-            {
-                Canvas canvas(&rw.routeLayer, rw.canvasState);
-                EditedRouteSwitch use(r);
-                DrawRoute(canvas, r.id);
-            }
-            QImage layer = rw.routeLayer.convertToFormat(QImage::Format_ARGB32);
-            layer.setAlphaChannel(rw.routeLayer.createMaskFromColor(kKey, Qt::MaskOutColor).convertToFormat(QImage::Format_Grayscale8));
-            p.drawImage(0, 0, layer);
-        }
-        if (previous) previous(p);
-    };
 }
 
 }  // namespace orveld

@@ -40,4 +40,9 @@ void MonitorRouteStep(RouteMonitor& m);
 
 void InstallRouteMonitoring(TForm1& form);
 
+// The route drawing in the overlays' hooks, after the mariner's objects' hooks are in (their stored-route
+// drawing stays; its legs and the temporary route are drawn by the route drawing).
+struct OverlayHooks;
+void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks);
+
 }  // namespace orveld
