@@ -10,20 +10,87 @@
 //   RefreshDisplayInteractive: RefreshDisplay(false), as a mouse move asks for it.
 //   DisplayCycle: DisplayCycle::RefreshChartView - the main view's Paint into ChartBitmap and the chart layer
 //   (own track from the ring, the 2,000 targets' tracks), reported beside the goal.
+// A full route buffer is laid over the box as well: 500 waypoints in rows and 50 critical points, being
+// edited (its waypoint 250 moved), drawn through the route drawing's hooks with turns, lanes and labels.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include "bench/OverlayBenchWorld.h"
+#include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/WaypointTurn.h"
+#include "chartprogram/overlays/RouteDrawing.h"
 
 using namespace orveld;
 using namespace orveld::overlaybench;
 
 namespace {
 
-void BM_RefreshDisplayFull(benchmark::State& state)
+struct TurnHost final : WaypointTurnHost {
+    R_typ* editedRoute() override { return EditedRoute(); }
+    const R_typ* monitoredRoute() override { return &Route1(); }
+    std::int32_t activeWaypointIndex() override { return 1; }
+    void setWheelOverDistance(std::int32_t) override {}
+    GeoPoint chartCursorPosition() override { return {}; }
+    void setTurnWarning() override {}
+    bool isWpErrPanelVisible() override { return false; }
+    void hideWpErrPanel() override {}
+    void LayoutPanels() override {}
+    bool trackControlEnabled() override { return false; }
+    std::uint8_t tcRadiusMin() override { return 0; }
+};
+
+// 500 waypoints in rows across the box and 50 critical points; the route is being edited. Once.
+Setup& withRoute()
 {
     Setup& s = setup();
+    static bool laid = false;
+    if (laid || !s.view) return s;
+    laid = true;
+    static TurnHost host;
+    setWaypointTurnHost(&host);
+    GeoPoint topLeft, bottomRight;
+    (void)s.view->ScreenToGeoPoint(QPoint(40, 40), &topLeft);
+    (void)s.view->ScreenToGeoPoint(QPoint(1880, 1040), &bottomRight);
+    R_typ& r = Route1();
+    r.id = 1;
+    r.count = 500;
+    r.def_speed = 100;
+    r.def_lane = 5;
+    r.def_turn = 5;
+    for (int i = 0; i < 500; ++i) {
+        const int row = i / 25, col = row % 2 == 0 ? i % 25 : 24 - i % 25;
+        const double fx = 0.05 + 0.9 * col / 24.0, fy = 0.05 + 0.9 * row / 19.0 + (col % 2) * 0.01;
+        r.wp[static_cast<std::size_t>(i)].pos = GeoPoint{static_cast<std::int32_t>(topLeft.x + fx * (bottomRight.x - topLeft.x)),
+                                                         static_cast<std::int32_t>(topLeft.y + fy * (bottomRight.y - topLeft.y))};
+    }
+    for (int i = 0; i + 1 < 500; ++i) {
+        double d = 0, b = 0;
+        RhumbLineDistanceBearing(d, b, r.wp[static_cast<std::size_t>(i)].pos, r.wp[static_cast<std::size_t>(i + 1)].pos);
+        r.wp[static_cast<std::size_t>(i)].leg_dist = static_cast<float>(d);
+        r.wp[static_cast<std::size_t>(i)].leg_course = static_cast<float>(b);
+    }
+    r.cp_count = 50;
+    for (int k = 0; k < 50; ++k) {
+        WP_typ& cp = r.wp[static_cast<std::size_t>(kFirstCriticalPointSlot + k)];
+        cp.pos = r.wp[static_cast<std::size_t>(k * 10)].pos;
+        cp.cp_type = 2;
+        cp.cp_value = 1;
+    }
+    SetEditedRoute(&r);
+    r.state = 1;
+    for (int i = 0; i < 500; ++i) ComputeWaypointTurn(i);
+    for (int i = 0; i < 500; ++i) UpdateLegTurnLength(i);
+    r.state = 3;
+    InstallRouteDrawingHooks(overlayContext().hooks);
+    overlayContext().in.edit.SelectedWaypoint = 250;
+    return s;
+}
+
+void BM_RefreshDisplayFull(benchmark::State& state)
+{
+    Setup& s = withRoute();
     if (!s.useScale(static_cast<double>(state.range(0)))) {
         state.SkipWithError("no chart view");
         return;
@@ -38,7 +105,7 @@ BENCHMARK(BM_RefreshDisplayFull)->Arg(100000)->Arg(25000)->Unit(benchmark::kMill
 
 void BM_RefreshDisplayInteractive(benchmark::State& state)
 {
-    Setup& s = setup();
+    Setup& s = withRoute();
     if (!s.useScale(static_cast<double>(state.range(0)))) {
         state.SkipWithError("no chart view");
         return;
@@ -52,7 +119,7 @@ BENCHMARK(BM_RefreshDisplayInteractive)->Arg(100000)->Arg(25000)->Unit(benchmark
 
 void BM_DisplayCycle(benchmark::State& state)
 {
-    Setup& s = setup();
+    Setup& s = withRoute();
     if (!s.useScale(static_cast<double>(state.range(0)))) {
         state.SkipWithError("no chart view");
         return;

@@ -1,5 +1,8 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/overlays/RouteMonitor.h"
+
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -183,7 +186,10 @@ void OutputWiring::StartThreads(ComOutThreads& threads, const SettingsImage& set
 
 void OutputWiring::Tick(ComOutThreads& threads, const OutputProgramState& state) {
     ApplyOutputFeedbackToProgram(m_store.TakePendingFeedback());
-    m_store.Update([&state](OutputSnapshot& s) { FillOutputSnapshot(s, state); });
+    m_store.Update([&state](OutputSnapshot& s) {
+        FillOutputSnapshot(s, state);
+        FillOutputRouteFields(s, routeMonitor(), Route1());
+    });
     threads.WakeComOutThread();
 }
 

@@ -5,8 +5,8 @@
 // No position leaves the ship as navigation data unless it is valid: the snapshot carries the
 // position only while the position source in use gave a fix (text set, fix quality above 0) whose
 // data age is still current; otherwise RMC's routing bit (4) is masked out and the fix quality is 0,
-// so neither RMC nor GGA/VTG are composed. The route fields keep their "no route" form (route id 0),
-// so the only route output is the one-time empty route announcement, which carries no position.
+// so neither RMC nor GGA/VTG are composed. The route fields come from route monitoring each tick
+// (FillOutputRouteFields): RMB and APB carry status "V" while the fix quality is 0.
 //
 // Thread safety: main (GUI) thread only; the output threads read the store under its own lock.
 //
@@ -49,7 +49,7 @@ struct OutputProgramState {
 [[nodiscard]] bool OwnPositionValidForOutput(const OutputProgramState& p);
 
 // Writes the settings, own-ship, time and data-age fields of the snapshot from the program state;
-// the route-monitoring fields are left as they are (their "no route" form while no route exists).
+// the route-monitoring fields are left as they are (Tick fills them from route monitoring).
 void FillOutputSnapshot(OutputSnapshot& s, const OutputProgramState& p);
 
 // The display monitor's port numbers and command values from the settings.

@@ -384,6 +384,7 @@ protected:
 
 private:
     friend struct TForm1LoopAccess;
+    friend struct RouteMonitorWiringAccess;
     void buildMenu();
     void buildToolBars();
     void buildMainPanel();

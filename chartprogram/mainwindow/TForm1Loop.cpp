@@ -22,6 +22,7 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/Supervision.h"
@@ -67,7 +68,10 @@ struct TForm1LoopAccess {
     static void build(TForm1& f);
 };
 
-void TForm1::buildLoop() { TForm1LoopAccess::build(*this); }
+void TForm1::buildLoop() {
+    TForm1LoopAccess::build(*this);
+    InstallRouteMonitoring(*this);
+}
 
 void PlaceChartAt(TForm1& form, GeoPoint position) {
     MapView* map = form.g_map();

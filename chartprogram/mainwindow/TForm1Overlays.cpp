@@ -2,6 +2,7 @@
 // context's inputs (filled from the main window's state before each composition) and hooks, the display
 // cycle, the composition and the overview frame.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
 
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
@@ -177,6 +178,8 @@ void TForm1::BindOverlayContext() {
     // The chart layer's stored objects: the mariner's objects' drawing (one path; the panel draws no layer of
     // its own).
     ObjectLayerWiring::installOverlayHooks(h);
+    // Route legs, wheel-over lines, great-circle legs and the temporary route: the route drawing.
+    InstallRouteMonitoringOverlayHooks(h);
     h.CopyToChartBox = [this](const QRect& r) { MapPanel->update(r); };
     h.RepaintOverviewBox = [this] { MiniPanel->update(); };
     h.SetCursorToChartPoint = [this](QPoint p) { QCursor::setPos(MapPanel->mapToGlobal(p)); };

@@ -298,11 +298,15 @@ std::string MakeDemoVoyage() {
             out += sentence(format("$RATTM,%02d,%.2f,%.1f,T,%.1f,%.1f,T,,,N,TGT%d,T,,%02d%02d%02d.00,A", kRadarOnly.ttmNumber,
                                    range, bearing, vsog, vcog, kRadarOnly.ttmNumber, hh, mm, ss));
         }
-        // The loop as a route from the planning system, once a minute.
+        // The loop as a closed route from the planning system, once a minute (waypoints by number, as the
+        // route reception reads them). Its third waypoint lies 0.3' east of the loop's corner, so that the
+        // ship sailing the loop runs off the route's track on the way there (the off-track alert shows).
         if (t % 60 == 30) {
-            for (int i = 0; i < 4; ++i)
-                out += sentence(format("$GPWPL,%s,%s,LOOP%d", latText(kLoop[i].lat).c_str(), lonText(kLoop[i].lon).c_str(), i + 1));
-            out += sentence("$GPRTE,1,1,c,DEMO LOOP,LOOP1,LOOP2,LOOP3,LOOP4");
+            for (int i = 0; i < 4; ++i) {
+                const double lon = kLoop[i].lon + (i == 2 ? 0.3 / 60.0 : 0.0);
+                out += sentence(format("$GPWPL,%s,%s,%d", latText(kLoop[i].lat).c_str(), lonText(lon).c_str(), i + 1));
+            }
+            out += sentence("$GPRTE,1,1,c,DEMO LOOP,1,2,3,4,1");
         }
     }
     return out;

@@ -1,0 +1,129 @@
+#include "chartprogram/mainwindow/WpPanel.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orveld {
+namespace {
+
+constexpr int kArrowBox = 45;
+
+QLabel* value(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setMinimumWidth(70);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+void PaintCrs(QImage& box, double deviationDeg) {
+    box.fill(QColor(240, 240, 240));
+    // Vertices in polar form (radius in pixels, angle in radians) about (22, 22): an arrow pointing up.
+    static constexpr double kVertices[5][2] = {
+        {20, -1.5708}, {13, -0.9828}, {20.6155, 1.1903}, {20.6155, 1.9513}, {13, -2.1588}};
+    const double turn = deviationDeg * 3.14159265358979323846 / 180.0;
+    QPoint points[5];
+    for (int k = 0; k < 5; ++k) {
+        const double a = kVertices[k][1] + turn;
+        points[k] = QPoint(static_cast<int>(std::cos(a) * kVertices[k][0] + 22),
+                           static_cast<int>(std::sin(a) * kVertices[k][0] + 22));
+    }
+    QPainter p(&box);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    p.drawPolygon(points, 5);
+}
+
+void paintXTE(QImage& box, double crossTrackNm, double xtdLimitHundredths) {
+    box.fill(QColor(240, 240, 240));
+    const int h = box.width() / 2;
+    int length = h;
+    if (xtdLimitHundredths != 0) {
+        const double scaled = h * crossTrackNm * 100.0 / xtdLimitHundredths;
+        // Truncated, and never beyond half the box on either side.
+        length = static_cast<int>(std::clamp(scaled, -static_cast<double>(h), static_cast<double>(h)));
+    }
+    QPainter p(&box);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 128, 0));
+    const int left = std::min(h, h - length), right = std::max(h, h - length);
+    if (right > left) p.drawRect(left, 0, right - left, box.height());
+    p.setPen(Qt::black);
+    p.drawLine(h, 0, h, box.height());
+}
+
+WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName("WpPanel");
+    setFrameShape(QFrame::Panel);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    m_name = new QLabel(this);
+    m_name->setObjectName("pnRouteName");
+    m_btnWpEta = new QPushButton(this);
+    m_btnWpEta->setObjectName("btnWpEta");
+    m_cts = value(this);
+    m_next = value(this);
+    m_rot = value(this);
+    m_dtgWp = value(this);
+    m_dtgEnd = value(this);
+    m_ttg = value(this);
+    m_eta = value(this);
+    m_xte = value(this);
+    m_dev = value(this);
+    grid->addWidget(m_name, 0, 0, 1, 3);
+    const struct {
+        const char* caption;
+        QLabel* label;
+    } rows[] = {{"CTS", m_cts}, {"Next", m_next}, {"ROT", m_rot}, {"DTG WOL", m_dtgWp}, {"TTG", m_ttg},
+                {"DTG", m_dtgEnd}, {"ETA", m_eta}, {"XTE", m_xte}, {"Dev", m_dev}};
+    int row = 1;
+    for (const auto& r : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(r.caption), this), row, 0);
+        grid->addWidget(r.label, row, 1);
+        ++row;
+    }
+    grid->addWidget(m_btnWpEta, row, 0, 1, 2);
+    grid->setColumnMinimumWidth(2, kArrowBox + 6);
+    grid->setRowMinimumHeight(row + 1, 24);
+    setMinimumSize(200, 360);
+}
+
+void WpPanel::Show(const WpPanelTexts& t) {
+    m_texts = t;
+    m_name->setText(QString::fromStdString(t.routeName));
+    m_name->setStyleSheet(t.routeNameHighlighted ? "background: #ffd966; color: black;" : "");
+    m_btnWpEta->setText(QString::fromStdString(t.btnWpEta));
+    m_cts->setText(QString::fromStdString(t.ctsCaption + " " + t.txCTS));
+    m_next->setText(QString::fromStdString(t.txCTS2));
+    m_rot->setText(QString::fromStdString(t.txROT));
+    m_dtgWp->setText(QString::fromStdString(t.txDTGwp + " NM"));
+    m_dtgEnd->setText(QString::fromStdString(t.txDTGend + " NM"));
+    m_ttg->setText(QString::fromStdString(t.txTTG));
+    m_eta->setText(QString::fromStdString(t.txETA));
+    m_eta->setStyleSheet(t.etaRtaColour ? "color: #c00000;" : "");
+    m_xte->setText(QString::fromStdString(t.txXTE + " " + t.txXTEXnm));
+    m_dev->setText(QString::fromStdString(t.txDev));
+    update();
+}
+
+void WpPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QImage arrow(kArrowBox, kArrowBox, QImage::Format_RGB32);
+    PaintCrs(arrow, m_texts.deviation);
+    QImage bar(width() - 16, 14, QImage::Format_RGB32);
+    paintXTE(bar, m_texts.crossTrack, m_texts.xtdLimitHundredths);
+    QPainter p(this);
+    p.drawImage(width() - kArrowBox - 8, 30, arrow);
+    p.drawImage(8, height() - 22, bar);
+}
+
+}  // namespace orveld

@@ -1,0 +1,52 @@
+// The waypoint panel (WpPanel) of the main window: route monitoring's texts (route name, waypoint
+// button, course to steer, next course, rate of turn, distances, time to go, ETA, cross-track distance,
+// course deviation), the course-deviation arrow (PaintCrs, 45 x 45 pixels) and the cross-track bar
+// (paintXTE). It only shows what RouteMonitor computed.
+//
+// Thread safety: GUI thread only.
+//
+// Example:
+//   WpPanel panel(parent);
+//   panel.Show(routeMonitor().state.panel);   // after each monitoring call
+#pragma once
+
+#include "chartprogram/overlays/RouteMonitor.h"
+
+#include <QtWidgets/QFrame>
+
+class QLabel;
+class QPushButton;
+class QImage;
+
+namespace orveld {
+
+// The arrow of the deviation (degrees; 0 points up) in a 45 x 45 box.
+void PaintCrs(QImage& box, double deviationDeg);
+// The bar: from the middle towards the side of the cross-track distance, full half width at the limit.
+void paintXTE(QImage& box, double crossTrackNm, double xtdLimitHundredths);
+
+class WpPanel : public QFrame {
+public:
+    explicit WpPanel(QWidget* parent = nullptr);
+    void Show(const WpPanelTexts& texts);
+    [[nodiscard]] const WpPanelTexts& shown() const { return m_texts; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    WpPanelTexts m_texts;
+    QLabel* m_name;
+    QPushButton* m_btnWpEta;
+    QLabel* m_cts;
+    QLabel* m_next;
+    QLabel* m_rot;
+    QLabel* m_dtgWp;
+    QLabel* m_dtgEnd;
+    QLabel* m_ttg;
+    QLabel* m_eta;
+    QLabel* m_xte;
+    QLabel* m_dev;
+};
+
+}  // namespace orveld

@@ -1,0 +1,61 @@
+#include "chartprogram/mainwindow/WpPanel.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace orveld {
+namespace {
+
+bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 60; }
+
+TEST(WpPanelDrawing, ArrowPointsAlongTheDeviation) {
+    QImage box(45, 45, QImage::Format_RGB32);
+    PaintCrs(box, 0);
+    EXPECT_TRUE(Dark(box, 22, 4));     // tip up, shaft down
+    EXPECT_TRUE(Dark(box, 22, 38));
+    EXPECT_FALSE(Dark(box, 4, 22));
+    EXPECT_FALSE(Dark(box, 40, 22));
+    PaintCrs(box, 90);
+    EXPECT_TRUE(Dark(box, 37, 21));    // tip to the right
+    EXPECT_FALSE(Dark(box, 22, 4));
+    EXPECT_FALSE(Dark(box, 22, 40));
+}
+
+TEST(WpPanelDrawing, CrossTrackBarGrowsToHalfTheBoxAtTheLimit) {
+    QImage bar(100, 10, QImage::Format_RGB32);
+    const auto barPixels = [&] {
+        int n = 0;
+        for (int x = 0; x < 100; ++x)
+            if (bar.pixel(x, 5) == QColor(255, 128, 0).rgb()) ++n;
+        return n;
+    };
+    paintXTE(bar, 0.05, 10);   // half the limit
+    EXPECT_EQ(barPixels(), 25);
+    EXPECT_EQ(bar.pixel(30, 5), QColor(255, 128, 0).rgb());   // starboard of track: bar to the left
+    paintXTE(bar, 0.3, 10);    // three times the limit: never beyond half
+    EXPECT_EQ(barPixels(), 50);
+    paintXTE(bar, -0.3, 10);
+    EXPECT_EQ(barPixels(), 49);   // to the right of the middle line
+    paintXTE(bar, 0.02, 0);    // no limit: half the box
+    EXPECT_EQ(barPixels(), 50);
+}
+
+TEST(WpPanelWidget, ShowsTheMonitorTexts) {
+    WpPanel panel;
+    WpPanelTexts t;
+    t.routeName = "Harbour approach";
+    t.btnWpEta = "wp 3";
+    t.txXTE = "556";
+    t.txXTEXnm = "m";
+    panel.Show(t);
+    const auto* name = panel.findChild<QLabel*>("pnRouteName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "Harbour approach");
+    EXPECT_EQ(panel.shown().txXTE, "556");
+}
+
+}  // namespace
+}  // namespace orveld
