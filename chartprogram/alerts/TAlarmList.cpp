@@ -4,6 +4,7 @@
 #include "chartprogram/common/AlertInterfaces.h"
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,11 +101,18 @@ void TAlarmList::SetColours(const AlarmListColours& colours) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, panel);
     setPalette(pal);
+    // The heading takes the program's button colours, so that it dims with the day, dusk and night colours.
+    const QPalette app = QApplication::palette();
     m_grid->setStyleSheet(QString("QTableWidget { background-color: %1; gridline-color: gray; color: white; }"
-                                  "QHeaderView::section { background-color: #3a4048; color: #e0e0e0; "
+                                  "QHeaderView::section { background-color: %2; color: %3; "
                                   "border: 1px solid gray; padding-left: 3px; }")
-                              .arg(panel.name()));
+                              .arg(panel.name(), app.color(QPalette::Button).name(), app.color(QPalette::ButtonText).name()));
     m_grid->viewport()->update();
+}
+
+void TAlarmList::RefillAlertCopy() {
+    m_alerts.clear();
+    if (m_manager) m_manager->CopyAlerts(&m_alerts);
 }
 
 void TAlarmList::UpdateGrid() {

@@ -33,6 +33,9 @@ public:
 
     // Refills the grid from the alert manager.
     void UpdateGrid();
+    // Refills only the window's copy of the alerts (AlarmManager::CopyAlerts), as the alert panel does on
+    // every update whether the window shows or not.
+    void RefillAlertCopy();
     void SetColours(const AlarmListColours& colours);
     void SetManager(AlarmManager* manager) { m_manager = manager; }
 

@@ -11,6 +11,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWheelEvent>
@@ -123,13 +124,16 @@ void ChartPanel::keyPressEvent(QKeyEvent* event)
     onKey(event);
 }
 
-// --- callbacks ---------------------------------------------------------------------------------------------------
-
-std::int32_t ChartManagerOwnerCallback(std::int32_t kind, std::int32_t, std::int32_t, std::int32_t, const char* text)
+void ChartPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (kind == kOwnerProgress && text) SplashShowInfo(text);
-    return 0;
+    if (onMousePress && onMousePress(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
+
+// --- signals -----------------------------------------------------------------------------------------------------
 
 ChartViewSignals& chartViewSignals()
 {
@@ -141,56 +145,11 @@ void resetChartViewSignalsForTesting()
 {
     auto& s = chartViewSignals();
     for (auto* f : {&s.mainViewFirstPicture, &s.newMainPicture, &s.chartRedrawRequested, &s.routeCheckResultsReady,
-                    &s.chartSetListChanged, &s.newOverviewPicture, &s.dangerResultsReady, &s.newThirdViewPicture, &s.systemStarted})
+                    &s.chartSetListChanged, &s.chartTimerStopped, &s.newOverviewPicture, &s.dangerResultsReady,
+                    &s.newThirdViewPicture, &s.systemStarted})
         *f = false;
     s.dangerCount = 0;
     s.cautionCount = 0;
-}
-
-std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
-{
-    auto& s = chartViewSignals();
-    switch (code) {
-    case kNotifyNewPicture:
-        if (value == 1) {
-            if (!s.mainViewFirstPicture.exchange(true)) break;
-            s.newMainPicture = true;
-        } else {
-            s.chartRedrawRequested = true;
-        }
-        break;
-    case kNotifyRouteResults:
-        s.routeCheckResultsReady = true;
-        break;
-    case 6:
-        s.chartSetListChanged = true;
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t, MapView* view, std::int32_t, const char*)
-{
-    auto& s = chartViewSignals();
-    if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newOverviewPicture = true;
-    if (code == kNotifyDangerResults && s.systemStarted && s.mainViewFirstPicture && view) {
-        if (view->dangerListLock) {
-            std::lock_guard lock(*view->dangerListLock);
-            s.dangerCount = static_cast<std::int32_t>(view->dangerResults[0].size());
-            s.cautionCount = static_cast<std::int32_t>(view->dangerResults[1].size());
-        }
-        s.dangerResultsReady = true;
-    }
-    return 0;
-}
-
-std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*)
-{
-    auto& s = chartViewSignals();
-    if (code == kNotifyNewPicture && s.mainViewFirstPicture) s.newThirdViewPicture = true;
-    return 0;
 }
 
 void InstallChartEngineVersionProbe()

@@ -1,20 +1,21 @@
 // The main window's side of the chart system: the panels the chart views draw for (ChartPanel: MapPanel,
-// MiniPanel, ServPanel; each paints its view's current picture), the chart manager's owner callback (progress texts to the splash), the views'
-// notification callbacks with the flags they set for the main window's timers, the splash's engine-version
-// probe, the initial values of the views, and the opening of the chart databases chosen in Mirrow.ini.
+// MiniPanel, ServPanel; each paints its view's current picture), the splash's engine-version probe, the
+// initial values of the views, and the opening of the chart databases chosen in Mirrow.ini. The chart
+// manager's and the views' event handlers are AlertPanel.h's OnChartManagerMessage and On...ViewEvent.
 //
 // Thread safety: main (GUI) thread, except ChartPanel::ClientSize and the notification flags, which the
 // views' drawing threads may reach.
 //
 // Example:
 //   InstallChartEngineVersionProbe();                 // before the splash is shown
-//   manager.SetOwnerCallback(&ChartManagerOwnerCallback);
+//   manager.SetOwnerCallback(&OnChartManagerMessage);
 //   auto list = OpenSelectedChartDatabases(manager, mirrow);
 //   TMapViewInitialValues values = MainWindowInitialValues(settingsImage(), 1920, 1080);
 #pragma once
 
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapRecords.h"
+#include "chartprogram/mainwindow/ChartViewSignals.h"
 #include <QtWidgets/QWidget>
 
 #include <atomic>
@@ -53,12 +54,15 @@ public:
     // The main window's handling of the wheel and of keys; the events are accepted when set.
     std::function<void(QWheelEvent*)> onWheel;
     std::function<void(QKeyEvent*)> onKey;
+    // A mouse button pressed on the chart; true when the press was used up (not passed on).
+    std::function<bool(QMouseEvent*)> onMousePress;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     MapView* m_view = nullptr;
@@ -66,31 +70,6 @@ private:
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
 };
-
-// The owner callback of the chart manager: kind-1 texts go to the splash; log lines are ignored. Result 0.
-std::int32_t ChartManagerOwnerCallback(std::int32_t kind, std::int32_t level, std::int32_t, std::int32_t, const char* text);
-
-// What the views' notification callbacks tell the main window's timers.
-struct ChartViewSignals {
-    std::atomic<bool> mainViewFirstPicture{false};
-    std::atomic<bool> newMainPicture{false};
-    std::atomic<bool> chartRedrawRequested{false};
-    std::atomic<bool> routeCheckResultsReady{false};
-    std::atomic<bool> chartSetListChanged{false};
-    std::atomic<bool> newOverviewPicture{false};
-    std::atomic<bool> dangerResultsReady{false};
-    std::atomic<std::int32_t> dangerCount{0};
-    std::atomic<std::int32_t> cautionCount{0};
-    std::atomic<bool> newThirdViewPicture{false};
-    std::atomic<bool> systemStarted{false};
-};
-[[nodiscard]] ChartViewSignals& chartViewSignals();
-void resetChartViewSignalsForTesting();
-
-// The views' callbacks (view 27, 28, 29).
-std::int32_t MainViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
-std::int32_t OverviewViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
-std::int32_t ThirdViewNotify(std::int32_t code, std::int32_t value, MapView* view, std::int32_t extra, const char* text);
 
 // The splash asks the chart engine for its version through ProbeEngineVersion, run once.
 void InstallChartEngineVersionProbe();

@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"
@@ -11,6 +12,8 @@
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include <mutex>
 #include <string>
@@ -104,10 +107,15 @@ void MainWindowLinks::ShowPortOpenError(std::string_view text, std::string_view 
     os::showMessageBox(text, caption, os::MessageIcon::Warning);
 }
 
-void MainWindowLinks::AcknowledgeAlerts(int, int, int) {
-    // The alarm relay's acknowledge contact: every alert raised so far.
-    if (AlarmManager* m = GetAlarmManager()) m->AcknowledgeAll();
+void MainWindowLinks::AcknowledgeAlerts(int general, int byNumber, int number) {
+    (void)orveld::AcknowledgeAlerts(general != 0, byNumber != 0, number);
 }
+
+void MainWindowLinks::SetAlertButtonDown(bool down) {
+    if (m_form.btnAlert) m_form.btnAlert->setChecked(down);
+}
+
+bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ckNoAlarm->isChecked(); }
 
 void MainWindowLinks::ReleaseNmeaDataButton() {
     if (m_form.btnNmeaData) m_form.btnNmeaData->setChecked(false);

@@ -71,6 +71,7 @@ public:
     void RequestDisplayUpdate() override;
     void ShowSplashText(std::string_view text) override;
     void ShowPortOpenError(std::string_view text, std::string_view caption) override;
+    // The alert panel's acknowledgement (general, by number, number); the alarm port's contact passes (1, 1, 0).
     void AcknowledgeAlerts(int a, int b, int c) override;
     // The display monitor's replies (and a second monitor's requests) go to the monitor link.
     void ParseMonitorReply(int port, const char* bytes, std::size_t length, int mode) override;
@@ -93,6 +94,10 @@ public:
     int SensorTimeout(int slot) const override;
     // AlarmHost: the English description of an object class (the dangerous objects' alert texts).
     std::string ObjectClassDescription(int classCode) const override;
+    // AlarmHost: the "Standby Mode" box ckNoAlarm.
+    bool StandbyMode() const override;
+    // AlertWindowHost: btnAlert follows the alert list window.
+    void SetAlertButtonDown(bool down) override;
 
 private:
     TForm1& m_form;

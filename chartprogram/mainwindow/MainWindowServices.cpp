@@ -6,11 +6,13 @@
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "platform/os/TextCodec.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkInterface>
+#include <QtWidgets/QComboBox>
 
 namespace orveld {
 
@@ -51,6 +53,14 @@ void MainWindowServices::classOverridesSaved() { ChartSettingsChanged = false; }
 void MainWindowServices::readClassOverrides(const os::IniFile& chartSettings) { ReadAllClassOverrides(chartSettings); }
 
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
+
+bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const {
+    const QComboBox* list = m_form.cmbLanguage;
+    if (!list || list->currentIndex() < 0) return false;
+    index = list->currentIndex();
+    entry = os::fromQString(list->currentText());
+    return true;
+}
 
 void MainWindowServices::destroySplash() { DestroySplash(); }
 

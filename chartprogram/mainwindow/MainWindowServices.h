@@ -49,6 +49,7 @@ public:
     void classOverridesSaved() override;
 
     // LanguageMessageHost
+    bool selectedLanguage(int& index, std::string& entry) const override;
     void destroySplash() override;
     void stopAllTimers() override;
     void exitAfterFatalMessage() override;

@@ -4,6 +4,8 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
@@ -13,6 +15,7 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/ScreenshotHotKey.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
@@ -27,6 +30,7 @@
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
+#include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -193,9 +197,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mapPanel->setFocusPolicy(Qt::StrongFocus);
     mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
     mapPanel->onKey = [this](QKeyEvent* e) {
-        if (ChartArrowKey(e->key())) e->accept();
+        // An ordinary key first acknowledges; a key used up for that does nothing else.
+        if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
         else e->ignore();
     };
+    // A click on the chart first acknowledges as the alert panel's rules say.
+    mapPanel->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
     MiniPanel = new ChartPanel(mapPanel);
     MiniPanel->setObjectName("MiniPanel");
     MiniPanel->setFramed(true);
@@ -217,6 +224,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(iTimers1->timer(5), &QTimer::timeout, this, &TForm1::iTimers1Timer5);
 
     buildMenu();
+    buildServiceControls();
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
@@ -257,6 +265,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         userDataState().page.logDate = std::floor(ShipNow());
     }
     m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
+    installServiceHooks();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -282,6 +291,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
+    UnregisterScreenshotHotKey();
+    uninstallServiceHooks();
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
     // The radar overlay's threads use the main chart view: they end before the views are taken apart, the
@@ -494,8 +505,9 @@ void TForm1::btnRtUndoClick() {
 void TForm1::ViewColourScheme(int scheme) {
     if (scheme < 0 || scheme > 2) return;
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
-    // The chart manager gives every view the palette of the scheme.
+    // The chart manager gives every view the palette of the scheme; the interface follows.
     if (m_map) (void)m_map->SetColourScheme(scheme);
+    ApplyColourScheme(scheme);
 }
 
 void TForm1::ChartWheel(int angleDelta) {
@@ -535,6 +547,16 @@ void TForm1::ServeChartPictures() {
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
 AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
+
+void TForm1::setAlarmRelay(bool on) {
+    if (m_alertOutput) m_alertOutput->outputs.SetPortBreak(settingsImage().get(SettingsFields::port_alarm), on);
+}
+
+void TForm1::alarmPortPulse() {
+    if (m_alertOutput) m_alertOutput->outputs.SetAlarmPortDtr(true);
+}
+
+void TForm1::clearLostTarget(int slot) { DisplayFilter(targetTable(), m_targets->env, m_targets->connector).ClearLostTarget(slot); }
 
 void TForm1::wakeAlarmOutput() {
     if (m_alertOutput) m_alertOutput->threads.WakeAlarmComOutThread();
@@ -614,12 +636,12 @@ void TForm1::InitChartSystem() {
     m_alarms = std::make_unique<AlarmManager>(m.alarm_legacy_mode, a);
     m_alarms->SetHost(m_links.get());
     m_alarms->SetAlertMode(settingsImage().get(SettingsFields::alarm_com_type));
-    m_alarms->SetOnChanged([this](int, int, int, int, const std::string&) {
-        if (m_alarmList && m_alarmList->isVisible())
-            if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->UpdateGrid();
+    m_alarms->SetOnChanged([](int code, int defer, int a, int b, const std::string& text) {
+        (void)OnAlertsChanged(code, defer, a, b, text);
     });
     SetAlarmManagerInstance(m_alarms.get());
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
+    UpdateAlertIndicators();
     initCharts();
 }
 
@@ -631,13 +653,13 @@ void TForm1::initCharts() {
         ShowLanguageMessage(ChartEngineMessageSection, 100 + status, kMessageFatal);
         return;
     }
-    m_mapManager->SetOwnerCallback(&ChartManagerOwnerCallback);
+    m_mapManager->SetOwnerCallback(&OnChartManagerMessage);
     // Each view waits in an update bracket until it is set up.
-    m_map = std::make_unique<MapView>(&MainViewNotify);
+    m_map = std::make_unique<MapView>(&OnMainViewEvent);
     m_map->BeginUpdate();
-    m_mini = std::make_unique<MapView>(&OverviewViewNotify);
+    m_mini = std::make_unique<MapView>(&OnOverviewViewEvent);
     m_mini->BeginUpdate();
-    m_serv = std::make_unique<MapView>(&ThirdViewNotify);
+    m_serv = std::make_unique<MapView>(&OnThirdViewEvent);
     m_serv->BeginUpdate();
     SetMainChartView(m_map.get());
 
@@ -652,6 +674,11 @@ void TForm1::initCharts() {
     {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
+    }
+    {
+        std::vector<ChartSetEntry> sets;
+        for (const ChartDatabaseEntry& d : m_chartDatabases) sets.push_back({d.displayName, d.selected});
+        if (chartSetListHooks().Apply) chartSetListHooks().Apply(sets, ChartSetListSize(static_cast<int>(sets.size())));
     }
 
     const TMapViewInitialValues values =
@@ -742,6 +769,8 @@ void TForm1::InitSessionState() {
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
         m_alertOutput->keyboard.Start();
+        // The relay as the alert panel wants it, now that the alarm port's writer exists.
+        if (alertPanelState().RelayOn) setAlarmRelay(true);
     }
     m_userObjects->sessionStart();
     m_targets->readSettings();
@@ -753,6 +782,9 @@ void TForm1::InitSessionState() {
     options.vdr_port = mainSettings().vdr_port;
     options.monitor_forward_port = mainSettings().monitor_forward_port;
     portTable().OpenComPortsAtStartup();
+    (void)RegisterScreenshotHotKey(this);
+    FillLanguageList();
+    ApplyColourScheme(0);
     for (int n : {1, 2, 4, 5}) iTimers1->setEnabled(n, true);
     chartViewSignals().systemStarted = true;
 }
@@ -856,6 +888,7 @@ void TForm1::iTimers1Timer1() {
         m_targets->env.view.ownPositionSeen = positionSeen;
         if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
         ServeChartPictures();
+        serveServiceFlags();
         if (m_alertOutput) {
             m_alertOutput->outputs.TickDtrPulse();
             m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());

@@ -30,8 +30,14 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QPushButton;
+class QTabWidget;
 class QTimer;
 
 namespace orveld {
@@ -69,6 +75,9 @@ public:
 private:
     std::array<QTimer*, kCount> m_timers{};
 };
+
+// A key that acknowledges alerts when pressed on the main window: not a repeat and not a modifier alone.
+[[nodiscard]] bool IsOrdinaryKey(const QKeyEvent* event);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -232,6 +241,36 @@ public:
     // when the view gives none), and its tabs while it is shown.
     void RefreshLegendData();
 
+    // --- main-window services (TForm1Services.cpp): the alert panel, the language switch, the interface
+    // colours, the chart-set list and the screenshot hot key ---
+    // The panel right of the chart with its pages (Safe, Setup) and the alert area at its foot.
+    QWidget* MainPanel = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSafety = nullptr;
+    QWidget* TabSetup = nullptr;
+    QCheckBox* ckNoAlarm = nullptr;       // "Standby Mode": no alarm relay
+    QComboBox* cmbLanguage = nullptr;     // the language list
+    QListWidget* cklDataSet = nullptr;    // the chart sets
+    QLabel* txAlert = nullptr;            // "Alerts"
+    QLabel* txAlarms = nullptr;           // the alarm, warning and caution counts
+    QLabel* txCautions = nullptr;
+    QLabel* txMessages = nullptr;
+    QPushButton* btnAlert = nullptr;      // "Show": the alert list, down while it shows
+    QLabel* Notice = nullptr;             // "Help / message area": the alert shown
+    // The chart database the chart loader holds released for a change; empty when none.
+    std::string ReleasedDatabaseName;
+    // The language switch (the list's change handler; with no sender at start-up and from the track window).
+    void cmbLanguageChange();
+    // Fills the language list from the *.lng files, selects the stored language and runs the switch.
+    void FillLanguageList();
+    // A click on Notice acknowledges as the panel's rules say.
+    void NoticeClick();
+    void btnAlertClick();
+    // The 200 ms blink: Notice in the first (0) or second (1) colour pair of its blink state.
+    void SetNoticePair(int phase);
+    // Reads the palette of the scheme from the main view and builds the interface colours of the scheme.
+    void ApplyColourScheme(int scheme);
+
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
@@ -248,6 +287,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -261,6 +302,16 @@ private:
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
     void keepPresentationWindowsInside();
+    // The services' controls, their hooks, and what the 100 ms tick serves for them.
+    void buildServiceControls();
+    void installServiceHooks();
+    void uninstallServiceHooks();
+    void serveServiceFlags();
+    void showAlertPanel();
+    void setAlarmRelay(bool on);
+    void alarmPortPulse();
+    void clearLostTarget(int slot);
+    void colourMainWindow();
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
@@ -293,6 +344,8 @@ private:
     QPointer<QWidget> m_replayDlg;
     QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
+    int m_relayHoldOff = 0;               // 100 ms ticks until the alarm relay closes again
+    bool m_coloursChanged = false;        // the interface colours changed: indicators and glyphs follow
 };
 
 }  // namespace orveld

@@ -64,12 +64,14 @@ TSetupPort::TSetupPort(QWidget* parent) : QDialog(parent) {
     SensorGrid->setGeometry(8, 8, 428, 16 * 24 + 4);
 
     auto* use = new QLabel("Use", this);
+    use->setObjectName("tx1");
     use->setGeometry(8, 400, 30, 24);
     cbPos = new QComboBox(this);
     cbPos->setObjectName("cbPos");
     cbPos->addItems({"Position 1", "Position 2", "Dead recon"});
     cbPos->setGeometry(40, 400, 110, 24);
     auto* asPrimary = new QLabel("as primary position", this);
+    asPrimary->setObjectName("tx2");
     asPrimary->setGeometry(156, 400, 140, 24);
     ckBoth = new QCheckBox("Display both primary and secondary position", this);
     ckBoth->setObjectName("ckBoth");

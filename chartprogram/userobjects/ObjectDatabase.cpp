@@ -1,6 +1,7 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 
 #include "chartprogram/common/LanguageMessageHost.h"
+#include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/MainSettings.h"
@@ -241,8 +242,9 @@ bool ObjectDatabase::SavePointRecord() {
 
 void ObjectDatabase::showKeptTrackNotice() {
     languageMessageHost().movePointerForMessage();
-    const os::IniFile language(languageMessageFile());
-    const std::string text = language.readString("AuxText", "22", "!");
+    // The language switch's text when it has run; before that the language file's.
+    std::string text = LanguageText("AuxText", "22");
+    if (text.empty()) text = os::IniFile(languageMessageFile()).readString("AuxText", "22", "!");
     os::showMessageBox(text, "Info !", os::MessageIcon::Warning);
 }
 

@@ -1,5 +1,6 @@
 #include "chartprogram/userobjects/UserDataTexts.h"
 
+#include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
@@ -42,6 +43,8 @@ std::string format(double dateValue, const char* pattern) {
 }  // namespace
 
 std::string UserText(std::string_view section, std::string_view key, std::string_view fallback) {
+    // The program-wide texts of the language switch first; "!" is its mark of a text the file lacks.
+    if (const std::string& switched = LanguageText(section, key); !switched.empty() && switched != "!") return switched;
     const os::IniFile language(languageMessageFile());
     std::string text = language.readString(section, key, "");
     return text.empty() ? std::string(fallback) : text;

@@ -3,6 +3,7 @@
 // splash texts, the fatal message without a database, and the views' notification flags.
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
@@ -218,31 +219,40 @@ TEST_F(ChartSystemTest, InitialValuesFromTheMonitorSettings) {
 
 TEST_F(ChartSystemTest, NotificationFlagsAndTheSplashSide) {
     auto& s = chartViewSignals();
-    EXPECT_EQ(MainViewNotify(1, 1, nullptr, 0, ""), 0);
+    MapView overview;
+    // Before the first chart picture the overview's and the third view's events change nothing.
+    OnOverviewViewEvent(4, 3, &overview, 2, "");
+    OnThirdViewEvent(1, 1, nullptr, 0, "");
+    EXPECT_FALSE(s.dangerResultsReady);
+    EXPECT_FALSE(s.newThirdViewPicture);
+    EXPECT_EQ(OnMainViewEvent(1, 1, nullptr, 0, ""), 0);
     EXPECT_TRUE(s.mainViewFirstPicture);
     EXPECT_FALSE(s.newMainPicture);   // the first picture only marks itself
-    MainViewNotify(1, 1, nullptr, 0, "");
+    EXPECT_TRUE(s.chartTimerStopped);
+    OnMainViewEvent(1, 1, nullptr, 0, "");
     EXPECT_TRUE(s.newMainPicture);
-    MainViewNotify(1, 0, nullptr, 0, "");
+    OnMainViewEvent(1, 0, nullptr, 0, "");
     EXPECT_TRUE(s.chartRedrawRequested);
-    MainViewNotify(5, 0, nullptr, 0, "");
+    OnMainViewEvent(5, 0, nullptr, 0, "");
     EXPECT_TRUE(s.routeCheckResultsReady);
-    MainViewNotify(3, 0, nullptr, 0, "log");   // ignored
-    ThirdViewNotify(1, 1, nullptr, 0, "");
+    OnMainViewEvent(6, 0, nullptr, 0, "");
+    EXPECT_TRUE(s.chartSetListChanged);
+    OnMainViewEvent(3, 0, nullptr, 0, "log");   // ignored
+    OnThirdViewEvent(1, 1, nullptr, 0, "");
     EXPECT_TRUE(s.newThirdViewPicture);
-    MapView overview;
-    OverviewViewNotify(4, 0, &overview, 0, "");
-    EXPECT_FALSE(s.dangerResultsReady);   // the start-up has not completed
-    s.systemStarted = true;
-    OverviewViewNotify(4, 0, &overview, 0, "");
+    OnOverviewViewEvent(4, 3, &overview, 2, "");
     EXPECT_TRUE(s.dangerResultsReady);
+    EXPECT_EQ(s.dangerCount, 3);
+    EXPECT_EQ(s.cautionCount, 2);
 
     frmSplash = new TfrmSplash;
     frmSplash->show();
-    ChartManagerOwnerCallback(1, 0, 0, 0, "Tide Info");
+    OnChartManagerMessage(1, 0, 0, 0, "Tide Info");
     EXPECT_EQ(frmSplash->txInfo->text(), "Tide Info");
-    ChartManagerOwnerCallback(0, 1, 0, 0, "<MapManager::AddBase> Adding database (x)");
+    OnChartManagerMessage(0, 1, 0, 0, "<MapManager::AddBase> Adding database (x)");
     EXPECT_EQ(frmSplash->txInfo->text(), "Tide Info");
+    OnChartManagerMessage(1, 0, 0, 0, nullptr);   // an empty text shows as an empty line
+    EXPECT_EQ(frmSplash->txInfo->text(), "");
 
     // The splash's version: the chart engine reports 5.2.
     InstallChartEngineVersionProbe();

@@ -1,0 +1,396 @@
+// TForm1: the main window's side of the alert panel and acknowledgement, the language switch, the day, dusk and
+// night interface colours, the chart-set list and the screenshot hot key. The logic is in AlertPanel,
+// LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
+// controls and installs the hooks through which that logic reaches them.
+#include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/UiColours.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/ChartSetList.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/mainwindow/LanguageSwitch.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/SchemeCursors.h"
+#include "chartprogram/mainwindow/ToolbarGlyphs.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/TextCodec.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orveld {
+
+namespace {
+
+constexpr int kMainPanelWidth = 236;
+constexpr int kNoticeHeight = 72;
+
+QColor qcolour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// Background and text of a control; the system colours when pair is null.
+void paintControl(QWidget* w, const UiColourPair* pair) {
+    if (!w) return;
+    if (!pair) {
+        w->setPalette(QPalette());
+        w->setAutoFillBackground(false);
+        return;
+    }
+    QPalette p = w->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) p.setColor(role, qcolour(pair->Background));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, qcolour(pair->Text));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void paintText(QWidget* w, UiColour text) {
+    if (!w) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, qcolour(text));
+    w->setPalette(p);
+}
+
+// The alert list's colours of the current scheme: the unacknowledged alarm and warning pairs with their second
+// blink phases, the acknowledged texts on the list background.
+AlarmListColours alarmListColours(const UiColourSet& s) {
+    const auto rgb = [](UiColour c) { return static_cast<std::uint32_t>((RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c)); };
+    const auto pair = [&rgb](const UiColourPair& p) { return ColourPair{rgb(p.Text), rgb(p.Background)}; };
+    AlarmListColours c;
+    c.UnacknowledgedAlarm[0] = pair(s.AlertPairs[0]);
+    c.UnacknowledgedAlarm[1] = pair(s.AlertPairs[1]);
+    c.UnacknowledgedWarning[0] = pair(s.AlertPairs[2]);
+    c.UnacknowledgedWarning[1] = pair(s.AlertPairs[3]);
+    c.AcknowledgedAlarmText = rgb(s.AlertPairs[9].Text);
+    c.AcknowledgedWarningText = rgb(s.AlertPairs[10].Text);
+    c.CautionText = rgb(s.AlertPairs[11].Text);
+    c.PanelBackground = rgb(s.AlertPairs[9].Background);
+    return c;
+}
+
+QLabel* counter(QWidget* parent, const char* name) {
+    auto* label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(34, 24);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+void TForm1::buildServiceControls() {
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("MainPanelDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    MainPanel = new QWidget(dock);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    MainPanel->setFixedWidth(kMainPanelWidth);
+    auto* column = new QVBoxLayout(MainPanel);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    PageControl = new QTabWidget(MainPanel);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    TabSafety = new QWidget;
+    TabSafety->setObjectName(QStringLiteral("TabSafety"));
+    auto* safety = new QVBoxLayout(TabSafety);
+    ckNoAlarm = new QCheckBox(QStringLiteral("Standby Mode"), TabSafety);
+    ckNoAlarm->setObjectName(QStringLiteral("ckNoAlarm"));
+    safety->addWidget(ckNoAlarm);
+    safety->addStretch(1);
+    PageControl->addTab(TabSafety, QStringLiteral("Safe"));
+
+    TabSetup = new QWidget;
+    TabSetup->setObjectName(QStringLiteral("TabSetup"));
+    auto* setup = new QVBoxLayout(TabSetup);
+    cmbLanguage = new QComboBox(TabSetup);
+    cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
+    setup->addWidget(cmbLanguage);
+    cklDataSet = new QListWidget(TabSetup);
+    cklDataSet->setObjectName(QStringLiteral("cklDataSet"));
+    auto* initial = new QListWidgetItem(QStringLiteral("Chartset"), cklDataSet);
+    initial->setFlags(Qt::ItemIsEnabled);
+    initial->setCheckState(Qt::Unchecked);
+    cklDataSet->setFixedHeight(ChartSetListSize(1).height);
+    cklDataSet->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setup->addWidget(cklDataSet);
+    setup->addStretch(1);
+    PageControl->addTab(TabSetup, QStringLiteral("Setup"));
+    column->addWidget(PageControl, 1);
+
+    // The alert area: the counts, the list button and the message field.
+    auto* alerts = new QWidget(MainPanel);
+    alerts->setObjectName(QStringLiteral("AlertPanel"));
+    auto* row = new QHBoxLayout(alerts);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    txAlert = new QLabel(QStringLiteral("Alerts"), alerts);
+    txAlert->setObjectName(QStringLiteral("txAlert"));
+    row->addWidget(txAlert);
+    txAlarms = counter(alerts, "txAlarms");
+    txCautions = counter(alerts, "txCautions");
+    txMessages = counter(alerts, "txMessages");
+    row->addWidget(txAlarms);
+    row->addWidget(txCautions);
+    row->addWidget(txMessages);
+    row->addStretch(1);
+    btnAlert = new QPushButton(QStringLiteral("Show"), alerts);
+    btnAlert->setObjectName(QStringLiteral("btnAlert"));
+    btnAlert->setCheckable(true);
+    btnAlert->setEnabled(false);
+    row->addWidget(btnAlert);
+    column->addWidget(alerts);
+
+    Notice = new QLabel(MainPanel);
+    Notice->setObjectName(QStringLiteral("Notice"));
+    Notice->setToolTip(QStringLiteral("Help / message area"));
+    Notice->setAlignment(Qt::AlignCenter);
+    Notice->setWordWrap(true);
+    Notice->setFixedHeight(kNoticeHeight);
+    Notice->setFrameShape(QFrame::Panel);
+    Notice->setFrameShadow(QFrame::Sunken);
+    Notice->installEventFilter(this);
+    column->addWidget(Notice);
+
+    dock->setWidget(MainPanel);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    connect(btnAlert, &QPushButton::clicked, this, [this] { btnAlertClick(); });
+    connect(cmbLanguage, &QComboBox::activated, this, [this] { cmbLanguageChange(); });
+    // The relay follows the standby box at once.
+    connect(ckNoAlarm, &QCheckBox::toggled, this, [] { UpdateAlertIndicators(); });
+}
+
+void TForm1::installServiceHooks() {
+    AlertPanelHooks& h = alertPanelHooks();
+    const auto list = [this] { return qobject_cast<TAlarmList*>(m_alarmList); };
+    h.AlarmListVisible = [this] { return m_alarmList && m_alarmList->isVisible(); };
+    h.RefillAlarmListCopy = [list] {
+        if (TAlarmList* l = list()) l->RefillAlertCopy();
+    };
+    h.UpdateAlarmListGrid = [list] {
+        if (TAlarmList* l = list()) l->UpdateGrid();
+    };
+    h.ShowAlarmList = [this] { ShowAlarmList(); };
+    h.HideAlarmList = [this] {
+        if (m_alarmList) m_alarmList->hide();
+    };
+    h.ShowPanel = [this](const AlertPanelState&) { showAlertPanel(); };
+    h.AlertButtonDown = [this] { return btnAlert && btnAlert->isChecked(); };
+    h.StandbyMode = [this] { return ckNoAlarm && ckNoAlarm->isChecked(); };
+    h.SetAlarmRelay = [this](bool on) { setAlarmRelay(on); };
+    h.AcknowledgePulse = [this] { alarmPortPulse(); };
+    h.SetRelayHoldOff = [this](int ticks) { m_relayHoldOff = ticks; };
+    h.ClearLostTarget = [this](int slot) { clearLostTarget(slot); };
+    h.RequestOverlayRedraw = [](int) { chartViewSignals().chartRedrawRequested = true; };
+
+    ChartSetListHooks& c = chartSetListHooks();
+    c.Manager = [this] { return m_mapManager.get(); };
+    c.MainWindowExists = [] { return true; };
+    c.Entries = [this] {
+        std::vector<ChartSetEntry> out;
+        for (int i = 0; i < cklDataSet->count(); ++i) {
+            const QListWidgetItem* item = cklDataSet->item(i);
+            out.push_back({os::fromQString(item->text()), item->checkState() == Qt::Checked});
+        }
+        return out;
+    };
+    c.ReleasedDatabase = [this] { return ReleasedDatabaseName; };
+    c.Apply = [this](const std::vector<ChartSetEntry>& entries, const ChartSetListLayout& layout) {
+        // No repaint until the list is whole again.
+        cklDataSet->setUpdatesEnabled(false);
+        cklDataSet->clear();
+        for (const ChartSetEntry& e : entries) {
+            auto* item = new QListWidgetItem(os::toQString(e.text), cklDataSet);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
+        }
+        cklDataSet->setFixedHeight(layout.height);
+        cklDataSet->setVisible(layout.visible);
+        cklDataSet->setUpdatesEnabled(true);
+        // What the settings save as the chosen databases follows the list.
+        for (ChartDatabaseEntry& d : m_chartDatabases) {
+            const auto it = std::find_if(entries.begin(), entries.end(), [&d](const ChartSetEntry& e) { return e.text == d.displayName; });
+            if (it != entries.end()) d.selected = it->checked;
+        }
+    };
+
+    UiColourHooks& u = uiColourHooks();
+    u.ColourMainWindow = [this](const UiColourSet&) { colourMainWindow(); };
+    u.ColoursChanged = [this] { m_coloursChanged = true; };
+
+    ToolbarGlyphHooks& g = toolbarGlyphHooks();
+    g.MakeCursors = [](int scheme, UiColour colour) { MakeSchemeCursors(scheme, colour); };
+}
+
+void TForm1::uninstallServiceHooks() {
+    alertPanelHooks() = AlertPanelHooks{};
+    chartSetListHooks() = ChartSetListHooks{};
+    uiColourHooks() = UiColourHooks{};
+    toolbarGlyphHooks() = ToolbarGlyphHooks{};
+}
+
+void TForm1::serveServiceFlags() {
+    ChartViewSignals& s = chartViewSignals();
+    AlertPanelState& st = alertPanelState();
+    if (s.dangerResultsReady.exchange(false)) ApplyDangerSearchResults();
+    if (st.DeferredUpdatePending) {
+        st.DeferredUpdatePending = false;
+        UpdateAlertIndicators();
+    }
+    if (m_coloursChanged) {
+        m_coloursChanged = false;
+        UpdateAlertIndicators();
+        // The bars of lists 2, 3, 5 and 6 are not built yet.
+        for (int list : {1, 4}) RecolourToolbarGlyphs(list);
+    }
+    // The relay's gap after a new alarm ends: the outside alarm unit sees a fresh edge.
+    if (m_relayHoldOff > 0 && --m_relayHoldOff == 0 && st.RelayOn) setAlarmRelay(true);
+    if (s.chartSetListChanged.exchange(false)) RefreshChartSetList(true);
+    // The chart-update timer display is not built yet: its stop request has nothing to stop.
+    (void)s.chartTimerStopped.exchange(false);
+}
+
+void TForm1::showAlertPanel() {
+    const AlertPanelState& st = alertPanelState();
+    if (!Notice) return;
+    Notice->setText(os::toQString(st.PanelText));
+    QFont f = Notice->font();
+    f.setPixelSize(std::clamp(st.FontSize > 0 ? st.FontSize : 15, 8, 40));
+    f.setBold(st.NoticeBlinkState >= 2);
+    Notice->setFont(f);
+    const UiColourSet& set = UiColourScheme();
+    paintControl(Notice, st.NoticePair >= 0 ? &set.AlertPairs[static_cast<std::size_t>(st.NoticePair)] : nullptr);
+    txAlarms->setText(QString::number(st.AlarmCount));
+    txCautions->setText(QString::number(st.WarningCount));
+    txMessages->setText(QString::number(st.CautionCount));
+    btnAlert->setEnabled(st.AlarmCount > 0 || st.WarningCount > 0 || st.CautionCount > 0);
+}
+
+void TForm1::SetNoticePair(int phase) {
+    const int pair = NoticeBlinkPair(alertPanelState().NoticeBlinkState, phase);
+    if (pair < 0 || !Notice) return;
+    paintControl(Notice, &UiColourScheme().AlertPairs[static_cast<std::size_t>(pair)]);
+}
+
+void TForm1::colourMainWindow() {
+    const UiColourSet& s = UiColourScheme();
+    paintControl(txAlarms, &s.AlertPairs[4]);
+    paintControl(txCautions, &s.AlertPairs[5]);
+    paintControl(txMessages, &s.AlertPairs[6]);
+    // The notice panels that exist; the others take their colours when they are built.
+    for (const char* name : {"AlarmOffPanel", "WpErrPanel", "pnDR", "CheckPanel"})
+        paintControl(findChild<QWidget*>(QString::fromLatin1(name)), &s.AlertPairs[12]);
+    for (const char* name : {"AlarmOffHdr", "AlarmOffTxt"}) paintText(findChild<QWidget*>(QString::fromLatin1(name)), s.AlertPairs[12].Text);
+    const UiColourPair info{s.sys(SysColour::InfoText), s.sys(SysColour::InfoBk)};
+    paintControl(findChild<QWidget*>(QStringLiteral("pnBrgHint")), &info);
+    // The settings warning is a notice panel too: it must not dazzle at night.
+    m_settingsStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 1px 6px; font-weight: bold; }")
+                                        .arg(qcolour(s.AlertPairs[12].Text).name(), qcolour(s.AlertPairs[12].Background).name()));
+    if (auto* l = qobject_cast<TAlarmList*>(m_alarmList)) l->SetColours(alarmListColours(s));
+}
+
+void TForm1::NoticeClick() { (void)AcknowledgeAlerts(false, false, 0); }
+
+void TForm1::btnAlertClick() {
+    if (m_alarmList && m_alarmList->isVisible()) m_alarmList->hide();
+    else ShowAlarmList();
+    btnAlert->setChecked(m_alarmList && m_alarmList->isVisible());
+}
+
+void TForm1::cmbLanguageChange() {
+    settingsImage().set(SettingsFields::language, static_cast<std::int32_t>(cmbLanguage->currentIndex()));
+    // Without a selected entry the file of the messages is used.
+    const std::string entry = cmbLanguage->currentIndex() >= 0 ? os::fromQString(cmbLanguage->currentText()) : std::string();
+    const os::IniFile file(os::mapPath(LanguageFileName(entry)));
+    LanguageSwitchInputs inputs = CollectLanguageSwitchInputs();
+    inputs.ownAddress = ownAddress;
+    QtLanguageTargets targets;
+    RunLanguageSwitch(&file, inputs, targets);
+}
+
+void TForm1::FillLanguageList() {
+    const std::vector<std::string> languages = FindLanguageFiles(os::programFolder());
+    {
+        const QSignalBlocker quiet(cmbLanguage);
+        cmbLanguage->clear();
+        for (const std::string& l : languages) cmbLanguage->addItem(os::toQString(l));
+        const int index = ValidLanguageIndex(settingsImage().get(SettingsFields::language), static_cast<int>(languages.size()));
+        settingsImage().set(SettingsFields::language, static_cast<std::int32_t>(index));
+        cmbLanguage->setCurrentIndex(languages.empty() ? -1 : index);
+    }
+    cmbLanguageChange();
+}
+
+void TForm1::ApplyColourScheme(int scheme) {
+    scheme = std::clamp(scheme, 0, 2);
+    if (m_map) {
+        static constexpr std::int32_t kPaletteTypes[] = {0, 3, 4};
+        std::array<std::uint8_t, 189> table{};
+        if (m_map->GetColourTable(kPaletteTypes[scheme], &table))
+            StoreUiPaletteColours(table, scheme, settingsImage().get(SettingsFields::pres_mode) == 1);
+    }
+    BuildUiColourScheme(scheme);
+}
+
+bool IsOrdinaryKey(const QKeyEvent* event) {
+    if (event->isAutoRepeat()) return false;
+    switch (event->key()) {
+    // A modifier alone is no key of its own: Ctrl of Ctrl+Print must not acknowledge.
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown: return false;
+    default: return true;
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // An ordinary key first acknowledges; a key used up for that does nothing else.
+    if (IsOrdinaryKey(event) && AcknowledgeAlerts(true, false, 0)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
+        NoticeClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace orveld

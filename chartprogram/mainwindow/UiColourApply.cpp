@@ -1,0 +1,151 @@
+#include "chartprogram/mainwindow/UiColourApply.h"
+
+#include "chartprogram/presentation/PresentationForms.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/chartengine/ColourTable.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QToolTip>
+
+#include <algorithm>
+
+namespace orveld {
+
+namespace {
+
+QColor qcolour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+UiColour token(const std::array<std::uint8_t, 189>& table, chartengine::ColourToken t) {
+    const std::size_t i = 3 * static_cast<std::size_t>(t);
+    return RgbColour(table[i], table[i + 1], table[i + 2]);
+}
+
+}  // namespace
+
+UiColourHooks& uiColourHooks() {
+    static UiColourHooks hooks;
+    return hooks;
+}
+
+void resetUiColourHooksForTesting() { uiColourHooks() = UiColourHooks{}; }
+
+QPalette UiSystemPalette(const UiColourSet& s) {
+    const auto c = [&s](SysColour e) { return qcolour(s.sys(e)); };
+    QPalette p;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, c(SysColour::BtnFace));
+        p.setColor(g, QPalette::WindowText, c(SysColour::WindowText));
+        p.setColor(g, QPalette::Base, c(SysColour::Window));
+        p.setColor(g, QPalette::AlternateBase, c(SysColour::BtnFace));
+        p.setColor(g, QPalette::Text, c(SysColour::WindowText));
+        p.setColor(g, QPalette::Button, c(SysColour::BtnFace));
+        p.setColor(g, QPalette::ButtonText, c(SysColour::BtnText));
+        p.setColor(g, QPalette::BrightText, c(SysColour::HighlightText));
+        p.setColor(g, QPalette::Light, c(SysColour::BtnHighlight));
+        p.setColor(g, QPalette::Midlight, c(SysColour::Light3D));
+        p.setColor(g, QPalette::Mid, c(SysColour::BtnShadow));
+        p.setColor(g, QPalette::Dark, c(SysColour::BtnShadow));
+        p.setColor(g, QPalette::Shadow, c(SysColour::WindowFrame));
+        p.setColor(g, QPalette::Highlight, c(SysColour::Highlight));
+        p.setColor(g, QPalette::HighlightedText, c(SysColour::HighlightText));
+        p.setColor(g, QPalette::ToolTipBase, c(SysColour::InfoBk));
+        p.setColor(g, QPalette::ToolTipText, c(SysColour::InfoText));
+        p.setColor(g, QPalette::Link, c(SysColour::HotLight));
+        p.setColor(g, QPalette::LinkVisited, c(SysColour::HotLight));
+        p.setColor(g, QPalette::PlaceholderText, c(SysColour::GrayText));
+    }
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c(SysColour::GrayText));
+    return p;
+}
+
+std::array<UiColour, 8> TideWindowColours(const UiColourSet& s) {
+    const auto& d = s.DrawingColours;
+    UiColour a = s.sys(SysColour::BtnShadow), b = s.sys(SysColour::BtnFace);
+    UiColour c = s.sys(SysColour::WindowText), e = s.sys(SysColour::BtnHighlight);
+    if (s.Scheme == 1) {
+        a = s.sys(SysColour::BtnFace);
+        b = s.sys(SysColour::BtnShadow);
+        c = s.sys(SysColour::BtnHighlight);
+        e = s.sys(SysColour::Light3D);
+    } else if (s.Scheme == 2) {
+        c = s.sys(SysColour::GrayText);
+    }
+    return {a, b, d[15], d[2], d[14], d[10], c, e};
+}
+
+void StoreUiPaletteColours(const std::array<std::uint8_t, 189>& table, int scheme, bool fixedMode) {
+    using T = chartengine::ColourToken;
+    PaletteColours& p = paletteColours();
+    p.NODTA = token(table, T::NODTA);
+    p.CHBLK = token(table, T::CHBLK);
+    p.CHGRD = token(table, T::CHGRD);
+    p.CHGRF = token(table, T::CHGRF);
+    p.CHRED = token(table, T::CHRED);
+    p.CHGRN = token(table, T::CHGRN);
+    p.CHYLW = token(table, T::CHYLW);
+    p.CHMGD = token(table, T::CHMGD);
+    p.CHWHT = token(table, T::CHWHT);
+    p.DEPCN = token(table, T::DEPCN);
+    p.DEPMS = token(table, T::DEPMS);
+    p.DEPMD = token(table, T::DEPMD);
+    p.APLRT = token(table, T::APLRT);
+    p.NINFO = token(table, T::NINFO);
+    p.UIAFF = token(table, T::UIAFF);
+    p.CURSR = token(table, T::CURSR);
+    p.RADLO = token(table, T::RADLO);
+    if (!fixedMode) {
+        if (scheme == 0) p.RADLO = ScaleColour(p.RADLO, 0.8, 0.9, 0.8);
+        if (scheme == 2) p.RADLO = ScaleColour(p.RADLO, 1, 1.1, 1);
+    }
+    p.DNGHL = token(table, T::DNGHL);
+    p.UINFO = token(table, T::UINFO);
+    p.UINFB = token(table, T::UINFB);
+    p.UINFG = token(table, T::UINFG);
+    p.SNDG1 = token(table, T::SNDG1);
+    p.LITYW = token(table, T::LITYW);
+    p.LITRD = token(table, T::LITRD);
+    p.LITGN = token(table, T::LITGN);
+    auto& d = UiColourScheme().DrawingColours;
+    d[1] = p.DNGHL;
+    d[2] = p.UINFO;
+    d[3] = p.RADLO;
+    d[5] = p.UINFB;
+    d[7] = p.UINFG;
+    d[6] = p.SNDG1;
+}
+
+void BuildUiColourScheme(int scheme) {
+    scheme = std::clamp(scheme, 0, 2);
+    const bool fixedMode = settingsImage().get(SettingsFields::pres_mode) == 1;
+    UiColourSet& set = UiColourScheme();
+    // 1.
+    ComputeUiColourScheme(scheme, fixedMode, paletteColours(), set);
+    UiColourHooks& h = uiColourHooks();
+    // 2. The system colours are this program's palette; the Fusion style draws every control from it.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QStyle* style = QApplication::style(); style && style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+        const QPalette palette = UiSystemPalette(set);
+        QApplication::setPalette(palette);
+        QToolTip::setPalette(palette);
+        (void)app;
+    }
+    // 3.
+    if (h.ApplyTideColours) h.ApplyTideColours(TideWindowColours(set));
+    // 4, 5.
+    if (h.ColourMainWindow) h.ColourMainWindow(set);
+    // 6.
+    if (h.ColourUserPanels) h.ColourUserPanels(set);
+    // 7.
+    const UiColour background = set.sys(SysColour::Window);
+    const UiColour text = set.sys(SysColour::WindowText);
+    if (h.ColourManualUpdateTrees) h.ColourManualUpdateTrees(background, text);
+    if (TViewGroupsDlg* groups = ViewGroupsDlg()) groups->SetColors(background, text);
+    if (h.ColoursChanged) h.ColoursChanged();
+}
+
+}  // namespace orveld

@@ -1,0 +1,111 @@
+// The language switch on the real windows: english.lng of the installation and a small Norwegian test file
+// change the main window's and the sensor-input window's texts and LanguageTexts, and switching back
+// restores them.
+#include "chartprogram/common/LanguageTexts.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/Paths.h"
+#include "testing/TempProgramFolder.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orveld {
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class LanguageWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mainwindowtest::resetProgramState();
+        resetLanguageTextsForTesting();
+        home.writeFile("english.lng", readFile(std::filesystem::path(ORVELD_DEFAULT_DATA) / "english.lng"));
+        home.writeFile("norsk.lng", readFile(std::filesystem::path(ORVELD_MAINWINDOW_TEST_DATA) / "norsk.lng"));
+    }
+    void TearDown() override {
+        resetLanguageTextsForTesting();
+        mainwindowtest::resetProgramState();
+    }
+
+    QString tabText(TForm1& form, QWidget* page) { return form.PageControl->tabText(form.PageControl->indexOf(page)); }
+
+    testing::TempProgramFolder home;
+};
+
+TEST_F(LanguageWindowsTest, SwitchingToAnotherLanguageAndBackChangesEveryTextAtOnce) {
+    TForm1 form;
+    TSetupPort port;
+    ASSERT_EQ(QtLanguageTargets::window("TSetupPort"), &port);
+    form.ownAddress = "10.0.0.5";
+
+    form.FillLanguageList();
+    ASSERT_EQ(form.cmbLanguage->count(), 2);
+    EXPECT_EQ(form.cmbLanguage->itemText(0), "english");
+    EXPECT_EQ(form.cmbLanguage->currentIndex(), 0);
+    const auto english = [&] {
+        EXPECT_EQ(form.txAlert->text(), "Alerts");
+        EXPECT_EQ(form.btnAlert->text(), "Show");
+        EXPECT_EQ(form.ckNoAlarm->text(), "Standby Mode");
+        EXPECT_EQ(form.Notice->toolTip(), "Help / message area");
+        EXPECT_EQ(tabText(form, form.TabSafety), "Safe");
+        EXPECT_EQ(form.cmbLanguage->toolTip(), "Language");
+        EXPECT_EQ(port.windowTitle(), "Nmea data inputs (own IP:10.0.0.5)");
+        EXPECT_EQ(port.findChild<QLabel*>("tx2")->text(), "as primary position");
+        EXPECT_EQ(LanguageText("AuxText", "5"), "A data file has been received from another station.\r\n Load it now?");
+        EXPECT_EQ(LanguageText("Notice", "2"), "Position lost");
+    };
+    english();
+
+    form.cmbLanguage->setCurrentIndex(1);
+    form.cmbLanguageChange();
+    EXPECT_EQ(settingsImage().get(SettingsFields::language), 1);
+    EXPECT_EQ(form.txAlert->text(), "Varsler");
+    EXPECT_EQ(form.btnAlert->text(), "Vis");
+    EXPECT_EQ(form.btnAlert->toolTip(), "Vis varsellisten");
+    EXPECT_EQ(form.ckNoAlarm->text(), "Beredskap");
+    EXPECT_EQ(tabText(form, form.TabSafety), "Sikker");
+    EXPECT_EQ(tabText(form, form.TabSetup), "Oppsett");
+    EXPECT_EQ(form.cmbLanguage->toolTip(), QString::fromUtf8("Språk"));   // Windows-1252 in the file
+    EXPECT_EQ(port.windowTitle(), "NMEA-innganger (own IP:10.0.0.5)");
+    EXPECT_EQ(port.findChild<QLabel*>("tx2")->text(), QString::fromUtf8("som primær posisjon"));
+    EXPECT_EQ(LanguageText("AuxText", "5"), "En datafil er mottatt.\r\n Laste den n\xe5?");
+    EXPECT_EQ(LanguageText("AuxText", "9"), "Slette valgt rute?");
+    EXPECT_EQ(LanguageText("Notice", "2"), "!");   // not in the file: "!"
+    // The localised messages now come from the selected file too.
+    EXPECT_EQ(languageMessageFile(), os::mapPath("norsk.lng"));
+
+    form.cmbLanguage->setCurrentIndex(0);
+    form.cmbLanguageChange();
+    english();
+    EXPECT_EQ(languageMessageFile(), os::mapPath("english.lng"));
+}
+
+TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {
+    settingsImage().set(SettingsFields::language, std::int32_t{7});
+    TForm1 form;
+    form.FillLanguageList();
+    EXPECT_EQ(form.cmbLanguage->currentIndex(), 0);
+    EXPECT_EQ(settingsImage().get(SettingsFields::language), 0);
+    EXPECT_EQ(form.txAlert->text(), "Alerts");
+}
+
+}  // namespace
+}  // namespace orveld

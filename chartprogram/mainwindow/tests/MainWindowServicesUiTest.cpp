@@ -1,0 +1,135 @@
+// The services on the main window itself: the alert panel's controls showing an alarm in the scheme's colours,
+// a click on Notice and a key acknowledging, btnAlert with the alert list, and the Ctrl+Print hot key.
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/ScreenshotHotKey.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "platform/os/MessageBox.h"
+#include "testing/FakeClock.h"
+#include "testing/TempProgramFolder.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orveld {
+namespace {
+
+class MainWindowServicesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_palette = QApplication::palette();
+        mainwindowtest::resetProgramState();
+        resetAlertPanelForTesting();
+        resetUiColoursForTesting();
+        manager.SetOnChanged([](int code, int defer, int a, int b, const std::string& t) { OnAlertsChanged(code, defer, a, b, t); });
+        SetAlarmManagerInstance(&manager);
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        SetAlarmManagerInstance(nullptr);
+        resetAlertPanelForTesting();
+        resetUiColoursForTesting();
+        mainwindowtest::resetProgramState();
+        QApplication::setPalette(m_palette);
+    }
+    static QColor background(QWidget* w) { return w->palette().color(QPalette::Window); }
+    static QColor colour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+    testing::TempProgramFolder home;
+    AlarmManager manager{true};
+    std::vector<os::MessageBoxRequest> boxes;
+
+private:
+    QPalette m_palette;
+};
+
+TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAndAClickAcknowledges) {
+    TForm1 form;
+    BuildUiColourScheme(2);
+    manager.RaiseAlert(1263, 263, "");
+    EXPECT_EQ(form.Notice->text(), "Lost Sensor\nPosition 1");
+    EXPECT_EQ(form.txAlarms->text(), "1");
+    EXPECT_EQ(form.txCautions->text(), "0");
+    EXPECT_TRUE(form.btnAlert->isEnabled());
+    const UiColourSet& s = UiColourScheme();
+    EXPECT_EQ(background(form.Notice), colour(s.AlertPairs[0].Background));
+    EXPECT_EQ(background(form.txAlarms), colour(s.AlertPairs[4].Background));
+    form.SetNoticePair(1);   // the blink's second phase
+    EXPECT_EQ(background(form.Notice), colour(s.AlertPairs[1].Background));
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Notice, &press);
+    int a = 0, w = 0, c = 0, u = 0;
+    manager.CountAlerts(&a, &w, &c, &u);
+    EXPECT_EQ(u, 0);
+
+    // A key of the main window acknowledges first and is used up.
+    manager.RaiseAlert(1264, 264, "");
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(form.MapPanel, &key);
+    manager.CountAlerts(&a, &w, &c, &u);
+    EXPECT_EQ(u, 0);
+    EXPECT_TRUE(key.isAccepted());
+
+    // A modifier alone (the Ctrl of Ctrl+Print) acknowledges nothing.
+    manager.RaiseAlert(1265, 265, "");
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(form.MapPanel, &control);
+    manager.CountAlerts(&a, &w, &c, &u);
+    EXPECT_EQ(u, 1);
+}
+
+TEST_F(MainWindowServicesUiTest, AlertButtonShowsAndHidesTheList) {
+    TForm1 form;
+    TAlarmList list(&manager, form.alertWindowHost(), 0);
+    form.setAlarmListWindow(&list);
+    manager.RaiseAlert(1552, 552, "");
+    form.btnAlertClick();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(form.btnAlert->isChecked());
+    form.btnAlertClick();
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(form.btnAlert->isChecked());
+}
+
+TEST_F(MainWindowServicesUiTest, CtrlPrintScreenSavesAScreenshotAndReportsAFailure) {
+    namespace fs = std::filesystem;
+    testing::FakeClock clock(os::SystemTime{2024, 5, 3, 7, 9, 30, 15, 0});
+    TForm1 form;
+    ASSERT_TRUE(RegisterScreenshotHotKey(&form));
+    EXPECT_TRUE(ScreenshotHotKeyRegistered());
+    auto* shortcut = form.findChild<QShortcut*>("ScreenshotHotKey");
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_Print));
+    EXPECT_EQ(shortcut->context(), Qt::ApplicationShortcut);
+    EXPECT_TRUE(RegisterScreenshotHotKey(&form));   // one hot key, never a second
+    EXPECT_EQ(form.findChildren<QShortcut*>("ScreenshotHotKey").size(), 1);
+
+    // No Screens folder: the message says why and nothing is written.
+    emit shortcut->activated();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().text.find("Screenshot not saved"), std::string::npos);
+    fs::create_directory(home.path() / "Screens");
+    emit shortcut->activated();
+    EXPECT_TRUE(fs::exists(home.path() / "Screens" / "240507093015.jpg"));
+    EXPECT_EQ(boxes.size(), 1u);
+    UnregisterScreenshotHotKey();
+    EXPECT_FALSE(ScreenshotHotKeyRegistered());
+}
+
+}  // namespace
+}  // namespace orveld

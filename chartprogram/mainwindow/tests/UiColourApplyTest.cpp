@@ -1,0 +1,117 @@
+// Applying the interface colours: the palette colours stored from a chart colour table, the application
+// palette that the system colours make (dark at night), the tide window's colours and the hooks called.
+#include "chartprogram/mainwindow/UiColourApply.h"
+
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/chartengine/ColourTable.h"
+
+#include <QtWidgets/QApplication>
+#include <gtest/gtest.h>
+
+namespace orveld {
+namespace {
+
+using chartengine::ColourToken;
+using chartengine::PaletteType;
+
+// The S-52 colour table of a palette type as the chart view hands it out.
+std::array<std::uint8_t, 189> s52Table(PaletteType type) {
+    const chartengine::ColourSet colours = chartengine::standardColours(type);
+    std::array<std::uint8_t, 189> table{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        table[3 * i] = static_cast<std::uint8_t>(chartengine::redOf(colours[i]));
+        table[3 * i + 1] = static_cast<std::uint8_t>(chartengine::greenOf(colours[i]));
+        table[3 * i + 2] = static_cast<std::uint8_t>(chartengine::blueOf(colours[i]));
+    }
+    return table;
+}
+
+UiColour tokenOf(const std::array<std::uint8_t, 189>& table, ColourToken t) {
+    const std::size_t i = 3 * static_cast<std::size_t>(t);
+    return RgbColour(table[i], table[i + 1], table[i + 2]);
+}
+
+class UiColourApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_palette = QApplication::palette();
+        resetUiColoursForTesting();
+        resetUiColourHooksForTesting();
+        resetSettingsImageForTesting();
+    }
+    void TearDown() override {
+        QApplication::setPalette(m_palette);
+        resetUiColoursForTesting();
+        resetUiColourHooksForTesting();
+        resetSettingsImageForTesting();
+    }
+
+private:
+    QPalette m_palette;
+};
+
+TEST_F(UiColourApplyTest, PaletteColoursAreStoredWithRadarLowAdjustedAndTheUserColoursKept) {
+    const auto day = s52Table(PaletteType::DayBright);
+    StoreUiPaletteColours(day, 0, false);
+    const PaletteColours& p = paletteColours();
+    EXPECT_EQ(p.CHRED, tokenOf(day, ColourToken::CHRED));
+    EXPECT_EQ(p.UIAFF, tokenOf(day, ColourToken::UIAFF));
+    EXPECT_EQ(p.RADLO, ScaleColour(tokenOf(day, ColourToken::RADLO), 0.8, 0.9, 0.8));
+    EXPECT_EQ(UiColourScheme().DrawingColours[1], tokenOf(day, ColourToken::DNGHL));
+    EXPECT_EQ(UiColourScheme().DrawingColours[6], tokenOf(day, ColourToken::SNDG1));
+    EXPECT_EQ(UiColourScheme().DrawingColours[7], tokenOf(day, ColourToken::UINFG));
+    const auto night = s52Table(PaletteType::Night);
+    StoreUiPaletteColours(night, 2, false);
+    EXPECT_EQ(paletteColours().RADLO, ScaleColour(tokenOf(night, ColourToken::RADLO), 1, 1.1, 1));
+    StoreUiPaletteColours(night, 2, true);   // fixed mode leaves RADLO as read
+    EXPECT_EQ(paletteColours().RADLO, tokenOf(night, ColourToken::RADLO));
+}
+
+TEST_F(UiColourApplyTest, AtNightTheWholeInterfaceGoesDark) {
+    int mainWindow = 0, changed = 0;
+    std::array<UiColour, 8> tide{};
+    uiColourHooks().ColourMainWindow = [&mainWindow](const UiColourSet&) { ++mainWindow; };
+    uiColourHooks().ColoursChanged = [&changed] { ++changed; };
+    uiColourHooks().ApplyTideColours = [&tide](const std::array<UiColour, 8>& c) { tide = c; };
+
+    StoreUiPaletteColours(s52Table(PaletteType::Night), 2, false);
+    BuildUiColourScheme(2);
+    const QPalette night = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        EXPECT_LT(night.color(role).lightness(), 64) << role;   // no white window backgrounds at night
+    EXPECT_EQ(mainWindow, 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(tide, TideWindowColours(UiColourScheme()));
+
+    StoreUiPaletteColours(s52Table(PaletteType::DayBright), 0, false);
+    BuildUiColourScheme(0);
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(QApplication::palette().color(QPalette::ToolTipBase), QColor(RedOf(UiColourScheme().sys(SysColour::InfoBk)),
+                                                                          GreenOf(UiColourScheme().sys(SysColour::InfoBk)),
+                                                                          BlueOf(UiColourScheme().sys(SysColour::InfoBk))));
+
+    // pres_mode 1: fixed colour mode.
+    settingsImage().set(SettingsFields::pres_mode, std::uint8_t{1});
+    BuildUiColourScheme(2);
+    EXPECT_TRUE(UiColourScheme().FixedMode);
+    EXPECT_EQ(UiColourScheme().sys(SysColour::BtnFace), RgbColour(48, 48, 48));
+}
+
+TEST_F(UiColourApplyTest, TideWindowColoursFollowTheSchemesOrder) {
+    UiColourSet s;
+    for (int i = 0; i < kSysColourCount; ++i) s.SystemColours[static_cast<std::size_t>(i)] = static_cast<UiColour>(100 + i);
+    for (int i = 0; i < 22; ++i) s.DrawingColours[static_cast<std::size_t>(i)] = static_cast<UiColour>(i);
+    const auto sys = [&s](SysColour e) { return s.sys(e); };
+    s.Scheme = 0;
+    EXPECT_EQ(TideWindowColours(s), (std::array<UiColour, 8>{sys(SysColour::BtnShadow), sys(SysColour::BtnFace), 15, 2, 14, 10,
+                                                              sys(SysColour::WindowText), sys(SysColour::BtnHighlight)}));
+    s.Scheme = 1;
+    EXPECT_EQ(TideWindowColours(s), (std::array<UiColour, 8>{sys(SysColour::BtnFace), sys(SysColour::BtnShadow), 15, 2, 14, 10,
+                                                              sys(SysColour::BtnHighlight), sys(SysColour::Light3D)}));
+    s.Scheme = 2;
+    EXPECT_EQ(TideWindowColours(s), (std::array<UiColour, 8>{sys(SysColour::BtnShadow), sys(SysColour::BtnFace), 15, 2, 14, 10,
+                                                              sys(SysColour::GrayText), sys(SysColour::BtnHighlight)}));
+}
+
+}  // namespace
+}  // namespace orveld
