@@ -1,0 +1,170 @@
+// Canvas: the drawing surface of the chart box's bitmaps as the overlay code sees it - a painter on a
+// QImage (RGB32) with a pen, a brush, a font, a copy mode and a current position that persist between
+// drawing calls, so that one routine may leave its pen for the next, as the overlay routines expect.
+// The persistent part (CanvasState) lives with its bitmap; a Canvas opens a painter on the bitmap for
+// the length of one drawing pass and applies the state lazily.
+//
+// Geometry follows the window-system conventions the overlay routines are written for: rectangles and
+// ellipses are given by (left, top, right, bottom) with right and bottom outside the shape; a pen wider
+// than one pixel always draws solid (wide dashed lines are built of one-pixel lines by DrawStyledLine);
+// TextOut places the text's top-left corner and, with a solid brush, fills the text's box first.
+// Drawing is aliased (pixel-exact overlays).
+//
+// Texts are the program's 8-bit (Windows-1252) strings.
+//
+// Thread safety: main thread only (the bitmaps belong to it).
+//
+// Example:
+//   CanvasState state;
+//   Canvas c(image, state);
+//   c.Pen().colour = 0x0000FF;  c.Pen().width = 2;  c.Brush().style = BrushStyle::Clear;
+//   c.Ellipse(x - 10, y - 10, x + 10, y + 10);
+#pragma once
+
+#include "chartprogram/common/PaletteColours.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtGui/QColor>
+
+#include <cstdint>
+#include <QtCore/QtGlobal>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QImage;
+class QPainter;
+
+namespace orveld {
+
+// Colours of the window system used by the overlays (COLORREF values).
+inline constexpr ColourValue clNone = 0x1FFFFFFF;      // "no colour": no box behind a text
+inline constexpr ColourValue clBlack = 0x000000;
+inline constexpr ColourValue clWhite = 0xFFFFFF;
+inline constexpr ColourValue clWindow = 0xFFFFFF;
+inline constexpr ColourValue clWindowText = 0x000000;
+inline constexpr ColourValue clBtnFace = 0xF0F0F0;
+inline constexpr ColourValue clGrayText = 0x6D6D6D;
+
+[[nodiscard]] inline QColor ToQColor(ColourValue c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+[[nodiscard]] inline ColourValue FromRgb(int r, int g, int b)
+{
+    return static_cast<ColourValue>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
+enum class BrushStyle { Solid, Clear, Horizontal, FDiagonal, BDiagonal };
+enum class CopyMode { Copy, And, Paint };   // plain copy, AND, OR (paint)
+
+struct CanvasPen {
+    ColourValue colour = clBlack;
+    int width = 1;
+    PenStyle style = PenStyle::Solid;
+    friend bool operator==(const CanvasPen&, const CanvasPen&) = default;
+};
+struct CanvasBrush {
+    ColourValue colour = clWhite;
+    BrushStyle style = BrushStyle::Solid;
+    friend bool operator==(const CanvasBrush&, const CanvasBrush&) = default;
+};
+struct CanvasFont {
+    std::string name = "MS Sans Serif";
+    int size = 8;   // points at 96 pixels per inch
+    bool bold = false;
+    ColourValue colour = clBlack;
+    friend bool operator==(const CanvasFont&, const CanvasFont&) = default;
+};
+
+// What a bitmap's canvas keeps between drawing passes.
+struct CanvasState {
+    CanvasPen pen;
+    CanvasBrush brush;
+    CanvasFont font;
+    CopyMode copyMode = CopyMode::Copy;
+    QPoint penPos;
+};
+
+class Canvas {
+public:
+    // Opens a painter on image (which must outlive the canvas); a null image gives a canvas that draws
+    // nothing and measures texts with the font alone.
+    Canvas(QImage* image, CanvasState& state);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    [[nodiscard]] QImage* image() const { return m_image; }
+    [[nodiscard]] CanvasPen& Pen() { return m_state.pen; }
+    [[nodiscard]] CanvasBrush& Brush() { return m_state.brush; }
+    [[nodiscard]] CanvasFont& Font() { return m_state.font; }
+    [[nodiscard]] CopyMode& Mode() { return m_state.copyMode; }
+    [[nodiscard]] CanvasState& State() { return m_state; }
+    [[nodiscard]] int width() const;
+    [[nodiscard]] int height() const;
+
+    void MoveTo(int x, int y) { m_state.penPos = QPoint(x, y); }
+    void LineTo(int x, int y);
+    void Line(QPoint from, QPoint to)
+    {
+        MoveTo(from.x(), from.y());
+        LineTo(to.x(), to.y());
+    }
+    // One line in the pen's colour and style, repeated at each offset (parallel one-pixel lines) - in one
+    // pass over the bitmap where it can; the offsets of a pen one pixel wide only.
+    void ParallelLines(QPoint from, QPoint to, std::span<const QPoint> offsets);
+    void Polyline(std::span<const QPoint> points);
+    void Polygon(std::span<const QPoint> points);
+    void Ellipse(int left, int top, int right, int bottom);
+    void Rectangle(int left, int top, int right, int bottom);
+    void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    // Writes the text with its top-left corner at (x, y) in the font's colour; a solid brush fills its box.
+    void TextOut(int x, int y, std::string_view text);
+    [[nodiscard]] QSize TextExtent(std::string_view text);
+    [[nodiscard]] int TextWidth(std::string_view text) { return TextExtent(text).width(); }
+    // Writes a text of several lines (CR LF, LF or CR) left- and top-aligned into the rectangle.
+    void DrawTextLines(const QRect& rect, std::string_view text);
+    // Copies srcRect of source into dest by the copy mode.
+    void CopyRect(const QRect& dest, const QImage& source, const QRect& srcRect);
+    // Copies the whole source with its top-left corner at (x, y) (plain copy).
+    void Draw(int x, int y, const QImage& source);
+
+    // The painter with the pen and brush applied (for drawing the routines do not describe).
+    [[nodiscard]] QPainter* painter();
+
+private:
+    // Lines of one pixel (any style) and solid lines up to 4 pixels wide are rasterised here, straight into
+    // a 32-bit bitmap's pixels (a painter's stroker costs microseconds per line; the overlays draw tens of
+    // thousands). False when the line is left to the painter.
+    bool rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const QPoint> stamp = {});
+    // A small ellipse filled and outlined in one colour (target track dots); false when left to the painter.
+    bool rasterDot(int left, int top, int right, int bottom);
+    // A rounded (or plain, radii 0) rectangle with a one-pixel solid pen or none, filled by a solid brush or
+    // none; false when left to the painter.
+    bool rasterBox(int left, int top, int right, int bottom, int radiusX, int radiusY);
+    [[nodiscard]] bool rasterTarget();
+    void applyPen();
+    void applyBrush();
+    void applyFont();
+
+    QImage* m_image;
+    CanvasState& m_state;
+    std::unique_ptr<QPainter> m_painter;
+    CanvasPen m_appliedPen;
+    CanvasBrush m_appliedBrush;
+    CanvasFont m_appliedFont;
+    bool m_penApplied = false;
+    bool m_brushApplied = false;
+    bool m_fontApplied = false;
+    std::uint8_t* m_bits = nullptr;   // the bitmap's pixels for the raster paths (set on first use)
+    qsizetype m_bytesPerLine = 0;
+    int m_rasterState = 0;            // 0 not checked, 1 usable, -1 not
+};
+
+}  // namespace orveld

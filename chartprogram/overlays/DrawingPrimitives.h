@@ -1,0 +1,65 @@
+// The small drawing routines every overlay of the chart window uses: three text boxes, the styled line
+// (which also draws wide dashed lines as parallel one-pixel lines), the info label of a line segment with
+// the list that records it (InfoLabelList), and the direction arrows of a line. They set the pen, brush
+// and font they need and leave them so; callers set their own state before drawing.
+//
+// Program-wide values read: TextSizeFactor (chartDisplayValues), ChartBoxRect and the chart rotation
+// (overlayContext().in.ui), NINFO and TargetMarkColours (paletteColours). Coordinates are canvas pixels;
+// real values are truncated toward zero; halves of integers are divisions by 2 toward zero.
+//
+// Thread safety: main thread only.
+//
+// Example:
+//   int w = DrawLabelBox(canvas, x + 6, y + 6, clWindow, "MV EXAMPLE", paletteColours().ARPAT);
+//   DrawStyledLine(canvas, paletteColours().DNGHL, 3, from, to, kStyleDash);   // five 1-px dashed lines
+#pragma once
+
+#include "chartprogram/overlays/Canvas.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+
+#include <string_view>
+
+namespace orveld {
+
+// Line styles of DrawStyledLine.
+inline constexpr int kStyleSolid = 0;
+inline constexpr int kStyleDash = 1;
+inline constexpr int kStyleDot = 2;
+inline constexpr int kStyleDashDot = 3;
+inline constexpr int kStyleDashDotDot = 4;
+
+// Bold "Arial Narrow" of trunc(15 x TextSizeFactor) points on a rounded box (none for clNone); the
+// text's width in pixels.
+int DrawLabelBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour);
+// The same in regular "MS Sans Serif" 8.
+int DrawTextBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour);
+// A text of one or more lines in a rounded panel, in TargetMarkColours entry 6; the rectangle the text was
+// written into, or (0, 0, 0, 0) (an empty QRect from (0, 0) to (0, 0)) when nothing was written.
+struct PanelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const PanelRect&, const PanelRect&) = default;
+};
+PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text);
+// The line from `from` to `to` in a style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot; other values
+// keep the pen's style); a non-solid line wider than one pixel is built of parallel one-pixel lines. Nothing
+// when the two points are equal. Leaves the pen solid.
+void DrawStyledLine(Canvas& canvas, ColourValue colour, int width, QPoint from, QPoint to, int style);
+// The two texts of the segment p1-p2 beside the middle of its part inside the chart box; direction in
+// degrees (negative + 360). Short segments (Manhattan length below 200) only when forced; record appends
+// the placed texts to InfoLabelList. True when written.
+bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2, double direction, std::string_view text2,
+                   bool force, bool record);
+// count arrow heads pointing along angle (radians, clockwise from north on the chart), the first tip at
+// point, each 8 pixels behind the one before; count 9 means one arrow whose angle is already relative to
+// the screen.
+void DrawDirectionArrows(Canvas& canvas, int count, QPoint point, double angle);
+// DrawDirectionArrows at the middle of the visible part of the segment p1-p2; true when drawn.
+bool DrawSegmentArrows(Canvas& canvas, int count, QPoint p1, QPoint p2, double angle, bool force);
+
+// The visible ends of the segment p1-p2 in rect (the first crossing of each outside end with the rectangle's
+// edges, in the order the info label uses); false when an outside end meets no edge.
+bool VisibleSegmentEnds(const QRect& rect, QPoint p1, QPoint p2, QPoint* a, QPoint* b);
+
+}  // namespace orveld
