@@ -9,7 +9,7 @@
 // Colours are COLORREF values: red in bits 0-7, green 8-15, blue 16-23.
 //
 // The colour-scheme controls fill the record (reading the main view's colour table); the drawing code
-// only reads it. Until they have, every colour is 0 (black).
+// only reads it. Until they have, the colours hold the start values below.
 //
 // Thread safety: main thread only. Ownership: one program-wide record, paletteColours(); tests put it
 // back with resetPaletteColoursForTesting().
@@ -29,12 +29,18 @@ using ColourValue = std::uint32_t;   // COLORREF: 0x00BBGGRR
 struct PaletteColours {
     std::int32_t ColourScheme = 0;
 
-    ColourValue NODTA = 0, CURSR = 0, CHBLK = 0, CHGRD = 0, CHGRF = 0, CHGRF2 = 0, CHRED = 0, CHGRN = 0;
-    ColourValue CHYLW = 0, CHMGD = 0, CHMGF = 0, CHWHT = 0, SCLBR = 0, LITRD = 0, LITGN = 0, LITYW = 0;
-    ColourValue DNGHL = 0, SNDG1 = 0, SNDG2 = 0, DEPDW = 0, DEPMS = 0, DEPVS = 0, ARPAT = 0, NINFO = 0;
-    ColourValue RESBL = 0, SHIPS = 0, PSTRK = 0, SYTRK = 0, PLRTE = 0, APLRT = 0, UINFD = 0, UINFF = 0;
-    ColourValue UINFG = 0, UINFO = 0, UINFB = 0, UINFM = 0, UIBDR = 0, OUTLW = 0, BKAJ2 = 0;
+    // Start values close to the S-52 day colours for the tokens the interface colours derive from, so that
+    // the interface is usable before the first palette has been read; the others start black.
+    ColourValue NODTA = 0xBBAE93, CURSR = 0x367DEB, CHBLK = 0x070707, CHGRD = 0x8C897D, CHGRF = 0xB7B4A3, CHGRF2 = 0;
+    ColourValue CHRED = 0x6954F1, CHGRN = 0x56E468, CHYLW = 0x48DAF4, CHMGD = 0xC345C5, CHMGF = 0, CHWHT = 0xEEEAD4;
+    ColourValue SCLBR = 0, LITRD = 0x6954F1, LITGN = 0x56E468, LITYW = 0x48DAF4;
+    ColourValue DNGHL = 0x6954F1, SNDG1 = 0x8C897D, SNDG2 = 0, DEPDW = 0, DEPMS = 0xF2C598, DEPVS = 0, ARPAT = 0;
+    ColourValue NINFO = 0x367DEB, RESBL = 0, SHIPS = 0, PSTRK = 0, SYTRK = 0, PLRTE = 0, APLRT = 0x367DEB, UINFD = 0;
+    ColourValue UINFF = 0, UINFG = 0x56E468, UINFO = 0x367DEB, UINFB = 0xF05134, UINFM = 0, UIBDR = 0, OUTLW = 0, BKAJ2 = 0;
     ColourValue Land = 0;   // LANDF in the day scheme, LANDA otherwise
+    // Read for the interface colours (BuildUiColourScheme).
+    ColourValue DEPCN = 0x8C897D, DEPMD = 0xE1D5BA, UIAFF = 0xEEEAD4;
+    ColourValue RADLO = 0x70F673;   // as adjusted for the radar overlay; also its overlay copy
 
     std::array<ColourValue, 8> TargetMarkColours{};
 };

@@ -70,11 +70,6 @@ UiColour RotMagenta(UiColour c) { return RgbColour(GreenOf(c), BlueOf(c), RedOf(
 
 UiColourSet& UiColourScheme() { return instance(); }
 
-PaletteColours& paletteColours() {
-    static PaletteColours p;
-    return p;
-}
-
 void resetUiColoursForTesting() {
     instance() = UiColourSet{};
     instance().DrawingColours[8] = C(248, 154, 154);

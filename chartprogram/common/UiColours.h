@@ -19,6 +19,8 @@
 //   orveld::UiColour alarmBackground = orveld::UiColourScheme().AlertPairs[0].Background;
 #pragma once
 
+#include "chartprogram/common/PaletteColours.h"
+
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -47,38 +49,6 @@ using UiColour = std::uint32_t;   // 0x00BBGGRR
 // The channels rotated: new red = old green, new green = old blue, new blue = old red.
 [[nodiscard]] UiColour RotMagenta(UiColour colour);
 
-// The palette colours that the interface colours are derived from, as the main window stores them from the
-// chart view's colour table of the current scheme, with the main window's overlay copies (which fixed
-// colour mode replaces). The start values are close to the S-52 day colours, so that the interface is
-// usable before the first palette has been read.
-struct PaletteColours {
-    UiColour NODTA = RgbColour(147, 174, 187);
-    UiColour CHBLK = RgbColour(7, 7, 7);
-    UiColour CHGRD = RgbColour(125, 137, 140);
-    UiColour CHGRF = RgbColour(163, 180, 183);
-    UiColour CHRED = RgbColour(241, 84, 105);
-    UiColour CHGRN = RgbColour(104, 228, 86);
-    UiColour CHYLW = RgbColour(244, 218, 72);
-    UiColour CHMGD = RgbColour(197, 69, 195);
-    UiColour CHWHT = RgbColour(212, 234, 238);
-    UiColour DEPCN = RgbColour(125, 137, 140);
-    UiColour DEPMS = RgbColour(152, 197, 242);
-    UiColour DEPMD = RgbColour(186, 213, 225);
-    UiColour APLRT = RgbColour(235, 125, 54);
-    UiColour NINFO = RgbColour(235, 125, 54);
-    UiColour UIAFF = RgbColour(212, 234, 238);
-    UiColour CURSR = RgbColour(235, 125, 54);
-    UiColour RADLO = RgbColour(115, 246, 112);   // as adjusted for the radar overlay; also its overlay copy
-    // The main window's user drawing colours (DrawingColours 1, 2, 3, 5, 7, 6) and overlay copies.
-    UiColour DNGHL = RgbColour(241, 84, 105);
-    UiColour UINFO = RgbColour(235, 125, 54);
-    UiColour UINFB = RgbColour(52, 81, 240);
-    UiColour UINFG = RgbColour(104, 228, 86);
-    UiColour SNDG1 = RgbColour(125, 137, 140);
-    UiColour LITYW = RgbColour(244, 218, 72);
-    UiColour LITRD = RgbColour(241, 84, 105);
-    UiColour LITGN = RgbColour(104, 228, 86);
-};
 
 struct UiColourPair {
     UiColour Text = 0;
@@ -134,7 +104,6 @@ struct UiColourSet {
 
 // The program-wide instances; reset for tests.
 [[nodiscard]] UiColourSet& UiColourScheme();
-[[nodiscard]] PaletteColours& paletteColours();
 void resetUiColoursForTesting();
 
 // Derives the whole set for the scheme (0 day, 1 dusk, 2 night; other values clamp) from the palette.
