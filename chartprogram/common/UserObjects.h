@@ -17,6 +17,7 @@
 
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjectRecords.h"
+#include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
 #include <string>
@@ -90,6 +91,11 @@ public:
     // Thins the picked track's points and stores them as a new route of at most 500 waypoints, whose
     // id becomes EditedRoute's.
     virtual void SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {}
+
+    // ---- the mariner's lines and areas ---------------------------------------------------------------
+    // The look-ahead outline (own ship and three points ahead, engine units) crosses a stored line or lies
+    // in a stored area (mode 1: the moving outline of the main tick).
+    virtual bool CrossesUserLinesOrAreas(const GeoPoint (&outline)[4], int mode) { return false; }
 
     // ---- route model and timing ----------------------------------------------------------------------
     // Recomputes the leg from EditedRoute's slot to the next slot (distance and course).

@@ -3,8 +3,10 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
+#include "chartprogram/startup/SystemInit.h"
 
 #include <algorithm>
 
@@ -262,6 +264,9 @@ std::int32_t OnChartManagerMessage(std::int32_t code, std::int32_t, std::int32_t
 
 std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    // The main tick's request flags (every new picture is served as an area change).
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().ViewAreaChanged = true;
+    if (code == kNotifyRouteResults) requestFlags().RouteCheckFinished = true;
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
@@ -280,6 +285,8 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
 
 std::int32_t OnOverviewViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t value2, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().OverviewRedrawRequest = true;
+    if (code == kNotifyDangerResults && SystemInitialised()) requestFlags().DangerSearchDone = true;
     if (!s.mainViewFirstPicture) return 0;
     if (code == kNotifyNewPicture) s.newOverviewPicture = true;
     if (code == kNotifyDangerResults) {
@@ -292,6 +299,7 @@ std::int32_t OnOverviewViewEvent(std::int32_t code, std::int32_t value, MapView*
 
 std::int32_t OnThirdViewEvent(std::int32_t code, std::int32_t, MapView*, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
+    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().RemoteViewDrawn = true;
     if (s.mainViewFirstPicture && code == kNotifyNewPicture) s.newThirdViewPicture = true;
     return 0;
 }

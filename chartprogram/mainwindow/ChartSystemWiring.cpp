@@ -3,7 +3,9 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/IniFile.h"
@@ -89,6 +91,12 @@ void ChartPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     // S-52 "no data" grey until the view has a picture.
     if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
+    if (paintOverlay) {
+        p.save();
+        p.resetTransform();
+        paintOverlay(p);
+        p.restore();
+    }
     if (m_framed) {
         p.resetTransform();
         p.setPen(QPen(QColor(60, 70, 75), 2));

@@ -18,6 +18,8 @@
 #include "chartprogram/mainwindow/ChartViewSignals.h"
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,8 @@ public:
     std::function<void(QKeyEvent*)> onKey;
     // A mouse button pressed on the chart; true when the press was used up (not passed on).
     std::function<bool(QMouseEvent*)> onMousePress;
+    // Drawn over the view's picture until the overlay composition draws the chart box's overlays.
+    std::function<void(QPainter&)> paintOverlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

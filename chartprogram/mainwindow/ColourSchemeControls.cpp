@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -116,7 +117,6 @@ void ColourSchemeControls::DaylightChange(int index)
     if (!m_hooks.SystemReady || !m_hooks.SystemReady()) return;
     MainWindowState& w = mainWindowState();
     const int scheme = std::clamp(index, 0, 2);
-    w.ColourScheme = scheme;
     paletteColours().ColourScheme = scheme;
     if (m_hooks.SetViewColourScheme && m_hooks.SetViewColourScheme(scheme)) w.supervision.ChartChangeSeconds = 0;
     requestFlags().PaletteChangePending = true;

@@ -4,6 +4,9 @@
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/PortTable.h"
@@ -92,14 +95,22 @@ void MainWindowLinks::HandleAlertCommand(int port, std::string_view sentence) {
 
 bool MainWindowLinks::StartupComplete() const { return m_form.startupComplete(); }
 
-bool MainWindowLinks::PositionSeen() const { return m_form.positionSeen; }
+bool MainWindowLinks::PositionSeen() const { return requestFlags().PositionReceived; }
 
 void MainWindowLinks::NewOwnShipFix() {
-    m_form.newPositionFlag = true;
-    m_form.positionSeen = true;
+    RequestFlags& f = requestFlags();
+    f.NewPositionData = true;
+    f.PositionReceived = true;
+    // A sensor delivers again: the dead-reckoning panel goes.
+    DataPanels& p = dataPanels();
+    p.setVisible(p.pnDR, false);
 }
 
-void MainWindowLinks::RequestDisplayUpdate() { m_form.displayUpdateRequested = true; }
+void MainWindowLinks::RequestDisplayUpdate() { requestFlags().DisplayUpdateData = true; }
+
+int MainWindowLinks::PositionSourceChoice() const { return mainWindowState().PosSourceMode; }
+
+void MainWindowLinks::SetPositionSourceChoice(int choice) { mainWindowState().PosSourceMode = choice; }
 
 void MainWindowLinks::ShowSplashText(std::string_view text) { SplashShowInfo(text); }
 

@@ -77,8 +77,9 @@ public:
     void ParseMonitorReply(int port, const char* bytes, std::size_t length, int mode) override;
 
     // SensorStatusWindowHost (PositionSourceChoice and PositionOneInUse as in SensorMainWindow)
-    int PositionSourceChoice() const override { return m_positionSourceChoice; }
-    void SetPositionSourceChoice(int choice) override { m_positionSourceChoice = choice; }
+    // PosSourceMode of the main window (0 position 1 first, 1 position 2 first, 2 dead reckoning).
+    int PositionSourceChoice() const override;
+    void SetPositionSourceChoice(int choice) override;
     bool PositionOneInUse() const override { return true; }
     void ReleaseNmeaDataButton() override;
     int MainWindowHeight() const override;
@@ -101,7 +102,6 @@ public:
 
 private:
     TForm1& m_form;
-    int m_positionSourceChoice = 0;
 };
 
 }  // namespace orveld

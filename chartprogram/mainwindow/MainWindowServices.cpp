@@ -1,9 +1,12 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ChartSettingsFile.h"
 #include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "platform/os/TextCodec.h"
@@ -13,6 +16,7 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkInterface>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolButton>
 
 namespace orveld {
 
@@ -52,6 +56,31 @@ void MainWindowServices::classOverridesSaved() { ChartSettingsChanged = false; }
 
 void MainWindowServices::readClassOverrides(const os::IniFile& chartSettings) { ReadAllClassOverrides(chartSettings); }
 
+bool MainWindowServices::liveState(LiveState& out) const {
+    if (!m_form.startupComplete()) return false;
+    namespace F = SettingsFields;
+    const SettingsImage& s = settingsImage();
+    out.copyDate = s.get(F::copy_after);
+    out.conningMode = s.get(F::conning);
+    out.routeSlot1 = s.get(F::route_slot1);
+    out.routeSlot2 = s.get(F::route_slot2);
+    out.routeSlot1State = s.get(F::route_slot1_state);
+    out.routeSlot2State = s.get(F::route_slot2_state);
+    const MainWindowState& w = mainWindowState();
+    out.colourMode = paletteColours().ColourScheme;
+    out.displayModeIndex = w.DispModeIndex;
+    const auto down = [this](std::string_view name) {
+        const QToolButton* b = m_form.toolButton(name);
+        return b != nullptr && b->isChecked();
+    };
+    out.pastTrackButtonDown = down("TrackBtn");
+    out.symbolButtonDown = down("SymbolBtn");
+    out.aisButtonDown = down("AisBtn");
+    out.radarTarget1ButtonDown = down("Arpa1Btn");
+    out.radarTarget2ButtonDown = down("Arpa2Btn");
+    return true;
+}
+
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
 
 bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const {
@@ -65,10 +94,10 @@ bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const 
 void MainWindowServices::destroySplash() { DestroySplash(); }
 
 void MainWindowServices::stopAllTimers() {
-    for (int n = 1; n <= MainTimers::kCount; ++n) m_form.iTimers1->setEnabled(n, false);
+    m_form.StopAllTimers();
 }
 
-void MainWindowServices::exitAfterFatalMessage() { m_form.ExitExecute(/*withConfirmation=*/false); }
+void MainWindowServices::exitAfterFatalMessage() { m_form.ExitExecute(nullptr); }
 
 void MainWindowServices::showSplashInfo(const std::string& text) { SplashShowInfo(text); }
 

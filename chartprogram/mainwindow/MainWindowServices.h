@@ -47,6 +47,8 @@ public:
     bool presentationOverridesChanged() const override;
     void writeClassOverrides(os::IniFile& chartSettings) override;
     void classOverridesSaved() override;
+    // The tool buttons' down states, the colour scheme and the display mode; the rest as stored.
+    bool liveState(LiveState& out) const override;
 
     // LanguageMessageHost
     bool selectedLanguage(int& index, std::string& entry) const override;

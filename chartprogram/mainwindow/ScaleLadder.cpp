@@ -19,6 +19,19 @@ int NearestScaleIndex(double scale)
     return best;
 }
 
+int LookAheadSecondsOf(int item)
+{
+    if (item < 0 || item >= static_cast<int>(LookAheadSeconds.size())) item = static_cast<int>(LookAheadSeconds.size()) - 1;
+    return LookAheadSeconds[static_cast<std::size_t>(item)];
+}
+
+double DangerSectorHalfAngleOf(int item)
+{
+    if (item < 0 || item >= static_cast<int>(DangerSectorHalfAngles.size()))
+        item = static_cast<int>(DangerSectorHalfAngles.size()) - 1;
+    return DangerSectorHalfAngles[static_cast<std::size_t>(item)];
+}
+
 int StepScaleIndex(double scale, int direction)
 {
     if (direction < 0) {

@@ -19,6 +19,16 @@ inline constexpr std::array<std::uint32_t, 20> ScaleLadder = {1500,   3000,   50
                                                                1000000, 3000000, 10000000, 20000000, 40000000, 100000000};
 inline constexpr int kScaleLadderSize = static_cast<int>(ScaleLadder.size());
 
+// Look-ahead times of the look-ahead combo cbFwd (items " 10 sec." to " 30 min.") in seconds, and the
+// overview's ladder index for each while the overview shows the look-ahead area.
+inline constexpr std::array<int, 13> LookAheadSeconds = {10, 20, 30, 60, 120, 180, 240, 300, 360, 600, 900, 1200, 1800};
+inline constexpr std::array<int, 13> LookAheadOverviewIndex = {3, 4, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 12};
+// Half angles of the danger-sector combo cbSector, degrees.
+inline constexpr std::array<double, 11> DangerSectorHalfAngles = {1, 2, 5, 10, 15, 20, 25, 30, 35, 40, 45};
+// The look-ahead seconds and sector half angle of a stored item index (outside the list: the last item).
+[[nodiscard]] int LookAheadSecondsOf(int item);
+[[nodiscard]] double DangerSectorHalfAngleOf(int item);
+
 // The ladder index whose scale is nearest to the scale (by ratio); 0 for a scale that is not positive.
 [[nodiscard]] int NearestScaleIndex(double scale);
 // One step along the ladder from a scale: direction -1 towards larger scales (closer), +1 towards smaller

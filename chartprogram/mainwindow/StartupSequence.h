@@ -1,9 +1,18 @@
-// The start-up carried by the main window's once-a-second timer: nothing happens until every window
-// exists (FormsCreated); then, once, the system initialisation (InitSystem) and the loading of the
-// saved NAVTEX messages; then, when the system is initialised, the main window's own start-up step
-// (InitSessionState) with FormsCreated cleared while it runs; the tick after that finishes the
-// start-up (maximised window, splash closed). The steps that other parts of the program supply are
-// hooks, so the order is tested with fakes and later code plugs in without changing it.
+// The start-up carried by the main window's once-a-second timer (TForm1::iTimers1Timer3), a small state
+// machine:
+//   Waiting       FormsCreated clear: nothing happens.
+//   phase 1       once: the system initialisation, the saved NAVTEX messages, the chart system
+//                 (InitChartSystem) and the views' start-up brackets; a fatal message stops here.
+//   phase 2       in the same tick once the system is initialised, with FormsCreated cleared meanwhile:
+//                 "Load initials", InitSessionState, SystemReady, cursors, languages, "Daylight" and the
+//                 colour scheme, the views' geometry, "System Ready", the chart placed at own ship,
+//                 "Charts Ready", the stored routes restored, AutoFollowRequest, FormsCreated again,
+//                 TrackHoldSeconds 10, "All Created" and the servers.
+//   Maximize      the next tick: "Maximize", the window maximised and the display set applied, the splash
+//                 closed, the start-up brackets closed.
+//   Running       supervision only.
+// The supervision runs after phase 2, after the Maximize tick and on every later tick. The steps other
+// parts of the program supply are hooks, so the order is tested with fakes; an empty hook is skipped.
 //
 // Thread safety: main thread only (it runs in a timer handler). Hooks may throw; the timer handler
 // passes the exception to HandleApplicationException.
@@ -11,7 +20,7 @@
 // Example:
 //   StartupHooks hooks;
 //   hooks.initSystem = [] { InitSystem(); };
-//   hooks.systemInitialised = [] { return SystemInitialised; };
+//   hooks.systemInitialised = [] { return SystemInitialised(); };
 //   StartupSequence startup(std::move(hooks));
 //   startup.tick();   // from TForm1::iTimers1Timer3
 #pragma once
@@ -22,28 +31,36 @@
 namespace orveld {
 
 struct StartupHooks {
-    // The system initialisation (InitSystem). Runs once.
-    std::function<void()> initSystem;
-    // FatalStop: a fatal localised message ends the start-up. Empty: never.
-    std::function<bool()> fatalStop;
-    // SystemInitialised: the start-up waits for it. Empty: true (no system initialisation to wait for).
-    std::function<bool()> systemInitialised;
-    // LoadNavtexMessages, called when show_navtex is set; the hook decides. Empty: nothing.
-    std::function<void()> loadNavtexMessages;
-    // TForm1::InitSessionState.
-    std::function<void()> initSessionState;
-    // TfrmSplash::ShowInfo through the shared pointer.
-    std::function<void(std::string_view)> showInfo;
-    // The tick after the start-up step: maximise the window and close the splash.
+    // Phase 1.
+    std::function<void()> initSystem;                 // InitSystem
+    std::function<bool()> fatalStop;                  // FatalErrorShown; empty: never
+    std::function<bool()> systemInitialised;          // InitSystemDone; empty: true
+    std::function<void()> loadNavtexMessages;         // when show_navtex is on (the hook decides)
+    std::function<void()> initChartSystem;            // TForm1::InitChartSystem
+    std::function<void()> afterChartSystem;           // brackets on g_map and g_mini, btnTide
+    // Phase 2.
+    std::function<void()> initSessionState;           // TForm1::InitSessionState
+    std::function<void()> loadCursors;
+    std::function<void()> loadLanguages;
+    std::function<void()> applyColourScheme;          // DaylightChange, monitor type query
+    std::function<void()> prepareViews;               // geometry, overview category, pixel factor ...
+    std::function<void()> placeChart;                 // best scale and centre at own ship
+    std::function<void()> restoreRoutes;              // the stored monitored and alternative routes
+    std::function<void()> startServers;               // FtpServer1, ServerSocket3
+    // The Maximize tick.
     std::function<void()> finishStartup;
+    // Every tick from phase 2 on.
+    std::function<void()> supervise;
+    // The splash text (TfrmSplash::ShowInfo through the shared pointer).
+    std::function<void(std::string_view)> showInfo;
 };
 
 enum class StartupPhase {
     Waiting,          // FormsCreated not yet set
-    Initialising,     // system initialisation ran; waiting for SystemInitialised
-    SessionReady,     // InitSessionState ran; the start-up-complete flag is set
+    Initialising,     // phase 1 ran; waiting for InitSystemDone
+    SessionReady,     // phase 2 ran (SystemReady); the next tick maximises
     Running,          // start-up finished; every tick is supervision
-    Stopped,          // FatalStop ended the start-up
+    Stopped,          // a fatal message ended the start-up
 };
 
 class StartupSequence {
@@ -54,7 +71,7 @@ public:
     void tick();
 
     [[nodiscard]] StartupPhase phase() const { return m_phase; }
-    // The main window's start-up-complete flag: set once InitSessionState has run.
+    // SystemReady: set once InitSessionState has run (SaveSettings writes nothing before).
     [[nodiscard]] bool startupComplete() const {
         return m_phase == StartupPhase::SessionReady || m_phase == StartupPhase::Running;
     }
@@ -63,10 +80,11 @@ public:
 private:
     [[nodiscard]] bool fatal() const;
     void info(std::string_view text) const;
+    void phase2();
 
     StartupHooks m_hooks;
     StartupPhase m_phase = StartupPhase::Waiting;
-    bool m_systemInitialisationRan = false;
+    bool m_phase1Ran = false;
 };
 
 }  // namespace orveld

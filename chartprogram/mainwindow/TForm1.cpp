@@ -1,22 +1,48 @@
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/alerts/VolumeManager.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSetList.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/MonitorControl.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/sensors/MonitorLink.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/ExitSequence.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
+#include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 #include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/ScreenshotHotKey.h"
+#include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
@@ -27,22 +53,22 @@
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
-#include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
 #include "chartprogram/sensors/DisplayFilter.h"
+#include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/RadarOwnShipData.h"
 #include "chartprogram/sensors/RadarTargetSentences.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/sensors/TargetAgeing.h"
 #include "chartprogram/sensors/TargetConnector.h"
 #include "chartprogram/sensors/TargetEnvironment.h"
 #include "chartprogram/sensors/TargetTable.h"
-#include "chartprogram/sensors/PortTable.h"
-#include "chartprogram/sensors/RadarOwnShipData.h"
-#include "chartprogram/sensors/SensorTimeouts.h"
-#include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/NavtexStore.h"
@@ -52,124 +78,72 @@
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/keyboard/OptionalLibraries.h"
 #include "platform/os/Clock.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Power.h"
+#include "platform/os/TextCodec.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QWheelEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 
 namespace orveld {
 
 namespace {
 // Time a window manager gets to maximise the window before it is sized by hand.
 constexpr int kMaximiseCheckMs = 500;
-// The overview panel in the chart area's lower right corner.
-constexpr int kOverviewWidth = 280;
-constexpr int kOverviewHeight = 210;
-constexpr int kOverviewMargin = 8;
-// The third view's window is hidden; its pictures are made at this size.
-constexpr int kServerPanelWidth = 1024;
-constexpr int kServerPanelHeight = 768;
+constexpr int kLightRecords = 750;
+constexpr std::array<int, 6> kLostTargetRanges = {0, 1, 2, 3, 5, 10};
+constexpr std::array<int, 2> kThreadTimerIntervalsMs = {20, 200};
+constexpr int kMonitorLinkStartS = 300;
+
+template <class F>
+void guarded(F&& f) {
+    // No exception leaves a timer handler: the application decides (settings recovery or report).
+    try {
+        f();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
+}
 }  // namespace
 
-// The serial output threads (sentences, alarm ports, autopilot port, display monitor) with what they
-// write through. The sentence thread composes from the snapshot the wiring publishes every 100 ms;
-// the threads stop (in reverse order of the members) before the wiring's store goes.
-struct TForm1::AlertOutput {
-    explicit AlertOutput(AlarmManager& manager)
-        : queues(manager),
-          outputs(&ports, &queues, &consoleKeyboard()),
-          wiring(&ports, &queues),
-          threads(OutputContext{&ports, nullptr, &queues, &wiring.store(), nullptr}, &outputs) {
-        keyboard.sendMonitorCommand = [this](int command) { wiring.monitor().SendMonitorCommand(command); };
-    }
-    ~AlertOutput() {
-        keyboard.Stop();
-        threads.StopAll();
-        wiring.Stop();
-    }
-    TablePorts ports;
-    AlertQueuesOf<AlarmManager> queues;
-    AlarmOutputs outputs;
-    OutputWiring wiring;
-    ComOutThreads threads;
-    KeyboardWiring keyboard;   // the console keyboard's texts and keypad
-};
-
-// The target side of the input: the AIS and radar target sentences enter the program's target table
-// through the dispatcher; the supervision ages the table once a second.
-struct TForm1::Targets {
-    explicit Targets(AlertSink* alerts)
-        : connector(targetTable(), &env.view),
-          store(targetTable(), env, radarOwnShipData()),
-          decoder(targetTable(), env, store),
-          radar(targetTable(), env, store, radarOwnShipData(), connector),
-          dispatcher(targetTable(), env, decoder, radar, connector),
-          ageing(targetTable(), env) {
-        env.alerts = alerts;
-        env.connector = &connector;
-        env.view.mainWindowExists = true;
-    }
-    // The settings the target code reads, after the stored settings were applied.
-    void readSettings() {
-        const SettingsImage& s = settingsImage();
-        namespace F = SettingsFields;
-        TargetSettings& t = env.settings;
-        t.mmsi = s.get(F::mmsi);
-        t.ais_active = s.get(F::ais_active);
-        t.ais_range = s.get(F::ais_range);
-        t.ais_track_del = s.get(F::ais_track_del);
-        t.conning_radar = s.get(F::conning_radar);
-        t.ais_lost_alarm = s.get(F::ais_lost_alarm);
-        t.tc_ap_type = s.get(F::tc_ap_type);
-        t.true_radar = s.get(F::true_radar);
-        t.show_navtex = s.get(F::show_navtex);
-        t.alarm_com_type = s.get(F::alarm_com_type);
-        // The record holds the alarm port as an index (255 none); the target code wants its number.
-        const int alarmIndex = s.get(F::port_alarm);
-        t.port_alarm = (alarmIndex >= 0 && alarmIndex < kSerialPortCount) ? alarmIndex + 1 : 0;
-        t.force_rsd_relative_cursor = mainSettings().force_rsd_relative_cursor;
-        t.alarm_receive_ack_silence = mainSettings().alarm_receive_ack_silence;
-    }
-    TargetEnvironment env;   // first: the members below refer to it
-    target_connector connector;
-    AisTargetStore store;
-    AisDecoder decoder;
-    RadarTargetSentences radar;
-    OtherSentenceDispatcher dispatcher;
-    TargetAgeing ageing;
-};
-
-MainTimers::MainTimers(QObject* parent) : QObject(parent) {
-    for (int i = 0; i < kCount; ++i) {
+MainTimers::MainTimers(QObject* parent, std::vector<int> intervalsMs) : QObject(parent) {
+    if (intervalsMs.empty()) intervalsMs.assign(kIntervalsMs.begin(), kIntervalsMs.end());
+    for (std::size_t i = 0; i < intervalsMs.size(); ++i) {
         auto* t = new QTimer(this);
-        t->setObjectName(QStringLiteral("iTimers1Timer%1").arg(i + 1));
-        t->setInterval(kIntervalsMs[static_cast<std::size_t>(i)]);
-        m_timers[static_cast<std::size_t>(i)] = t;
+        t->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
+        t->setInterval(intervalsMs[i]);
+        m_timers.push_back(t);
     }
 }
 
 QTimer* MainTimers::timer(int n) const {
-    if (n < 1 || n > kCount) return nullptr;
+    if (n < 1 || n > count()) return nullptr;
     return m_timers[static_cast<std::size_t>(n - 1)];
 }
 
@@ -185,46 +159,54 @@ bool MainTimers::enabled(int n) const {
     return t && t->isActive();
 }
 
+// --- lifetime ------------------------------------------------------------------------------------------------
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    // 1. Fields; the program-wide state of the window's lifetime starts afresh with it.
     setObjectName("Form1");
     setWindowTitle("Orveld");
-    resize(1024, 700);
-
-    auto* mapPanel = new ChartPanel(this);
-    mapPanel->setObjectName("MapPanel");
-    MapPanel = mapPanel;
-    setCentralWidget(MapPanel);
-    mapPanel->setFocusPolicy(Qt::StrongFocus);
-    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
-    mapPanel->onKey = [this](QKeyEvent* e) {
-        // An ordinary key first acknowledges; a key used up for that does nothing else.
-        if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
-        else e->ignore();
-    };
-    // A click on the chart first acknowledges as the alert panel's rules say.
-    mapPanel->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
-    MiniPanel = new ChartPanel(mapPanel);
-    MiniPanel->setObjectName("MiniPanel");
-    MiniPanel->setFramed(true);
-    MiniPanel->resize(kOverviewWidth, kOverviewHeight);
-    mapPanel->onResize = [this](QSize size) {
-        MiniPanel->move(std::max(0, size.width() - kOverviewWidth - kOverviewMargin),
-                        std::max(0, size.height() - kOverviewHeight - kOverviewMargin));
-    };
-    ServPanel = new ChartPanel(this);
-    ServPanel->setObjectName("ServPanel");
-    ServPanel->resize(kServerPanelWidth, kServerPanelHeight);
-    ServPanel->hide();
+    resetMainWindowStateForTesting();
+    resetRequestFlagsForTesting();
+    resetDataPanelsForTesting();
+    MainWindowState& w = mainWindowState();
+    // 2. The program folder is the working folder of every relative path.
+    std::error_code ec;
+    std::filesystem::current_path(os::programFolder(), ec);
+    // 3.
+    SplashShowInfo("Main form");
+    if (frmSplash) resize(frmSplash->size());
+    else resize(1024, 700);
+    // 4, 5, 6. Hints in "Haettenschweiler" 14.
+    QFont hintFont(QStringLiteral("Haettenschweiler"));
+    hintFont.setPointSize(14);
+    QToolTip::setFont(hintFont);
+    PanelTextLines.clear();
 
     iTimers1 = new MainTimers(this);
+    iTimers1->setObjectName("iTimers1");
     connect(iTimers1->timer(1), &QTimer::timeout, this, &TForm1::iTimers1Timer1);
     connect(iTimers1->timer(2), &QTimer::timeout, this, &TForm1::iTimers1Timer2);
     connect(iTimers1->timer(3), &QTimer::timeout, this, &TForm1::iTimers1Timer3);
     connect(iTimers1->timer(4), &QTimer::timeout, this, &TForm1::iTimers1Timer4);
     connect(iTimers1->timer(5), &QTimer::timeout, this, &TForm1::iTimers1Timer5);
+    iThreadTimers1 = new MainTimers(this, {kThreadTimerIntervalsMs.begin(), kThreadTimerIntervalsMs.end()});
+    iThreadTimers1->setObjectName("iThreadTimers1");
+    connect(iThreadTimers1->timer(1), &QTimer::timeout, this, &TForm1::iThreadTimers1Timer1);
+    connect(iThreadTimers1->timer(2), &QTimer::timeout, this, &TForm1::iThreadTimers1Timer2);
 
     buildMenu();
+    buildToolBars();
+    buildMainPanel();
     buildServiceControls();
+    if (auto* chart = static_cast<ChartPanel*>(MapPanel)) {
+        chart->onKey = [this](QKeyEvent* e) {
+            // An ordinary key first acknowledges; a key used up for that does nothing else.
+            if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
+            else e->ignore();
+        };
+        // A click on the chart first acknowledges as the alert panel's rules say.
+        chart->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
+    }
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
@@ -232,17 +214,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addPermanentWidget(m_settingsStatus);
     m_radar = std::make_unique<RadarWiring>(statusBar(), this);
     statusBar()->addWidget(m_radar->MessagePanel());
-    m_radar->serviceMode = [this] { return ServiceMode; };
+    m_radar->serviceMode = [] { return mainWindowState().ServiceMode; };
     m_radar->mainWindowHeight = [this] { return height(); };
-    m_radar->ownShip = [this] {
+    m_radar->ownShip = [] {
         RadarWiring::OwnShip own;
         const OwnShipState& s = ownShipState();
-        own.known = positionSeen;
-        own.lon = s.positionSlot[0].position.x;
-        own.lat = s.positionSlot[0].position.y;
+        const MainWindowState& w = mainWindowState();
+        own.known = w.PositionValid;
+        own.lon = w.own.OwnShipPos.x;
+        own.lat = w.own.OwnShipPos.y;
         own.headingDeg = s.heading;
-        own.courseDeg = s.positionSlot[0].cog;
-        own.speedKnots = s.positionSlot[0].sog;
+        own.courseDeg = s.courseInUse;
+        own.speedKnots = s.speedInUse;
         return own;
     };
     m_radar->targets = &targetTable();
@@ -266,47 +249,140 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
     m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
     installServiceHooks();
+    // The target buttons of the tool bars (and their twins) are the target windows' actions; their own
+    // bar is not needed beside the window's tool bars.
+    m_targetWindows->ToolBar1->hide();
+    const std::pair<const char*, QAction*> targetButtons[] = {
+        {"AisBtn", m_targetWindows->AisBtn}, {"Arpa1Btn", m_targetWindows->Arpa1Btn}, {"Arpa2Btn", m_targetWindows->Arpa2Btn}};
+    for (const auto& [name, action] : targetButtons)
+        for (const std::string& b : {std::string(name), std::string(name) + "2"})
+            if (QToolButton* t = toolButton(b)) {
+                t->setDefaultAction(action);
+                t->installEventFilter(this);
+            }
+    // The ageing's chart-box test and lost-target range come from this window.
+    m_targets->env.view.insideChartWindow = [this](ScreenPoint p) {
+        return p.x >= 0 && p.y >= 0 && p.x < MapPanel->width() && p.y < MapPanel->height();
+    };
+    m_targets->env.view.toScreen = [this](GeoPoint g) {
+        QPoint p;
+        return (m_map && m_map->GeoToScreenPoint(g, &p)) ? ScreenPoint{p.x(), p.y()} : ScreenPoint{};
+    };
+    m_targets->env.view.requestRedraw = [](int) { requestFlags().OverlayRedrawRequest = true; };
+    // 7. The master volume.
+    m_volume = std::make_unique<VolumeManager>();
+    // 8, 9. The own MMSI stays the "never configured" preset until the settings are read.
+    SplashShowInfo("Aux. forms");
+    settingsImage().set(SettingsFields::mmsi, kPresetMmsi);
+    // 10. The state fields of the table.
+    w.ScreenWidth = 0;
+    buildLoop();
+    buildControls();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
         InitSystem();
         m_userObjects->afterSystemInit(ownAddress);
-        if (!FatalStop()) InitChartSystem();
-        // Held until the window is maximised: the views draw once in their final size.
-        if (!FatalStop() && m_map && m_mini) {
-            m_map->BeginUpdate();
-            m_mini->BeginUpdate();
-            m_startupBracketsOpen = true;
-        }
+        MainWindowState& st = mainWindowState();
+        st.ScreenWidth = m_services->screenWidth();
+        st.ScreenHeight = m_services->screenHeight();
+        st.VerticalToolBar =
+            VerticalToolBarFor(settingsImage().get(SettingsFields::menu_toolbar), st.ScreenWidth, st.ScreenHeight);
+        st.IntegratedNavigation = mainSettings().trackControlAvailable;
+        const auto& libs = keyboard::optionalLibraries();
+        st.StationLinkLoaded = libs.stationLink;
+        m_heartbeatPublished = libs.keyMailbox;
     };
     hooks.systemInitialised = [] { return SystemInitialised(); };
     hooks.loadNavtexMessages = [] {
         if (settingsImage().get(SettingsFields::show_navtex)) LoadNavtexMessages();
     };
+    hooks.initChartSystem = [this] { InitChartSystem(); };
+    hooks.afterChartSystem = [this] {
+        // Held until the window is maximised: the views draw once in their final size.
+        if (m_map && m_mini) {
+            m_map->BeginUpdate();
+            m_mini->BeginUpdate();
+            m_startupBracketsOpen = true;
+        }
+    };
     hooks.initSessionState = [this] { InitSessionState(); };
+    hooks.loadLanguages = [] {
+        const auto files = FindLanguageFiles(os::programFolder());
+        const int index = ValidLanguageIndex(settingsImage().get(SettingsFields::language), static_cast<int>(files.size()));
+        settingsImage().set(SettingsFields::language, index);
+    };
+    hooks.applyColourScheme = [this] { ViewColourScheme(paletteColours().ColourScheme); };
+    hooks.prepareViews = [this] { prepareViews(); };
+    hooks.placeChart = [this] { placeChart(); };
+    hooks.restoreRoutes = [] { RestoreStoredRoutes(); };
     hooks.showInfo = [](std::string_view text) { SplashShowInfo(text); };
     hooks.finishStartup = [this] { finishStartup(); };
+    hooks.supervise = [this] {
+        if (mainWindowState().ShutdownInProgress) return;
+        m_supervision->Tick();
+        m_targetWindows->supervisionTick();
+        presentationTick();
+        m_userData->supervisionTick(startupComplete());
+        if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
+        RefreshSettingsStatus();
+        refreshPanels();
+    };
     hooks.fatalStop = [] { return FatalStop(); };
+    // 10, 11.
+    ToolBar1->raise();
+    ToolBar2->raise();
+    pnLogo->raise();
 }
 
 TForm1::~TForm1() {
-    for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
+    StopAllTimers();
     UnregisterScreenshotHotKey();
     uninstallServiceHooks();
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
-    // The radar overlay's threads use the main chart view: they end before the views are taken apart, the
-    // manager goes after them.
+    // 2. The newest track point without a position takes the main view's centre.
+    if (!FatalStop() && m_map) {
+        SettingsImage& s = settingsImage();
+        const int index = s.get(SettingsFields::past_track_index);
+        if (index >= 1 && index <= 719) {
+            const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(index - 1) * SettingsFields::kPastTrackRecordSize;
+            if (s.read<std::int32_t>(at + 4) == 0) {
+                double scale = 0, rotation = 0;
+                std::int32_t lon = 0, lat = 0;
+                std::uint32_t dataScale = 0;
+                m_map->GetViewState(&scale, &lon, &lat, &rotation, &dataScale);
+                s.write<std::int32_t>(at, lon);
+                s.write<std::int32_t>(at + 4, lat);
+            }
+        }
+    }
+    // 3 to 6.
+    StopDangerSearch(*this);
+    DestroySplash();
+    PanelTextLines.clear();
+    // 9 to 14: the views are taken down under the manager lock. The radar overlay's threads use the main
+    // chart view: they end before the views are taken apart, the manager goes after them (step 11).
     if (m_radar) m_radar->EndThreads();
     shutdownCharts();
     if (m_radar) m_radar->Destroy();
+    // 15.
+    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
+    if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
+    m_volume.reset();
+    m_alarms.reset();
+    // 16.
+    SymbolBitmap = QImage();
+    ServerBitmap = QImage();
+    OverviewChartBitmap = QImage();
+    OverviewBitmap = QImage();
+    OverlayBitmap = QImage();
+    ChartBitmap = QImage();
+    // 17.
     if (!m_systemShutDown) {
         m_systemShutDown = true;
         ShutdownSystem();
     }
-    // The alert list window may outlive this window: it must not reach a freed manager.
-    if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
-    if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
     if (GetOtherSentenceHandler() == &m_targets->dispatcher) SetOtherSentenceHandler(nullptr);
     m_targetWindows.reset();
     m_targets->env.aisInfo = nullptr;
@@ -316,11 +392,39 @@ TForm1::~TForm1() {
     if (&presentationHost() == m_presentation.get()) setPresentationHost(nullptr);
 }
 
+void TForm1::shutdownCharts() {
+    for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
+        if (panel) panel->setView(nullptr);
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (m_managerLock) lock = std::unique_lock(*m_managerLock);
+        if (m_mapManager)
+            for (std::int32_t id : {27, 28}) (void)m_mapManager->RemoveView(id);
+        for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
+            if (v) v->UnInit();
+        if (m_mapManager) m_mapManager->UnInit();
+    }
+    if (MainChartView() == m_map.get()) SetMainChartView(nullptr);
+    m_serv.reset();
+    m_mini.reset();
+    m_map.reset();
+    m_mapManager.reset();
+    m_managerLock.reset();
+}
+
+bool TForm1::shuttingDown() const { return mainWindowState().ShutdownInProgress; }
+
+void TForm1::StopAllTimers() {
+    for (int n = 1; n <= iTimers1->count(); ++n) iTimers1->setEnabled(n, false);
+    for (int n = 1; n <= iThreadTimers1->count(); ++n) iThreadTimers1->setEnabled(n, false);
+    if (m_alertOutput) m_alertOutput->keyboard.Stop();
+}
+
 void TForm1::buildMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName("ExitAction");
-    connect(exit, &QAction::triggered, this, [this] { ExitExecute(true); });
+    connect(exit, &QAction::triggered, this, [this] { ExitExecute(toolButton("ExitBtn")); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     btnNmeaData = view->addAction(QStringLiteral("Nmea input status"));
     btnNmeaData->setObjectName("btnNmeaData");
@@ -422,7 +526,7 @@ void TForm1::showTargets() {
     m_targets->env.view.arpa2ButtonDown = true;
 }
 
-int TForm1::replayDisplayFlags() const { return 4 | (positionSeen ? 16 : 0); }
+int TForm1::replayDisplayFlags() const { return 4 | (mainWindowState().PositionValid ? 16 : 0); }
 
 void TForm1::btnReplayClick(bool down) {
     TargetTable& table = targetTable();
@@ -504,6 +608,7 @@ void TForm1::btnRtUndoClick() {
 
 void TForm1::ViewColourScheme(int scheme) {
     if (scheme < 0 || scheme > 2) return;
+    paletteColours().ColourScheme = scheme;
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
     // The chart manager gives every view the palette of the scheme; the interface follows.
     if (m_map) (void)m_map->SetColourScheme(scheme);
@@ -512,8 +617,8 @@ void TForm1::ViewColourScheme(int scheme) {
 
 void TForm1::ChartWheel(int angleDelta) {
     if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
-    const int index = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
-    (void)m_map->SetScale(ScaleLadder[static_cast<std::size_t>(index)], 0);
+    chartDisplayValues().ScaleIndex = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
+    SetChartScale(false);
 }
 
 bool TForm1::ChartArrowKey(int key) {
@@ -527,21 +632,12 @@ bool TForm1::ChartArrowKey(int key) {
     case Qt::Key_Down: edge = QPoint(size.width() / 2, size.height()); break;
     default: return false;
     }
-    (void)m_map->CenterOnScreenPoint(edge);
+    // Moving the chart by hand releases the following.
+    mainWindowState().AutoBtnDown = false;
+    for (const char* name : {"AutoBtn", "AutoBtn2"})
+        if (QToolButton* b = toolButton(name)) b->setChecked(false);
+    if (m_map->CenterOnScreenPoint(edge)) mainWindowState().supervision.ChartChangeSeconds = 0;
     return true;
-}
-
-void TForm1::ServeChartPictures() {
-    auto& s = chartViewSignals();
-    const bool first = s.mainViewFirstPicture && !m_mainPictureShown;
-    const bool drawn = first || s.newMainPicture.exchange(false);
-    if (drawn || s.chartRedrawRequested.exchange(false)) {
-        m_mainPictureShown = m_mainPictureShown || s.mainViewFirstPicture;
-        MapPanel->update();
-    }
-    if (drawn) RefreshLegendData();
-    if (s.newOverviewPicture.exchange(false)) MiniPanel->update();
-    (void)s.newThirdViewPicture.exchange(false);
 }
 
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
@@ -614,8 +710,14 @@ void TForm1::refreshAlarmListIfVisible() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList); list && list->isVisible()) list->UpdateGrid();
 }
 
+// --- start-up: the chart system --------------------------------------------------------------------------------
+
 void TForm1::InitChartSystem() {
     if (m_alarms) return;
+    MainWindowState& w = mainWindowState();
+    // 1.
+    m_managerLock = std::make_unique<std::recursive_mutex>();
+    // 2.
     const MainSettings& m = mainSettings();
     AlarmSettings a;
     a.alarm_set_number_to_type = m.alarm_set_number_to_type;
@@ -636,16 +738,18 @@ void TForm1::InitChartSystem() {
     m_alarms = std::make_unique<AlarmManager>(m.alarm_legacy_mode, a);
     m_alarms->SetHost(m_links.get());
     m_alarms->SetAlertMode(settingsImage().get(SettingsFields::alarm_com_type));
-    m_alarms->SetOnChanged([](int code, int defer, int a, int b, const std::string& text) {
+    m_alarms->SetSpecialAreaAsWarning(m.warning_special);
+    m_alarms->SetOnChanged([this](int code, int defer, int a, int b, const std::string& text) {
         (void)OnAlertsChanged(code, defer, a, b, text);
+        requestFlags().AlertPanelDirty = true;
+        if (m_alarmList && m_alarmList->isVisible())
+            if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->UpdateGrid();
     });
     SetAlarmManagerInstance(m_alarms.get());
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
     UpdateAlertIndicators();
-    initCharts();
-}
 
-void TForm1::initCharts() {
+    // 4.
     if (m_mapManager) return;
     m_mapManager = std::make_unique<MapManager>();
     const int status = CheckChartEngineInstall(m_mapManager.get());
@@ -666,11 +770,13 @@ void TForm1::initCharts() {
     const auto info = [this](std::string_view text) {
         if (m_startup.hooks().showInfo) m_startup.hooks().showInfo(text);
     };
+    // 6.
     info("C-Map manager init");
     if (m_mapManager->Init(std::string()) == 0) {
         ShowLanguageMessage(ChartEngineMessageSection, 104, kMessageFatal);
         return;
     }
+    // 7 to 11.
     {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
@@ -680,7 +786,10 @@ void TForm1::initCharts() {
         for (const ChartDatabaseEntry& d : m_chartDatabases) sets.push_back({d.displayName, d.selected});
         if (chartSetListHooks().Apply) chartSetListHooks().Apply(sets, ChartSetListSize(static_cast<int>(sets.size())));
     }
+    // The list's height and the forced "Non - ENC dangers" box of the chart sets.
+    fillChartSetList();
 
+    // 14, 15.
     const TMapViewInitialValues values =
         MainWindowInitialValues(settingsImage(), m_services->screenWidth(), m_services->screenHeight());
     struct ViewStep {
@@ -707,13 +816,17 @@ void TForm1::initCharts() {
         (void)m_mapManager->AddView(step.view, &values);
         step.panel->setView(step.view);
     }
+    // 17, 18.
     m_mapManager->UseProductPalette(true);
-    // Until the scale controls place them, the main view and the overview start on the current database's
-    // first cell.
+    ArrangeChartSetButtons();
+    // Until own ship places them, the main view and the overview show the current database's first cell.
     for (MapView* v : {m_map.get(), m_mini.get()}) (void)CentreOnFirstCell(*m_mapManager, *v);
-    // The creation brackets of the main view and the overview close on the supervision's countdown; the
-    // third view's closes now.
-    m_viewReleaseCountdown = 2;
+    // 20. Track control's waypoint index default.
+    if (w.IntegratedNavigation && settingsImage().get(SettingsFields::wp_index_std) <= 0)
+        settingsImage().set(SettingsFields::wp_index_std, std::int16_t{10});
+    // 21. The creation brackets of the main view and the overview close on the supervision's countdown;
+    // the third view's closes now.
+    w.supervision.ViewReleaseCountdown.Arm(2);
     for (MapView* v : {m_map.get(), m_mini.get()}) {
         v->BeginUpdate();
         v->EndUpdate(false);
@@ -726,19 +839,42 @@ void TForm1::initCharts() {
     if (m_radar) m_radar->Create(m_map.get());
 }
 
-void TForm1::shutdownCharts() {
-    for (ChartPanel* panel : {MapPanel, MiniPanel, ServPanel})
-        if (panel) panel->setView(nullptr);
-    if (m_mapManager)
-        for (std::int32_t id : {27, 28, 29}) (void)m_mapManager->RemoveView(id);
-    for (MapView* v : {m_map.get(), m_mini.get(), m_serv.get()})
-        if (v) v->UnInit();
-    if (m_mapManager) m_mapManager->UnInit();
-    if (MainChartView() == m_map.get()) SetMainChartView(nullptr);
-    m_serv.reset();
-    m_mini.reset();
-    m_map.reset();
-    m_mapManager.reset();
+void TForm1::fillChartSetList() {
+    cklDataSet->clear();
+    std::vector<std::pair<std::string, bool>> entries;
+    for (const ChartDatabaseEntry& e : m_chartDatabases) {
+        auto* item = new QListWidgetItem(os::toQString(e.displayName), cklDataSet);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(e.selected ? Qt::Checked : Qt::Unchecked);
+        entries.emplace_back(e.displayName, e.selected);
+    }
+    if (WorldCheckForced(entries)) {
+        ckWorldCheck->setChecked(true);
+        ckWorldCheck->setEnabled(false);
+    }
+    const int height = ChartSetListHeight(static_cast<int>(entries.size()), settingsImage().get(SettingsFields::alarm_sound_pc));
+    cklDataSet->setVisible(height > 0);
+    if (height > 0) cklDataSet->setFixedHeight(height);
+}
+
+void TForm1::ArrangeChartSetButtons() {
+    if (cklDataSet->count() == 0 || !m_mapManager) return;
+    bool hasSupplementary = false;
+    for (const ChartDatabaseEntry& e : m_chartDatabases)
+        if (e.selected) {
+            std::vector<TMapSupplementaryData> sets;
+            m_mapManager->GetSupplementaryData(e.name, &sets);
+            hasSupplementary = hasSupplementary || !sets.empty();
+        }
+    bool fullSet = false;
+    for (const QAction* a : {rbFull1, rbFull2, rbFull3}) fullSet = fullSet || (a && a->isChecked());
+    const ChartSetButtonsLayout l = orveld::ArrangeChartSetButtons(fullSet, hasSupplementary, ChartEngineVersion);
+    btnSupData->setVisible(l.supDataVisible);
+    btnSupData->setGeometry(l.supLeft, 0, l.supWidth, 22);
+    chartMoreButton->setVisible(l.moreVisible);
+    chartMoreButton->setGeometry(l.moreLeft, 0, l.moreWidth, 22);
+    chartMoreButton->setEnabled(l.moreEnabled);
+    if (!l.moreHint.empty()) chartMoreButton->setToolTip(QString::fromStdString(l.moreHint));
 }
 
 std::vector<std::pair<std::string, bool>> TForm1::chartDatabaseEntries() const {
@@ -747,28 +883,115 @@ std::vector<std::pair<std::string, bool>> TForm1::chartDatabaseEntries() const {
     return out;
 }
 
+// --- start-up: the session state --------------------------------------------------------------------------------
+
+void TForm1::loadOwnPositionFromTrack() {
+    SettingsImage& s = settingsImage();
+    OwnShipState& own = ownShipState();
+    MainWindowState& w = mainWindowState();
+    int index = s.get(SettingsFields::past_track_index);
+    if (index < 0 || index > kPastTrackPoints) {
+        index = 0;
+        s.set(SettingsFields::past_track_index, 0);
+    }
+    const int newest = index == 0 ? 0 : index - 1;
+    const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(newest) * SettingsFields::kPastTrackRecordSize;
+    const GeoPoint p{s.read<std::int32_t>(at), s.read<std::int32_t>(at + 4)};
+    if (p == GeoPoint{}) {
+        // No stored position: the own-ship step waits for the first fix.
+        own.ownLatitude = 91.0;
+        own.ownLongitude = 0;
+        return;
+    }
+    own.ownLatitude = nrm2deg(p.y);
+    own.ownLongitude = nrm2deg(p.x);
+    w.own.OwnShipPos = w.own.ShipRefPos = w.own.SecondShipPos = p;
+}
+
 void TForm1::InitSessionState() {
+    namespace F = SettingsFields;
+    MainWindowState& w = mainWindowState();
+    SettingsImage& s = settingsImage();
+    // 1.
     SettingsStatus = kSettingsBeingApplied;
+    // 2, 3.
+    w.TrackControlWarningTimes = TrackControlWarningTimes(s.get(F::tc_warning), s.get(F::tc_ap_type));
+    w.ConsoleKeyboardPresent = s.sensorSlot(28).port != 0;
+    // 4: udDraught takes draught_max as the draught; 5: the corrections, before the other controls take
+    // their values, so that they show the corrected ones.
+    s.set(F::draught, static_cast<std::int32_t>(s.get(F::draught_max)));
+    std::optional<int> bias;
+    if (os::allowSystemChanges()) bias = os::clock().biasMinutes();
+    CorrectSessionSettings(s, bias);
+    // 4.
+    w.LookAheadSeconds = LookAheadSecondsOf(s.get(F::safe_fwd));
+    w.DangerSectorHalfAngle = DangerSectorHalfAngleOf(s.get(F::safe_sector));
+    const int lost = s.get(F::ais_lost);
+    w.supervision.LostTargetRangeNm = (lost >= 0 && lost < 6) ? kLostTargetRanges[static_cast<std::size_t>(lost)] : 0;
+    m_targets->env.view.lostTargetRangeNm = w.supervision.LostTargetRangeNm;
+    w.CurvedVectorActive = s.get(F::curved_vector);
+    w.BoatOff = s.get(F::boat_off);
+    w.BoatSens = s.get(F::boat_sens);
+    ckWorldCheck->setChecked(s.get(F::ag_world));
+    w.SafetyIndex = SafetyIndexOf(s.get(F::safety));
     if (applyStoredSettings) applyStoredSettings();
+    // 7, 8.
+    ApplyRouteDefaults(s, w.IntegratedNavigation, Route1(), Route2());
+    loadOwnPositionFromTrack();
+    // 10.
     SettingsStatus = -1;
     if (FatalStop()) return;
-    // Past-track index outside the ring starts again at the first point.
-    const auto index = settingsImage().get(SettingsFields::past_track_index);
-    if (index < 0 || index > kPastTrackPoints) settingsImage().set(SettingsFields::past_track_index, decltype(index){0});
+    // 11.
+    m_ownShip->ClearPositionSourceSlots();
+    if (s.get(F::ship_pos_swap)) w.PosSourceMode = 1;
+    if (!(w.own.OwnShipPos == GeoPoint{})) m_ownShip->StartDeadReckoning(w.own.OwnShipPos, 0);
+    m_ownShip->ComputeOffsets();
+    // 12.
+    int n = 29;
+    const auto hideTwins = [&](const char* name) {
+        for (const std::string& b : {std::string(name), std::string(name) + "2"})
+            if (QToolButton* t = toolButton(b)) t->setVisible(false);
+        --n;
+    };
+    if (s.sensorSlot(8).port == 0 && s.sensorSlot(10).port == 0) hideTwins("Arpa1Btn");
+    if (s.sensorSlot(9).port == 0 && s.sensorSlot(11).port == 0) hideTwins("Arpa2Btn");
+    if (!s.get(F::show_navtex)) hideTwins("NavtexBtn");
+    w.VisibleToolButtons = n;
+    AdaptToolbarsToScreen();
+    // 13.
+    w.PathsFile = os::mapPath("temp\\paths.txt").string();
+    // 14. Pictures and buffers.
+    ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    OverviewChartBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    OverviewBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    ServerBitmap = QImage(ServPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (!LoadSymbolBitmap("symbols4.bmp", &SymbolBitmap)) {
+        ShowLanguageMessage("Load bmp", 1, kMessageFatal);
+        return;
+    }
+    m_lightRecords.assign(kLightRecords, {});
+    // 15.
+    StartDangerSearchAtStartup(*this);
+    // 16.
+    chartDisplayValues().ScaleIndex = 16;
+    SetChartScale(false);
+    ckHideClick(this);
+    ckHideXClick(this);
+    // 17.
     sensorTimeouts().setStartValues();
-    // The output threads run before the ports are opened (the autopilot port's only with tc_ap_type 2).
+    sensorTimeouts().store(20, -1);
+    // 18. The output threads run before the ports are opened (the autopilot port's only with tc_ap_type 2).
     if (m_alarms && !m_alertOutput) {
-        const SettingsImage& s = settingsImage();
         m_alertOutput = std::make_unique<AlertOutput>(*m_alarms);
         AlarmOutputSettings o;
-        o.port_alarm = s.get(SettingsFields::port_alarm);
+        o.port_alarm = s.get(F::port_alarm);
         o.vdr_port = mainSettings().vdr_port;
-        o.alarm_com_type = s.get(SettingsFields::alarm_com_type);
+        o.alarm_com_type = s.get(F::alarm_com_type);
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
-        m_alertOutput->keyboard.Start();
         // The relay as the alert panel wants it, now that the alarm port's writer exists.
         if (alertPanelState().RelayOn) setAlarmRelay(true);
     }
@@ -777,6 +1000,7 @@ void TForm1::InitSessionState() {
     m_targets->dispatcher.alertSentences = m_links.get();
     installNavtexReception(m_targets->dispatcher);
     SetOtherSentenceHandler(&m_targets->dispatcher);
+    // 19.
     PortOptions& options = portTable().options();
     options.fitness_alarm_mode = mainSettings().fitness_alarm_mode;
     options.vdr_port = mainSettings().vdr_port;
@@ -785,44 +1009,130 @@ void TForm1::InitSessionState() {
     (void)RegisterScreenshotHotKey(this);
     FillLanguageList();
     ApplyColourScheme(0);
-    for (int n : {1, 2, 4, 5}) iTimers1->setEnabled(n, true);
+    // 20.
+    const auto& libs = keyboard::optionalLibraries();
+    if (w.ConsoleKeyboardPresent) w.ConsoleKeyboardPresent = libs.consoleKeyboardPresent();
+    if (libs.RAVBGetStat != nullptr) w.KeypadKind3Present = (libs.RAVBGetStat() & 0xFF) == 4;
+    // 21. The wave output at the middle of its range.
+    {
+        VolumeWaveManager wave;
+        if (wave.Usable()) wave.SetVolume(static_cast<std::uint32_t>((wave.GetMinimum() + wave.GetMaximum()) / 2));
+    }
+    // 24.
+    for (int t : {1, 2, 4, 5}) iTimers1->setEnabled(t, true);
+    iThreadTimers1->setEnabled(1, w.ConsoleKeyboardPresent || w.KeypadKind3Present);
+    iThreadTimers1->setEnabled(2, true);
+    // 25.
+    paletteColours().ColourScheme = std::clamp<int>(s.get(F::colour_mode), 0, 2);
+    w.DispModeIndex = s.get(F::display_mode_index);
+    const std::pair<const char*, bool> downs[] = {{"TrackBtn", s.get(F::past_track_button_down)},
+                                                  {"SymbolBtn", s.get(F::symbol_button_down)},
+                                                  {"AisBtn", s.get(F::ais_button_down)},
+                                                  {"Arpa1Btn", s.get(F::radar_target1_button_down)},
+                                                  {"Arpa2Btn", s.get(F::radar_target2_button_down)}};
+    for (const auto& [name, down] : downs) {
+        QToolButton* t = toolButton(name);
+        if (t && t->defaultAction()) t->defaultAction()->setChecked(down);
+        for (const std::string& b : {std::string(name), std::string(name) + "2"})
+            if (QToolButton* twin = toolButton(b)) twin->setChecked(down);
+    }
+    // 26.
+    w.RouteUndoAvailable = false;
+    const auto snapshotId = os::mapPath("Data\\RouteSnapshot.id");
+    std::error_code ec;
+    if (std::filesystem::exists(snapshotId, ec) && std::filesystem::exists(os::mapPath("Data\\RouteSnapshot.lst"), ec))
+        w.RouteUndoAvailable = !os::IniFile(snapshotId).readBool("RouteSnapshot", "route_restored", false);
     chartViewSignals().systemStarted = true;
 }
 
-void TForm1::ExitExecute(bool withConfirmation) {
-    (void)withConfirmation;   // no confirmation box in this build: the menu command is the confirmation
-    if (m_shuttingDown) return;
-    const auto& libs = keyboard::optionalLibraries();
-    if (libs.stationLink && libs.TGetActive != nullptr) {
-        const int active = libs.TGetActive();
-        if (active == 1 || active == 2) return;
+void TForm1::prepareViews() {
+    const SettingsImage& s = settingsImage();
+    const MainWindowState& w = mainWindowState();
+    for (MapView* v : {m_map.get(), m_mini.get()})
+        if (v)
+            (void)v->SetScreenGeometry(s.get(SettingsFields::ScreenSize) - 0.2, s.get(SettingsFields::aspect_across),
+                                       s.get(SettingsFields::aspect_height), w.ScreenWidth, w.ScreenHeight);
+    if (m_mini) (void)m_mini->SetDisplayCategory(0);
+}
+
+void TForm1::placeChart() {
+    MainWindowState& w = mainWindowState();
+    if (!m_map || !m_mini) return;
+    if (ownShipState().ownLatitude >= 90.0) {
+        // No position yet: the first fix places the chart.
+        w.ChartPlacementPending = true;
+        return;
     }
-    m_shuttingDown = true;
-    if (m_alertOutput) {
-        m_alertOutput->wiring.Exit(m_alertOutput->threads);
-        m_alertOutput->keyboard.Stop();
+    w.ChartPlacementPending = false;
+    PlaceChartAt(*this, w.own.OwnShipPos);
+}
+
+void TForm1::SetChartScale(bool keepBand) {
+    if (m_scale) m_scale->SetChartScale(keepBand);
+}
+
+void TForm1::AutoExecute() {
+    MainWindowState& w = mainWindowState();
+    w.AutoBtnDown = true;
+    requestFlags().AutoRangeRequest = true;
+    if (w.PositionValid) (void)FollowOwnShip(true);
+}
+
+bool TForm1::FollowOwnShip(bool force) { return m_ownShip->FollowOwnShip(force); }
+
+void TForm1::finishStartup() {
+    MainWindowState& w = mainWindowState();
+    SettingsImage& s = settingsImage();
+    (void)SaveSettings(false);
+    RefreshSettingsStatus();
+    showMaximized();
+    SlavePanel->raise();
+    MainPanel->raise();
+    ToolBar1->raise();
+    layoutBody();
+    if (m_map && m_mini && m_map->initialised && m_mini->initialised) {
+        // 5.1 The text size (applied by the supervision two seconds later).
+        const int res = CorrectedTextSize(s.get(SettingsFields::user_res));
+        s.set(SettingsFields::user_res, static_cast<std::uint8_t>(res));
+        w.supervision.SettingsApplyDelay.Arm(2);
+        // 5.3
+        RestartSensorTimeout(18, kMonitorLinkStartS);
     }
-    KeyboardWiring().ExitTexts();
-    m_userObjects->exit();   // the running track's record with the last position, before the settings
-    (void)SaveSettings(true);
-    if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
-    if (libs.keyMailbox && libs.S4UB != nullptr) libs.S4UB(0);
-    if (libs.camera && libs.RAVNPutCmd != nullptr) libs.RAVNPutCmd(2);
-    if (!m_systemShutDown) {
-        m_systemShutDown = true;
-        ShutdownSystem();
+    CloseSplash();
+    if (m_startupBracketsOpen) {
+        m_startupBracketsOpen = false;
+        if (m_map) m_map->EndUpdate(false);
+        if (m_mini) m_mini->EndUpdate(false);
     }
-    for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, false);
-    // Only where the platform allows it (off unless enabled): never after a fatal message.
-    if (os::shutdownEnabled()) (void)os::requestShutdown();
-    if (QCoreApplication::instance()) QCoreApplication::quit();
+    if (pnLogo->isVisible()) pnLogo->raise();
+    // Without a window manager (a bare X server) nobody honours the maximised state: when the window
+    // still does not fill the screen a little later, it takes the screen's room itself.
+    QTimer::singleShot(kMaximiseCheckMs, this, [this] {
+        QScreen* sc = screen();
+        if (!sc) return;
+        const QRect avail = sc->availableGeometry();
+        if (frameGeometry().width() < avail.width() * 9 / 10 || frameGeometry().height() < avail.height() * 9 / 10)
+            setGeometry(avail);
+    });
+}
+
+// --- exit -------------------------------------------------------------------------------------------------------
+
+void TForm1::ExitExecute(QObject* sender) {
+    m_exit->Execute(sender != nullptr);
+}
+
+bool TForm1::FormCloseQuery() {
+    if (mainWindowState().HeartbeatStopped) ExitExecute(nullptr);
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // Closing the window is the exit command: the settings are saved before the program ends. When
-    // the exit command declines (the station link is active), the window stays open.
-    if (!m_shuttingDown && FormsCreated) ExitExecute(true);
-    if (FormsCreated && !m_shuttingDown) {
+    // Closing the window ends the program (never the computer). When the exit declines (the station link
+    // is active), the window stays open.
+    (void)FormCloseQuery();
+    if (!shuttingDown() && FormsCreated) ExitExecute(nullptr);
+    if (FormsCreated && !shuttingDown()) {
         event->ignore();
         return;
     }
@@ -833,7 +1143,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormShow() {
     if (m_shownOnce) return;
     m_shownOnce = true;
-    for (int n = 1; n <= MainTimers::kCount; ++n) iTimers1->setEnabled(n, n == 3);
+    for (int n = 1; n <= iTimers1->count(); ++n) iTimers1->setEnabled(n, n == 3);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -858,111 +1168,84 @@ void TForm1::RefreshSettingsStatus() {
     m_settingsStatus->setVisible(!text.isEmpty());
 }
 
-void TForm1::finishStartup() {
-    (void)SaveSettings(false);
-    RefreshSettingsStatus();
-    showMaximized();
-    CloseSplash();
-    if (m_startupBracketsOpen) {
-        m_startupBracketsOpen = false;
-        if (m_map) m_map->EndUpdate(false);
-        if (m_mini) m_mini->EndUpdate(false);
-    }
-    // Without a window manager (a bare X server) nobody honours the maximised state: when the window
-    // still does not fill the screen a little later, it takes the screen's room itself.
-    QTimer::singleShot(kMaximiseCheckMs, this, [this] {
-        QScreen* s = screen();
-        if (!s) return;
-        const QRect avail = s->availableGeometry();
-        if (frameGeometry().width() < avail.width() * 9 / 10 || frameGeometry().height() < avail.height() * 9 / 10)
-            setGeometry(avail);
+// --- timers -----------------------------------------------------------------------------------------------------
+
+void TForm1::iTimers1Timer1() {
+    if (!FormsCreated || shuttingDown()) return;
+    guarded([this] {
+        m_userData->fastTick();
+        m_mainTick->Tick();
+        serveServiceFlags();
+        MainWindowState& w = mainWindowState();
+        if (w.ChartPlacementPending && w.PositionValid) {
+            // No position at start-up: the first fix places the chart at its best scale around own ship.
+            w.ChartPlacementPending = false;
+            PlaceChartAt(*this, w.own.OwnShipPos);
+        }
+        if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
+        m_targets->env.view.ownPositionSeen = mainWindowState().PositionValid;
+        m_targets->env.view.ownPosition = mainWindowState().own.OwnShipPos;
+        if (m_radar) m_radar->Tick100ms();
+        refreshPanels();
     });
 }
 
-void TForm1::iTimers1Timer1() {
-    if (!FormsCreated || m_shuttingDown) return;
-    try {
-        m_userData->fastTick();
-        portTable().PollAll();
-        if (positionSeen) TakeOwnPositionFromSource(ownShipState(), m_links->PositionSourceChoice());
-        m_targets->env.view.ownPositionSeen = positionSeen;
-        if (positionSeen) m_targets->env.view.ownPosition = ownShipState().positionSlot[0].position;
-        ServeChartPictures();
-        serveServiceFlags();
-        if (m_alertOutput) {
-            m_alertOutput->outputs.TickDtrPulse();
-            m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
-        }
-        if (m_radar) m_radar->Tick100ms();
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
-    }
-}
-
 void TForm1::iTimers1Timer2() {
-    // Filled by the subsystems; like every timer of this window it must do nothing while
-    // FormsCreated is clear.
+    if (!FormsCreated || shuttingDown()) return;
+    guarded([this] { m_secondary->Timer200ms(); });
 }
 
 void TForm1::iTimers1Timer3() {
-    // No exception leaves a timer handler: the application decides (settings recovery or report).
-    try {
-        if (m_startup.phase() == StartupPhase::Running) {
-            if (FormsCreated && !m_shuttingDown) superviseOnce();
-        } else {
-            m_startup.tick();
-        }
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
-    }
-}
-
-void TForm1::superviseOnce() {
-    if (m_viewReleaseCountdown > 0 && --m_viewReleaseCountdown == 0) {
-        if (m_map) m_map->EndUpdate(false);
-        if (m_mini) m_mini->EndUpdate(false);
-    }
-    RefreshShipTime();
-    CountDownSensorTimeouts();
-    CountDownFreshCounters(ownShipState());
-    TickOperatorActivity();
-    m_targets->ageing.Tick();
-    m_targetWindows->supervisionTick();
-    CountDownRadarOwnShipData(radarOwnShipData());
-    presentationTick();
-    if (m_alarms) m_alarms->PeriodicTick();
-    m_userObjects->supervisionTick();
-    m_userData->supervisionTick(startupComplete());
-    if (m_alertOutput) m_alertOutput->wiring.StartupMonitorQuery();
-    if (auto* port = qobject_cast<TSetupPort*>(m_setupPort); port && port->isVisible()) port->Update();
-    if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
+    guarded([this] {
+        if (!shuttingDown()) m_startup.tick();
+    });
 }
 
 void TForm1::iTimers1Timer4() {
-    if (!FormsCreated || m_shuttingDown) return;
-    try {
-        m_userObjects->tenSecondTick();
+    if (!FormsCreated || shuttingDown()) return;
+    guarded([this] {
         m_userData->tenSecondTick();
+        m_targetWindows->tenSecondTick();
+        m_secondary->Timer10s();
+        // Saved every 10 s as well, so that a crash loses little of the settings and the past track.
         (void)SaveSettings(false);
         RefreshSettingsStatus();
         if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
-        if (m_alertOutput) m_alertOutput->wiring.TenSecondTick();
-        if (m_alertOutput) m_alertOutput->keyboard.TenSecondTick();
-        m_targetWindows->tenSecondTick();
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
-    }
+    });
 }
 
 void TForm1::iTimers1Timer5() {
-    // Filled by the subsystems; like every timer of this window it must do nothing while
-    // FormsCreated is clear.
-    if (!FormsCreated || m_shuttingDown) return;
-    try {
+    if (!FormsCreated || shuttingDown()) return;
+    guarded([this] {
+        m_secondary->Timer5s();
         keepPresentationWindowsInside();
-    } catch (...) {
-        HandleApplicationException(std::current_exception());
+    });
+}
+
+void TForm1::iThreadTimers1Timer1() {
+    if (shuttingDown()) return;
+    guarded([this] { m_secondary->ThreadTimer20ms(); });
+}
+
+void TForm1::iThreadTimers1Timer2() {
+    if (!FormsCreated || shuttingDown()) return;
+    guarded([this] { m_secondary->ThreadTimer200ms(); });
+}
+
+void TForm1::refreshPanels() {
+    const DataPanels& p = dataPanels();
+    const MainWindowState& w = mainWindowState();
+    if (QToolButton* a = toolButton("AutoBtn")) {
+        for (const char* name : {"AutoBtn", "AutoBtn2"})
+            if (QToolButton* b = toolButton(name)) {
+                b->setEnabled(w.AutoBtnEnabled);
+                b->setChecked(w.AutoBtnDown);
+            }
+        (void)a;
     }
+    if (p.version == m_shownPanelVersion) return;
+    m_shownPanelVersion = p.version;
+    dataPanelWidget->refresh(p);
 }
 
 }  // namespace orveld

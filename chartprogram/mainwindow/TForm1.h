@@ -1,29 +1,39 @@
-// TForm1, the main window of quarn3: its frame (title "Orveld", menu, the chart area), its five
-// timers iTimers1 1..5 and the start-up carried by timer 3: InitSystem, the saved NAVTEX messages,
-// InitSessionState (stored settings, sensor ports), then the once-a-second supervision (data ages,
-// targets, alert manager). Timer intervals: 1 = 100 ms (ports and alerts), 2 = 200 ms, 3 = 1 s
-// (start-up and supervision), 4 = 10 s (saving), 5 = 5 s. When the window is shown only timer 3 runs;
-// InitSessionState starts the others. Every timer does nothing while FormsCreated is clear.
-// The window installs the settings, message and initialisation hosts (MainWindowServices) and the
-// sensor and alert links (MainWindowLinks) for its lifetime; the destructor calls ShutdownSystem.
+// TForm1, the main window of quarn3: its frame (title "Orveld", menu), the two tool bars with their twin
+// buttons (ToolBar1 horizontal, ToolBar2 vertical; VerticalToolBar chooses), the chart panel MapPanel, the
+// data panel MainPanel at the right with the overview MiniPanel, the panel-hide boxes, and the timers that
+// are the program's main loop:
+//   iTimers1 timer 1 (100 ms)  MainTick: request flags, sensor input, own ship, panels
+//   iTimers1 timer 2 (200 ms), 4 (10 s), 5 (5 s), iThreadTimers1 1 (20 ms) and 2 (200 ms): SecondaryTimers
+//   iTimers1 timer 3 (1 s)     StartupSequence, then Supervision
+// When the window is shown only timer 3 runs; InitSessionState starts the others. Every timer does nothing
+// while FormsCreated is clear. The logic lives in Qt-free classes (MainTick, Supervision, SecondaryTimers,
+// OwnShipStep, ExitSequence, StartupRules); this class owns them, builds their hooks from the window's
+// objects and shows DataPanels.
+//
+// Owned objects (created by the start-up, freed by the destructor in a fixed order): the alert manager,
+// the chart manager and the views g_map (27), g_mini (28), g_serv (29), the pictures ChartBitmap,
+// OverlayBitmap, OverviewChartBitmap, OverviewBitmap, ServerBitmap and SymbolBitmap, OverlayLock and
+// ManagerLock (held while the views are taken down).
 //
 // Thread safety: main (GUI) thread only.
 //
 // Example:
 //   auto form = std::make_unique<orveld::TForm1>();
-//   form->startupHooks().initSystem = [] { orveld::InitSystem(); };
-//   form->show();
+//   form->show();   // the start-up runs on timer 3
 #pragma once
 
 #include "chartprogram/mainwindow/StartupSequence.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtWidgets/QMainWindow>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,42 +48,62 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QSlider;
 class QTimer;
+class QToolButton;
 
 namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
 class ChartPanel;
+class DataPanelWidget;
+class ExitSequence;
+class MainTick;
 class MapManager;
 class MapView;
 struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class ChartLights;
+class ScaleControl;
+class ColourSchemeControls;
+class PresentationControls;
+class MonitorControl;
+class OverlayButtons;
+class MessagePanel;
+class PanelLayout;
+class ViewChangeStep;
+struct MonitorValues;
+class OwnShipStep;
+class SecondaryTimers;
+class Supervision;
 class UserDataWiring;
 class UserObjectsWiring;
 class TargetWindowsWiring;
+class VolumeManager;
 enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
 
-// The main window's five form timers, numbered 1..5 as the handlers are.
+// A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCount = 5;
     static constexpr std::array<int, kCount> kIntervalsMs = {100, 200, 1000, 10000, 5000};
 
-    explicit MainTimers(QObject* parent = nullptr);
-    // Timer n (1..5); nullptr outside that range.
+    explicit MainTimers(QObject* parent = nullptr, std::vector<int> intervalsMs = {});
+    // Timer n (1..count); nullptr outside that range.
     [[nodiscard]] QTimer* timer(int n) const;
     void setEnabled(int n, bool enabled);
     [[nodiscard]] bool enabled(int n) const;
+    [[nodiscard]] int count() const { return static_cast<int>(m_timers.size()); }
 
 private:
-    std::array<QTimer*, kCount> m_timers{};
+    std::vector<QTimer*> m_timers;
 };
 
 // A key that acknowledges alerts when pressed on the main window: not a repeat and not a modifier alone.
@@ -86,38 +116,72 @@ public:
     ~TForm1() override;
 
     MainTimers* iTimers1 = nullptr;
-    ChartPanel* MapPanel = nullptr;   // chart area: the main chart view's window
-    ChartPanel* MiniPanel = nullptr;   // the overview's window (a small panel in the chart area)
-    ChartPanel* ServPanel = nullptr;   // the third view's window (hidden)
+    MainTimers* iThreadTimers1 = nullptr;    // 20 ms and 200 ms, delivered on the main thread
+    ChartPanel* MapPanel = nullptr;          // the chart box: the main chart view's window
+    ChartPanel* MiniPanel = nullptr;         // the overview's window, at the bottom of MainPanel
+    ChartPanel* ServPanel = nullptr;         // the third view's window (hidden)
+    QWidget* ToolBar1 = nullptr;             // horizontal tool bar
+    QWidget* ToolBar2 = nullptr;             // vertical tool bar
+    QWidget* MainPanel = nullptr;            // the data panels at the right
+    QWidget* SlavePanel = nullptr;           // the narrow panel shown instead of MainPanel
+    QLabel* pnLogo = nullptr;
+    QCheckBox* ckHide = nullptr;             // hides ToolBar1 (horizontal bar)
+    QCheckBox* ckHideX = nullptr;            // hides MainPanel
+    QCheckBox* ckHide2 = nullptr;            // hides ToolBar2 (vertical bar)
+    QListWidget* cklDataSet = nullptr;       // chart sets (databases)
+    QCheckBox* ckWorldCheck = nullptr;       // "Non - ENC dangers"
+    QPushButton* btnSupData = nullptr;       // "Layers"
+    QToolButton* chartMoreButton = nullptr;  // "More": btnChartMore's button above the chart list
+    QWidget* tbSeparator = nullptr;
+    DataPanelWidget* dataPanelWidget = nullptr;
+
+    // A tool-bar button by name ("AutoBtn") or its twin ("AutoBtn2"); nullptr when there is none.
+    [[nodiscard]] QToolButton* toolButton(std::string_view name) const;
+    // The buttons of ToolBar1 in order (their twins on ToolBar2 carry the suffix 2).
+    static const std::vector<std::string>& ToolButtonNames();
 
     // Where the start-up steps of other parts plug in (InitSystem, FatalStop, SystemInitialised ...).
     StartupHooks& startupHooks() { return m_startup.hooks(); }
     [[nodiscard]] const StartupSequence& startup() const { return m_startup; }
-    // The start-up-complete flag (SaveSettings writes nothing while it is false).
+    // SystemReady (SaveSettings writes nothing while it is false).
     [[nodiscard]] bool startupComplete() const { return m_startup.startupComplete(); }
 
     // Applies the stored settings to the main window's controls; it raises when they cannot be
     // applied. Set by the settings code; empty: nothing to apply.
     std::function<void()> applyStoredSettings;
 
-    // Start-up step: applies the stored settings (SettingsStatus 99 meanwhile), starts the timers.
+    // Start-up steps (the 1 s timer): managers and chart system, then the session state.
+    void InitChartSystem();
     void InitSessionState();
+    void ArrangeChartSetButtons();
     // On show: only timer 3 runs.
     void FormShow();
-    // The exit command. withConfirmation is false after a fatal localised message (no sender).
-    // Saves the settings and the NAVTEX messages, shuts the system down, stops the timers, powers
-    // the computer off only where the platform allows it, and ends the program. Runs once.
-    void ExitExecute(bool withConfirmation = true);
-    [[nodiscard]] bool shuttingDown() const { return m_shuttingDown; }
-    // Chart-system start-up step (first start-up tick): creates the alert manager, the chart manager
-    // (installation check: a fatal "C-Map" message 100 + status), the chart views 27, 28 and 29 on MapPanel,
-    // MiniPanel and ServPanel, opens the chart databases chosen in Mirrow.ini and registers the views.
-    void InitChartSystem();
+    // Tool bars fitted to the screen; the two panel-hide boxes (sender: the box, or the window).
+    void AdaptToolbarsToScreen();
+    void ckHideClick(QObject* sender);
+    void ckHideXClick(QObject* sender);
+    // The exit: sender is the Exit button (two questions; switch-off after both answers Yes) or null
+    // (closing the window, a fatal message: the program ends, the computer stays on).
+    void ExitExecute(QObject* sender = nullptr);
+    [[nodiscard]] bool shuttingDown() const;
+    // Every form timer and the 200 ms thread timer stop (fatal messages and the exit).
+    void StopAllTimers();
+
+    // Scale and following (completed by the display controls).
+    void SetChartScale(bool keepBand);
+    void AutoExecute();
+    bool FollowOwnShip(bool force);
+
     [[nodiscard]] AlarmManager* alarmManager() const { return m_alarms.get(); }
     [[nodiscard]] MapManager* mapManager() const { return m_mapManager.get(); }
     [[nodiscard]] MapView* g_map() const { return m_map.get(); }
     [[nodiscard]] MapView* g_mini() const { return m_mini.get(); }
     [[nodiscard]] MapView* g_serv() const { return m_serv.get(); }
+    [[nodiscard]] OwnShipStep& ownShipStep() const { return *m_ownShip; }
+    [[nodiscard]] MainTick& mainTick() const { return *m_mainTick; }
+    [[nodiscard]] Supervision& supervision() const { return *m_supervision; }
+    [[nodiscard]] SecondaryTimers& secondaryTimers() const { return *m_secondary; }
+    [[nodiscard]] ExitSequence& exitSequence() const { return *m_exit; }
     // The chart database list (display name, chosen) as Mirrow.ini's [SelectedChartDBs] keeps it.
     [[nodiscard]] std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const;
     // The serial output threads that write the alert manager's queues (alarm ports, autopilot port).
@@ -160,20 +224,16 @@ public:
     [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
     // The overlay switch: true when the overlay runs afterwards.
     bool RadarExecute(bool down);
-    // Maintenance functions of the main window are open (off unless the installation switches it on).
-    bool ServiceMode = false;
     // View -> Day, Dusk, Night.
     std::array<QAction*, 3> actColourScheme{};
 
-    // The chart box's interim controls until the scale and scroll controls exist: the wheel steps the scale
+    // The chart box's controls until the scale and scroll controls exist: the wheel steps the scale
     // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
     // (0 day, 1 dusk, 2 night) recolours every view.
     void ChartWheel(int angleDelta);
     // True for an arrow key (handled).
     bool ChartArrowKey(int qtKey);
     void ViewColourScheme(int scheme);
-    // The 100 ms tick's part for the chart: repaints the panels whose views reported a new picture.
-    void ServeChartPictures();
 
     // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
     // "Replay situation": down frees every target, empties the recent track, shows the replay window and
@@ -244,13 +304,11 @@ public:
     // --- main-window services (TForm1Services.cpp): the alert panel, the language switch, the interface
     // colours, the chart-set list and the screenshot hot key ---
     // The panel right of the chart with its pages (Safe, Setup) and the alert area at its foot.
-    QWidget* MainPanel = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget* TabSafety = nullptr;
     QWidget* TabSetup = nullptr;
     QCheckBox* ckNoAlarm = nullptr;       // "Standby Mode": no alarm relay
     QComboBox* cmbLanguage = nullptr;     // the language list
-    QListWidget* cklDataSet = nullptr;    // the chart sets
     QLabel* txAlert = nullptr;            // "Alerts"
     QLabel* txAlarms = nullptr;           // the alarm, warning and caution counts
     QLabel* txCautions = nullptr;
@@ -274,16 +332,53 @@ public:
     // Text of the draught label and the own network address (set by InitSystem).
     std::string draughtLabel;
     std::string ownAddress;
-    // Mask bits of the port polling: new own-ship fix seen, display update asked.
-    bool newPositionFlag = false;
-    bool positionSeen = false;
-    bool displayUpdateRequested = false;
+
+    // The pictures of the session step.
+    QImage ChartBitmap;
+    QImage OverlayBitmap;
+    QImage OverviewChartBitmap;
+    QImage OverviewBitmap;
+    QImage ServerBitmap;
+    QImage SymbolBitmap;
+    std::mutex OverlayLock;
+    std::vector<std::string> PanelTextLines;
+    // The charted-light tables (filled by the light search of the chart views).
+    struct LightSlot {
+        std::int32_t x = 0, y = 0;
+        std::string text;
+    };
+    std::vector<LightSlot> m_lightRecords;
 
     void iTimers1Timer1();
     void iTimers1Timer2();
     void iTimers1Timer3();
     void iTimers1Timer4();
     void iTimers1Timer5();
+    void iThreadTimers1Timer1();
+    void iThreadTimers1Timer2();
+
+    // ---- scale ladder, presentation, colour scheme, charted lights, monitor and overlay buttons
+    // (TForm1Controls.cpp) ---
+    QToolButton* ZoomPanel = nullptr;     // "1:n": the displayed scale; a click sets the best scale
+    QToolButton* ZoomPanel2 = nullptr;
+    QComboBox* Daylight = nullptr;        // Day, Dusk, Night
+    QComboBox* Daylight2 = nullptr;
+    QComboBox* DispMode = nullptr;        // north up, course up, head up, radar 1, radar 2
+    QComboBox* DispMode2 = nullptr;
+    QListWidget* cklChart = nullptr;      // the 21 chart items
+    QToolButton* btnS52 = nullptr;
+    QToolButton* btnInt1 = nullptr;
+    QComboBox* cbSafety = nullptr;
+    QWidget* pnBrill = nullptr;           // the brightness panel
+    QSlider* sBrillVal = nullptr;
+    [[nodiscard]] ScaleControl& scaleControl() const { return *m_scale; }
+    [[nodiscard]] PresentationControls& presentationControls() const { return *m_presentationControls; }
+    [[nodiscard]] ColourSchemeControls& colourSchemeControls() const { return *m_colours; }
+    [[nodiscard]] ChartLights& chartLights() const { return *m_lights; }
+    [[nodiscard]] MonitorControl& monitorControl() const { return *m_monitor; }
+    [[nodiscard]] OverlayButtons& overlayButtons() const { return *m_overlayButtons; }
+    [[nodiscard]] MessagePanel& messagePanel() const { return *m_messagePanel; }
+    [[nodiscard]] PanelLayout& panelLayout() const { return *m_panelLayout; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -293,17 +388,46 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void finishStartup();
-    void initCharts();
-    void shutdownCharts();
-    void superviseOnce();
+    friend struct TForm1LoopAccess;
     void buildMenu();
+    void buildToolBars();
+    void buildMainPanel();
+    void buildLoop();
+    void layoutBody();
+    void finishStartup();
+    void shutdownCharts();
+    void placeChart();
+    void prepareViews();
+    void fillChartSetList();
+    void loadOwnPositionFromTrack();
+    void refreshPanels();
+    void twinClicked(QToolButton* button);
+    bool FormCloseQuery();
     void buildPresentationMenu(QMenu* view);
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
     void keepPresentationWindowsInside();
     // The services' controls, their hooks, and what the 100 ms tick serves for them.
+    void buildControls();
+    bool controlsEventFilter(QObject* watched, QEvent* event);
+    void sendMonitorCommand(int command);
+    void showScalePanels(int look);
+    void showBandButtons();
+    void showPresentation();
+    std::unique_ptr<ChartLights> m_lights;
+    std::unique_ptr<ScaleControl> m_scale;
+    std::unique_ptr<ColourSchemeControls> m_colours;
+    std::unique_ptr<PresentationControls> m_presentationControls;
+    std::unique_ptr<MonitorControl> m_monitor;
+    std::unique_ptr<OverlayButtons> m_overlayButtons;
+    std::unique_ptr<MessagePanel> m_messagePanel;
+    std::unique_ptr<PanelLayout> m_panelLayout;
+    std::unique_ptr<ViewChangeStep> m_viewChange;
+    std::unique_ptr<MonitorValues> m_monitorValues;
+    bool m_showingChecks = false;
     void buildServiceControls();
+    // The services' part of the event filter (the notice field's click); true when the event was used.
+    bool serviceEventFilter(QObject* watched, QEvent* event);
     void installServiceHooks();
     void uninstallServiceHooks();
     void serveServiceFlags();
@@ -315,9 +439,10 @@ private:
 
     StartupSequence m_startup;
     bool m_shownOnce = false;
-    bool m_shuttingDown = false;
     bool m_systemShutDown = false;
+    bool m_heartbeatPublished = false;
     std::unique_ptr<MainWindowServices> m_services;
+    std::unique_ptr<VolumeManager> m_volume;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
@@ -328,16 +453,23 @@ private:
     std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes
+    std::unique_ptr<std::recursive_mutex> m_managerLock;
     std::unique_ptr<MapManager> m_mapManager;
     std::unique_ptr<MapView> m_map;
     std::unique_ptr<MapView> m_mini;
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
     std::unique_ptr<RadarWiring> m_radar;
-    // Ticks until the views' creation brackets close; -1 when nothing is pending.
-    int m_viewReleaseCountdown = -1;
+    std::unique_ptr<OwnShipStep> m_ownShip;
+    std::unique_ptr<MainTick> m_mainTick;
+    std::unique_ptr<Supervision> m_supervision;
+    std::unique_ptr<SecondaryTimers> m_secondary;
+    std::unique_ptr<ExitSequence> m_exit;
+    std::map<std::string, QToolButton*, std::less<>> m_buttons;
+    QWidget* m_body = nullptr;
     bool m_startupBracketsOpen = false;
-    bool m_mainPictureShown = false;
+    bool m_monitorQueried = false;
+    std::uint64_t m_shownPanelVersion = ~0ull;
     // Windows owned by the entry; they may be destroyed before this window.
     QPointer<QWidget> m_setupPort;
     QPointer<QWidget> m_alarmList;

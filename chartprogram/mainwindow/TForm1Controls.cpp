@@ -11,6 +11,8 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -28,12 +30,18 @@
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
 #include "chartprogram/presentation/TLegend.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/sensors/MonitorLink.h"
 #include "chartprogram/sensors/OwnShipState.h"
-#include "chartprogram/startup/MessageBoxes.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/presentation/PresentationForms.h"
+#include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
@@ -69,6 +77,7 @@ const char* const kChartItemCaptions[kChartItems] = {
 }  // namespace
 
 void TForm1::buildControls() {
+    m_monitorValues = std::make_unique<MonitorValues>();
     // --- widgets -----------------------------------------------------------------------------------------------
     auto* column = qobject_cast<QVBoxLayout*>(MainPanel->layout());
     auto* row = new QWidget(MainPanel);
@@ -136,7 +145,7 @@ void TForm1::buildControls() {
     cklChart->setMaximumHeight(150);
     connect(cklChart, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (m_showingChecks) return;
-        m_presentation->ChartItemToggled(cklChart->row(item), item->checkState() == Qt::Checked);
+        m_presentationControls->ChartItemToggled(cklChart->row(item), item->checkState() == Qt::Checked);
     });
     column->insertWidget(2, cklChart);
     auto* contours = new QWidget(MainPanel);
@@ -150,13 +159,13 @@ void TForm1::buildControls() {
     btnInt1->setObjectName("btnInt1");
     btnInt1->setText(QStringLiteral("INT 1"));
     btnInt1->setCheckable(true);
-    connect(btnS52, &QToolButton::clicked, this, [this] { m_presentation->S52Click(true); showPresentation(); });
-    connect(btnInt1, &QToolButton::clicked, this, [this] { m_presentation->Int1Click(true); showPresentation(); });
+    connect(btnS52, &QToolButton::clicked, this, [this] { m_presentationControls->S52Click(true); showPresentation(); });
+    connect(btnInt1, &QToolButton::clicked, this, [this] { m_presentationControls->Int1Click(true); showPresentation(); });
     cbSafety = new QComboBox(contours);
     cbSafety->setObjectName("cbSafety");
     for (int v : kSafetyContours) cbSafety->addItem(QString::number(v) + QStringLiteral(" m"));
     connect(cbSafety, &QComboBox::activated, this, [this](int i) {
-        m_presentation->SafetyChange(i);
+        m_presentationControls->SafetyChange(i);
         showPresentation();
     });
     contourLayout->addWidget(btnS52);
@@ -242,7 +251,7 @@ void TForm1::buildControls() {
     };
     sh.ReportOperatorActivity = [] { ReportOperatorActivity(0); };
     sh.ReleaseSelectedLights = [this] { m_lights->ReleaseSelections(); };
-    sh.ApplyChartPresentation = [this] { m_presentation->ApplyChartPresentation(); };
+    sh.ApplyChartPresentation = [this] { m_presentationControls->ApplyChartPresentation(); };
     sh.PresMode = [] { return static_cast<int>(settingsImage().get(SettingsFields::pres_mode)); };
     sh.ViewHeightNm = [] {
         const GeoRect& r = viewChangeValues().ViewRect;
@@ -338,8 +347,10 @@ void TForm1::buildControls() {
         ClassOverrideTable table;
         if (set >= 0) table = ClassOverrideSets()[static_cast<std::size_t>(set)];
         if (set >= 2) {
-            for (const char* c : {"CBLARE", "CBLSUB", "PIPARE", "PIPSOL"}) table.Set(c, hideCables ? -1 : 0);
-            table.Set("SMCFAC", hideSmcfac ? -1 : 0);
+            // CBLARE, CBLSUB, PIPARE, PIPSOL and SMCFAC.
+            for (const std::int32_t c : {20, 22, 92, 94})
+                table.entries[static_cast<std::size_t>(ClassOverridePosition(c) - 1)] = hideCables ? -1 : 0;
+            table.entries[static_cast<std::size_t>(ClassOverridePosition(128) - 1)] = hideSmcfac ? -1 : 0;
         }
         m_map->SetClassOverrides(&table);
     };
@@ -379,13 +390,13 @@ void TForm1::buildControls() {
     ph.RequestRouteChecks = [] { requestFlags().DangerCheckPending = true; };
     ph.SetDangerSector = [this](double) { UpdateOverviewDangerSearchParams(*this); };
     ph.ShowChecks = [this] { showPresentation(); };
-    m_presentation = std::make_unique<PresentationControls>(std::move(ph));
+    m_presentationControls = std::make_unique<PresentationControls>(std::move(ph));
 
     // --- monitor ---------------------------------------------------------------------------------------------------
     MonitorControlHooks mh;
-    mh.Values = [this]() -> MonitorValues& { return m_monitorValues; };
+    mh.Values = [this]() -> MonitorValues& { return *m_monitorValues; };
     mh.SendMonitorCommand = [this](int c) { sendMonitorCommand(c); };
-    mh.MonitorPortEnabled = [] { return settingsImage().get(SettingsFields::port_monitor) > 0; };
+    mh.MonitorPortEnabled = [] { return settingsImage().sensorSlot(30).port > 0; };
     mh.ColourScheme = [this] { return Daylight->currentIndex(); };
     mh.ShowBrightnessPanel = [this] {
         pnBrill->move(MapPanel->x() + 4, MapPanel->y() + 4);
@@ -418,7 +429,7 @@ void TForm1::buildControls() {
     };
     oh.SwitchMonitorVideoInput = [this](int i) { m_monitor->SwitchMonitorVideoInput(i); };
     oh.ClearRadarCursorRange = [] { requestFlags().OverlayRedrawRequest = true; };
-    oh.AisVesselWatch = [] { return settingsImage().get(SettingsFields::ais_vessel_watch_setting); };
+    oh.AisVesselWatch = [] { return mainSettings().ais_vessel_watch; };
     oh.AlarmManagerExists = [] { return GetAlarmManager() != nullptr; };
     oh.ClearAlert = [](int source, int alert) {
         if (AlarmManager* a = GetAlarmManager()) (void)a->ClearAlert(source, alert, nullptr, true);
@@ -505,7 +516,7 @@ void TForm1::buildControls() {
         m_lights->FlashLights(canvas, QPoint());
         MapPanel->update();
     };
-    t.ApplyChartPresentation = [this] { m_presentation->ApplyChartPresentation(); };
+    t.ApplyChartPresentation = [this] { m_presentationControls->ApplyChartPresentation(); };
     t.ColourSchemeItemCount = [this] { return Daylight->count(); };
     t.RefillColourSchemeLists = [this](int scheme) {
         for (QComboBox* c : {Daylight, Daylight2}) {
@@ -513,7 +524,7 @@ void TForm1::buildControls() {
             c->setCurrentIndex(scheme);
         }
     };
-    supervision().hooks().ApplyChartPresentation = [this] { m_presentation->ApplyChartPresentation(); };
+    supervision().hooks().ApplyChartPresentation = [this] { m_presentationControls->ApplyChartPresentation(); };
     supervision().hooks().UpdateMessageCountdown = [this](int s) { m_messagePanel->UpdateMessageCountdown(s); };
     supervision().hooks().HideMessagePanel = [this] { m_messagePanel->HideMessagePanel(); };
     supervision().hooks().ExpireMessageCountdown = [this] { m_messagePanel->ExpireMessageCountdown(); };
@@ -527,9 +538,9 @@ void TForm1::sendMonitorCommand(int command) {
     if (!m_alertOutput) return;
     MonitorLink& link = m_alertOutput->wiring.monitor();
     MonitorValues v = link.Values();
-    v.sliderBrightness = m_monitorValues.sliderBrightness;
+    v.sliderBrightness = m_monitorValues->sliderBrightness;
     v.ecdis_video_source = monitorControlState().OwnVideoSource;
-    v.otherVideoSource = m_monitorValues.otherVideoSource;
+    v.otherVideoSource = m_monitorValues->otherVideoSource;
     link.SetValues(v);
     link.SendMonitorCommand(command);
 }
@@ -600,6 +611,21 @@ void TForm1::showPresentation() {
         if (QToolButton* b = toolButton(n)) b->setChecked(p.StdDown);
     for (const char* n : {"UserBtn", "UserBtn2"})
         if (QToolButton* b = toolButton(n)) b->setChecked(p.UserDown);
+}
+
+bool TForm1::controlsEventFilter(QObject* watched, QEvent* event) {
+    if (!m_scale) return false;
+    if ((watched == ZoomPanel || watched == ZoomPanel2) && event->type() == QEvent::Enter) {
+        m_scale->ZoomPanelMouseMove();
+        return false;
+    }
+    if ((watched == ZoomPanel || watched == ZoomPanel2) && event->type() == QEvent::Leave && scaleControlState().ZoomPanelHover) {
+        scaleControlState().ZoomPanelHover = false;
+        m_scale->UpdateScalePanel(false);
+        return false;
+    }
+    if ((watched == Daylight || watched == Daylight2) && event->type() == QEvent::MouseButtonPress) m_monitor->DaylightDropDown();
+    return false;
 }
 
 }  // namespace orveld

@@ -6,6 +6,7 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
 #include "chartprogram/presentation/PresentationForms.h"
 #include "chartprogram/presentation/TInt1Dic.h"
@@ -50,7 +51,11 @@ void MainWindowPresentation::SetLegendButtonUp() {
 
 void MainWindowPresentation::SetClassOverridesPending() { m_form.ClassOverridesPending = true; }
 void MainWindowPresentation::SetChartSettingsDelay(int ticks) { m_form.ChartSettingsDelay = ticks; }
-void MainWindowPresentation::RequestChartRedraw() { chartViewSignals().chartRedrawRequested = true; }
+void MainWindowPresentation::RequestChartRedraw() {
+    chartViewSignals().chartRedrawRequested = true;
+    // The main tick repaints the chart box on its next run.
+    requestFlags().ChartRepaintRequest = true;
+}
 bool MainWindowPresentation::MonitorVideoSwitched() const { return m_form.MonitorVideoSwitched; }
 void MainWindowPresentation::RestoreMonitorVideoInput() { m_form.RestoreMonitorVideoInput(); }
 

@@ -105,16 +105,8 @@ QLabel* counter(QWidget* parent, const char* name) {
 }  // namespace
 
 void TForm1::buildServiceControls() {
-    auto* dock = new QDockWidget(this);
-    dock->setObjectName(QStringLiteral("MainPanelDock"));
-    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dock->setTitleBarWidget(new QWidget(dock));
-    MainPanel = new QWidget(dock);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    MainPanel->setFixedWidth(kMainPanelWidth);
-    auto* column = new QVBoxLayout(MainPanel);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(4);
+    // The pages and the alert area go into the data panel the main window built (buildMainPanel).
+    auto* column = qobject_cast<QVBoxLayout*>(MainPanel->layout());
 
     PageControl = new QTabWidget(MainPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -133,14 +125,17 @@ void TForm1::buildServiceControls() {
     cmbLanguage = new QComboBox(TabSetup);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
     setup->addWidget(cmbLanguage);
-    cklDataSet = new QListWidget(TabSetup);
+    // The chart-set list of the data panel (buildMainPanel) when there is one, else one on this page.
+    const bool ownList = cklDataSet == nullptr;
+    if (ownList) cklDataSet = new QListWidget(TabSetup);
+    cklDataSet->clear();
     cklDataSet->setObjectName(QStringLiteral("cklDataSet"));
     auto* initial = new QListWidgetItem(QStringLiteral("Chartset"), cklDataSet);
     initial->setFlags(Qt::ItemIsEnabled);
     initial->setCheckState(Qt::Unchecked);
     cklDataSet->setFixedHeight(ChartSetListSize(1).height);
     cklDataSet->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setup->addWidget(cklDataSet);
+    if (ownList) setup->addWidget(cklDataSet);
     setup->addStretch(1);
     PageControl->addTab(TabSetup, QStringLiteral("Setup"));
     column->addWidget(PageControl, 1);
@@ -178,9 +173,6 @@ void TForm1::buildServiceControls() {
     Notice->setFrameShadow(QFrame::Sunken);
     Notice->installEventFilter(this);
     column->addWidget(Notice);
-
-    dock->setWidget(MainPanel);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
 
     connect(btnAlert, &QPushButton::clicked, this, [this] { btnAlertClick(); });
     connect(cmbLanguage, &QComboBox::activated, this, [this] { cmbLanguageChange(); });
@@ -385,12 +377,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TForm1::serviceEventFilter(QObject* watched, QEvent* event) {
     if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
         NoticeClick();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 }  // namespace orveld

@@ -52,7 +52,6 @@ void ViewChangeStep::Run()
     }
     // 4.
     if (m_hooks.GetScale) v.DisplayScale = static_cast<std::int32_t>(m_hooks.GetScale());
-    mainWindowState().DisplayScale = v.DisplayScale;
     // 5.
     call(m_hooks.WeatherDownloadArea, out.ViewRect);
     // 6.

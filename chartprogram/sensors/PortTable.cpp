@@ -193,9 +193,28 @@ bool PortTable::PollTcpBuffer(int link) {
 }
 
 void PortTable::PollAll() {
+    PollSerialPorts();
+    PollLinks();
+}
+
+void PortTable::PollSerialPorts() {
     for (int index = 0; index < kSerialPortCount; ++index) {
         if (m_serial[static_cast<std::size_t>(index)].open) PollSerialPort(index);
     }
+}
+
+void PortTable::keepBacklog(LinkSlot& l) {
+    // The text handed over goes; what is left waits for the next tick, the newest kLinkBacklogBytes of it.
+    l.text.erase(0, std::min(l.position, l.text.size()));
+    l.position = 0;
+    if (l.text.size() > kLinkBacklogBytes) {
+        const std::size_t cut = l.text.size() - kLinkBacklogBytes;
+        l.dropped += cut;
+        l.text.erase(0, cut);
+    }
+}
+
+void PortTable::PollLinks() {
     int repeats = 0;
     for (int link = 0; link < kLinkCount; ++link) {
         bool more = PollTcpBuffer(link);
@@ -203,10 +222,13 @@ void PortTable::PollAll() {
             ++repeats;
             more = PollTcpBuffer(link);
         }
-        LinkSlot& l = m_links[static_cast<std::size_t>(link)];
-        l.text.clear();   // text not handed over within the tick is dropped
-        l.position = 0;
+        keepBacklog(m_links[static_cast<std::size_t>(link)]);
     }
+}
+
+std::uint64_t PortTable::LinkOverflowCount(int link) const {
+    if (link < 0 || link >= kLinkCount) return 0;
+    return m_links[static_cast<std::size_t>(link)].dropped;
 }
 
 void PortTable::actOnMask(int mask) {
@@ -232,7 +254,14 @@ void PortTable::RepeatHeadingToClients() {
 
 void PortTable::AppendLinkText(int link, std::string_view text) {
     if (link < 0 || link >= kLinkCount) return;
-    m_links[static_cast<std::size_t>(link)].text.append(text);
+    LinkSlot& l = m_links[static_cast<std::size_t>(link)];
+    l.text.append(text);
+    if (l.text.size() - l.position > kLinkBufferBytes) {
+        // A peer flooding between two ticks: the oldest unread text goes.
+        const std::size_t cut = l.text.size() - l.position - kLinkBufferBytes;
+        l.dropped += cut;
+        l.text.erase(l.position, cut);
+    }
 }
 
 const std::string& PortTable::LinkText(int link) const {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,10 @@ inline constexpr int kFirstLinkIndex = 12;
 inline constexpr std::size_t kChunkBytes = 1024;       // bytes handed over per poll
 inline constexpr std::size_t kChunkBufferBytes = 1036;
 inline constexpr int kLinkRepeatBudget = 128;          // extra link polls per tick, shared by all links
+// Unread text a link keeps for the next tick; older text beyond it is dropped and counted.
+inline constexpr std::size_t kLinkBacklogBytes = 131072;
+// Text a link buffer takes between two ticks (a flooding peer cannot grow it further).
+inline constexpr std::size_t kLinkBufferBytes = 4 * kLinkBacklogBytes;
 
 struct PortChunk {
     std::array<char, kChunkBufferBytes> bytes{};
@@ -72,9 +77,16 @@ public:
     void PollSerialPort(int index);
     // Hands the next 1024 characters of link 0..5 to the parser; true when unread text remains.
     [[nodiscard]] bool PollTcpBuffer(int link);
-    // One 100 ms tick: every open serial port once, then each link once and again while text
-    // remains, with 128 repeats shared by all links; then every link buffer is emptied.
+    // One 100 ms tick: PollSerialPorts, then PollLinks.
     void PollAll();
+    // Every open serial port once (at most 1024 bytes each).
+    void PollSerialPorts();
+    // Each link once and again while text remains, with 128 repeats shared by all links. Text not
+    // handed over waits for the next tick; a link keeps at most kLinkBacklogBytes of it (the oldest
+    // beyond that is dropped and counted).
+    void PollLinks();
+    // Characters of a link (0..5) dropped because they did not fit.
+    [[nodiscard]] std::uint64_t LinkOverflowCount(int link) const;
     // Sends "$EIHDT,%05.1f,T*hh" with the current heading to the heading clients.
     void RepeatHeadingToClients();
 
@@ -114,7 +126,9 @@ private:
     struct LinkSlot {
         std::string text;
         std::size_t position = 0;
+        std::uint64_t dropped = 0;
     };
+    void keepBacklog(LinkSlot& link);
     std::array<SerialSlot, kSerialPortCount> m_serial;
     std::array<LinkSlot, kLinkCount> m_links;
     std::array<PortChunk, kSerialPortCount + kLinkCount> m_chunks;

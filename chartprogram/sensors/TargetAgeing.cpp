@@ -4,6 +4,7 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orveld {
 
@@ -12,6 +13,7 @@ namespace {
 constexpr std::int64_t kSimulatedLifetime = 172800;   // seconds (48 hours)
 constexpr int kMaxTrackPoints = 119;
 constexpr int kLostTargetAlert = 281;
+constexpr const char* kLostNearAis = "Lost near Ais: ";
 
 struct Limits {
     int lost;
@@ -119,11 +121,12 @@ void TargetAgeing::Tick() {
         if (t.state == 'L') {
             if (t.alert_state >= -1 && t.alert_state <= 1) t.alert_state = static_cast<std::int8_t>(t.alert_state + 2);
             else if (t.alert_state == 3 || t.alert_state == 4) t.alert_state = 2;
-            const bool ais = t.kind == kTargetAisVessel || t.kind == kTargetAisStation;
-            if (oldState != 'L' && ais && t.assoc_flags == 0) {
-                if (m_env.view.lostTargetNotice) m_env.view.lostTargetNotice(i);
-                if (m_env.settings.ais_lost_alarm && m_env.alerts != nullptr)
-                    m_env.alerts->RaiseAlert(3000 + i, kLostTargetAlert, t.name);
+            const bool ais = t.kind >= kTargetAisVessel && t.kind <= kTargetAisStation;
+            if (ais && t.assoc_flags == 0) {
+                if (oldState != 'L' && m_env.view.lostTargetNotice) m_env.view.lostTargetNotice(i);
+                // Raised on every tick while the target stays lost (the alert manager keeps one entry).
+                if (!m_env.view.alarmsOff && m_env.settings.ais_lost_alarm && m_env.alerts != nullptr)
+                    m_env.alerts->RaiseAlert(3000 + i, kLostTargetAlert, std::string(kLostNearAis) + t.name);
             }
         }
         recordTrack(t, now);

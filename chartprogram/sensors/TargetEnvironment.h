@@ -70,6 +70,7 @@ struct TargetViewState {
     int displayCategory = 0;            // 1 = Standard
     int displayModeItem = 0;            // DispMode item (4 = radar 2 displayed)
     bool replayPaused = false;
+    bool alarmsOff = false;             // the main window's "Standby Mode" box: no lost-target alert
     bool conningClientConnected = false;
     GeoPoint radarAntenna[2];           // antenna positions of radar 1 and radar 2
     // Chart window projection; without it screen points stay as they are.

@@ -180,7 +180,8 @@ void AppendReplayRecord() {
     const ShipTimeRecord t = shipTimeRecordOf(ShipZoneTime());
     const int minuteOfDay = t.hour * 60 + t.minute;
     const OwnShipState& s = ownShipState();
-    if (minuteOfDay == g_state.lastRecordedMinute || s.ownLatitude == 0) return;
+    // No position yet: latitude 0, or beyond the pole (the main window's 91 until the first fix).
+    if (minuteOfDay == g_state.lastRecordedMinute || s.ownLatitude == 0 || std::abs(s.ownLatitude) > 90.0) return;
     g_state.lastRecordedMinute = minuteOfDay;
     UserDataHost& host = userDataHost();
     const LimitedArea& area = userDataState().area;

@@ -4,6 +4,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -115,10 +116,11 @@ TEST_F(ChartControlsTest, TheViewsStartOnTheFirstCellAndThePanelsPaintTheirPictu
     ASSERT_NE(map, nullptr);
     const auto cell = form.mapManager()->databases[0].drawDatabase->CellByName("AA500003");
     ASSERT_TRUE(cell);
-    for (MapView* v : {map, mini}) {
-        EXPECT_EQ(v->scale, 22000u);
-        EXPECT_TRUE(cell->extent.contains({v->centreLon, v->centreLat}));
-    }
+    // Without an own-ship position the main view takes the session step's scale index 16; the overview
+    // keeps its first cell's compilation scale.
+    EXPECT_EQ(map->scale, ScaleLadder[16]);
+    EXPECT_EQ(mini->scale, 22000u);
+    for (MapView* v : {map, mini}) EXPECT_TRUE(cell->extent.contains({v->centreLon, v->centreLat}));
     ASSERT_TRUE(settled(*map));
     // The panel shows the view's picture (no placeholder): its pixels are the front picture's.
     const QImage shown = form.MapPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -139,12 +141,13 @@ TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveHalfTheBox) {
     TForm1 form;
     ASSERT_TRUE(start(form));
     MapView* map = form.g_map();
+    ASSERT_EQ(map->scale, ScaleLadder[16]);
     form.ChartWheel(120);   // forward: one step closer
-    EXPECT_EQ(map->scale, 15000u);
+    EXPECT_EQ(map->scale, ScaleLadder[15]);
     form.ChartWheel(-240);
-    EXPECT_EQ(map->scale, 22000u);
+    EXPECT_EQ(map->scale, ScaleLadder[16]);
     form.ChartWheel(0);
-    EXPECT_EQ(map->scale, 22000u);
+    EXPECT_EQ(map->scale, ScaleLadder[16]);
 
     const QSize box = form.MapPanel->ClientSize();
     struct Case {
@@ -176,12 +179,13 @@ TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPicture
     form.ViewColourScheme(7);   // no such scheme
     EXPECT_EQ(form.g_map()->paletteType, 0);
 
-    auto& s = chartViewSignals();
-    s.newMainPicture = true;
-    s.newOverviewPicture = true;
-    form.ServeChartPictures();
-    EXPECT_FALSE(s.newMainPicture);
-    EXPECT_FALSE(s.newOverviewPicture);
+    // New pictures of the views are request flags that the next 100 ms tick serves.
+    RequestFlags& f = requestFlags();
+    f.ViewAreaChanged = true;
+    f.OverviewRedrawRequest = true;
+    form.iTimers1Timer1();
+    EXPECT_FALSE(f.ViewAreaChanged);
+    EXPECT_FALSE(f.OverviewRedrawRequest);
 }
 
 TEST_F(ChartControlsTest, CentreOnFirstCellWithoutAnOpenDatabase) {

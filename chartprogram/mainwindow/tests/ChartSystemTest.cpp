@@ -101,9 +101,10 @@ TEST_F(ChartSystemTest, TheChosenDatabaseOpensAndTheThreeViewsAreRegistered) {
         EXPECT_EQ(v->showScaleBoundaries, 1);
         EXPECT_EQ(v->shipHeight, 0);
     }
-    EXPECT_EQ(form.g_map()->scaleValue, 20000000.0);
+    // The session step of the same tick: scale index 16 (no own-ship position to place the chart at).
+    EXPECT_EQ(form.g_map()->scaleValue, 10000000.0);
     EXPECT_EQ(MainChartView(), form.g_map());
-    EXPECT_TRUE(form.MiniPanel->parentWidget() == form.MapPanel);
+    EXPECT_TRUE(form.MiniPanel->parentWidget() == form.MainPanel);
     EXPECT_FALSE(form.ServPanel->isVisible());
     // The views wait in their start-up brackets until the window is maximised.
     EXPECT_GT(form.g_map()->updateCount, 0);

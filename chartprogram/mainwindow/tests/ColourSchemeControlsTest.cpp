@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -122,7 +123,7 @@ TEST_F(ColourSchemeControlsTest, DaylightChangeSendsMonitorAndKeyboardLighting)
     EXPECT_EQ(commands, (std::vector<int>{4, 2, 3}));
     EXPECT_EQ(viewScheme, 1);
     EXPECT_EQ(paletteColours().ColourScheme, 1);
-    EXPECT_EQ(mainWindowState().ColourScheme, 1);
+    EXPECT_EQ(paletteColours().ColourScheme, 1);
     EXPECT_TRUE(requestFlags().PaletteChangePending);
     EXPECT_EQ(mainWindowState().supervision.ChartChangeSeconds, 0);
     // Before the system is ready nothing happens.

@@ -177,7 +177,8 @@ private:
 };
 
 TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
-    home.writeFile("Mirrow.ini", std::string(mainwindowtest::kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\n");
+    // The console keyboard is sensor 28 (its port is the keyboard bridge's, never opened here).
+    home.writeFile("Mirrow.ini", std::string(mainwindowtest::kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_28=3\r\n");
     FakeKeyboardLibrary fake(home);
     TForm1 form;
     form.show();

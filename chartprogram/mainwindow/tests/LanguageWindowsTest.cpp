@@ -43,10 +43,13 @@ protected:
     void TearDown() override {
         resetLanguageTextsForTesting();
         mainwindowtest::resetProgramState();
+        // The main window moves into the program folder, which goes with the test.
+        std::filesystem::current_path(m_cwd);
     }
 
     QString tabText(TForm1& form, QWidget* page) { return form.PageControl->tabText(form.PageControl->indexOf(page)); }
 
+    std::filesystem::path m_cwd = std::filesystem::current_path();
     testing::TempProgramFolder home;
 };
 

@@ -45,10 +45,13 @@ protected:
         resetUiColoursForTesting();
         mainwindowtest::resetProgramState();
         QApplication::setPalette(m_palette);
+        // The main window moves into the program folder, which goes with the test.
+        std::filesystem::current_path(m_cwd);
     }
     static QColor background(QWidget* w) { return w->palette().color(QPalette::Window); }
     static QColor colour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
+    std::filesystem::path m_cwd = std::filesystem::current_path();
     testing::TempProgramFolder home;
     AlarmManager manager{true};
     std::vector<os::MessageBoxRequest> boxes;

@@ -4,7 +4,9 @@
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/common/LanguageMessageHost.h"
 #include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/InputParser.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -34,6 +36,7 @@
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,37 +247,75 @@ TEST_F(MainWindowStartupTest, NavtexMessagesAreLoadedAndSavedWhenShown) {
         std::filesystem::remove(home.path() / "Navtex.txt");
         form.iTimers1Timer4();
         EXPECT_EQ(home.exists("Navtex.txt"), shown);
-        if (shown) EXPECT_NE(home.readFile("Navtex.txt").find("GALE"), std::string::npos);
+        if (shown) {
+            EXPECT_NE(home.readFile("Navtex.txt").find("GALE"), std::string::npos);
+        }
     }
 }
 
-TEST_F(MainWindowStartupTest, ExitPowersTheComputerOffOnlyWhenThePlatformAllowsIt) {
+TEST_F(MainWindowStartupTest, OnlyExitWithBothAnswersYesSwitchesTheComputerOff) {
     struct Case {
+        const char* what;
         bool shutdownEnabled;
-        bool afterFatalMessage;
+        bool fromButton;
+        std::vector<os::MessageResult> answers;
+        bool ended;
         int powerOffs;
     };
-    for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{true, true, 0}}) {
-        SCOPED_TRACE(::testing::Message() << c.shutdownEnabled << c.afterFatalMessage);
+    const Case cases[] = {
+        {"gate off, both Yes", false, true, {os::MessageResult::Yes, os::MessageResult::Yes}, true, 0},
+        {"gate on, both Yes", true, true, {os::MessageResult::Yes, os::MessageResult::Yes}, true, 1},
+        {"gate on, first No", true, true, {os::MessageResult::No}, false, 0},
+        {"gate on, second No", true, true, {os::MessageResult::Yes, os::MessageResult::No}, false, 0},
+        {"gate on, window closed", true, false, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         resetProgramState();
         powerOffs = 0;
         TForm1 form;
         form.show();
         startUp(form);
+        std::vector<os::MessageResult> answers = c.answers;
+        std::vector<std::string> asked;
+        os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+            asked.push_back(r.text);
+            if (answers.empty()) return os::MessageResult::No;
+            const auto a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
         os::setShutdownEnabled(c.shutdownEnabled);
-        if (c.afterFatalMessage) {
-            // The localised-message service's fatal path: it disables the power-off itself.
-            os::setShutdownEnabled(false);
-            languageMessageHost().stopAllTimers();
-            for (int n = 1; n <= MainTimers::kCount; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << n;
-            languageMessageHost().exitAfterFatalMessage();
-        } else {
-            form.ExitExecute();
-        }
-        EXPECT_TRUE(form.shuttingDown());
+        form.ExitExecute(c.fromButton ? form.toolButton("ExitBtn") : nullptr);
+        EXPECT_EQ(form.shuttingDown(), c.ended);
         EXPECT_EQ(powerOffs, c.powerOffs);
+        EXPECT_EQ(asked.size(), c.fromButton ? std::max<std::size_t>(1, c.answers.size()) : 0u);
+        // A declined exit leaves the program running: timers on, ports and sockets as they were.
+        EXPECT_EQ(form.iTimers1->enabled(1), !c.ended);
+        if (c.fromButton && c.answers.size() == 2) {
+            EXPECT_EQ(asked[1], "Do you really want to switch off Orveld computer ?");
+        }
         os::setShutdownEnabled(false);
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
     }
+}
+
+TEST_F(MainWindowStartupTest, AFatalMessageEndsTheProgramButNeverSwitchesTheComputerOff) {
+    TForm1 form;
+    form.show();
+    startUp(form);
+    os::setShutdownEnabled(true);
+    // The localised-message service's fatal path.
+    languageMessageHost().stopAllTimers();
+    for (int n = 1; n <= MainTimers::kCount; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << n;
+    EXPECT_FALSE(form.iThreadTimers1->enabled(2));
+    languageMessageHost().exitAfterFatalMessage();
+    EXPECT_TRUE(form.shuttingDown());
+    EXPECT_EQ(powerOffs, 0);
+    os::setShutdownEnabled(false);
 }
 
 TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
@@ -342,8 +383,12 @@ TEST_F(MainWindowStartupTest, ObjectDatabaseOpensAtStartUpAndRecordsTheOwnTrack)
     gps.position = GeoPoint{deg2nrm(10.5), deg2nrm(59.5)};
     gps.fixQuality = 1;
     gps.sog = 11.0;
-    form.positionSeen = true;
-    form.iTimers1Timer1();
+    RestartSensorTimeout(0, 10);
+    RestartSensorTimeout(2, 10);
+    requestFlags().PositionReceived = true;
+    requestFlags().NewPositionData = true;
+    for (int i = 0; i < 30 && !mainWindowState().PositionValid; ++i) form.iTimers1Timer1();
+    EXPECT_TRUE(mainWindowState().PositionValid);
     EXPECT_DOUBLE_EQ(ownShipState().speedInUse, 11.0);
     form.iTimers1Timer4();
     const std::int32_t track = settingsImage().get(TrackRecordingFields::running_track_id);
@@ -391,11 +436,11 @@ TEST_F(MainWindowStartupTest, SentencesOnAnActivePortReachTheOwnShipStateThrough
     EXPECT_FALSE(portTable().IsOpen(1));
 
     pty.write("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
-    for (int i = 0; i < 200 && !form.positionSeen; ++i) {
+    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
         std::this_thread::sleep_for(2ms);
         form.iTimers1Timer1();
     }
-    EXPECT_TRUE(form.positionSeen);
+    EXPECT_TRUE(requestFlags().PositionReceived);
     EXPECT_NEAR(ownShipState().positionSlot[0].position.y / kNrmPerDegree, 48.1173, 1e-4);
     EXPECT_NEAR(ownShipState().positionSlot[0].position.x / kNrmPerDegree, 11.51667, 1e-4);
 

@@ -15,6 +15,14 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/SystemInit.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "platform/geodesy/GeoPoint.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Paths.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -23,12 +31,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace orveld::mainwindowtest {
 
 // A ship with an MMSI other than the preset, so that the settings are saved.
 inline constexpr const char* kConfiguredShip = "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n";
+// The separate start program that the watchdog check looks for does not run in tests: its alert off.
+inline constexpr const char* kNoWatchdog = "[Setup]\r\nmonitor_alarm=0\r\n";
 
 // body + "*hh\r\n" (IEC 61162-1 checksum).
 inline std::string sentence(std::string body) {
@@ -38,10 +49,21 @@ inline std::string sentence(std::string body) {
 
 // The chart engine and one empty chart database installed in the program folder, so that the chart system
 // starts (without them the start-up ends with the fatal chart-engine message).
+// Own ship's stored position: the newest point of the past track in the settings image.
+inline void storeOwnPosition(GeoPoint p) {
+    SettingsImage& s = settingsImage();
+    s.set(SettingsFields::past_track_index, 1);
+    s.write<std::int32_t>(SettingsFields::kPastTrackOffset, p.x);
+    s.write<std::int32_t>(SettingsFields::kPastTrackOffset + 4, p.y);
+}
+
 inline void installTestCharts() {
     auto& registry = os::Registry::machine();
     (void)chartengine::RegisterChartEngine(registry);
     (void)chartengine::RegisterChartDatabase(registry, "TestENC", "Charts\\TestENC", "Empty test database");
+    // The mark pictures the session step loads (without them the start-up ends with "Load bmp" 1).
+    const std::string bmp = MakeSymbolBitmap();
+    std::ofstream(os::programFolder() / "symbols4.bmp", std::ios::binary).write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
 }
 
 inline void resetProgramState() {
@@ -60,6 +82,10 @@ inline void resetProgramState() {
     resetObjectDatabaseForTesting();
     resetTrackRecorderForTesting();
     resetRouteBuffersForTesting();
+    resetRequestFlagsForTesting();
+    resetMainWindowStateForTesting();
+    resetDataPanelsForTesting();
+    targetTable().InitSlots();
 }
 
 // Runs the start-up ticks of the once-a-second timer until the start-up has finished.

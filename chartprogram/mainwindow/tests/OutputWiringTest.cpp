@@ -2,6 +2,7 @@
 // output port on another; what the output thread writes there is read back byte for byte. Also the
 // rule that no position goes out unless the fix in use is valid and current.
 #include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
@@ -98,11 +99,11 @@ TEST_F(OutputWiringTest, RmcGoesOutOnTheRoutedPortOnlyWhileThePositionIsValidAnd
     EXPECT_EQ(tickAndRead(form, output, "", 10), "");
 
     sensor.write(kGga);
-    for (int i = 0; i < 200 && !form.positionSeen; ++i) {
+    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
         std::this_thread::sleep_for(2ms);
         form.iTimers1Timer1();
     }
-    ASSERT_TRUE(form.positionSeen);
+    ASSERT_TRUE(requestFlags().PositionReceived);
     const ShipTimeRecord& date = ShipTime();   // no time sensor: RMC carries the ship's date
     char dmy[16];
     std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", date.dayOfMonth, date.month + 1, date.year);
@@ -148,11 +149,11 @@ TEST_F(OutputWiringTest, AutopilotNavigationPortGetsGgaWithTheFixAndZdaWithoutIt
     EXPECT_EQ(got.find("GGA"), std::string::npos) << got;
 
     sensor.write(kGga);
-    for (int i = 0; i < 200 && !form.positionSeen; ++i) {
+    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
         std::this_thread::sleep_for(2ms);
         form.iTimers1Timer1();
     }
-    ASSERT_TRUE(form.positionSeen);
+    ASSERT_TRUE(requestFlags().PositionReceived);
     (void)output.readAll(50ms);
     const std::string batch = sentence("$EIGGA,102030,4807.038,N,01131.000,E,1,,,,,,,,") + zda;
     got = tickAndRead(form, output, batch, 50);
@@ -164,7 +165,8 @@ TEST_F(OutputWiringTest, DisplayMonitorGetsItsStartUpQueryKeepAliveAlarmBuzzerAn
     testing::PtyPair monitor;
     serial::setDevicePath(3, monitor.slavePath());
     // The display monitor on COM3 (sensor slot 30).
-    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_30=3\r\nport_active_3=1\r\n");
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                     "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_30=3\r\nport_active_3=1\r\n");
     TForm1 form;
     form.show();
     startUp(form);

@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/AlertInterfaces.h"
 #include "chartprogram/common/PresentationInterfaces.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/presentation/ChartSettingsFile.h"
@@ -191,6 +192,10 @@ TEST_F(PresentationWiringTest, TheMainWindowAnswersThePresentationWindows) {
     EXPECT_EQ(form.ChartSettingsDelay, 2);
     host.RequestChartRedraw();
     EXPECT_TRUE(chartViewSignals().chartRedrawRequested);
+    // The next main tick serves the repaint.
+    EXPECT_TRUE(requestFlags().ChartRepaintRequest);
+    form.iTimers1Timer1();
+    EXPECT_FALSE(requestFlags().ChartRepaintRequest);
     // The alert host and the chart views name object classes in English.
     auto* alarms = dynamic_cast<AlarmHost*>(form.alertWindowHost());
     ASSERT_NE(alarms, nullptr);
@@ -243,6 +248,8 @@ TEST_F(PresentationChartTest, TheLegendShowsTheCellUnderTheChartCentre) {
     TForm1 form;
     TLegend legend;
     TZocDlg zoc;
+    // Own ship's stored position inside AA500003 places the chart there at the best scale.
+    form.applyStoredSettings = [] { storeOwnPosition({deg2nrm(60.915), deg2nrm(-32.515)}); };
     ASSERT_TRUE(startDrawing(form));
     form.iTimers1Timer1();   // the finished drawing refills the legend's list, shown or not
     ASSERT_FALSE(legend.LegendData.empty());

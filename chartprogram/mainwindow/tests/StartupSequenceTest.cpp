@@ -69,6 +69,9 @@ TEST_F(StartupSequenceTest, WaitsForTheWindowsThenForTheSystemThenRunsTheSession
                                                "LoadNavtexMessages",
                                                "info:Load initials",
                                                "InitSessionState FormsCreated=0",
+                                               "info:Daylight",
+                                               "info:System Ready",
+                                               "info:Charts Ready",
                                                "info:All Created",
                                                "info:Maximize",
                                                "finish"};

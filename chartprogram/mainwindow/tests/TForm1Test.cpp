@@ -53,7 +53,9 @@ protected:
 TEST_F(TForm1Test, TitleChartAreaAndTimerIntervals) {
     TForm1 form;
     EXPECT_EQ(form.windowTitle(), "Orveld");
-    EXPECT_EQ(form.centralWidget(), form.MapPanel);
+    EXPECT_EQ(form.MapPanel->parentWidget(), form.centralWidget());
+    EXPECT_EQ(form.MiniPanel->parentWidget(), form.MainPanel);
+    EXPECT_EQ(form.MainPanel->parentWidget(), form.centralWidget());
     const int intervals[] = {100, 200, 1000, 10000, 5000};
     for (int n = 1; n <= 5; ++n) {
         ASSERT_NE(form.iTimers1->timer(n), nullptr);

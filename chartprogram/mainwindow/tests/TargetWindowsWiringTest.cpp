@@ -48,6 +48,13 @@ protected:
         form = qobject_cast<TForm1*>(windows[0].get());
         ASSERT_NE(form, nullptr);
         form->show();
+        // The target buttons start as stored: down.
+        form->applyStoredSettings = [] {
+            SettingsImage& s = settingsImage();
+            for (const Field<bool> f : {SettingsFields::ais_button_down, SettingsFields::radar_target1_button_down,
+                                        SettingsFields::radar_target2_button_down})
+                s.set(f, true);
+        };
         startUp(*form);
         wiring = form->targetWindows();
         ASSERT_NE(wiring, nullptr);
@@ -185,7 +192,7 @@ TEST_F(TargetWindowsWiringTest, DatabaseSearchShowReplaysTheTrafficAtTheLastRepo
     ASSERT_EQ(search->edMmsi->text(), "244000002");
     EXPECT_EQ(form->followedTargetId, 244000002);
 
-    form->positionSeen = true;   // the main window has an own position (the replay's fast ticks keep it)
+    mainWindowState().PositionValid = true;   // the main window has an own position (the replay's fast ticks keep it)
     wiring->AisBtn->setChecked(false);   // the replay window shows every target again
     search->btnShowClick();
     EXPECT_TRUE(wiring->AisBtn->isChecked());

@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ImportedObjects.h"
@@ -90,6 +91,15 @@ TEST_F(UserDataWiringTest, WindowsAreInTheCreationTable) {
 TEST_F(UserDataWiringTest, RecordsReplayAndChartUsageEachSecondAndReplaysInReplayMode) {
     form->show();
     startUp(*form);
+    // Without a position (latitude 91 until the first fix) nothing is recorded.
+    EXPECT_FALSE(home.exists("Replay/260102.rpl"));
+    // Own ship as the first position source gives it (the supervision's own-ship step copies it).
+    PositionSourceSlot& gps = ownShipState().positionSlot[0];
+    gps.position = GeoPoint{deg2nrm(10.5), deg2nrm(59.5)};
+    gps.lastFix = gps.position;
+    gps.sog = 8.0;
+    RestartSensorTimeout(0, 30);   // position and course/speed of the first source are fresh
+    RestartSensorTimeout(2, 30);
     OwnShipState& s = ownShipState();
     s.ownLatitude = 59.5;
     s.ownLongitude = 10.5;

@@ -164,7 +164,7 @@ TEST_F(PortTableTest, MonitorPortsGoToTheMonitorReplyParser) {
     EXPECT_EQ(mainWindow.monitorReplies[1], std::make_tuple(2, std::string("CD"), 1));
 }
 
-TEST_F(PortTableTest, LinksShareTheRepeatBudgetAndDropWhatWasNotHandedOver) {
+TEST_F(PortTableTest, LinksShareTheRepeatBudgetAndTheRestWaitsForTheNextTick) {
     std::string sentence = nmea("$HEHDT,100.00000000000000,T");
     ASSERT_EQ(sentence.size(), 32u);   // 32 sentences per 1024-character chunk
     std::string big;
@@ -172,14 +172,37 @@ TEST_F(PortTableTest, LinksShareTheRepeatBudgetAndDropWhatWasNotHandedOver) {
     table->AppendLinkText(0, big);
     for (int link = 1; link < kLinkCount; ++link) table->AppendLinkText(link, big.substr(0, 3000));
     table->PollAll();
+    // This tick: one call for every link and the shared 128 further ones for the busy link.
     EXPECT_EQ(inputParser().stats(12).sentences, (1u + 128u) * 32u);
     for (int link = 1; link < kLinkCount; ++link) {
         EXPECT_EQ(inputParser().stats(12 + link).sentences, 32u) << link;
-        EXPECT_TRUE(table->LinkText(link).empty());
+        EXPECT_EQ(table->LinkText(link).size(), 3000u - 1024u) << link;
     }
-    EXPECT_TRUE(table->LinkText(0).empty());
+    EXPECT_EQ(table->LinkText(0).size(), big.size() - 129u * 1024u);
+    EXPECT_EQ(table->LinkOverflowCount(0), 0u);
+    // The next tick takes the rest: nothing was lost.
+    table->PollAll();
+    EXPECT_EQ(inputParser().stats(12).sentences, 200u * 32u);
+    for (int link = 0; link < kLinkCount; ++link) EXPECT_TRUE(table->LinkText(link).empty()) << link;
     EXPECT_FALSE(table->PollTcpBuffer(0));
     EXPECT_FALSE(table->PollTcpBuffer(6));
+}
+
+TEST_F(PortTableTest, ALinkKeepsAtMost128KiBForTheNextTickAndCountsTheRest) {
+    const std::string sentence = nmea("$HEHDT,100.00000000000000,T");
+    std::string flood;
+    while (flood.size() < 400 * 1024) flood += sentence;
+    table->AppendLinkText(0, flood);
+    table->PollAll();
+    EXPECT_EQ(table->LinkText(0).size(), kLinkBacklogBytes);
+    EXPECT_EQ(table->LinkOverflowCount(0), 400u * 1024u - 129u * 1024u - kLinkBacklogBytes);
+    // Whole sentences again after the cut (the cut falls on a sentence boundary here).
+    EXPECT_EQ(table->LinkText(0).substr(0, sentence.size()), sentence);
+    // Between two ticks a link takes at most four times that.
+    std::string more = flood + flood;
+    table->AppendLinkText(1, more);
+    EXPECT_EQ(table->LinkText(1).size(), kLinkBufferBytes);
+    EXPECT_EQ(table->LinkOverflowCount(1), more.size() - kLinkBufferBytes);
 }
 
 TEST_F(PortTableTest, NewFixReachesTheMainWindowOnlyWithASensorAsPositionSource) {

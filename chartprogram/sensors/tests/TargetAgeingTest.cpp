@@ -43,6 +43,7 @@ struct AgeingWorld : World {
 TEST(TargetAgeing, LostAndExpiredLimitsByKind) {
     const struct { const char* what; std::int8_t kind; float speed; std::uint8_t status; int lostAge, expiredAge; } cases[] = {
         {"AIS at anchor", kTargetAisVessel, 0.0f, 1, 421, 601},
+        {"AIS at anchor making 3.1 kn", kTargetAisVessel, 3.1f, 1, 121, 181},
         {"AIS under way", kTargetAisVessel, 12.0f, 0, 121, 181},
         {"radar", kTargetRadar, 10.0f, 0, 61, 91},
         {"AIS station", kTargetAisStation, 0.0f, 10, 4501, 5401},
@@ -78,7 +79,7 @@ TEST(TargetAgeing, SleepingOrOutOfLostRangeIsReleasedWhenLost) {
     }
 }
 
-TEST(TargetAgeing, LostAisTargetRaisesTheNoticeAndAlarmOnce) {
+TEST(TargetAgeing, LostAisTargetRaisesTheNoticeOnceAndTheAlarmOnEveryTick) {
     AgeingWorld w;
     w.env.settings.ais_lost_alarm = true;
     int notices = 0;
@@ -90,7 +91,12 @@ TEST(TargetAgeing, LostAisTargetRaisesTheNoticeAndAlarmOnce) {
     w.ageing.Tick();
     EXPECT_EQ(t.state, 'L');
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(std::count(w.alerts.calls.begin(), w.alerts.calls.end(), AlertCall{true, 3007, 281, "GONE"}), 1);
+    EXPECT_EQ(std::count(w.alerts.calls.begin(), w.alerts.calls.end(), AlertCall{true, 3007, 281, "Lost near Ais: GONE"}), 2);
+    // "Standby Mode": no lost-target alert.
+    w.alerts.calls.clear();
+    w.env.view.alarmsOff = true;
+    w.ageing.Tick();
+    EXPECT_TRUE(w.alerts.calls.empty());
 }
 
 TEST(TargetAgeing, TrackKeepsAtMost119Points) {

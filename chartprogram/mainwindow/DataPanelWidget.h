@@ -1,0 +1,43 @@
+// DataPanelWidget: the data panels of the main window's MainPanel as widgets - position, fix source and
+// quality, course and speed over ground with their references, heading, speed through the water, depth,
+// set and drift, wind, the clock, dead reckoning, the chart-drawing seconds, radar messages and the trip
+// odometer. It only shows DataPanels (the timers' logic writes that); each read-out label carries the
+// control's name (txLat, txSats ...) as its object name.
+//
+// Thread safety: main (GUI) thread only.
+//
+// Example:
+//   auto* panel = new DataPanelWidget(mainPanel);
+//   panel->refresh(dataPanels());   // after each tick that changed something
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <map>
+#include <string>
+
+class QLabel;
+
+namespace orveld {
+
+struct DataPanels;
+struct PanelControl;
+
+class DataPanelWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataPanelWidget(QWidget* parent = nullptr);
+
+    // Shows the panels' texts, hints and states.
+    void refresh(const DataPanels& panels);
+    // The label of a control by name; nullptr when there is none.
+    [[nodiscard]] QLabel* label(const std::string& name) const;
+
+private:
+    QLabel* addValue(const char* name, int pointSize);
+    void show(QLabel* label, const PanelControl& control);
+
+    std::map<std::string, QLabel*> m_labels;
+};
+
+}  // namespace orveld

@@ -1,0 +1,388 @@
+// TForm1's main loop: the own-ship step, the 100 ms tick, the supervision, the secondary timers and the exit,
+// each a Qt-free class whose hooks are filled here from the window's objects. Hooks of windows and
+// services that later parts of the program build stay empty (skipped) until they exist.
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/ExitSequence.h"
+#include "chartprogram/mainwindow/KeyboardWiring.h"
+#include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/mainwindow/StartupRules.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/mainwindow/TForm1Parts.h"
+#include "chartprogram/mainwindow/UserObjectsWiring.h"
+#include "chartprogram/sensors/AlarmOutputs.h"
+#include "chartprogram/sensors/ComOutThreads.h"
+#include "chartprogram/sensors/OtherSentences.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/RadarOwnShipData.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/sensors/TargetAgeing.h"
+#include "chartprogram/sensors/TargetConnector.h"
+#include "chartprogram/sensors/TargetEnvironment.h"
+#include "chartprogram/startup/LanguageFiles.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/SaveSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/ShipTime.h"
+#include "chartprogram/startup/SystemInit.h"
+#include "chartprogram/userobjects/TrackRecorder.h"
+#include "platform/keyboard/OptionalLibraries.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Power.h"
+#include "platform/os/WindowDirectory.h"
+
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QToolButton>
+
+#include <chrono>
+#include <thread>
+
+namespace orveld {
+
+// The parts of TForm1 that the loop's hooks reach (private members through the window).
+struct TForm1LoopAccess {
+    static void build(TForm1& f);
+};
+
+void TForm1::buildLoop() { TForm1LoopAccess::build(*this); }
+
+void PlaceChartAt(TForm1& form, GeoPoint position) {
+    MapView* map = form.g_map();
+    MapView* mini = form.g_mini();
+    if (!map || !mini) return;
+    MainWindowState& w = mainWindowState();
+    std::uint32_t best = map->FindBestScaleAt(&position, true);
+    if (best == 0) best = map->FindBestScaleAt(&position, false);
+    // Without a chart at own ship the scale stays where it is (1:1500 would show nothing).
+    if (best != 0) {
+        w.supervision.ChartChangeSeconds = 0;
+        chartDisplayValues().ScaleIndex = BestScaleIndex(best);
+    }
+    map->BeginUpdate();
+    mini->BeginUpdate();
+    form.SetChartScale(false);
+    if (!w.OverviewFollowsMain) {
+        const int item = settingsImage().get(SettingsFields::safe_fwd);
+        const int overview = LookAheadOverviewIndex[static_cast<std::size_t>(item >= 0 && item < 13 ? item : 12)];
+        if (!mini->SetScale(ScaleLadder[static_cast<std::size_t>(overview)], 0))
+            ShowLanguageMessage(ChartEngineMessageSection, 110, kMessageWarning);
+    }
+    (void)map->SetCenter(&position);
+    (void)mini->SetCenter(&position);
+    mini->EndUpdate(false);
+    map->EndUpdate(false);
+}
+
+void RestoreStoredRoutes() {
+    const SettingsImage& s = settingsImage();
+    const std::int32_t monitored = s.get(SettingsFields::route_slot1);
+    if (monitored > 0) {
+        R_typ& r = Route1();
+        r.id = static_cast<std::uint32_t>(monitored);
+        r.state = 1;
+        r.reload = 1;
+        SetRouteInStoredOrder(s.get(SettingsFields::route_slot1_state) != 0);
+        requestFlags().RouteReloadRequest = true;
+    }
+    const std::int32_t alternative = s.get(SettingsFields::route_slot2);
+    if (alternative > 0) {
+        R_typ& r = Route2();
+        r.id = static_cast<std::uint32_t>(alternative);
+        r.state = 1;
+        r.reload = 1;
+        requestFlags().RouteReloadRequest = true;
+    }
+}
+
+void TForm1LoopAccess::build(TForm1& f) {
+    // --- own ship ----------------------------------------------------------------------------------------------
+    OwnShipHooks own;
+    own.GeoToScreenPoint = [&f](GeoPoint g, PixelPoint* out) {
+        QPoint p;
+        if (!f.g_map() || !f.g_map()->GeoToScreenPoint(g, &p)) return false;
+        *out = PixelPoint{p.x(), p.y()};
+        return true;
+    };
+    own.SetOwnShip = [&f](GeoPoint p, double course, double sog, bool following, double turn) {
+        SetOwnShipOnViews(f, p, course, sog, following, turn);
+    };
+    own.ShowDangerObjects = [&f](int mode, int flag) { ShowDangerObjectsOnMainView(f, mode, flag); };
+    own.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    own.WakeComOutThread = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->threads.WakeComOutThread();
+    };
+    own.RefreshDisplay = [&f](bool) { f.MapPanel->update(); };
+    own.LayoutPanels = [&f] { f.layoutBody(); };
+    own.BeginUpdate = [&f] {
+        if (f.g_map()) f.g_map()->BeginUpdate();
+    };
+    own.EndUpdate = [&f] {
+        if (f.g_map()) f.g_map()->EndUpdate(false);
+    };
+    own.SetRotation = [&f](double degrees) {
+        if (f.g_map()) (void)f.g_map()->SetRotation(degrees);
+    };
+    own.CenterOnScreenPoint = [&f](PixelPoint p) {
+        return f.g_map() && f.g_map()->CenterOnScreenPoint(QPoint(p.x, p.y));
+    };
+    f.m_ownShip = std::make_unique<OwnShipStep>(std::move(own));
+
+    // --- the 100 ms tick ---------------------------------------------------------------------------------------
+    MainTickHooks t;
+    t.PointerPosition = []() -> std::optional<PixelPoint> {
+        const QPoint p = QCursor::pos();
+        return PixelPoint{p.x(), p.y()};
+    };
+    t.MovePointer = [](PixelPoint p) { QCursor::setPos(p.x, p.y); };
+    t.SetToolbarVisible = [&f](bool on) {
+        (mainWindowState().VerticalToolBar ? f.ToolBar2 : f.ToolBar1)->setVisible(on);
+    };
+    t.SetChartScale = [&f](bool keepBand) { f.SetChartScale(keepBand); };
+    t.ViewChangeStep = [&f] {
+        MainWindowState& w = mainWindowState();
+        if (MapView* map = f.g_map()) {
+            chartDisplayValues().DisplayScale = static_cast<int>(map->GetScale());
+            // The first ladder entry not below the displayed scale (19 when none up to 18 is).
+            int index = 19;
+            for (int i = 0; i <= 18; ++i)
+                if (static_cast<std::uint32_t>(chartDisplayValues().DisplayScale) <= ScaleLadder[static_cast<std::size_t>(i)]) {
+                    index = i;
+                    break;
+                }
+            chartDisplayValues().ScaleIndex = index;
+        }
+        f.RefreshLegendData();
+        f.MapPanel->update();
+    };
+    t.RefreshChartView = [] {};
+    t.RefreshDisplay = [&f](bool) { f.MapPanel->update(); };
+    t.RepaintMapBox = [&f] { f.MapPanel->update(); };
+    t.PaintOverview = [&f] { f.MiniPanel->update(); };
+    t.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    t.ThirdViewExists = [&f] { return f.g_serv() != nullptr; };
+    t.PressAutoButtons = [] { mainWindowState().AutoBtnDown = true; };
+    t.AutoExecute = [&f] { f.AutoExecute(); };
+    t.PollSerialPorts = [] { portTable().PollSerialPorts(); };
+    t.PollNetworkLinks = [] { portTable().PollLinks(); };
+    t.CrossesUserLinesOrAreas = [](const std::array<GeoPoint, 4>& outline) {
+        const GeoPoint points[4] = {outline[0], outline[1], outline[2], outline[3]};
+        return userObjects().CrossesUserLinesOrAreas(points, 1);
+    };
+    t.DtrPulseTick = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->outputs.TickDtrPulse();
+    };
+    t.StationLinkActive = [] {
+        const auto& libs = keyboard::optionalLibraries();
+        return libs.stationLink && libs.TGetActive ? libs.TGetActive() : 0;
+    };
+    t.StationLinkMark = [](std::int32_t* lon, std::int32_t* lat) {
+        const auto& libs = keyboard::optionalLibraries();
+        if (!libs.stationLink || !libs.TGetMark) return false;
+        (void)libs.TGetMark(lon, lat);
+        return true;
+    };
+    t.GeoToScreenPoint = f.m_ownShip->hooks().GeoToScreenPoint;
+    t.ApplyDangerSearchResults = [&f] { ApplyDangerSearchResults(f); };
+    t.RadarOff = [&f] {
+        for (const char* name : {"RadarBtn", "RadarBtn2"})
+            if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
+    };
+    f.m_mainTick = std::make_unique<MainTick>(std::move(t), *f.m_ownShip);
+
+    // --- the supervision ---------------------------------------------------------------------------------------
+    SupervisionHooks s;
+    s.RefreshShipTime = [] { RefreshShipTime(); };
+    s.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    s.RecentreOverview = [&f](PixelPoint centre, int rotation) {
+        MapView* mini = f.g_mini();
+        if (!mini) return;
+        mini->BeginUpdate();
+        (void)mini->CenterOnScreenPoint(QPoint(centre.x, centre.y));
+        (void)mini->SetRotation(rotation);
+        mini->EndUpdate(true);
+    };
+    s.OverviewGeoToScreen = [&f](GeoPoint g, PixelPoint* out) {
+        QPoint p;
+        if (!f.g_mini() || !f.g_mini()->GeoToScreenPoint(g, &p)) return false;
+        *out = PixelPoint{p.x(), p.y()};
+        return true;
+    };
+    s.ReleaseViewBrackets = [&f] {
+        if (f.g_map()) f.g_map()->EndUpdate(false);
+        if (f.g_mini()) f.g_mini()->EndUpdate(false);
+    };
+    s.SaveSettings = [] { (void)SaveSettings(false); };
+    s.AgeTargets = [&f] {
+        f.m_targets->env.view.lostTargetRangeNm = mainWindowState().supervision.LostTargetRangeNm;
+        f.m_targets->env.view.alarmsOff = mainWindowState().NoAlarmChecked;
+        f.m_targets->ageing.Tick();
+    };
+    s.ChartInfoAt = [&f](GeoPoint p) { return f.g_map() && f.g_map()->FindBestScaleAt(&p, false) != 0; };
+    s.UpdateOverviewDangerSearch = [&f] { UpdateOverviewDangerSearchParams(f); };
+    s.SetDisplayTime = [&f](double t, double u) {
+        for (MapView* v : {f.g_map(), f.g_mini()})
+            if (v) v->SetDisplayTime(t, u);
+    };
+    s.WatchdogWindowFound = [] {
+        return os::WindowDirectory::find("", "Orveldstart") || os::WindowDirectory::find("", "Orveldstart7");
+    };
+    s.OperatorActivityTick = [] { TickOperatorActivity(); };
+    s.CountDownRadarOwnShipData = [] { CountDownRadarOwnShipData(radarOwnShipData()); };
+    s.SetupPortRefresh = [&f] {
+        if (auto* port = qobject_cast<TSetupPort*>(f.m_setupPort); port && port->isVisible()) port->Update();
+    };
+    s.MonitorTypeQuery = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->wiring.StartupMonitorQuery();
+    };
+    s.RecordOwnTrack = [&f] { f.m_userObjects->supervisionTick(); };
+    s.HeartbeatPublished = [&f] { return f.m_heartbeatPublished; };
+    s.PublishHeartbeat = [](int counter) {
+        const auto& libs = keyboard::optionalLibraries();
+        if (libs.keyMailbox && libs.S4UB) libs.S4UB(counter);
+    };
+    s.AlertSentenceWithinFiveSeconds = [] {
+        const AlarmManager* a = GetAlarmManager();
+        return a && a->RemoteAlertActivatedRecently();
+    };
+    s.ApplyChartPresentation = [] {};
+    f.m_supervision = std::make_unique<Supervision>(std::move(s), *f.m_ownShip);
+
+    // --- the secondary timers ----------------------------------------------------------------------------------
+    SecondaryTimerHooks x;
+    x.PutLedCommand = [](int mask) {
+        const auto& libs = keyboard::optionalLibraries();
+        if (libs.lampInterface && libs.RAVBPutLedCmd) libs.RAVBPutLedCmd(mask);
+    };
+    x.WindowLedBits = [&f] {
+        int bits = 0;
+        const auto down = [&f](const char* name) {
+            const QToolButton* b = f.toolButton(name);
+            return b && b->isChecked();
+        };
+        if (down("StdBtn")) bits |= 0x8;
+        if (down("AisBtn") || down("Arpa1Btn") || down("Arpa2Btn")) bits |= 0x100;
+        if (down("BearingBtn")) bits |= 0x400;
+        return bits;
+    };
+    x.ActiveAlarmCount = [] {
+        const AlarmManager* a = GetAlarmManager();
+        if (!a) return 0;
+        int alarms = 0, warnings = 0, cautions = 0;
+        a->CountAlerts(&alarms, &warnings, &cautions);
+        return alarms;
+    };
+    x.SendMonitorCommand19 = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->wiring.TenSecondTick();
+    };
+    x.KeyboardPing = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->keyboard.TenSecondTick();
+    };
+    x.KeypadStatus = []() -> std::optional<int> {
+        const auto& libs = keyboard::optionalLibraries();
+        if (!libs.RAVBGetStat) return std::nullopt;
+        return libs.RAVBGetStat();
+    };
+    x.HostAddresses = [&f] { return f.m_services->hostAddresses(); };
+    x.SaveSettings = [] { (void)SaveSettings(false); };
+    x.SaveNavtexMessages = [] { (void)SaveNavtexMessages(); };
+    x.SaveTrackPosition = [] { userObjects().SaveTrackPosition(); };
+    x.StartTrack = [] { userObjects().StartTrack(); };
+    x.ProcessKeypadInput = [&f] {
+        // The keyboard wiring takes every waiting command in one go.
+        if (f.m_alertOutput) f.m_alertOutput->keyboard.KeypadTick();
+        return false;
+    };
+    x.AlertsWaiting = [] {
+        const AlarmManager* a = GetAlarmManager();
+        if (!a) return false;
+        int alarms = 0, warnings = 0, cautions = 0, unacknowledged = 0;
+        a->CountAlerts(&alarms, &warnings, &cautions, &unacknowledged);
+        return unacknowledged > 0;
+    };
+    f.m_secondary = std::make_unique<SecondaryTimers>(std::move(x));
+
+    // --- the exit ----------------------------------------------------------------------------------------------
+    ExitHooks e;
+    e.StationLinkActive = [] {
+        const auto& libs = keyboard::optionalLibraries();
+        return libs.stationLink && libs.TGetActive ? libs.TGetActive() : 0;
+    };
+    e.ExitButtonHint = [&f] {
+        const QToolButton* b = f.toolButton("ExitBtn");
+        return b ? b->toolTip().toStdString() : std::string();
+    };
+    e.AskYes = [](const std::string& text, bool stopIcon) {
+        os::MessageBoxRequest r;
+        r.text = text;
+        r.caption = "Orveld";
+        r.icon = stopIcon ? os::MessageIcon::Error : os::MessageIcon::Question;
+        r.buttons = os::MessageButtons::YesNo;
+        return os::showMessageBox(r) == os::MessageResult::Yes;
+    };
+    e.SaveSettings = [&f](bool restoreColours) {
+        // The running track's last point first: the settings record carries the track's state.
+        if (mainWindowState().SystemReady) f.m_userObjects->exit();
+        (void)SaveSettings(restoreColours);
+    };
+    e.MonitorExit = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->wiring.Exit(f.m_alertOutput->threads);
+    };
+    e.KeyboardBacklight = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->keyboard.Stop();
+        KeyboardWiring().ExitTexts();
+    };
+    e.CameraOff = [] {
+        const auto& libs = keyboard::optionalLibraries();
+        if (libs.camera && libs.RAVNPutCmd) libs.RAVNPutCmd(2);
+    };
+    e.EndRouteOutput = [&f] {
+        if (f.m_alertOutput) f.m_alertOutput->threads.WakeComOutThread();
+    };
+    e.Wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    e.HeartbeatStop = [&f] {
+        const auto& libs = keyboard::optionalLibraries();
+        if (f.m_heartbeatPublished && libs.S4UB) libs.S4UB(0);
+        f.m_heartbeatPublished = false;
+    };
+    e.StopTimers = [&f] { f.StopAllTimers(); };
+    e.SaveNavtexMessages = [] {
+        if (settingsImage().get(SettingsFields::show_navtex)) (void)SaveNavtexMessages();
+    };
+    e.CloseStartPrograms = [] {
+        (void)os::WindowDirectory::requestClose("", "Orveldstart");
+        (void)os::WindowDirectory::requestClose("", "Orveldstart7");
+    };
+    e.ShutdownSystem = [&f] {
+        if (!f.m_systemShutDown) {
+            f.m_systemShutDown = true;
+            ShutdownSystem();
+        }
+    };
+    e.PowerOff = [] { return os::shutdownEnabled() && os::requestShutdown(); };
+    e.Quit = [] {
+        if (QCoreApplication::instance()) QCoreApplication::quit();
+    };
+    f.m_exit = std::make_unique<ExitSequence>(std::move(e));
+}
+
+}  // namespace orveld

@@ -1,0 +1,368 @@
+// TForm1's tool bars with their twin buttons, the data panel at the right, the panel-hide boxes and the
+// placement of the chart panel among them.
+#include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/StartupRules.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/chartview/MapView.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace orveld {
+
+namespace {
+
+constexpr int kToolBar1Height = 34;
+constexpr int kToolBar2Width = 70;
+constexpr int kMainPanelWidth = 250;
+constexpr int kSlavePanelWidth = 18;
+constexpr int kOverviewHeight = 210;
+constexpr int kLogoHeight = 40;
+constexpr int kToolBar1Reserved = 258;   // right part of the horizontal bar (hide box, logo)
+
+struct ButtonText {
+    const char* name;
+    const char* caption;
+    bool checkable;
+};
+
+// The 29 buttons of the tool bars (the band buttons are the scale control's eight chart bands).
+constexpr ButtonText kButtons[] = {
+    {"ExitBtn", "Exit", false},      {"ZoomInBtn", "Zoom +", false},  {"ZoomOutBtn", "Zoom -", false},
+    {"AutoBtn", "Auto", true},       {"Wbtn", "Glob", true},          {"Abtn", "World", true},
+    {"Bbtn", "Ovw", true},           {"Cbtn", "Cross", true},         {"Dbtn", "Coast", true},
+    {"Ebtn", "Appr", true},          {"Fbtn", "Harb", true},          {"Gbtn", "Plan", true},
+    {"StdBtn", "Std", true},         {"QueryBtn", "Query", true},     {"RouteBtn", "Route", true},
+    {"TrackBtn", "Track", true},     {"SymbolBtn", "Symb", true},     {"UserBtn", "User", true},
+    {"AisBtn", "AIS", true},         {"Arpa1Btn", "Rdr 1", true},     {"Arpa2Btn", "Rdr 2", true},
+    {"RadarBtn", "Radar", true},     {"BearingBtn", "Brg", true},     {"CalcBtn", "Calc", true},
+    {"ConningBtn", "Conn", true},    {"WeatherBtn", "Wthr", true},    {"NavtexBtn", "Navtex", true},
+    {"EventMarkBtn", "Event", true}, {"ToolBtn", "Tools", true},
+};
+
+// The buttons that a small screen leaves out (one set per bar).
+constexpr const char* kSmallScreenButtons[] = {"UserBtn", "RadarBtn", "ConningBtn", "WeatherBtn",
+                                               "Arpa2Btn", "EventMarkBtn", "NavtexBtn"};
+
+}  // namespace
+
+static int BandOfButton(const std::string& base) {
+    static const char* const names[] = {"Wbtn", "Abtn", "Bbtn", "Cbtn", "Dbtn", "Ebtn", "Fbtn", "Gbtn"};
+    for (int b = 0; b < 8; ++b)
+        if (base == names[b]) return b;
+    return -1;
+}
+
+const std::vector<std::string>& TForm1::ToolButtonNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const ButtonText& b : kButtons) v.emplace_back(b.name);
+        return v;
+    }();
+    return names;
+}
+
+QToolButton* TForm1::toolButton(std::string_view name) const {
+    const auto it = m_buttons.find(name);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void TForm1::buildToolBars() {
+    m_body = new QWidget(this);
+    m_body->setObjectName("Body");
+    setCentralWidget(m_body);
+    m_body->installEventFilter(this);
+
+    ToolBar1 = new QWidget(m_body);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar2 = new QWidget(m_body);
+    ToolBar2->setObjectName("ToolBar2");
+    for (QWidget* bar : {ToolBar1, ToolBar2}) {
+        bar->setAttribute(Qt::WA_StyledBackground);
+        bar->setStyleSheet("QWidget { background: #c8c4bc; } QToolButton { font-size: 8pt; }"
+                           "QToolButton:checked { background: #8fb4d8; }");
+    }
+    for (const ButtonText& b : kButtons) {
+        for (int bar = 1; bar <= 2; ++bar) {
+            auto* button = new QToolButton(bar == 1 ? ToolBar1 : ToolBar2);
+            const std::string name = std::string(b.name) + (bar == 2 ? "2" : "");
+            button->setObjectName(QString::fromStdString(name));
+            button->setText(QString::fromLatin1(b.caption));
+            button->setCheckable(b.checkable);
+            button->setAutoRaise(false);
+            m_buttons[name] = button;
+            connect(button, &QToolButton::clicked, this, [this, button] { twinClicked(button); });
+        }
+    }
+    tbSeparator = new QWidget(ToolBar1);
+    tbSeparator->setObjectName("tbSeparator");
+    ckHide = new QCheckBox(QStringLiteral("Hide"), ToolBar1);
+    ckHide->setObjectName("ckHide");
+    connect(ckHide, &QCheckBox::clicked, this, [this] { ckHideClick(ckHide); });
+    ckHide2 = new QCheckBox(ToolBar2);
+    ckHide2->setObjectName("ckHide2");
+    connect(ckHide2, &QCheckBox::clicked, this, [this] { ckHideXClick(ckHide2); });
+    pnLogo = new QLabel(QStringLiteral("ORVELD"), m_body);
+    pnLogo->setObjectName("pnLogo");
+    pnLogo->setAlignment(Qt::AlignCenter);
+    pnLogo->setStyleSheet("QLabel { background: #1d3b5a; color: white; font-weight: bold; letter-spacing: 2px; }");
+    pnLogo->hide();
+
+    auto* mapPanel = new ChartPanel(m_body);
+    mapPanel->setObjectName("MapPanel");
+    MapPanel = mapPanel;
+    mapPanel->setFocusPolicy(Qt::StrongFocus);
+    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
+    mapPanel->onKey = [this](QKeyEvent* e) {
+        if (ChartArrowKey(e->key())) e->accept();
+        else e->ignore();
+    };
+    // Own ship until the overlay composition draws it: two rings, the heading line and the course line.
+    mapPanel->paintOverlay = [](QPainter& p) {
+        const MainWindowState& w = mainWindowState();
+        if (!w.PositionValid) return;
+        const QPointF c(w.own.OwnShipScreenPoint.x, w.own.OwnShipScreenPoint.y);
+        const auto ahead = [&](double degrees, double length) {
+            const double a = (degrees - w.ChartRotation) * M_PI / 180.0;
+            return c + QPointF(std::sin(a) * length, -std::cos(a) * length);
+        };
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 0), 2));
+        p.drawEllipse(c, 10, 10);
+        p.drawEllipse(c, 5, 5);
+        p.drawLine(ahead(w.own.OwnCourse, 10), ahead(w.own.OwnCourse, 60));
+        p.setPen(QPen(QColor(230, 100, 0), 2, Qt::DashLine));
+        p.drawLine(ahead(ownShipState().courseInUse, 10), ahead(ownShipState().courseInUse, 10 + 8 * ownShipState().speedInUse));
+    };
+    mapPanel->onResize = [this](QSize size) {
+        MainWindowState& w = mainWindowState();
+        w.ChartWidth = size.width();
+        w.ChartHeight = size.height();
+    };
+    ServPanel = new ChartPanel(this);
+    ServPanel->setObjectName("ServPanel");
+    ServPanel->resize(1024, 768);
+    ServPanel->hide();
+}
+
+void TForm1::buildMainPanel() {
+    MainPanel = new QWidget(m_body);
+    MainPanel->setObjectName("MainPanel");
+    MainPanel->setAttribute(Qt::WA_StyledBackground);
+    MainPanel->setStyleSheet("QWidget#MainPanel { background: #d4d0c8; }");
+    auto* column = new QVBoxLayout(MainPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    ckHideX = new QCheckBox(QStringLiteral("Hide panel"), MainPanel);
+    ckHideX->setObjectName("ckHideX");
+    connect(ckHideX, &QCheckBox::clicked, this, [this] { ckHideXClick(ckHideX); });
+    column->addWidget(ckHideX);
+    dataPanelWidget = new DataPanelWidget(MainPanel);
+    column->addWidget(dataPanelWidget, 1);
+    auto* chartButtons = new QWidget(MainPanel);
+    chartButtons->setFixedHeight(22);
+    btnSupData = new QPushButton(QStringLiteral("Layers"), chartButtons);
+    btnSupData->setObjectName("btnSupData");
+    btnSupData->hide();
+    chartMoreButton = new QToolButton(chartButtons);
+    chartMoreButton->setObjectName("chartMoreButton");
+    chartMoreButton->setText(QStringLiteral("More"));
+    chartMoreButton->setCheckable(true);
+    if (btnChartMore) {
+        // The panel button presses the menu's action; the action's own
+        // engine check decides, and the button shows its state.
+        connect(chartMoreButton, &QToolButton::clicked, this, [this] {
+            chartMoreButton->setChecked(btnChartMore->isChecked());
+            btnChartMore->trigger();
+        });
+        connect(btnChartMore, &QAction::toggled, chartMoreButton, &QToolButton::setChecked);
+    }
+    chartMoreButton->hide();
+    column->addWidget(chartButtons);
+    cklDataSet = new QListWidget(MainPanel);
+    cklDataSet->setObjectName("cklDataSet");
+    cklDataSet->hide();
+    column->addWidget(cklDataSet);
+    ckWorldCheck = new QCheckBox(QStringLiteral("Non - ENC dangers"), MainPanel);
+    ckWorldCheck->setObjectName("ckWorldCheck");
+    column->addWidget(ckWorldCheck);
+    MiniPanel = new ChartPanel(MainPanel);
+    MiniPanel->setObjectName("MiniPanel");
+    MiniPanel->setFramed(true);
+    MiniPanel->setFixedHeight(kOverviewHeight);
+    MiniPanel->onResize = [](QSize size) { mainWindowState().MiniPanelHeight = size.height(); };
+    column->addWidget(MiniPanel);
+
+    SlavePanel = new QWidget(m_body);
+    SlavePanel->setObjectName("SlavePanel");
+    SlavePanel->setAttribute(Qt::WA_StyledBackground);
+    SlavePanel->setStyleSheet("QWidget#SlavePanel { background: #c8c4bc; }");
+    SlavePanel->hide();
+}
+
+void TForm1::twinClicked(QToolButton* button) {
+    std::string name = button->objectName().toStdString();
+    const bool second = name.size() > 1 && name.back() == '2' && toolButton(name.substr(0, name.size() - 1)) != nullptr;
+    const std::string base = second ? name.substr(0, name.size() - 1) : name;
+    // The twin first takes the clicked one's down state.
+    if (QToolButton* twin = toolButton(second ? base : base + "2"); twin && twin->isCheckable())
+        twin->setChecked(button->isChecked());
+    MainWindowState& w = mainWindowState();
+    if (base == "ExitBtn") {
+        ExitExecute(button);
+    } else if (base == "AutoBtn") {
+        if (button->isChecked()) AutoExecute();
+        else w.AutoBtnDown = false;
+    } else if (base == "ZoomInBtn") {
+        m_scale->ZoomIn(0);
+    } else if (base == "ZoomOutBtn") {
+        m_scale->ZoomOut(0);
+    } else if (const int band = BandOfButton(base); band >= 0) {
+        m_scale->SelectBand(band);
+    } else if (base == "StdBtn") {
+        m_presentationControls->StdExecute(true);
+    } else if (base == "UserBtn") {
+        m_presentationControls->UserExecute();
+        showPresentation();
+    } else if (base == "WeatherBtn") {
+        m_overlayButtons->WeatherExecute(button->isChecked());
+    } else if (base == "ConningBtn") {
+        m_overlayButtons->ConningClick(button->isChecked());
+    } else if (base == "RadarBtn") {
+        const bool on = RadarExecute(button->isChecked());
+        for (const char* name : {"RadarBtn", "RadarBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(on);
+        if (RadarBtn) RadarBtn->setChecked(on);
+    } else if (base == "QueryBtn") {
+        w.QueryBtnDown = button->isChecked();
+        m_overlayButtons->QueryExecute(button->isChecked());
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (serviceEventFilter(watched, event) || controlsEventFilter(watched, event)) return true;
+    if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
+    // A right click on the AIS button is the AIS target list's.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+        (watched == toolButton("AisBtn") || watched == toolButton("AisBtn2")) && m_targetWindows) {
+        m_targetWindows->AisBtnMouseDown(Qt::RightButton);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::AdaptToolbarsToScreen() {
+    MainWindowState& w = mainWindowState();
+    const QSize screen = m_body->size();
+    const ToolbarFit fit = FitToolbars(screen.width(), screen.height(), w.VerticalToolBar, w.VisibleToolButtons, kLogoHeight);
+    for (const char* name : kSmallScreenButtons) {
+        if (fit.hideToolBar1Extras)
+            if (QToolButton* b = toolButton(name)) b->setVisible(false);
+        if (fit.hideToolBar2Extras)
+            if (QToolButton* b = toolButton(std::string(name) + "2")) b->setVisible(false);
+    }
+    if (fit.checkAndHideCkHide) {
+        ckHide->setChecked(true);
+        ckHide->setVisible(false);
+    }
+    if (w.VerticalToolBar) {
+        int y = 2;
+        for (const std::string& base : ToolButtonNames()) {
+            QToolButton* b = toolButton(base + "2");
+            if (!b || b->isHidden()) continue;
+            b->setGeometry(2, y, kToolBar2Width - 4, std::max(16, fit.buttonHeight - 2));
+            y += fit.buttonHeight;
+        }
+        ckHide2->setGeometry(4, y + 4, kToolBar2Width - 8, 20);
+        pnLogo->setVisible(fit.logoShown);
+        if (fit.logoShown) pnLogo->setGeometry(fit.logoLeft, fit.logoTop, kToolBar2Width - 4, kLogoHeight);
+    } else {
+        int x = 0;
+        for (const std::string& base : ToolButtonNames()) {
+            QToolButton* b = toolButton(base);
+            if (!b || b->isHidden()) continue;
+            b->setGeometry(x + 1, 2, std::max(8, fit.buttonWidth - 2), kToolBar1Height - 4);
+            x += fit.buttonWidth;
+        }
+        tbSeparator->setGeometry(x, 0, fit.spacerWidth, kToolBar1Height);
+        ckHide->setGeometry(x + fit.spacerWidth + 8, 6, kToolBar1Reserved - 16, 22);
+    }
+}
+
+void TForm1::layoutBody() {
+    MainWindowState& w = mainWindowState();
+    const QSize screen = m_body->size();
+    ToolBar1->setVisible(!w.VerticalToolBar && !ckHide->isChecked());
+    ToolBar2->setVisible(w.VerticalToolBar && !ckHide2->isChecked());
+    ToolBar1->setGeometry(0, 0, screen.width(), kToolBar1Height);
+    ToolBar2->setGeometry(0, 0, kToolBar2Width, screen.height());
+    AdaptToolbarsToScreen();
+    ckHideClick(nullptr);
+    ckHideXClick(nullptr);
+}
+
+void TForm1::ckHideClick(QObject* sender) {
+    MainWindowState& w = mainWindowState();
+    const QSize screen = m_body->size();
+    const QRect r = MapPanel->geometry();
+    const HideLayout l = CkHideLayout({r.x(), r.y(), r.width(), r.height()}, w.VerticalToolBar, ckHide->isChecked(),
+                                      screen.height(), kToolBar1Height);
+    MapPanel->setGeometry(l.mapPanel.left, l.mapPanel.top, l.mapPanel.width, l.mapPanel.height);
+    if (!w.VerticalToolBar) ToolBar1->setVisible(!ckHide->isChecked());
+    MainPanel->setGeometry(MainPanel->x(), l.mapPanel.top, MainPanel->width(), l.mapPanel.height);
+    SlavePanel->setGeometry(SlavePanel->x(), l.mapPanel.top, SlavePanel->width(), l.mapPanel.height);
+    // The pictures take the chart panel's height.
+    if (!ChartBitmap.isNull() && sender) {
+        ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    }
+    requestFlags().OverviewFitPending = true;
+}
+
+void TForm1::ckHideXClick(QObject* sender) {
+    MainWindowState& w = mainWindowState();
+    const QSize screen = m_body->size();
+    const QRect r = MapPanel->geometry();
+    const bool alarm = m_alarms && !m_alarms->GetAlerts().empty();
+    const HideLayout l = CkHideXLayout({r.x(), r.y(), r.width(), r.height()}, w.VerticalToolBar, ckHide2->isChecked(),
+                                       ckHideX->isChecked(), screen.width(), screen.height(), kToolBar2Width,
+                                       kMainPanelWidth, alarm, w.RouteActivated);
+    MapPanel->setGeometry(l.mapPanel.left, l.mapPanel.top, l.mapPanel.width, l.mapPanel.height);
+    MainPanel->setGeometry(screen.width() - kMainPanelWidth, l.mapPanel.top, kMainPanelWidth, l.mapPanel.height);
+    SlavePanel->setGeometry(screen.width() - kSlavePanelWidth, l.mapPanel.top, kSlavePanelWidth, l.mapPanel.height);
+    MainPanel->setVisible(l.mainPanelShown);
+    SlavePanel->setVisible(l.slavePanelShown);
+    if (!ChartBitmap.isNull() && sender) {
+        ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        if (g_map()) g_map()->Redraw();
+    }
+    if (w.VerticalToolBar) ToolBar2->setVisible(!ckHide2->isChecked());
+    requestFlags().OverviewFitPending = true;
+}
+
+}  // namespace orveld

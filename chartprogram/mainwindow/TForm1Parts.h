@@ -1,0 +1,39 @@
+// Parts of the main window's start-up and own-ship work that reach the chart views: placing the chart at
+// own ship, restoring the stored routes, and the anti-grounding danger search of the views (started at
+// the session step, fed by the own-ship step, stopped by the destructor).
+//
+// Thread safety: main thread only.
+//
+// Example:
+//   PlaceChartAt(form, mainWindowState().own.OwnShipPos);
+#pragma once
+
+#include "platform/geodesy/GeoPoint.h"
+
+namespace orveld {
+
+class TForm1;
+
+// The chart at its best scale around a position: best scale of the main view there (leaving out the
+// "World" databases first), the scale index of it on the ladder, the main and overview scales applied and
+// both views centred on the position.
+void PlaceChartAt(TForm1& form, GeoPoint position);
+
+// The stored monitored and alternative routes into their buffers (loaded at the next drawing of the
+// routes; RouteReloadRequest asks the main tick to activate them).
+void RestoreStoredRoutes();
+
+// The views' danger search: started on the overview every 2000 ms with its parameters, the danger
+// objects shown; stopped at the end.
+void StartDangerSearchAtStartup(TForm1& form);
+void StopDangerSearch(TForm1& form);
+// The own-ship step's feed (MapView::SetOwnShip on the main view and the overview) and the danger
+// highlight's mode (MapView::ShowDangerObjects on the main view).
+void SetOwnShipOnViews(TForm1& form, GeoPoint position, double course, double sog, bool following, double turn);
+void ShowDangerObjectsOnMainView(TForm1& form, int mode, int flag);
+// The danger lists of a finished search handed on (the main tick's step 3).
+void ApplyDangerSearchResults(TForm1& form);
+// The overview's search parameters again (own ship went on or off the charted cells).
+void UpdateOverviewDangerSearchParams(TForm1& form);
+
+}  // namespace orveld

@@ -1,0 +1,283 @@
+// The main window's start-up in a temporary program folder with real test cells: the phases and their
+// splash texts, the chart placed at own ship, the fatal cases, the chart-set list; and recorded sensor logs
+// fed through a pseudo-terminal into the data panels.
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/StartupRules.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/MessageBox.h"
+#include "platform/serial/SerialPort.h"
+#include "testing/PtyPair.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace orveld {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace mainwindowtest;
+
+// Own ship's stored position (the newest past-track point) inside test cell AA500011.
+const GeoPoint kStoredPosition{deg2nrm(61.11), deg2nrm(-32.515)};
+
+
+class MainWindowPhasesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        installTestCharts();
+        serial::clearDevicePaths();
+        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return os::MessageResult::Ok;
+        });
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        portTable().CloseComPorts();
+        serial::clearDevicePaths();
+        resetProgramState();
+        std::filesystem::current_path(m_cwd);
+    }
+    void importCells(const std::vector<std::string>& cells) {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        const auto folder = testing::testDataFolder() / "enc" / "s58" / "datasets";
+        for (const std::string& c : cells)
+            ASSERT_EQ(db->ImportCell(folder / c / "ENC_ROOT" / (c + ".000")).result, com::S_OK) << c;
+        db->Close();
+    }
+    [[nodiscard]] bool boxWith(const std::string& text) const {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const os::MessageBoxRequest& b) { return b.text == text; });
+    }
+
+    testing::TempProgramFolder home;
+    std::vector<os::MessageBoxRequest> boxes;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
+    importCells({"AA500011", "AA500012"});
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    TForm1 form;
+    std::vector<std::string> splash;
+    form.startupHooks().showInfo = [&](std::string_view t) { splash.emplace_back(t); };
+    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.resize(1200, 800);
+    form.show();
+    FormsCreated = true;
+    form.iTimers1Timer3();
+    // Phase 1 and phase 2 in the first tick.
+    EXPECT_EQ(form.startup().phase(), StartupPhase::SessionReady);
+    const std::vector<std::string> expected = {"C-Map manager init", "TestENC",          "C-Map init g_map",  "C-Map add g_map",
+                                               "C-Map init g_mini",  "C-Map add g_mini", "C-Map init g_serv", "C-Map add g_serv",
+                                               "Load initials",      "Daylight",         "System Ready",      "Charts Ready",
+                                               "All Created"};
+    EXPECT_EQ(splash, expected);
+    EXPECT_TRUE(mainWindowState().SystemReady);
+    EXPECT_TRUE(FormsCreated);
+    EXPECT_TRUE(requestFlags().AutoFollowRequest);
+    EXPECT_EQ(mainWindowState().supervision.TrackHoldSeconds, 9);   // 10, and the same tick's supervision
+    for (int n : {1, 2, 4, 5}) EXPECT_TRUE(form.iTimers1->enabled(n)) << n;
+    EXPECT_FALSE(form.iThreadTimers1->enabled(1));   // no console keyboard
+    EXPECT_TRUE(form.iThreadTimers1->enabled(2));
+    EXPECT_FALSE(form.SymbolBitmap.isNull());
+    // The chart at the best scale around the stored own-ship position.
+    MapView* map = form.g_map();
+    ASSERT_NE(map, nullptr);
+    const std::uint32_t best = map->FindBestScaleAt(&kStoredPosition, true);
+    ASSERT_GT(best, 0u);
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(best));
+    EXPECT_EQ(map->scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(best))]);
+    EXPECT_EQ(map->centreLon, kStoredPosition.x);
+    EXPECT_EQ(map->centreLat, kStoredPosition.y);
+    EXPECT_EQ(form.g_mini()->centreLon, kStoredPosition.x);
+    // The next tick maximises and ends the start-up.
+    splash.clear();
+    form.iTimers1Timer3();
+    EXPECT_EQ(splash, std::vector<std::string>{"Maximize"});
+    EXPECT_EQ(form.startup().phase(), StartupPhase::Running);
+    // The first main tick follows own ship (the Auto buttons go down).
+    form.iTimers1Timer1();
+    EXPECT_TRUE(mainWindowState().AutoBtnDown);
+    form.ExitExecute();
+}
+
+TEST_F(MainWindowPhasesTest, EachFatalCaseStopsEveryTimer) {
+    struct Case {
+        const char* what;
+        bool engine;
+        std::string symbols;   // "" missing
+        const char* message;
+        bool sessionStep;
+    };
+    const std::string bmp = MakeSymbolBitmap();
+    std::string wrongDepth = bmp;
+    wrongDepth[28] = 24;   // claims 24 bits per pixel: unreadable as the 8-bit bitmap
+    const Case cases[] = {
+        {"no chart engine", false, bmp, "The chart engine is not installed.", false},
+        {"no symbol bitmap", true, "", "Symbol pictures missing.", true},
+        {"garbage symbol bitmap", true, "not a bitmap", "Symbol pictures missing.", true},
+        {"symbol bitmap of another kind", true, wrongDepth, "Symbol pictures missing.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        boxes.clear();
+        testing::TempProgramFolder folder;
+        folder.writeFile("english.lng", "[C-Map]\r\n101=The chart engine is not installed.\r\n[Load bmp]\r\n1=Symbol pictures missing.\r\n");
+        folder.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog);
+        if (c.engine) installTestCharts();
+        std::filesystem::remove(folder.path() / "symbols4.bmp");
+        if (!c.symbols.empty()) folder.writeFile("symbols4.bmp", c.symbols);
+        TForm1 form;
+        bool sessionStep = false;
+        form.applyStoredSettings = [&] { sessionStep = true; };
+        form.show();
+        FormsCreated = true;
+        form.iTimers1Timer3();
+        EXPECT_TRUE(boxWith(c.message));
+        EXPECT_EQ(sessionStep, c.sessionStep);
+        EXPECT_EQ(form.startup().phase(), StartupPhase::Stopped);
+        EXPECT_FALSE(mainWindowState().SystemReady);
+        for (int n = 1; n <= 5; ++n) EXPECT_FALSE(form.iTimers1->enabled(n)) << n;
+        for (int n = 1; n <= 2; ++n) EXPECT_FALSE(form.iThreadTimers1->enabled(n)) << n;
+        // The program ends; the computer stays on.
+        EXPECT_TRUE(form.shuttingDown());
+        form.iTimers1Timer3();   // nothing more happens
+        EXPECT_EQ(form.startup().phase(), StartupPhase::Stopped);
+    }
+}
+
+TEST_F(MainWindowPhasesTest, ChartSetListHeightAndTheSafetyContour) {
+    auto& registry = os::Registry::machine();
+    std::string selected;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "Extra" + std::to_string(i);
+        (void)chartengine::RegisterChartDatabase(registry, name, "Charts\\" + name, "Empty test database");
+        selected += name + "=1\r\n";
+    }
+    for (const bool pcSound : {false, true}) {
+        SCOPED_TRACE(pcSound);
+        resetProgramState();
+        // Safety 3 m, draught 7.5 m (tenths in the file with draught_set_to_desi).
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[MenuSetup]\r\nsafety=3\r\n" +
+                                         "[Setup]\r\nmonitor_alarm=0\r\ndraught_set_to_desi=1\r\ndraught_max=75\r\n" +
+                                         "[Options]\r\nalarm_sound_pc=" + (pcSound ? "1" : "0") +
+                                         "\r\nalarm_sound_monitor=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n" + selected);
+        TForm1 form;
+        form.show();
+        startUp(form);
+        ASSERT_EQ(form.cklDataSet->count(), 6);
+        EXPECT_TRUE(form.cklDataSet->isVisibleTo(&form));
+        EXPECT_EQ(form.cklDataSet->height(), pcSound ? 56 : 88);
+        EXPECT_EQ(settingsImage().get(SettingsFields::draught), 75);
+        EXPECT_EQ(settingsImage().get(SettingsFields::safety), 8);
+        EXPECT_EQ(mainWindowState().SafetyIndex, 3);
+        form.ExitExecute();
+    }
+}
+
+// Reads the sentences of a recorded log (comment lines left out).
+std::vector<std::string> logLines(const std::string& name) {
+    std::ifstream in(testing::testDataFolder() / "nmea" / name);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && (line[0] == '$' || line[0] == '!')) out.push_back(line);
+    }
+    return out;
+}
+
+std::string field(const std::string& sentence, int n) {
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) start = sentence.find(',', start) + 1;
+    return sentence.substr(start, sentence.find_first_of(",*", start) - start);
+}
+
+TEST_F(MainWindowPhasesTest, RecordedSensorLogsThroughAPseudoTerminalReachThePanels) {
+    testing::PtyPair pty;
+    serial::setDevicePath(1, pty.slavePath());
+    // Position (GGA), course and speed (VTG), heading (HDT) and depth (DBT) on COM1.
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                     "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\nsensor_id_1=1\r\n"
+                                     "sensor_port_3=1\r\nsensor_id_3=10\r\nsensor_port_5=1\r\nsensor_id_5=20\r\n"
+                                     "sensor_port_13=1\r\nsensor_id_13=31\r\n");
+    TForm1 form;
+    form.show();
+    startUp(form);
+    ASSERT_TRUE(portTable().IsOpen(0));
+
+    const auto saab = logLines("saab-r4.log");
+    const auto sounder = logLines("sounder.log");
+    std::string lastVtg, lastHdt, lastDbt;
+    std::string feed;
+    for (std::size_t i = 0; i < saab.size(); ++i) {
+        feed += saab[i] + "\r\n";
+        if (saab[i].compare(3, 3, "VTG") == 0) lastVtg = saab[i];
+        if (saab[i].compare(3, 3, "HDT") == 0) lastHdt = saab[i];
+    }
+    for (std::size_t i = 0; i < 20; ++i) {
+        feed += sounder[i] + "\r\n";
+        if (sounder[i].compare(3, 3, "DBT") == 0) lastDbt = sounder[i];
+    }
+    pty.write(feed);
+    const DataPanels& p = dataPanels();
+    for (int i = 0; i < 400 && (p.txDpt.text.empty() || p.txGPS.text != "DGPS" || p.txHDT.text.empty()); ++i) {
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+        form.iTimers1Timer2();
+    }
+    EXPECT_EQ(p.txGPS.text, "DGPS");
+    EXPECT_EQ(p.txLat.text.substr(0, 9), " 50\xB0 12.7");
+    EXPECT_EQ(p.txLat.text.back(), 'N');
+    EXPECT_EQ(p.txLon.text.substr(0, 8), "008\xB0 06.");
+    EXPECT_EQ(p.txLon.text.back(), 'W');
+    EXPECT_EQ(p.txLon.offsetX, 7);   // a western longitude's text moves right
+    char text[32];
+    std::snprintf(text, sizeof text, "%05.1f \xB0", std::stod(field(lastVtg, 1)));
+    EXPECT_EQ(p.txCOG.text, text);
+    std::snprintf(text, sizeof text, "%05.1f \xB0", std::stod(field(lastHdt, 1)));
+    EXPECT_EQ(p.txHDT.text, text);
+    ASSERT_FALSE(p.txDpt.text.empty());
+    EXPECT_NEAR(std::stod(p.txDpt.text), std::stod(field(lastDbt, 3)), 0.05);
+    // The window shows the same texts.
+    form.iTimers1Timer1();
+    ASSERT_NE(form.dataPanelWidget->label("txGPS"), nullptr);
+    EXPECT_EQ(form.dataPanelWidget->label("txGPS")->text(), QString("DGPS"));
+    EXPECT_EQ(form.dataPanelWidget->label("txDpt")->text().toStdString(), p.txDpt.text);
+    form.ExitExecute();
+}
+
+}  // namespace
+}  // namespace orveld
