@@ -331,7 +331,9 @@ void ScaleControl::SelectBand(int band)
     w.SelectedBand = band;
     call(m_hooks.BeginUpdate);
     SetChartScale(false);
-    if (band >= 3 && w.AutoBtnDown && m_hooks.SetCenter && m_hooks.SetCenter(w.own.OwnShipPos)) w.supervision.ChartChangeSeconds = 0;
+    // Own ship only when there is a position: never to 0 N 0 E.
+    if (band >= 3 && w.AutoBtnDown && w.PositionValid && m_hooks.SetCenter && m_hooks.SetCenter(w.own.OwnShipPos))
+        w.supervision.ChartChangeSeconds = 0;
     call(m_hooks.EndUpdate);
     call(m_hooks.ShowBandButtons);
 }

@@ -171,6 +171,28 @@ TEST_F(ScaleControlTest, BandButtonsAndAutomaticSelection)
     EXPECT_EQ(scaleControlState().BandImage[4], 30);
 }
 
+TEST_F(ScaleControlTest, HarbourBandCentresOnOwnShipOnlyWithAPosition)
+{
+    std::vector<GeoPoint> centres;
+    hooks.SetCenter = [&](GeoPoint p) {
+        centres.push_back(p);
+        return true;
+    };
+    MainWindowState& w = mainWindowState();
+    w.AutoBtnDown = true;
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    ScaleControl scale(hooks);
+    scale.SelectBand(6);   // no position yet: the view stays where it is
+    EXPECT_TRUE(centres.empty());
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, 4);
+    w.PositionValid = true;
+    scale.SelectBand(6);
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_EQ(centres[0], w.own.OwnShipPos);
+    scale.SelectBand(2);   // Overview and smaller bands never centre
+    EXPECT_EQ(centres.size(), 1u);
+}
+
 TEST_F(ScaleControlTest, BandHintsSuppressionAndChartUsageMode)
 {
     std::array<bool, kScaleBands> available{}, data{};
