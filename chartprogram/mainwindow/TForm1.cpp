@@ -96,6 +96,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -608,9 +609,19 @@ void TForm1::btnRtUndoClick() {
 
 void TForm1::ViewColourScheme(int scheme) {
     if (scheme < 0 || scheme > 2) return;
-    paletteColours().ColourScheme = scheme;
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
-    // The chart manager gives every view the palette of the scheme; the interface follows.
+    for (QComboBox* c : {Daylight, Daylight2})
+        if (c) {
+            const QSignalBlocker quiet(c);
+            c->setCurrentIndex(scheme);
+        }
+    // The day/dusk/night selector's change: views, monitor, keyboard, and the drawing colours next tick.
+    if (mainWindowState().SystemReady && m_colours) {
+        m_colours->DaylightChange(scheme);
+        return;
+    }
+    // Before the system is ready (start-up): the views and the interface take the scheme at once.
+    paletteColours().ColourScheme = scheme;
     if (m_map) (void)m_map->SetColourScheme(scheme);
     ApplyColourScheme(scheme);
 }
@@ -992,6 +1003,7 @@ void TForm1::InitSessionState() {
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
         m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
+        wireKeypadControls();
         // The relay as the alert panel wants it, now that the alarm port's writer exists.
         if (alertPanelState().RelayOn) setAlarmRelay(true);
     }

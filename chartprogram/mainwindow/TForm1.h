@@ -409,6 +409,7 @@ private:
     void keepPresentationWindowsInside();
     // The services' controls, their hooks, and what the 100 ms tick serves for them.
     void buildControls();
+    void wireKeypadControls();
     bool controlsEventFilter(QObject* watched, QEvent* event);
     void sendMonitorCommand(int command);
     void showScalePanels(int look);

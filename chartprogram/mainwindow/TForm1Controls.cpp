@@ -498,6 +498,9 @@ void TForm1::buildControls() {
     };
     m_viewChange = std::make_unique<ViewChangeStep>(std::move(vh), *m_scale, *m_colours);
 
+    // --- the console keypad's brilliance and radar keys act on these controls ---
+    if (m_alertOutput) wireKeypadControls();
+
     // --- into the main loop ------------------------------------------------------------------------------------------
     MainTickHooks& t = mainTick().hooks();
     t.ViewChangeStep = [this] {
@@ -521,6 +524,8 @@ void TForm1::buildControls() {
     t.RefillColourSchemeLists = [this](int scheme) {
         for (QComboBox* c : {Daylight, Daylight2}) {
             const QSignalBlocker quiet(c);
+            c->clear();
+            for (const char* item : {"Day", "Dusk", "Night"}) c->addItem(QString::fromLatin1(item));
             c->setCurrentIndex(scheme);
         }
     };
@@ -626,6 +631,22 @@ bool TForm1::controlsEventFilter(QObject* watched, QEvent* event) {
     }
     if ((watched == Daylight || watched == Daylight2) && event->type() == QEvent::MouseButtonPress) m_monitor->DaylightDropDown();
     return false;
+}
+
+void TForm1::wireKeypadControls() {
+    KeyboardWiring& k = m_alertOutput->keyboard;
+    k.brillPanelVisible = [this] { return pnBrill && pnBrill->isVisible(); };
+    k.daylightDropDown = [this] { m_monitor->DaylightDropDown(); };
+    k.brillPosition = [] { return monitorControlState().SliderPosition; };
+    k.setBrillPosition = [this](int p) {
+        m_monitor->SliderMoved(p);
+        const QSignalBlocker quiet(sBrillVal);
+        sBrillVal->setValue(monitorControlState().SliderPosition);
+    };
+    k.radarPanelVisible = [] { return overlayButtonsState().RadarPanelVisible; };
+    k.radarTransPosition = [] { return overlayButtonsState().RadarTransPosition; };
+    k.setRadarTransPosition = [this](int p) { m_overlayButtons->RadarTransChanged(p); };
+    k.radarHiLiPosition = [] { return overlayButtonsState().RadarHiLiPosition; };
 }
 
 }  // namespace orveld
