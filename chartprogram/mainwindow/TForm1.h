@@ -48,6 +48,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QFrame;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -74,6 +75,7 @@ class MonitorControl;
 class OverlayButtons;
 class MessagePanel;
 class PanelLayout;
+class IToolWindow;
 class ViewChangeStep;
 struct MonitorValues;
 class OwnShipStep;
@@ -370,6 +372,13 @@ public:
     QToolButton* btnInt1 = nullptr;
     QComboBox* cbSafety = nullptr;
     QWidget* pnBrill = nullptr;           // the brightness panel
+    QFrame* PanelMessage = nullptr;       // the message panel in the upper middle of the chart
+    QLabel* PanelMessageLine1 = nullptr;
+    QLabel* PanelMessageLine2 = nullptr;
+    QPushButton* PanelMessageButton1 = nullptr;
+    QPushButton* PanelMessageButton2 = nullptr;
+    // Puts every floating panel and window of the main window at its place (after one was shown or hidden).
+    void LayoutPanels();
     QSlider* sBrillVal = nullptr;
     [[nodiscard]] ScaleControl& scaleControl() const { return *m_scale; }
     [[nodiscard]] PresentationControls& presentationControls() const { return *m_presentationControls; }
@@ -426,6 +435,7 @@ private:
     std::unique_ptr<ViewChangeStep> m_viewChange;
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;
+    std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;
     void buildServiceControls();
     // The services' part of the event filter (the notice field's click); true when the event was used.
     bool serviceEventFilter(QObject* watched, QEvent* event);

@@ -41,11 +41,13 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -74,7 +76,68 @@ const char* const kChartItemCaptions[kChartItems] = {
     "Magnetic features", "Simplified symbols", "Full light sectors", "Symbolized boundaries", "Scale boundaries",
     "Data quality", "All time-limited objects"};
 
+// A panel of the main window or a window of another part as the panel layout sees it: positions in the main
+// window's body (the body covers the screen).
+class WidgetToolWindow final : public IToolWindow {
+public:
+    WidgetToolWindow(QWidget* body, QWidget* widget) : m_body(body), m_widget(widget) {}
+    [[nodiscard]] bool Visible() const override { return m_widget && m_widget->isVisible(); }
+    [[nodiscard]] QRect Geometry() const override
+    {
+        if (!m_widget) return {};
+        if (!m_widget->isWindow()) return m_widget->geometry();
+        const QRect f = m_widget->frameGeometry();
+        return {m_body->mapFromGlobal(f.topLeft()), f.size()};
+    }
+    void SetGeometry(const QRect& r) override
+    {
+        if (!m_widget || r == Geometry()) return;
+        if (!m_widget->isWindow()) {
+            m_widget->setGeometry(r);
+            return;
+        }
+        m_widget->move(m_body->mapToGlobal(r.topLeft()));
+        if (r.width() != m_widget->frameGeometry().width()) m_widget->resize(std::max(1, r.width() - (m_widget->frameGeometry().width() - m_widget->width())), m_widget->height());
+    }
+    void SetVisible(bool on) override
+    {
+        if (m_widget) m_widget->setVisible(on);
+    }
+
+private:
+    QWidget* m_body;
+    QPointer<QWidget> m_widget;
+};
+
 }  // namespace
+
+void TForm1::LayoutPanels() {
+    if (!m_panelLayout) return;
+    PanelLayout& l = *m_panelLayout;
+    // The windows of other parts come and go: registered afresh on every layout.
+    m_toolWindows.clear();
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
+        {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
+        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}};
+    for (const auto& [name, widget] : windows) {
+        if (!widget) {
+            l.Unregister(name);
+            continue;
+        }
+        m_toolWindows.push_back(std::make_unique<WidgetToolWindow>(m_body, widget));
+        l.Register(name, m_toolWindows.back().get());
+    }
+    PanelLayoutState& st = l.state();
+    st.TimerEnabled = iTimers1 && iTimers1->enabled(1);
+    st.VerticalToolBar = mainWindowState().VerticalToolBar;
+    st.ScreenWidth = m_body->width();
+    st.ScreenHeight = m_body->height();
+    st.MainWindowWidth = width();
+    st.MainWindowHeight = height();
+    l.LayoutPanels();
+    if (st.OverviewFitPending) requestFlags().OverviewFitPending = true;
+}
 
 void TForm1::buildControls() {
     m_monitorValues = std::make_unique<MonitorValues>();
@@ -399,9 +462,9 @@ void TForm1::buildControls() {
     mh.MonitorPortEnabled = [] { return settingsImage().sensorSlot(30).port > 0; };
     mh.ColourScheme = [this] { return Daylight->currentIndex(); };
     mh.ShowBrightnessPanel = [this] {
-        pnBrill->move(MapPanel->x() + 4, MapPanel->y() + 4);
         pnBrill->show();
         pnBrill->raise();
+        LayoutPanels();
     };
     mh.ShowSliderPosition = [this](int p) {
         const QSignalBlocker quiet(sBrillVal);
@@ -445,7 +508,54 @@ void TForm1::buildControls() {
     m_overlayButtons = std::make_unique<OverlayButtons>(std::move(oh));
 
     // --- message panel and layout -----------------------------------------------------------------------------------
+    PanelMessage = new QFrame(m_body);
+    PanelMessage->setObjectName("PanelMessage");
+    PanelMessage->setFrameShape(QFrame::Panel);
+    PanelMessage->setFrameShadow(QFrame::Raised);
+    PanelMessage->setAutoFillBackground(true);
+    PanelMessageLine1 = new QLabel(PanelMessage);
+    PanelMessageLine1->setObjectName("PanelMessageLine1");
+    PanelMessageLine2 = new QLabel(PanelMessage);
+    PanelMessageLine2->setObjectName("PanelMessageLine2");
+    PanelMessageButton1 = new QPushButton(PanelMessage);
+    PanelMessageButton1->setObjectName("PanelMessageButton1");
+    PanelMessageButton2 = new QPushButton(PanelMessage);
+    PanelMessageButton2->setObjectName("PanelMessageButton2");
+    connect(PanelMessageButton1, &QPushButton::clicked, this, [this] { m_messagePanel->Button1Click(); });
+    connect(PanelMessageButton2, &QPushButton::clicked, this, [this] { m_messagePanel->Button2Click(); });
+    PanelMessage->hide();
     MessagePanelHooks msg;
+    msg.Show = [this] {
+        const MessagePanelState& m = messagePanelState();
+        PanelMessage->setGeometry(m.Left, PanelMessage->y(), m.Width, m.Height);
+        const Qt::Alignment a = m.Centred ? Qt::AlignHCenter : Qt::AlignLeft;
+        PanelMessageLine1->setText(QString::fromStdString(m.Line1));
+        PanelMessageLine1->setAlignment(a | Qt::AlignVCenter);
+        PanelMessageLine1->setGeometry(8, m.Line1Top, m.ButtonLeft - 16, 22);
+        PanelMessageLine2->setText(QString::fromStdString(m.Line2));
+        PanelMessageLine2->setAlignment(a | Qt::AlignVCenter);
+        PanelMessageLine2->setGeometry(8, m.Line2Top, m.ButtonLeft - 16, 22);
+        PanelMessageLine2->setVisible(m.Line2Visible);
+        PanelMessageButton1->setText(QString::fromStdString(m.Button1Caption));
+        PanelMessageButton1->setGeometry(m.ButtonLeft, m.Button1Top, m.ButtonWidth, 25);
+        PanelMessageButton1->setVisible(m.Button1Visible);
+        PanelMessageButton2->setText(QString::fromStdString(m.Button2Caption));
+        PanelMessageButton2->setGeometry(m.ButtonLeft, m.Button2Top, m.ButtonWidth, 25);
+        PanelMessageButton2->setVisible(m.Button2Visible);
+        PanelMessage->show();
+        PanelMessage->raise();
+    };
+    msg.Hide = [this] { PanelMessage->hide(); };
+    msg.ApplyStyle = [this](int style) {
+        const UiColourSet& ui = UiColourScheme();
+        if (style == 0) PanelMessage->setStyleSheet(QString());
+        else {
+            const UiColourPair& p = ui.AlertPairs[style == 1 ? 10 : 12];
+            PanelMessage->setStyleSheet(QStringLiteral("QFrame#PanelMessage { background: %1; } QLabel { color: %2; }")
+                                            .arg(colourCss(p.Background), colourCss(p.Text)));
+        }
+    };
+    msg.LayoutPanels = [this] { LayoutPanels(); };
     msg.MainPanelLeft = [this] { return MainPanel->isVisible() ? MainPanel->x() : width(); };
     msg.ToolBar2Width = [this] { return ToolBar2->isVisible() ? ToolBar2->width() : 0; };
     m_messagePanel = std::make_unique<MessagePanel>(std::move(msg));

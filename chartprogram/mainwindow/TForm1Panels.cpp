@@ -323,6 +323,7 @@ void TForm1::layoutBody() {
     AdaptToolbarsToScreen();
     ckHideClick(nullptr);
     ckHideXClick(nullptr);
+    LayoutPanels();
 }
 
 void TForm1::ckHideClick(QObject* sender) {

@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
@@ -22,7 +23,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -214,6 +217,24 @@ TEST_F(ControlsOnTheChartTest, BandButtonsFollowTheCellsAtTheCentre)
     for (const std::string& hint : scaleControlState().BandHints) enc = enc || hint.rfind("ENC 1:", 0) == 0;
     EXPECT_TRUE(enc) << scaleControlState().BandHints[4] << " | " << scaleControlState().BandHints[5] << " | " << scaleControlState().BandHints[6];
     EXPECT_EQ(form.toolButton("Wbtn")->isEnabled(), true);
+    form.ExitExecute();
+}
+
+TEST_F(ControlsOnTheChartTest, MessagePanelStandsOnTheChartsFootAndAnswers)
+{
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    form.iTimers1->setEnabled(1, true);   // the layout runs once the main tick does
+    form.messagePanel().ShowMessagePanel("Charts found", "", 3, -1, true, 0, "", "Load");
+    ASSERT_TRUE(form.PanelMessage->isVisible());
+    EXPECT_EQ(form.PanelMessage->height(), 41);
+    EXPECT_FALSE(form.PanelMessageButton2->isVisible());
+    EXPECT_EQ(form.PanelMessageButton1->text(), "Load");
+    // Nothing stands at the bottom of the chart: the panel sits on the window's foot, centred over the chart.
+    EXPECT_EQ(form.PanelMessage->y() + form.PanelMessage->height(), form.PanelMessage->parentWidget()->height());
+    EXPECT_EQ(form.PanelMessage->x(), (form.MainPanel->x() - (form.ToolBar2->isVisible() ? form.ToolBar2->width() : 0)) / 2 - 250);
+    form.PanelMessageButton1->click();
+    EXPECT_FALSE(form.PanelMessage->isVisible());
     form.ExitExecute();
 }
 
