@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInterfaces.h"
@@ -309,6 +310,9 @@ void ReleaseGeoDatabase(TMapGeoDatabase& record)
         (void)record.drawManualUpdate->Detach();
         record.drawManualUpdate.reset();
     }
+    // Object references kept in danger lists and picks no longer find the database.
+    ReleaseChartDatabaseHandle(record.drawDatabase.get());
+    ReleaseChartDatabaseHandle(record.database.get());
     record.secondaryInterface.reset();
     record.drawDatabase.reset();
     record.database.reset();

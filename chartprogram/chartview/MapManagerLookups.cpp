@@ -12,6 +12,7 @@
 #include <set>
 
 #include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapViewObjects.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/startup/SystemTexts.h"
 #include "platform/chartengine/DatabaseManager.h"
@@ -61,8 +62,10 @@ std::string textAttribute(const GeoObject& o, std::int32_t code)
     return v && v->vt() == com::VT_BSTR ? v->toString() : std::string();
 }
 
+}  // namespace
+
 // An S-57 date ("YYYYMMDD", optionally "THHMMSS") or a date value as an OLE date.
-std::optional<double> dateAttribute(const GeoObject& o, std::int32_t code)
+std::optional<double> ObjectDateAttribute(const GeoObject& o, std::int32_t code)
 {
     const auto v = o.attribute(code);
     if (!v) return std::nullopt;
@@ -92,7 +95,6 @@ std::optional<double> dateAttribute(const GeoObject& o, std::int32_t code)
     return com::unixSecondsToOleDate(static_cast<std::int64_t>(seconds));
 }
 
-}  // namespace
 
 std::string PiracyIncidentName(std::int32_t incidentType)
 {
@@ -254,7 +256,7 @@ com::HRESULT MapManager::ReadPiracyObjects(const std::vector<MapObjectId>* ids, 
             if (!o || o->classCode != kPiracyReportClass) continue;
             TMapPiracy p;
             p.position = pointOf(*o);
-            p.date = dateAttribute(*o, 169).value_or(dateAttribute(*o, 86).value_or(1.0));
+            p.date = ObjectDateAttribute(*o, 169).value_or(ObjectDateAttribute(*o, 86).value_or(1.0));
             const auto incident = o->attribute(58603);
             const std::int32_t type = incident ? static_cast<std::int16_t>(incident->toInt32().value_or(0)) : 0;
             p.incidentType = type >= 1 && type <= 8 ? type : 0;

@@ -174,7 +174,10 @@ void MapView::UnInit()
         dangerObjects.clear();
     }
     routeLegs.clear();
-    drawCatalogue.reset();
+    {
+        std::lock_guard lock(filterLock);
+        drawCatalogue.reset();
+    }
     properties.Clear();
     drawProperties.Clear();
     chartCatalogue.reset();

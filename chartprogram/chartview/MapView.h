@@ -20,7 +20,10 @@
 //   radarLock -> the radar overlay manager's image lock -> pictureLock -> dangerObjectsLock.
 // overlayLock (data-limit pass), catalogueLock (scale-boundary pass), dangerListLock (dangerResults),
 // routeQueueLock (routeLegs) and routeResultLock (routeResults1/2) are never held while another view lock is
-// taken. Copying danger objects between two views takes both views' dangerObjectsLock, the source's first.
+// taken. Copying danger objects between two views takes the source's dangerObjectsLock and then this view's,
+// never both at once. canvasLock, filterLock and ownShipLock are leaves. The object filter runs inside the
+// engine's walks, under a database's own lock, and takes only filterLock; painters call the database while they
+// hold pictureLock and dangerObjectsLock.
 //
 // Thread safety: the main thread constructs, initialises and steers the view; the drawing thread and the
 // workers read the state fields without a lock (the pictures' Matches test catches a change) and use the
@@ -33,9 +36,12 @@
 // pixels. State the drawing thread reads and the main thread changes (databases, presentations, palette,
 // colour map, property table) is changed under pictureLock, and a pass takes its copies under it.
 //
-// Parts built by later work are named no-ops here (the object filter beyond the stop, the uncovered margins,
-// the object highlight, the danger and highlight painters, the danger-search body); their callers already
-// call them.
+// Anti-grounding: the danger search (DangerSearchThread, on the overview in the program) and the route check
+// (RouteCheckThread, on the main view) run on workers of their own. They never open update brackets: a
+// worker that wants the view redrawn sets workerRedrawRequested and notifies, and the main thread serves the
+// request (ServeWorkerRedraw). The danger search reads one own-ship snapshot per pass (SetOwnShip writes it
+// under ownShipLock) and swaps its finished lists into dangerResults under dangerListLock, so a main thread
+// taking the lists never waits for an engine query.
 //
 // Example:
 //   MapView view(&notify);
@@ -62,7 +68,6 @@
 #include <QtGui/QImage>
 
 #include "chartprogram/chartview/ChartWindow.h"
-#include "chartprogram/chartview/DangerRecords.h"
 #include "chartprogram/chartview/MapRecords.h"
 #include "chartprogram/chartview/MapViewCells.h"
 #include "chartprogram/chartview/MapViewLights.h"
@@ -70,6 +75,7 @@
 #include "chartprogram/chartview/MapViewRecords.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/ClassOverrideTable.h"
+#include "chartprogram/common/DangerRecords.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/com/Guid.h"
@@ -123,6 +129,26 @@ inline constexpr double kEquatorLengthM = 40075016.68557849;
 // The module's shared default initial values (the construction values).
 [[nodiscard]] const TMapViewInitialValues& DefaultInitialValues();
 
+// The record of the tide-object pick: two values the caller sets to 0 and the search leaves alone, the
+// identifier of the tide object found, 1 for a tidal stream (classes 53360, 53361, 53363) or 0 for a tide port
+// (53362).
+struct TideObjectPick {
+    std::int32_t reserved1 = 0;
+    std::int32_t reserved2 = 0;
+    ChartObjectId objectId{};
+    std::uint8_t isStream = 0;
+};
+
+// One consistent set of the own-ship values the danger search works with.
+struct OwnShipSnapshot {
+    GeoPoint position;
+    double courseDegrees = 0;
+    double speedKnots = 0;
+    double turnAngleDegrees = 0;
+    std::uint8_t flag = 0;
+    bool valid = false;
+};
+
 // The main chart view (id 27): set by the main window when it creates its views, null before and after.
 [[nodiscard]] MapView* MainChartView();
 void SetMainChartView(MapView* view);
@@ -146,7 +172,7 @@ public:
     std::uint32_t AddRef();
     // Never destroys the view (its owner deletes it).
     std::uint32_t Release();
-    // The object filter of the view's queries (built with the object search): draws every object for now.
+    // The object filter of the view's queries (FilterObject).
     com::HRESULT Filter(void* context, const chartengine::GeoObject& object, chartengine::FilterDecision& decision) override;
     // A log line: notification code 3 with the detail value, and the debugger output.
     void Log(std::int32_t detail, std::string_view text);
@@ -344,14 +370,92 @@ public:
     // The view's two query filters (lights, depth objects).
     void CreateViewFilters();
 
-    // --- operations of later work (named here; no-ops until built) ---------------------------------------------
-    // Margins (left, top, right, bottom) of the client area that other windows cover; all 0 for now.
+    // --- object search, pick, highlight and object filter (main thread; the filter on every thread) -----------
+    // The objects drawn within radius pixels of the position: plain pick into results (null: no plain pick),
+    // the tide-object pick into tide, the piracy reports into piracy. E_FAIL without window; with a tide record
+    // 0 only when a tide object was found.
+    com::HRESULT SearchObjects(GeoPoint position, std::int32_t radius, std::vector<ChartObjectRef>* results, TideObjectPick* tide,
+                               std::vector<ChartObjectId>* piracy);
+    // The plain pick as VT_ARRAY|VT_UI1 of 20-byte ChartObjectRef entries; false when nothing was found (out
+    // then empty), for a null out or a radius of 0 or less.
+    bool PickObjectsAsVariant(GeoPoint position, std::int32_t radius, com::Variant* out);
+    // 1 when a tide object was found (the piracy reports are collected too when a list is given), else 0.
+    int PickTideAndPiracy(const GeoPoint* position, std::int32_t radius, TideObjectPick* tide, std::vector<ChartObjectId>* piracy);
+    // Null text: clears the highlight (redrawing when redraw is set), 1. Empty text: clears it without redraw, 1.
+    // Not a GUID text: 0. Otherwise HighlightObjectById, and the manual-update window is told the database.
+    int HighlightObject(const char* objectGuid, std::int32_t redraw);
+    int HighlightObject(const std::string& objectGuid, std::int32_t redraw) { return HighlightObject(objectGuid.c_str(), redraw); }
+    // Stores the identifier and brings the object into the uncovered part of the view; 1, or 0 without window.
+    int HighlightObjectById(const ChartObjectId& id, std::int32_t redraw);
+    [[nodiscard]] ChartObjectId HighlightedObject() const;
+    // 1 when the object is already visible and drawn; 0 when the view was moved (or move is 0).
+    std::uint8_t BringObjectIntoView(const chartengine::GeoObject* object, const chartengine::ChartDatabasePtr& database, std::int32_t move);
+    // A representative position and the geometry kind (1 point, 2 line, 3 area or point set) of an object;
+    // 1 on success, 0 on failure.
+    int GetObjectMetrics(const char* objectGuid, GeoPoint* position, std::uint32_t* kind) const;
+    // 0 with the object (and its database) from the first database that has it; E_FAIL when none has it;
+    // E_INVALIDARG for a null out; DISP_E_EXCEPTION when the engine throws.
+    com::HRESULT FindObjectById(const ChartObjectId& id, chartengine::GeoObject* out, chartengine::ChartDatabasePtr* database = nullptr) const;
+    // The decision for an object the engine is about to draw or return: 0 draw, 1 skip, 2 stop.
+    com::HRESULT FilterObject(void* context, const chartengine::GeoObject* object, chartengine::FilterDecision* decision);
+    bool PassesPiracyFilter(const chartengine::GeoObject& object);
+    // Margins (left, top, right, bottom) of the client area that other windows cover; all 0 when fully visible.
     void GetUncoveredMargins(std::int32_t* left, std::int32_t* top, std::int32_t* right, std::int32_t* bottom) const;
     // The centre that shows the point in the middle of the uncovered area (the point itself without margins).
     bool CentreInUncoveredArea(GeoPoint point, GeoPoint* centre) const;
-    com::HRESULT HighlightObject(const std::string& objectGuid, std::int32_t flag);
-    // Body of the anti-grounding danger-search worker (parameter: the view).
-    static void DangerSearchEntry(void* parameter);
+
+    // --- danger and highlight overlays (main thread) -------------------------------------------------------------
+    // Narrows the painter's clip to the coverage of the object's data set.
+    void ClipToDataSetCoverage(QPainter* dc, const WinRect& rect, const chartengine::GeoObject& object,
+                               const chartengine::ChartDatabasePtr& database, TMapDrawContext& ctx);
+
+    // --- danger objects and result lists -----------------------------------------------------------------------
+    // Hands dangerResults to the caller (each list given, under dangerListLock; the view keeps empty lists).
+    void TakeDangerLists(std::vector<TDangerObject>* dangers, std::vector<TDangerObject>* cautions);
+    // Replaces dangerObjects by a copy of the source's: 0; 1 when either view is missing or not usable.
+    com::HRESULT CopyDangerObjectsFrom(MapView* source);
+    // True with the object's ChartObjectRef as VT_ARRAY|VT_UI1 (20 bytes) in out.
+    bool GetDangerObjectInfo(const TDangerObject* object, com::Variant* out) const;
+    // The same for an anti-grounding alert: its object identifier and database name.
+    bool GetAlertObjectInfo(const ChartObjectId& objectId, const std::string& databaseName, com::Variant* out) const;
+
+    // --- own-ship anti-grounding danger search -----------------------------------------------------------------
+    // Position (engine units), course (degrees), speed (knots), flag and turn angle (degrees): 0; 1 when the view
+    // is not usable, has no canvas projection or stops drawing. A course, speed or turn angle that is not finite
+    // and a position off the world keep their last values (E_INVALIDARG, the rest is stored).
+    int SetOwnShip(std::int32_t x, std::int32_t y, double course, double speed, std::uint8_t flag, double turnAngleDegrees);
+    void ClearOwnShip();
+    [[nodiscard]] OwnShipSnapshot OwnShip() const;
+    // Options 21 (0), 9 (interval) and 7 (1): the first result that is not 0, else 0.
+    com::HRESULT StartDangerSearch(std::int32_t intervalMs);
+    // Option 9 with -1: no further passes.
+    com::HRESULT StopDangerSearch();
+    // Retention (limited to 0..60), minimum speed and skip flag; options 8, 46 and 47 (the half-angle truncated).
+    com::HRESULT SetDangerSearchParams(std::int32_t shipHeightMetres, std::int32_t lookAheadSeconds, double halfAngleDegrees,
+                                       std::int32_t retention, double minSpeedKnots, std::uint8_t skipNonEnc);
+    // Copies of the sector points (count 0 and null when none or the view is not usable).
+    [[nodiscard]] std::unique_ptr<GeoPoint[]> GetSearchAreaPoints(std::int32_t* count) const;
+    // A copy of the sector of the last search (empty when none).
+    [[nodiscard]] TGeoPolygone GetSearchArea() const;
+    // Replaces the sector by the polygon's points (nothing for null or empty).
+    void SetSearchArea(const TGeoPolygone* polygon);
+    // dangerShowAlways := always; option 48 with show.
+    com::HRESULT ShowDangerObjects(std::uint8_t show, std::uint8_t always);
+    // Main thread: the redraw a worker asked for (an update bracket); true when one was pending.
+    bool ServeWorkerRedraw();
+    // The danger-search worker's body (parameter: the view).
+    static void DangerSearchThread(void* parameter);
+
+    // --- route check ---------------------------------------------------------------------------------------------
+    void ClearRouteCheckLegs();
+    // 0 with a copy of the leg queued; 1 for a null leg or a view that is not usable.
+    int AddRouteCheckLeg(const TRouteCheckLeg* leg);
+    // 1 when the worker was started by this call (or the view is not usable), else 0.
+    int StartRouteCheck();
+    // 0 with routeResults1/2 handed over; 1 for a null list or a view that is not usable.
+    int TakeRouteCheckResults(std::vector<TDangerObject>* dangers, std::vector<TDangerObject>* cautions);
+    // The route-check worker's body (parameter: the view).
+    static void RouteCheckThread(void* parameter);
 
     // The front picture's information object, taken under pictureLock (the drawing thread exchanges pictures).
     [[nodiscard]] com::ComPtr<chartengine::GeoInfo> FrontInfo() const;
@@ -427,17 +531,31 @@ public:
     std::unique_ptr<GeoDrawSink> drawSink;
     std::atomic<std::int32_t> radarOverlay{0};
     std::unique_ptr<std::recursive_mutex> radarLock;
+    // The highlighted object (all zero: none); main thread.
     ChartObjectId highlightedObject{};
-    // Own-ship reference of the danger search: position and whether it is known.
+    // Own ship (SetOwnShip, main thread; written under ownShipLock, which the worker takes for its snapshot).
     GeoPoint ownShipPosition;
     std::atomic<bool> ownShipValid{false};
+    double ownShipCourse = 0;   // degrees, the sector's centre line
+    double ownShipSpeed = 0;    // knots
+    std::uint8_t ownShipFlag = 0;
+    double turnAngle = 0;       // degrees added to the port (negative) or starboard (positive) edge
+    bool ownShipPositionSet = false;   // a position has been stored
+    mutable std::mutex ownShipLock;
     CThreadData dangerSearch;
-    std::vector<TDatabaseDangerObjects> dangerObjects;
-    std::array<std::vector<TDangerObject>, 2> dangerResults;
+    std::vector<TDatabaseDangerObjects> dangerObjects;          // guarded by dangerObjectsLock
+    TGeoPolygone searchArea;                                    // guarded by dangerObjectsLock
+    std::array<std::vector<TDangerObject>, 2> dangerResults;    // guarded by dangerListLock
     std::int32_t dangerShow = 0;
-    double sectorHalfAngle = 90.0;
-    std::int32_t shipHeight = 10;
-    std::int32_t retentionSeconds = 0;
+    std::atomic<std::uint8_t> dangerShowAlways{0};
+    std::atomic<double> sectorHalfAngle{90.0};
+    std::atomic<std::int32_t> shipHeight{10};
+    std::atomic<std::int32_t> retentionSeconds{0};
+    std::atomic<double> minSearchSpeed{1.0};
+    std::atomic<std::uint8_t> skipNonEncDatabases{0};
+    std::atomic<std::uint8_t> routeCheckRemoveDuplicates{0};
+    // A worker asked for a redraw (served on the main thread by ServeWorkerRedraw).
+    std::atomic<bool> workerRedrawRequested{false};
     std::unique_ptr<std::recursive_mutex> dangerListLock;
     std::unique_ptr<std::recursive_mutex> dangerObjectsLock;
     std::unique_ptr<std::recursive_mutex> routeQueueLock;
@@ -482,6 +600,9 @@ public:
     // Guards canvasProjection and canvasViewport, which the drawing thread brings in line with each picture it
     // presents while the main thread converts positions through them. A leaf lock: nothing is taken under it.
     mutable std::mutex canvasLock;
+    // Guards drawCatalogue and classOverrides for the object filter, which runs inside the engine's walks on any
+    // thread. A leaf lock: nothing is taken under it.
+    mutable std::mutex filterLock;
     // The screen size the window reported on the main thread (the drawing thread never asks a widget).
     [[nodiscard]] QSize ScreenSize() const;
     std::atomic<std::int32_t> screenWidthCache{0};

@@ -64,7 +64,12 @@ com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& obj
         com::ComPtr<chartengine::DisplayCategory> c;
         if (!holdsOrNull(object, c)) return com::E_INVALIDARG;
         BeginUpdate();
-        drawCatalogue = c;
+        {
+            // The drawing pass copies it under the picture lock, the object filter under filterLock.
+            const auto picture = LockPicture();
+            std::lock_guard filter(filterLock);
+            drawCatalogue = c;
+        }
         EndUpdate(false);
         return com::S_OK;
     }

@@ -28,7 +28,11 @@ bool MapView::SetDisplayCategory(std::int32_t category)
 void MapView::SetClassOverrides(const ClassOverrideTable* table)
 {
     if (!Usable() || !table) return;
-    classOverrides = *table;
+    {
+        // The object filter reads the table on the drawing thread.
+        std::lock_guard lock(filterLock);
+        classOverrides = *table;
+    }
     (void)SetDisplayCategory(displayCategory);
 }
 

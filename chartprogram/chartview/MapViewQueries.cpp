@@ -8,6 +8,7 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/MapViewObjects.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/FileTime.h"
 #include "platform/chartengine/EngineFactory.h"
@@ -18,17 +19,6 @@ using chartengine::EngineFactory;
 using chartengine::GeoRect;
 
 namespace {
-
-// Stands in for the database-settings test of the object-search work until it is built: a database whose
-// setting 3 cannot be read or is not 0 gets its own query instead of taking part in the shuffle.
-bool ownQueryDatabase(const chartengine::ChartDatabasePtr& db)
-{
-    if (!db) return false;
-    com::Variant v;
-    if (db->GetSetting(chartengine::kSettingCellOrder, v) != com::S_OK) return true;
-    const auto n = v.toInt32();
-    return !n || *n != 0;
-}
 
 bool isPrimary(const ShuffleCell& c) { return c.markerA == 0 && c.markerB != 65535 && c.markerB != -1; }
 
@@ -87,8 +77,9 @@ int MapView::createQueries(TMapViewQueries& set, const WinRect& deviceRect, cons
     // it shows: an empty list only leaves the scale range as it is.
     if (kind == kQueryDraw) {
         scaleLevels.clear();
-        const bool atOwnShip = ownShipValid && IsGeoPointVisible(ownShipPosition);
-        const GeoPoint own = ownShipPosition;
+        const OwnShipSnapshot ship = OwnShip();
+        const bool atOwnShip = ship.valid && IsGeoPointVisible(ship.position);
+        const GeoPoint own = ship.position;
         (void)QueryCells(&scaleLevels, false, atOwnShip ? &own : nullptr);
     }
     std::uint32_t halfSmallest = 2147483647u;
@@ -138,7 +129,7 @@ int MapView::createQueries(TMapViewQueries& set, const WinRect& deviceRect, cons
     } else {
         std::vector<GeoQueryPtr> collected;
         for (const auto& entry : databases) {
-            if (ownQueryDatabase(entry.drawDatabase)) {
+            if (DatabaseFlag3(entry.drawDatabase)) {
                 if (auto q = configureAndAdd(entry, kindFlags)) set.add(q);
             } else if (auto q = configureAndAdd(entry, queryflag::kNoDisplayLevel)) {
                 collected.push_back(q);
@@ -202,8 +193,9 @@ com::HRESULT MapView::ConfigureQuery(const GeoQueryPtr& q, const TMapViewDatabas
     if (!q) return com::E_POINTER;
     if (!entry.dataSetNames.empty()) q->SetDataSetRestriction(entry.dataSetNames);
     const chartengine::ChartDatabasePtr db = q->Database();
-    // The extra query flag; the per-area test of the official data comes with the object search.
-    if (db && extraQueryFlag != 0) flags |= queryflag::kExtra;
+    // The extra query flag: asked for by the view, or official data under the area of a database whose cells
+    // take part in the shuffle.
+    if (db && (extraQueryFlag != 0 || (!DatabaseFlag3(db) && DataSetFlagAt(db, area) == 16))) flags |= queryflag::kExtra;
     if (lights && entry.lightsQuery) {
         q->SetDisplayLevelQuery(entry.lightsQuery, flags | queryflag::kSpecial);
     } else if (danger && entry.dangerQuery) {

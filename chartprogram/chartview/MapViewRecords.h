@@ -104,7 +104,7 @@ public:
     bool Stop();
     [[nodiscard]] bool HasThread() const { return m_thread.joinable(); }
 
-    double timeSpan = 300.0;                        // seconds of look-ahead
+    std::atomic<double> timeSpan{300.0};            // seconds of look-ahead (read by the worker)
     std::shared_ptr<threads::Event> wakeEvent;      // manual reset
     std::atomic<bool> running{false};
     std::atomic<std::uint64_t> threadId{0};

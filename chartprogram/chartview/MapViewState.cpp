@@ -241,7 +241,7 @@ com::HRESULT MapView::SetOption(std::int32_t code, std::int32_t value)
     switch (code) {
     case viewoption::kDangerSearch:
         if (value != 0) {
-            if (!dangerSearch.HasThread()) (void)dangerSearch.Start(this, &MapView::DangerSearchEntry);
+            if (!dangerSearch.HasThread()) (void)dangerSearch.Start(this, &MapView::DangerSearchThread);
         } else {
             (void)dangerSearch.Stop();
         }

@@ -10,6 +10,7 @@ struct Slots {
     ColourCalibrator* calibrator = nullptr;
     ClassDescriptions* descriptions = nullptr;
     ChartCatalogueFactory catalogue;
+    ManualUpdateWindow* manualUpdate = nullptr;
     WeatherOverlayManager* weather = nullptr;
     AioLayerManagerFactory aio;
     RouteEngineFactory routeFactory;
@@ -54,6 +55,9 @@ std::shared_ptr<ChartCatalogueObject> CreateChartCatalogue()
 {
     return slots().catalogue ? slots().catalogue() : nullptr;
 }
+
+ManualUpdateWindow* ManualUpdateManager() { return slots().manualUpdate; }
+void SetManualUpdateManager(ManualUpdateWindow* window) { slots().manualUpdate = window; }
 
 WeatherOverlayManager* WeatherManager2() { return slots().weather; }
 void SetWeatherManager2(WeatherOverlayManager* manager) { slots().weather = manager; }

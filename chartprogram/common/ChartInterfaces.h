@@ -1,6 +1,6 @@
 // Narrow interfaces through which the chart manager and the chart views reach the subsystems that are
 // built after them: the radar overlay manager, the colour calibrator and the object-class descriptions of
-// the presentation settings, the chart catalogue, the weather overlay, the information overlay (AIO) and the
+// the presentation settings, the chart catalogue, the manual-update window, the weather overlay, the information overlay (AIO) and the
 // C-Routes route engine. Each is held in a process-wide slot that is empty until its subsystem installs an
 // implementation (quarn3 leaves them empty for now); the chart code tests the slot before every call, as
 // the views test the original global pointers. Tests install fakes and clear them with
@@ -122,6 +122,17 @@ using ChartCatalogueFactory = std::function<std::shared_ptr<ChartCatalogueObject
 void SetChartCatalogueFactory(ChartCatalogueFactory factory);
 // A new catalogue object; null while no catalogue subsystem is installed.
 [[nodiscard]] std::shared_ptr<ChartCatalogueObject> CreateChartCatalogue();
+
+// --- Manual-update window (ManualUpdateManager) ----------------------------------------------------------------
+class ManualUpdateWindow {
+public:
+    virtual ~ManualUpdateWindow() = default;
+    // Stores the identifier as the current data set and selects the database's entry in the window's list.
+    virtual void SelectDataSet(const std::string& databaseName, const std::array<std::uint8_t, 16>& identifier) = 0;
+};
+// Null while the manual-update window does not exist.
+[[nodiscard]] ManualUpdateWindow* ManualUpdateManager();
+void SetManualUpdateManager(ManualUpdateWindow* window);
 
 // --- Weather overlay (WeatherManager2) ---------------------------------------------------------------------
 struct WeatherDrawProperties {

@@ -59,11 +59,15 @@ struct DisplayFilterValues {
     std::uint32_t trackFrom = kNoPeriodLimit;
     std::uint32_t trackTo = kNoPeriodLimit;
     std::uint32_t trackAfter = kNoPeriodLimit;
+    std::uint32_t trackNewest = kNoPeriodLimit;   // the newest-part limit of the track period
     std::uint32_t objectFrom = kNoPeriodLimit;
     std::uint32_t objectTo = kNoPeriodLimit;
     std::uint32_t objectAfter = kNoPeriodLimit;
     std::uint32_t colourMask = 0x3F;     // bit t-1 shows objects of colour t (1 red ... 6 black)
     bool showAll = false;                // the symbol and line filter's "Show all"
+    bool symbolsShown = true;            // its "Symbols" switch
+    bool linesShown = true;              // its "Lines/Areas" switch
+    std::uint32_t secondaryCutOff = 0;   // points of the running track after this time are not drawn (0 none)
 };
 
 struct DataPageState {

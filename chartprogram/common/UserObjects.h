@@ -5,7 +5,8 @@
 // The user-object subsystem implements this interface and the main window installs it with
 // setUserObjects(); until then userObjects() answers with a stand-in that stores nothing and finds
 // nothing. Later parts of the subsystem (drawing and picking of stored objects, route files, logs,
-// replay, transfer, the object dialogs) add their operations here.
+// replay, transfer, the object dialogs) add their operations here; the route editing windows (route
+// editor, object properties, ETA list, search patterns) are at the end.
 //
 // Thread safety: main thread only. Ownership: the installer keeps the object alive while installed.
 //
@@ -15,6 +16,7 @@
 //   if (orveld::userObjects().ReadObjectRecord(orveld::kObjectRoute, id, route)) ...
 #pragma once
 
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "platform/geodesy/GeoPoint.h"
@@ -22,8 +24,20 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QPainter;
 
 namespace orveld {
+
+// A ship's look-ahead legs for the crossing test: from `start` to `end0` and, for the own ship, also to
+// `end1` and `end2` (engine units).
+struct ShipLegs {
+    GeoPoint start;
+    GeoPoint end0;
+    GeoPoint end1;
+    GeoPoint end2;
+};
 
 // The tagged fields at the head of an object's info text.
 struct ObjectInfoTags {
@@ -92,11 +106,6 @@ public:
     // id becomes EditedRoute's.
     virtual void SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {}
 
-    // ---- the mariner's lines and areas ---------------------------------------------------------------
-    // The look-ahead outline (own ship and three points ahead, engine units) crosses a stored line or lies
-    // in a stored area (mode 1: the moving outline of the main tick).
-    virtual bool CrossesUserLinesOrAreas(const GeoPoint (&outline)[4], int mode) { return false; }
-
     // ---- route model and timing ----------------------------------------------------------------------
     // Recomputes the leg from EditedRoute's slot to the next slot (distance and course).
     virtual void UpdateLeg(int slot) {}
@@ -107,6 +116,25 @@ public:
     // The no-draw drawing walk of a buffer whose `reload` is set: loads its route `id`; the number of
     // point records read.
     virtual int LoadStoredRoute(R_typ& route) { return 0; }
+
+    // ---- stored objects on the chart: drawing, picking, crossings ------------------------------------
+    // Codes: kind k (1 track, 2 route, 3 line or area, 5 symbol, 6 to 10 shapes) drawn; 100 + k as the
+    // chart layer draws them (labels, filters, track counts); 200 + k, 300 + k, 400 + k the picks (for
+    // editing, for deletion, for selection; the results are in the object pick state); 502 a route in a
+    // route buffer; 0 the position list's listing. A null canvas draws nothing (picks and loads).
+    // The chart layer's walk over every stored object (the display filters computed first).
+    virtual void DrawStoredObjects(QPainter* canvas) {}
+    virtual void DrawUserObjectList(QPainter* canvas, int code) {}
+    virtual void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {}
+    virtual void DrawEditedRoute(QPainter* canvas) {}
+    virtual void DrawObjectOutline(QPainter* canvas, std::uint32_t id) {}
+    // The pick results are reset for a click at the screen point (before a pick).
+    virtual void ResetPickResults(int x, int y) {}
+    // A critical point or waypoint of EditedRoute within 9 pixels of the screen point (its index in
+    // SelectedPointIndex).
+    virtual bool HitTestRouteWaypoint(int x, int y) { return false; }
+    // 1 when a leg crosses a stored danger line, circle or rectangle, else 0.
+    virtual int CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) { return 0; }
 
     // ---- route files and object sentences -----------------------------------------------------------
     // 1 Route1, 2 Route2 (to the program folder in the path buffer), 3 EditedRoute (to the path buffer).
@@ -139,6 +167,29 @@ public:
     virtual bool OpenReplayAt(int minuteOfDay) { return false; }
     virtual bool ReplayReadNextRecord() { return false; }
     virtual void CloseReplayFile() {}
+
+    // ---- route editing windows ------------------------------------------------------------------------
+    // The route editor's refill (TWpDlg::FillGrid): the grid of EditedRoute (display) or only its ETAs
+    // and totals; false when there is nothing to show or typed text is still unapplied.
+    virtual bool FillWaypointGrid(bool display) { return false; }
+    [[nodiscard]] virtual bool RouteEditorVisible() const { return false; }
+    // The route editor's "Edit wayp." box (route editing ends: unchecked).
+    virtual void SetEditWaypoints(bool checked) {}
+    // The object properties dialog for the selection state the caller filled; `pastTrackPoint` -1 for
+    // an object, else the point of the recent own track shown from memory.
+    virtual void ShowObjectProperties(int pastTrackPoint) {}
+    virtual void HideObjectProperties() {}
+    [[nodiscard]] virtual bool ObjectPropertiesVisible() const { return false; }
+    // The ETA list's Update (while it is shown), its time base (0 bridge clock, 1 UTC, 2 zone time) and
+    // the main window ETA label's step of it.
+    virtual void UpdateEtaList() {}
+    [[nodiscard]] virtual int EtaListTimeBase() const { return 0; }
+    virtual void StepEtaListTimeBase() {}
+    // The search-pattern preview for the overlay while that dialog is visible: its screen points shifted
+    // by (dx, dy); false while it is hidden.
+    virtual bool SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) { return false; }
+    // Search grid k (1..4) while its box is checked: start, cell size (0.1 NM) and course (degrees).
+    virtual bool SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) { return false; }
 };
 
 [[nodiscard]] UserObjects& userObjects();

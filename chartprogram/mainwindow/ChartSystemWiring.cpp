@@ -83,7 +83,11 @@ QSize ChartPanel::ScreenSize() const
 bool ChartPanel::IsVisibleAt(QPoint clientPoint) const
 {
     if (!isVisible()) return false;
-    return QApplication::widgetAt(mapToGlobal(clientPoint)) == this;
+    // Covered where another window of the program (a dialog, the overview) lies over the panel. Where no window
+    // of the program is found (beyond the screen Qt knows, or only other programs there) the chart counts as
+    // seen: a point of the panel cannot be covered by nothing.
+    const QWidget* under = QApplication::widgetAt(mapToGlobal(clientPoint));
+    return under == nullptr || under == this;
 }
 
 void ChartPanel::paintEvent(QPaintEvent*)
@@ -91,10 +95,10 @@ void ChartPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     // S-52 "no data" grey until the view has a picture.
     if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
-    if (paintOverlay) {
+    if (onPaintOverlay) {
         p.save();
         p.resetTransform();
-        paintOverlay(p);
+        onPaintOverlay(p);
         p.restore();
     }
     if (m_framed) {

@@ -26,6 +26,8 @@ class QPainter;
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace orveld::os {
 class IniFile;
 }
@@ -58,8 +60,9 @@ public:
     std::function<void(QKeyEvent*)> onKey;
     // A mouse button pressed on the chart; true when the press was used up (not passed on).
     std::function<bool(QMouseEvent*)> onMousePress;
-    // Drawn over the view's picture until the overlay composition draws the chart box's overlays.
-    std::function<void(QPainter&)> paintOverlay;
+    // Draws over the view's picture (the chart layer of the mariner's objects, own ship until the overlay
+    // composition draws the chart box's overlays), window coordinates.
+    std::function<void(QPainter&)> onPaintOverlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

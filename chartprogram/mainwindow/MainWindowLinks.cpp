@@ -4,6 +4,7 @@
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"

@@ -1,21 +1,33 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
 
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
-#include "chartprogram/sensors/SetupPort.h"
-#include "chartprogram/targets/TAisDbDlg.h"
-#include "chartprogram/targets/TAisListDlg.h"
-#include "chartprogram/targets/TArpaDlg.h"
-#include "chartprogram/targets/TSimDlg.h"
 #include "chartprogram/presentation/TInt1Dic.h"
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/presentation/TZocDlg.h"
 #include "chartprogram/sensors/SetupPort.h"
+#include "chartprogram/targets/TAisDbDlg.h"
+#include "chartprogram/targets/TAisListDlg.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/userobjects/TDbObj.h"
 #include "chartprogram/userobjects/TDlgCopy.h"
 #include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TEtaList.h"
+#include "chartprogram/userobjects/TListDlg.h"
+#include "chartprogram/userobjects/TPositionDlg.h"
+#include "chartprogram/userobjects/TQueryDlg.h"
 #include "chartprogram/userobjects/TReplayDlg.h"
+#include "chartprogram/userobjects/TSarDlg.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/userobjects/TTrackDlg.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 
 #include <QtCore/QPointer>
 
@@ -58,9 +70,37 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (t) t->setTargetList(window.get());
         return window;
     });
+    // The mariner's objects: the symbol and line filter, the past-track window, the selection bar and the
+    // position list, handed to the main window's object layer.
+    forms.add("TSymbDlg", [mainForm] {
+        auto window = std::make_unique<TSymbDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(window.get(), nullptr, nullptr, nullptr);
+        return window;
+    });
+    forms.add("TTrackDlg", [mainForm] {
+        auto window = std::make_unique<TTrackDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, window.get(), nullptr, nullptr);
+        return window;
+    });
+    forms.add("TDbObj", [mainForm] {
+        auto window = std::make_unique<TDbObj>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, nullptr, window.get(), nullptr);
+        return window;
+    });
+    forms.add("TListDlg", [mainForm] {
+        auto window = std::make_unique<TListDlg>();
+        if (TForm1* f = *mainForm) f->objectLayer()->setWindows(nullptr, nullptr, nullptr, window.get());
+        return window;
+    });
     forms.add("TSetupPort", [mainForm] {
         auto window = std::make_unique<TSetupPort>();
         if (TForm1* f = *mainForm) f->setSetupPortWindow(window.get());
+        return window;
+    });
+    forms.add("TAlarmDlg", [mainForm] {
+        TForm1* f = *mainForm;
+        auto window = std::make_unique<TAlarmDlg>(f ? f->antigrounding() : nullptr);
+        if (f) f->antigrounding()->setDialog(window.get());
         return window;
     });
     forms.add("TAlarmList", [mainForm] {
@@ -80,6 +120,19 @@ void RegisterProgramForms(FormRegistry& forms) {
         if (TForm1* f = *mainForm) f->setFileEditWindow(window.get());
         return window;
     });
+    // The route editing windows: the main window's Route menu shows them.
+    const auto routeWindow = [&forms, mainForm](const char* name, auto make) {
+        forms.add(name, [mainForm, name, make] {
+            std::unique_ptr<QWidget> window = make();
+            if (TForm1* f = *mainForm; f && f->routeEditing()) f->routeEditing()->setWindow(name, window.get());
+            return window;
+        });
+    };
+    routeWindow("TQueryDlg", [] { return std::make_unique<TQueryDlg>(); });
+    routeWindow("TPositionDlg", [] { return std::make_unique<TPositionDlg>(); });
+    routeWindow("TSarDlg", [] { return std::make_unique<TSarDlg>(); });
+    routeWindow("TWpDlg", [] { return std::make_unique<TWpDlg>(); });
+    routeWindow("TEtaList", [] { return std::make_unique<TEtaList>(); });
     // The replace question of the imports answers as soon as it exists.
     forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
     forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });

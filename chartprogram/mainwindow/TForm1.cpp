@@ -11,6 +11,7 @@
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
@@ -31,6 +32,7 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavtexWiring.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
@@ -44,6 +46,7 @@
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/common/UserDataState.h"
@@ -195,6 +198,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(iThreadTimers1->timer(1), &QTimer::timeout, this, &TForm1::iThreadTimers1Timer1);
     connect(iThreadTimers1->timer(2), &QTimer::timeout, this, &TForm1::iThreadTimers1Timer2);
 
+    m_routeEditing = std::make_unique<RouteEditingWiring>(*this);
     buildMenu();
     buildToolBars();
     buildMainPanel();
@@ -238,10 +242,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_presentation = std::make_unique<MainWindowPresentation>(*this);
     setPresentationHost(m_presentation.get());
     InstallObjectClassDescriptions();
+    m_antigrounding = std::make_unique<AntigroundingWiring>(*this);
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_userData = std::make_unique<UserDataWiring>(*this);
     m_userData->install();
+    m_objectLayer = std::make_unique<ObjectLayerWiring>(*this);
+    m_objectLayer->buildMenu(*menuBar());
     m_targets = std::make_unique<Targets>(m_links.get());
+    // The AIS vessel watch tests a target's leg against the mariner's danger lines and areas.
+    m_targets->env.view.crossesWatchArea = [](GeoPoint from, GeoPoint to) {
+        return userObjects().CrossesUserLinesOrAreas(ShipLegs{from, to, to, to}, false) == 1;
+    };
     m_targets->env.aisInfo = m_userObjects->aisInfo();
     m_userData->setTargetStore(&m_targets->store, &m_targets->env);
     {
@@ -325,6 +336,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         m_targetWindows->supervisionTick();
         presentationTick();
         m_userData->supervisionTick(startupComplete());
+        m_objectLayer->supervisionTick();
         if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
         RefreshSettingsStatus();
         refreshPanels();
@@ -466,6 +478,7 @@ void TForm1::buildMenu() {
     btnRtUndo = route->addAction(QStringLiteral("Undo route operation"));
     btnRtUndo->setObjectName("btnRtUndo");
     connect(btnRtUndo, &QAction::triggered, this, [this] { btnRtUndoClick(); });
+    m_routeEditing->buildMenu(route);
 
     QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
     struct LogButton {
@@ -653,7 +666,13 @@ bool TForm1::ChartArrowKey(int key) {
 
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
 
-AlertWindowHost* TForm1::alertWindowHost() const { return m_links.get(); }
+AlertWindowHost* TForm1::alertWindowHost() const { return m_antigrounding.get(); }
+
+void TForm1::setAlarmListWindow(QWidget* window)
+{
+    m_alarmList = window;
+    m_antigrounding->setAlertList(window);
+}
 
 void TForm1::setAlarmRelay(bool on) {
     if (m_alertOutput) m_alertOutput->outputs.SetPortBreak(settingsImage().get(SettingsFields::port_alarm), on);
@@ -1185,7 +1204,8 @@ void TForm1::RefreshSettingsStatus() {
 void TForm1::iTimers1Timer1() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
-        m_userData->fastTick();
+        // A route buffer waiting for its stored route is loaded before the tick serves RouteReloadRequest.
+        m_objectLayer->fastTick();
         m_mainTick->Tick();
         serveServiceFlags();
         MainWindowState& w = mainWindowState();

@@ -57,6 +57,7 @@ namespace orveld {
 
 class AlarmManager;
 class AlertWindowHost;
+class AntigroundingWiring;
 class ChartPanel;
 class DataPanelWidget;
 class ExitSequence;
@@ -85,10 +86,12 @@ class UserDataWiring;
 class UserObjectsWiring;
 class TargetWindowsWiring;
 class VolumeManager;
+class ObjectLayerWiring;
 enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
+class RouteEditingWiring;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -201,13 +204,18 @@ public:
     [[nodiscard]] bool targetDispatcherInstalled() const;
     // What the alert list window asks of this window.
     [[nodiscard]] AlertWindowHost* alertWindowHost() const;
+    // The danger search, its results and the anti-grounding alerts dialog (the dialog's host).
+    [[nodiscard]] AntigroundingWiring* antigrounding() const { return m_antigrounding.get(); }
 
     // Other windows of the program, created by the entry and shown from this window's menu.
     void setSetupPortWindow(QWidget* window) { m_setupPort = window; }
-    void setAlarmListWindow(QWidget* window) { m_alarmList = window; }
+    void setAlarmListWindow(QWidget* window);
     void setReplayWindow(QWidget* window) { m_replayDlg = window; }
     [[nodiscard]] QWidget* replayWindow() const { return m_replayDlg; }
     void setFileEditWindow(QWidget* window) { m_fileEdit = window; }
+    [[nodiscard]] QWidget* fileEditWindow() const { return m_fileEdit; }
+    // The mariner's objects on the chart: the chart layer, the object windows' host and their menu.
+    [[nodiscard]] ObjectLayerWiring* objectLayer() const { return m_objectLayer.get(); }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // Shows the alert list window and refreshes it.
@@ -262,6 +270,8 @@ public:
     QAction* ckOldFormat = nullptr;
     std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
     [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
+    // The route editing windows and their buttons in the Route menu.
+    [[nodiscard]] RouteEditingWiring* routeEditing() const { return m_routeEditing.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -456,8 +466,11 @@ private:
     std::unique_ptr<VolumeManager> m_volume;
     std::unique_ptr<MainWindowLinks> m_links;
     std::unique_ptr<PresentationHost> m_presentation;
+    std::unique_ptr<AntigroundingWiring> m_antigrounding;
     std::unique_ptr<UserObjectsWiring> m_userObjects;   // before the targets: they use its AIS data set
     std::unique_ptr<UserDataWiring> m_userData;
+    std::unique_ptr<RouteEditingWiring> m_routeEditing;
+    std::unique_ptr<ObjectLayerWiring> m_objectLayer;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

@@ -9,6 +9,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/ExitSequence.h"
@@ -184,9 +185,9 @@ void TForm1LoopAccess::build(TForm1& f) {
     t.AutoExecute = [&f] { f.AutoExecute(); };
     t.PollSerialPorts = [] { portTable().PollSerialPorts(); };
     t.PollNetworkLinks = [] { portTable().PollLinks(); };
+    // The outline is own ship, port edge, ahead, starboard edge; the legs take the leg ahead first.
     t.CrossesUserLinesOrAreas = [](const std::array<GeoPoint, 4>& outline) {
-        const GeoPoint points[4] = {outline[0], outline[1], outline[2], outline[3]};
-        return userObjects().CrossesUserLinesOrAreas(points, 1);
+        return userObjects().CrossesUserLinesOrAreas(ShipLegs{outline[0], outline[2], outline[1], outline[3]}, true) == 1;
     };
     t.DtrPulseTick = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->outputs.TickDtrPulse();
@@ -239,6 +240,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     };
     s.ChartInfoAt = [&f](GeoPoint p) { return f.g_map() && f.g_map()->FindBestScaleAt(&p, false) != 0; };
     s.UpdateOverviewDangerSearch = [&f] { UpdateOverviewDangerSearchParams(f); };
+    s.TakeRouteCheckResults = [&f](int slot) { f.antigrounding()->ShowRouteCheckResults(slot); };
     s.SetDisplayTime = [&f](double t, double u) {
         for (MapView* v : {f.g_map(), f.g_mini()})
             if (v) v->SetDisplayTime(t, u);

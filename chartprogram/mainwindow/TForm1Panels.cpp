@@ -10,6 +10,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -140,8 +141,10 @@ void TForm1::buildToolBars() {
         if (ChartArrowKey(e->key())) e->accept();
         else e->ignore();
     };
-    // Own ship until the overlay composition draws it: two rings, the heading line and the course line.
-    mapPanel->paintOverlay = [](QPainter& p) {
+    // The chart layer of the mariner's objects, then own ship until the overlay composition draws it: two
+    // rings, the heading line and the course line.
+    mapPanel->onPaintOverlay = [this](QPainter& p) {
+        if (m_objectLayer) m_objectLayer->paintChartLayer(p, m_map.get());
         const MainWindowState& w = mainWindowState();
         if (!w.PositionValid) return;
         const QPointF c(w.own.OwnShipScreenPoint.x, w.own.OwnShipScreenPoint.y);

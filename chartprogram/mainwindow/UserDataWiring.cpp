@@ -47,14 +47,6 @@ void UserDataWiring::setTargetStore(AisTargetStore* store, TargetEnvironment* en
     SetReplayTargetSink(m_sink.get());
 }
 
-void UserDataWiring::fastTick() {
-    for (R_typ* r : {&Route1(), &Route2()}) {
-        if (r->reload == 0 || r->id == 0 || r->id == kTemporaryRouteId) continue;
-        EditedRouteSwitch use(*r);
-        (void)userObjects().LoadStoredRoute(*r);
-    }
-}
-
 void UserDataWiring::supervisionTick(bool startupComplete) {
     UserDataState& ud = userDataState();
     const ShipTimeRecord t = shipTimeRecordOf(ShipZoneTime());

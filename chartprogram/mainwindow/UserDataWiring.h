@@ -2,7 +2,7 @@
 // labels and buttons, the main chart view's centre, the station link and FTP client, which the
 // network endpoints will serve), the object sentences from the sensor ports (SensorObjects), the
 // replayed targets into the main window's target store, and the work the main window's timers do for
-// them: the route buffers' loads, the replay record each second, the chart-usage record each minute,
+// them: the replay record each second, the chart-usage record each minute,
 // the replay steps, the route-saved and replication countdowns and the transfer error notice.
 //
 // Thread safety: main (GUI) thread only.
@@ -42,8 +42,6 @@ public:
     void setTargetStore(AisTargetStore* store, TargetEnvironment* env);
 
     // ---- timers -----------------------------------------------------------------------------------------
-    // 100 ms: a route buffer waiting for its stored route is loaded (the drawing's no-draw walk).
-    void fastTick();
     // 1 s: replay record or replay step, the chart-usage record when the minute changed.
     void supervisionTick(bool startupComplete);
     // 10 s: the route-saved and replication countdowns, the transfer error notice.

@@ -2,7 +2,7 @@
 
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/targets/AisPortOutput.h"
-#include "chartprogram/targets/OnScreenKeyboard.h"
+#include "chartprogram/userobjects/OnScreenKeyboard.h"
 #include "chartprogram/targets/TargetTexts.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
@@ -90,15 +90,16 @@ TArpaDlg::TArpaDlg(TargetWindowContext context, QWidget* parent)
     buildHeaderAndPanel();
     buildControls();
     buildPages();
-    iKeyBoard1 = new OnScreenKeyboard(this);
+    iKeyBoard1 = new OnScreenKeyboard(OnScreenKeyboard::Layout::Message, this);
+    iKeyBoard1->setObjectName("iKeyBoard1");
     iKeyBoard1->setGeometry(0, kPagesBottom, kTargetWindowWidth, kTargetWindowFullHeight - kPagesBottom);
-    iKeyBoard1->afterKey = [this] {
+    connect(iKeyBoard1, &OnScreenKeyboard::keyTyped, this, [this] {
         // Typing into the destination box adds to its text rather than replacing a selection from 0.
         if (iKeyBoard1->target() == cmbDest->lineEdit() && cmbDest->lineEdit()->selectionStart() == 0) {
             cmbDest->lineEdit()->deselect();
             cmbDest->lineEdit()->end(false);
         }
-    };
+    });
     m_model.showSimulatedTargetDialog = [this] {
         if (m_simDialog && !m_simDialog->isVisible()) m_simDialog->show();
     };

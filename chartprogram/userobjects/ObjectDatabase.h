@@ -97,6 +97,8 @@ public:
                         std::string& tag, std::string& serviceRouteId);
     void AddShownTrack(std::uint32_t id);
     [[nodiscard]] bool IsShownTrack(std::uint32_t id) const;
+    // Empties the list of shown tracks (all 100 entries 0).
+    void ClearShownTracks() { m_shownTracks.fill(0); }
     // Writes the points of the line SelectedLineId to "log\line.txt"; nothing without a line or when
     // the file cannot be opened.
     void WriteLineListing();

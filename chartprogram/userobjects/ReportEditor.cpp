@@ -79,6 +79,11 @@ const char* SaveTypeText(int type) {
     }
 }
 
+int& LastRouteSaveType() {
+    static int type = 1;
+    return type;
+}
+
 std::string ProposedRouteFileName(int type) {
     const R_typ& r = *EditedRoute();
     std::string name = r.name;

@@ -29,6 +29,10 @@ namespace orveld {
 inline constexpr const char* kRouteSaveFilter =
     "Pradu LST file (*.lst)|*.lst|Excel CSV file (*.csv)|*.csv|Text file (*.txt)|*.txt";
 
+// The save type the route was last saved as (1 LST, 2 CSV, 3 text): the report editor and the selection
+// bar's export propose it. Program-wide, 1 at start.
+[[nodiscard]] int& LastRouteSaveType();
+
 // The file name proposed for the edited route: its name ("*" when it holds ":"; "/" and "\" left out)
 // with the type's extension; empty when the route has no name.
 [[nodiscard]] std::string ProposedRouteFileName(int type);

@@ -10,6 +10,7 @@
 #include "chartprogram/userobjects/RouteModel.h"
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/userobjects/UserObjectDrawing.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orveld {
@@ -430,15 +432,8 @@ void RouteLoader::joinAppended() {
 
 bool RouteHasGreatCircleLegs() { return g_greatCircleLegs; }
 
-int LoadStoredRoute(R_typ& route) {
-    if (route.reload == 0 || route.id == 0) return 0;
-    g_greatCircleLegs = false;
+RouteLoadContext MakeRouteLoadContext(const UserObjectRecord& object) {
     ObjectDatabase& db = objectDatabase();
-    if (!db.IsOpen()) return 0;
-    UserObjectRecord& object = db.records().object;
-    if (object.kind() != kObjectRoute || object.id() != route.id) {
-        if (!db.ReadObject(kObjectRoute, route.id, object)) return 0;
-    }
     RouteLoadContext ctx;
     ctx.object = object;
     ctx.storedOrder = RouteInStoredOrder();
@@ -451,57 +446,46 @@ int LoadStoredRoute(R_typ& route) {
     ctx.wp_turn_std = s.wp_turn_std;
     ctx.retourCaption = userDataHost().RetourCaption();
     // The route's info texts in one walk of the info index (a route has few), not one look-up per point.
-    std::vector<std::pair<std::uint16_t, std::string>> infos;
-    {
+    auto infos = std::make_shared<std::vector<std::pair<std::uint16_t, std::string>>>();
+    if (db.IsOpen()) {
         std::array<std::uint8_t, kInfoFixedPart> fixed{};
         UserInfoRecord& info = db.records().info;
-        for (auto s = isam::IsamFirstAtOrAfter(kInfoIndex, InfoKey(route.id, 0), fixed); s == st::kOk;
-             s = isam::IsamNextRecord(kInfoIndex, fixed)) {
+        const std::uint32_t id = object.id();
+        for (auto status = isam::IsamFirstAtOrAfter(kInfoIndex, InfoKey(id, 0), fixed); status == st::kOk;
+             status = isam::IsamNextRecord(kInfoIndex, fixed)) {
             std::uint32_t owner = 0;
             std::uint16_t sequence = 0;
             std::memcpy(&owner, fixed.data() + 2, 4);
             std::memcpy(&sequence, fixed.data() + 6, 2);
-            if (owner != route.id) break;
+            if (owner != id) break;
             const std::size_t length = std::min<std::size_t>(std::size_t(std::max(0, isam::IsamVarLength(kInfoFile))),
                                                              std::size_t(kInfoTextLimit));
             std::size_t copied = 0;
             if (isam::IsamRereadVar(kInfoFile, std::span<std::uint8_t>(info.bytes.data(), length), &copied) != st::kOk)
                 continue;
             info.length = copied;
-            infos.emplace_back(sequence, info.infoText());
+            infos->emplace_back(sequence, info.infoText());
         }
     }
-    ctx.readInfo = [&infos](std::uint16_t sequence, std::string& text) {
-        const auto it = std::lower_bound(infos.begin(), infos.end(), sequence,
+    ctx.readInfo = [infos](std::uint16_t sequence, std::string& text) {
+        const auto it = std::lower_bound(infos->begin(), infos->end(), sequence,
                                          [](const auto& e, std::uint16_t s) { return e.first < s; });
-        if (it == infos.end() || it->first != sequence) return false;
+        if (it == infos->end() || it->first != sequence) return false;
         text = it->second;
         return true;
     };
+    return ctx;
+}
 
-    isam::BatchRequest request;
-    request.significantLength = 4;
-    const auto key = PointKey(route.id, 0);
-    std::copy(key.begin(), key.end(), request.target.begin());
-    std::array<std::uint8_t, kBatchBufferSize>& buffer = db.records().batch;
-    RouteLoader loader(route, ctx);
-    int total = 0;
-    std::vector<UserPointRecord> chunk;
-    for (int mode = isam::kBatchStart;; mode = isam::kBatchNext) {
-        if (isam::IsamBatchRead(kPointIndex, request, buffer, mode) != st::kOk || request.inChunk <= 0) break;
-        chunk.clear();
-        for (int i = 0; i < request.inChunk && (i + 1) * kBatchItem <= int(buffer.size()); ++i) {
-            UserPointRecord p;
-            std::memcpy(p.bytes.data(), buffer.data() + i * kBatchItem + 4, UserPointRecord::kSize);
-            chunk.push_back(p);
-        }
-        loader.LoadChunk(chunk);
-        total += static_cast<int>(chunk.size());
-        if (request.remaining <= 0) break;
-    }
-    (void)isam::IsamBatchRead(kPointIndex, request, buffer, isam::kBatchEnd);
-    if (route.id == ctx.object.id()) loader.Finish();
-    return total;
+int LoadStoredRoute(R_typ& route) {
+    if (route.reload == 0 || route.id == 0) return 0;
+    // Only the two route buffers are loaded (the drawing walk works on EditedRoute).
+    if (&route != &Route1() && &route != &Route2()) return 0;
+    g_greatCircleLegs = false;
+    if (!objectDatabase().IsOpen()) return 0;
+    EditedRouteSwitch use(route);
+    DrawUserObject(nullptr, 502, true, route.id);
+    return LastPointRecordsRead();
 }
 
 }  // namespace orveld

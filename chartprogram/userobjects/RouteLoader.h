@@ -117,13 +117,16 @@ private:
     Join m_joinKind = Join::None;
 };
 
+// The load context of a stored route from its objects record, the settings and the route's info texts.
+[[nodiscard]] RouteLoadContext MakeRouteLoadContext(const UserObjectRecord& object);
+
 // True when the last load expanded great-circle legs (cleared at the start of every load).
 [[nodiscard]] bool RouteHasGreatCircleLegs();
 
-// The no-draw walk (drawing code 502) over the stored route `route.id`: nothing unless `reload` is
-// set and the id is not 0. Reads the route's objects record into the current object record (stops,
-// leaving `reload` set, when it is missing), batch-reads its point records and loads them. Returns
-// the number of point records read.
+// The no-draw walk (DrawUserObject with code 502) over the stored route `route.id` of Route1 or Route2:
+// nothing unless `reload` is set and the id is not 0. Reads the route's objects record into the current
+// object record (stops, leaving `reload` set, when it is missing), batch-reads its point records and
+// loads them (every chunk). Returns the number of point records read.
 int LoadStoredRoute(R_typ& route);
 
 }  // namespace orveld

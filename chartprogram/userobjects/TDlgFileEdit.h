@@ -45,7 +45,7 @@ public:
     bool routeMode = false;
     bool encMode = false;
     int headerRows = 0;
-    int lastSaveType = 1;
+    int& lastSaveType = LastRouteSaveType();   // shared with the selection bar's export
 
     // Shows a report: hides the window when it is shown (a second press), else writes the report (the
     // summary file chosen in the open dialog for FileInfo) and shows it in its mode and size. False when

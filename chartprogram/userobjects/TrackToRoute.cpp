@@ -2,6 +2,7 @@
 
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace st = isam::status;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 PolylineReduction g_reduction;
-TrackToRouteOptions g_options;
 
 struct WorkPoint {
     double x = 0;
@@ -242,7 +242,6 @@ std::vector<PlanePoint> SimplifyPolyline(std::span<const PlanePoint> points, int
 }
 
 PolylineReduction& polylineReduction() { return g_reduction; }
-TrackToRouteOptions& trackToRouteOptions() { return g_options; }
 
 bool SimplifyObjectPoints() {
     ObjectDatabase& db = objectDatabase();
@@ -261,7 +260,7 @@ bool SimplifyObjectPoints() {
     if (points.size() < 2) return false;
 
     int kept = 0;
-    const std::vector<PlanePoint> route = SimplifyPolyline(points, kept, g_options.TrackToRouteMaxDev * 100.0);
+    const std::vector<PlanePoint> route = SimplifyPolyline(points, kept, settingsImage().get(PastTrackFields::TrackToRouteMaxDev) * 100.0);
 
     const std::uint32_t routeId = db.AllocateObjectId(kObjectRoute);
     if (routeId == 0) return false;
@@ -295,7 +294,6 @@ bool SimplifyObjectPoints() {
 
 void resetTrackToRouteForTesting() {
     g_reduction = PolylineReduction{};
-    g_options = TrackToRouteOptions{};
 }
 
 }  // namespace orveld

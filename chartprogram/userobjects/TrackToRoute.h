@@ -45,14 +45,6 @@ struct PolylineReduction {
 };
 [[nodiscard]] PolylineReduction& polylineReduction();
 
-// The options of the past-track window that the conversion reads: the conversion is allowed, and its
-// maximum deviation in 0.01 NM (0 to 100).
-struct TrackToRouteOptions {
-    bool TrackToRouteAllowed = false;
-    std::uint16_t TrackToRouteMaxDev = 10;
-};
-[[nodiscard]] TrackToRouteOptions& trackToRouteOptions();
-
 // Converts the track in the selected object record into a new route (see above). False, and nothing
 // stored, when the track yields fewer than two points.
 bool SimplifyObjectPoints();

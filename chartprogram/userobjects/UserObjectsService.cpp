@@ -10,6 +10,12 @@
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
 #include "chartprogram/userobjects/TrackToRoute.h"
+#include "chartprogram/userobjects/EtaListModel.h"
+#include "chartprogram/userobjects/QueryDlgModel.h"
+#include "chartprogram/userobjects/SarDlgModel.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/UserObjectDrawing.h"
 
 namespace orveld {
 namespace {
@@ -141,9 +147,23 @@ void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrac
     (void)orveld::SimplifyObjectPoints();
 }
 
-void UserObjectsService::UpdateLeg(int slot) { (void)orveld::UpdateLeg(slot); }
+// The route editor's leg computation: the leg and, while the grid shows it, its row.
+void UserObjectsService::UpdateLeg(int slot) { wpDlgModel().UpdateLeg(slot); }
 
 bool UserObjectsService::GetEtaWindow(double& first, double& last) { return routeTiming().GetEtaWindow(first, last); }
+
+void UserObjectsService::DrawStoredObjects(QPainter* canvas) { orveld::DrawStoredObjects(canvas); }
+void UserObjectsService::DrawUserObjectList(QPainter* canvas, int code) { orveld::DrawUserObjectList(canvas, code); }
+void UserObjectsService::DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
+    orveld::DrawUserObject(canvas, code, noDraw, id);
+}
+void UserObjectsService::DrawEditedRoute(QPainter* canvas) { orveld::DrawEditedRoute(canvas); }
+void UserObjectsService::DrawObjectOutline(QPainter* canvas, std::uint32_t id) { orveld::DrawObjectOutline(canvas, id); }
+void UserObjectsService::ResetPickResults(int x, int y) { orveld::ResetPickResults(x, y); }
+bool UserObjectsService::HitTestRouteWaypoint(int x, int y) { return orveld::HitTestRouteWaypoint(x, y); }
+int UserObjectsService::CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) {
+    return orveld::CrossesUserLinesOrAreas(legs, allLegs);
+}
 
 int UserObjectsService::LoadStoredRoute(R_typ& route) { return orveld::LoadStoredRoute(route); }
 
@@ -195,5 +215,55 @@ bool UserObjectsService::OpenReplayAt(int minuteOfDay) { return orveld::OpenRepl
 bool UserObjectsService::ReplayReadNextRecord() { return orveld::ReplayReadNextRecord(); }
 
 void UserObjectsService::CloseReplayFile() { orveld::CloseReplayFile(); }
+
+// ---- route editing windows ---------------------------------------------------------------------------
+
+bool UserObjectsService::FillWaypointGrid(bool display) { return wpDlgModel().FillGrid(display); }
+
+bool UserObjectsService::RouteEditorVisible() const { return wpDlgModel().visible; }
+
+void UserObjectsService::SetEditWaypoints(bool checked) { wpDlgModel().ckEditWpClick(checked); }
+
+void UserObjectsService::ShowObjectProperties(int pastTrackPoint) {
+    QueryDlgModel& query = queryDlgModel();
+    query.PastTrackPoint = pastTrackPoint < 0 ? -1 : pastTrackPoint;
+    query.Show();
+}
+
+void UserObjectsService::HideObjectProperties() {
+    QueryDlgModel& query = queryDlgModel();
+    if (!query.visible) return;
+    if (query.hide) query.hide();
+    else query.FormHide();
+}
+
+bool UserObjectsService::ObjectPropertiesVisible() const { return queryDlgModel().visible; }
+
+void UserObjectsService::UpdateEtaList() {
+    if (etaListModel().visible) etaListModel().Update();
+}
+
+int UserObjectsService::EtaListTimeBase() const { return etaListModel().timeBase; }
+
+void UserObjectsService::StepEtaListTimeBase() { etaListModel().StepTimeBase(); }
+
+bool UserObjectsService::SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) {
+    SarDlgModel& sar = sarDlgModel();
+    points.clear();
+    if (!sar.visible) return false;
+    sar.BuildPattern(true, true, dx, dy);
+    points = sar.preview;
+    return true;
+}
+
+bool UserObjectsService::SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) {
+    const SarDlgModel& sar = sarDlgModel();
+    if (k < 1 || k > 4 || !sar.ckQrs[std::size_t(k - 1)]) return false;
+    const SarGrid& grid = sar.Grids[std::size_t(k - 1)];
+    start = grid.start;
+    cellSize = grid.cellSize;
+    courseDeg = grid.course;
+    return true;
+}
 
 }  // namespace orveld

@@ -1,6 +1,7 @@
 // The user-object subsystem behind the interface the main window and the chart window call
 // (UserObjects.h): the object database's records and services, track recording, track-to-route
-// conversion, the route model's leg and ETA window, route loading, route files, backup and transfer,
+// conversion, the route model's leg and ETA window, the drawing and picking of stored objects on the
+// chart, route loading, route files, backup and transfer,
 // logs and replay. The main window owns one and installs it with
 // setUserObjects().
 //
@@ -51,6 +52,15 @@ public:
     void UpdateLeg(int slot) override;
     bool GetEtaWindow(double& first, double& last) override;
 
+    void DrawStoredObjects(QPainter* canvas) override;
+    void DrawUserObjectList(QPainter* canvas, int code) override;
+    void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) override;
+    void DrawEditedRoute(QPainter* canvas) override;
+    void DrawObjectOutline(QPainter* canvas, std::uint32_t id) override;
+    void ResetPickResults(int x, int y) override;
+    bool HitTestRouteWaypoint(int x, int y) override;
+    int CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) override;
+
     int LoadStoredRoute(R_typ& route) override;
     bool WriteRouteSentences(int which) override;
     void ReceiveObjectSentence(std::string_view token) override;
@@ -74,6 +84,18 @@ public:
     bool OpenReplayAt(int minuteOfDay) override;
     bool ReplayReadNextRecord() override;
     void CloseReplayFile() override;
+
+    bool FillWaypointGrid(bool display) override;
+    [[nodiscard]] bool RouteEditorVisible() const override;
+    void SetEditWaypoints(bool checked) override;
+    void ShowObjectProperties(int pastTrackPoint) override;
+    void HideObjectProperties() override;
+    [[nodiscard]] bool ObjectPropertiesVisible() const override;
+    void UpdateEtaList() override;
+    [[nodiscard]] int EtaListTimeBase() const override;
+    void StepEtaListTimeBase() override;
+    bool SearchPatternPreview(std::vector<TPoint>& points, int dx, int dy) override;
+    bool SearchGrid(int k, GeoPoint& start, int& cellSize, double& courseDeg) override;
 };
 
 }  // namespace orveld

@@ -113,9 +113,15 @@ bool AntiGroundingFilter::IsDanger(const GeoObject& o) const
     return false;
 }
 
+bool AntiGroundingFilter::IsSpecialConditionArea(const GeoObject& o)
+{
+    return std::find(kSpecialConditionAreaClasses.begin(), kSpecialConditionAreaClasses.end(), o.classCode) !=
+           kSpecialConditionAreaClasses.end();
+}
+
 com::HRESULT AntiGroundingFilter::Filter(void*, const GeoObject& o, FilterDecision& decision)
 {
-    decision = !outsideDateRange(o) && IsDanger(o) ? FilterDecision::Draw : FilterDecision::Skip;
+    decision = !outsideDateRange(o) && (IsDanger(o) || IsSpecialConditionArea(o)) ? FilterDecision::Draw : FilterDecision::Skip;
     return com::S_OK;
 }
 

@@ -9,7 +9,10 @@
 //   - rocks, wrecks and obstructions whose VALSOU is below the safety depth or unknown;
 //   - land areas and coastlines;
 //   - bridges, overhead cables, pipes and conveyors whose vertical clearance is below the ship height;
-//   - caution areas (class 53355).
+//   - caution areas (class 53355);
+//   - areas with special conditions (kSpecialConditionAreaClasses: anchorages, cable and pipeline areas,
+//     fairways, restricted, military and dumping areas, traffic separation parts ...), which the callers
+//     report as cautions.
 // With a date range set, objects whose DATSTA..DATEND period lies wholly outside it are skipped.
 // Numbered settings: 2 safety depth (VT_R4, metres), 3 (VT_I4, kept), 4 and 5 the date range (VT_R8, OLE
 // dates), 6 (VT_I4, kept). Other numbers: DISP_E_MEMBERNOTFOUND; a value of another type: DISP_E_TYPEMISMATCH.
@@ -23,6 +26,7 @@
 //   if (q.Execute() == S_OK) for (const auto& item : q.Items()) alert(item.object);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,6 +36,12 @@
 #include "platform/com/Variant.h"
 
 namespace orveld::chartengine {
+
+// The S-57 classes of the areas with special conditions (ACHARE, CBLARE, CANALS, CTSARE, CTNARE, DWRTPT,
+// DRGARE, DMPGRD, FAIRWY, FSHGRD, ICEARE, ICNARE, ISTZNE, MARCUL, MIPARE, OSPARE, PIPARE, PRCARE, RECTRC,
+// RCTLPT, RESARE, SPLARE, SUBTLN, TESARE, TSELNE, TSSBND, TSSCRS, TSSLPT, TSSRON, TSEZNE, TWRTPT).
+inline constexpr std::array<std::int32_t, 31> kSpecialConditionAreaClasses = {
+    4, 20, 23, 25, 27, 41, 46, 48, 51, 56, 66, 67, 68, 82, 83, 88, 92, 96, 109, 110, 112, 120, 133, 135, 145, 146, 147, 148, 149, 150, 152};
 
 class AntiGroundingFilter : public IGeoDatabaseQueryFilter {
 public:
@@ -46,6 +56,7 @@ public:
 
     com::HRESULT Filter(void* ctx, const GeoObject& object, FilterDecision& decision) override;
     [[nodiscard]] bool IsDanger(const GeoObject& object) const;
+    [[nodiscard]] static bool IsSpecialConditionArea(const GeoObject& object);
 
 private:
     [[nodiscard]] bool outsideDateRange(const GeoObject& object) const;

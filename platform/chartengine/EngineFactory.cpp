@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/chartengine/AntiGrounding.h"
 #include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/chartengine/GeoInfo.h"
@@ -168,6 +169,18 @@ std::shared_ptr<GeoQuery> EngineFactory::CreateQuery(const ChartDatabasePtr& dat
 {
     if (!database || !engineObjectAvailable(EngineClass::Query)) return nullptr;
     return std::make_shared<GeoQuery>(database, std::move(conditions));
+}
+
+std::unique_ptr<AntiGroundingFilter> EngineFactory::CreateAntiGroundingFilter()
+{
+    if (!engineObjectAvailable(EngineClass::AntiGroundingFilter)) return nullptr;
+    return std::make_unique<AntiGroundingFilter>();
+}
+
+std::unique_ptr<AreaQuery> EngineFactory::CreateAreaQuery()
+{
+    if (!engineObjectAvailable(EngineClass::AreaQuery)) return nullptr;
+    return std::make_unique<AreaQuery>();
 }
 
 }  // namespace orveld::chartengine

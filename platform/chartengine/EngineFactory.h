@@ -30,6 +30,8 @@
 
 namespace orveld::chartengine {
 
+class AntiGroundingFilter;
+class AreaQuery;
 class ChartLegend;
 class DatabaseManager;
 class DisplayCategoryLibrary;
@@ -63,6 +65,8 @@ enum class EngineClass : std::int32_t {
     Projection,
     Viewport,
     GeoInfo,
+    AntiGroundingFilter,    // the depth and date filter component of the anti-grounding workers
+    AreaQuery,              // the area query component of the anti-grounding workers
 };
 
 // Answers false to refuse; an empty hook allows everything.
@@ -125,6 +129,8 @@ struct EngineFactory {
     // A query of a database with conditions (none: a draw query of every class).
     [[nodiscard]] static std::shared_ptr<GeoQuery> CreateQuery(const ChartDatabasePtr& database,
                                                                std::vector<QueryCondition> conditions);
+    [[nodiscard]] static std::unique_ptr<AntiGroundingFilter> CreateAntiGroundingFilter();
+    [[nodiscard]] static std::unique_ptr<AreaQuery> CreateAreaQuery();
 };
 
 }  // namespace orveld::chartengine

@@ -29,6 +29,7 @@ inline constexpr HRESULT E_ALREADY_INITIALIZED = static_cast<HRESULT>(0x800704DF
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
 inline constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+inline constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 // The answer of an edit on a read-only display category (a plain positive code, not a failure).
 inline constexpr HRESULT kReadOnlyCategory = 6009;

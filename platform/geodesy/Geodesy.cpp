@@ -129,6 +129,15 @@ int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* be
     return 0;
 }
 
+int InvPosComputation_f(GeoPoint from, GeoPoint to, float* distanceNm, float* bearingRad, int reserved)
+{
+    double distance = 0, bearing = 0;
+    const int result = InvPosComputation(from, to, &distance, &bearing, reserved);
+    if (distanceNm) *distanceNm = static_cast<float>(distance);
+    if (bearingRad) *bearingRad = static_cast<float>(bearing);
+    return result;
+}
+
 int DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double distanceNm, int /*reserved*/)
 {
     if (!std::isfinite(bearingRad) || !std::isfinite(distanceNm)) return 1;

@@ -42,6 +42,8 @@ int RL_DirPosComputation(GeoPoint from, GeoPoint* out, double bearingRad, double
 // Great circle (geodesic) from `from` to `to`: distance (NM) and initial bearing (radians). Either out
 // may be null; the last argument is unused (kept for the callers' form). Returns 0.
 int InvPosComputation(GeoPoint from, GeoPoint to, double* distanceNm, double* bearingRad, int reserved = 0);
+// The same in single precision (the object dialogs' measurements).
+int InvPosComputation_f(GeoPoint from, GeoPoint to, float* distanceNm, float* bearingRad, int reserved = 0);
 
 // The point reached from `from` on the great circle of initial bearing `bearingRad` after `distanceNm`.
 // Returns 0 on success; 1 when the input is not finite (`out` is then left unchanged).

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/chartview/ChartLog.h"
+#include "chartprogram/chartview/DangerWorkers.h"
 #include "chartprogram/chartview/SdkConfiguration.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -187,6 +189,25 @@ bool NotifyCapture::waitForPictures(std::int32_t viewId, int count, int timeoutM
     });
 }
 
+int NotifyCapture::count(std::int32_t viewId, std::int32_t code)
+{
+    int n = 0;
+    for (const auto& e : snapshot())
+        if (e.viewId == viewId && e.code == code) ++n;
+    return n;
+}
+
+bool NotifyCapture::waitForCode(std::int32_t viewId, std::int32_t code, int count, int timeoutMs)
+{
+    std::unique_lock lock(notifyMutex());
+    return notifyChanged().wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int n = 0;
+        for (const auto& e : notifyEntries())
+            if (e.viewId == viewId && e.code == code) ++n;
+        return n >= count;
+    });
+}
+
 ViewRig::ViewRig(const std::vector<std::string>& databases, QSize client, std::int32_t viewId)
     : home(databases), window(client), view(std::make_unique<MapView>(&NotifyCapture::callback))
 {
@@ -225,6 +246,8 @@ void resetChartState()
     resetChartInterfacesForTesting();
     resetEngineEnvironmentForTesting();
     SetMainChartView(nullptr);
+    resetChartDatabaseHandlesForTesting();
+    FailNextRefsToVariantForTesting(false);
     OwnerCapture::clear();
     NotifyCapture::clear();
 }

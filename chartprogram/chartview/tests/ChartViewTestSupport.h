@@ -76,6 +76,9 @@ struct NotifyCapture {
     static int pictures(std::int32_t viewId);
     // Waits until the view has reported at least `count` pictures; false after timeoutMs.
     static bool waitForPictures(std::int32_t viewId, int count, int timeoutMs = 20000);
+    // Notifications of a code from a view so far, and the wait for at least `count` of them.
+    static int count(std::int32_t viewId, std::int32_t code);
+    static bool waitForCode(std::int32_t viewId, std::int32_t code, int count, int timeoutMs = 20000);
 };
 
 // A chart manager with one view on a fake window, attached to the given databases and ready: its drawing

@@ -72,7 +72,8 @@ TEST_F(MapViewQueriesTest, OneDatabaseGivesOneQueryWithTheScaleRangeDisplayLevel
     EXPECT_FALSE(q->HasLevelArea());
     EXPECT_EQ(q->Filter(), static_cast<chartengine::IGeoDatabaseQueryFilter*>(&v));
     EXPECT_EQ(q->DisplayLevelQuery(), rig.manager.databases[0].levelQueries[2]);
-    EXPECT_EQ(q->DisplayLevelFlags(), 0);
+    // The first cell under the area is official data of a database whose cells are shuffled: the extra flag.
+    EXPECT_EQ(q->DisplayLevelFlags(), queryflag::kExtra);
     EXPECT_EQ(cellsOf(q), (std::set<std::string>{"AA500003", "GB5X01NW"}));
     EXPECT_EQ(v.ClearQuerySet(set, false), 0);
     EXPECT_TRUE(set.empty());
@@ -81,7 +82,7 @@ TEST_F(MapViewQueriesTest, OneDatabaseGivesOneQueryWithTheScaleRangeDisplayLevel
     ASSERT_EQ(v.createQueries(set, kDevice, contextAt(kTestBaseMiddle, 22000), kQueryLights), com::S_OK);
     const GeoQueryPtr lights = set.entries[0]->queries[0];
     EXPECT_EQ(lights->DisplayLevelQuery(), rig.manager.databases[0].lightsQuery);
-    EXPECT_EQ(lights->DisplayLevelFlags(), queryflag::kNoOpen | queryflag::kSpecial);
+    EXPECT_EQ(lights->DisplayLevelFlags(), queryflag::kNoOpen | queryflag::kSpecial | queryflag::kExtra);
     EXPECT_EQ(lights->Filter(), static_cast<chartengine::IGeoDatabaseQueryFilter*>(v.lightsFilter.get()));
     (void)v.ClearQuerySet(set, false);
     ASSERT_EQ(v.createQueries(set, kDevice, contextAt(kTestBaseMiddle, 22000), kQueryDepthObjects), com::S_OK);

@@ -322,15 +322,20 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     FormRegistry forms;
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
-    ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TArpaDlg", "TSimDlg", "TAisDbDlg", "TReplayDlg",
-                                                    "TDlgFileEdit", "TSetupPort", "TLegend", "TInt1Dic", "TAlarmList",
-                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg",
+    ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TSymbDlg", "TArpaDlg", "TTrackDlg", "TDbObj",
+                                                    "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg",
+                                                    "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
+                                                    "TAlarmDlg", "TLegend", "TListDlg", "TInt1Dic", "TAlarmList",
+                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg", "TEtaList",
                                                     "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;
     for (auto name : order) all.push_back(forms.factory(name)());
+    const auto windowOf = [&](std::string_view name) {
+        return all[std::size_t(std::find(order.begin(), order.end(), name) - order.begin())].get();
+    };
     // The windows this test looks at: the main window, the sensor-input status window, the alert list.
-    std::vector<QWidget*> windows{all[0].get(), all[6].get(), all[9].get()};
+    std::vector<QWidget*> windows{all[0].get(), windowOf("TSetupPort"), windowOf("TAlarmList")};
     auto* form = qobject_cast<TForm1*>(windows[0]);
     ASSERT_NE(form, nullptr);
     form->show();

@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/AlertInterfaces.h"
 #include "chartprogram/common/PresentationInterfaces.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
@@ -197,7 +198,7 @@ TEST_F(PresentationWiringTest, TheMainWindowAnswersThePresentationWindows) {
     form.iTimers1Timer1();
     EXPECT_FALSE(requestFlags().ChartRepaintRequest);
     // The alert host and the chart views name object classes in English.
-    auto* alarms = dynamic_cast<AlarmHost*>(form.alertWindowHost());
+    auto* alarms = dynamic_cast<AlarmDlgHost*>(form.antigrounding());
     ASSERT_NE(alarms, nullptr);
     EXPECT_EQ(alarms->ObjectClassDescription(153), "Underwater/awash rock");
     EXPECT_EQ(ObjectClassDescription(27270), "Antigrounding failure");

@@ -124,7 +124,7 @@ TEST_F(UserDataWiringTest, RecordsReplayAndChartUsageEachSecondAndReplaysInRepla
     EXPECT_FALSE(form->btnReplay->isChecked());
 }
 
-TEST_F(UserDataWiringTest, ObjectSentencesFromAPortAndTheRouteLoadOnTheFastTick) {
+TEST_F(UserDataWiringTest, ObjectSentencesFromAPortAndTheRouteLoadByTheChartLayer) {
     form->show();
     startUp(*form);
     ASSERT_NE(sensorLinks().objects, nullptr);
@@ -142,7 +142,7 @@ TEST_F(UserDataWiringTest, ObjectSentencesFromAPortAndTheRouteLoadOnTheFastTick)
     ASSERT_NE(route.id, 0u) << "the import put the route into the empty buffer";
     route.reload = 1;
     route.state = 1;
-    form->iTimers1Timer1();
+    form->iTimers1Timer1();                  // the no-draw walk of the buffer's route loads it
     EXPECT_EQ(route.count, 2);
     EXPECT_EQ(route.reload, 0);
     EXPECT_STREQ(route.name, "Fjord");

@@ -2,7 +2,7 @@
 // clicks and keys to the models' handlers.
 #include "TargetWindowTestSupport.h"
 
-#include "chartprogram/targets/OnScreenKeyboard.h"
+#include "chartprogram/userobjects/OnScreenKeyboard.h"
 #include "chartprogram/targets/TAisDbDlg.h"
 #include "chartprogram/targets/TAisListDlg.h"
 #include "chartprogram/targets/TArpaDlg.h"
@@ -124,7 +124,7 @@ TEST_F(TargetWidgetsTest, MessageTextIsFilteredAsTypedAndPasted) {
     key(dlg->memoTxt, Qt::Key_S, "s");
     key(dlg->memoTxt, Qt::Key_BraceLeft, "{");
     key(dlg->memoTxt, Qt::Key_Return, "\r");
-    dlg->iKeyBoard1->typeKey(Qt::Key_O, "O");
+    dlg->iKeyBoard1->press(18);   // "O": after the ten digits, the ninth key of "QWERTYUIOP"
     EXPECT_EQ(dlg->memoTxt->toPlainText(), "SO");
     EXPECT_TRUE(dlg->btnSend->isEnabled());
     // A pasted text loses what may not be sent.

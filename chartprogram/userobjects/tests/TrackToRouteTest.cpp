@@ -1,5 +1,7 @@
 #include "UserObjectsTestSupport.h"
 
+#include "chartprogram/userobjects/PastTrackOptions.h"
+
 #include <cmath>
 
 namespace orveld {
@@ -101,6 +103,10 @@ TEST(SimplifyPolyline, CurvesAreReducedWithinTheTolerance) {
 
 class TrackToRouteTest : public UserObjectsFixture {
 protected:
+    void SetUp() override {
+        UserObjectsFixture::SetUp();
+        settingsImage().set(PastTrackFields::TrackToRouteMaxDev, std::uint16_t{10});   // 0.10 NM
+    }
     // A stored track with points (latitude, longitude) in 1/600000 degree.
     void storeTrack(std::uint32_t id, const std::vector<std::pair<std::int32_t, std::int32_t>>& points) {
         UserObjectRecord& sel = db().records().selectedObject;
@@ -140,7 +146,7 @@ TEST_F(TrackToRouteTest, StraightTrackBecomesARouteOfItsEnds) {
 }
 
 TEST_F(TrackToRouteTest, AtSixtyDegreesALongitudeOffsetCountsDouble) {
-    trackToRouteOptions().TrackToRouteMaxDev = 1;   // 0.01 NM: 100 plane units
+    settingsImage().set(PastTrackFields::TrackToRouteMaxDev, std::uint16_t{1});   // 0.01 NM: 100 plane units
     struct Case {
         std::int32_t latitude;
         bool middleKept;
@@ -155,7 +161,7 @@ TEST_F(TrackToRouteTest, AtSixtyDegreesALongitudeOffsetCountsDouble) {
 }
 
 TEST_F(TrackToRouteTest, AtMost500WaypointsAreStored) {
-    trackToRouteOptions().TrackToRouteMaxDev = 0;
+    settingsImage().set(PastTrackFields::TrackToRouteMaxDev, std::uint16_t{0});
     std::vector<std::pair<std::int32_t, std::int32_t>> zigzag;
     for (int i = 0; i < 620; ++i) zigzag.emplace_back(35400000 + i * 100, 6000000 + (i % 2) * 50);
     storeTrack(1001, zigzag);

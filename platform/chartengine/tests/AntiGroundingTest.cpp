@@ -66,6 +66,9 @@ TEST(AntiGroundingFilter, TakesDangersForTheSettingsAndSkipsTheRest)
         {"overhead cable, lowest clearance counts", object(21, Primitive::Line, {{181, r(40)}, {183, r(25)}}), true},
         {"a light", object(75, Primitive::Point, {}), false},
         {"caution area", object(53355, Primitive::Area, {}), true},
+        {"restricted area (special conditions)", object(112, Primitive::Area, {}), true},
+        {"traffic separation line (special conditions)", object(145, Primitive::Line, {}), true},
+        {"ferry route", object(53, Primitive::Area, {}), false},
     };
     for (const auto& c : cases) {
         FilterDecision d = FilterDecision::Stop;
@@ -120,7 +123,8 @@ TEST(AreaQuery, FindsTheChartedRockAheadOfTheShip)
     const bool rock = std::any_of(items.begin(), items.end(),
                                   [](const auto& i) { return i.object.classCode == 153 && i.object.recordId == 28; });
     EXPECT_TRUE(rock);
-    for (const auto& i : items) EXPECT_TRUE(filter.IsDanger(i.object)) << i.object.classCode;
+    for (const auto& i : items)
+        EXPECT_TRUE(filter.IsDanger(i.object) || AntiGroundingFilter::IsSpecialConditionArea(i.object)) << i.object.classCode;
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; }));
 
     // A sector that stops short of the rock does not report it.

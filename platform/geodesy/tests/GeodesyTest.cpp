@@ -177,6 +177,16 @@ TEST(GeodesyGreatCircle, InverseAndDirect)
     InvPosComputation(to, tof, &d, nullptr, 0);
     EXPECT_LT(d, 0.01);
     EXPECT_NE(DirPosComputation(from, &to, 0.0, std::numeric_limits<double>::infinity(), 0), 0);
+
+    // Single precision: a circle drawn 1 NM north of its centre; a bearing west of north stays negative.
+    float df = 0, bf = 0;
+    ASSERT_EQ(InvPosComputation_f(deg(10, 59), deg(10, 59 + 1.0 / 60.0), &df, &bf, 0), 0);
+    EXPECT_NEAR(df, 1.0f, 0.01f);
+    EXPECT_NEAR(bf, 0.0f, 1e-6f);
+    InvPosComputation_f(deg(10, 59), deg(9.9, 59), nullptr, &bf, 0);
+    EXPECT_NEAR(rad2deg(bf), -90.0, 0.1);
+    InvPosComputation_f(from, to, &df, nullptr, 0);
+    EXPECT_NEAR(df, 300.0f, 1e-3f);
 }
 
 TEST(GeodesyRange, LatitudeBeyondThePoleIsTakenAsThePole)

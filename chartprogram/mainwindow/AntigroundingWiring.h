@@ -1,0 +1,139 @@
+// AntigroundingWiring: the main window's side of the anti-grounding road. The main window's loop calls it: the
+// session step starts the danger search on the search view (28), the own-ship step feeds both views the own
+// ship on every new fix, the 100 ms tick takes the search view's results (ApplyDangerSearchResults: into
+// the anti-grounding alerts dialog and, converted, to the alert manager; the per-database objects and the
+// sector into the main view; then the look-ahead check of the mariner's objects is due), the supervision
+// shows a finished route check, the destructor stops the search before the views go, answers the object-class descriptions from
+// the engine's S-57 dictionary, and implements what the alert list and the dialog ask of the main window
+// (AlertWindowHost, AlarmDlgHost) over views 27 and 28.
+//
+// Thread safety: main (GUI) thread only.
+// Ownership: TForm1 owns it; the views, the alert manager and the windows are borrowed (the views are
+// detached with StopSearch before they go; the windows are watched with QPointer).
+//
+// Example:
+//   AntigroundingWiring wiring(form);
+//   wiring.SessionStart(mainView, searchView, alarmManager);             // InitSessionState
+//   wiring.NewOwnShipFix(position, course, speed, false, 0.0);           // the own-ship step
+//   wiring.ApplyDangerSearchResults(true);                               // the tick, after a search result
+//   wiring.StopSearch();                                                 // before the views are shut down
+#pragma once
+
+#include "chartprogram/common/AlarmDlgHost.h"
+#include "chartprogram/common/AlertInterfaces.h"
+#include "chartprogram/common/ChartInterfaces.h"
+
+#include <QtCore/QPointer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace orveld {
+
+class AlarmManager;
+class MapView;
+class TAlarmDlg;
+class TForm1;
+
+// The entries of a danger list as the alert manager takes them.
+[[nodiscard]] std::vector<AntigroundingObject> ToAntigroundingObjects(const std::vector<TDangerObject>& list);
+
+class AntigroundingWiring final : public AlarmDlgHost, public AlertWindowHost {
+public:
+    explicit AntigroundingWiring(TForm1& form);
+    ~AntigroundingWiring() override;
+    AntigroundingWiring(const AntigroundingWiring&) = delete;
+    AntigroundingWiring& operator=(const AntigroundingWiring&) = delete;
+
+    // The dialog and the alert list windows of the program (created by the entry).
+    void setDialog(TAlarmDlg* dialog);
+    void setAlertList(QWidget* list) { m_alertList = list; }
+    [[nodiscard]] TAlarmDlg* dialog() const;
+
+    // InitSessionState: the danger search on the search view every 2000 ms, the parameters of both views (ship
+    // height boat_height; look-ahead and half-angle of the initial values; retention 0; minimum speed 1.0; skip
+    // flag: not ag_world for the main view, official ENC at the own ship for the search view) and the danger
+    // marks (search view 1, 0; main view 1, 1).
+    void SessionStart(MapView* mainView, MapView* searchView, AlarmManager* alarms);
+    // The own ship to both views (nothing when position, course and speed are unchanged); re-applies the search
+    // view's parameters when the official coverage at the own ship changed.
+    void NewOwnShipFix(GeoPoint position, double course, double speed, bool following, double turn);
+    // The search view's parameters again when the official coverage at the last fix changed.
+    void RefreshSearchCoverage();
+    // Takes the search view's results into the dialog, to the alert manager and into the main view, and leaves
+    // the look-ahead check of the mariner's objects to the next tick (DangerCheckPending). Runs when the search
+    // view's notification has set its flag (or force); exceptions are swallowed.
+    void ApplyDangerSearchResults(bool force = false);
+    // A finished route check of route slot 1 or 2: its results into the dialog, shown.
+    void ShowRouteCheckResults(int slot);
+    // Stops the danger search and forgets the views (before the views are shut down).
+    void StopSearch();
+
+    // What ApplyDangerSearchResults keeps: the first five sector points, whether the dangers changed between
+    // none and some at the last call, and the inspector request of the last alert or dialog row.
+    [[nodiscard]] const std::vector<GeoPoint>& sectorPoints() const { return m_sectorPoints; }
+    [[nodiscard]] bool dangerStateChanged() const { return m_dangerStateChanged; }
+    [[nodiscard]] const com::Variant& inspectorInfo() const { return m_inspectorInfo; }
+    [[nodiscard]] int inspectorClickRequests() const { return m_inspectorClicks; }
+
+    // --- AlarmDlgHost
+    bool HasMainView() const override;
+    bool TakeRouteCheckResults(std::vector<TDangerObject>* dangers, std::vector<TDangerObject>* cautions) override;
+    bool GetDangerObjectInfo(const TDangerObject& object, bool fromSearchView, com::Variant* out) override;
+    void HighlightObjectById(const ChartObjectId& id, bool centre) override;
+    void ClearHighlight() override;
+    void ShowDangerObjects(std::uint8_t show, std::uint8_t always) override;
+    bool MainViewCentre(GeoPoint* centre) const override;
+    void MainViewBeginUpdate() override;
+    void MainViewEndUpdate() override;
+    com::HRESULT MainViewZoomToGeoRect(double lat1, double lon1, double lat2, double lon2, bool fit) override;
+    double MainViewScale() const override;
+    void SetChartScaleNotBelow(double scale) override;
+    bool AlertButtonDown() const override { return m_alertButtonDown; }
+    void ReleaseAlertButton() override;
+    void RequestOverlayRedraw() override;
+    void RequestInspectorClick() override;
+    int MainWindowHeight() const override;
+    void ReportOperatorActivity(int value) override;
+    void SetInspectorInfo(const com::Variant& info) override { m_inspectorInfo = info; }
+    bool AlertListVisible() const override;
+    void HideAlertList() override;
+    int AlertListBottom() const override;
+    R_typ* RouteSlot(int slot) override;
+    int RouteEditorSlot() const override;
+    std::string LanguageText(const std::string& section, const std::string& key, const std::string& fallback) const override;
+    std::string ObjectClassDescription(int classCode) const override;
+
+    // --- AlertWindowHost (the alert list)
+    bool AlarmDialogVisible() const override;
+    void HideAlarmDialog() override;
+    void ShowAlarmDialogLookAhead() override;
+    void ShowInspectorForAlert(const TAlarm& alert) override;
+    void SetAlertButtonDown(bool down) override { m_alertButtonDown = down; }
+
+private:
+    TForm1& m_form;
+    MapView* m_main = nullptr;
+    MapView* m_search = nullptr;
+    AlarmManager* m_alarms = nullptr;
+    QPointer<TAlarmDlg> m_dialog;
+    QPointer<QWidget> m_alertList;
+    std::optional<bool> m_officialAtShip;
+    struct Fix {
+        GeoPoint position;
+        double course = 0;
+        double speed = 0;
+    };
+    std::optional<Fix> m_lastFix;
+    std::int32_t m_previousDangers = 0;
+    bool m_dangerStateChanged = false;
+    bool m_alertButtonDown = false;
+    std::vector<GeoPoint> m_sectorPoints;
+    com::Variant m_inspectorInfo;
+    int m_inspectorClicks = 0;
+};
+
+}  // namespace orveld

@@ -1,0 +1,240 @@
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserDataHost.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/ObjectSelection.h"
+#include "chartprogram/userobjects/RouteModel.h"
+#include "chartprogram/userobjects/TDbObj.h"
+#include "chartprogram/userobjects/TDlgFileEdit.h"
+#include "chartprogram/userobjects/TListDlg.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/userobjects/TTrackDlg.h"
+#include "chartprogram/userobjects/UserObjectDrawing.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <array>
+
+namespace orveld {
+namespace {
+
+// The scale index of the drawing: 0 the largest scale ... 18 the smallest the walk knows.
+constexpr int kLastDrawingScaleIndex = 18;
+
+}  // namespace
+
+ObjectLayerWiring::ObjectLayerWiring(TForm1& form) : m_form(form) {
+    setObjectWindowsHost(this);
+    objectDrawingState().mainWindowExists = true;
+}
+
+ObjectLayerWiring::~ObjectLayerWiring() {
+    if (&objectWindowsHost() == this) setObjectWindowsHost(nullptr);
+    objectDrawingState().mainWindowExists = false;
+}
+
+void ObjectLayerWiring::setWindows(TSymbDlg* symbols, TTrackDlg* tracks, TDbObj* selection, TListDlg* list) {
+    if (symbols) m_symbols = symbols;
+    if (tracks) m_tracks = tracks;
+    if (selection) m_selection = selection;
+    if (list) m_list = list;
+    if (m_symbols) m_symbols->showSelectionBar = [this] { showSelectionBar(); };
+    if (m_tracks) m_tracks->showSelectionBar = [this] { showSelectionBar(); };
+}
+
+void ObjectLayerWiring::showSelectionBar() {
+    if (!m_selection) return;
+    if (m_selection->isVisible()) m_selection->hide();
+    m_selection->show();
+    m_selection->btnRetour->setEnabled(false);
+    LayoutPanels();
+}
+
+void ObjectLayerWiring::buildMenu(QMenuBar& bar) {
+    QMenu* menu = bar.addMenu(QStringLiteral("&Objects"));
+    TrackBtn = menu->addAction(QStringLiteral("Show past tracks"));
+    TrackBtn->setObjectName("TrackBtn");
+    TrackBtn->setCheckable(true);
+    QObject::connect(TrackBtn, &QAction::triggered, &m_form, [this](bool down) {
+        objectDrawingState().TrackBtn = down;
+        m_form.MapPanel->update();
+    });
+    actTrackDlg = menu->addAction(QStringLiteral("Past tracks..."));
+    actTrackDlg->setObjectName("actTrackDlg");
+    QObject::connect(actTrackDlg, &QAction::triggered, &m_form, [this] {
+        if (m_tracks) m_tracks->show();
+    });
+    menu->addSeparator();
+    SymbolBtn = menu->addAction(QStringLiteral("Show mariner objects"));
+    SymbolBtn->setObjectName("SymbolBtn");
+    SymbolBtn->setCheckable(true);
+    QObject::connect(SymbolBtn, &QAction::triggered, &m_form, [this](bool down) {
+        objectDrawingState().SymbolBtn = down;
+        m_form.MapPanel->update();
+    });
+    actSymbDlg = menu->addAction(QStringLiteral("Mariner objects..."));
+    actSymbDlg->setObjectName("actSymbDlg");
+    QObject::connect(actSymbDlg, &QAction::triggered, &m_form, [this] {
+        if (m_symbols) m_symbols->show();
+    });
+    menu->addSeparator();
+    btnPickRt = menu->addAction(QStringLiteral("Select route by name"));
+    btnPickRt->setObjectName("btnPickRt");
+    QObject::connect(btnPickRt, &QAction::triggered, &m_form, [this] { RtSelectExecute(true); });
+    btnLiList = menu->addAction(QStringLiteral("Position list"));
+    btnLiList->setObjectName("btnLiList");
+    btnLiList->setCheckable(true);
+    QObject::connect(btnLiList, &QAction::triggered, &m_form, [this](bool down) {
+        if (!m_list) return;
+        if (down) m_list->show();
+        else m_list->hide();
+    });
+}
+
+void ObjectLayerWiring::paintChartLayer(QPainter& painter, MapView* view) {
+    if (view != nullptr) {
+        SetDrawingGeometry(*view, std::min(NearestScaleIndex(view->GetScale()), kLastDrawingScaleIndex));
+        const OwnShipState& own = ownShipState();
+        QPoint ship;
+        if (view->GeoToScreenPoint({deg2nrm(own.ownLongitude), deg2nrm(own.ownLatitude)}, &ship)) {
+            objectDrawingState().ownShipX = ship.x();
+            objectDrawingState().ownShipY = ship.y();
+        }
+    }
+    painter.save();
+    painter.resetTransform();
+    // Aliased, as the chart's own lines: a smoothed wide line costs tens of times more to draw.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    userObjects().DrawStoredObjects(&painter);
+    painter.restore();
+}
+
+void ObjectLayerWiring::fastTick() {
+    // A route buffer waiting for its stored route: the no-draw walk of the route (code 502) loads it, then
+    // the chart layer shows it.
+    bool loaded = false;
+    for (R_typ* r : {&Route1(), &Route2()}) {
+        if (r->reload == 0 || r->id == 0 || r->id == kTemporaryRouteId) continue;
+        EditedRouteSwitch use(*r);
+        userObjects().DrawUserObject(nullptr, 502, true, r->id);
+        loaded = true;
+    }
+    if (loaded) m_form.MapPanel->update();
+}
+
+void ObjectLayerWiring::supervisionTick() {
+    if (m_refreshCountdown > 0 && --m_refreshCountdown == 0) {
+        if (MapView* view = MainChartView()) {
+            view->BeginUpdate();
+            view->EndUpdate(false);
+        }
+        m_form.MapPanel->update();
+    }
+    if (m_tracks) m_tracks->SupervisionTick();
+}
+
+void ObjectLayerWiring::RequestChartRefresh(int ticks) {
+    if (ticks <= 0) return;
+    if (m_refreshCountdown <= 0 || ticks < m_refreshCountdown) m_refreshCountdown = ticks;
+}
+
+void ObjectLayerWiring::LayoutPanels() {
+    // The selection bar stands under the menu bar, at the chart's top left.
+    if (m_selection && m_selection->isVisible()) {
+        const QPoint top = m_form.MapPanel->mapToGlobal(QPoint(0, 0));
+        m_selection->move(top);
+    }
+    if (m_list && m_list->isVisible() && m_selection) {
+        const QPoint top = m_form.MapPanel->mapToGlobal(QPoint(0, 0));
+        m_list->move(top.x(), top.y() + (m_selection->isVisible() ? m_selection->frameGeometry().height() : 0));
+    }
+}
+
+void ObjectLayerWiring::RtSelectExecute(bool withSender) {
+    ObjectPickState& pick = objectPickState();
+    if (pick.ObjectPickKind == 2) {
+        if (!m_selection) return;
+        if (withSender && m_selection->isVisible()) {
+            m_selection->lbListObj->setCurrentIndex(-1);
+            m_selection->btnOKClick();
+        } else {
+            m_selection->btnSelectClick(false);
+        }
+        return;
+    }
+    R_typ& route = *EditedRoute();
+    ClearRouteBuffer(route, false);
+    route.state = 0;
+    SetRouteInStoredOrder(true);
+    pick.ObjectPickKind = 2;
+    objectSelection().refill = true;
+    if (withSender) pick.ObjectSelectMode = 2;
+    if (m_selection) {
+        if (withSender && m_selection->isVisible()) m_selection->hide();
+        m_selection->show();
+    }
+    route.reload = 1;
+    userDataHost().RequestOverlayRedraw();
+}
+
+void ObjectLayerWiring::RtOkExecute(bool withSender) {
+    ObjectPickState& pick = objectPickState();
+    if (pick.ObjectPickKind == 2 && m_selection && m_selection->isVisible() && m_selection->lbListObj->currentIndex() >= 0) {
+        m_selection->btnSelectClick(withSender);
+        return;
+    }
+    // Until the route tool bar exists a loaded route is shown as selected.
+    R_typ& route = *EditedRoute();
+    if (route.id != 0 && route.count > 0 && route.state == 0) route.state = 1;
+    userDataHost().RequestOverlayRedraw();
+}
+
+void ObjectLayerWiring::SetTrackButtons(bool down) {
+    objectDrawingState().TrackBtn = down;
+    if (TrackBtn) TrackBtn->setChecked(down);
+    m_form.MapPanel->update();
+}
+
+void ObjectLayerWiring::SyncSecondTrackButton() {
+    if (TrackBtn) objectDrawingState().TrackBtn = TrackBtn->isChecked();
+}
+
+void ObjectLayerWiring::ReleaseSymbolButtons() {
+    objectDrawingState().SymbolBtn = false;
+    if (SymbolBtn) SymbolBtn->setChecked(false);
+}
+
+void ObjectLayerWiring::ReleaseRouteBarButtons(bool) {}
+
+bool ObjectLayerWiring::VideoSwitched() const { return m_form.MonitorVideoSwitched; }
+
+void ObjectLayerWiring::RestoreMonitorVideoInput() { m_form.RestoreMonitorVideoInput(); }
+
+void ObjectLayerWiring::OpenReportEditor(int width, int height, bool editable, bool routeMode, int headerRows) {
+    auto* editor = qobject_cast<TDlgFileEdit*>(m_form.fileEditWindow());
+    if (!editor) return;
+    ReportLayout layout{"", width, height, editable, headerRows, routeMode, false};
+    editor->ShowFile(layout);
+}
+
+int ObjectLayerWiring::ChartPanelTop() const { return m_form.MapPanel->mapToGlobal(QPoint(0, 0)).y(); }
+
+int ObjectLayerWiring::ChartBoxHeight() const { return m_form.MapPanel->height(); }
+
+}  // namespace orveld

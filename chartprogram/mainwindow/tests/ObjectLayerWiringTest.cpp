@@ -1,0 +1,148 @@
+// The main window's object layer: the "Objects" menu opening the object windows and the route pick, and
+// the own ship's look-ahead test against the mariner's danger lines (alert 267).
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/Splash.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/ObjectSelection.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/MessageBox.h"
+#include "platform/serial/SerialPort.h"
+#include "testing/FakeClock.h"
+#include "testing/TempProgramFolder.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+
+#include <QtGui/QAction>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+class ObjectLayerWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        resetUserDataStateForTesting();
+        resetObjectPickStateForTesting();
+        resetObjectSelectionForTesting();
+        targetTable().InitSlots();
+        installTestCharts();
+        serial::clearDevicePaths();
+        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
+        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
+        home.writeFile("Mirrow.ini", kConfiguredShip);
+        FormRegistry forms;
+        RegisterProgramForms(forms);
+        for (std::string_view name : forms.creationOrder()) windows[std::string(name)] = forms.factory(name)();
+        form = static_cast<TForm1*>(windows["TForm1"].get());
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        for (auto& [name, w] : windows)
+            if (name != "TForm1") w.reset();
+        windows.clear();
+        serial::clearDevicePaths();
+        DestroySplash();
+        resetProgramState();
+        resetUserDataStateForTesting();
+        resetObjectPickStateForTesting();
+        resetObjectSelectionForTesting();
+        resetObjectDrawingStateForTesting();
+        std::filesystem::current_path(m_cwd);
+    }
+
+    testing::TempProgramFolder home;
+    testing::FakeClock clock{os::SystemTime{2026, 1, 5, 2, 10, 0, 0, 0}};
+    std::map<std::string, std::unique_ptr<QWidget>> windows;
+    TForm1* form = nullptr;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
+    form->show();
+    startUp(*form);
+    ObjectLayerWiring& layer = *form->objectLayer();
+    layer.actTrackDlg->trigger();
+    EXPECT_TRUE(windows["TTrackDlg"]->isVisible());
+    layer.actSymbDlg->trigger();
+    EXPECT_TRUE(windows["TSymbDlg"]->isVisible());
+    layer.btnLiList->trigger();
+    EXPECT_TRUE(windows["TListDlg"]->isVisible());
+    layer.TrackBtn->trigger();
+    EXPECT_TRUE(objectDrawingState().TrackBtn);
+
+    layer.btnPickRt->trigger();
+    EXPECT_TRUE(windows["TDbObj"]->isVisible());
+    EXPECT_EQ(objectPickState().ObjectPickKind, 2);
+    EXPECT_EQ(objectPickState().ObjectSelectMode, 2) << "the chart layer lists the routes";
+    EXPECT_EQ(EditedRoute()->reload, 1);
+}
+
+// A danger line 1 NM ahead of the ship raises alert 267; turned away from it, the alert clears.
+TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
+    form->show();
+    startUp(*form);
+    ASSERT_NE(form->alarmManager(), nullptr);
+    ObjectDatabase& db = objectDatabase();
+    ASSERT_TRUE(db.IsOpen());
+    UserObjectRecord line;
+    line.setKind(kObjectLineOrArea);
+    line.setId(db.AllocateObjectId(kObjectLineOrArea));
+    line.setType(1);
+    line.setFirstLatitude(degreesToRecordUnits(59.0 + 1.0 / 60));
+    line.setFirstLongitude(degreesToRecordUnits(9.95));
+    ASSERT_EQ(db.AddObjectRecordStepping(line), 0);
+    for (const auto& [seq, lon] : {std::pair{1, 9.95}, std::pair{2, 10.05}}) {
+        UserPointRecord& p = db.records().point;
+        p.clear();
+        p.setOwner(line.id());
+        p.setSequence(static_cast<std::uint16_t>(seq));
+        p.setLatitude(degreesToRecordUnits(59.0 + 1.0 / 60));
+        p.setLongitude(degreesToRecordUnits(lon));
+        ASSERT_TRUE(db.SavePointRecord());
+    }
+    // The main tick's look-ahead check (due after each danger-search result) tests the stored line.
+    MainWindowState& w = mainWindowState();
+    w.LookAheadSeconds = LookAheadSecondsOf(9);            // 600 s
+    w.DangerSectorHalfAngle = DangerSectorHalfAngleOf(3);  // 10 degrees
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    OwnShipState& own = ownShipState();
+    own.courseInUse = 0.0;
+    own.speedInUse = 12.0;   // 2 NM in 600 s
+    requestFlags().DangerCheckPending = true;
+    form->mainTick().Tick();
+    EXPECT_FALSE(requestFlags().DangerCheckPending);
+    EXPECT_TRUE(form->alarmManager()->IsAlertActive(267));
+    own.courseInUse = 180.0;
+    requestFlags().DangerCheckPending = true;
+    form->mainTick().Tick();
+    const auto& alerts = form->alarmManager()->GetAlerts();
+    EXPECT_FALSE(std::any_of(alerts.begin(), alerts.end(), [](const TAlarm& a) { return a.AlertId == 267 && a.Active; }))
+        << "turned away, the condition ends";
+}
+
+}  // namespace
+}  // namespace orveld
