@@ -247,11 +247,11 @@ void ApplyDangerSearchResults() {
 
 std::int32_t OnAlertsChanged(std::int32_t code, std::int32_t defer, std::int32_t, std::int32_t, const std::string&) {
     if (code != 0) return 0;
-    AlertPanelState& st = alertPanelState();
+    // Deferred: the main tick's alert-indicator step serves it.
     if (defer == 1) {
-        st.DeferredUpdatePending = true;
+        requestFlags().AlertPanelDirty = true;
     } else {
-        st.DeferredUpdatePending = false;
+        requestFlags().AlertPanelDirty = false;
         UpdateAlertIndicators();
     }
     return 0;
@@ -264,9 +264,9 @@ std::int32_t OnChartManagerMessage(std::int32_t code, std::int32_t, std::int32_t
 
 std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
-    // The main tick's request flags (every new picture is served as an area change).
-    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().ViewAreaChanged = true;
-    if (code == kNotifyRouteResults) requestFlags().RouteCheckFinished = true;
+    RequestFlags& f = requestFlags();
+    // Every new picture is served by the main tick as an area change.
+    if (code == kNotifyNewPicture && SystemInitialised()) f.ViewAreaChanged = true;
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
@@ -275,7 +275,10 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
             s.chartRedrawRequested = true;
         }
         break;
-    case kNotifyRouteResults: s.routeCheckResultsReady = true; break;
+    case kNotifyRouteResults:
+        s.routeCheckResultsReady = true;
+        f.RouteCheckFinished = true;
+        break;
     case 6: s.chartSetListChanged = true; break;
     default: break;
     }
@@ -285,14 +288,15 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
 
 std::int32_t OnOverviewViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t value2, const char*) {
     ChartViewSignals& s = chartViewSignals();
-    if (code == kNotifyNewPicture && SystemInitialised()) requestFlags().OverviewRedrawRequest = true;
-    if (code == kNotifyDangerResults && SystemInitialised()) requestFlags().DangerSearchDone = true;
+    RequestFlags& f = requestFlags();
+    if (code == kNotifyNewPicture && SystemInitialised()) f.OverviewRedrawRequest = true;
     if (!s.mainViewFirstPicture) return 0;
     if (code == kNotifyNewPicture) s.newOverviewPicture = true;
     if (code == kNotifyDangerResults) {
+        // The sizes first: the main tick takes them when it sees the flag.
         s.dangerCount = value;
         s.cautionCount = value2;
-        s.dangerResultsReady = true;
+        f.DangerSearchDone = true;
     }
     return 0;
 }

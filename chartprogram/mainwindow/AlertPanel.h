@@ -62,7 +62,6 @@ struct AlertPanelState {
     bool RelayOn = false;
     bool PrevAlarmPresent = false;
     bool PrevDangerActive = false;
-    bool DeferredUpdatePending = false;   // set by OnAlertsChanged with the defer code
     int PrevFirstSize = 0;
     int PrevSecondSize = 0;
     // Own ship, port edge, ahead, starboard edge, own ship (chart engine units).
@@ -117,8 +116,8 @@ void UpdateAlertIndicators();
 bool AcknowledgeAlerts(bool general, bool byNumber, std::int32_t number);
 void ApplyDangerSearchResults();
 
-// The alert manager's change handler: code 0 with defer 1 marks the update pending, any other defer updates at
-// once. Returns 0.
+// The alert manager's change handler: code 0 with defer 1 marks the update pending (RequestFlags::AlertPanelDirty,
+// served by the main tick), any other defer updates at once. Returns 0.
 std::int32_t OnAlertsChanged(std::int32_t code, std::int32_t defer, std::int32_t, std::int32_t, const std::string& text);
 // The chart manager's message handler: code 1 shows the text on the splash. Returns 0.
 std::int32_t OnChartManagerMessage(std::int32_t code, std::int32_t value, std::int32_t, std::int32_t, const char* text);

@@ -16,6 +16,7 @@
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/IniFile.h"
 
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 namespace orveld {
@@ -102,10 +103,8 @@ void AntigroundingWiring::ShowRouteCheckResults(int slot)
     if (!m_dialog->isVisible()) m_dialog->show();
 }
 
-void AntigroundingWiring::ApplyDangerSearchResults(bool force)
+void AntigroundingWiring::TakeDangerLists()
 {
-    auto& viewSignals = chartViewSignals();
-    if (!viewSignals.dangerResultsReady.exchange(false) && !force) return;
     if (!m_search) return;
     try {
         (void)m_search->ServeWorkerRedraw();
@@ -115,26 +114,39 @@ void AntigroundingWiring::ApplyDangerSearchResults(bool force)
             const std::vector<AntigroundingObject> d = ToAntigroundingObjects(dangers), c = ToAntigroundingObjects(cautions);
             m_alarms->UpdateAntigroundingAlerts(&d, &c, settingsImage().get(SettingsFields::ag_world));
         }
-        const auto now = static_cast<std::int32_t>(dangers.size());
-        if (now != 0 || m_previousDangers != 0) RequestOverlayRedraw();
-        m_dangerStateChanged = (now == 0) != (m_previousDangers == 0);
-        m_previousDangers = now;
         // The mariner's objects are tested against the same look-ahead on the next tick.
         requestFlags().DangerCheckPending = true;
         if (m_dialog) {
             m_dialog->Model().lookAheadDangers = std::move(dangers);
             m_dialog->Model().specialAreas = std::move(cautions);
         }
-        if (m_main) {
-            (void)m_main->CopyDangerObjectsFrom(m_search);
-            const TGeoPolygone sector = m_search->GetSearchArea();
-            m_main->SetSearchArea(&sector);
-        }
-        std::int32_t count = 0;
-        const auto points = m_search->GetSearchAreaPoints(&count);
-        if (points && count >= 5) m_sectorPoints.assign(points.get(), points.get() + 5);
     } catch (...) {
         // The next search result tries again.
+    }
+}
+
+void AntigroundingWiring::CopyDangerObjectsToMainView()
+{
+    if (!m_search || !m_main) return;
+    try {
+        (void)m_main->CopyDangerObjectsFrom(m_search);
+        const TGeoPolygone sector = m_search->GetSearchArea();
+        m_main->SetSearchArea(&sector);
+    } catch (...) {
+        // The next search result tries again.
+    }
+}
+
+std::vector<GeoPoint> AntigroundingWiring::SearchAreaPoints() const
+{
+    if (!m_search) return {};
+    try {
+        std::int32_t count = 0;
+        const auto points = m_search->GetSearchAreaPoints(&count);
+        if (!points || count <= 0) return {};
+        return std::vector<GeoPoint>(points.get(), points.get() + count);
+    } catch (...) {
+        return {};
     }
 }
 
@@ -207,9 +219,16 @@ void AntigroundingWiring::SetChartScaleNotBelow(double scale)
     (void)m_main->SetScale(ScaleLadder[i], 0);
 }
 
+bool AntigroundingWiring::AlertButtonDown() const { return m_form.btnAlert && m_form.btnAlert->isChecked(); }
+
+void AntigroundingWiring::SetAlertButtonDown(bool down)
+{
+    if (m_form.btnAlert) m_form.btnAlert->setChecked(down);
+}
+
 void AntigroundingWiring::ReleaseAlertButton()
 {
-    m_alertButtonDown = false;
+    SetAlertButtonDown(false);
     HideAlertList();
 }
 

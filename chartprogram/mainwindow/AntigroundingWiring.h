@@ -1,8 +1,9 @@
 // AntigroundingWiring: the main window's side of the anti-grounding road. The main window's loop calls it: the
 // session step starts the danger search on the search view (28), the own-ship step feeds both views the own
-// ship on every new fix, the 100 ms tick takes the search view's results (ApplyDangerSearchResults: into
-// the anti-grounding alerts dialog and, converted, to the alert manager; the per-database objects and the
-// sector into the main view; then the look-ahead check of the mariner's objects is due), the supervision
+// ship on every new fix, the alert panel's ApplyDangerSearchResults (the 100 ms tick, after a search result)
+// takes the search view's results through it (into the anti-grounding alerts dialog and, converted, to the
+// alert manager; the per-database objects and the sector into the main view; then the look-ahead check of the
+// mariner's objects is due), the supervision
 // shows a finished route check, the destructor stops the search before the views go, answers the object-class descriptions from
 // the engine's S-57 dictionary, and implements what the alert list and the dialog ask of the main window
 // (AlertWindowHost, AlarmDlgHost) over views 27 and 28.
@@ -15,7 +16,7 @@
 //   AntigroundingWiring wiring(form);
 //   wiring.SessionStart(mainView, searchView, alarmManager);             // InitSessionState
 //   wiring.NewOwnShipFix(position, course, speed, false, 0.0);           // the own-ship step
-//   wiring.ApplyDangerSearchResults(true);                               // the tick, after a search result
+//   alertPanelHooks().TakeDangerLists = [&] { wiring.TakeDangerLists(); };   // the alert panel's pieces
 //   wiring.StopSearch();                                                 // before the views are shut down
 #pragma once
 
@@ -63,19 +64,21 @@ public:
     void NewOwnShipFix(GeoPoint position, double course, double speed, bool following, double turn);
     // The search view's parameters again when the official coverage at the last fix changed.
     void RefreshSearchCoverage();
-    // Takes the search view's results into the dialog, to the alert manager and into the main view, and leaves
-    // the look-ahead check of the mariner's objects to the next tick (DangerCheckPending). Runs when the search
-    // view's notification has set its flag (or force); exceptions are swallowed.
-    void ApplyDangerSearchResults(bool force = false);
+    // The pieces of the alert panel's ApplyDangerSearchResults (installed as its hooks; exceptions are
+    // swallowed, the next search result tries again):
+    // the search view's two lists into the dialog and, converted, to the alert manager; the look-ahead check of
+    // the mariner's objects is left to the next tick (DangerCheckPending).
+    void TakeDangerLists();
+    // The per-database danger objects and the search sector into the main view.
+    void CopyDangerObjectsToMainView();
+    // The search sector's points (own ship, port edge, ahead, starboard edge, own ship); empty without a search.
+    [[nodiscard]] std::vector<GeoPoint> SearchAreaPoints() const;
     // A finished route check of route slot 1 or 2: its results into the dialog, shown.
     void ShowRouteCheckResults(int slot);
     // Stops the danger search and forgets the views (before the views are shut down).
     void StopSearch();
 
-    // What ApplyDangerSearchResults keeps: the first five sector points, whether the dangers changed between
-    // none and some at the last call, and the inspector request of the last alert or dialog row.
-    [[nodiscard]] const std::vector<GeoPoint>& sectorPoints() const { return m_sectorPoints; }
-    [[nodiscard]] bool dangerStateChanged() const { return m_dangerStateChanged; }
+    // The inspector request of the last alert or dialog row.
     [[nodiscard]] const com::Variant& inspectorInfo() const { return m_inspectorInfo; }
     [[nodiscard]] int inspectorClickRequests() const { return m_inspectorClicks; }
 
@@ -92,7 +95,7 @@ public:
     com::HRESULT MainViewZoomToGeoRect(double lat1, double lon1, double lat2, double lon2, bool fit) override;
     double MainViewScale() const override;
     void SetChartScaleNotBelow(double scale) override;
-    bool AlertButtonDown() const override { return m_alertButtonDown; }
+    bool AlertButtonDown() const override;
     void ReleaseAlertButton() override;
     void RequestOverlayRedraw() override;
     void RequestInspectorClick() override;
@@ -112,7 +115,7 @@ public:
     void HideAlarmDialog() override;
     void ShowAlarmDialogLookAhead() override;
     void ShowInspectorForAlert(const TAlarm& alert) override;
-    void SetAlertButtonDown(bool down) override { m_alertButtonDown = down; }
+    void SetAlertButtonDown(bool down) override;
 
 private:
     TForm1& m_form;
@@ -128,10 +131,6 @@ private:
         double speed = 0;
     };
     std::optional<Fix> m_lastFix;
-    std::int32_t m_previousDangers = 0;
-    bool m_dangerStateChanged = false;
-    bool m_alertButtonDown = false;
-    std::vector<GeoPoint> m_sectorPoints;
     com::Variant m_inspectorInfo;
     int m_inspectorClicks = 0;
 };

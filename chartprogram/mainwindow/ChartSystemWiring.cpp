@@ -157,7 +157,7 @@ void resetChartViewSignalsForTesting()
 {
     auto& s = chartViewSignals();
     for (auto* f : {&s.mainViewFirstPicture, &s.newMainPicture, &s.chartRedrawRequested, &s.routeCheckResultsReady,
-                    &s.chartSetListChanged, &s.chartTimerStopped, &s.newOverviewPicture, &s.dangerResultsReady,
+                    &s.chartSetListChanged, &s.chartTimerStopped, &s.newOverviewPicture,
                     &s.newThirdViewPicture, &s.systemStarted})
         *f = false;
     s.dangerCount = 0;

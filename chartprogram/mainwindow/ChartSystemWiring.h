@@ -26,8 +26,6 @@ class QPainter;
 #include <string>
 #include <vector>
 
-class QPainter;
-
 namespace orveld::os {
 class IniFile;
 }

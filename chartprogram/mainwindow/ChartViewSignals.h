@@ -1,6 +1,6 @@
 // What the chart views' and the chart manager's event handlers (OnMainViewEvent, OnOverviewViewEvent,
-// OnThirdViewEvent) leave for the main window's timers: the chart view flags, the pending danger-search
-// result with its two list sizes, and the requests that the 100 ms tick serves on the main thread.
+// OnThirdViewEvent) leave for the main window's timers: the chart view flags and the two list sizes of a
+// finished danger search (the search itself is announced by RequestFlags::DangerSearchDone).
 //
 // Thread safety: the views call their handlers on their drawing and search threads: every field is an
 // atomic; the main thread takes the flags (exchange) when it serves them.
@@ -24,7 +24,6 @@ struct ChartViewSignals {
     std::atomic<bool> chartSetListChanged{false};     // the chart databases changed
     std::atomic<bool> chartTimerStopped{false};       // a main view event: the chart-update timer display stops
     std::atomic<bool> newOverviewPicture{false};      // overview redrawn
-    std::atomic<bool> dangerResultsReady{false};      // danger result pending
     std::atomic<std::int32_t> dangerCount{0};         // size of the first danger list
     std::atomic<std::int32_t> cautionCount{0};        // size of the second danger list
     std::atomic<bool> newThirdViewPicture{false};     // third view redrawn

@@ -26,7 +26,7 @@ constexpr const char* kPanelStyle =
 DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("DataPanels");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(kPanelStyle);
+    setStyleSheet(QString::fromLatin1(kPanelStyle));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(4);
@@ -89,6 +89,17 @@ QLabel* DataPanelWidget::addValue(const char* name, int pointSize) {
     l->setFont(f);
     m_labels[name] = l;
     return l;
+}
+
+void DataPanelWidget::setColours(const QColor& face, const QColor& text, const QColor& field, const QColor& dim,
+                                 const QColor& warningBack, const QColor& warningText) {
+    setStyleSheet(QStringLiteral("QWidget#DataPanels { background: %1; }"
+                                 "QLabel { color: %2; }"
+                                 "QLabel[role=\"caption\"] { color: %4; font-size: 8pt; }"
+                                 "QLabel[role=\"value\"] { background: %3; border: 1px solid %4; padding: 1px 4px; }"
+                                 "QLabel[role=\"value\"][warning=\"true\"] { background: %5; color: %6; }"
+                                 "QLabel[role=\"value\"]:disabled { color: %4; }")
+                      .arg(face.name(), text.name(), field.name(), dim.name(), warningBack.name(), warningText.name()));
 }
 
 QLabel* DataPanelWidget::label(const std::string& name) const {

@@ -11,6 +11,7 @@
 //   panel->refresh(dataPanels());   // after each tick that changed something
 #pragma once
 
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <map>
@@ -32,6 +33,10 @@ public:
     void refresh(const DataPanels& panels);
     // The label of a control by name; nullptr when there is none.
     [[nodiscard]] QLabel* label(const std::string& name) const;
+    // The panels in the interface colours of the day, dusk or night scheme: face, text, value fields, the
+    // captions' and disabled text, and a warning value's background and text.
+    void setColours(const QColor& face, const QColor& text, const QColor& field, const QColor& dim,
+                    const QColor& warningBack, const QColor& warningText);
 
 private:
     QLabel* addValue(const char* name, int pointSize);

@@ -307,7 +307,7 @@ LanguageSwitchInputs CollectLanguageSwitchInputs() {
     in.sensor_txt_8 = s.get(F::sensor_txt, 8);
     in.sensor_txt_9 = s.get(F::sensor_txt, 9);
     in.tracks_hours_option_value = m.tracks_hours_option_value;
-    in.trackToRoute = s.get(PastTrackFields::TrackToRouteAllowed) != 0;
+    in.trackToRoute = settingsImage().get(PastTrackFields::TrackToRouteAllowed) != 0;
     in.plannedSpeedColours = UiColourScheme().AlertPairs[16];
     return in;
 }

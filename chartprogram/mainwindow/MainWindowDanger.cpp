@@ -23,6 +23,4 @@ void ShowDangerObjectsOnMainView(TForm1& form, int mode, int flag) {
 
 void UpdateOverviewDangerSearchParams(TForm1& form) { form.antigrounding()->RefreshSearchCoverage(); }
 
-void ApplyDangerSearchResults(TForm1& form) { form.antigrounding()->ApplyDangerSearchResults(true); }
-
 }  // namespace orveld

@@ -123,10 +123,6 @@ void MainWindowLinks::AcknowledgeAlerts(int general, int byNumber, int number) {
     (void)orveld::AcknowledgeAlerts(general != 0, byNumber != 0, number);
 }
 
-void MainWindowLinks::SetAlertButtonDown(bool down) {
-    if (m_form.btnAlert) m_form.btnAlert->setChecked(down);
-}
-
 bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ckNoAlarm->isChecked(); }
 
 void MainWindowLinks::ReleaseNmeaDataButton() {

@@ -39,8 +39,7 @@ class MainWindowLinks final : public SensorAlerts,
                               public AlertSentenceSink,
                               public SensorMainWindow,
                               public SensorStatusWindowHost,
-                              public AlarmHost,
-                              public AlertWindowHost {
+                              public AlarmHost {
 public:
     explicit MainWindowLinks(TForm1& form) : m_form(form) {}
     MainWindowLinks(const MainWindowLinks&) = delete;
@@ -97,8 +96,6 @@ public:
     std::string ObjectClassDescription(int classCode) const override;
     // AlarmHost: the "Standby Mode" box ckNoAlarm.
     bool StandbyMode() const override;
-    // AlertWindowHost: btnAlert follows the alert list window.
-    void SetAlertButtonDown(bool down) override;
 
 private:
     TForm1& m_form;

@@ -58,8 +58,8 @@
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
-#include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
+#include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/ComOutThreads.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -203,15 +203,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildToolBars();
     buildMainPanel();
     buildServiceControls();
-    if (auto* chart = static_cast<ChartPanel*>(MapPanel)) {
-        chart->onKey = [this](QKeyEvent* e) {
-            // An ordinary key first acknowledges; a key used up for that does nothing else.
-            if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
-            else e->ignore();
-        };
-        // A click on the chart first acknowledges as the alert panel's rules say.
-        chart->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
-    }
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
@@ -260,7 +251,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         userDataState().page.logDate = std::floor(ShipNow());
     }
     m_targetWindows = std::make_unique<TargetWindowsWiring>(*this, m_targets->env, m_targets->dispatcher);
-    installServiceHooks();
     // The target buttons of the tool bars (and their twins) are the target windows' actions; their own
     // bar is not needed beside the window's tool bars.
     m_targetWindows->ToolBar1->hide();
@@ -289,6 +279,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // 10. The state fields of the table.
     w.ScreenWidth = 0;
     buildLoop();
+    installServiceHooks();
     buildControls();
 
     auto& hooks = m_startup.hooks();
@@ -319,11 +310,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         }
     };
     hooks.initSessionState = [this] { InitSessionState(); };
-    hooks.loadLanguages = [] {
-        const auto files = FindLanguageFiles(os::programFolder());
-        const int index = ValidLanguageIndex(settingsImage().get(SettingsFields::language), static_cast<int>(files.size()));
-        settingsImage().set(SettingsFields::language, index);
-    };
+    // The language list filled, the stored language selected and its texts switched in.
+    hooks.loadLanguages = [this] { FillLanguageList(); };
     hooks.applyColourScheme = [this] { ViewColourScheme(paletteColours().ColourScheme); };
     hooks.prepareViews = [this] { prepareViews(); };
     hooks.placeChart = [this] { placeChart(); };
@@ -351,6 +339,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     StopAllTimers();
     UnregisterScreenshotHotKey();
+    mainWindowState().HotKeyRegistered = false;
     uninstallServiceHooks();
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
@@ -769,11 +758,8 @@ void TForm1::InitChartSystem() {
     m_alarms->SetHost(m_links.get());
     m_alarms->SetAlertMode(settingsImage().get(SettingsFields::alarm_com_type));
     m_alarms->SetSpecialAreaAsWarning(m.warning_special);
-    m_alarms->SetOnChanged([this](int code, int defer, int a, int b, const std::string& text) {
+    m_alarms->SetOnChanged([](int code, int defer, int a, int b, const std::string& text) {
         (void)OnAlertsChanged(code, defer, a, b, text);
-        requestFlags().AlertPanelDirty = true;
-        if (m_alarmList && m_alarmList->isVisible())
-            if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->UpdateGrid();
     });
     SetAlarmManagerInstance(m_alarms.get());
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
@@ -788,7 +774,7 @@ void TForm1::InitChartSystem() {
         return;
     }
     m_mapManager->SetOwnerCallback(&OnChartManagerMessage);
-    // Each view waits in an update bracket until it is set up.
+    // 5. Each view waits in an update bracket until it is set up.
     m_map = std::make_unique<MapView>(&OnMainViewEvent);
     m_map->BeginUpdate();
     m_mini = std::make_unique<MapView>(&OnOverviewViewEvent);
@@ -811,12 +797,6 @@ void TForm1::InitChartSystem() {
         os::IniFile mirrow(os::mapPath("Mirrow.ini"));
         m_chartDatabases = OpenSelectedChartDatabases(*m_mapManager, mirrow, info);
     }
-    {
-        std::vector<ChartSetEntry> sets;
-        for (const ChartDatabaseEntry& d : m_chartDatabases) sets.push_back({d.displayName, d.selected});
-        if (chartSetListHooks().Apply) chartSetListHooks().Apply(sets, ChartSetListSize(static_cast<int>(sets.size())));
-    }
-    // The list's height and the forced "Non - ENC dangers" box of the chart sets.
     fillChartSetList();
 
     // 14, 15.
@@ -1037,9 +1017,6 @@ void TForm1::InitSessionState() {
     options.vdr_port = mainSettings().vdr_port;
     options.monitor_forward_port = mainSettings().monitor_forward_port;
     portTable().OpenComPortsAtStartup();
-    (void)RegisterScreenshotHotKey(this);
-    FillLanguageList();
-    ApplyColourScheme(0);
     // 20.
     const auto& libs = keyboard::optionalLibraries();
     if (w.ConsoleKeyboardPresent) w.ConsoleKeyboardPresent = libs.consoleKeyboardPresent();
@@ -1049,6 +1026,8 @@ void TForm1::InitSessionState() {
         VolumeWaveManager wave;
         if (wave.Usable()) wave.SetVolume(static_cast<std::uint32_t>((wave.GetMinimum() + wave.GetMaximum()) / 2));
     }
+    // The one screenshot hot key (Ctrl+Print Screen) of the program.
+    w.HotKeyRegistered = RegisterScreenshotHotKey(this);
     // 24.
     for (int t : {1, 2, 4, 5}) iTimers1->setEnabled(t, true);
     iThreadTimers1->setEnabled(1, w.ConsoleKeyboardPresent || w.KeypadKind3Present);
@@ -1207,7 +1186,7 @@ void TForm1::iTimers1Timer1() {
         // A route buffer waiting for its stored route is loaded before the tick serves RouteReloadRequest.
         m_objectLayer->fastTick();
         m_mainTick->Tick();
-        serveServiceFlags();
+        serveChartViewSignals();
         MainWindowState& w = mainWindowState();
         if (w.ChartPlacementPending && w.PositionValid) {
             // No position at start-up: the first fix places the chart at its best scale around own ship.

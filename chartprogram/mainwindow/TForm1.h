@@ -315,7 +315,7 @@ public:
 
     // --- main-window services (TForm1Services.cpp): the alert panel, the language switch, the interface
     // colours, the chart-set list and the screenshot hot key ---
-    // The panel right of the chart with its pages (Safe, Setup) and the alert area at its foot.
+    // On MainPanel: the pages (Safe, Setup) and the alert area at its foot.
     QTabWidget* PageControl = nullptr;
     QWidget* TabSafety = nullptr;
     QWidget* TabSetup = nullptr;
@@ -338,6 +338,8 @@ public:
     void btnAlertClick();
     // The 200 ms blink: Notice in the first (0) or second (1) colour pair of its blink state.
     void SetNoticePair(int phase);
+    // The 200 ms standby blink: the standby panel in the highlight pair (10) or the standby-moving pair (11).
+    void SetStandbyColours(int entry);
     // Reads the palette of the scheme from the main view and builds the interface colours of the scheme.
     void ApplyColourScheme(int scheme);
 
@@ -403,7 +405,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -426,7 +427,6 @@ private:
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
     void keepPresentationWindowsInside();
-    // The services' controls, their hooks, and what the 100 ms tick serves for them.
     void buildControls();
     void wireKeypadControls();
     bool controlsEventFilter(QObject* watched, QEvent* event);
@@ -446,12 +446,15 @@ private:
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;
     std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;
+    // The services' controls on MainPanel and their hooks.
     void buildServiceControls();
-    // The services' part of the event filter (the notice field's click); true when the event was used.
-    bool serviceEventFilter(QObject* watched, QEvent* event);
     void installServiceHooks();
     void uninstallServiceHooks();
-    void serveServiceFlags();
+    // What the chart views and the chart manager left that the main tick's steps do not serve: the chart-set
+    // list follows a change of the databases.
+    void serveChartViewSignals();
+    // A glyph list's bar is shown (2 symbol bar, 3 line bar, 5 route editor, 6 logo).
+    [[nodiscard]] bool imageListShown(int list) const;
     void showAlertPanel();
     void setAlarmRelay(bool on);
     void alarmPortPulse();
@@ -500,8 +503,6 @@ private:
     QPointer<QWidget> m_replayDlg;
     QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
-    int m_relayHoldOff = 0;               // 100 ms ticks until the alarm relay closes again
-    bool m_coloursChanged = false;        // the interface colours changed: indicators and glyphs follow
 };
 
 }  // namespace orveld

@@ -140,6 +140,14 @@ void TForm1::LayoutPanels() {
 }
 
 void TForm1::buildControls() {
+    // The controls' program-wide state starts afresh with the window.
+    resetScaleControlStateForTesting();
+    resetPresentationStateForTesting();
+    resetChartLightTablesForTesting();
+    resetOverlayButtonsStateForTesting();
+    resetMonitorControlStateForTesting();
+    resetMessagePanelStateForTesting();
+    resetViewChangeValuesForTesting();
     m_monitorValues = std::make_unique<MonitorValues>();
     // --- widgets -----------------------------------------------------------------------------------------------
     auto* column = qobject_cast<QVBoxLayout*>(MainPanel->layout());
@@ -571,7 +579,7 @@ void TForm1::buildControls() {
     vh.GetScale = [this] { return m_map ? m_map->GetScale() : 0.0; };
     vh.StationLinkLoaded = [] { return mainWindowState().StationLinkLoaded; };
     vh.AfterPaletteRead = [this] {
-        m_coloursChanged = true;
+        // The interface colours (BuildUiColourScheme) have asked the tick for the indicators and glyphs.
         showScalePanels(-1);
         showBandButtons();
     };

@@ -9,6 +9,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -27,6 +28,7 @@
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
+#include "chartprogram/mainwindow/ToolbarGlyphs.h"
 #include "chartprogram/mainwindow/UserObjectsWiring.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/ComOutThreads.h"
@@ -203,7 +205,13 @@ void TForm1LoopAccess::build(TForm1& f) {
         return true;
     };
     t.GeoToScreenPoint = f.m_ownShip->hooks().GeoToScreenPoint;
-    t.ApplyDangerSearchResults = [&f] { ApplyDangerSearchResults(f); };
+    // 3, 4, 5, 28: the alert panel's side (AlertPanel) and the glyph recolouring (ToolbarGlyphs).
+    t.ApplyDangerSearchResults = [] { ApplyDangerSearchResults(); };
+    t.UpdateAlertIndicators = [] { UpdateAlertIndicators(); };
+    t.ImageListShown = [&f](int list) { return f.imageListShown(list); };
+    t.RecolourToolbarGlyphs = [](int list) { RecolourToolbarGlyphs(list); };
+    t.AlarmRelayOn = [] { return alertPanelState().RelayOn; };
+    t.RestoreAlarmRelay = [&f] { f.setAlarmRelay(true); };
     t.RadarOff = [&f] {
         for (const char* name : {"RadarBtn", "RadarBtn2"})
             if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
@@ -286,13 +294,9 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (down("BearingBtn")) bits |= 0x400;
         return bits;
     };
-    x.ActiveAlarmCount = [] {
-        const AlarmManager* a = GetAlarmManager();
-        if (!a) return 0;
-        int alarms = 0, warnings = 0, cautions = 0;
-        a->CountAlerts(&alarms, &warnings, &cautions);
-        return alarms;
-    };
+    // The alert panel's state as the last UpdateAlertIndicators left it.
+    x.ActiveAlarmCount = [] { return alertPanelState().AlarmCount; };
+    x.NoticeShowsAlarmColours = [] { return alertPanelState().NoticeBlinkState == 3; };
     x.SendMonitorCommand19 = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->wiring.TenSecondTick();
     };
@@ -314,13 +318,9 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (f.m_alertOutput) f.m_alertOutput->keyboard.KeypadTick();
         return false;
     };
-    x.AlertsWaiting = [] {
-        const AlarmManager* a = GetAlarmManager();
-        if (!a) return false;
-        int alarms = 0, warnings = 0, cautions = 0, unacknowledged = 0;
-        a->CountAlerts(&alarms, &warnings, &cautions, &unacknowledged);
-        return unacknowledged > 0;
-    };
+    x.AlertsWaiting = [] { return alertPanelState().UnacknowledgedCount > 0; };
+    x.SetNoticePair = [&f](int phase) { f.SetNoticePair(phase); };
+    x.SetStandbyColours = [&f](int entry) { f.SetStandbyColours(entry); };
     f.m_secondary = std::make_unique<SecondaryTimers>(std::move(x));
 
     // --- the exit ----------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -138,12 +139,17 @@ void TForm1::buildToolBars() {
     mapPanel->setFocusPolicy(Qt::StrongFocus);
     mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
     mapPanel->onKey = [this](QKeyEvent* e) {
-        if (ChartArrowKey(e->key())) e->accept();
+        // An ordinary key first acknowledges; a key used up for that does nothing else.
+        if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
         else e->ignore();
     };
+    // A click on the chart first acknowledges as the alert panel's rules say.
+    mapPanel->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
     // The chart layer of the mariner's objects, then own ship until the overlay composition draws it: two
     // rings, the heading line and the course line.
     mapPanel->onPaintOverlay = [this](QPainter& p) {
+        // This drawing serves the overlay request: the tick stops asking for repaints until the next one.
+        requestFlags().OverlayRedrawRequest = false;
         if (m_objectLayer) m_objectLayer->paintChartLayer(p, m_map.get());
         const MainWindowState& w = mainWindowState();
         if (!w.PositionValid) return;
@@ -267,8 +273,13 @@ void TForm1::twinClicked(QToolButton* button) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (serviceEventFilter(watched, event) || controlsEventFilter(watched, event)) return true;
+    if (controlsEventFilter(watched, event)) return true;
     if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
+    // A click on the alert panel's message field acknowledges as the panel's rules say.
+    if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
+        NoticeClick();
+        return true;
+    }
     // A right click on the AIS button is the AIS target list's.
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
         (watched == toolButton("AisBtn") || watched == toolButton("AisBtn2")) && m_targetWindows) {

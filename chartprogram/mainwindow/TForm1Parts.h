@@ -31,8 +31,6 @@ void StopDangerSearch(TForm1& form);
 // highlight's mode (MapView::ShowDangerObjects on the main view).
 void SetOwnShipOnViews(TForm1& form, GeoPoint position, double course, double sog, bool following, double turn);
 void ShowDangerObjectsOnMainView(TForm1& form, int mode, int flag);
-// The danger lists of a finished search handed on (the main tick's step 3).
-void ApplyDangerSearchResults(TForm1& form);
 // The overview's search parameters again (own ship went on or off the charted cells).
 void UpdateOverviewDangerSearchParams(TForm1& form);
 

@@ -10,11 +10,15 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/LanguageSwitch.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/SchemeCursors.h"
 #include "chartprogram/mainwindow/ToolbarGlyphs.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
@@ -28,7 +32,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -44,8 +47,8 @@ namespace orveld {
 
 namespace {
 
-constexpr int kMainPanelWidth = 236;
 constexpr int kNoticeHeight = 72;
+constexpr int kPageControlHeight = 110;
 
 QColor qcolour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -105,9 +108,9 @@ QLabel* counter(QWidget* parent, const char* name) {
 }  // namespace
 
 void TForm1::buildServiceControls() {
-    // The pages and the alert area go into the data panel the main window built (buildMainPanel).
+    // On MainPanel (built with the data panels): the alert area below the hide box, the pages above the
+    // overview.
     auto* column = qobject_cast<QVBoxLayout*>(MainPanel->layout());
-
     PageControl = new QTabWidget(MainPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     TabSafety = new QWidget;
@@ -125,20 +128,11 @@ void TForm1::buildServiceControls() {
     cmbLanguage = new QComboBox(TabSetup);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
     setup->addWidget(cmbLanguage);
-    // The chart-set list of the data panel (buildMainPanel) when there is one, else one on this page.
-    const bool ownList = cklDataSet == nullptr;
-    if (ownList) cklDataSet = new QListWidget(TabSetup);
-    cklDataSet->clear();
-    cklDataSet->setObjectName(QStringLiteral("cklDataSet"));
-    auto* initial = new QListWidgetItem(QStringLiteral("Chartset"), cklDataSet);
-    initial->setFlags(Qt::ItemIsEnabled);
-    initial->setCheckState(Qt::Unchecked);
-    cklDataSet->setFixedHeight(ChartSetListSize(1).height);
-    cklDataSet->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (ownList) setup->addWidget(cklDataSet);
     setup->addStretch(1);
     PageControl->addTab(TabSetup, QStringLiteral("Setup"));
-    column->addWidget(PageControl, 1);
+    PageControl->setMaximumHeight(kPageControlHeight);
+    // Above the overview, which stays the panel's last widget.
+    column->insertWidget(std::max(0, column->count() - 1), PageControl);
 
     // The alert area: the counts, the list button and the message field.
     auto* alerts = new QWidget(MainPanel);
@@ -161,7 +155,8 @@ void TForm1::buildServiceControls() {
     btnAlert->setCheckable(true);
     btnAlert->setEnabled(false);
     row->addWidget(btnAlert);
-    column->addWidget(alerts);
+    int at = column->indexOf(ckHideX) + 1;
+    column->insertWidget(at++, alerts);
 
     Notice = new QLabel(MainPanel);
     Notice->setObjectName(QStringLiteral("Notice"));
@@ -172,12 +167,15 @@ void TForm1::buildServiceControls() {
     Notice->setFrameShape(QFrame::Panel);
     Notice->setFrameShadow(QFrame::Sunken);
     Notice->installEventFilter(this);
-    column->addWidget(Notice);
+    column->insertWidget(at, Notice);
 
     connect(btnAlert, &QPushButton::clicked, this, [this] { btnAlertClick(); });
     connect(cmbLanguage, &QComboBox::activated, this, [this] { cmbLanguageChange(); });
     // The relay follows the standby box at once.
-    connect(ckNoAlarm, &QCheckBox::toggled, this, [] { UpdateAlertIndicators(); });
+    connect(ckNoAlarm, &QCheckBox::toggled, this, [](bool on) {
+        mainWindowState().NoAlarmChecked = on;
+        UpdateAlertIndicators();
+    });
 }
 
 void TForm1::installServiceHooks() {
@@ -199,9 +197,20 @@ void TForm1::installServiceHooks() {
     h.StandbyMode = [this] { return ckNoAlarm && ckNoAlarm->isChecked(); };
     h.SetAlarmRelay = [this](bool on) { setAlarmRelay(on); };
     h.AcknowledgePulse = [this] { alarmPortPulse(); };
-    h.SetRelayHoldOff = [this](int ticks) { m_relayHoldOff = ticks; };
+    h.HideBoxChecked = [this] { return ckHideX && ckHideX->isChecked(); };
+    h.ShowMainPanel = [this] {
+        // An active alert shows the panel even with the hide box checked (the layout rule knows it).
+        ckHideXClick(nullptr);
+        MainPanel->raise();
+    };
+    // The main tick counts the relay's gap down and closes the relay again (RestoreAlarmRelay).
+    h.SetRelayHoldOff = [](int ticks) { requestFlags().RelayBreakCountdown = ticks; };
     h.ClearLostTarget = [this](int slot) { clearLostTarget(slot); };
-    h.RequestOverlayRedraw = [](int) { chartViewSignals().chartRedrawRequested = true; };
+    h.RequestOverlayRedraw = [](int) { requestFlags().OverlayRedrawRequest = true; };
+    // The finished danger search of the overview: its lists, objects and sector through the anti-grounding wiring.
+    h.TakeDangerLists = [this] { m_antigrounding->TakeDangerLists(); };
+    h.CopyDangerObjectsToMainView = [this] { m_antigrounding->CopyDangerObjectsToMainView(); };
+    h.SearchAreaPoints = [this] { return m_antigrounding->SearchAreaPoints(); };
 
     ChartSetListHooks& c = chartSetListHooks();
     c.Manager = [this] { return m_mapManager.get(); };
@@ -221,7 +230,7 @@ void TForm1::installServiceHooks() {
         cklDataSet->clear();
         for (const ChartSetEntry& e : entries) {
             auto* item = new QListWidgetItem(os::toQString(e.text), cklDataSet);
-            item->setFlags(Qt::ItemIsEnabled);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
         }
         cklDataSet->setFixedHeight(layout.height);
@@ -236,7 +245,11 @@ void TForm1::installServiceHooks() {
 
     UiColourHooks& u = uiColourHooks();
     u.ColourMainWindow = [this](const UiColourSet&) { colourMainWindow(); };
-    u.ColoursChanged = [this] { m_coloursChanged = true; };
+    // The main tick refreshes the alert indicators and recolours the glyph lists.
+    u.ColoursChanged = [] {
+        requestFlags().AlertPanelDirty = true;
+        requestFlags().ToolbarRecolourPending = true;
+    };
 
     ToolbarGlyphHooks& g = toolbarGlyphHooks();
     g.MakeCursors = [](int scheme, UiColour colour) { MakeSchemeCursors(scheme, colour); };
@@ -249,25 +262,25 @@ void TForm1::uninstallServiceHooks() {
     toolbarGlyphHooks() = ToolbarGlyphHooks{};
 }
 
-void TForm1::serveServiceFlags() {
+void TForm1::serveChartViewSignals() {
     ChartViewSignals& s = chartViewSignals();
-    AlertPanelState& st = alertPanelState();
-    if (s.dangerResultsReady.exchange(false)) ApplyDangerSearchResults();
-    if (st.DeferredUpdatePending) {
-        st.DeferredUpdatePending = false;
-        UpdateAlertIndicators();
-    }
-    if (m_coloursChanged) {
-        m_coloursChanged = false;
-        UpdateAlertIndicators();
-        // The bars of lists 2, 3, 5 and 6 are not built yet.
-        for (int list : {1, 4}) RecolourToolbarGlyphs(list);
-    }
-    // The relay's gap after a new alarm ends: the outside alarm unit sees a fresh edge.
-    if (m_relayHoldOff > 0 && --m_relayHoldOff == 0 && st.RelayOn) setAlarmRelay(true);
     if (s.chartSetListChanged.exchange(false)) RefreshChartSetList(true);
     // The chart-update timer display is not built yet: its stop request has nothing to stop.
     (void)s.chartTimerStopped.exchange(false);
+}
+
+bool TForm1::imageListShown(int list) const {
+    const char* name = nullptr;
+    switch (list) {
+    case 2: name = "SymbBar"; break;
+    case 3: name = "LineBar"; break;
+    case 5: name = "RouteEditor"; break;
+    case 6: name = "pnLogo"; break;
+    default: return false;
+    }
+    const QWidget* bar = findChild<QWidget*>(QString::fromLatin1(name));
+    if (!bar) bar = QtLanguageTargets::window(name);
+    return bar && bar->isVisible();
 }
 
 void TForm1::showAlertPanel() {
@@ -292,8 +305,34 @@ void TForm1::SetNoticePair(int phase) {
     paintControl(Notice, &UiColourScheme().AlertPairs[static_cast<std::size_t>(pair)]);
 }
 
+void TForm1::SetStandbyColours(int entry) {
+    // Entries 10 and 11 of the main window's colour set are the standby pairs of the interface set.
+    const std::size_t pair = entry == 11 ? 13 : 12;
+    const UiColourPair& p = UiColourScheme().AlertPairs[pair];
+    paintControl(findChild<QWidget*>(QStringLiteral("AlarmOffPanel")), &p);
+    for (const char* name : {"AlarmOffHdr", "AlarmOffTxt"}) paintText(findChild<QWidget*>(QString::fromLatin1(name)), p.Text);
+}
+
 void TForm1::colourMainWindow() {
     const UiColourSet& s = UiColourScheme();
+    // The tool bars, the main panel and its data panels are styled: they take the scheme's face, text and
+    // field colours (at night nothing on the bridge may stay light). First: a new style sheet polishes the
+    // children again, which would drop the palettes painted below.
+    const QString face = qcolour(s.sys(SysColour::BtnFace)).name();
+    const QString text = qcolour(s.sys(SysColour::BtnText)).name();
+    const QString checked = qcolour(s.sys(SysColour::Highlight)).name();
+    const QString checkedText = qcolour(s.sys(SysColour::HighlightText)).name();
+    for (QWidget* bar : {ToolBar1, ToolBar2})
+        if (bar)
+            bar->setStyleSheet(QStringLiteral("QWidget { background: %1; color: %2; } QToolButton { font-size: 8pt; }"
+                                              "QToolButton:checked { background: %3; color: %4; }")
+                                   .arg(face, text, checked, checkedText));
+    if (MainPanel) MainPanel->setStyleSheet(QStringLiteral("QWidget#MainPanel { background: %1; }").arg(face));
+    if (SlavePanel) SlavePanel->setStyleSheet(QStringLiteral("QWidget#SlavePanel { background: %1; }").arg(face));
+    if (dataPanelWidget)
+        dataPanelWidget->setColours(qcolour(s.sys(SysColour::BtnFace)), qcolour(s.sys(SysColour::WindowText)),
+                                    qcolour(s.sys(SysColour::Window)), qcolour(s.sys(SysColour::GrayText)),
+                                    qcolour(s.AlertPairs[12].Background), qcolour(s.AlertPairs[12].Text));
     paintControl(txAlarms, &s.AlertPairs[4]);
     paintControl(txCautions, &s.AlertPairs[5]);
     paintControl(txMessages, &s.AlertPairs[6]);
@@ -375,14 +414,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-bool TForm1::serviceEventFilter(QObject* watched, QEvent* event) {
-    if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
-        NoticeClick();
-        return true;
-    }
-    return false;
 }
 
 }  // namespace orveld

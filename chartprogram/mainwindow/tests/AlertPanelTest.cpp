@@ -2,6 +2,7 @@
 // state, the relay with its hold-off on a new alarm, the acknowledge pulse, what a click or key acknowledges,
 // the danger layers, the danger-search results and the deferred update.
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         resetAlertPanelForTesting();
         resetChartViewSignalsForTesting();
+        resetRequestFlagsForTesting();
         resetSettingsImageForTesting();
         manager.SetOnChanged([](int code, int defer, int a, int b, const std::string& text) { OnAlertsChanged(code, defer, a, b, text); });
         SetAlarmManagerInstance(&manager);
@@ -54,6 +56,7 @@ protected:
         SetAlarmManagerInstance(nullptr);
         resetAlertPanelForTesting();
         resetChartViewSignalsForTesting();
+        resetRequestFlagsForTesting();
         resetSettingsImageForTesting();
     }
 
@@ -285,14 +288,15 @@ TEST_F(AlertPanelTest, DangerSearchResultsRedrawWhileThereAreDangersAndReportThe
 TEST_F(AlertPanelTest, DeferredChangesWaitForTheTick) {
     manager.RaiseAlert(1552, 552, "");
     gridUpdates = 0;
+    // The deferred update is the main tick's alert-indicator request.
     OnAlertsChanged(0, 1, 0, 0, "");
-    EXPECT_TRUE(alertPanelState().DeferredUpdatePending);
+    EXPECT_TRUE(requestFlags().AlertPanelDirty);
     EXPECT_EQ(gridUpdates, 0);
     listVisible = true;
     OnAlertsChanged(1, 0, 0, 0, "");   // other codes do nothing
-    EXPECT_TRUE(alertPanelState().DeferredUpdatePending);
+    EXPECT_TRUE(requestFlags().AlertPanelDirty);
     OnAlertsChanged(0, 0, 0, 0, "");
-    EXPECT_FALSE(alertPanelState().DeferredUpdatePending);
+    EXPECT_FALSE(requestFlags().AlertPanelDirty);
     EXPECT_EQ(gridUpdates, 1);
 }
 

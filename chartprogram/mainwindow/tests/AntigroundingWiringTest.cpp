@@ -6,6 +6,7 @@
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
@@ -154,7 +155,10 @@ TEST_F(AntigroundingWiringTest, TheShipSteeredAtTheRockRaisesTheAlarmAndTheListO
         EXPECT_FALSE(main->dangerObjects[0].ObjectIds.empty());
     }
     EXPECT_EQ(main->GetSearchArea().size(), 5u);
-    EXPECT_EQ(wiring.sectorPoints().size(), 5u);
+    // The alert panel keeps the sector's five corners, the ones the main view shows.
+    const auto sector = main->GetSearchArea();
+    const auto& corners = alertPanelState().SearchSectorCorners;
+    for (std::size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(corners[i], sector[i]) << i;
     // The dredged area ahead is an area alert with its class's text.
     const auto& alerts = form.alarmManager()->GetAlerts();
     const auto area = std::find_if(alerts.begin(), alerts.end(), [](const TAlarm& a) { return a.AlertId == 524 || a.AlertId == 1033; });
@@ -205,7 +209,7 @@ TEST_F(AntigroundingWiringTest, TheShipSteeredAtTheRockRaisesTheAlarmAndTheListO
     steer(form, 3, 0.5);
     ASSERT_TRUE(runUntil(form, [&] { return !conditionActive(*form.alarmManager(), 257); }));
     EXPECT_TRUE(dialog.Model().lookAheadDangers.empty());
-    EXPECT_TRUE(wiring.dangerStateChanged());
+    EXPECT_EQ(alertPanelState().PrevFirstSize, 0);   // the dangers went from some to none
 
     // The search stops before the views go.
     form.ExitExecute();

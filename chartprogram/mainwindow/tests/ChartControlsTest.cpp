@@ -179,8 +179,13 @@ TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPicture
     form.ViewColourScheme(7);   // no such scheme
     EXPECT_EQ(form.g_map()->paletteType, 0);
 
-    // New pictures of the views are request flags that the next 100 ms tick serves.
+    // The next tick reads the scheme's drawing colours (a new picture may follow); then the flags of new
+    // pictures are served by the tick after it.
     RequestFlags& f = requestFlags();
+    f.ViewAreaChanged = true;
+    form.iTimers1Timer1();
+    ASSERT_TRUE(settled(*form.g_map()));
+    ASSERT_TRUE(waitFor([] { return !requestFlags().PaletteChangePending; }));
     f.ViewAreaChanged = true;
     f.OverviewRedrawRequest = true;
     form.iTimers1Timer1();

@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -224,7 +225,7 @@ TEST_F(ChartSystemTest, NotificationFlagsAndTheSplashSide) {
     // Before the first chart picture the overview's and the third view's events change nothing.
     OnOverviewViewEvent(4, 3, &overview, 2, "");
     OnThirdViewEvent(1, 1, nullptr, 0, "");
-    EXPECT_FALSE(s.dangerResultsReady);
+    EXPECT_FALSE(requestFlags().DangerSearchDone);
     EXPECT_FALSE(s.newThirdViewPicture);
     EXPECT_EQ(OnMainViewEvent(1, 1, nullptr, 0, ""), 0);
     EXPECT_TRUE(s.mainViewFirstPicture);
@@ -242,7 +243,7 @@ TEST_F(ChartSystemTest, NotificationFlagsAndTheSplashSide) {
     OnThirdViewEvent(1, 1, nullptr, 0, "");
     EXPECT_TRUE(s.newThirdViewPicture);
     OnOverviewViewEvent(4, 3, &overview, 2, "");
-    EXPECT_TRUE(s.dangerResultsReady);
+    EXPECT_TRUE(requestFlags().DangerSearchDone);
     EXPECT_EQ(s.dangerCount, 3);
     EXPECT_EQ(s.cautionCount, 2);
 

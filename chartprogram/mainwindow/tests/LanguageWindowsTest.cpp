@@ -35,6 +35,7 @@ std::string readFile(const std::filesystem::path& file) {
 class LanguageWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_cwd = std::filesystem::current_path();
         mainwindowtest::resetProgramState();
         resetLanguageTextsForTesting();
         home.writeFile("english.lng", readFile(std::filesystem::path(ORVELD_DEFAULT_DATA) / "english.lng"));
@@ -43,14 +44,15 @@ protected:
     void TearDown() override {
         resetLanguageTextsForTesting();
         mainwindowtest::resetProgramState();
-        // The main window moves into the program folder, which goes with the test.
-        std::filesystem::current_path(m_cwd);
+        std::filesystem::current_path(m_cwd);   // the window made the program folder the current one
     }
 
     QString tabText(TForm1& form, QWidget* page) { return form.PageControl->tabText(form.PageControl->indexOf(page)); }
 
-    std::filesystem::path m_cwd = std::filesystem::current_path();
     testing::TempProgramFolder home;
+
+private:
+    std::filesystem::path m_cwd;
 };
 
 TEST_F(LanguageWindowsTest, SwitchingToAnotherLanguageAndBackChangesEveryTextAtOnce) {

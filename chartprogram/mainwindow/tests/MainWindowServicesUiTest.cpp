@@ -3,6 +3,8 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScreenshotHotKey.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
@@ -15,6 +17,9 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@ namespace {
 class MainWindowServicesUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_cwd = std::filesystem::current_path();
         m_palette = QApplication::palette();
         mainwindowtest::resetProgramState();
         resetAlertPanelForTesting();
@@ -45,19 +51,18 @@ protected:
         resetUiColoursForTesting();
         mainwindowtest::resetProgramState();
         QApplication::setPalette(m_palette);
-        // The main window moves into the program folder, which goes with the test.
-        std::filesystem::current_path(m_cwd);
+        std::filesystem::current_path(m_cwd);   // the window made the program folder the current one
     }
     static QColor background(QWidget* w) { return w->palette().color(QPalette::Window); }
     static QColor colour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-    std::filesystem::path m_cwd = std::filesystem::current_path();
     testing::TempProgramFolder home;
     AlarmManager manager{true};
     std::vector<os::MessageBoxRequest> boxes;
 
 private:
     QPalette m_palette;
+    std::filesystem::path m_cwd;
 };
 
 TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAndAClickAcknowledges) {
@@ -94,6 +99,81 @@ TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAnd
     QApplication::sendEvent(form.MapPanel, &control);
     manager.CountAlerts(&a, &w, &c, &u);
     EXPECT_EQ(u, 1);
+}
+
+TEST_F(MainWindowServicesUiTest, NoticeBlinksPairAThenPairBWhileAnAlarmWaits) {
+    TForm1 form;
+    BuildUiColourScheme(0);
+    manager.RaiseAlert(1263, 263, "");
+    const UiColourSet& s = UiColourScheme();
+    const QColor a = colour(s.AlertPairs[0].Background), b = colour(s.AlertPairs[1].Background);
+    ASSERT_NE(a, b);
+    // The 200 ms thread timer blinks it: pair A for steps 0 to 4 (1 s), pair B for steps 5 to 11 (1.4 s), then
+    // a new cycle.
+    FormsCreated = true;
+    std::vector<QColor> seen;
+    for (int step = 0; step < 13; ++step) {
+        form.iThreadTimers1Timer2();
+        seen.push_back(background(form.Notice));
+    }
+    for (int step : {0, 4, 12}) EXPECT_EQ(seen[static_cast<std::size_t>(step)], a) << "step " << step;
+    for (int step : {5, 11}) EXPECT_EQ(seen[static_cast<std::size_t>(step)], b) << "step " << step;
+
+    // Acknowledged: the next cycle does not start, the notice keeps the colours of its new state.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Notice, &press);
+    const QColor acknowledged = background(form.Notice);
+    for (int step = 0; step < 24; ++step) form.iThreadTimers1Timer2();
+    EXPECT_EQ(background(form.Notice), acknowledged);
+}
+
+TEST_F(MainWindowServicesUiTest, TheServicesSitOnTheOneMainPanel) {
+    TForm1 form;
+    // One MainPanel: the data panels' panel carries the pages, the alert area and the message field.
+    EXPECT_EQ(form.findChildren<QWidget*>("MainPanel").size(), 1);
+    EXPECT_EQ(form.findChildren<QWidget*>("cklDataSet").size(), 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{form.PageControl, form.Notice, form.txAlarms, form.btnAlert, form.ckHideX})
+        EXPECT_TRUE(form.MainPanel->isAncestorOf(w)) << w->objectName().toStdString();
+    EXPECT_TRUE(form.PageControl->isAncestorOf(form.ckNoAlarm));
+    EXPECT_TRUE(form.PageControl->isAncestorOf(form.cmbLanguage));
+    // The standby box is the main window's standby state.
+    form.ckNoAlarm->setChecked(true);
+    EXPECT_TRUE(mainWindowState().NoAlarmChecked);
+    form.ckNoAlarm->setChecked(false);
+    EXPECT_FALSE(mainWindowState().NoAlarmChecked);
+}
+
+TEST_F(MainWindowServicesUiTest, TheMainTickServesTheDeferredUpdateTheColoursAndTheRelayGap) {
+    TForm1 form;
+    FormsCreated = true;
+    BuildUiColourScheme(0);
+    // A deferred change shows on the next tick.
+    manager.RaiseAlert(1263, 263, "");
+    manager.SetOnChanged([](int, int, int, int, const std::string&) {});
+    manager.ClearAlert(1263, 263);
+    manager.AcknowledgeAll(1.0e9);
+    manager.SetOnChanged([](int code, int defer, int a, int b, const std::string& t) { OnAlertsChanged(code, defer, a, b, t); });
+    OnAlertsChanged(0, 1, 0, 0, "");
+    EXPECT_EQ(form.txAlarms->text(), "1");
+    form.iTimers1Timer1();
+    EXPECT_FALSE(requestFlags().AlertPanelDirty);
+    EXPECT_EQ(form.txAlarms->text(), "0");
+
+    // New colours: the tick refreshes the indicators and recolours the glyphs.
+    BuildUiColourScheme(2);
+    EXPECT_TRUE(requestFlags().AlertPanelDirty);
+    EXPECT_TRUE(requestFlags().ToolbarRecolourPending);
+    form.iTimers1Timer1();
+    EXPECT_FALSE(requestFlags().AlertPanelDirty);
+    EXPECT_FALSE(requestFlags().ToolbarRecolourPending);
+
+    // A new alarm while the relay is on: the relay's gap is the main tick's one countdown.
+    manager.RaiseAlert(1263, 263, "");
+    ASSERT_TRUE(alertPanelState().RelayOn);
+    manager.RaiseAlert(1264, 264, "");
+    EXPECT_EQ(requestFlags().RelayBreakCountdown, kRelayHoldOffTicks);
+    for (int tick = 0; tick < kRelayHoldOffTicks; ++tick) form.iTimers1Timer1();
+    EXPECT_EQ(requestFlags().RelayBreakCountdown, 0);
 }
 
 TEST_F(MainWindowServicesUiTest, AlertButtonShowsAndHidesTheList) {

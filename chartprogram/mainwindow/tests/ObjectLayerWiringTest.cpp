@@ -101,6 +101,17 @@ TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
     EXPECT_EQ(EditedRoute()->reload, 1);
 }
 
+// An overlay request makes the tick repaint the chart box until the chart layer has been drawn once.
+TEST_F(ObjectLayerWiringTest, DrawingTheChartLayerServesTheOverlayRequest) {
+    form->show();
+    startUp(*form);
+    requestFlags().OverlayRedrawRequest = true;
+    form->mainTick().Tick();
+    EXPECT_TRUE(requestFlags().OverlayRedrawRequest) << "asked, not yet drawn";
+    (void)form->MapPanel->grab();   // the panel paints, the chart layer included
+    EXPECT_FALSE(requestFlags().OverlayRedrawRequest);
+}
+
 // A danger line 1 NM ahead of the ship raises alert 267; turned away from it, the alert clears.
 TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
     form->show();
