@@ -90,16 +90,21 @@ bool ChartPanel::IsVisibleAt(QPoint clientPoint) const
     return under == nullptr || under == this;
 }
 
-void ChartPanel::paintEvent(QPaintEvent*)
+void ChartPanel::setPicture(const QImage* picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void ChartPanel::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    // S-52 "no data" grey until the view has a picture.
-    if (!m_view || m_view->Paint(&p) != 0) p.fillRect(rect(), QColor(163, 180, 183));
-    if (onPaintOverlay) {
-        p.save();
-        p.resetTransform();
-        onPaintOverlay(p);
-        p.restore();
+    if (m_picture != nullptr && !m_picture->isNull() && m_picture->size() == size()) {
+        const QRect dirty = event->rect();
+        p.drawImage(dirty, *m_picture, dirty);
+    } else if (!m_view || m_view->Paint(&p) != 0) {
+        // S-52 "no data" grey until the view has a picture.
+        p.fillRect(rect(), QColor(163, 180, 183));
     }
     if (m_framed) {
         p.resetTransform();

@@ -18,6 +18,7 @@
 #include "chartprogram/mainwindow/ChartViewSignals.h"
 #include <QtWidgets/QWidget>
 
+class QImage;
 class QPainter;
 
 #include <atomic>
@@ -36,8 +37,8 @@ class MapManager;
 class MapView;
 class SettingsImage;
 
-// A panel of the main window that a chart view draws for: it paints the view's front picture with its overlays
-// (MapView::Paint) and hands wheel and key events to the main window.
+// A panel of the main window that a chart view draws for: it shows the composed picture of its box (the
+// changed rectangle only), or the view's front picture (MapView::Paint) while there is none, and hands wheel and key events to the main window.
 class ChartPanel : public QWidget, public ChartWindow {
     Q_OBJECT
 public:
@@ -58,9 +59,10 @@ public:
     std::function<void(QKeyEvent*)> onKey;
     // A mouse button pressed on the chart; true when the press was used up (not passed on).
     std::function<bool(QMouseEvent*)> onMousePress;
-    // Draws over the view's picture (the chart layer of the mariner's objects, own ship until the overlay
-    // composition draws the chart box's overlays), window coordinates.
-    std::function<void(QPainter&)> onPaintOverlay;
+    // The composed picture shown instead of the view's own (the chart box's OverlayBitmap, the overview's
+    // OverviewBitmap); null: the view paints itself. A picture of another size than the panel (a resize
+    // not yet served) is not shown.
+    void setPicture(const QImage* picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +73,7 @@ protected:
 
 private:
     MapView* m_view = nullptr;
+    const QImage* m_picture = nullptr;
     bool m_framed = false;
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};

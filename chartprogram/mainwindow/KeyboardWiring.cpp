@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/ConsoleKeypad.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -99,7 +100,7 @@ void KeyboardWiring::SetVrm(int n, float range, const std::string& readout) {
     vrm[n].readout = readout;
 }
 
-double KeyboardWiring::PixelsPerNm() const { return pixelsPerNm ? pixelsPerNm() : 0.0; }
+double KeyboardWiring::PixelsPerNm() const { return chartDisplayValues().PixelsPerNm; }
 
 void KeyboardWiring::SendMonitorCommand(int command) {
     if (sendMonitorCommand) sendMonitorCommand(command);

@@ -1,6 +1,6 @@
 // MainWindowState: the program-wide state of the main window's lifetime, start-up, timers and own-ship
 // step that other parts of the program read and write by name: the start-up flags, the screen and tool-bar
-// facts, the display choices the ticks need (scale index, colour scheme, display mode, look-ahead), the
+// facts, the display choices the ticks need (colour scheme, display mode, look-ahead), the
 // supervision's delays and counters, the secondary timers' counters and the own-ship step's positions.
 // The request flags of the 100 ms tick are RequestFlags.h; the own-ship sensor values are the sensor
 // input's OwnShipState.

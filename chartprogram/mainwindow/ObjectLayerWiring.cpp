@@ -8,6 +8,8 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
@@ -107,7 +109,7 @@ void ObjectLayerWiring::buildMenu(QMenuBar& bar) {
     });
 }
 
-void ObjectLayerWiring::paintChartLayer(QPainter& painter, MapView* view) {
+void ObjectLayerWiring::beginChartLayer(MapView* view) {
     if (view != nullptr) {
         SetDrawingGeometry(*view, std::min(NearestScaleIndex(view->GetScale()), kLastDrawingScaleIndex));
         const OwnShipState& own = ownShipState();
@@ -117,12 +119,50 @@ void ObjectLayerWiring::paintChartLayer(QPainter& painter, MapView* view) {
             objectDrawingState().ownShipY = ship.y();
         }
     }
-    painter.save();
-    painter.resetTransform();
-    // Aliased, as the chart's own lines: a smoothed wide line costs tens of times more to draw.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    userObjects().DrawStoredObjects(&painter);
-    painter.restore();
+    BeginStoredObjectsWalk();
+}
+
+void ObjectLayerWiring::endChartLayer() { EndStoredObjectsWalk(); }
+
+namespace {
+
+// The chart layer's painter for the object drawing: aliased, as the chart's own lines (a smoothed wide line
+// costs tens of times more to draw).
+QPainter* objectPainter(Canvas& canvas) {
+    QPainter* painter = canvas.painter();
+    if (painter != nullptr) painter->setRenderHint(QPainter::Antialiasing, false);
+    return painter;
+}
+
+}  // namespace
+
+void ObjectLayerWiring::installOverlayHooks(OverlayHooks& h) {
+    h.DrawUserObjectList = [](Canvas& canvas, int code) {
+        if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObjectList(p, code);
+    };
+    h.DrawRoute = [](Canvas& canvas, std::uint32_t id) {
+        QPainter* p = objectPainter(canvas);
+        if (p == nullptr || id == 0 || id == kTemporaryRouteId) return;
+        for (R_typ* r : {&Route1(), &Route2()}) {
+            if (r->id != id) continue;
+            EditedRouteSwitch use(*r);
+            // A buffer waiting for its stored route loads it on the way (no drawing), then shows it.
+            if (r->reload != 0) userObjects().DrawUserObject(p, 502, true, id);
+            userObjects().DrawUserObject(p, 2, false, id);
+            return;
+        }
+    };
+    h.DrawPickedObject = [](Canvas& canvas, std::uint32_t id) {
+        if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObject(p, 3, false, id);
+    };
+    h.DrawObjectOutline = [](Canvas& canvas, std::uint32_t id) {
+        if (QPainter* p = objectPainter(canvas)) userObjects().DrawObjectOutline(p, id);
+    };
+    h.FillObjectList = [] {
+        ObjectSelectionModel& bar = objectSelection();
+        bar.collect = false;
+        bar.FillObjectList();
+    };
 }
 
 void ObjectLayerWiring::fastTick() {

@@ -1,6 +1,6 @@
-// The main window's side of the mariner's objects on the chart, until the chart window overlays and the
-// tool bars exist: the chart layer painted over the main chart view (the stored objects through
-// UserObjects::DrawStoredObjects, with the main window's drawing values taken from the view first), the
+// The main window's side of the mariner's objects on the chart, until the tool bars exist: the stored objects
+// in the chart window's chart layer (the layer's object steps through UserObjects, with the main window's
+// drawing values taken from the main view first), the
 // object windows' host (ObjectWindowsHost: the route pick and its OK, the track and symbol switches, the
 // report editor, the refresh countdown) and the "Objects" menu that opens the past-track window, the symbol
 // and line filter, the selection bar and the position list. (The own ship's look-ahead test against the
@@ -10,7 +10,8 @@
 //
 // Example:
 //   ObjectLayerWiring layer(form);          // owned by TForm1
-//   layer.paintChartLayer(painter, view);   // from the chart panel's paint
+//   ObjectLayerWiring::installOverlayHooks(overlayContext().hooks);
+//   layer.beginChartLayer(view); DisplayCycle(overlayContext()).RefreshChartView(); layer.endChartLayer();
 #pragma once
 
 #include "chartprogram/common/ObjectWindowsHost.h"
@@ -30,6 +31,7 @@ namespace orveld {
 class MapView;
 class TDbObj;
 class TForm1;
+struct OverlayHooks;
 class TListDlg;
 class TSymbDlg;
 class TTrackDlg;
@@ -43,8 +45,13 @@ public:
 
     void setWindows(TSymbDlg* symbols, TTrackDlg* tracks, TDbObj* selection, TListDlg* list);
     void buildMenu(QMenuBar& bar);
-    // The chart layer over the main view's picture (window coordinates).
-    void paintChartLayer(QPainter& painter, MapView* view);
+    // The stored objects in the chart window's chart layer: beginChartLayer before the display cycle draws
+    // it (the drawing values from the main view, the display filters), endChartLayer after; the layer's
+    // object steps go through the overlay hooks installed here (the object walks, the routes in the route
+    // buffers, the picked line, outlines, the selection bar's list).
+    void beginChartLayer(MapView* view);
+    void endChartLayer();
+    static void installOverlayHooks(OverlayHooks& hooks);
     // 100 ms: a route buffer waiting for its stored route gets the chart layer drawn (which loads it).
     void fastTick();
     // 1 s: the refresh countdown, the past-track window's deviation edit.

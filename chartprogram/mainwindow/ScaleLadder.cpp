@@ -19,6 +19,14 @@ int NearestScaleIndex(double scale)
     return best;
 }
 
+int LadderIndexOfDisplayScale(std::int32_t displayScale)
+{
+    const auto scale = static_cast<std::uint32_t>(displayScale);
+    for (int i = 0; i <= 18; ++i)
+        if (scale <= ScaleLadder[static_cast<std::size_t>(i)]) return i;
+    return 19;
+}
+
 int LookAheadSecondsOf(int item)
 {
     if (item < 0 || item >= static_cast<int>(LookAheadSeconds.size())) item = static_cast<int>(LookAheadSeconds.size()) - 1;

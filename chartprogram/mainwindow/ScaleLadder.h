@@ -31,6 +31,9 @@ inline constexpr std::array<double, 11> DangerSectorHalfAngles = {1, 2, 5, 10, 1
 
 // The ladder index whose scale is nearest to the scale (by ratio); 0 for a scale that is not positive.
 [[nodiscard]] int NearestScaleIndex(double scale);
+// The scale index after a new picture of the main view: the first ladder index whose scale is not below the
+// displayed scale (compared unsigned), 19 when none up to 18 is.
+[[nodiscard]] int LadderIndexOfDisplayScale(std::int32_t displayScale);
 // One step along the ladder from a scale: direction -1 towards larger scales (closer), +1 towards smaller
 // scales. A scale between two ladder steps goes to the next step in that direction; the ends stay.
 [[nodiscard]] int StepScaleIndex(double scale, int direction);

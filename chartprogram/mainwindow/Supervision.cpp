@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 

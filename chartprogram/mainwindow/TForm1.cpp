@@ -1,3 +1,4 @@
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -43,6 +44,9 @@
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/OverlayComposer.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -366,6 +370,15 @@ TForm1::~TForm1() {
     // 9 to 14: the views are taken down under the manager lock. The radar overlay's threads use the main
     // chart view: they end before the views are taken apart, the manager goes after them (step 11).
     if (m_radar) m_radar->EndThreads();
+    // The overlays draw nothing more: the views and pictures they use go now.
+    {
+        OverlayContext& ctx = overlayContext();
+        ctx.g_mini = nullptr;
+        ctx.ChartBitmap = ctx.OverlayBitmap = ctx.OverviewChartBitmap = ctx.OverviewBitmap = nullptr;
+        ctx.SymbolBitmap = nullptr;
+        ctx.OverlayLock = nullptr;
+        ctx.hooks = {};
+    }
     shutdownCharts();
     if (m_radar) m_radar->Destroy();
     // 15.
@@ -625,6 +638,8 @@ void TForm1::ViewColourScheme(int scheme) {
     // Before the system is ready (start-up): the views and the interface take the scheme at once.
     paletteColours().ColourScheme = scheme;
     if (m_map) (void)m_map->SetColourScheme(scheme);
+    // The overlays draw in the scheme's standard colours.
+    LoadStandardPaletteColours(scheme);
     ApplyColourScheme(scheme);
 }
 
@@ -971,15 +986,13 @@ void TForm1::InitSessionState() {
     // 13.
     w.PathsFile = os::mapPath("temp\\paths.txt").string();
     // 14. Pictures and buffers.
-    ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverviewChartBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    OverviewBitmap = QImage(MiniPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     ServerBitmap = QImage(ServPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     if (!LoadSymbolBitmap("symbols4.bmp", &SymbolBitmap)) {
         ShowLanguageMessage("Load bmp", 1, kMessageFatal);
         return;
     }
+    // ChartBitmap, OverlayBitmap and the overview's two at the boxes' sizes, and the overlay context on them.
+    BindOverlayContext();
     m_lightRecords.assign(kLightRecords, {});
     // 15.
     StartDangerSearchAtStartup(*this);
@@ -1001,7 +1014,7 @@ void TForm1::InitSessionState() {
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
-        m_alertOutput->keyboard.refreshDisplay = [this] { MapPanel->update(); };
+        m_alertOutput->keyboard.refreshDisplay = [this] { RefreshDisplay(false); };
         wireKeypadControls();
         // The relay as the alert panel wants it, now that the alarm port's writer exists.
         if (alertPanelState().RelayOn) setAlarmRelay(true);
@@ -1085,7 +1098,8 @@ void TForm1::AutoExecute() {
     MainWindowState& w = mainWindowState();
     w.AutoBtnDown = true;
     requestFlags().AutoRangeRequest = true;
-    if (w.PositionValid) (void)FollowOwnShip(true);
+    // Following that did not move the chart leaves the picture: own ship is composed again over it.
+    if (w.PositionValid && !FollowOwnShip(true)) RefreshDisplay(true);
 }
 
 bool TForm1::FollowOwnShip(bool force) { return m_ownShip->FollowOwnShip(force); }

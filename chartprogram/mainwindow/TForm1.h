@@ -80,6 +80,7 @@ class IToolWindow;
 class ViewChangeStep;
 struct MonitorValues;
 class OwnShipStep;
+class OverlayComposer;
 class SecondaryTimers;
 class Supervision;
 class UserDataWiring;
@@ -176,6 +177,22 @@ public:
     void SetChartScale(bool keepBand);
     void AutoExecute();
     bool FollowOwnShip(bool force);
+
+    // The chart window's overlays (TForm1Overlays.cpp). RefreshChartView: the display cycle after a new
+    // chart picture; RefreshDisplay: the composition of the chart box (full: a display cycle of the main
+    // loop); PaintOverview: the overview's picture into OverviewChartBitmap; DrawOverviewFrame: the
+    // overview box's picture with own ship and the main view's frame.
+    void RefreshChartView();
+    void RefreshDisplay(bool fullCycle);
+    void PaintOverview();
+    void DrawOverviewFrame();
+    // Points the overlay context at this window's pictures, views and hooks (start-up).
+    void BindOverlayContext();
+    // The four pictures take the chart and overview boxes' sizes (start-up and every resize).
+    void ResizeChartBitmaps();
+    // Set by the chart update when the chart database changed: the next display cycle picks the scale
+    // index again.
+    bool ChartDatabaseChanged = false;
 
     [[nodiscard]] AlarmManager* alarmManager() const { return m_alarms.get(); }
     [[nodiscard]] MapManager* mapManager() const { return m_mapManager.get(); }
@@ -354,7 +371,8 @@ public:
     QImage OverviewBitmap;
     QImage ServerBitmap;
     QImage SymbolBitmap;
-    std::mutex OverlayLock;
+    QImage SymbolPicture;   // SymbolBitmap in 32 bits, as the overlays combine it
+    std::recursive_mutex OverlayLock;
     std::vector<std::string> PanelTextLines;
     // The charted-light tables (filled by the light search of the chart views).
     struct LightSlot {
@@ -477,6 +495,7 @@ private:
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;
+    std::unique_ptr<OverlayComposer> m_overlayComposer;
     std::unique_ptr<TargetWindowsWiring> m_targetWindows;   // after m_targets: refers to its environment
     struct AlertOutput;
     std::unique_ptr<AlertOutput> m_alertOutput;   // after m_alarms: stopped before the manager goes

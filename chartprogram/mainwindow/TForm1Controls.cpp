@@ -367,6 +367,10 @@ void TForm1::buildControls() {
     };
     ch.SymbolBitmap = [this] { return SymbolBitmap.isNull() ? nullptr : &SymbolBitmap; };
     ch.Int1Presentation = [] { return settingsImage().get(SettingsFields::pres_mode) == 1; };
+    // The overlays draw the marks from a 32-bit copy of the recoloured symbol bitmap.
+    ch.ApplyTargetMarkColours = [this] {
+        if (!SymbolBitmap.isNull()) SymbolPicture = SymbolBitmap.convertToFormat(QImage::Format_RGB32);
+    };
     ch.OwnCourse = [] { return mainWindowState().own.OwnCourse; };
     ch.RadarOrientation = [] { return mainWindowState().ChartOrientationLetter; };
     ch.CourseUpReference = [] { return mainWindowState().own.CourseUpReference; };
@@ -598,8 +602,8 @@ void TForm1::buildControls() {
         }
         for (int i = 0; i < t.LightCount; ++i) t.LightRecords[static_cast<std::size_t>(i)].mark1 = t.LightRecords[static_cast<std::size_t>(i)].mark2 = 0;
     };
-    vh.RefreshChartView = [] {};
-    vh.RefreshDisplay = [this](bool) { MapPanel->update(); };
+    vh.RefreshChartView = [this] { RefreshChartView(); };
+    vh.RefreshDisplay = [this](bool full) { RefreshDisplay(full); };
     vh.RepaintMapBox = [this] { MapPanel->update(); };
     vh.PointerToChartCentre = [this] { QCursor::setPos(MapPanel->mapToGlobal(QPoint(MapPanel->width() >> 1, MapPanel->height() >> 1))); };
     vh.Int1Presentation = [] { return settingsImage().get(SettingsFields::pres_mode) != 0; };

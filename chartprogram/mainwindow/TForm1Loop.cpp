@@ -7,6 +7,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
@@ -130,11 +131,11 @@ void TForm1LoopAccess::build(TForm1& f) {
         SetOwnShipOnViews(f, p, course, sog, following, turn);
     };
     own.ShowDangerObjects = [&f](int mode, int flag) { ShowDangerObjectsOnMainView(f, mode, flag); };
-    own.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    own.DrawOverviewFrame = [&f] { f.DrawOverviewFrame(); };
     own.WakeComOutThread = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->threads.WakeComOutThread();
     };
-    own.RefreshDisplay = [&f](bool) { f.MapPanel->update(); };
+    own.RefreshDisplay = [&f](bool full) { f.RefreshDisplay(full); };
     own.LayoutPanels = [&f] { f.layoutBody(); };
     own.BeginUpdate = [&f] {
         if (f.g_map()) f.g_map()->BeginUpdate();
@@ -162,26 +163,24 @@ void TForm1LoopAccess::build(TForm1& f) {
     };
     t.SetChartScale = [&f](bool keepBand) { f.SetChartScale(keepBand); };
     t.ViewChangeStep = [&f] {
-        MainWindowState& w = mainWindowState();
+        ChartDisplayValues& v = chartDisplayValues();
         if (MapView* map = f.g_map()) {
-            chartDisplayValues().DisplayScale = static_cast<int>(map->GetScale());
-            // The first ladder entry not below the displayed scale (19 when none up to 18 is).
-            int index = 19;
-            for (int i = 0; i <= 18; ++i)
-                if (static_cast<std::uint32_t>(chartDisplayValues().DisplayScale) <= ScaleLadder[static_cast<std::size_t>(i)]) {
-                    index = i;
-                    break;
-                }
-            chartDisplayValues().ScaleIndex = index;
+            const MainWindowState& w = mainWindowState();
+            v.PixelsPerNm = MainViewPixelsPerNm(*map, w.ChartWidth, w.ChartHeight, v.PixelsPerNm);
+            v.DisplayScale = static_cast<std::int32_t>(map->GetScale());
         }
-        f.RefreshLegendData();
+        // The display cycle and the composition of the new picture.
+        f.RefreshChartView();
+        f.RefreshDisplay(true);
         f.MapPanel->update();
+        if (f.g_map()) v.ScaleIndex = LadderIndexOfDisplayScale(v.DisplayScale);
+        f.RefreshLegendData();
     };
-    t.RefreshChartView = [] {};
-    t.RefreshDisplay = [&f](bool) { f.MapPanel->update(); };
+    t.RefreshChartView = [&f] { f.RefreshChartView(); };
+    t.RefreshDisplay = [&f](bool full) { f.RefreshDisplay(full); };
     t.RepaintMapBox = [&f] { f.MapPanel->update(); };
-    t.PaintOverview = [&f] { f.MiniPanel->update(); };
-    t.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    t.PaintOverview = [&f] { f.PaintOverview(); };
+    t.DrawOverviewFrame = [&f] { f.DrawOverviewFrame(); };
     t.ThirdViewExists = [&f] { return f.g_serv() != nullptr; };
     t.PressAutoButtons = [] { mainWindowState().AutoBtnDown = true; };
     t.AutoExecute = [&f] { f.AutoExecute(); };
@@ -221,7 +220,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     // --- the supervision ---------------------------------------------------------------------------------------
     SupervisionHooks s;
     s.RefreshShipTime = [] { RefreshShipTime(); };
-    s.DrawOverviewFrame = [&f] { f.MiniPanel->update(); };
+    s.DrawOverviewFrame = [&f] { f.DrawOverviewFrame(); };
     s.RecentreOverview = [&f](PixelPoint centre, int rotation) {
         MapView* mini = f.g_mini();
         if (!mini) return;

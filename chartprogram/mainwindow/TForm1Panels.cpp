@@ -1,5 +1,6 @@
 // TForm1's tool bars with their twin buttons, the data panel at the right, the panel-hide boxes and the
 // placement of the chart panel among them.
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/mainwindow/OverlayButtons.h"
@@ -145,32 +146,12 @@ void TForm1::buildToolBars() {
     };
     // A click on the chart first acknowledges as the alert panel's rules say.
     mapPanel->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
-    // The chart layer of the mariner's objects, then own ship until the overlay composition draws it: two
-    // rings, the heading line and the course line.
-    mapPanel->onPaintOverlay = [this](QPainter& p) {
-        // This drawing serves the overlay request: the tick stops asking for repaints until the next one.
-        requestFlags().OverlayRedrawRequest = false;
-        if (m_objectLayer) m_objectLayer->paintChartLayer(p, m_map.get());
-        const MainWindowState& w = mainWindowState();
-        if (!w.PositionValid) return;
-        const QPointF c(w.own.OwnShipScreenPoint.x, w.own.OwnShipScreenPoint.y);
-        const auto ahead = [&](double degrees, double length) {
-            const double a = (degrees - w.ChartRotation) * M_PI / 180.0;
-            return c + QPointF(std::sin(a) * length, -std::cos(a) * length);
-        };
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0, 0, 0), 2));
-        p.drawEllipse(c, 10, 10);
-        p.drawEllipse(c, 5, 5);
-        p.drawLine(ahead(w.own.OwnCourse, 10), ahead(w.own.OwnCourse, 60));
-        p.setPen(QPen(QColor(230, 100, 0), 2, Qt::DashLine));
-        p.drawLine(ahead(ownShipState().courseInUse, 10), ahead(ownShipState().courseInUse, 10 + 8 * ownShipState().speedInUse));
-    };
     mapPanel->onResize = [this](QSize size) {
         MainWindowState& w = mainWindowState();
         w.ChartWidth = size.width();
         w.ChartHeight = size.height();
+        // The chart pictures follow the box once the start-up has made them.
+        if (!ChartBitmap.isNull()) ResizeChartBitmaps();
     };
     ServPanel = new ChartPanel(this);
     ServPanel->setObjectName("ServPanel");
@@ -223,7 +204,10 @@ void TForm1::buildMainPanel() {
     MiniPanel->setObjectName("MiniPanel");
     MiniPanel->setFramed(true);
     MiniPanel->setFixedHeight(kOverviewHeight);
-    MiniPanel->onResize = [](QSize size) { mainWindowState().MiniPanelHeight = size.height(); };
+    MiniPanel->onResize = [this](QSize size) {
+        mainWindowState().MiniPanelHeight = size.height();
+        if (!OverviewBitmap.isNull()) ResizeChartBitmaps();
+    };
     column->addWidget(MiniPanel);
 
     SlavePanel = new QWidget(m_body);
@@ -351,10 +335,7 @@ void TForm1::ckHideClick(QObject* sender) {
     MainPanel->setGeometry(MainPanel->x(), l.mapPanel.top, MainPanel->width(), l.mapPanel.height);
     SlavePanel->setGeometry(SlavePanel->x(), l.mapPanel.top, SlavePanel->width(), l.mapPanel.height);
     // The pictures take the chart panel's height.
-    if (!ChartBitmap.isNull() && sender) {
-        ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    }
+    if (!ChartBitmap.isNull() && sender) ResizeChartBitmaps();
     requestFlags().OverviewFitPending = true;
 }
 
@@ -372,8 +353,7 @@ void TForm1::ckHideXClick(QObject* sender) {
     MainPanel->setVisible(l.mainPanelShown);
     SlavePanel->setVisible(l.slavePanelShown);
     if (!ChartBitmap.isNull() && sender) {
-        ChartBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        OverlayBitmap = QImage(MapPanel->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        ResizeChartBitmaps();
         if (g_map()) g_map()->Redraw();
     }
     if (w.VerticalToolBar) ToolBar2->setVisible(!ckHide2->isChecked());

@@ -12,7 +12,9 @@
 
 namespace orveld {
 
+class MapView;
 class TForm1;
+struct OverlayInputs;
 
 // The chart at its best scale around a position: best scale of the main view there (leaving out the
 // "World" databases first), the scale index of it on the ladder, the main and overview scales applied and
@@ -33,5 +35,11 @@ void SetOwnShipOnViews(TForm1& form, GeoPoint position, double course, double so
 void ShowDangerObjectsOnMainView(TForm1& form, int mode, int flag);
 // The overview's search parameters again (own ship went on or off the charted cells).
 void UpdateOverviewDangerSearchParams(TForm1& form);
+// The overlays' inputs from the main window's state, the own-ship sensor values and the settings (before
+// every display cycle, composition and overview frame).
+void FillOverlayInputs(OverlayInputs& in);
+// Chart-box pixels per nautical mile of the main view: half the box's width over the distance from the left
+// edge to the centre, both on the centre line; the previous value when the view cannot convert them.
+[[nodiscard]] float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float previous);
 
 }  // namespace orveld

@@ -5,6 +5,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/mainwindow/SymbolBitmap.h"   // the cell layout of the loaded symbol picture (constants only)
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "platform/geodesy/Geodesy.h"
@@ -19,9 +20,6 @@
 namespace orveld {
 
 namespace {
-
-constexpr int kSymbolCell = 16;
-constexpr int kSymbolPitch = 17;
 
 bool colourNumberValid(int colour) { return colour >= 0 && colour < 8; }
 

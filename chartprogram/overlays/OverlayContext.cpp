@@ -41,6 +41,8 @@ bool MainViewPosition(QPoint point, GeoPoint* out)
     return true;
 }
 
+QPoint ToOverlayPoint(QPoint chartPoint) { return chartPoint + overlayContext().state.PanOffset; }
+
 std::int32_t TruncPixel(double value)
 {
     if (std::isnan(value)) return 0;

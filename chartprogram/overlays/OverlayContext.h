@@ -451,6 +451,16 @@ struct OverlayState {
         float cpa = 0, tcpa = 0;
     };
     std::array<CpaMemo, 2000> cpaMemo{};
+    // The ends of the last speed vectors by their exact inputs (start, bearing, distance): a vector end is a
+    // geodesic step, and targets report far less often than the box is composed.
+    struct VectorEndMemo {
+        bool valid = false;
+        GeoPoint from;
+        float bearingRad = 0, distanceNm = 0;
+        int result = 0;
+        GeoPoint end;
+    };
+    std::array<VectorEndMemo, 4096> vectorEndMemo{};
     // The last rectangle copied to the chart box (empty before the first).
     QRect lastCopyRect;
     int compositions = 0;
@@ -506,6 +516,9 @@ void resetOverlayContextForTesting();
 bool MainViewPoint(GeoPoint position, QPoint* out);
 // The position under a chart-bitmap point of the main view; false when it cannot be converted.
 bool MainViewPosition(QPoint point, GeoPoint* out);
+
+// A chart-bitmap point as an overlay-bitmap point: PanOffset of the program-wide context added.
+[[nodiscard]] QPoint ToOverlayPoint(QPoint chartPoint);
 
 // Truncation toward zero of a real pixel value, held inside 32 bits (NaN gives 0).
 [[nodiscard]] std::int32_t TruncPixel(double value);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,33 @@ void DrawScanlineArc(QImage* bitmap, QPoint start, std::int64_t r, double endAng
     }
 }
 
+namespace {
+
+// DirPosComputation_f through the memo of the overlay state.
+int vectorEnd(OverlayContext& ctx, GeoPoint from, float bearingRad, float distanceNm, GeoPoint* end)
+{
+    std::uint32_t b = 0, d = 0;
+    std::memcpy(&b, &bearingRad, sizeof b);
+    std::memcpy(&d, &distanceNm, sizeof d);
+    const std::uint32_t hash = static_cast<std::uint32_t>(from.x) * 2654435761u ^ static_cast<std::uint32_t>(from.y) * 2246822519u ^
+                               b * 3266489917u ^ d * 668265263u;
+    auto& memo = ctx.state.vectorEndMemo;
+    OverlayState::VectorEndMemo& m = memo[(hash ^ (hash >> 15)) % memo.size()];
+    if (!(m.valid && m.from == from && m.bearingRad == bearingRad && m.distanceNm == distanceNm)) {
+        GeoPoint to = from;
+        m.result = DirPosComputation_f(from, &to, bearingRad, distanceNm);
+        m.end = to;
+        m.from = from;
+        m.bearingRad = bearingRad;
+        m.distanceNm = distanceNm;
+        m.valid = true;
+    }
+    *end = m.end;
+    return m.result;
+}
+
+}  // namespace
+
 void DrawSpeedVector(Canvas& canvas, int style, int panX, int panY, double speed, double course, GeoPoint position)
 {
     OverlayContext& ctx = overlayContext();
@@ -192,7 +220,7 @@ void DrawSpeedVector(Canvas& canvas, int style, int panX, int panY, double speed
     GeoPoint end = position;
     if (speed > 0) {
         const float distance = static_cast<float>(ctx.in.settings.VectorMinutes) * static_cast<float>(speed) / 60.0f;
-        if (DirPosComputation_f(position, &end, static_cast<float>(deg2rad(course)), distance) != 0) end = position;
+        if (vectorEnd(ctx, position, static_cast<float>(deg2rad(course)), distance, &end) != 0) end = position;
     }
     QPoint s, n;
     if (!MainViewPoint(position, &s) || !MainViewPoint(end, &n)) return;

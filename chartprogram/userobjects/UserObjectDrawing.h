@@ -57,6 +57,11 @@ void DrawObjectOutline(QPainter* canvas, std::uint32_t id);
 // symbols, the selected line and the routes in the route buffers; the track total of the past-track
 // window; the selection bar's list after it collected.
 void DrawStoredObjects(QPainter* canvas);
+// The two ends of a chart layer that makes its own sequence of walks (the chart window's overlays): the
+// display filters and the objects' info owners before the first walk; after the last, the info owners
+// dropped and the past-track window's totals.
+void BeginStoredObjectsWalk();
+void EndStoredObjectsWalk();
 
 // The chart geometry of the drawing values from the main chart view: the chart box (the view's client
 // size), the scale denominator, the visible rectangle (1/600000 degree) and the main window's scale index.

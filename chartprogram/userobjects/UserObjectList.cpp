@@ -511,10 +511,19 @@ void SetDrawingGeometry(const MapView& view, int scaleIndex) {
     }
 }
 
-void DrawStoredObjects(QPainter* canvas) {
+void BeginStoredObjectsWalk() {
     ComputeDisplayFilterValues(userDataState().filter);
-    WalkState& w = walkState();
     if (objectDatabase().IsOpen()) gatherInfoOwners();
+}
+
+void EndStoredObjectsWalk() {
+    walkState().infoOwnersValid = false;
+    PastTrackWindowState& pastTrack = pastTrackWindow();
+    if (pastTrack.shown && pastTrack.onTotals) pastTrack.onTotals(TrackTotalText(pastTrack.trackCount, pastTrack.totalLengthNm));
+}
+
+void DrawStoredObjects(QPainter* canvas) {
+    BeginStoredObjectsWalk();
     for (int code : {106, 107, 108, 110, 103}) DrawUserObjectList(canvas, code);
     const bool buffered = Route1().count > 0 || Route2().count > 0;
     DrawUserObjectList(canvas, buffered ? 2 : 102);
@@ -527,9 +536,7 @@ void DrawStoredObjects(QPainter* canvas) {
         if (r->reload != 0) DrawUserObject(canvas, 502, true, r->id);
         DrawUserObject(canvas, 2, false, r->id);
     }
-    w.infoOwnersValid = false;
-    PastTrackWindowState& pastTrack = pastTrackWindow();
-    if (pastTrack.shown && pastTrack.onTotals) pastTrack.onTotals(TrackTotalText(pastTrack.trackCount, pastTrack.totalLengthNm));
+    EndStoredObjectsWalk();
     if (objectPickState().ObjectPickKind == 2) {
         ObjectSelectionModel& bar = objectSelection();
         bar.collect = false;

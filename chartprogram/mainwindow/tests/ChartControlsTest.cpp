@@ -1,7 +1,8 @@
-// The chart in the main window: the scale ladder, the views starting on the first cell, the panels painting
-// the views' pictures, the wheel, the arrow keys and View -> Day/Dusk/Night.
+// The chart in the main window: the scale ladder, the views starting on the first cell, the chart panel showing
+// the composed picture over the view's, the wheel, the arrow keys and View -> Day/Dusk/Night.
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -51,6 +52,21 @@ TEST(ScaleLadderTest, TheTwentyScalesAndTheSteps) {
         EXPECT_EQ(NearestScaleIndex(c.scale), c.nearest) << c.scale;
     }
     EXPECT_EQ(NearestScaleIndex(0), 0);
+}
+
+// After a new picture the scale index is the first ladder entry not below the displayed scale.
+TEST(ScaleLadderTest, TheIndexOfTheDisplayedScale) {
+    const std::pair<std::int32_t, int> cases[] = {
+        {1500, 0},        // on an entry: that entry
+        {1501, 1},        // just above: the next
+        {22000, 6},
+        {700, 0},         // below the ladder: its first entry
+        {40000000, 18},
+        {40000001, 19},   // above entry 18: 19 without comparing
+        {2000000000, 19},
+        {-5, 19},         // compared unsigned: a negative scale is above every entry
+    };
+    for (const auto& [scale, index] : cases) EXPECT_EQ(LadderIndexOfDisplayScale(scale), index) << scale;
 }
 
 class ChartControlsTest : public ::testing::Test {
@@ -122,7 +138,15 @@ TEST_F(ChartControlsTest, TheViewsStartOnTheFirstCellAndThePanelsPaintTheirPictu
     EXPECT_EQ(mini->scale, 22000u);
     for (MapView* v : {map, mini}) EXPECT_TRUE(cell->extent.contains({v->centreLon, v->centreLat}));
     ASSERT_TRUE(settled(*map));
-    // The panel shows the view's picture (no placeholder): its pixels are the front picture's.
+    // The main tick's view-change step composes the box: the panel shows the composed picture, the view's
+    // picture under the overlays (no placeholder); away from the overlays its pixels are the front picture's.
+    ASSERT_TRUE(waitFor([&] {
+        form.iTimers1Timer1();
+        return chartDisplayValues().DisplayScale > 0;
+    }));
+    ASSERT_TRUE(settled(*map));
+    form.RefreshChartView();
+    form.RefreshDisplay(true);
     const QImage shown = form.MapPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage front;
     {
@@ -179,6 +203,11 @@ TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPicture
     form.ViewColourScheme(7);   // no such scheme
     EXPECT_EQ(form.g_map()->paletteType, 0);
 
+    // New pictures of the views are request flags that the next 100 ms tick serves (once the day pictures are
+    // drawn, so that no new picture arrives during the tick).
+    ASSERT_TRUE(settled(*form.g_map()));
+    ASSERT_TRUE(settled(*form.g_mini()));
+    QCoreApplication::processEvents();
     // The next tick reads the scheme's drawing colours (a new picture may follow); then the flags of new
     // pictures are served by the tick after it.
     RequestFlags& f = requestFlags();

@@ -1,5 +1,6 @@
 // The 100 ms main tick: the request flags served once and in order, the gates, the counters, the
 // look-ahead check, the other station's mark, and the network input's budget through the port table.
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"

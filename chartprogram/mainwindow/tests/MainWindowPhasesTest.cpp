@@ -5,6 +5,9 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace orveld {
@@ -130,6 +134,87 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     form.iTimers1Timer1();
     EXPECT_TRUE(mainWindowState().AutoBtnDown);
     form.ExitExecute();
+}
+
+// The chart box shows the composed picture: the display cycle paints the chart into ChartBitmap, the
+// composition draws own ship over it into OverlayBitmap, and MapPanel paints from OverlayBitmap; the
+// pictures follow the box's size.
+TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
+    importCells({"AA500011", "AA500012"});
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    auto window = std::make_unique<TForm1>();
+    TForm1& form = *window;
+    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.resize(1200, 800);
+    form.show();
+    startUp(form);
+    ASSERT_FALSE(form.ChartBitmap.isNull());
+    EXPECT_EQ(form.ChartBitmap.size(), form.MapPanel->size());
+    EXPECT_EQ(form.OverviewBitmap.size(), form.MiniPanel->size());
+    EXPECT_EQ(overlayContext().OverlayBitmap, &form.OverlayBitmap);
+    ASSERT_NE(overlayContext().SymbolBitmap, nullptr);
+
+    // The main view draws; its new picture runs the view-change step with the display cycle.
+    for (int i = 0; i < 400 && chartDisplayValues().DisplayScale == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::processEvents();
+        form.iTimers1Timer1();
+    }
+    ASSERT_GT(chartDisplayValues().DisplayScale, 0);
+    EXPECT_GT(chartDisplayValues().PixelsPerNm, 0.0f);
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, LadderIndexOfDisplayScale(chartDisplayValues().DisplayScale));
+    // The picture shown is the view's present state (under load an earlier picture may arrive first).
+    MapView& map = *form.g_map();
+    const auto settled = [&] {
+        const auto lock = map.LockPicture();
+        return !map.bkDrawing && map.front.centreLon == map.centreLon && map.front.centreLat == map.centreLat &&
+               map.front.scale == map.scale && (map.front.state & Scene::kDirty) == 0;
+    };
+    for (int i = 0; i < 2000 && !settled(); ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(settled());
+
+    // Own ship in the middle of the box, its source selected.
+    const QPoint ship(form.MapPanel->width() / 2, form.MapPanel->height() / 2);
+    GeoPoint position;
+    ASSERT_TRUE(map.ScreenToGeoPoint(ship, &position));
+    MainWindowState& w = mainWindowState();
+    w.PositionValid = true;
+    w.own.OwnShipPos = position;
+    w.own.ShipRefPos = position;
+    w.own.PrimaryPosSource = 0;
+    w.own.OwnShipScreenPoint = PixelPoint{ship.x(), ship.y()};
+    form.RefreshChartView();
+    form.RefreshDisplay(true);
+    // The chart picture is in ChartBitmap; own ship's rings (own-ship colour) only in OverlayBitmap.
+    const QRgb own = QColor::fromRgb(static_cast<QRgb>(paletteColours().SHIPS)).rgb() & 0xFFFFFF;
+    int ownPixels = 0, chartOwnPixels = 0;
+    for (int y = ship.y() - 14; y <= ship.y() + 14; ++y)
+        for (int x = ship.x() - 14; x <= ship.x() + 14; ++x) {
+            if (!form.OverlayBitmap.rect().contains(x, y)) continue;
+            if ((form.OverlayBitmap.pixel(x, y) & 0xFFFFFF) == own) ++ownPixels;
+            if ((form.ChartBitmap.pixel(x, y) & 0xFFFFFF) == own) ++chartOwnPixels;
+        }
+    EXPECT_GT(ownPixels, 20);
+    EXPECT_LT(chartOwnPixels, ownPixels / 4);
+    // What the panel shows is the composed picture.
+    const QImage shown = form.MapPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), form.OverlayBitmap.size());
+    EXPECT_EQ(shown.pixel(ship), form.OverlayBitmap.pixel(ship));
+    EXPECT_EQ(shown.pixel(5, 5), form.OverlayBitmap.pixel(5, 5));
+
+    // A bigger window: the pictures take the box's new size.
+    form.resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ChartBitmap.size(), form.MapPanel->size());
+    EXPECT_EQ(form.OverlayBitmap.size(), form.MapPanel->size());
+    form.ExitExecute();
+    // Taking the window down leaves the overlays nothing of it.
+    window.reset();
+    EXPECT_EQ(overlayContext().OverlayBitmap, nullptr);
+    EXPECT_EQ(overlayContext().g_mini, nullptr);
 }
 
 TEST_F(MainWindowPhasesTest, EachFatalCaseStopsEveryTimer) {

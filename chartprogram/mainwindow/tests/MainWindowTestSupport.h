@@ -9,6 +9,8 @@
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/InputParser.h"
@@ -91,6 +93,8 @@ inline void resetProgramState() {
     resetRouteBuffersForTesting();
     resetRequestFlagsForTesting();
     resetMainWindowStateForTesting();
+    resetChartDisplayValuesForTesting();
+    resetOverlayContextForTesting();
     resetDataPanelsForTesting();
     resetScaleControlStateForTesting();
     resetPresentationStateForTesting();

@@ -7,6 +7,8 @@
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/overlays/ChartLayer.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
@@ -27,6 +29,8 @@
 
 #include <QtGui/QAction>
 #include <gtest/gtest.h>
+
+#include <QtGui/QImage>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +85,42 @@ private:
     std::filesystem::path m_cwd;
 };
 
+// The chart window's chart layer draws the stored objects through the object drawing, each walk once and in the
+// layer's order, a buffered route by its id (loaded on the way while its buffer waits for it) and the picked
+// line; the chart panel has no second path.
+TEST(ObjectLayerOverlayHooks, TheChartLayerDrawsTheStoredObjectsOnceThroughTheObjectDrawing) {
+    struct Recording : UserObjects {
+        std::vector<std::string> calls;
+        void DrawUserObjectList(QPainter* canvas, int code) override {
+            calls.push_back("list " + std::to_string(code) + (canvas ? "" : " without canvas"));
+        }
+        void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) override {
+            calls.push_back("object " + std::to_string(code) + (noDraw ? " load " : " ") + std::to_string(id));
+        }
+    } objects;
+    resetOverlayContextForTesting();
+    resetRouteBuffersForTesting();
+    setUserObjects(&objects);
+    QImage chart(320, 200, QImage::Format_RGB32);
+    OverlayContext& ctx = overlayContext();
+    ctx.ChartBitmap = &chart;
+    ObjectLayerWiring::installOverlayHooks(ctx.hooks);
+    Route1().id = 42;
+    Route1().reload = 1;
+    Route2().id = 43;
+    ctx.in.edit.SelectKind = 3;
+    ctx.in.edit.pickedRouteId = 77;
+    Canvas canvas(&chart, ctx.chartCanvas);
+    DrawChartLayer(&canvas, false);
+    const std::vector<std::string> expected = {"list 106",     "list 107",      "list 108",   "list 110",
+                                               "list 3",       "object 502 load 42", "object 2 42", "object 2 43",
+                                               "list 101",     "object 3 77",   "list 105"};
+    EXPECT_EQ(objects.calls, expected);
+    setUserObjects(nullptr);
+    resetRouteBuffersForTesting();
+    resetOverlayContextForTesting();
+}
+
 TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
     form->show();
     startUp(*form);
@@ -101,14 +141,13 @@ TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
     EXPECT_EQ(EditedRoute()->reload, 1);
 }
 
-// An overlay request makes the tick repaint the chart box until the chart layer has been drawn once.
+// An overlay request makes the tick run the display cycle; drawing its chart layer serves the request, so the
+// next tick does not repaint the chart box again.
 TEST_F(ObjectLayerWiringTest, DrawingTheChartLayerServesTheOverlayRequest) {
     form->show();
     startUp(*form);
     requestFlags().OverlayRedrawRequest = true;
     form->mainTick().Tick();
-    EXPECT_TRUE(requestFlags().OverlayRedrawRequest) << "asked, not yet drawn";
-    (void)form->MapPanel->grab();   // the panel paints, the chart layer included
     EXPECT_FALSE(requestFlags().OverlayRedrawRequest);
 }
 

@@ -1,5 +1,6 @@
 // The own-ship step, the GNSS and depth panels, own-ship following and the position and course sources,
 // on the program-wide state with fake chart-view hooks.
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 

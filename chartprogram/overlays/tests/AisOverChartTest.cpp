@@ -195,11 +195,6 @@ protected:
     DisplayFilter filter{targetTable(), env, connector};
 };
 
-int inkNear(const QImage& overlay, const QImage& chart, QPoint p, int half)
-{
-    return CountDifferent(overlay, chart, QRect(p.x() - half, p.y() - half, 2 * half + 1, 2 * half + 1));
-}
-
 TEST_F(AisOverChart, SampleTargetsDrawnOverGB5X01NW)
 {
     ChartRig rig;

@@ -67,6 +67,19 @@ TEST_F(Composer, ChartPictureIsCopiedUnderTheOverlays)
     EXPECT_EQ(CountDifferent(overlay, chart), 0);
 }
 
+TEST_F(Composer, ChartPictureAndOverlayPointsFollowThePanOffset)
+{
+    OverlayContext& ctx = overlayContext();
+    EXPECT_EQ(ToOverlayPoint(QPoint(10, 20)), QPoint(10, 20)) << "the pan offset stays (0, 0)";
+    chart.setPixel(10, 20, qRgb(255, 255, 0));
+    ctx.state.PanOffset = QPoint(5, -3);
+    EXPECT_EQ(ToOverlayPoint(QPoint(10, 20)), QPoint(15, 17));
+    OverlayComposer composer(ctx);
+    composer.RefreshDisplay(false);
+    const QPoint p = ToOverlayPoint(QPoint(10, 20));
+    EXPECT_EQ(overlay.pixel(p) & 0xFFFFFFu, qRgb(255, 255, 0) & 0xFFFFFFu) << "the chart pixel lands at its overlay point";
+}
+
 TEST_F(Composer, InteractiveRedrawThatDrawsNothingCopiesThePreviousArea)
 {
     OverlayComposer composer(overlayContext());

@@ -94,6 +94,40 @@ TEST_F(SpeedVector, StraightVectorEndsOneMileAheadAtTenKnotsForSixMinutes)
     EXPECT_EQ(RepaintRect, (ScreenRect{n.x() - 10, n.y() - 10, n.x() + 10, n.y() + 10}));
 }
 
+TEST_F(SpeedVector, VectorEndFollowsEveryChangeOfPositionCourseAndSpeed)
+{
+    // Each case draws after the vector of the centre (10 kn, 090) was drawn: no end of an earlier vector is
+    // taken for a new position, course or speed.
+    struct Case {
+        const char* what;
+        double northNm, speed, course, endNm;
+    };
+    const Case cases[] = {
+        {"moved 0.5 NM north", 0.5, 10, 90, 1.0},
+        {"course 180", 0, 10, 180, 1.0},
+        {"speed 5 kn", 0, 5, 90, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GeoPoint centre = view.centre();
+        GeoPoint pos = centre;
+        if (c.northNm != 0) {
+            ASSERT_EQ(DirPosComputation(centre, &pos, 0, c.northNm), 0);
+        }
+        GeoPoint end = pos;
+        ASSERT_EQ(DirPosComputation(pos, &end, deg2rad(c.course), c.endNm), 0);
+        {
+            Canvas canvas(&image, state);
+            DrawSpeedVector(canvas, 4, 0, 0, 10, 90, centre);
+            RepaintRectOpen = false;
+            DrawSpeedVector(canvas, 4, 0, 0, c.speed, c.course, pos);
+        }
+        // The repaint box lies around the vector's end point.
+        const QPoint n = view.point(end);
+        EXPECT_EQ(RepaintRect, (ScreenRect{n.x() - 10, n.y() - 10, n.x() + 10, n.y() + 10}));
+    }
+}
+
 TEST_F(SpeedVector, SpeedZeroDrawsNoLine)
 {
     {

@@ -1,0 +1,248 @@
+// The chart window's overlays in the main window: the pictures of the chart and overview boxes, the overlay
+// context's inputs (filled from the main window's state before each composition) and hooks, the display
+// cycle, the composition and the overview frame.
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+
+#include "chartprogram/chartview/Graticule.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/mainwindow/TForm1Parts.h"
+#include "chartprogram/overlays/DisplayCycle.h"
+#include "chartprogram/overlays/MarkSymbols.h"
+#include "chartprogram/overlays/OverlayComposer.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/sensors/DisplayFilter.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+namespace orveld {
+
+namespace {
+
+bool nonZero(GeoPoint p) { return p.x != 0 || p.y != 0; }
+
+QPoint toQPoint(PixelPoint p) { return {p.x, p.y}; }
+
+}  // namespace
+
+void FillOverlayInputs(OverlayInputs& in) {
+    const MainWindowState& w = mainWindowState();
+    const OwnShipState& s = ownShipState();
+    const SettingsImage& set = settingsImage();
+    namespace F = SettingsFields;
+
+    OwnShipInputs& own = in.own;
+    own.OwnShipPos = w.own.OwnShipPos;
+    own.SecondShipPos = w.own.SecondShipPos;
+    // The reference point is the antenna position moved to the ship's reference; without offsets it is the fix.
+    own.ShipRefPos = nonZero(w.own.ShipRefPos) ? w.own.ShipRefPos : w.own.OwnShipPos;
+    own.OwnShipScreenPoint = toQPoint(w.own.OwnShipScreenPoint);
+    own.SecondShipScreen = toQPoint(w.own.SecondShipScreen);
+    own.latitudeDeg = s.ownLatitude;
+    own.longitudeDeg = s.ownLongitude;
+    own.OwnCog = s.courseInUse;
+    own.OwnSog = s.speedInUse;
+    own.secondCog = w.own.SecondCog;
+    own.secondSog = w.own.SecondSog;
+    own.headingValidCountdown = s.headingFresh;
+    own.OwnHdt = s.heading;
+    own.displayHeading = s.headingFresh > 0 ? s.heading : s.courseInUse;
+    own.OwnCourse = w.own.OwnCourse;
+    own.OwnRateOfTurn = s.rateOfTurnFresh > 0 ? s.rateOfTurn : 0.0;
+    own.OwnSourceType = w.own.PrimaryPosSource >= 0 ? w.own.PrimaryPosSource + 1 : 0;
+    own.positionSourceMode = w.PosSourceMode;
+    own.PositionValid = w.PositionValid;
+    own.PositionReceived = requestFlags().PositionReceived;
+    own.depthMetres = s.depthBelowSurface;
+    for (std::size_t i = 0; i < 5; ++i) {
+        own.outlineDistanceNm[i] = w.own.Offsets.outline[i].distanceNm;
+        own.outlineAngleRad[i] = w.own.Offsets.outline[i].angleRad;
+    }
+    own.bowDistanceNm = w.own.Offsets.corner(OutlineCorner::Bow).distanceNm;
+    own.bowAngleRad = w.own.Offsets.corner(OutlineCorner::Bow).angleRad;
+    own.boat_length = set.get(F::boat_length);
+    own.radarAntennaPos = w.own.Radar1Pos;
+    own.radarCursorPresent = s.radarCursorFresh > 0;
+    own.radarCursorBearing = s.radarCursorBearing;
+    own.radarCursorRange = s.radarCursorRange;
+
+    OverlaySettings& o = in.settings;
+    o.ship_pos2_show = set.get(F::ship_pos2_show);
+    o.shipsign = set.get(F::shipsign);
+    o.shipoutline = set.get(F::shipoutline);
+    o.VectorMinutes = std::max<int>(1, set.get(F::boat_vector));
+    o.anchor_mode = set.get(F::anchor_mode);
+    o.curved_vector = set.get(F::curved_vector);
+    o.targets_show_relcrs = mainSettings().targets_show_relcrs;
+    o.targets_show_name = mainSettings().targets_show_name;
+    o.targets_cpa_pos_all = mainSettings().targets_cpa_pos_all;
+    o.ais_show_cpa = set.get(F::ais_show_cpa);
+    o.ais_lost_alarm = set.get(F::ais_lost_alarm);
+    o.ais_track_line = set.get(F::ais_track_line);
+    o.pres_mode = set.get(F::pres_mode);
+    o.info_lane = set.get(F::info_lane);
+
+    OverlayControls& ui = in.ui;
+    ui.SystemReady = w.SystemReady;
+    ui.ChartBoxRect = QRect(0, 0, w.ChartWidth, w.ChartHeight);
+    ui.ChartRotation = static_cast<float>(w.ChartRotation);
+    ui.DispModeIndex = w.DispModeIndex;
+    ui.ReplayActive = w.ReplayActive;
+    ui.TrackHoldSeconds = w.supervision.TrackHoldSeconds;
+    ui.QueryBtn = w.QueryBtnDown;
+    ui.SimulationActive = w.supervision.SimulationActive;
+    ui.mapPanelHeight = w.ChartHeight;
+    ui.TargetBlinkPhase = w.own.TargetBlinkPhase;
+    ui.ChartMousePoint = toQPoint(w.ChartMousePoint);
+    ui.now = std::time(nullptr);
+    ui.CameraTarget = -1;
+    // The chart check list and the lights' blink of the presentation and light controls.
+    const auto& checks = presentationState().Checks;
+    std::copy(checks.begin(), checks.end(), ui.cklChart.begin());
+    ui.lightBlinkPhase = chartLightTables().LightBlink;
+
+    // The object picks of the chart tools: the route pick (2) and the selected line or area (3).
+    const ObjectPickState& pick = objectPickState();
+    in.edit.SelectKind = pick.ObjectPickKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
+    in.edit.pickedRouteId = pick.SelectedLineId;
+}
+
+
+float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float previous) {
+    // ChartCentre as the box's right and bottom edges halved (arithmetic shift).
+    const QPoint centre((boxWidth - 1 + 1) >> 1, (boxHeight - 1 + 1) >> 1);
+    GeoPoint left, middle;
+    if (centre.x() <= 0 || !map.ScreenToGeoPoint(QPoint(0, centre.y()), &left) || !map.ScreenToGeoPoint(centre, &middle))
+        return previous;
+    double distanceNm = 0, bearing = 0;
+    if (InvPosComputation(left, middle, &distanceNm, &bearing) != 0 || !(distanceNm > 0)) return previous;
+    return static_cast<float>(centre.x() / distanceNm);
+}
+
+void TForm1::ResizeChartBitmaps() {
+    const QSize box = MapPanel->size().expandedTo(QSize(1, 1));
+    if (ChartBitmap.size() != box) {
+        ChartBitmap = QImage(box, QImage::Format_RGB32);
+        ChartBitmap.fill(QColor(163, 180, 183));
+        OverlayBitmap = QImage(box, QImage::Format_RGB32);
+        OverlayBitmap.fill(QColor(163, 180, 183));
+    }
+    const QSize mini = MiniPanel->size().expandedTo(QSize(1, 1));
+    if (OverviewChartBitmap.size() != mini) {
+        OverviewChartBitmap = QImage(mini, QImage::Format_RGB32);
+        OverviewChartBitmap.fill(QColor(163, 180, 183));
+        OverviewBitmap = QImage(mini, QImage::Format_RGB32);
+        OverviewBitmap.fill(QColor(163, 180, 183));
+    }
+    OverlayContext& ctx = overlayContext();
+    ctx.OverviewBoxRect = QRect(QPoint(0, 0), mini);
+    ctx.miniPanelHeight = mini.height();
+    // The pictures are new: the next tick draws them whole.
+    if (mainWindowState().SystemReady) {
+        requestFlags().ChartRepaintRequest = true;
+        requestFlags().OverviewRedrawRequest = true;
+    }
+}
+
+void TForm1::BindOverlayContext() {
+    OverlayContext& ctx = overlayContext();
+    ResizeChartBitmaps();
+    ctx.ChartBitmap = &ChartBitmap;
+    ctx.OverlayBitmap = &OverlayBitmap;
+    ctx.OverviewChartBitmap = &OverviewChartBitmap;
+    ctx.OverviewBitmap = &OverviewBitmap;
+    // The mark pictures in 32 bits: the masks and pictures are combined with the overlay bitmap's pixels.
+    SymbolPicture = SymbolBitmap.isNull() ? QImage() : SymbolBitmap.convertToFormat(QImage::Format_RGB32);
+    ctx.SymbolBitmap = SymbolPicture.isNull() ? nullptr : &SymbolPicture;
+    ctx.OverlayLock = &OverlayLock;
+    ctx.lights = m_lights.get();
+    ctx.g_mini = m_mini.get();
+    if (!m_overlayComposer) m_overlayComposer = std::make_unique<OverlayComposer>(ctx);
+    ctx.scaleLadder = std::span<const std::uint32_t>(ScaleLadder.data(), ScaleLadder.size());
+    MapPanel->setPicture(&OverlayBitmap);
+    MiniPanel->setPicture(&OverviewBitmap);
+
+    OverlayHooks& h = ctx.hooks;
+    // The chart layer's stored objects: the mariner's objects' drawing (one path; the panel draws no layer of
+    // its own).
+    ObjectLayerWiring::installOverlayHooks(h);
+    h.CopyToChartBox = [this](const QRect& r) { MapPanel->update(r); };
+    h.RepaintOverviewBox = [this] { MiniPanel->update(); };
+    h.SetCursorToChartPoint = [this](QPoint p) { QCursor::setPos(MapPanel->mapToGlobal(p)); };
+    h.IsTargetVisible = [this](int index, bool skipHorizontal) {
+        return DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, skipHorizontal);
+    };
+    // RecordTrackPoint stays empty: the running track gets its point once a minute from the supervision's
+    // track recorder (TrackRecorder::RecordOwnTrack, which adds the point and its distance); a second
+    // AddTrackPoint here would store every minute's point twice.
+    h.RecordTrackPoint = nullptr;
+    h.ClearOverlayRedrawRequest = [] { requestFlags().OverlayRedrawRequest = false; };
+    h.TakeDatabaseChanged = [this] { return std::exchange(ChartDatabaseChanged, false); };
+    h.DrawGraticule = [this](Canvas& canvas) {
+        MapView* map = m_map.get();
+        QPainter* painter = canvas.painter();
+        if (map == nullptr || painter == nullptr) return;
+        const MainWindowState& w = mainWindowState();
+        GraticuleInputs in;
+        in.chartArea = WinRect{0, 0, w.ChartWidth, w.ChartHeight};
+        GeoRect area;
+        if (!map->ScreenRectToGeo(in.chartArea, &area)) return;
+        in.visibleArea = {area.lon1, area.lat1, area.lon2, area.lat2};
+        in.scaleIndex = chartDisplayValues().ScaleIndex;
+        in.rotation = static_cast<float>(w.ChartRotation);
+        in.orientationIndex = w.DispModeIndex;
+        DrawGraticule(in, *painter);
+    };
+}
+
+void TForm1::RefreshChartView() {
+    if (ChartBitmap.isNull()) return;
+    OverlayContext& ctx = overlayContext();
+    ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
+    FillOverlayInputs(ctx.in);
+    if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
+    DisplayCycle(ctx).RefreshChartView();
+    if (m_objectLayer) m_objectLayer->endChartLayer();
+}
+
+void TForm1::RefreshDisplay(bool fullCycle) {
+    if (OverlayBitmap.isNull()) return;
+    OverlayContext& ctx = overlayContext();
+    FillOverlayInputs(ctx.in);
+    if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
+}
+
+void TForm1::PaintOverview() {
+    if (OverviewChartBitmap.isNull() || !m_mini) return;
+    QPainter painter(&OverviewChartBitmap);
+    if (m_mini->Paint(&painter) != 0) painter.fillRect(OverviewChartBitmap.rect(), QColor(163, 180, 183));
+}
+
+void TForm1::DrawOverviewFrame() {
+    if (OverviewBitmap.isNull()) return;
+    OverlayContext& ctx = overlayContext();
+    ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
+    FillOverlayInputs(ctx.in);
+    orveld::DrawOverviewFrame();
+    MiniPanel->update();
+}
+
+}  // namespace orveld
