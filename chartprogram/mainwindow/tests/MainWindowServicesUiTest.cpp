@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScreenshotHotKey.h"
@@ -174,6 +175,20 @@ TEST_F(MainWindowServicesUiTest, TheMainTickServesTheDeferredUpdateTheColoursAnd
     EXPECT_EQ(requestFlags().RelayBreakCountdown, kRelayHoldOffTicks);
     for (int tick = 0; tick < kRelayHoldOffTicks; ++tick) form.iTimers1Timer1();
     EXPECT_EQ(requestFlags().RelayBreakCountdown, 0);
+}
+
+TEST_F(MainWindowServicesUiTest, AtNightTheStyledPanelsGoDarkAndTheCountersKeepTheirColours) {
+    TForm1 form;
+    BuildUiColourScheme(2);
+    const UiColourSet& s = UiColourScheme();
+    const QString face = colour(s.sys(SysColour::BtnFace)).name();
+    // The tool bars, the main panel and the data panels are styled: the night face replaces their day grey.
+    for (QWidget* w : {form.ToolBar1, form.ToolBar2, form.MainPanel, static_cast<QWidget*>(form.dataPanelWidget)})
+        EXPECT_TRUE(w->styleSheet().contains(face)) << w->objectName().toStdString();
+    EXPECT_FALSE(form.MainPanel->styleSheet().contains(QStringLiteral("#d4d0c8")));
+    // Restyling the panel polishes its children again: the counters are painted after it.
+    EXPECT_EQ(background(form.txAlarms), colour(s.AlertPairs[4].Background));
+    EXPECT_EQ(background(form.txMessages), colour(s.AlertPairs[6].Background));
 }
 
 TEST_F(MainWindowServicesUiTest, AlertButtonShowsAndHidesTheList) {
