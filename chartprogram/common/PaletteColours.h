@@ -9,7 +9,7 @@
 // Colours are COLORREF values: red in bits 0-7, green 8-15, blue 16-23.
 //
 // The colour-scheme controls fill the record (reading the main view's colour table); the drawing code
-// only reads it. Until they have, the overlay tokens are 0 (black) and the interface tokens hold day values.
+// only reads it. Until they have, the colours hold the start values below.
 //
 // Thread safety: main thread only. Ownership: one program-wide record, paletteColours(); tests put it
 // back with resetPaletteColoursForTesting().
@@ -29,28 +29,20 @@ using ColourValue = std::uint32_t;   // COLORREF: 0x00BBGGRR
 struct PaletteColours {
     std::int32_t ColourScheme = 0;
 
-    // The tokens the interface colours are derived from start close to the S-52 day colours, so that the
-    // interface is usable before the first palette has been read; the overlays' own tokens start at 0.
-    ColourValue NODTA = rgb(147, 174, 187), CURSR = rgb(235, 125, 54), CHBLK = rgb(7, 7, 7);
-    ColourValue CHGRD = rgb(125, 137, 140), CHGRF = rgb(163, 180, 183), CHGRF2 = 0;
-    ColourValue CHRED = rgb(241, 84, 105), CHGRN = rgb(104, 228, 86), CHYLW = rgb(244, 218, 72);
-    ColourValue CHMGD = rgb(197, 69, 195), CHMGF = 0, CHWHT = rgb(212, 234, 238), SCLBR = 0;
-    ColourValue LITRD = rgb(241, 84, 105), LITGN = rgb(104, 228, 86), LITYW = rgb(244, 218, 72);
-    ColourValue DNGHL = rgb(241, 84, 105), SNDG1 = rgb(125, 137, 140), SNDG2 = 0, DEPDW = 0;
-    ColourValue DEPMS = rgb(152, 197, 242), DEPVS = 0, ARPAT = 0, NINFO = rgb(235, 125, 54);
-    ColourValue RESBL = 0, SHIPS = 0, PSTRK = 0, SYTRK = 0, PLRTE = 0, APLRT = rgb(235, 125, 54);
-    ColourValue UINFD = 0, UINFF = 0, UINFG = rgb(104, 228, 86), UINFO = rgb(235, 125, 54);
-    ColourValue UINFB = rgb(52, 81, 240), UINFM = 0, UIBDR = 0, OUTLW = 0, BKAJ2 = 0;
-    ColourValue DEPCN = rgb(125, 137, 140), DEPMD = rgb(186, 213, 225), UIAFF = rgb(212, 234, 238);
-    ColourValue RADLO = rgb(115, 246, 112);   // as adjusted for the radar overlay
+    // Start values close to the S-52 day colours for the tokens the interface colours derive from, so that
+    // the interface is usable before the first palette has been read; the others start black.
+    ColourValue NODTA = 0xBBAE93, CURSR = 0x367DEB, CHBLK = 0x070707, CHGRD = 0x8C897D, CHGRF = 0xB7B4A3, CHGRF2 = 0;
+    ColourValue CHRED = 0x6954F1, CHGRN = 0x56E468, CHYLW = 0x48DAF4, CHMGD = 0xC345C5, CHMGF = 0, CHWHT = 0xEEEAD4;
+    ColourValue SCLBR = 0, LITRD = 0x6954F1, LITGN = 0x56E468, LITYW = 0x48DAF4;
+    ColourValue DNGHL = 0x6954F1, SNDG1 = 0x8C897D, SNDG2 = 0, DEPDW = 0, DEPMS = 0xF2C598, DEPVS = 0, ARPAT = 0;
+    ColourValue NINFO = 0x367DEB, RESBL = 0, SHIPS = 0, PSTRK = 0, SYTRK = 0, PLRTE = 0, APLRT = 0x367DEB, UINFD = 0;
+    ColourValue UINFF = 0, UINFG = 0x56E468, UINFO = 0x367DEB, UINFB = 0xF05134, UINFM = 0, UIBDR = 0, OUTLW = 0, BKAJ2 = 0;
     ColourValue Land = 0;   // LANDF in the day scheme, LANDA otherwise
+    // Read for the interface colours (BuildUiColourScheme).
+    ColourValue DEPCN = 0x8C897D, DEPMD = 0xE1D5BA, UIAFF = 0xEEEAD4;
+    ColourValue RADLO = 0x70F673;   // as adjusted for the radar overlay; also its overlay copy
 
     std::array<ColourValue, 8> TargetMarkColours{};
-
-private:
-    static constexpr ColourValue rgb(int r, int g, int b) {
-        return static_cast<ColourValue>(r) | (static_cast<ColourValue>(g) << 8) | (static_cast<ColourValue>(b) << 16);
-    }
 };
 
 [[nodiscard]] PaletteColours& paletteColours();

@@ -60,6 +60,17 @@ public:
     std::function<void(int code, int value)> handleConsoleKey;
     std::function<void(int command)> sendMonitorCommand;
     std::function<void()> refreshDisplay;
+    std::function<double()> pixelsPerNm;
+    // The brightness panel and the radar overlay's sliders when the main window has them (the monitor
+    // control and the overlay buttons); unset, plain values kept here stand in.
+    std::function<bool()> brillPanelVisible;
+    std::function<void()> daylightDropDown;
+    std::function<int()> brillPosition;
+    std::function<void(int)> setBrillPosition;
+    std::function<bool()> radarPanelVisible;
+    std::function<int()> radarTransPosition;
+    std::function<void(int)> setRadarTransPosition;
+    std::function<int()> radarHiLiPosition;
 
     // ConsoleKeypadHost
     [[nodiscard]] std::int32_t NextCommand() override;
@@ -76,19 +87,28 @@ public:
     void SetVrmUnitCaption(int n, const std::string& caption) override;
     void SetVrm(int n, float range, const std::string& readout) override;
     [[nodiscard]] double PixelsPerNm() const override;
-    [[nodiscard]] bool BrillPanelVisible() const override { return m_brillPanelVisible; }
-    void DaylightDropDown() override { m_brillPanelVisible = true; }
-    [[nodiscard]] int BrillPosition() const override { return m_brill; }
-    void SetBrillPosition(int position) override { m_brill = position; }
+    [[nodiscard]] bool BrillPanelVisible() const override { return brillPanelVisible ? brillPanelVisible() : m_brillPanelVisible; }
+    void DaylightDropDown() override {
+        if (daylightDropDown) daylightDropDown();
+        else m_brillPanelVisible = true;
+    }
+    [[nodiscard]] int BrillPosition() const override { return brillPosition ? brillPosition() : m_brill; }
+    void SetBrillPosition(int position) override {
+        if (setBrillPosition) setBrillPosition(position);
+        else m_brill = position;
+    }
     void SendMonitorCommand(int command) override;
     [[nodiscard]] bool KeypadPresent() const override;
     [[nodiscard]] int BacklightLevel() const override { return m_backlight; }
     void SetBacklightLevel(int level) override { m_backlight = level; }
     void PutKeyboardString(const std::string& text) override;
-    [[nodiscard]] bool RadarPanelVisible() const override { return m_radarPanelVisible; }
-    [[nodiscard]] int RadarTransPosition() const override { return m_radarTrans; }
-    void SetRadarTransPosition(int position) override { m_radarTrans = position; }
-    [[nodiscard]] int RadarHiLiPosition() const override { return m_radarHiLi; }
+    [[nodiscard]] bool RadarPanelVisible() const override { return radarPanelVisible ? radarPanelVisible() : m_radarPanelVisible; }
+    [[nodiscard]] int RadarTransPosition() const override { return radarTransPosition ? radarTransPosition() : m_radarTrans; }
+    void SetRadarTransPosition(int position) override {
+        if (setRadarTransPosition) setRadarTransPosition(position);
+        else m_radarTrans = position;
+    }
+    [[nodiscard]] int RadarHiLiPosition() const override { return radarHiLiPosition ? radarHiLiPosition() : m_radarHiLi; }
     // radar_transp of the settings.
     void SetRadarTransp(int value) override;
 

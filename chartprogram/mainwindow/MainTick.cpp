@@ -1,5 +1,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -122,7 +124,7 @@ void MainTick::Tick() {
     // 6.
     if (f.AutoRangeRequest && w.AutoRangeEnabled && w.AutoBtnDown) call(m_hooks.SetChartScale, false);
     // 7. While a remote image in another colour scheme is pending, a view change is dropped.
-    if (f.RemoteImageCountdown > 0 && w.ColourScheme != f.RemoteColourScheme) f.ViewAreaChanged = false;
+    if (f.RemoteImageCountdown > 0 && paletteColours().ColourScheme != f.RemoteColourScheme) f.ViewAreaChanged = false;
     // 8. The chart rotation takes the pending rotation and own-ship following may re-centre again.
     if (w.SystemReady && take(f.ViewAreaChanged)) {
         // The main view has drawn: a chart change is no longer waiting for its picture.
@@ -232,7 +234,7 @@ void MainTick::Tick() {
     // 29.
     if (w.ChartMousePoint.x < 200 && w.ChartMousePoint.y < 10 && m_hooks.ColourSchemeItemCount &&
         m_hooks.ColourSchemeItemCount() != 3)
-        call(m_hooks.RefillColourSchemeLists, w.ColourScheme);
+        call(m_hooks.RefillColourSchemeLists, paletteColours().ColourScheme);
     // 30.
     if (f.RadarOffRequest) {
         f.RadarOffRequest = false;

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -66,7 +67,7 @@ bool MainWindowServices::liveState(LiveState& out) const {
     out.routeSlot1State = s.get(F::route_slot1_state);
     out.routeSlot2State = s.get(F::route_slot2_state);
     const MainWindowState& w = mainWindowState();
-    out.colourMode = w.ColourScheme;
+    out.colourMode = paletteColours().ColourScheme;
     out.displayModeIndex = w.DispModeIndex;
     const auto down = [this](std::string_view name) {
         const QToolButton* b = m_form.toolButton(name);

@@ -1,5 +1,8 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
+
 namespace orveld {
 
 namespace {
@@ -8,6 +11,13 @@ MainWindowState g_state;
 
 MainWindowState& mainWindowState() { return g_state; }
 
-void resetMainWindowStateForTesting() { g_state = MainWindowState{}; }
+void resetMainWindowStateForTesting() {
+    g_state = MainWindowState{};
+    g_state.supervision.MessageCountdown = -1;
+    // The display values and the colour scheme the window keeps in the program-wide records.
+    resetChartDisplayValuesForTesting();
+    chartDisplayValues().ScaleIndex = 16;
+    paletteColours().ColourScheme = 0;
+}
 
 }  // namespace orveld

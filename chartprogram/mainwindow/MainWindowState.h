@@ -51,7 +51,7 @@ struct SupervisionState {
     Delay FtpQuitCountdown;
     Delay LinkCloseCountdown;
     int AlertedCritPoint = 0;
-    int MessageCountdown = 0;
+    int MessageCountdown = -1;      // seconds before the message panel answers itself; -1 none
     Delay EditRestoreCountdown;
     Delay EventMarkWindow;
     bool TargetDialogCloseRequest = false;
@@ -166,13 +166,12 @@ struct MainWindowState {
     std::string PathsFile;                   // "\temp\paths.txt" under the program folder
 
     // --- display choices the ticks read ------------------------------------------------------------------
-    int ColourScheme = 0;                    // 0 day, 1 dusk, 2 night
     int DispModeIndex = 0;                   // entry of DispMode: 0 north up, 1 course up, 2 head up ...
     char ChartOrientationLetter = 'N';
     bool HeadingUpOption = false;
     bool AutoBtnDown = false;
     bool AutoBtnEnabled = false;
-    bool AutoRangeEnabled = true;
+    bool AutoRangeEnabled = false;           // display modes 3 and 4 (DispModeChange)
     int LookAheadSeconds = 360;              // cbFwd
     double DangerSectorHalfAngle = 10.0;     // cbSector, degrees
     int BoatSens = 5;                        // tbBoatSens position

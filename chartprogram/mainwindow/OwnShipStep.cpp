@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/mainwindow/DataPanels.h"

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -75,7 +76,7 @@ void SecondaryTimers::Timer200ms() {
     if (w.KeypadKind3Present && !w.KeypadLedsHeld) {
         LedInputs in;
         in.mobActive = w.MobActive;
-        in.dayScheme = w.ColourScheme == 0;
+        in.dayScheme = paletteColours().ColourScheme == 0;
         in.windowBits = m_hooks.WindowLedBits ? m_hooks.WindowLedBits() : 0;
         in.queryDown = w.QueryBtnDown;
         in.noticeAlarmColours = m_hooks.NoticeShowsAlarmColours && m_hooks.NoticeShowsAlarmColours();

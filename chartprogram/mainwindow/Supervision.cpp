@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/common/NavGeometry.h"

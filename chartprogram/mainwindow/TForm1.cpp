@@ -1,5 +1,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
@@ -9,8 +11,18 @@
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/MonitorControl.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/sensors/MonitorLink.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/ExitSequence.h"
@@ -91,6 +103,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -271,6 +284,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     w.ScreenWidth = 0;
     buildLoop();
     installServiceHooks();
+    buildControls();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -302,7 +316,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     hooks.initSessionState = [this] { InitSessionState(); };
     // The language list filled, the stored language selected and its texts switched in.
     hooks.loadLanguages = [this] { FillLanguageList(); };
-    hooks.applyColourScheme = [this] { ViewColourScheme(mainWindowState().ColourScheme); };
+    hooks.applyColourScheme = [this] { ViewColourScheme(paletteColours().ColourScheme); };
     hooks.prepareViews = [this] { prepareViews(); };
     hooks.placeChart = [this] { placeChart(); };
     hooks.restoreRoutes = [] { RestoreStoredRoutes(); };
@@ -610,14 +624,23 @@ void TForm1::btnRtUndoClick() {
 
 void TForm1::ViewColourScheme(int scheme) {
     if (scheme < 0 || scheme > 2) return;
-    mainWindowState().ColourScheme = scheme;
     if (QAction* a = actColourScheme[static_cast<std::size_t>(scheme)]) a->setChecked(true);
-    // The chart manager gives every view the palette of the scheme; the interface follows.
+    for (QComboBox* c : {Daylight, Daylight2})
+        if (c) {
+            const QSignalBlocker quiet(c);
+            c->setCurrentIndex(scheme);
+        }
+    // The day/dusk/night selector's change: views, monitor, keyboard, and the drawing colours next tick.
+    if (mainWindowState().SystemReady && m_colours) {
+        m_colours->DaylightChange(scheme);
+        return;
+    }
+    // Before the system is ready (start-up): the views and the interface take the scheme at once.
+    paletteColours().ColourScheme = scheme;
     if (m_map) (void)m_map->SetColourScheme(scheme);
-    ApplyColourScheme(scheme);
     // The overlays draw in the scheme's standard colours.
     LoadStandardPaletteColours(scheme);
-    if (mainWindowState().SystemReady) requestFlags().OverlayRedrawRequest = true;
+    ApplyColourScheme(scheme);
 }
 
 void TForm1::ChartWheel(int angleDelta) {
@@ -992,6 +1015,7 @@ void TForm1::InitSessionState() {
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
         m_alertOutput->keyboard.refreshDisplay = [this] { RefreshDisplay(false); };
+        wireKeypadControls();
         // The relay as the alert panel wants it, now that the alarm port's writer exists.
         if (alertPanelState().RelayOn) setAlarmRelay(true);
     }
@@ -1022,7 +1046,7 @@ void TForm1::InitSessionState() {
     iThreadTimers1->setEnabled(1, w.ConsoleKeyboardPresent || w.KeypadKind3Present);
     iThreadTimers1->setEnabled(2, true);
     // 25.
-    w.ColourScheme = std::clamp<int>(s.get(F::colour_mode), 0, 2);
+    paletteColours().ColourScheme = std::clamp<int>(s.get(F::colour_mode), 0, 2);
     w.DispModeIndex = s.get(F::display_mode_index);
     const std::pair<const char*, bool> downs[] = {{"TrackBtn", s.get(F::past_track_button_down)},
                                                   {"SymbolBtn", s.get(F::symbol_button_down)},
@@ -1067,21 +1091,7 @@ void TForm1::placeChart() {
 }
 
 void TForm1::SetChartScale(bool keepBand) {
-    MainWindowState& w = mainWindowState();
-    RequestFlags& f = requestFlags();
-    if (!m_map || !m_mini || !m_map->Usable() || !m_mini->Usable()) return;
-    if (chartDisplayValues().ScaleIndex < 0) {
-        chartDisplayValues().ScaleIndex = 0;
-        return;
-    }
-    if (chartDisplayValues().ScaleIndex > 19) {
-        chartDisplayValues().ScaleIndex = 19;
-        return;
-    }
-    (void)keepBand;   // the band selection belongs to the scale control
-    f.AutoRangeRequest = false;
-    if (m_map->SetScale(ScaleLadder[static_cast<std::size_t>(chartDisplayValues().ScaleIndex)], 0)) w.supervision.ChartChangeSeconds = 0;
-    else ShowLanguageMessage(ChartEngineMessageSection, 109, kMessageWarning);
+    if (m_scale) m_scale->SetChartScale(keepBand);
 }
 
 void TForm1::AutoExecute() {

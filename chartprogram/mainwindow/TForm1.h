@@ -48,6 +48,8 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QFrame;
+class QSlider;
 class QTimer;
 class QToolButton;
 
@@ -66,6 +68,17 @@ struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
 class OutputWiring;
+class ChartLights;
+class ScaleControl;
+class ColourSchemeControls;
+class PresentationControls;
+class MonitorControl;
+class OverlayButtons;
+class MessagePanel;
+class PanelLayout;
+class IToolWindow;
+class ViewChangeStep;
+struct MonitorValues;
 class OwnShipStep;
 class OverlayComposer;
 class SecondaryTimers;
@@ -376,11 +389,41 @@ public:
     void iThreadTimers1Timer1();
     void iThreadTimers1Timer2();
 
+    // ---- scale ladder, presentation, colour scheme, charted lights, monitor and overlay buttons
+    // (TForm1Controls.cpp) ---
+    QToolButton* ZoomPanel = nullptr;     // "1:n": the displayed scale; a click sets the best scale
+    QToolButton* ZoomPanel2 = nullptr;
+    QComboBox* Daylight = nullptr;        // Day, Dusk, Night
+    QComboBox* Daylight2 = nullptr;
+    QComboBox* DispMode = nullptr;        // north up, course up, head up, radar 1, radar 2
+    QComboBox* DispMode2 = nullptr;
+    QListWidget* cklChart = nullptr;      // the 21 chart items
+    QToolButton* btnS52 = nullptr;
+    QToolButton* btnInt1 = nullptr;
+    QComboBox* cbSafety = nullptr;
+    QWidget* pnBrill = nullptr;           // the brightness panel
+    QFrame* PanelMessage = nullptr;       // the message panel in the upper middle of the chart
+    QLabel* PanelMessageLine1 = nullptr;
+    QLabel* PanelMessageLine2 = nullptr;
+    QPushButton* PanelMessageButton1 = nullptr;
+    QPushButton* PanelMessageButton2 = nullptr;
+    // Puts every floating panel and window of the main window at its place (after one was shown or hidden).
+    void LayoutPanels();
+    QSlider* sBrillVal = nullptr;
+    [[nodiscard]] ScaleControl& scaleControl() const { return *m_scale; }
+    [[nodiscard]] PresentationControls& presentationControls() const { return *m_presentationControls; }
+    [[nodiscard]] ColourSchemeControls& colourSchemeControls() const { return *m_colours; }
+    [[nodiscard]] ChartLights& chartLights() const { return *m_lights; }
+    [[nodiscard]] MonitorControl& monitorControl() const { return *m_monitor; }
+    [[nodiscard]] OverlayButtons& overlayButtons() const { return *m_overlayButtons; }
+    [[nodiscard]] MessagePanel& messagePanel() const { return *m_messagePanel; }
+    [[nodiscard]] PanelLayout& panelLayout() const { return *m_panelLayout; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     friend struct TForm1LoopAccess;
@@ -403,6 +446,25 @@ private:
     // One supervision tick of the chart settings delay; the floating presentation windows kept in the chart area.
     void presentationTick();
     void keepPresentationWindowsInside();
+    void buildControls();
+    void wireKeypadControls();
+    bool controlsEventFilter(QObject* watched, QEvent* event);
+    void sendMonitorCommand(int command);
+    void showScalePanels(int look);
+    void showBandButtons();
+    void showPresentation();
+    std::unique_ptr<ChartLights> m_lights;
+    std::unique_ptr<ScaleControl> m_scale;
+    std::unique_ptr<ColourSchemeControls> m_colours;
+    std::unique_ptr<PresentationControls> m_presentationControls;
+    std::unique_ptr<MonitorControl> m_monitor;
+    std::unique_ptr<OverlayButtons> m_overlayButtons;
+    std::unique_ptr<MessagePanel> m_messagePanel;
+    std::unique_ptr<PanelLayout> m_panelLayout;
+    std::unique_ptr<ViewChangeStep> m_viewChange;
+    std::unique_ptr<MonitorValues> m_monitorValues;
+    bool m_showingChecks = false;
+    std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;
     // The services' controls on MainPanel and their hooks.
     void buildServiceControls();
     void installServiceHooks();

@@ -2,6 +2,7 @@
 // each a Qt-free class whose hooks are filled here from the window's objects. Hooks of windows and
 // services that later parts of the program build stay empty (skipped) until they exist.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapManager.h"

@@ -3,6 +3,8 @@
 // cycle, the composition and the overview frame.
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
@@ -113,6 +115,10 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ChartMousePoint = toQPoint(w.ChartMousePoint);
     ui.now = std::time(nullptr);
     ui.CameraTarget = -1;
+    // The chart check list and the lights' blink of the presentation and light controls.
+    const auto& checks = presentationState().Checks;
+    std::copy(checks.begin(), checks.end(), ui.cklChart.begin());
+    ui.lightBlinkPhase = chartLightTables().LightBlink;
 
     // The object picks of the chart tools: the route pick (2) and the selected line or area (3).
     const ObjectPickState& pick = objectPickState();
@@ -168,6 +174,7 @@ void TForm1::BindOverlayContext() {
     SymbolPicture = SymbolBitmap.isNull() ? QImage() : SymbolBitmap.convertToFormat(QImage::Format_RGB32);
     ctx.SymbolBitmap = SymbolPicture.isNull() ? nullptr : &SymbolPicture;
     ctx.OverlayLock = &OverlayLock;
+    ctx.lights = m_lights.get();
     ctx.g_mini = m_mini.get();
     if (!m_overlayComposer) m_overlayComposer = std::make_unique<OverlayComposer>(ctx);
     ctx.scaleLadder = std::span<const std::uint32_t>(ScaleLadder.data(), ScaleLadder.size());

@@ -3,6 +3,11 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
@@ -66,6 +71,13 @@ constexpr const char* kSmallScreenButtons[] = {"UserBtn", "RadarBtn", "ConningBt
                                                "Arpa2Btn", "EventMarkBtn", "NavtexBtn"};
 
 }  // namespace
+
+static int BandOfButton(const std::string& base) {
+    static const char* const names[] = {"Wbtn", "Abtn", "Bbtn", "Cbtn", "Dbtn", "Ebtn", "Fbtn", "Gbtn"};
+    for (int b = 0; b < 8; ++b)
+        if (base == names[b]) return b;
+    return -1;
+}
 
 const std::vector<std::string>& TForm1::ToolButtonNames() {
     static const std::vector<std::string> names = [] {
@@ -218,11 +230,21 @@ void TForm1::twinClicked(QToolButton* button) {
     } else if (base == "AutoBtn") {
         if (button->isChecked()) AutoExecute();
         else w.AutoBtnDown = false;
-    } else if (base == "ZoomInBtn" || base == "ZoomOutBtn") {
-        const int index = chartDisplayValues().ScaleIndex + (base == "ZoomInBtn" ? -1 : 1);
-        if (index < 0 || index > 19) return;
-        chartDisplayValues().ScaleIndex = index;
-        SetChartScale(false);
+    } else if (base == "ZoomInBtn") {
+        m_scale->ZoomIn(0);
+    } else if (base == "ZoomOutBtn") {
+        m_scale->ZoomOut(0);
+    } else if (const int band = BandOfButton(base); band >= 0) {
+        m_scale->SelectBand(band);
+    } else if (base == "StdBtn") {
+        m_presentationControls->StdExecute(true);
+    } else if (base == "UserBtn") {
+        m_presentationControls->UserExecute();
+        showPresentation();
+    } else if (base == "WeatherBtn") {
+        m_overlayButtons->WeatherExecute(button->isChecked());
+    } else if (base == "ConningBtn") {
+        m_overlayButtons->ConningClick(button->isChecked());
     } else if (base == "RadarBtn") {
         const bool on = RadarExecute(button->isChecked());
         for (const char* name : {"RadarBtn", "RadarBtn2"})
@@ -230,10 +252,12 @@ void TForm1::twinClicked(QToolButton* button) {
         if (RadarBtn) RadarBtn->setChecked(on);
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
+        m_overlayButtons->QueryExecute(button->isChecked());
     }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (controlsEventFilter(watched, event)) return true;
     if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
     // A click on the alert panel's message field acknowledges as the panel's rules say.
     if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
@@ -297,6 +321,7 @@ void TForm1::layoutBody() {
     AdaptToolbarsToScreen();
     ckHideClick(nullptr);
     ckHideXClick(nullptr);
+    LayoutPanels();
 }
 
 void TForm1::ckHideClick(QObject* sender) {

@@ -208,7 +208,13 @@ TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPicture
     ASSERT_TRUE(settled(*form.g_map()));
     ASSERT_TRUE(settled(*form.g_mini()));
     QCoreApplication::processEvents();
+    // The next tick reads the scheme's drawing colours (a new picture may follow); then the flags of new
+    // pictures are served by the tick after it.
     RequestFlags& f = requestFlags();
+    f.ViewAreaChanged = true;
+    form.iTimers1Timer1();
+    ASSERT_TRUE(settled(*form.g_map()));
+    ASSERT_TRUE(waitFor([] { return !requestFlags().PaletteChangePending; }));
     f.ViewAreaChanged = true;
     f.OverviewRedrawRequest = true;
     form.iTimers1Timer1();

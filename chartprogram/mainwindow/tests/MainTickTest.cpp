@@ -2,6 +2,8 @@
 // look-ahead check, the other station's mark, and the network input's budget through the port table.
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/MainTick.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/common/NmeaChecksum.h"
@@ -111,6 +113,7 @@ TEST_F(MainTickTest, FlagsAreServedOnceInTheirOrder) {
     RequestFlags& f = requestFlags();
     MainWindowState& w = mainWindowState();
     w.AutoBtnDown = true;
+    w.AutoRangeEnabled = true;   // a radar display mode
     f.DangerSearchDone = true;
     f.AlertPanelDirty = true;
     f.ToolbarRecolourPending = true;
@@ -358,7 +361,7 @@ TEST_F(MainTickTest, LightFlashingAndColourSchemeLists) {
     };
     MainTick tick(h, own);
     MainWindowState& w = mainWindowState();
-    w.ColourScheme = 1;
+    paletteColours().ColourScheme = 1;
     chartDisplayValues().ScaleIndex = 12;
     w.ChartMousePoint = {500, 500};
     tick.Tick();

@@ -2,6 +2,7 @@
 // splash texts, the chart placed at own ship, the fatal cases, the chart-set list; and recorded sensor logs
 // fed through a pseudo-terminal into the data panels.
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"

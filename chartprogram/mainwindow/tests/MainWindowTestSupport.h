@@ -2,6 +2,13 @@
 // ticks, a configured ship for Mirrow.ini, and sentences closed with their checksum.
 #pragma once
 
+#include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/MonitorControl.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
@@ -89,6 +96,13 @@ inline void resetProgramState() {
     resetChartDisplayValuesForTesting();
     resetOverlayContextForTesting();
     resetDataPanelsForTesting();
+    resetScaleControlStateForTesting();
+    resetPresentationStateForTesting();
+    resetChartLightTablesForTesting();
+    resetOverlayButtonsStateForTesting();
+    resetMonitorControlStateForTesting();
+    resetMessagePanelStateForTesting();
+    resetViewChangeValuesForTesting();
     targetTable().InitSlots();
 }
 

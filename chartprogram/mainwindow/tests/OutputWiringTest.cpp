@@ -185,7 +185,8 @@ TEST_F(OutputWiringTest, DisplayMonitorGetsItsStartUpQueryKeepAliveAlarmBuzzerAn
 
     form.iTimers1Timer3();   // first supervision tick: the type query
     form.iTimers1Timer3();   // not repeated
-    EXPECT_EQ(monitor.readAll(400ms), query);
+    // The start-up's day scheme has set the monitor's day backlight before.
+    EXPECT_EQ(monitor.readAll(400ms), framesOf(2) + query);
     form.iTimers1Timer4();   // 10 s timer
     EXPECT_EQ(monitor.readAll(400ms), keepAlive);
 

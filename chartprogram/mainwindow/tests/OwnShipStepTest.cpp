@@ -2,6 +2,7 @@
 // on the program-wide state with fake chart-view hooks.
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"

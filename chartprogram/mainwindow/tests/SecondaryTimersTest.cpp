@@ -1,5 +1,6 @@
 // The 200 ms, 10 s, 5 s, 20 ms and 200 ms thread timers.
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -85,7 +86,7 @@ TEST_F(SecondaryTimersTest, KeyboardLedsOnlyOnChange) {
     SecondaryTimers timers(h);
     MainWindowState& w = mainWindowState();
     w.KeypadKind3Present = true;
-    w.ColourScheme = 0;
+    paletteColours().ColourScheme = 0;
     timers.Timer200ms();
     timers.Timer200ms();
     EXPECT_EQ(sent, std::vector<int>{0x2 | 0x100});
