@@ -1,4 +1,6 @@
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
+
+#include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -38,65 +40,7 @@ std::array<ColourValue, 8> FixedMarkColours(std::array<ColourValue, 8> current)
 
 void StorePaletteTokens(const std::array<std::uint8_t, 189>& table, int scheme, bool int1, PaletteColours& p)
 {
-    using T = chartengine::ColourToken;
-    const auto c = [&](T t) { return tokenOf(table, t); };
-    p.NODTA = c(T::NODTA);
-    p.CURSR = c(T::CURSR);
-    p.CHBLK = c(T::CHBLK);
-    p.CHGRD = c(T::CHGRD);
-    p.CHGRF = p.CHGRF2 = c(T::CHGRF);
-    p.CHRED = c(T::CHRED);
-    p.CHGRN = c(T::CHGRN);
-    p.CHYLW = c(T::CHYLW);
-    p.CHMGD = c(T::CHMGD);
-    p.CHMGF = c(T::CHMGF);
-    p.CHWHT = c(T::CHWHT);
-    p.SCLBR = c(T::SCLBR);
-    p.LITRD = c(T::LITRD);
-    p.LITGN = c(T::LITGN);
-    p.LITYW = c(T::LITYW);
-    p.DNGHL = c(T::DNGHL);
-    p.SNDG1 = c(T::SNDG1);
-    p.SNDG2 = c(T::SNDG2);
-    p.DEPDW = c(T::DEPDW);
-    p.DEPMS = c(T::DEPMS);
-    p.DEPVS = c(T::DEPVS);
-    p.NINFO = c(T::NINFO);
-    p.RESBL = c(T::RESBL);
-    p.SHIPS = c(T::SHIPS);
-    p.PSTRK = c(T::PSTRK);
-    p.SYTRK = c(T::SYTRK);
-    p.PLRTE = c(T::PLRTE);
-    p.APLRT = c(T::APLRT);
-    p.UINFD = c(T::UINFD);
-    p.UINFF = c(T::UINFF);
-    p.UINFG = c(T::UINFG);
-    p.UINFO = c(T::UINFO);
-    p.UINFB = c(T::UINFB);
-    p.UINFM = c(T::UINFM);
-    p.UIBDR = c(T::UIBDR);
-    p.OUTLW = c(T::OUTLW);
-    p.BKAJ2 = c(T::BKAJ2);
-    p.Land = scheme == 0 ? c(T::LANDF) : c(T::LANDA);
-    const ColourValue arpat = c(T::ARPAT);
-    p.ARPAT = arpat;
-    if (!int1) {
-        int r = static_cast<int>(arpat & 0xFF), g = static_cast<int>((arpat >> 8) & 0xFF), b = static_cast<int>((arpat >> 16) & 0xFF);
-        if (scheme == 0) {
-            r = static_cast<int>(r * 0.8);
-            g = static_cast<int>(g * 0.9);
-            b = static_cast<int>(b * 0.8);
-        } else if (scheme == 2) {
-            g = std::min(static_cast<int>(g * 1.1), 255);
-        }
-        p.ARPAT = static_cast<ColourValue>(r | (g << 8) | (b << 16));
-        p.TargetMarkColours[1] = p.DNGHL;
-        p.TargetMarkColours[2] = p.UINFB;
-        p.TargetMarkColours[3] = arpat;
-        p.TargetMarkColours[5] = p.UINFM;
-        p.TargetMarkColours[7] = p.UINFO;
-        p.TargetMarkColours[6] = p.SNDG2;
-    }
+    StorePaletteTokens([&](chartengine::ColourToken t) { return tokenOf(table, t); }, scheme, int1, p);
 }
 
 void RecolourSymbolBitmap(QImage& symbols, const PaletteColours& p)

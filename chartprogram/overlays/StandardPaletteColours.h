@@ -10,11 +10,21 @@
 //   LoadStandardPaletteColours(0);
 #pragma once
 
-namespace orveld {
+#include "chartprogram/common/PaletteColours.h"
+#include "platform/chartengine/ColourTable.h"
 
-struct PaletteColours;
+#include <functional>
+
+namespace orveld {
 
 void LoadStandardPaletteColours(int scheme);
 void LoadStandardPaletteColours(int scheme, PaletteColours& out);
+
+// The one place that takes the drawing tokens from a colour source (the standard tables here, the main
+// view's calibrated table in the colour-scheme controls): every stored token, Land (LANDF by day, else
+// LANDA) and ARPAT; unless the INT 1 presentation is shown, ARPAT adjusted by scheme and the target mark
+// colours 1, 2, 3, 5, 6, 7 from the tokens (the others are left as they are).
+void StorePaletteTokens(const std::function<ColourValue(chartengine::ColourToken)>& token, int scheme, bool int1,
+                        PaletteColours& p);
 
 }  // namespace orveld

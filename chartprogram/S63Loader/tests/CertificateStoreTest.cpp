@@ -82,12 +82,17 @@ TEST_F(CertificateStoreTest, StatesGiveTheirCodes) {
             if (c.keyText)
                 orveld::testing::writeBinaryFile(store / (name + ".TXT"),
                                                  *c.keyText ? c.keyText : keyText(isSa ? scheme().sa : scheme().dataServer));
+            // A check value of digits only reads the same in lower case and is then a good trust mark (the
+            // generated keys make such a value about once in 40 runs).
+            bool markUnchanged = false;
             if (c.trustMark) {
-                std::string mark = orveld::testing::crcText(der);
+                const std::string exact = orveld::testing::crcText(der);
+                std::string mark = exact;
                 for (char& ch : mark) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                markUnchanged = mark == exact;
                 orveld::testing::writeBinaryFile(store / (name + ".TRUSTED"), mark);
             }
-            EXPECT_EQ(LoadCertificate(m, name), isSa ? c.sa : c.other) << c.what << " " << name;
+            EXPECT_EQ(LoadCertificate(m, name), markUnchanged ? 0 : isSa ? c.sa : c.other) << c.what << " " << name;
             ASSERT_EQ(m.certificates.size(), 1U);
             EXPECT_EQ(m.certificates[0].name, name);
             EXPECT_EQ(m.certificates[0].loaded, c.loaded) << c.what;
