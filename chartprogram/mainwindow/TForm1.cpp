@@ -1208,8 +1208,10 @@ void TForm1::iTimers1Timer1() {
             PlaceChartAt(*this, w.own.OwnShipPos);
         }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
-        m_targets->env.view.ownPositionSeen = mainWindowState().PositionValid;
-        m_targets->env.view.ownPosition = mainWindowState().own.OwnShipPos;
+        // Radar targets are placed from the antenna of their radar; the own-ship step chose the selected
+        // radar's antenna (Radar1Pos) by the same setting.
+        SetOwnShipView(m_targets->env.view, w.PositionValid, w.own.OwnShipPos, w.own.Radar1Pos, w.own.Radar2Pos,
+                       !settingsImage().get(SettingsFields::radar_cursor2));
         if (m_radar) m_radar->Tick100ms();
         refreshPanels();
     });

@@ -24,6 +24,14 @@ void LoadTargetSettings(const SettingsImage& image, TargetSettings& s) {
     s.alarm_com_type = image.shipData().alarm_com_type;
 }
 
+void SetOwnShipView(TargetViewState& view, bool positionValid, GeoPoint ownPosition, GeoPoint selectedRadar,
+                    GeoPoint otherRadar, bool radarOneSelected) {
+    view.ownPositionSeen = positionValid;
+    view.ownPosition = ownPosition;
+    view.radarAntenna[0] = radarOneSelected ? selectedRadar : otherRadar;
+    view.radarAntenna[1] = radarOneSelected ? otherRadar : selectedRadar;
+}
+
 TargetEnvironment& targetEnvironment() {
     static TargetEnvironment env;
     return env;

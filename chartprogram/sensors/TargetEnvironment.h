@@ -85,6 +85,13 @@ struct TargetViewState {
     std::function<void(int)> lostTargetNotice;
 };
 
+// The main window's own-ship state as the target code reads it, refreshed by its 100 ms tick: whether
+// it has a position, the position, and the radar antennas that radar targets are placed from.
+// `selectedRadar` and `otherRadar` are the antennas of the selected radar and of the other one (radar 1
+// is the selected one unless `radarOneSelected` is false); radarAntenna[0] becomes radar 1's antenna.
+void SetOwnShipView(TargetViewState& view, bool positionValid, GeoPoint ownPosition, GeoPoint selectedRadar,
+                    GeoPoint otherRadar, bool radarOneSelected);
+
 struct TargetEnvironment {
     TargetSettings settings;
     TargetViewState view;

@@ -17,6 +17,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/geodesy/Geodesy.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,27 @@ protected:
         for (const std::string& c : cells)
             ASSERT_EQ(db->ImportCell(folder / c / "ENC_ROOT" / (c + ".000")).result, com::S_OK) << c;
         db->Close();
+    }
+    // Ticks until the main view has drawn and the picture shown is the view's present state (under load
+    // an earlier picture may arrive first).
+    static void waitForSettledPicture(TForm1& form) {
+        for (int i = 0; i < 400 && chartDisplayValues().DisplayScale == 0; ++i) {
+            std::this_thread::sleep_for(5ms);
+            QCoreApplication::processEvents();
+            form.iTimers1Timer1();
+        }
+        ASSERT_GT(chartDisplayValues().DisplayScale, 0);
+        MapView& map = *form.g_map();
+        const auto settled = [&] {
+            const auto lock = map.LockPicture();
+            return !map.bkDrawing && map.front.centreLon == map.centreLon && map.front.centreLat == map.centreLat &&
+                   map.front.scale == map.scale && (map.front.state & Scene::kDirty) == 0;
+        };
+        for (int i = 0; i < 2000 && !settled(); ++i) {
+            std::this_thread::sleep_for(5ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(settled());
     }
     [[nodiscard]] bool boxWith(const std::string& text) const {
         return std::any_of(boxes.begin(), boxes.end(), [&](const os::MessageBoxRequest& b) { return b.text == text; });
@@ -155,26 +178,11 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     ASSERT_NE(overlayContext().SymbolBitmap, nullptr);
 
     // The main view draws; its new picture runs the view-change step with the display cycle.
-    for (int i = 0; i < 400 && chartDisplayValues().DisplayScale == 0; ++i) {
-        std::this_thread::sleep_for(5ms);
-        QCoreApplication::processEvents();
-        form.iTimers1Timer1();
-    }
-    ASSERT_GT(chartDisplayValues().DisplayScale, 0);
+    waitForSettledPicture(form);
+    if (HasFatalFailure()) return;
     EXPECT_GT(chartDisplayValues().PixelsPerNm, 0.0f);
     EXPECT_EQ(chartDisplayValues().ScaleIndex, LadderIndexOfDisplayScale(chartDisplayValues().DisplayScale));
-    // The picture shown is the view's present state (under load an earlier picture may arrive first).
     MapView& map = *form.g_map();
-    const auto settled = [&] {
-        const auto lock = map.LockPicture();
-        return !map.bkDrawing && map.front.centreLon == map.centreLon && map.front.centreLat == map.centreLat &&
-               map.front.scale == map.scale && (map.front.state & Scene::kDirty) == 0;
-    };
-    for (int i = 0; i < 2000 && !settled(); ++i) {
-        std::this_thread::sleep_for(5ms);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(settled());
 
     // Own ship in the middle of the box, its source selected.
     const QPoint ship(form.MapPanel->width() / 2, form.MapPanel->height() / 2);
@@ -215,6 +223,78 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     window.reset();
     EXPECT_EQ(overlayContext().OverlayBitmap, nullptr);
     EXPECT_EQ(overlayContext().g_mini, nullptr);
+}
+
+// A tracked radar target (TTM) on the port of radar targets 1 is placed from own ship's radar antenna
+// and drawn into the composed picture, at its reported range and bearing from own ship.
+TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeAndBearing) {
+    testing::PtyPair pty;
+    serial::setDevicePath(1, pty.slavePath());
+    importCells({"AA500011", "AA500012"});
+    // Position (GGA) and radar targets 1 (TTM) on COM1.
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                     "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                     "sensor_id_1=1\r\nsensor_port_8=1\r\nsensor_id_8=9\r\n"
+                                     "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    auto window = std::make_unique<TForm1>();
+    TForm1& form = *window;
+    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.resize(1200, 800);
+    form.show();
+    startUp(form);
+    ASSERT_TRUE(portTable().IsOpen(0));
+
+    // Own ship at the stored position (32 30.9 S, 61 06.6 E): the own-ship step derives its antennas.
+    MainWindowState& w = mainWindowState();
+    pty.write(sentence("$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
+    for (int i = 0; i < 600 && !(w.PositionValid && w.own.Radar1Pos.y != 0); ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::processEvents();
+        form.iTimers1Timer1();
+    }
+    ASSERT_TRUE(w.PositionValid);
+    waitForSettledPicture(form);
+    if (HasFatalFailure()) return;
+    const float pixelsPerNm = chartDisplayValues().PixelsPerNm;
+    ASSERT_GT(pixelsPerNm, 0.0f);
+
+    // A target 150 pixels east of own ship.
+    const double rangeNm = 150.0 / pixelsPerNm;
+    char ttm[96];
+    std::snprintf(ttm, sizeof ttm, "$RATTM,07,%.4f,090.0,T,0.0,000.0,T,,,N,TGT7,T,,100000.00,A", rangeNm);
+    pty.write(sentence(ttm));
+    int slot = -1;
+    for (int i = 0; i < 400 && slot < 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+        for (int k = 0; k < kTargetSlotCount && slot < 0; ++k)
+            if (targetTable()[k].id == 1007) slot = k;
+    }
+    ASSERT_GE(slot, 0);
+    const Arpa_typ& t = targetTable()[slot];
+    EXPECT_EQ(t.kind, kTargetRadar);
+    EXPECT_NEAR(t.distance, rangeNm, rangeNm * 0.05);
+    EXPECT_NEAR(t.bearing, 90.0, 1.0);
+
+    waitForSettledPicture(form);
+    if (HasFatalFailure()) return;
+    form.RefreshChartView();
+    form.RefreshDisplay(true);
+    QPoint at;
+    ASSERT_TRUE(form.g_map()->GeoToScreenPoint(t.pos, &at));
+    QPoint ship;
+    ASSERT_TRUE(form.g_map()->GeoToScreenPoint(w.own.OwnShipPos, &ship));
+    EXPECT_NEAR(at.x() - ship.x(), 150, 10);
+    EXPECT_NEAR(at.y() - ship.y(), 0, 10);
+    // The target's symbol is in the composed picture over the chart.
+    int drawn = 0;
+    for (int y = at.y() - 10; y <= at.y() + 10; ++y)
+        for (int x = at.x() - 10; x <= at.x() + 10; ++x) {
+            if (!form.OverlayBitmap.rect().contains(x, y)) continue;
+            if ((form.OverlayBitmap.pixel(x, y) & 0xFFFFFF) != (form.ChartBitmap.pixel(x, y) & 0xFFFFFF)) ++drawn;
+        }
+    EXPECT_GT(drawn, 10);
+    form.ExitExecute();
 }
 
 TEST_F(MainWindowPhasesTest, EachFatalCaseStopsEveryTimer) {

@@ -294,6 +294,43 @@ TEST(AisTargetStore, ConningRadarTakesTheReportedRangeAndBearing) {
     EXPECT_EQ(w.env.view.radarAntenna[0], World::Here());
 }
 
+// The main window hands the target code its own position and the antennas of the selected and the
+// other radar; TTM targets of each radar are placed from that radar's own antenna, also with radar 2
+// selected. Without antennas (the view's zero points) a target would lie thousands of miles away.
+TEST(AisTargetStore, TtmTargetsArePlacedFromTheAntennaOfTheirRadar) {
+    const GeoPoint antennaA = World::At(10.0, 59.001), antennaB = World::At(10.002, 59.0);
+    for (const bool radarOneSelected : {true, false}) {
+        SCOPED_TRACE(radarOneSelected ? "radar 1 selected" : "radar 2 selected");
+        World w;
+        w.env.view = TargetViewState{};
+        SetOwnShipView(w.env.view, true, World::Here(), antennaA, antennaB, radarOneSelected);
+        EXPECT_TRUE(w.env.view.ownPositionSeen);
+        EXPECT_EQ(w.env.view.ownPosition, World::Here());
+        const GeoPoint radar1 = radarOneSelected ? antennaA : antennaB;
+        const GeoPoint radar2 = radarOneSelected ? antennaB : antennaA;
+        ASSERT_EQ(w.radar.ParseTTM(0, 1000, "$RATTM,01,1.54,33.9,T,15.4,90.0,T,,,N,TGT1,T,,100000.00,A"),
+                  kParseTargetsChanged);
+        ASSERT_EQ(w.radar.ParseTTM(1, 3000, "$RATTM,02,1.36,117.3,T,9.1,330.0,T,,,N,TGT2,T,,100000.00,A"),
+                  kParseTargetsChanged);
+        const struct {
+            std::int32_t id;
+            GeoPoint antenna;
+            float range, bearing;
+        } cases[] = {{1001, radar1, 1.54f, 33.9f}, {3002, radar2, 1.36f, 117.3f}};
+        for (const auto& c : cases) {
+            const int slot = w.FindId(c.id);
+            ASSERT_GE(slot, 0) << c.id;
+            const Arpa_typ& t = w.table[slot];
+            GeoPoint expected;
+            ASSERT_EQ(DirPosComputation_f(c.antenna, &expected, static_cast<float>(deg2rad(c.bearing)), c.range), 0);
+            EXPECT_NEAR(t.pos.x, expected.x, 2) << c.id;
+            EXPECT_NEAR(t.pos.y, expected.y, 2) << c.id;
+            EXPECT_LT(t.distance, c.range + 0.2f) << c.id;   // from own ship, close to the reported range
+            EXPECT_GT(t.distance, c.range - 0.2f) << c.id;
+        }
+    }
+}
+
 TEST(AisTargetStore, RelativeToTrueMotion) {
     World w;
     w.own.courseInUse = 0.0;
