@@ -61,15 +61,30 @@ struct TextMask {
 const TextMask& textMask(const CanvasFont& f, std::string_view text)
 {
     static std::unordered_map<std::string, TextMask> cache;
+    // The last text asked for: a label is measured and then written, the same text twice in a row.
+    static CanvasFont lastFont;
+    static std::string lastText;
+    static const TextMask* last = nullptr;
+    if (last != nullptr && text == lastText && f.size == lastFont.size && f.bold == lastFont.bold && f.name == lastFont.name)
+        return *last;
     static std::string key;   // reused: the look-up allocates nothing once the buffer has grown
     key.clear();
     key.append(f.name).append(1, '\0');
     key.push_back(static_cast<char>('0' + (f.size & 0x3F)));
     key.push_back(static_cast<char>('0' + ((f.size >> 6) & 0x3F)));
     key.append(f.bold ? "b" : "r").append(1, '\0').append(text);
+    const auto remember = [&](const TextMask& mask) -> const TextMask& {
+        lastFont = f;
+        lastText.assign(text);
+        last = &mask;
+        return mask;
+    };
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 20000) cache.clear();
+    if (it != cache.end()) return remember(it->second);
+    if (cache.size() > 20000) {
+        cache.clear();
+        last = nullptr;
+    }
     const FontEntry& entry = fontEntry(f);
     const QString s = toText(text);
     TextMask mask;
@@ -92,7 +107,7 @@ const TextMask& textMask(const CanvasFont& f, std::string_view text)
                 if (qAlpha(row[x]) >= 128) mask.pixels.push_back((static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x));
         }
     }
-    return cache.emplace(key, std::move(mask)).first->second;
+    return remember(cache.emplace(key, std::move(mask)).first->second);
 }
 
 }  // namespace
@@ -233,6 +248,7 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
     const std::int64_t n = std::max(std::abs(dx), std::abs(dy));
     if (n == 0 && !includeEnd) return true;
     const std::int64_t w = m_image->width(), h = m_image->height();
+    std::uint8_t* const bits = m_bits;   // a local: the pixel stores would make the member reload every step
     const int before = (width - 1) / 2, after = width / 2;
     int margin = before + 1;
     for (const QPoint& o : stamp) margin = std::max({margin, std::abs(o.x()) + 1, std::abs(o.y()) + 1});
@@ -287,27 +303,31 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
     const int iw = static_cast<int>(w), ih = static_cast<int>(h);
     const auto put = [&](int x, int y) {
         if (static_cast<unsigned>(x) < static_cast<unsigned>(iw) && static_cast<unsigned>(y) < static_cast<unsigned>(ih))
-            reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(y) * m_bytesPerLine)[x] = colour;
+            reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * m_bytesPerLine)[x] = colour;
     };
     // Stamp offsets and their reach, for the test that a whole stamp lies inside the bitmap.
-    std::array<QPoint, 49> offsets{};
+    // Plain offsets, left unset beyond count: QPoint arrays would be zeroed on every call.
+    struct Offset {
+        int x, y;
+    };
+    std::array<Offset, 49> offsets;
     int count = 0, reach = 0;
     if (!stamp.empty()) {
         for (const QPoint& o : stamp)
             if (count < 49) {
-                offsets[static_cast<std::size_t>(count++)] = o;
+                offsets[static_cast<std::size_t>(count++)] = Offset{o.x(), o.y()};
                 reach = std::max({reach, std::abs(o.x()), std::abs(o.y())});
             }
     } else {
         for (int oy = -before; oy <= after; ++oy)
-            for (int ox = -before; ox <= after; ++ox) offsets[static_cast<std::size_t>(count++)] = QPoint(ox, oy);
+            for (int ox = -before; ox <= after; ++ox) offsets[static_cast<std::size_t>(count++)] = Offset{ox, oy};
         reach = std::max(before, after);
     }
     const qsizetype stride = m_bytesPerLine;
-    std::array<qsizetype, 49> byteOffsets{};
+    std::array<qsizetype, 49> byteOffsets;
     for (int i = 0; i < count; ++i)
         byteOffsets[static_cast<std::size_t>(i)] =
-            offsets[static_cast<std::size_t>(i)].y() * stride + static_cast<qsizetype>(offsets[static_cast<std::size_t>(i)].x()) * 4;
+            offsets[static_cast<std::size_t>(i)].y * stride + static_cast<qsizetype>(offsets[static_cast<std::size_t>(i)].x) * 4;
     for (std::int64_t k = lo; k <= hi; ++k, ax.step(), ay.step()) {
         if (period > 0) {
             const bool ink = onStep[static_cast<std::size_t>(phase)];
@@ -318,10 +338,10 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
         const int x = static_cast<int>(ax.q), y = static_cast<int>(ay.q);
         if (static_cast<unsigned>(x - reach) < static_cast<unsigned>(iw - 2 * reach) &&
             static_cast<unsigned>(y - reach) < static_cast<unsigned>(ih - 2 * reach)) {
-            std::uint8_t* centre = m_bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x) * 4;
+            std::uint8_t* centre = bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x) * 4;
             for (int i = 0; i < count; ++i) *reinterpret_cast<QRgb*>(centre + byteOffsets[static_cast<std::size_t>(i)]) = colour;
         } else {
-            for (int i = 0; i < count; ++i) put(x + offsets[static_cast<std::size_t>(i)].x(), y + offsets[static_cast<std::size_t>(i)].y());
+            for (int i = 0; i < count; ++i) put(x + offsets[static_cast<std::size_t>(i)].x, y + offsets[static_cast<std::size_t>(i)].y);
         }
     }
     return true;
@@ -486,6 +506,16 @@ void Canvas::TextOut(int x, int y, std::string_view text)
             }
         }
         const QRgb ink = 0xFF000000u | (ToQColor(m_state.font.colour).rgb() & 0x00FFFFFFu);
+        // The ink lies within the extent widened by its height (the mask's box): wholly inside, no pixel
+        // needs its own test.
+        const std::int64_t boxWidth = std::max(mask.extent.width() + mask.extent.height(), 1), boxHeight = std::max(mask.extent.height(), 1);
+        if (x >= 0 && y >= 0 && x + boxWidth <= w && y + boxHeight <= h) {
+            std::uint8_t* origin = m_bits + static_cast<qsizetype>(y) * m_bytesPerLine + static_cast<qsizetype>(x) * 4;
+            for (const std::uint32_t p : mask.pixels)
+                reinterpret_cast<QRgb*>(origin + static_cast<qsizetype>(p >> 16) * m_bytesPerLine)[p & 0xFFFF] = ink;
+            m_state.penPos = QPoint(x + mask.extent.width(), y);
+            return;
+        }
         for (const std::uint32_t p : mask.pixels) {
             const int px = x + static_cast<int>(p & 0xFFFF), py = y + static_cast<int>(p >> 16);
             if (px >= 0 && px < w && py >= 0 && py < h)

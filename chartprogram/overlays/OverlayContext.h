@@ -461,6 +461,15 @@ struct OverlayState {
         GeoPoint end;
     };
     std::array<VectorEndMemo, 4096> vectorEndMemo{};
+    // The corners of each target slot's last vessel symbol relative to its position, by the inputs that
+    // shape it (heading, chart rotation, size, turn side): six sines and cosines a target otherwise.
+    struct SymbolMemo {
+        bool valid = false;
+        double heading = 0, rotation = 0, bowRadius = 0;
+        bool turningRight = false;
+        std::array<QPoint, 6> offsets{};
+    };
+    std::array<SymbolMemo, 2000> symbolMemo{};
     // The last rectangle copied to the chart box (empty before the first).
     QRect lastCopyRect;
     int compositions = 0;

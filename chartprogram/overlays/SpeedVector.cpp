@@ -193,8 +193,19 @@ int vectorEnd(OverlayContext& ctx, GeoPoint from, float bearingRad, float distan
     const std::uint32_t hash = static_cast<std::uint32_t>(from.x) * 2654435761u ^ static_cast<std::uint32_t>(from.y) * 2246822519u ^
                                b * 3266489917u ^ d * 668265263u;
     auto& memo = ctx.state.vectorEndMemo;
-    OverlayState::VectorEndMemo& m = memo[(hash ^ (hash >> 15)) % memo.size()];
-    if (!(m.valid && m.from == from && m.bearingRad == bearingRad && m.distanceNm == distanceNm)) {
+    // Two slots per input (a pair), so that a few thousand vectors rarely push one another out.
+    const std::size_t first = ((hash ^ (hash >> 15)) % memo.size()) & ~std::size_t{1};
+    const auto holds = [&](const OverlayState::VectorEndMemo& m) {
+        return m.valid && m.from == from && m.bearingRad == bearingRad && m.distanceNm == distanceNm;
+    };
+    std::size_t slot = first;
+    if (!holds(memo[first])) {
+        if (holds(memo[first + 1])) slot = first + 1;
+        else if (memo[first].valid && !memo[first + 1].valid) slot = first + 1;
+        else if (memo[first].valid) memo[first + 1] = memo[first];   // the older of the pair goes
+    }
+    OverlayState::VectorEndMemo& m = memo[slot];
+    if (!holds(m)) {
         GeoPoint to = from;
         m.result = DirPosComputation_f(from, &to, bearingRad, distanceNm);
         m.end = to;

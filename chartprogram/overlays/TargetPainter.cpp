@@ -354,10 +354,25 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY)
             else if (highlight) bowR = 15, quarterR = 10.6;
             const double radii[6] = {bowR, quarterR, quarterR, bowR, 135, 136};
             const double angles[6] = {-90, 45, 135, -90, -90, t.rot > 0 ? -83.0 : -97.0};
+            OverlayState::SymbolMemo scratch;
+            OverlayState::SymbolMemo& memo =
+                index < static_cast<int>(ctx.state.symbolMemo.size()) ? ctx.state.symbolMemo[static_cast<std::size_t>(index)] : scratch;
+            if (!(memo.valid && memo.heading == h && memo.rotation == rho && memo.bowRadius == bowR && memo.turningRight == (t.rot > 0))) {
+                for (int k = 0; k < 6; ++k) {
+                    const double alpha = deg2rad(h + angles[k] - rho);
+                    memo.offsets[static_cast<std::size_t>(k)] =
+                        QPoint(TruncPixel(std::cos(alpha) * radii[k] + 0.5), TruncPixel(std::sin(alpha) * radii[k] + 0.5));
+                }
+                memo.valid = true;
+                memo.heading = h;
+                memo.rotation = rho;
+                memo.bowRadius = bowR;
+                memo.turningRight = t.rot > 0;
+            }
             QPoint pts[6];
             for (int k = 0; k < 6; ++k) {
-                const double alpha = deg2rad(h + angles[k] - rho);
-                pts[k] = QPoint(TruncPixel(std::cos(alpha) * radii[k] + 0.5) + x, TruncPixel(std::sin(alpha) * radii[k] + 0.5) + y);
+                const QPoint o = memo.offsets[static_cast<std::size_t>(k)];
+                pts[k] = QPoint(o.x() + x, o.y() + y);
                 repaintAround(pts[k], 4);
             }
             if (t.kind == kTargetAisVessel && t.static_data.ship_type == 51) {

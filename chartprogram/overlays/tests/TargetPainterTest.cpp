@@ -318,6 +318,40 @@ TEST_F(Targets, NoOwnMotionDataGivesCpaAndTcpaNotAvailable)
     EXPECT_NEAR(t.tcpa, 10.0, 0.05);
 }
 
+// A slot drawn again after its heading, the chart's rotation, its danger or its turn side changed shows the
+// new symbol, exactly as a first drawing of it does (nothing of the earlier symbol is kept).
+TEST_F(Targets, RedrawnSymbolFollowsHeadingRotationDangerAndTurn)
+{
+    struct Case {
+        int heading10;
+        double rotation;
+        bool dangerous;
+        std::int8_t rot;
+    };
+    const Case cases[] = {{450, 0, false, 20}, {1350, 0, false, 20}, {1350, 30, false, 20}, {1350, 30, true, 20}, {1350, 30, false, -20}};
+    for (const Case& c : cases) {
+        const auto prepare = [&] {
+            Arpa_typ& t = make(5, kTargetAisVessel);
+            t.heading10 = static_cast<std::uint16_t>(c.heading10);
+            t.rot = c.rot;
+            t.activated = 1;
+            overlayContext().in.ui.ChartRotation = c.rotation;
+        };
+        // First the slot with another heading, so that anything kept from it would show.
+        prepare();
+        targetTable()[5].heading10 = static_cast<std::uint16_t>((c.heading10 + 900) % 3600);
+        (void)draw(5, c.dangerous);
+        prepare();
+        const QImage again = draw(5, c.dangerous);
+        resetOverlayContextForTesting();
+        SetUp();
+        prepare();
+        const QImage first = draw(5, c.dangerous);
+        EXPECT_EQ(again, first) << "heading " << c.heading10 << " rotation " << c.rotation << " dangerous " << c.dangerous;
+        EXPECT_NE(first, WhiteImage());
+    }
+}
+
 TEST_F(Targets, NameIsCutToItsField)
 {
     Arpa_typ& t = make(15, kTargetAisVessel);
