@@ -253,8 +253,16 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
         form.iTimers1Timer1();
     }
     ASSERT_TRUE(w.PositionValid);
-    waitForSettledPicture(form);
-    if (HasFatalFailure()) return;
+    // The first fix places the chart on own ship; wait until the settled picture shows it.
+    bool shipInBox = false;
+    for (int i = 0; i < 50 && !shipInBox; ++i) {
+        form.iTimers1Timer1();
+        waitForSettledPicture(form);
+        if (HasFatalFailure()) return;
+        QPoint p;
+        shipInBox = form.g_map()->GeoToScreenPoint(w.own.OwnShipPos, &p) && form.OverlayBitmap.rect().contains(p);
+    }
+    ASSERT_TRUE(shipInBox) << "own ship on the chart box";
     const float pixelsPerNm = chartDisplayValues().PixelsPerNm;
     ASSERT_GT(pixelsPerNm, 0.0f);
 
