@@ -6,7 +6,7 @@ namespace {
 DataPanels initialPanels() {
     DataPanels p;
     // Hidden until their steps show them.
-    for (PanelControl* c : {&p.pnDR, &p.pnChartTimer, &p.pnRadarMsg, &p.pnBrill, &p.IpRqPanel, &p.CheckPanel,
+    for (PanelControl* c : {&p.pnDR, &p.OffsetPanel, &p.pnChartTimer, &p.pnRadarMsg, &p.pnBrill, &p.IpRqPanel, &p.CheckPanel,
                             &p.txHDG2, &p.txHDG2X})
         c->visible = false;
     p.AutoBtn.enabled = false;

@@ -53,6 +53,8 @@ struct DataPanels {
     PanelControl TimeDateLabel, TimeHrLabel, TimeMinLabel, TimeSepLabel;
     // Dead reckoning.
     PanelControl pnDR, txDRcrs, txDRspd, edDRcrs, edDRspd;
+    // Position offsets (its values are PositionOffsets'); hidden until "Nav. position offset" shows it.
+    PanelControl OffsetPanel;
     // Other panels and buttons the timers change.
     PanelControl pnChartTimer, pnRadarMsg, pnApMode, pnBrill, IpRqPanel, CheckPanel, WpPanel;
     PanelControl AutoBtn, EventMarkBtn, btnApTrack, btnApHdg, ZoomInBtn, QueryBtn, udWheelover, edWheelover;

@@ -3,8 +3,10 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/overlays/RoutePanels.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetTable.h"
@@ -231,7 +233,20 @@ void OwnShipStep::Step() {
     p.setEnabled(p.txLon, pos);
     for (PanelControl* c : {&p.txCOG, &p.txCOGX, &p.txSOG, &p.txSOGX}) p.setEnabled(*c, cog);
     for (PanelControl* c : {&p.txHDT, &p.txHDTX}) p.setEnabled(*c, hdt);
-    // 6. The position offset panel (Part of the dead-reckoning inputs) adds nothing while it is hidden.
+    // 6. The position offsets while their panel shows. The sources were chosen afresh above, so the offset
+    // is added once to the sensor position; in replay nothing is chosen afresh and the replayed position
+    // runs on from the last step's, so adding it there would push the ship further on every step.
+    {
+        const PositionOffsets& o = positionOffsets();
+        LimitedArea& replayArea = userDataState().area;
+        replayArea.offsetPanelShown = p.OffsetPanel.visible;
+        replayArea.offsetLatitudeDeg = o.PosOffsetLat;
+        replayArea.offsetLongitudeDeg = o.PosOffsetLon;
+        if (p.OffsetPanel.visible && !w.ReplayActive) {
+            s.ownLatitude += o.PosOffsetLat;
+            s.ownLongitude += o.PosOffsetLon;
+        }
+    }
     // 7 to 10, 13.
     if (s.courseInUse < 0 || s.courseInUse > 360) s.courseInUse = 0;
     fillPanels();

@@ -25,6 +25,7 @@
 #include "chartprogram/sensors/MonitorLink.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/ExitSequence.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainTick.h"
@@ -445,6 +446,10 @@ void TForm1::buildMenu() {
     btnNmeaData->setObjectName("btnNmeaData");
     btnNmeaData->setCheckable(true);
     connect(btnNmeaData, &QAction::triggered, this, [this] { btnNmeaDataClick(); });
+    btnPosOffset = view->addAction(QStringLiteral("Nav. position offset"));
+    btnPosOffset->setObjectName("btnPosOffset");
+    btnPosOffset->setCheckable(true);
+    connect(btnPosOffset, &QAction::triggered, this, [this] { btnPosOffsetClick(); });
     actAlarmList = view->addAction(QStringLiteral("Alert list"));
     actAlarmList->setObjectName("actAlarmList");
     connect(actAlarmList, &QAction::triggered, this, [this] { ShowAlarmList(); });
@@ -729,6 +734,12 @@ void TForm1::btnNmeaDataClick() {
     m_setupPort->setVisible(show);
     if (show) m_setupPort->raise();
     if (btnNmeaData) btnNmeaData->setChecked(show);
+}
+
+void TForm1::btnPosOffsetClick() {
+    const bool shown = orveld::btnPosOffsetClick();
+    if (btnPosOffset) btnPosOffset->setChecked(shown);
+    refreshPanels();
 }
 
 void TForm1::ShowAlarmList() {
@@ -1273,6 +1284,19 @@ void TForm1::refreshPanels() {
     if (p.version == m_shownPanelVersion) return;
     m_shownPanelVersion = p.version;
     dataPanelWidget->refresh(p);
+    // The offset and dead-reckoning panels come to the front when they show; the stack is laid out again.
+    bool relayout = false;
+    const auto showPanel = [&relayout](QWidget* panel, bool visible) {
+        if (!panel || panel->isVisibleTo(panel->parentWidget()) == visible) return;
+        panel->setVisible(visible);
+        if (visible) panel->raise();
+        relayout = true;
+    };
+    if (pnDR) pnDR->refresh();
+    if (OffsetPanel) OffsetPanel->refresh();
+    showPanel(pnDR, p.pnDR.visible);
+    showPanel(OffsetPanel, p.OffsetPanel.visible);
+    if (relayout) LayoutPanels();
 }
 
 }  // namespace orveld

@@ -60,6 +60,8 @@ class AlertWindowHost;
 class AntigroundingWiring;
 class ChartPanel;
 class DataPanelWidget;
+class DrPanelWidget;
+class OffsetPanelWidget;
 class ExitSequence;
 class MainTick;
 class MapManager;
@@ -140,6 +142,9 @@ public:
     QToolButton* chartMoreButton = nullptr;  // "More": btnChartMore's button above the chart list
     QWidget* tbSeparator = nullptr;
     DataPanelWidget* dataPanelWidget = nullptr;
+    // The right-hand stack left of MainPanel: position offsets and dead reckoning (laid out by LayoutPanels).
+    OffsetPanelWidget* OffsetPanel = nullptr;
+    DrPanelWidget* pnDR = nullptr;
 
     // A tool-bar button by name ("AutoBtn") or its twin ("AutoBtn2"); nullptr when there is none.
     [[nodiscard]] QToolButton* toolButton(std::string_view name) const;
@@ -235,6 +240,8 @@ public:
     [[nodiscard]] ObjectLayerWiring* objectLayer() const { return m_objectLayer.get(); }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
+    // btnPosOffset ("Nav. position offset"): shows the position offset panel in front, or hides it.
+    void btnPosOffsetClick();
     // Shows the alert list window and refreshes it.
     void ShowAlarmList();
     // Refills the alert list while it is visible (TAlarmList::UpdateGrid).
@@ -242,6 +249,7 @@ public:
     // The target windows' side of this window (tool buttons, contexts, timers).
     [[nodiscard]] TargetWindowsWiring* targetWindows() const { return m_targetWindows.get(); }
     QAction* btnNmeaData = nullptr;
+    QAction* btnPosOffset = nullptr;
     QAction* actAlarmList = nullptr;
     // The radar overlay's switch (View menu until the tool-bar buttons exist) and the correction dialog's entry.
     QAction* RadarBtn = nullptr;

@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/NavInputPanels.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapManager.h"
@@ -119,7 +120,7 @@ void TForm1::LayoutPanels() {
     const std::pair<const char*, QWidget*> windows[] = {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
-        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}};
+        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

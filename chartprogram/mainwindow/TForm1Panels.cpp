@@ -12,6 +12,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/StartupRules.h"
@@ -215,6 +216,11 @@ void TForm1::buildMainPanel() {
     SlavePanel->setAttribute(Qt::WA_StyledBackground);
     SlavePanel->setStyleSheet("QWidget#SlavePanel { background: #c8c4bc; }");
     SlavePanel->hide();
+
+    OffsetPanel = new OffsetPanelWidget(m_body);
+    OffsetPanel->hide();
+    pnDR = new DrPanelWidget(m_body);
+    pnDR->hide();
 }
 
 void TForm1::twinClicked(QToolButton* button) {

@@ -6,6 +6,8 @@
 
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/overlays/RoutePanels.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetTable.h"
@@ -40,6 +42,8 @@ protected:
         resetDataPanelsForTesting();
         resetSensorTimeoutsForTesting();
         resetSettingsImageForTesting();
+        resetRoutePanelsForTesting();
+        resetUserDataStateForTesting();
         targetTable().InitSlots();
     }
     // A fix of position sensor 1 (and its course and speed), with its sensors current.
@@ -243,6 +247,38 @@ TEST_F(OwnShipStepTest, WesternLongitudeMovesItsTextAndCurvedVectorTurns) {
     ASSERT_TRUE(fed.has_value());
     EXPECT_DOUBLE_EQ(fed->turn, 15.0);   // 30 x 60 / 120
     EXPECT_DOUBLE_EQ(fed->course, 12.0); // OwnCourse: the heading
+}
+
+TEST_F(OwnShipStepTest, PositionOffsetsShiftTheSensorPositionWhileTheirPanelShows) {
+    OwnShipStep step;
+    OwnShipState& s = ownShipState();
+    PositionOffsets& o = positionOffsets();
+    o.mePosOffsNChange("1.500' S");
+    o.mePosOffsNChange("0.600' E");
+    fixOnSensor1(at(61.0, -32.5), 90, 0);
+    // Hidden panel: the sensor position as it is.
+    step.Step();
+    EXPECT_DOUBLE_EQ(s.ownLatitude, nrm2deg(deg2nrm(-32.5)));
+    EXPECT_FALSE(userDataState().area.offsetPanelShown);
+    // Shown: 1.5' south and 0.6' east, once per step however many steps run.
+    dataPanels().setVisible(dataPanels().OffsetPanel, true);
+    for (int k = 0; k < 3; ++k) {
+        requestFlags().NewPositionData = true;
+        step.Step();
+        EXPECT_NEAR(s.ownLatitude, -32.525, 1e-6);
+        EXPECT_NEAR(s.ownLongitude, 61.01, 1e-6);
+    }
+    EXPECT_NEAR(distanceNm(at(61.01, -32.525), mainWindowState().own.OwnShipPos), 0.0, 1e-4);
+    EXPECT_EQ(dataPanels().txLat.text.substr(0, 8), " 32\xB0 31.");   // 31.5 minutes south, truncated
+    EXPECT_TRUE(userDataState().area.offsetPanelShown);
+    EXPECT_NEAR(userDataState().area.offsetLatitudeDeg, -0.025, 1e-9);
+    // In replay the replayed position runs on from the last step's: no offset is added on top.
+    mainWindowState().ReplayActive = true;
+    s.ownLatitude = -32.5;
+    s.ownLongitude = 61.0;
+    step.Step();
+    EXPECT_DOUBLE_EQ(s.ownLatitude, -32.5);
+    EXPECT_DOUBLE_EQ(s.ownLongitude, 61.0);
 }
 
 TEST_F(OwnShipStepTest, LatencyAdvanceOnlyAboveOneKnot) {
