@@ -3,10 +3,13 @@
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "platform/os/TextCodec.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orveld {
@@ -22,6 +25,26 @@ constexpr const char* kPanelStyle =
     "QLabel[role=\"value\"]:disabled { color: #8c8c8c; }";
 
 }  // namespace
+
+WindRoseBox::WindRoseBox(QWidget* parent) : QWidget(parent) {
+    setObjectName("pbWind");
+    setMinimumSize(64, 64);
+    setMaximumSize(164, 164);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void WindRoseBox::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void WindRoseBox::paintEvent(QPaintEvent*) {
+    if (m_image.isNull()) return;
+    QPainter p(this);
+    const int side = std::min(width(), height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, side != m_image.width());
+    p.drawImage(QRect((width() - side) / 2, 0, side, side), m_image);
+}
 
 DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("DataPanels");
@@ -68,6 +91,33 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     line("Depth m", "txDpt", 13);
     line("Set", "txDriftDir", 11, "txDriftSpd");
     line("Wind", "txWndDir", 11, "txWndSpd");
+    {
+        const auto arrowButton = [this](const char* name, Qt::ArrowType arrow) {
+            auto* b = new QToolButton(this);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setArrowType(arrow);
+            b->setAutoRaise(true);
+            return b;
+        };
+        btnWindDn = arrowButton("btnWindDn", Qt::DownArrow);
+        grid->addWidget(btnWindDn, row - 1, 3);
+        WindPanelX = new QWidget(this);
+        WindPanelX->setObjectName("WindPanelX");
+        auto* h = new QGridLayout(WindPanelX);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        pbWind = new WindRoseBox(WindPanelX);
+        h->addWidget(pbWind, 0, 0, 2, 1);
+        btnWindUp = arrowButton("btnWindUp", Qt::UpArrow);
+        btnWindUp->setParent(WindPanelX);
+        h->addWidget(btnWindUp, 0, 1, Qt::AlignTop);
+        btnTR = new QToolButton(WindPanelX);
+        btnTR->setObjectName("btnTR");
+        btnTR->setText(QStringLiteral("T"));
+        h->addWidget(btnTR, 1, 1, Qt::AlignBottom);
+        WindPanelX->hide();
+        grid->addWidget(WindPanelX, row++, 0, 1, 4, Qt::AlignHCenter);
+    }
     line("D.R.", "txDRcrs", 10, "txDRspd");
     line("Trip NM", "iOdometer1", 10);
     grid->addWidget(addValue("pnChartTimer", 10), row++, 0, 1, 3);

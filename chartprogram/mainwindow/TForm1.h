@@ -269,6 +269,8 @@ public:
     // True for an arrow key (handled).
     bool ChartArrowKey(int qtKey);
     void ViewColourScheme(int scheme);
+    // Draws the wind rose of the enlarged wind panel from own ship's wind (relative or true) and heading.
+    void DrawWindRose(bool relative);
 
     // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
     // "Replay situation": down frees every target, empties the recent track, shows the replay window and

@@ -29,6 +29,8 @@
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/mainwindow/WindRose.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/overlays/Canvas.h"
@@ -62,6 +64,8 @@ namespace orveld {
 namespace {
 
 constexpr std::int32_t kPaletteTypes[] = {0, 3, 4};   // day (bright), dusk, night
+// The wind rose's arrow: a blue that stands out from the grey hull in every scheme (0x00BBGGRR).
+constexpr ColourValue kWindArrowColour = 0x00C05010;
 
 QString colourCss(ColourValue c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)).name(); }
 
@@ -382,6 +386,7 @@ void TForm1::buildControls() {
     ch.RedrawOverview = [this] {
         if (m_mini) m_mini->Redraw();
     };
+    ch.ForceWindRose = [this] { mainWindowState().supervision.WindDisplaySum = -1.0f; };
     m_colours = std::make_unique<ColourSchemeControls>(std::move(ch));
 
     // --- presentation ---------------------------------------------------------------------------------------------
@@ -653,6 +658,26 @@ void TForm1::buildControls() {
         }
     };
     supervision().hooks().ApplyChartPresentation = [this] { m_presentationControls->ApplyChartPresentation(); };
+    supervision().hooks().DrawWindRose = [this] {
+        if (dataPanelWidget->WindPanelX->isVisible()) DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
+    };
+    // The enlarged wind panel: opened and closed by its arrows; a new panel or T/R choice is drawn at once.
+    connect(dataPanelWidget->btnWindDn, &QToolButton::clicked, this, [this] {
+        dataPanelWidget->btnWindDn->hide();
+        dataPanelWidget->WindPanelX->show();
+        mainWindowState().supervision.WindDisplaySum = -1.0f;
+        DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
+    });
+    connect(dataPanelWidget->btnWindUp, &QToolButton::clicked, this, [this] {
+        dataPanelWidget->WindPanelX->hide();
+        dataPanelWidget->btnWindDn->show();
+    });
+    connect(dataPanelWidget->btnTR, &QToolButton::clicked, this, [this] {
+        const bool relative = dataPanelWidget->btnTR->text() != QLatin1String("R");
+        dataPanelWidget->btnTR->setText(relative ? QStringLiteral("R") : QStringLiteral("T"));
+        mainWindowState().supervision.WindDisplaySum = -1.0f;
+        DrawWindRose(relative);
+    });
     supervision().hooks().UpdateMessageCountdown = [this](int s) { m_messagePanel->UpdateMessageCountdown(s); };
     supervision().hooks().HideMessagePanel = [this] { m_messagePanel->HideMessagePanel(); };
     supervision().hooks().ExpireMessageCountdown = [this] { m_messagePanel->ExpireMessageCountdown(); };
@@ -660,6 +685,22 @@ void TForm1::buildControls() {
         m_scale->UpdateScaleBands();
         showBandButtons();
     };
+}
+
+void TForm1::DrawWindRose(bool relative) {
+    if (!dataPanelWidget) return;
+    const OwnShipState& s = ownShipState();
+    const WindReading wind = relative ? WindReading{s.relativeWindSpeed, s.relativeWindAngle}
+                                      : WindReading{s.trueWindSpeed, s.trueWindDirection};
+    ColourValue face = UiColourScheme().sys(SysColour::BtnFace), text = UiColourScheme().sys(SysColour::WindowText);
+    if (face == text) {
+        // No interface colours built yet: the day look.
+        face = 0xF0F0F0;
+        text = 0;
+    }
+    const QImage rose = orveld::DrawWindRose(wind, relative, mainWindowState().WindKnots, paletteColours().ColourScheme,
+                                             s.heading * M_PI / 180.0, kWindArrowColour, face, text);
+    dataPanelWidget->pbWind->setImage(rose);
 }
 
 void TForm1::sendMonitorCommand(int command) {

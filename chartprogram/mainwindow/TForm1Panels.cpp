@@ -121,6 +121,9 @@ void TForm1::buildToolBars() {
             connect(button, &QToolButton::clicked, this, [this, button] { twinClicked(button); });
         }
     }
+    // The zoom and Auto buttons act on every mouse button at press (the right button has its own meaning).
+    for (const char* name : {"ZoomInBtn", "ZoomInBtn2", "ZoomOutBtn", "ZoomOutBtn2", "AutoBtn", "AutoBtn2"})
+        m_buttons.at(name)->installEventFilter(this);
     tbSeparator = new QWidget(ToolBar1);
     tbSeparator->setObjectName("tbSeparator");
     ckHide = new QCheckBox(QStringLiteral("Hide"), ToolBar1);
@@ -269,6 +272,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
         NoticeClick();
         return true;
+    }
+    // Zoom buttons: the left button steps on click; the others step at press - the right one keeping the band's
+    // chart selection when the supervision allows it, the middle one like the left. A right press on Auto
+    // switches what a right click on the chart does.
+    if (event->type() == QEvent::MouseButtonPress && m_scale) {
+        const Qt::MouseButton mb = static_cast<QMouseEvent*>(event)->button();
+        const std::string name = watched->objectName().toStdString();
+        const bool zoomIn = name == "ZoomInBtn" || name == "ZoomInBtn2";
+        const bool zoomOut = name == "ZoomOutBtn" || name == "ZoomOutBtn2";
+        if ((zoomIn || zoomOut) && mb != Qt::LeftButton) {
+            const int code = mb == Qt::RightButton ? 1 : mb == Qt::MiddleButton ? 2 : 3;
+            if (zoomIn) m_scale->ZoomIn(code);
+            else m_scale->ZoomOut(code);
+            return true;
+        }
+        if ((name == "AutoBtn" || name == "AutoBtn2") && mb == Qt::RightButton) {
+            m_scale->AutoRightClick();
+            const bool variant = scaleControlState().AutoButtonImage != 16;
+            for (const char* n : {"AutoBtn", "AutoBtn2"})
+                if (QToolButton* b = toolButton(n)) b->setStyleSheet(variant ? QStringLiteral("QToolButton { font-style: italic; }") : QString());
+            return true;
+        }
     }
     // A right click on the AIS button is the AIS target list's.
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&

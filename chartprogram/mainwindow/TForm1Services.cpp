@@ -38,6 +38,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -333,6 +334,9 @@ void TForm1::colourMainWindow() {
         dataPanelWidget->setColours(qcolour(s.sys(SysColour::BtnFace)), qcolour(s.sys(SysColour::WindowText)),
                                     qcolour(s.sys(SysColour::Window)), qcolour(s.sys(SysColour::GrayText)),
                                     qcolour(s.AlertPairs[12].Background), qcolour(s.AlertPairs[12].Text));
+    // The wind rose is a picture: drawn again in the new colours.
+    if (dataPanelWidget && dataPanelWidget->WindPanelX->isVisible())
+        DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
     paintControl(txAlarms, &s.AlertPairs[4]);
     paintControl(txCautions, &s.AlertPairs[5]);
     paintControl(txMessages, &s.AlertPairs[6]);

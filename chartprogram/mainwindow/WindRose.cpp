@@ -57,12 +57,13 @@ std::string WindSpeedText(double speedMs, bool knots)
 
 int WindFeathers(double speedMs) { return speedMs >= 14.5 ? 3 : speedMs >= 9.5 ? 2 : speedMs >= 5 ? 1 : 0; }
 
-QImage DrawWindRose(const WindReading& wind, bool relative, bool knots, int scheme, double ownHeading, ColourValue arrowColour)
+QImage DrawWindRose(const WindReading& wind, bool relative, bool knots, int scheme, double ownHeading, ColourValue arrowColour,
+                    ColourValue face, ColourValue text)
 {
     QImage image(164, 164, QImage::Format_RGB32);
-    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    image.fill(qc(face));
     QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(qc(text), 1));
     QFont font("Haettenschweiler");
     font.setPointSize(18);
     p.setFont(font);
@@ -81,7 +82,7 @@ QImage DrawWindRose(const WindReading& wind, bool relative, bool knots, int sche
         p.drawLine(polar(70, a), polar(77, a));
     }
     const ColourValue hull = scheme == 0 ? 0xA0A0A0 : scheme == 1 ? 0x606060 : 0x404040;
-    p.setPen(QPen(Qt::black, 2));
+    p.setPen(QPen(qc(text), 2));
     p.setBrush(qc(hull));
     DrawShipOutline(p, QPoint(82, 82), 130, relative ? 0.0 : ownHeading, 38);
     const double theta = (wind.direction - 90.0) * M_PI / 180.0;

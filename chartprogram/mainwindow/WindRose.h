@@ -33,8 +33,9 @@ void DrawShipOutline(QPainter& painter, QPoint centre, int length, double angle,
 // The feathers drawn for a speed (m/s): 5, 9.5 and 14.5 thresholds.
 [[nodiscard]] int WindFeathers(double speedMs);
 
-// The 164 x 164 dial. scheme 0 day, 1 dusk, 2 night; ownHeading in radians (true wind only).
+// The 164 x 164 dial. scheme 0 day, 1 dusk, 2 night; ownHeading in radians (true wind only); face and text:
+// the scheme's button face and window text (0x00BBGGRR).
 [[nodiscard]] QImage DrawWindRose(const WindReading& wind, bool relative, bool knots, int scheme, double ownHeading,
-                                  ColourValue arrowColour);
+                                  ColourValue arrowColour, ColourValue face = 0xF0F0F0, ColourValue text = 0);
 
 }  // namespace orveld

@@ -4,11 +4,17 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "platform/chartengine/ChartDatabase.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/MessageBox.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
@@ -16,6 +22,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -220,6 +228,124 @@ TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPicture
     form.iTimers1Timer1();
     EXPECT_FALSE(f.ViewAreaChanged);
     EXPECT_FALSE(f.OverviewRedrawRequest);
+}
+
+// A mouse press of one button on a widget, as the window system delivers it.
+void press(QWidget* w, Qt::MouseButton button) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), w->mapToGlobal(QPointF(4, 4)), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The zoom buttons' right button keeps the band's chart selection (the engine picks the cells of the band's
+// scale) when the supervision allows it, and only moves the index when it does not; the middle button zooms
+// like the left one; the right zoom-out to the last step shows the world at 6 deg N.
+TEST_F(ChartControlsTest, TheZoomButtonsRightButtonKeepsTheBandsCharts) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    MapView* map = form.g_map();
+    // On the Approach band (1:30000, step 7): the band's charts can be kept below step 13.
+    form.scaleControl().SelectBand(5);
+    ASSERT_EQ(map->scale, ScaleLadder[7]);
+    ASSERT_EQ(scaleControlState().BandScaleIndex, 7);
+    ChartDisplayValues& v = chartDisplayValues();
+    SupervisionState& sv = mainWindowState().supervision;
+    struct Case {
+        const char* button;
+        Qt::MouseButton mouse;
+        bool keepsBand;
+        int index;                // ScaleIndex afterwards
+        std::uint32_t scale;      // the main view's scale afterwards
+        std::uint32_t dataScale;  // the scale the engine selects cells by (0: the display scale)
+    };
+    const Case cases[] = {
+        {"ZoomInBtn", Qt::RightButton, true, 6, ScaleLadder[6], ScaleLadder[7]},
+        {"ZoomOutBtn2", Qt::RightButton, true, 7, ScaleLadder[7], 0},      // back on the band's own scale
+        {"ZoomOutBtn", Qt::RightButton, true, 8, ScaleLadder[8], ScaleLadder[7]},
+        {"ZoomInBtn2", Qt::MiddleButton, true, 7, ScaleLadder[7], 0},      // like the left button
+        {"ZoomInBtn", Qt::RightButton, false, 6, ScaleLadder[7], 0},       // index only; the chart stays
+        {"ZoomInBtn", Qt::BackButton, true, 5, ScaleLadder[7], 0},         // other buttons: index only
+    };
+    for (const Case& c : cases) {
+        sv.ZoomKeepsBand = c.keepsBand;
+        press(form.toolButton(c.button), c.mouse);
+        EXPECT_EQ(v.ScaleIndex, c.index) << c.button << ' ' << c.mouse;
+        EXPECT_EQ(map->scale, c.scale) << c.button << ' ' << c.mouse;
+        EXPECT_EQ(map->dataScale, c.dataScale) << c.button << ' ' << c.mouse;
+    }
+    // From step 13 on the band is not kept.
+    v.ScaleIndex = 12;
+    press(form.toolButton("ZoomOutBtn"), Qt::RightButton);
+    EXPECT_EQ(map->scale, ScaleLadder[13]);
+    EXPECT_EQ(map->dataScale, 0u);
+    // From step 18 the right zoom-out goes to the world view centred on 6 deg N.
+    sv.ZoomKeepsBand = true;
+    v.ScaleIndex = 18;
+    press(form.toolButton("ZoomOutBtn"), Qt::RightButton);
+    EXPECT_EQ(v.ScaleIndex, 19);
+    EXPECT_EQ(map->scale, ScaleLadder[19]);
+    EXPECT_NEAR(nrm2deg(map->centreLat), 6.0, 1e-6);
+    // At the last step there is nothing further out.
+    press(form.toolButton("ZoomOutBtn"), Qt::RightButton);
+    EXPECT_EQ(v.ScaleIndex, 19);
+    // A right press on Auto switches what a right click on the chart does, and back; Auto stays as it was.
+    const bool autoDown = form.toolButton("AutoBtn2")->isChecked();
+    press(form.toolButton("AutoBtn2"), Qt::RightButton);
+    EXPECT_EQ(scaleControlState().AutoButtonImage, 34);
+    EXPECT_EQ(form.toolButton("AutoBtn2")->isChecked(), autoDown);
+    press(form.toolButton("AutoBtn"), Qt::RightButton);
+    EXPECT_EQ(scaleControlState().AutoButtonImage, 16);
+}
+
+// The enlarged wind panel shows the rose of own ship's wind; each new wind reading of the supervision
+// turns its arrow, and "R" shows the relative wind.
+TEST_F(ChartControlsTest, TheWindRoseShowsAndFollowsTheWind) {
+    TForm1 form;
+    form.resize(1200, 800);
+    form.show();
+    QCoreApplication::processEvents();
+    DataPanelWidget* panel = form.dataPanelWidget;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->WindPanelX->isVisible());
+
+    OwnShipState& s = ownShipState();
+    s.heading = 0;
+    s.windSpeed = 12;
+    s.windAngle = 270;
+    s.trueWindSpeed = 12;
+    s.trueWindDirection = 270;
+    s.relativeWindSpeed = 15;
+    s.relativeWindAngle = 90;
+    panel->btnWindDn->click();
+    ASSERT_TRUE(panel->WindPanelX->isVisible());
+    EXPECT_TRUE(panel->pbWind->isVisible());
+    const auto rose = [&] { return panel->pbWind->image().convertToFormat(QImage::Format_RGB32); };
+    const QRgb arrow = qRgb(0x10, 0x50, 0xC0);
+    // Wind from the west: the shaft runs from the centre (82, 82) to the left edge.
+    QImage image = rose();
+    ASSERT_EQ(image.size(), QSize(164, 164));
+    EXPECT_EQ(image.pixel(40, 82), arrow);
+    EXPECT_NE(image.pixel(82, 35), arrow);
+
+    // The wind backs to north: the next supervision pass turns the arrow up the ship's hull.
+    s.windAngle = 0;
+    s.trueWindDirection = 0;
+    form.supervision().WindReadouts();
+    image = rose();
+    EXPECT_EQ(image.pixel(82, 35), arrow);
+    EXPECT_NE(image.pixel(40, 82), arrow);
+
+    // Relative wind 90 deg: the shaft points to starboard.
+    panel->btnTR->click();
+    EXPECT_EQ(panel->btnTR->text(), QStringLiteral("R"));
+    image = rose();
+    EXPECT_EQ(image.pixel(124, 82), arrow);
+    EXPECT_NE(image.pixel(82, 35), arrow);
+
+    // Closed, the panel is not drawn on.
+    panel->btnWindUp->click();
+    EXPECT_FALSE(panel->WindPanelX->isVisible());
+    EXPECT_TRUE(panel->btnWindDn->isVisible());
 }
 
 TEST_F(ChartControlsTest, CentreOnFirstCellWithoutAnOpenDatabase) {
