@@ -242,7 +242,9 @@ void MapView::PresentNewPicture(bool swap)
     (void)clientRect(&client);
     std::unique_lock<std::recursive_mutex> radar;
     if (radarLock) radar = std::unique_lock(*radarLock);
+    bool swapped = false;
     if (swap && !sceneMatchesView(front, client)) {
+        swapped = true;
         {
             // The exchange only: painting reads the front picture under pictureLock.
             const auto lock = LockPicture();
@@ -263,7 +265,11 @@ void MapView::PresentNewPicture(bool swap)
         if (canvasViewport) canvasViewport->SetRotation(front.rotation);
     }
     RadarOverlayManager* radarManager = RadarManager3();
-    if (radarOverlay != 0 && radarManager) radarManager->CaptureBackground(front.image);
+    // The radar overlay takes the chart of this pass. When the front picture was already current it stays shown,
+    // but it may hold the echoes of an earlier turn composed into it: captured as the chart, they would be kept
+    // as chart drawn above the radar and stay frozen on the screen. The pass's own picture shows the same
+    // state without echoes, and is the one whose radar layer was just captured.
+    if (radarOverlay != 0 && radarManager) radarManager->CaptureBackground(swap && !swapped ? back.image : front.image);
     if (notify && (radarOverlay == 0 || !radarManager)) notify(kNotifyNewPicture, 1, this, 0, "");
     if (stateEvent) stateEvent->set();
 }

@@ -169,7 +169,7 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
             }
         return false;
     };
-    (void)test::waitUntil(composedShown, 30000);
+    ASSERT_TRUE(test::waitUntil(composedShown, 30000)) << "no composed picture shown";
     const QSize size = composed.size();
     ASSERT_EQ(size, QSize(640, 480));
     ASSERT_EQ(intensity.size(), static_cast<std::size_t>(640 * 480));
@@ -215,6 +215,24 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
     EXPECT_GT(marked, 200) << "the chart has text and symbols above the radar layer";
     EXPECT_GT(markedOverEchoes, 10) << "some of them over echoes";
     EXPECT_GT(changed, 2000) << "the echoes changed the chart elsewhere";
+
+    // A chart pass that changes nothing (a redraw asked for while the previous pass was drawing) leaves the shown
+    // picture with its echoes in place: the chart the radar keeps is still the bare chart, not one with the
+    // echoes of an old turn frozen into it as if drawn above the radar.
+    const auto captures = m.chartCaptures.load();
+    view.wakeEvent->set();
+    ASSERT_TRUE(test::waitUntil([&] { return m.chartCaptures.load() > captures; }, 30000));
+    const QImage again = m.FinishedChartPicture();
+    ASSERT_EQ(again.size(), finished.size());
+    long differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = reinterpret_cast<const QRgb*>(again.constScanLine(y))[x];
+            const QRgb f = reinterpret_cast<const QRgb*>(finished.constScanLine(y))[x];
+            if (a != f) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "the chart captured from a pass without change differs from the one before";
+    ASSERT_TRUE(test::waitUntil(composedShown, 30000)) << "no composed picture shown after the pass";
 
     m.Stop();
     m.EndThreads();
