@@ -149,6 +149,9 @@ void MapView::BK_Execute()
             bkDrawing = false;
             if (wakeEvent) (void)wakeEvent->wait();
             if (!bkRun) break;
+            // Reset before reading what this pass draws (the radar layer among it): a request made from here on
+            // wakes the next pass instead of being cleared unserved.
+            if (wakeEvent) wakeEvent->reset();
             if (!ctx.player && presentation) {
                 ctx.player = EngineFactory::CreatePlayer();
                 bkPlayer = ctx.player;
@@ -168,7 +171,6 @@ void MapView::BK_Execute()
                 if (!drawSink->Connect()) drawSink.reset();
             }
             bkDrawing = true;
-            if (wakeEvent) wakeEvent->reset();
             if (passHookForTesting) passHookForTesting();
 
             PassState state;
