@@ -143,6 +143,11 @@ TEST_F(AntigroundingWiringTest, TheShipSteeredAtTheRockRaisesTheAlarmAndTheListO
     // Ten knots due north, 0.18 NM south of the rock.
     steer(form, 0, 10.0);
     ASSERT_TRUE(runUntil(form, [&] { return conditionActive(*form.alarmManager(), 257); }));
+    // The main view takes its copy of the objects when the tick serves the results (the same or the next).
+    (void)runUntil(form, [&] {
+        std::lock_guard lock(*main->dangerObjectsLock);
+        return !main->dangerObjects.empty();
+    });
     EXPECT_EQ(search->OwnShip().speedKnots, 10.0);
     EXPECT_EQ(main->OwnShip().position, search->OwnShip().position);
     // The dialog holds the look-ahead lists; the main view paints the copied objects in the copied sector.
