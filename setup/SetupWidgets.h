@@ -76,9 +76,9 @@ public:
     void showPopup() override;
 };
 
-// Windows system colours the pages use.
+// The fixed colours of the pages: button face, cream, lime, grey, red.
 inline const QColor kButtonFace(0xF0, 0xF0, 0xF0);
-inline const QColor kCream(0xFF, 0xFB, 0xF0);      // 0xF0FBFF as the original colour value
+inline const QColor kCream(0xFF, 0xFB, 0xF0);      // cream: the test panel while its socket is open
 inline const QColor kLime(0x00, 0xFF, 0x00);
 inline const QColor kGrey(0x80, 0x80, 0x80);
 inline const QColor kRed(0xFF, 0x00, 0x00);

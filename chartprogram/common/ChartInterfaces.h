@@ -3,7 +3,7 @@
 // the presentation settings, the chart catalogue, the manual-update window, the weather overlay, the information overlay (AIO) and the
 // C-Routes route engine. Each is held in a process-wide slot that is empty until its subsystem installs an
 // implementation (quarn3 leaves them empty for now); the chart code tests the slot before every call, as
-// the views test the original global pointers. Tests install fakes and clear them with
+// the views test their global pointers. Tests install fakes and clear them with
 // resetChartInterfacesForTesting().
 //
 // Ownership: the slots hold plain pointers to objects owned by their subsystem, except the route engine,

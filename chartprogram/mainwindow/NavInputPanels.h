@@ -30,7 +30,7 @@ void edDRspdKeyUp(std::string_view text, std::int64_t nowMs);
 // "Nav. position offset": shows OffsetPanel or hides it; true when it shows now.
 bool btnPosOffsetClick();
 
-// Two small arrow buttons (a VCL-style up-down); onStep gets 1 for up, 2 for down.
+// Two small arrow buttons (an up-down control); onStep gets 1 for up, 2 for down.
 class UpDownButtons : public QWidget {
 public:
     UpDownButtons(const char* name, QWidget* parent, std::function<void(int)> onStep);

@@ -28,7 +28,7 @@ protected:
     CanvasState state;
 };
 
-// The spec's walk without the skipping of far steps: every step from i = 0.
+// The arc walk without the skipping of far steps: every step from i = 0.
 void naiveArc(QImage* bitmap, QPoint start, std::int64_t r, double f, double e, ColourValue colour, int thickness, bool ccw)
 {
     const double w = 3158.2734083485947574 / r, x = 789.56835208714868934 / r;

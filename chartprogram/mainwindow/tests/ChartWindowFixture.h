@@ -1,0 +1,81 @@
+// The main window over a real chart database (AA500003 and GB5X01NW in "TestENC"): the program-wide state
+// reset around each test, the start-up ticks until the main view shows a picture, and waits for a settled
+// picture.
+#pragma once
+
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/os/MessageBox.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+
+#include <QtCore/QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace orveld::mainwindowtest {
+
+class ChartWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
+        installTestCharts();
+        // The test database holds two cells: AA500003 (1:22000) comes first by name.
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        const auto enc = orveld::testing::testDataFolder() / "enc";
+        ASSERT_EQ(db->ImportCell(enc / "s58/datasets/AA500003/ENC_ROOT/AA500003.000").result, com::S_OK);
+        ASSERT_EQ(db->ImportCell(enc / "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000").result, com::S_OK);
+        db->Close();
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        resetProgramState();
+        resetEngineEnvironmentForTesting();
+        // The start-up moved into the program folder, which goes with the test.
+        std::filesystem::current_path(m_cwd);
+    }
+    // The start-up ticks until the views' brackets are closed, then until the main view showed a picture.
+    bool start(TForm1& form) {
+        form.resize(1200, 800);
+        form.show();
+        FormsCreated = true;
+        for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
+        return waitFor([&] { return chartViewSignals().mainViewFirstPicture.load(); });
+    }
+    template <class F>
+    static bool waitFor(F done, int ms = 20000) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            QCoreApplication::processEvents();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits until the view's picture shows its current state.
+    static bool settled(MapView& v) {
+        return waitFor([&] {
+            const auto lock = v.LockPicture();
+            return !v.bkDrawing && v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale &&
+                   v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
+        });
+    }
+    testing::TempProgramFolder home;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+}  // namespace orveld::mainwindowtest
