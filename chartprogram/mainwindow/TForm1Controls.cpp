@@ -218,7 +218,10 @@ void TForm1::buildControls() {
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
+    // A scrolled list: it keeps a few rows and leaves the rest of the column to the overview.
+    cklChart->setMinimumHeight(60);
     cklChart->setMaximumHeight(150);
+    cklChart->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     connect(cklChart, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (m_showingChecks) return;
         m_presentationControls->ChartItemToggled(cklChart->row(item), item->checkState() == Qt::Checked);

@@ -43,7 +43,8 @@ constexpr int kToolBar1Height = 34;
 constexpr int kToolBar2Width = 70;
 constexpr int kMainPanelWidth = 250;
 constexpr int kSlavePanelWidth = 18;
-constexpr int kOverviewHeight = 210;
+constexpr int kOverviewMinHeight = 48;
+constexpr int kOverviewMaxHeight = 400;
 constexpr int kLogoHeight = 40;
 constexpr int kToolBar1Reserved = 258;   // right part of the horizontal bar (hide box, logo)
 
@@ -176,7 +177,7 @@ void TForm1::buildMainPanel() {
     connect(ckHideX, &QCheckBox::clicked, this, [this] { ckHideXClick(ckHideX); });
     column->addWidget(ckHideX);
     dataPanelWidget = new DataPanelWidget(MainPanel);
-    column->addWidget(dataPanelWidget, 1);
+    column->addWidget(dataPanelWidget);
     auto* chartButtons = new QWidget(MainPanel);
     chartButtons->setFixedHeight(22);
     btnSupData = new QPushButton(QStringLiteral("Layers"), chartButtons);
@@ -207,12 +208,16 @@ void TForm1::buildMainPanel() {
     MiniPanel = new ChartPanel(MainPanel);
     MiniPanel->setObjectName("MiniPanel");
     MiniPanel->setFramed(true);
-    MiniPanel->setFixedHeight(kOverviewHeight);
+    // The overview takes what the data panels, the waypoint panel and the notice leave: it gives way
+    // first, so that no panel is drawn over another on a short screen.
+    MiniPanel->setMinimumHeight(kOverviewMinHeight);
+    MiniPanel->setMaximumHeight(kOverviewMaxHeight);
+    MiniPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     MiniPanel->onResize = [this](QSize size) {
         mainWindowState().MiniPanelHeight = size.height();
         if (!OverviewBitmap.isNull()) ResizeChartBitmaps();
     };
-    column->addWidget(MiniPanel);
+    column->addWidget(MiniPanel, 1);
 
     SlavePanel = new QWidget(m_body);
     SlavePanel->setObjectName("SlavePanel");

@@ -94,7 +94,8 @@ WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
     grid->addWidget(m_btnWpEta, row, 0, 1, 2);
     grid->setColumnMinimumWidth(2, kArrowBox + 6);
     grid->setRowMinimumHeight(row + 1, 24);
-    setMinimumSize(200, 360);
+    setMinimumWidth(200);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void WpPanel::Show(const WpPanelTexts& t) {

@@ -22,6 +22,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -230,4 +231,28 @@ TEST_F(MainWindowServicesUiTest, CtrlPrintScreenSavesAScreenshotAndReportsAFailu
 }
 
 }  // namespace
+// With a monitored route the waypoint panel, the autopilot row and the notice join the data column: on a
+// 1080-line screen no panel may be drawn over another (the position and course values were hidden under
+// the waypoint panel); the overview gives way first and keeps a strip.
+TEST_F(MainWindowServicesUiTest, TheDataColumnStacksItsPanelsWithoutOverlapWhenARouteIsMonitored) {
+    TForm1 form;
+    form.resize(1920, 1080);
+    form.show();
+    for (const char* name : {"WpPanel", "ApPanel", "Notice"}) {
+        auto* w = form.MainPanel->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        w->show();
+    }
+    QApplication::processEvents();
+    form.MainPanel->layout()->activate();
+    std::vector<QWidget*> shown;
+    for (QObject* o : form.MainPanel->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
+    EXPECT_GE(form.MiniPanel->height(), 48);
+}
+
 }  // namespace orveld
