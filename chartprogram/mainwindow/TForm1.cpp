@@ -21,6 +21,9 @@
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/RouteHandOver.h"
+#include "chartprogram/mainwindow/WindowMessages.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/sensors/MonitorLink.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
@@ -286,6 +289,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildLoop();
     installServiceHooks();
     buildControls();
+    buildMessageHandling();
+    connect(cklDataSet, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklDataSetClickCheck(cklDataSet->row(item)); });
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -343,6 +348,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     StopAllTimers();
+    teardownMessageHandling();
     UnregisterScreenshotHotKey();
     mainWindowState().HotKeyRegistered = false;
     uninstallServiceHooks();
@@ -566,12 +572,27 @@ void TForm1::btnReplayClick(bool down) {
     ud.replay.replayMode = down;
     ud.replay.replayTicks = 0;
     if (btnReplay) btnReplay->setChecked(down);
-    if (!down) userObjects().CloseReplayFile();
+    MainWindowState& w = mainWindowState();
+    // Replay mode is entered and left here only: the alert processing is suspended while it lasts and
+    // resumes on every way out (the button, the replay window closing, the AIS database window).
+    w.ReplayActive = down;
     if (m_alarms) m_alarms->SetSuspended(down);
+    if (down) {
+        if (pnDR && pnDR->isVisible()) {
+            pnDR->hide();
+            LayoutPanels();
+        }
+    } else {
+        userObjects().CloseReplayFile();
+        scaleControlState().ChartUsageMode = 0;
+    }
     if (m_replayDlg) {
         if (down && !m_replayDlg->isVisible()) m_replayDlg->show();
         if (!down && m_replayDlg->isVisible()) m_replayDlg->hide();
     }
+    if (m_settingsTabs) m_settingsTabs->Refresh();
+    w.supervision.TrackHoldSeconds = 5;
+    requestFlags().OverlayRedrawRequest = true;
     MapPanel->update();
 }
 
@@ -971,6 +992,7 @@ void TForm1::InitSessionState() {
     ckWorldCheck->setChecked(s.get(F::ag_world));
     w.SafetyIndex = SafetyIndexOf(s.get(F::safety));
     if (applyStoredSettings) applyStoredSettings();
+    m_settingsTabs->LoadFromSettings();
     // 7, 8.
     ApplyRouteDefaults(s, w.IntegratedNavigation, Route1(), Route2());
     loadOwnPositionFromTrack();
@@ -1236,6 +1258,7 @@ void TForm1::iTimers1Timer2() {
 void TForm1::iTimers1Timer3() {
     guarded([this] {
         if (!shuttingDown()) m_startup.tick();
+        if (!shuttingDown() && startupComplete()) settingsTabsTick();
     });
 }
 
