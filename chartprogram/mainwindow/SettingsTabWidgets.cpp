@@ -33,6 +33,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -116,6 +117,20 @@ QWidget* fieldWithUpDown(QWidget* parent, QLineEdit* edit, UpDown* ud) {
     return w;
 }
 
+// A page in a scroll area: the page control keeps a small minimum height, so the tabs never make the
+// right-hand column (and with it the window) taller.
+QScrollArea* scrolled(QWidget* page) {
+    auto* area = new QScrollArea;
+    // The page control's page keeps the tab's name (the language switch finds the caption by it).
+    area->setObjectName(page->objectName());
+    page->setObjectName(page->objectName() + QStringLiteral("Content"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(page);
+    return area;
+}
+
 std::int64_t nowMs() { return static_cast<std::int64_t>(os::clock().tickCountMs()); }
 
 }  // namespace
@@ -184,6 +199,19 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
     buildAis();
     buildLog();
     buildData();
+    // TabBoatShow / TabSetupShow: the track bars take the focus and repaint, then the page control has it.
+    QObject::connect(&m_pages, &QTabWidget::currentChanged, &m_pages, [this, setupTab](int index) {
+        QWidget* page = m_pages.widget(index);
+        std::vector<QSlider*> bars;
+        if (page == TabBoat) bars = {tbBoatSens, tbBoatOff};
+        else if (page == setupTab) bars = {tbAlarmVolume};
+        for (QSlider* b : bars)
+            if (b->isVisible()) {
+                b->setFocus();
+                b->update();
+            }
+        if (!bars.empty()) m_pages.setFocus();
+    });
 }
 
 SettingsTabWidgets::~SettingsTabWidgets() = default;
@@ -212,7 +240,10 @@ void SettingsTabWidgets::buildSetup(QWidget* tab) {
     ckHints = box(tab, "Show help hints", "ckHints");
     form->addRow(ckScrollWheel);
     form->addRow(ckHints);
-    layout->insertLayout(0, form);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("SetupControls"));
+    content->setLayout(form);
+    layout->insertWidget(0, scrolled(content));
 
     udDraught->changing = [this](int v, int) {
         if (m_loading) return;
@@ -268,6 +299,7 @@ void SettingsTabWidgets::buildBoat() {
     form->addRow(QStringLiteral("Wheel-over"), fieldWithUpDown(TabBoat, edWheelover, udWheelover));
     ckRouteActivate = box(TabBoat, "Auto route activate", "ckRouteActivate");
     form->addRow(ckRouteActivate);
+    TabBoat = scrolled(TabBoat);
     m_pages.addTab(TabBoat, QStringLiteral("Boat"));
 
     QObject::connect(tbBoatOff, &QSlider::valueChanged, tbBoatOff, [this](int p) {
@@ -334,6 +366,7 @@ void SettingsTabWidgets::buildAis() {
     grid->addWidget(ckShowAtoN, row++, 1);
     grid->addWidget(ckShowSART, row, 0);
     grid->addWidget(ckAisRelCrs, row++, 1);
+    TabAis = scrolled(TabAis);
     m_pages.addTab(TabAis, QStringLiteral("AIS"));
 
     QObject::connect(cmbAisRange, &QComboBox::activated, cmbAisRange, [this](int i) { m_settings->cmbAisRangeChange(i); });
@@ -386,6 +419,7 @@ void SettingsTabWidgets::buildLog() {
     grid->addWidget(btnScreenshots, 3, 1);
     grid->addWidget(btnReplay, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
+    TabLog = scrolled(TabLog);
     m_pages.addTab(TabLog, QStringLiteral("Log"));
 
     QObject::connect(dtLogDate, &QDateEdit::dateChanged, dtLogDate, [this] { logDateChanged(); });
@@ -465,6 +499,7 @@ void SettingsTabWidgets::buildData() {
     grid->addWidget(cklDataCopy, 3, 0, 2, 1);
     grid->addWidget(ckOldFormat, 3, 1);
     grid->addWidget(info, 4, 1);
+    TabData = scrolled(TabData);
     m_pages.addTab(TabData, QStringLiteral("Data"));
 
     QObject::connect(rgDataData, &QComboBox::activated, rgDataData, [this](int i) {

@@ -369,6 +369,11 @@ public:
     [[nodiscard]] bool applicationHintsShown() const { return m_hintsShown; }
     // The caution of lost AIS targets (1030) raised with an empty text or cleared.
     void LostTargetCaution(bool raise);
+    QCheckBox* ckSpesAreWarn = nullptr;   // "Special cond. areas" (Safe tab)
+    QWidget* Panel1 = nullptr;            // the hidden diagnostic panel
+    void Panel1Click();
+    void Memo1Click();
+    bool Button1Click();
     // The one-second work of the tabs: the typed fields' display forms, the display settings' re-apply and
     // the data tab's choices.
     void settingsTabsTick();
@@ -519,6 +524,7 @@ private:
     QTimer* m_driveTimer = nullptr;
     bool m_hintsShown = true;
     void buildMessageHandling();
+    void buildPanelButtons();
     void teardownMessageHandling();
     std::unique_ptr<ViewChangeStep> m_viewChange;
     std::unique_ptr<MonitorValues> m_monitorValues;

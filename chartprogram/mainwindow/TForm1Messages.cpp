@@ -15,6 +15,8 @@
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/PanelButtons.h"
+#include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
@@ -42,6 +44,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -83,6 +89,21 @@ protected:
 
 private:
     TForm1& m_form;
+};
+
+// A click (release inside) on a control that has no click of its own.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(std::function<void()> clicked, QObject* parent) : QObject(parent), m_clicked(std::move(clicked)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_clicked) m_clicked();
+        return false;
+    }
+
+private:
+    std::function<void()> m_clicked;
 };
 
 std::vector<std::uint32_t> storedRouteIds() {
@@ -142,6 +163,8 @@ void TForm1::buildMessageHandling() {
     m_settingsTabs = std::make_unique<SettingsTabWidgets>(*this, *PageControl, TabSetup);
     PageControl->setMaximumHeight(kTabPagesHeight);
 
+    buildPanelButtons();
+
     copyDataHandler() = [this](std::uint32_t id, const std::string& bytes) { WMCopyData(id, bytes); };
     m_drives = std::make_unique<DriveWatcher>(MountedVolumeRoots);
     m_driveTimer = new QTimer(this);
@@ -154,6 +177,84 @@ void TForm1::buildMessageHandling() {
                                                    [this] { RestoreMonitorVideoInput(); }, this);
     qApp->installEventFilter(m_messageFilter);
     qApp->installEventFilter(new HintPlacementFilter(*this, m_messageFilter));
+}
+
+void TForm1::buildPanelButtons() {
+    // "Special cond. areas" on the Safe tab.
+    if (auto* safety = qobject_cast<QVBoxLayout*>(TabSafety->layout())) {
+        ckSpesAreWarn = new QCheckBox(QStringLiteral("Special cond. areas"), TabSafety);
+        ckSpesAreWarn->setObjectName(QStringLiteral("ckSpesAreWarn"));
+        ckSpesAreWarn->setChecked(mainSettings().warning_special);
+        safety->insertWidget(1, ckSpesAreWarn);
+        connect(ckSpesAreWarn, &QCheckBox::clicked, this, [this](bool on) { ckSpesAreWarnClick(on, m_alarms.get()); });
+    }
+    // The trip odometer: a click asks whether to zero it.
+    if (auto* trip = findChild<QLabel*>(QStringLiteral("iOdometer1"))) {
+        trip->setToolTip(QStringLiteral("Distance"));
+        trip->installEventFilter(new ClickFilter(
+            [this] {
+                if (iOdometer1Click([this] {
+                        return QMessageBox::question(this, QStringLiteral("Distance total"), QStringLiteral("Zero"),
+                                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                    }))
+                    refreshPanels();
+            },
+            trip));
+    }
+    // "Layers": the supplementary data window, unless the chart loader shows.
+    connect(btnSupData, &QPushButton::clicked, this, [this] {
+        QWidget* sup = QtLanguageTargets::window("TSupplementaryDlg");
+        const bool loader = planningLinks().chartLoader && planningLinks().chartLoader->Visible();
+        const bool shown = sup && sup->isVisible();
+        const bool show = btnSupDataClick(loader, shown);
+        if (sup && show != shown) sup->setVisible(show);
+        btnSupData->setCheckable(true);
+        btnSupData->setChecked(sup && sup->isVisible());
+    });
+    // The diagnostic panel, hidden at start: five labels, the text log and its "save" button.
+    Panel1 = new QFrame(MainPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* column = new QVBoxLayout(Panel1);
+    for (const char* name : {"Label18", "Label21", "Label31", "Label8", "Label10"}) {
+        auto* l = new QLabel(QStringLiteral("---"), Panel1);
+        l->setObjectName(QString::fromLatin1(name));
+        l->installEventFilter(new ClickFilter([this] { Panel1Click(); }, l));
+        column->addWidget(l);
+    }
+    auto* memo = new QPlainTextEdit(Panel1);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setReadOnly(true);
+    memo->viewport()->installEventFilter(new ClickFilter([this] { Memo1Click(); }, memo));
+    column->addWidget(memo);
+    auto* save = new QPushButton(QStringLiteral("save"), Panel1);
+    save->setObjectName(QStringLiteral("Button1"));
+    connect(save, &QPushButton::clicked, this, [this] { (void)Button1Click(); });
+    column->addWidget(save);
+    Panel1->installEventFilter(new ClickFilter([this] { Panel1Click(); }, Panel1));
+    Panel1->hide();
+}
+
+void TForm1::Panel1Click() {
+    DiagnosticPanel& d = diagnosticPanel();
+    d.Panel1Click();
+    if (!Panel1) return;
+    for (const char* name : {"Label18", "Label21", "Label31", "Label8", "Label10"})
+        if (auto* l = Panel1->findChild<QLabel*>(QString::fromLatin1(name))) l->clear();
+    if (auto* memo = Panel1->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) memo->setVisible(d.memoShown);
+}
+
+void TForm1::Memo1Click() {
+    diagnosticPanel().Memo1Click();
+    if (auto* memo = Panel1 ? Panel1->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")) : nullptr) memo->clear();
+}
+
+bool TForm1::Button1Click() {
+    DiagnosticPanel& d = diagnosticPanel();
+    if (auto* memo = Panel1 ? Panel1->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")) : nullptr) {
+        d.memo.clear();
+        for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) d.memo.push_back(line.toStdString());
+    }
+    return d.Button1Click(os::programFolder());
 }
 
 void TForm1::teardownMessageHandling() {
