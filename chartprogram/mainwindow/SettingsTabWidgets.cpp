@@ -560,6 +560,7 @@ void SettingsTabWidgets::LoadFromSettings() {
     udTimeZone->setPosition(s.get(F::time_zone));
     ckScrollWheel->setChecked(s.get(F::wheel_zoom));
     ckHints->setChecked(s.get(F::hints));
+    m_form.ShowApplicationHints(s.get(F::hints));
     tbBoatOff->setValue(s.get(F::boat_off));
     tbBoatSens->setValue(s.get(F::boat_sens));
     ckShipsign->setChecked(s.get(F::shipsign));

@@ -21,6 +21,7 @@
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/RouteHandOver.h"
 #include "chartprogram/mainwindow/WindowMessages.h"
@@ -515,6 +516,7 @@ void TForm1::buildMenu() {
     btnReplay->setCheckable(true);
     connect(btnReplay, &QAction::triggered, this, [this](bool down) { btnReplayClick(down); });
 
+    // The Data menu: the data tab's functions (the tab holds the choices of kinds and selection).
     QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
     QAction* out = data->addAction(QStringLiteral("Copy OUT to file"));
     out->setObjectName("btnDataOut");
@@ -529,20 +531,6 @@ void TForm1::buildMenu() {
     info->setObjectName("btnFileInfo");
     info->setCheckable(true);
     connect(info, &QAction::triggered, this, [this, info] { reportButtonClick(ReportKind::FileInfo, info); });
-    data->addSeparator();
-    auto choice = [this, data](const char* caption, const char* name, bool on) {
-        QAction* a = data->addAction(QString::fromLatin1(caption));
-        a->setObjectName(name);
-        a->setCheckable(true);
-        a->setChecked(on);
-        return a;
-    };
-    ckRoutes = choice("Routes", "ckRoutes", true);
-    ckTracks = choice("Tracks", "ckTracks", true);
-    ckSymbols = choice("Symbols", "ckSymbols", true);
-    ckLines = choice("Line/areas", "ckLines", true);
-    ckDisplaySelection = choice("Display selection", "ckDisplaySelection", false);
-    ckOldFormat = choice("Old format", "ckOldFormat", false);
 }
 
 void TForm1::showTargets() {
@@ -612,36 +600,16 @@ void TForm1::reportButtonClick(ReportKind kind, QAction* button) {
 }
 
 void TForm1::btnDataExecuteClick(int function) {
-    UserDataState& ud = userDataState();
-    const bool routes = ckRoutes->isChecked(), tracks = ckTracks->isChecked(), symbols = ckSymbols->isChecked(),
-               lines = ckLines->isChecked(), selection = ckDisplaySelection->isChecked();
-    ud.page.oldFormat = ckOldFormat->isChecked();
-    userObjects().SetKeptTrackNoticePending(true);
-    switch (function) {
-    case 0: {
-        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Mirrow data (*.zip)"));
-        if (file.isEmpty()) return;
-        ud.paths.targetPath = file.toStdString();
-        (void)userObjects().BackupUserData(false, true, selection, false, true, false, tracks, routes, symbols, lines,
-                                           false, false);
-        break;
-    }
-    case 1: {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Mirrow data (*.zip);;VOZEz text data (*.lst)"));
-        if (file.isEmpty()) return;
-        ud.paths.targetPath = file.toStdString();
-        (void)userObjects().BackupUserData(false, false, selection, false, false, false, tracks, routes, symbols, lines,
-                                           false, false);
-        break;
-    }
-    case 2:
-        userObjects().SendTransferData(selection);
-        break;
-    default: break;
-    }
-    ckOldFormat->setChecked(ud.page.oldFormat);
-    MapPanel->update();
+    if (!m_settingsTabs) return;
+    // The function's entry of the data tab's group (a station entry for 2), then the tab's execute.
+    const DataTabState& d = dataTabState();
+    int item = -1;
+    for (int i = 0; i < static_cast<int>(d.functionItems.size()) && item < 0; ++i)
+        if (DataFunctionOfItem(i, static_cast<int>(d.functionItems.size())) == function) item = i;
+    if (item < 0) return;
+    m_settingsTabs->data().rgDataDataClick(item);
+    m_settingsTabs->data().btnDataExecuteClick(true);
+    m_settingsTabs->Refresh();
 }
 
 void TForm1::btnRtUndoClick() {

@@ -283,8 +283,8 @@ public:
     void btnReplayClick(bool down);
     // A report button: writes the report and shows it in the report editor (a second press hides it).
     void reportButtonClick(ReportKind kind, QAction* button);
-    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
-    // station; with the page's choices.
+    // The Data menu: the data tab's function 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the
+    // other station, 3 delete, run with the tab's choices.
     void btnDataExecuteClick(int function);
     void btnRtUndoClick();
     // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
@@ -294,12 +294,6 @@ public:
     QAction* btnReplay = nullptr;
     QAction* btnRtPrint = nullptr;
     QAction* btnRtUndo = nullptr;
-    QAction* ckRoutes = nullptr;
-    QAction* ckTracks = nullptr;
-    QAction* ckSymbols = nullptr;
-    QAction* ckLines = nullptr;
-    QAction* ckDisplaySelection = nullptr;
-    QAction* ckOldFormat = nullptr;
     std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
     [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
     // The route editing windows and their buttons in the Route menu.
