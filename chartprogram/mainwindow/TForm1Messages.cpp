@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/ChartSetList.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PanelButtons.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
@@ -40,6 +41,7 @@
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -104,6 +106,21 @@ protected:
 
 private:
     std::function<void()> m_clicked;
+};
+
+// The mouse moving over a control (its own coordinates).
+class MoveFilter : public QObject {
+public:
+    MoveFilter(std::function<void(QPoint)> moved, QObject* parent) : QObject(parent), m_moved(std::move(moved)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && m_moved) m_moved(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
+
+private:
+    std::function<void(QPoint)> m_moved;
 };
 
 std::vector<std::uint32_t> storedRouteIds() {
@@ -211,6 +228,26 @@ void TForm1::buildPanelButtons() {
         btnSupData->setCheckable(true);
         btnSupData->setChecked(sup && sup->isVisible());
     });
+    // The vertical tool bar's left edge opens the route bar while the Route button is down.
+    ToolBar2->setMouseTracking(true);
+    ToolBar2->installEventFilter(new MoveFilter(
+        [this](QPoint at) {
+            const auto shown = [this](const char* name) {
+                const IToolWindow* w = m_panelLayout ? m_panelLayout->Find(name) : nullptr;
+                return w != nullptr && w->Visible();
+            };
+            const QToolButton* route = toolButton("RouteBtn2");
+            IToolWindow* bar = m_panelLayout ? m_panelLayout->Find("RouteBar") : nullptr;
+            if (bar == nullptr ||
+                !ToolBar2MouseMoveOpensRouteBar(at.x(), at.y(), route && route->isChecked(),
+                                                ToolBar1->isVisible() || ToolBar2->isVisible(),
+                                                shown("SymbBar") || shown("LineBar") || shown("RouteBar")))
+                return;
+            mainWindowState().supervision.RouteBarIdleCountdown.Arm(20);
+            bar->SetVisible(true);
+            LayoutPanels();
+        },
+        ToolBar2));
     // The diagnostic panel, hidden at start: five labels, the text log and its "save" button.
     Panel1 = new QFrame(MainPanel);
     Panel1->setObjectName(QStringLiteral("Panel1"));
