@@ -410,6 +410,7 @@ void SettingsTabWidgets::buildLog() {
     btnDRfix = button(TabLog, "DR fix", "btnDRfix");
     btnReplay = button(TabLog, "Replay situation", "btnReplay");
     btnScreenshots = button(TabLog, "Screenshots", "btnScreenshots");
+    btnAisDb = button(TabLog, "Query ais database", "btnAisDb");
     grid->addWidget(dtLogDate, 0, 0, 1, 2);
     grid->addWidget(btnLogLog, 1, 0);
     grid->addWidget(btnLogNoon, 1, 1);
@@ -418,7 +419,8 @@ void SettingsTabWidgets::buildLog() {
     grid->addWidget(btnDRfix, 3, 0);
     grid->addWidget(btnScreenshots, 3, 1);
     grid->addWidget(btnReplay, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(btnAisDb, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
     TabLog = scrolled(TabLog);
     m_pages.addTab(TabLog, QStringLiteral("Log"));
 
@@ -454,14 +456,17 @@ void SettingsTabWidgets::buildLog() {
     });
     // The log-tab button and the Log menu's entry are one control state: replay follows either.
     QObject::connect(btnReplay, &QPushButton::clicked, btnReplay, [this](bool down) { m_form.btnReplayClick(down); });
-    QObject::connect(btnScreenshots, &QPushButton::clicked, btnScreenshots, [this](bool down) {
-        QWidget* w = QtLanguageTargets::window("TScreenDlg");
-        if (!w) {
-            btnScreenshots->setChecked(false);
-            return;
-        }
-        w->setVisible(down);
-    });
+    // The screenshots and AIS ship database windows show while their buttons are down.
+    for (auto [b, window] : {std::pair{btnScreenshots, "TScreenDlg"}, std::pair{btnAisDb, "TAisDbDlg"}}) {
+        QObject::connect(b, &QPushButton::clicked, b, [b, window](bool down) {
+            QWidget* w = QtLanguageTargets::window(window);
+            if (!w) {
+                b->setChecked(false);
+                return;
+            }
+            w->setVisible(down);
+        });
+    }
 }
 
 void SettingsTabWidgets::buildData() {

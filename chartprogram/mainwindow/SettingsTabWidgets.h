@@ -107,6 +107,7 @@ public:
     QPushButton* btnDRfix = nullptr;
     QPushButton* btnReplay = nullptr;
     QPushButton* btnScreenshots = nullptr;
+    QPushButton* btnAisDb = nullptr;
     QComboBox* rgDataData = nullptr;
     QRadioButton* rbDataAll = nullptr;
     QRadioButton* rbDataShown = nullptr;
