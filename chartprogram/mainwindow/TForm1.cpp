@@ -21,6 +21,10 @@
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/DataTab.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/RouteHandOver.h"
+#include "chartprogram/mainwindow/WindowMessages.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/sensors/MonitorLink.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
@@ -286,6 +290,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildLoop();
     installServiceHooks();
     buildControls();
+    buildMessageHandling();
+    connect(cklDataSet, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklDataSetClickCheck(cklDataSet->row(item)); });
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -343,6 +349,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     StopAllTimers();
+    teardownMessageHandling();
     UnregisterScreenshotHotKey();
     mainWindowState().HotKeyRegistered = false;
     uninstallServiceHooks();
@@ -509,6 +516,7 @@ void TForm1::buildMenu() {
     btnReplay->setCheckable(true);
     connect(btnReplay, &QAction::triggered, this, [this](bool down) { btnReplayClick(down); });
 
+    // The Data menu: the data tab's functions (the tab holds the choices of kinds and selection).
     QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
     QAction* out = data->addAction(QStringLiteral("Copy OUT to file"));
     out->setObjectName("btnDataOut");
@@ -523,20 +531,6 @@ void TForm1::buildMenu() {
     info->setObjectName("btnFileInfo");
     info->setCheckable(true);
     connect(info, &QAction::triggered, this, [this, info] { reportButtonClick(ReportKind::FileInfo, info); });
-    data->addSeparator();
-    auto choice = [this, data](const char* caption, const char* name, bool on) {
-        QAction* a = data->addAction(QString::fromLatin1(caption));
-        a->setObjectName(name);
-        a->setCheckable(true);
-        a->setChecked(on);
-        return a;
-    };
-    ckRoutes = choice("Routes", "ckRoutes", true);
-    ckTracks = choice("Tracks", "ckTracks", true);
-    ckSymbols = choice("Symbols", "ckSymbols", true);
-    ckLines = choice("Line/areas", "ckLines", true);
-    ckDisplaySelection = choice("Display selection", "ckDisplaySelection", false);
-    ckOldFormat = choice("Old format", "ckOldFormat", false);
 }
 
 void TForm1::showTargets() {
@@ -566,12 +560,27 @@ void TForm1::btnReplayClick(bool down) {
     ud.replay.replayMode = down;
     ud.replay.replayTicks = 0;
     if (btnReplay) btnReplay->setChecked(down);
-    if (!down) userObjects().CloseReplayFile();
+    MainWindowState& w = mainWindowState();
+    // Replay mode is entered and left here only: the alert processing is suspended while it lasts and
+    // resumes on every way out (the button, the replay window closing, the AIS database window).
+    w.ReplayActive = down;
     if (m_alarms) m_alarms->SetSuspended(down);
+    if (down) {
+        if (pnDR && pnDR->isVisible()) {
+            pnDR->hide();
+            LayoutPanels();
+        }
+    } else {
+        userObjects().CloseReplayFile();
+        scaleControlState().ChartUsageMode = 0;
+    }
     if (m_replayDlg) {
         if (down && !m_replayDlg->isVisible()) m_replayDlg->show();
         if (!down && m_replayDlg->isVisible()) m_replayDlg->hide();
     }
+    if (m_settingsTabs) m_settingsTabs->Refresh();
+    w.supervision.TrackHoldSeconds = 5;
+    requestFlags().OverlayRedrawRequest = true;
     MapPanel->update();
 }
 
@@ -591,36 +600,16 @@ void TForm1::reportButtonClick(ReportKind kind, QAction* button) {
 }
 
 void TForm1::btnDataExecuteClick(int function) {
-    UserDataState& ud = userDataState();
-    const bool routes = ckRoutes->isChecked(), tracks = ckTracks->isChecked(), symbols = ckSymbols->isChecked(),
-               lines = ckLines->isChecked(), selection = ckDisplaySelection->isChecked();
-    ud.page.oldFormat = ckOldFormat->isChecked();
-    userObjects().SetKeptTrackNoticePending(true);
-    switch (function) {
-    case 0: {
-        const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Mirrow data (*.zip)"));
-        if (file.isEmpty()) return;
-        ud.paths.targetPath = file.toStdString();
-        (void)userObjects().BackupUserData(false, true, selection, false, true, false, tracks, routes, symbols, lines,
-                                           false, false);
-        break;
-    }
-    case 1: {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("Mirrow data (*.zip);;VOZEz text data (*.lst)"));
-        if (file.isEmpty()) return;
-        ud.paths.targetPath = file.toStdString();
-        (void)userObjects().BackupUserData(false, false, selection, false, false, false, tracks, routes, symbols, lines,
-                                           false, false);
-        break;
-    }
-    case 2:
-        userObjects().SendTransferData(selection);
-        break;
-    default: break;
-    }
-    ckOldFormat->setChecked(ud.page.oldFormat);
-    MapPanel->update();
+    if (!m_settingsTabs) return;
+    // The function's entry of the data tab's group (a station entry for 2), then the tab's execute.
+    const DataTabState& d = dataTabState();
+    int item = -1;
+    for (int i = 0; i < static_cast<int>(d.functionItems.size()) && item < 0; ++i)
+        if (DataFunctionOfItem(i, static_cast<int>(d.functionItems.size())) == function) item = i;
+    if (item < 0) return;
+    m_settingsTabs->data().rgDataDataClick(item);
+    m_settingsTabs->data().btnDataExecuteClick(true);
+    m_settingsTabs->Refresh();
 }
 
 void TForm1::btnRtUndoClick() {
@@ -971,6 +960,7 @@ void TForm1::InitSessionState() {
     ckWorldCheck->setChecked(s.get(F::ag_world));
     w.SafetyIndex = SafetyIndexOf(s.get(F::safety));
     if (applyStoredSettings) applyStoredSettings();
+    m_settingsTabs->LoadFromSettings();
     // 7, 8.
     ApplyRouteDefaults(s, w.IntegratedNavigation, Route1(), Route2());
     loadOwnPositionFromTrack();
@@ -1236,6 +1226,7 @@ void TForm1::iTimers1Timer2() {
 void TForm1::iTimers1Timer3() {
     guarded([this] {
         if (!shuttingDown()) m_startup.tick();
+        if (!shuttingDown() && startupComplete()) settingsTabsTick();
     });
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "chartprogram/mainwindow/StartupSequence.h"
+#include "platform/geodesy/GeoPoint.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -95,6 +96,10 @@ struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
 class RouteEditingWiring;
+class RouteHandOver;
+class SettingsTabWidgets;
+class DriveWatcher;
+class ApplicationMessageFilter;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -278,8 +283,8 @@ public:
     void btnReplayClick(bool down);
     // A report button: writes the report and shows it in the report editor (a second press hides it).
     void reportButtonClick(ReportKind kind, QAction* button);
-    // The "Data" page's execute: 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the other
-    // station; with the page's choices.
+    // The Data menu: the data tab's function 0 copy out to a zip, 1 copy in from a zip or LST file, 2 to the
+    // other station, 3 delete, run with the tab's choices.
     void btnDataExecuteClick(int function);
     void btnRtUndoClick();
     // The radar-target and AIS-target buttons are shown and pressed (the target display is on).
@@ -289,12 +294,6 @@ public:
     QAction* btnReplay = nullptr;
     QAction* btnRtPrint = nullptr;
     QAction* btnRtUndo = nullptr;
-    QAction* ckRoutes = nullptr;
-    QAction* ckTracks = nullptr;
-    QAction* ckSymbols = nullptr;
-    QAction* ckLines = nullptr;
-    QAction* ckDisplaySelection = nullptr;
-    QAction* ckOldFormat = nullptr;
     std::int32_t followedTargetId = -1; // the target the chart follows, -1 none
     [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
     // The route editing windows and their buttons in the Route menu.
@@ -336,6 +335,47 @@ public:
     void RestoreMonitorVideoInput();
     // Hides the chart information windows (the legend).
     void HideChartInfoWindows();
+
+    // --- window messages, the planning-station hand-over, the chart loader's services and the operator's
+    // setting tabs (TForm1Messages.cpp) ---
+    // Copy data from another program of this user (the window directory checked the sender).
+    void WMCopyData(std::uint32_t id, const std::string& bytes);
+    // A look at the mounted volumes (every 2 s): a new one rebases the load paths for the chart loader.
+    void PollNewDrives();
+    // The planning application's button and its route import.
+    void sbRidEzevuzuClick();
+    void CloseRouteEditing(const std::string& primaryCaption, const std::string& secondaryCaption, GeoPoint legFrom,
+                           GeoPoint legTo);
+    [[nodiscard]] RouteHandOver& routeHandOver() const { return *m_handOver; }
+    // The chart loader's services: a database released before it changes it and attached again after;
+    // the chart information windows hidden (with the loader itself when hideLoader is not 0).
+    bool ReleaseChartDatabase(const std::string& name);
+    void RestoreChartDatabase(const std::string& name);
+    void HideChartInfoWindows(std::int32_t& hideLoader);
+    // A tick of a chart database in cklDataSet ("World" and "Professional+" exclude each other).
+    void cklDataSetClickCheck(int row);
+    // The operator's tabs on MainPanel (Setup, Boat, AIS, Log, Data).
+    [[nodiscard]] SettingsTabWidgets* settingsTabs() const { return m_settingsTabs.get(); }
+    // cbSafety set to an item and its change handling run (the draught raised the safety contour).
+    void SelectSafetyContourItem(int item);
+    // The application shows control hints only while the operator wants them.
+    void ShowApplicationHints(bool on);
+    [[nodiscard]] bool applicationHintsShown() const { return m_hintsShown; }
+    // The caution of lost AIS targets (1030) raised with an empty text or cleared.
+    void LostTargetCaution(bool raise);
+    QCheckBox* ckSpesAreWarn = nullptr;   // "Special cond. areas" (Safe tab)
+    QWidget* Panel1 = nullptr;            // the hidden diagnostic panel
+    void Panel1Click();
+    void Memo1Click();
+    bool Button1Click();
+    // The one-second work of the tabs: the typed fields' display forms, the display settings' re-apply and
+    // the data tab's choices.
+    void settingsTabsTick();
+    // The data tab's choices from the tools in use (nothing before the start-up has finished).
+    void UpdateDataCopyOptions();
+    // The chart click handling took the second corner of the data area: the data tab's execute goes on.
+    void DataAreaSelected();
+    [[nodiscard]] bool dataAreaSelectActive() const;
     // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
     // when the view gives none), and its tabs while it is shown.
     void RefreshLegendData();
@@ -471,6 +511,15 @@ private:
     std::unique_ptr<OverlayButtons> m_overlayButtons;
     std::unique_ptr<MessagePanel> m_messagePanel;
     std::unique_ptr<PanelLayout> m_panelLayout;
+    std::unique_ptr<RouteHandOver> m_handOver;
+    std::unique_ptr<SettingsTabWidgets> m_settingsTabs;
+    std::unique_ptr<DriveWatcher> m_drives;
+    ApplicationMessageFilter* m_messageFilter = nullptr;
+    QTimer* m_driveTimer = nullptr;
+    bool m_hintsShown = true;
+    void buildMessageHandling();
+    void buildPanelButtons();
+    void teardownMessageHandling();
     std::unique_ptr<ViewChangeStep> m_viewChange;
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;

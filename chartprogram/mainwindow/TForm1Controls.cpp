@@ -511,7 +511,10 @@ void TForm1::buildControls() {
         const MonitorControlState& s = monitorControlState();
         return s.OtherVideoSources[0] >= 0 && s.OwnVideoSource >= 0;
     };
-    oh.SwitchMonitorVideoInput = [this](int i) { m_monitor->SwitchMonitorVideoInput(i); };
+    oh.SwitchMonitorVideoInput = [this](int i) {
+        m_monitor->SwitchMonitorVideoInput(i);
+        MonitorVideoSwitched = monitorControlState().VideoSwitched;
+    };
     oh.ClearRadarCursorRange = [] { requestFlags().OverlayRedrawRequest = true; };
     oh.AisVesselWatch = [] { return mainSettings().ais_vessel_watch; };
     oh.AlarmManagerExists = [] { return GetAlarmManager() != nullptr; };

@@ -3,6 +3,8 @@
 #include "chartprogram/mainwindow/MainWindowPresentation.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
+#include "chartprogram/mainwindow/MonitorControl.h"
+
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
@@ -189,7 +191,11 @@ void TForm1::ApplyChartSettings() {
     view->EndUpdate(false);
 }
 
-void TForm1::RestoreMonitorVideoInput() { MonitorVideoSwitched = false; }
+void TForm1::RestoreMonitorVideoInput() {
+    // The monitor is told to show this computer again; the window's copy of the state follows.
+    if (m_monitor) m_monitor->RestoreMonitorVideoInput();
+    MonitorVideoSwitched = monitorControlState().VideoSwitched;
+}
 
 void TForm1::HideChartInfoWindows() {
     if (QWidget* legend = LegendWindow(); legend && legend->isVisible()) legend->hide();

@@ -5,6 +5,7 @@
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/startup/ShipTime.h"
@@ -111,10 +112,10 @@ void UserDataWiring::SetHeadingText(std::string_view text) { m_heading = text; }
 void UserDataWiring::PressTargetButtons() { m_form.showTargets(); }
 
 void UserDataWiring::ReleaseReplayButton() {
-    if (m_form.btnReplay && m_form.btnReplay->isChecked()) {
-        m_form.btnReplay->setChecked(false);
-        m_form.btnReplayClick(false);
-    }
+    // Replay mode, not the button, decides: a replay entered without the button (the AIS database
+    // window) still ends here and resumes the alert processing.
+    if (userDataState().replay.replayMode || mainWindowState().ReplayActive) m_form.btnReplayClick(false);
+    else if (m_form.btnReplay) m_form.btnReplay->setChecked(false);
 }
 
 GeoPoint UserDataWiring::ChartCentre() const { return MainChartCentre().value_or(GeoPoint{}); }

@@ -179,6 +179,11 @@ void HandleApplicationException(std::exception_ptr error) {
     }
 }
 
+std::function<void(std::uint32_t, const std::string&)>& copyDataHandler() {
+    static std::function<void(std::uint32_t, const std::string&)> handler;
+    return handler;
+}
+
 // ---- QtEntryHost ------------------------------------------------------------------------------
 
 struct QtEntryHost::Impl {
@@ -225,6 +230,9 @@ void QtEntryHost::setApplicationTitle(std::string_view title) {
     // which runs its exit command.
     d->registration->onCloseRequest = [impl = d.get()] {
         if (impl->mainForm) impl->mainForm->close();
+    };
+    d->registration->onCopyData = [](std::uint32_t id, const std::string& bytes) {
+        if (const auto& handler = copyDataHandler()) handler(id, bytes);
     };
 }
 

@@ -119,6 +119,10 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
 // and the program goes on. Outside the message loop of the entry it is always shown.
 void HandleApplicationException(std::exception_ptr error);
 
+// Where the application window's copy-data messages go (the main window installs its handler; empty:
+// they are dropped). The window directory has already refused senders of another user.
+[[nodiscard]] std::function<void(std::uint32_t id, const std::string& bytes)>& copyDataHandler();
+
 // The real host: Qt widgets, platform window directory and message boxes. Owns the windows it creates
 // and destroys them in reverse order of creation.
 class QtEntryHost : public EntryHost {

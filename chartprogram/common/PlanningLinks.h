@@ -1,0 +1,59 @@
+// What the main window asks of the outside links and windows that are not part of this build yet:
+//   PlanningStationLink  the planning-station link (copy-data id 100, the route hand-over and the switch
+//                        to the planning application);
+//   ChartSyncLink        the chart synchronizer link (copy-data id 277);
+//   ChartLoaderWindow    the chart loader window (its update monitor of new chart media, hiding).
+// Each is reached through planningLinks(); a null pointer means the link or window does not exist, and
+// every caller tests that first. The main window installs real ones when they exist; tests install fakes.
+//
+// Thread safety: main thread only. Ownership: the installer keeps the objects alive while installed.
+//
+// Example:
+//   if (PlanningStationLink* link = planningLinks().planning; link && link->Initialised())
+//       (void)link->HandleCopyData(id, bytes);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orveld {
+
+class PlanningStationLink {
+public:
+    virtual ~PlanningStationLink() = default;
+    [[nodiscard]] virtual bool Initialised() const = 0;
+    // The data of one copy-data message (already checked for its id and size); true when taken.
+    virtual bool HandleCopyData(std::uint32_t id, std::string_view bytes) = 0;
+    virtual bool ExportRoutesToRidEzevuzu() = 0;
+    virtual bool SwitchToRidEzevuzu() = 0;
+    // The last error text, cleared by reading it.
+    [[nodiscard]] virtual std::string TakeLastError() = 0;
+    // The caption of a stored route: its name followed by its id in brackets, or the id in brackets alone.
+    virtual bool GetRouteCaption(std::uint32_t routeId, std::string& caption) = 0;
+};
+
+class ChartSyncLink {
+public:
+    virtual ~ChartSyncLink() = default;
+    virtual bool HandleCopyData(std::uint32_t id, std::string_view bytes) = 0;
+};
+
+class ChartLoaderWindow {
+public:
+    virtual ~ChartLoaderWindow() = default;
+    [[nodiscard]] virtual bool Visible() const = 0;
+    virtual void Hide() = 0;
+    // Watches the chart and information-overlay load paths for chart media.
+    virtual void StartUpdateMonitor(const std::string& chartPath, const std::string& aioPath) = 0;
+};
+
+struct PlanningLinks {
+    PlanningStationLink* planning = nullptr;
+    ChartSyncLink* sync = nullptr;
+    ChartLoaderWindow* chartLoader = nullptr;
+};
+[[nodiscard]] PlanningLinks& planningLinks();
+void resetPlanningLinksForTesting();
+
+}  // namespace orveld
