@@ -29,12 +29,19 @@ namespace F = SettingsFields;
 const char* const kColourNames[] = {"Red", "Blue", "Green", "Ninfo", "Magenta", "Black"};
 const char* const kColourCaptions[] = {"Red", "Blue", "Green", "Yellow", "Magenta", "Black"};
 
-// The icon of a symbol code from the loaded symbol picture (black row), or none.
+// The icon of a symbol code from the loaded symbol picture (its mask cell and its black picture), or none.
 QIcon symbolIcon(int code) {
     const QImage* symbols = overlayContext().SymbolBitmap;
-    if (symbols == nullptr || symbols->isNull() || code < 0 || 17 * code + 16 > symbols->width() || 17 * 7 > symbols->height())
+    constexpr int kBlackRow = 17 * 6;
+    if (symbols == nullptr || symbols->isNull() || code < 0 || 17 * code + 16 > symbols->width() ||
+        kBlackRow + 16 > symbols->height())
         return {};
-    return QIcon(QPixmap::fromImage(symbols->copy(17 * code, 17 * 6, 16, 16)));
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qGray(symbols->pixel(17 * code + x, y)) < 128) icon.setPixel(x, y, symbols->pixel(17 * code + x, kBlackRow + y) | 0xFF000000u);
+    return QIcon(QPixmap::fromImage(icon));
 }
 
 // The right button on the EventMark pair (a click of the left one runs the MOB operation).
@@ -266,7 +273,11 @@ void SymbolLineBarWidgets::sync() {
 
 // ---- SymbolLineBarsHost ------------------------------------------------------------------------------------
 
-void SymbolLineBarWidgets::RequestOverlayRedraw() { requestFlags().OverlayRedrawRequest = true; }
+// Stored objects are drawn by the chart layer: the chart picture is redrawn on the next second.
+void SymbolLineBarWidgets::RequestOverlayRedraw() {
+    requestFlags().OverlayRedrawRequest = true;
+    if (ObjectLayerWiring* layer = m_form.objectLayer()) layer->RequestChartRefresh(1);
+}
 
 void SymbolLineBarWidgets::LayoutPanels() { m_form.LayoutPanels(); }
 
@@ -282,6 +293,18 @@ void SymbolLineBarWidgets::CentreMainViewOnOwnShip() {
     view->BeginUpdate();
     (void)view->SetCenter(&own);
     view->EndUpdate();
+}
+
+void SymbolLineBarWidgets::ShowTrackDialog() {
+    objectDrawingState().TrackBtn = true;
+    if (ObjectLayerWiring* layer = m_form.objectLayer(); layer && layer->actTrackDlg) layer->actTrackDlg->trigger();
+}
+
+void SymbolLineBarWidgets::ShowSymbolDialog() {
+    // The Symbol pair shows the mariner's objects.
+    objectDrawingState().SymbolBtn = true;
+    if (ObjectLayerWiring* layer = m_form.objectLayer(); layer && layer->actSymbDlg) layer->actSymbDlg->trigger();
+    requestFlags().OverlayRedrawRequest = true;
 }
 
 int SymbolLineBarWidgets::StoredSymbolImage(int tag) const {
@@ -307,7 +330,7 @@ void SymbolLineBarWidgets::RequestRouteReload() { requestFlags().RouteReloadRequ
 
 void SymbolLineBarWidgets::DrawMarkSymbol(int, int, int, int) {
     // The stored mark appears with the chart layer's next drawing.
-    requestFlags().OverlayRedrawRequest = true;
+    RequestOverlayRedraw();
 }
 
 void SymbolLineBarWidgets::ShowWarning(const std::string& text, const std::string& caption) {

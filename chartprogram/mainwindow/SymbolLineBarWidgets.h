@@ -64,6 +64,8 @@ public:
     void SetBearingDown(bool down) override { m_bearingDown = down; }
     [[nodiscard]] bool BearingDown() const override { return m_bearingDown; }
     void CentreMainViewOnOwnShip() override;
+    void ShowTrackDialog() override;
+    void ShowSymbolDialog() override;
     [[nodiscard]] int StoredSymbolImage(int tag) const override;
     void StoreSymbolImage(int tag, int image) override;
 
@@ -80,6 +82,8 @@ public:
     void ShowWarning(const std::string& text, const std::string& caption) override;
     void PressLineColourButton(int colour) override;
     void LiOkExecute() override;
+    void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
+    void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
 
 private:
     void buildSymbolBar();
