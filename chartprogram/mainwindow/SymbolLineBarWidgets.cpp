@@ -11,6 +11,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QAction>
@@ -295,6 +296,18 @@ void SymbolLineBarWidgets::CentreMainViewOnOwnShip() {
     view->EndUpdate();
 }
 
+bool SymbolLineBarWidgets::AutoDown() const {
+    const QToolButton* b = m_form.toolButton("AutoBtn");
+    return b != nullptr && b->isChecked();
+}
+
+// The chart stops following own ship (the Auto pair released).
+void SymbolLineBarWidgets::AutoExecuteRelease() {
+    for (const char* name : {"AutoBtn", "AutoBtn2"})
+        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
+    mainWindowState().AutoBtnDown = false;
+}
+
 void SymbolLineBarWidgets::ShowTrackDialog() {
     objectDrawingState().TrackBtn = true;
     if (ObjectLayerWiring* layer = m_form.objectLayer(); layer && layer->actTrackDlg) layer->actTrackDlg->trigger();
@@ -340,6 +353,11 @@ void SymbolLineBarWidgets::ShowWarning(const std::string& text, const std::strin
 void SymbolLineBarWidgets::PressLineColourButton(int colour) {
     symbolLineBars().LiColourExecute(colour);
     sync();
+}
+
+int SymbolLineBarWidgets::ChosenTrackColour() const {
+    const int colour = settingsImage().get(PastTrackFields::TrackColourChoice);
+    return colour >= 1 && colour <= 6 ? colour : 1;
 }
 
 void SymbolLineBarWidgets::LiOkExecute() {

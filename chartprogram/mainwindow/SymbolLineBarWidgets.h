@@ -65,6 +65,8 @@ public:
     [[nodiscard]] bool BearingDown() const override { return m_bearingDown; }
     void CentreMainViewOnOwnShip() override;
     void ShowTrackDialog() override;
+    [[nodiscard]] bool AutoDown() const override;
+    void AutoExecuteRelease() override;
     void ShowSymbolDialog() override;
     [[nodiscard]] int StoredSymbolImage(int tag) const override;
     void StoreSymbolImage(int tag, int image) override;
@@ -82,6 +84,7 @@ public:
     void ShowWarning(const std::string& text, const std::string& caption) override;
     void PressLineColourButton(int colour) override;
     void LiOkExecute() override;
+    [[nodiscard]] int ChosenTrackColour() const override;
     void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
     void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
 

@@ -186,6 +186,8 @@ void routePanelAt(GeoPoint from) {
 
 }  // namespace
 
+int ObjectEditingHost::ChosenTrackColour() const { return g_state.TrackColour; }
+
 ObjectEditState& objectEditState() { return g_state; }
 void resetObjectEditStateForTesting() { g_state = ObjectEditState{}; }
 ObjectEditingHost& objectEditingHost() { return *g_host; }
@@ -383,7 +385,7 @@ void ApplyTrackColour(std::uint32_t objectId) {
     UserObjects& db = userObjects();
     UserObjectRecord r;
     if (!db.ReadObjectRecordById(objectId, r)) return;
-    r.setType(std::uint16_t(g_state.TrackColour));
+    r.setType(std::uint16_t(host().ChosenTrackColour()));
     (void)db.RewriteObjectRecord(r);
 }
 

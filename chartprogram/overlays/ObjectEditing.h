@@ -99,6 +99,8 @@ public:
     // The calculator's "Auto 2xLOP" with its automatic dead reckoning (a LOP mark opens no dialog).
     [[nodiscard]] virtual bool AutoLopWithDeadReckoning() const { return false; }
     [[nodiscard]] virtual bool MarkEpButtonDown() const { return false; }
+    // The track colour chosen in the track dialog (1 black, 2 blue, 3 green, 4 yellow, 5 magenta, 6 red).
+    [[nodiscard]] virtual int ChosenTrackColour() const;
     virtual void ReleaseMarkEpAndLog(GeoPoint at) {}
 
     // ---- requests and windows -------------------------------------------------------------------------

@@ -526,5 +526,40 @@ TEST_F(ObjectEditingTest, AClickOnTheMonitoredRouteSelectsAWaypointAheadOnly) {
     EXPECT_EQ(objectEditState().SecondSelectedWaypoint, 4);
 }
 
+TEST_F(ObjectEditingTest, TheTrackColourPickRecoloursThePickedTrack) {
+    UserObjectRecord track;
+    track.setKind(kObjectTrack);
+    track.setId(31);
+    track.setType(1);
+    store.objects[std::make_pair(kObjectTrack, 31)] = track;
+    chartInputState().TrackColourPick = true;
+    objectEditState().TrackColour = 5;
+    ASSERT_TRUE(TrackColourClick(left(10, 10)));   // nothing under the pointer
+    EXPECT_EQ(store.objects[std::make_pair(kObjectTrack, 31)].type(), 1);
+    FakeUserObjectStore::PickAnswer a;
+    a.record = track;
+    store.picks[401] = a;
+    ASSERT_TRUE(TrackColourClick(left(10, 10)));
+    EXPECT_EQ(store.objects[std::make_pair(kObjectTrack, 31)].type(), 5);
+    EXPECT_FALSE(chartInputState().PickFound);
+}
+
+TEST_F(ObjectEditingTest, PickingALineForEditingTakesItsColour) {
+    UserObjectRecord line;
+    line.setKind(kObjectLineOrArea);
+    line.setId(44);
+    line.setType(13);   // an area of the alternative set in green
+    store.objects[std::make_pair(kObjectLineOrArea, 44)] = line;
+    chartInputState().SelectKind = 3;
+    chartInputState().LineOperation = 3;
+    FakeUserObjectStore::PickAnswer a;
+    a.lineId = 44;
+    store.picks[203] = a;
+    ASSERT_TRUE(PickForEditingClick(left(10, 10)));
+    EXPECT_EQ(objectEditState().LineColour, 3);
+    EXPECT_EQ(objectEditState().EditedObjectId, 44u);
+    EXPECT_EQ(chartInputState().SelectKind, 0);
+}
+
 }  // namespace
 }  // namespace orveld
