@@ -130,6 +130,15 @@ public:
     virtual void DrawObjectOutline(QPainter* canvas, std::uint32_t id) {}
     // The pick results are reset for a click at the screen point (before a pick).
     virtual void ResetPickResults(int x, int y) {}
+    // The last pick's results: the picked object's record (the object database's selected object
+    // record) and, for the leg picks 202 and 203, the leg hit (its first point, whether a leg rather
+    // than a point was hit, and the leg's bearing in degrees).
+    virtual bool PickedObject(UserObjectRecord& out) { return false; }
+    virtual void PickedLeg(int& legIndex, bool& onLeg, double& bearingDeg) { legIndex = -1; onLeg = false; bearingDeg = 0; }
+    // The line or area hit by the last line pick (203), 0 none.
+    [[nodiscard]] virtual std::uint32_t PickedLineId() const { return 0; }
+    // Every stored object of a kind (the index lines of routes are kind 10).
+    virtual std::vector<UserObjectRecord> ObjectsOfKind(std::uint16_t kind) { return {}; }
     // A critical point or waypoint of EditedRoute within 9 pixels of the screen point (its index in
     // SelectedPointIndex).
     virtual bool HitTestRouteWaypoint(int x, int y) { return false; }

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -276,5 +277,54 @@ void ObjectLayerWiring::OpenReportEditor(int width, int height, bool editable, b
 int ObjectLayerWiring::ChartPanelTop() const { return m_form.MapPanel->mapToGlobal(QPoint(0, 0)).y(); }
 
 int ObjectLayerWiring::ChartBoxHeight() const { return m_form.MapPanel->height(); }
+
+// ---- the symbol and line bars (the symbol dialog's edit buttons) ---------------------------------------------
+
+void ObjectLayerWiring::LiOkExecute() {
+    if (SymbolLineBarWidgets* bars = m_form.symbolBars()) bars->LiOkExecute();
+}
+
+void ObjectLayerWiring::SyOkExecute() {
+    symbolLineBars().SyOkExecute(false);
+    if (SymbolLineBarWidgets* bars = m_form.symbolBars()) bars->sync();
+}
+
+void ObjectLayerWiring::ReleaseSymbolChoiceButton() {
+    SymbolLineBarsState& s = symbolLineBars().state;
+    s.SymbSelBtnDown = false;
+    s.selectionPanelShown = false;
+    if (SymbolLineBarWidgets* bars = m_form.symbolBars()) bars->sync();
+}
+
+bool ObjectLayerWiring::BarShown(ToolBarId bar) const {
+    const SymbolLineBarsState& s = symbolLineBars().state;
+    switch (bar) {
+    case ToolBarId::LineBar: return s.lineBarShown;
+    case ToolBarId::SymbBar: return s.symbolBarShown;
+    case ToolBarId::SymbSelection: return s.selectionPanelShown;
+    default: return false;
+    }
+}
+
+void ObjectLayerWiring::ShowBar(ToolBarId bar) {
+    SymbolLineBarWidgets* bars = m_form.symbolBars();
+    if (bars == nullptr) return;
+    if (bar == ToolBarId::LineBar) bars->OpenLineBar();
+    else if (bar == ToolBarId::SymbBar) bars->OpenSymbolBar();
+}
+
+void ObjectLayerWiring::HideBar(ToolBarId bar) {
+    SymbolLineBarsState& s = symbolLineBars().state;
+    if (bar == ToolBarId::LineBar) s.lineBarShown = false;
+    else if (bar == ToolBarId::SymbBar) s.symbolBarShown = false;
+    else if (bar == ToolBarId::SymbSelection) s.selectionPanelShown = false;
+    if (SymbolLineBarWidgets* bars = m_form.symbolBars()) bars->sync();
+}
+
+void ObjectLayerWiring::PressBarOk(ToolBarId bar) {
+    SymbolLineBarsState& s = symbolLineBars().state;
+    if (bar == ToolBarId::LineBar) s.btnLiOkDown = true;
+    else if (bar == ToolBarId::SymbBar) s.btnSyOkDown = true;
+}
 
 }  // namespace orveld

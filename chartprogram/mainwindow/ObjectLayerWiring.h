@@ -76,6 +76,13 @@ public:
     [[nodiscard]] bool VideoSwitched() const override;
     void RestoreMonitorVideoInput() override;
     void OpenReportEditor(int width, int height, bool editable, bool routeMode, int headerRows) override;
+    void LiOkExecute() override;
+    void SyOkExecute() override;
+    void ReleaseSymbolChoiceButton() override;
+    [[nodiscard]] bool BarShown(ToolBarId bar) const override;
+    void ShowBar(ToolBarId bar) override;
+    void HideBar(ToolBarId bar) override;
+    void PressBarOk(ToolBarId bar) override;
     [[nodiscard]] int ChartPanelTop() const override;
     [[nodiscard]] int ChartBoxHeight() const override;
 

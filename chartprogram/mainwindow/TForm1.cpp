@@ -43,6 +43,7 @@
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/ScreenshotHotKey.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
@@ -248,6 +249,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_userData->install();
     m_objectLayer = std::make_unique<ObjectLayerWiring>(*this);
     m_objectLayer->buildMenu(*menuBar());
+    m_symbolBars = std::make_unique<SymbolLineBarWidgets>(*this);
     m_targets = std::make_unique<Targets>(m_links.get());
     // The AIS vessel watch tests a target's leg against the mariner's danger lines and areas.
     m_targets->env.view.crossesWatchArea = [](GeoPoint from, GeoPoint to) {
@@ -336,6 +338,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         presentationTick();
         m_userData->supervisionTick(startupComplete());
         m_objectLayer->supervisionTick();
+        symbolLineBars().EventMarkSecond();
+        m_symbolBars->sync();
         if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
         RefreshSettingsStatus();
         refreshPanels();

@@ -100,6 +100,7 @@ class RouteHandOver;
 class SettingsTabWidgets;
 class DriveWatcher;
 class ApplicationMessageFilter;
+class SymbolLineBarWidgets;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -243,6 +244,8 @@ public:
     [[nodiscard]] QWidget* fileEditWindow() const { return m_fileEdit; }
     // The mariner's objects on the chart: the chart layer, the object windows' host and their menu.
     [[nodiscard]] ObjectLayerWiring* objectLayer() const { return m_objectLayer.get(); }
+    // The symbol and line bars, the EventMark pair and the editing steps of chart clicks.
+    [[nodiscard]] SymbolLineBarWidgets* symbolBars() const { return m_symbolBars.get(); }
     // btnNmeaData ("Nmea input status"): toggles the sensor-input status window.
     void btnNmeaDataClick();
     // btnPosOffset ("Nav. position offset"): shows the position offset panel in front, or hides it.
@@ -552,6 +555,7 @@ private:
     std::unique_ptr<UserDataWiring> m_userData;
     std::unique_ptr<RouteEditingWiring> m_routeEditing;
     std::unique_ptr<ObjectLayerWiring> m_objectLayer;
+    std::unique_ptr<SymbolLineBarWidgets> m_symbolBars;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/alerts/AlarmManager.h"
@@ -150,7 +151,14 @@ void TForm1::buildToolBars() {
         else e->ignore();
     };
     // A click on the chart first acknowledges as the alert panel's rules say.
-    mapPanel->onMousePress = [](QMouseEvent*) { return AcknowledgeAlerts(true, false, 0); };
+    mapPanel->onMousePress = [this](QMouseEvent* e) {
+        if (AcknowledgeAlerts(true, false, 0)) return true;
+        // The editing steps of the armed symbol, line and route tools.
+        const bool right = e->button() == Qt::RightButton;
+        if (m_symbolBars && (e->button() == Qt::LeftButton || right))
+            return m_symbolBars->chartPress(int(e->position().x()), int(e->position().y()), right);
+        return false;
+    };
     mapPanel->onResize = [this](QSize size) {
         MainWindowState& w = mainWindowState();
         w.ChartWidth = size.width();
@@ -264,6 +272,15 @@ void TForm1::twinClicked(QToolButton* button) {
         for (const char* name : {"RadarBtn", "RadarBtn2"})
             if (QToolButton* b = toolButton(name)) b->setChecked(on);
         if (RadarBtn) RadarBtn->setChecked(on);
+    } else if (base == "TrackBtn" && m_symbolBars) {
+        symbolLineBars().TrackExecute();
+        m_symbolBars->sync();
+    } else if (base == "SymbolBtn" && m_symbolBars) {
+        symbolLineBars().SymbolExecute();
+        m_symbolBars->sync();
+    } else if (base == "EventMarkBtn" && m_symbolBars) {
+        symbolLineBars().EventMarkExecute(button->isChecked());
+        m_symbolBars->sync();
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
         m_overlayButtons->QueryExecute(button->isChecked());

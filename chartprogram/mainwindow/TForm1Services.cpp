@@ -19,6 +19,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SchemeCursors.h"
 #include "chartprogram/mainwindow/ToolbarGlyphs.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
@@ -414,6 +415,15 @@ bool IsOrdinaryKey(const QKeyEvent* event) {
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // An ordinary key first acknowledges; a key used up for that does nothing else.
     if (IsOrdinaryKey(event) && AcknowledgeAlerts(true, false, 0)) {
+        event->accept();
+        return;
+    }
+    // The mark keys: F10 man overboard, F11 and F12 event marks.
+    if (m_symbolBars && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12)) {
+        const int key = event->key() == Qt::Key_F10 ? kMarkKeyMob : event->key() == Qt::Key_F11 ? kMarkKeyEvent1 : kMarkKeyEvent2;
+        symbolLineBars().HandleMarkKey(key);
+        m_symbolBars->sync();
         event->accept();
         return;
     }

@@ -16,6 +16,7 @@
 #include "chartprogram/userobjects/WpDlgModel.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/UserObjectDrawing.h"
+#include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
 
 namespace orveld {
 namespace {
@@ -160,6 +161,21 @@ void UserObjectsService::DrawUserObject(QPainter* canvas, int code, bool noDraw,
 void UserObjectsService::DrawEditedRoute(QPainter* canvas) { orveld::DrawEditedRoute(canvas); }
 void UserObjectsService::DrawObjectOutline(QPainter* canvas, std::uint32_t id) { orveld::DrawObjectOutline(canvas, id); }
 void UserObjectsService::ResetPickResults(int x, int y) { orveld::ResetPickResults(x, y); }
+bool UserObjectsService::PickedObject(UserObjectRecord& out) {
+    out = objectDatabase().records().selectedObject;
+    return out.id() != 0;
+}
+void UserObjectsService::PickedLeg(int& legIndex, bool& onLeg, double& bearingDeg) {
+    const ObjectPickState& p = objectPickState();
+    legIndex = p.legIndex;
+    onLeg = p.legPicked;
+    bearingDeg = p.legBearing;
+}
+std::uint32_t UserObjectsService::PickedLineId() const { return objectPickState().SelectedLineId; }
+std::vector<UserObjectRecord> UserObjectsService::ObjectsOfKind(std::uint16_t kind) {
+    if (!objectDatabase().IsOpen()) return {};
+    return detail::objectsOfKind(kind);
+}
 bool UserObjectsService::HitTestRouteWaypoint(int x, int y) { return orveld::HitTestRouteWaypoint(x, y); }
 int UserObjectsService::CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) {
     return orveld::CrossesUserLinesOrAreas(legs, allLegs);

@@ -58,6 +58,10 @@ public:
     void DrawEditedRoute(QPainter* canvas) override;
     void DrawObjectOutline(QPainter* canvas, std::uint32_t id) override;
     void ResetPickResults(int x, int y) override;
+    bool PickedObject(UserObjectRecord& out) override;
+    void PickedLeg(int& legIndex, bool& onLeg, double& bearingDeg) override;
+    std::vector<UserObjectRecord> ObjectsOfKind(std::uint16_t kind) override;
+    [[nodiscard]] std::uint32_t PickedLineId() const override;
     bool HitTestRouteWaypoint(int x, int y) override;
     int CrossesUserLinesOrAreas(const ShipLegs& legs, bool allLegs) override;
 

@@ -1,0 +1,105 @@
+// The main window's symbol bar (SymbBar with the selection panel SymbSelection), line bar (LineBar) and
+// EventMark button pair: thin Qt tool bars over the rules of SymbolLineBars, shown at the chart box's left
+// edge. This object is also the main window's side of the editing steps of chart clicks
+// (ObjectEditingHost) and of the bars (SymbolLineBarsHost), and it gives the chart box's clicks to the
+// editing rows while one of their tools is armed (the click dispatch takes them through its hooks once
+// it exists: EditingRows()).
+//
+// Thread safety: main (GUI) thread only.
+//
+// Example:
+//   auto bars = std::make_unique<SymbolLineBarWidgets>(form);   // owned by TForm1
+//   bars->OpenSymbolBar();
+#pragma once
+
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/overlays/ObjectEditing.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMouseEvent;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace orveld {
+
+class TForm1;
+
+class SymbolLineBarWidgets final : public SymbolLineBarsHost, public ObjectEditingHost {
+public:
+    explicit SymbolLineBarWidgets(TForm1& form);
+    ~SymbolLineBarWidgets() override;
+    SymbolLineBarWidgets(const SymbolLineBarWidgets&) = delete;
+    SymbolLineBarWidgets& operator=(const SymbolLineBarWidgets&) = delete;
+
+    // The editing rows in the order a click tries them.
+    using Row = std::function<bool(const ChartClick&)>;
+    [[nodiscard]] static std::vector<Row> EditingRows();
+    // A press in the chart box: the pointer values, then the rows; false when no row took it.
+    bool chartPress(int x, int y, bool rightButton);
+
+    void OpenSymbolBar();
+    void OpenLineBar();
+    // Shows the bars' state: visibility, position, the buttons' down states.
+    void sync();
+
+    QToolBar* SymbBar = nullptr;
+    QToolBar* LineBar = nullptr;
+    QWidget* SymbSelection = nullptr;
+    QToolButton* EventMarkBtn = nullptr;
+    QToolButton* EventMarkBtn2 = nullptr;
+    [[nodiscard]] QAction* action(const std::string& name) const;
+
+    // ---- SymbolLineBarsHost ----------------------------------------------------------------------------
+    void RequestOverlayRedraw() override;
+    void LayoutPanels() override;
+    void ShowListWindow(bool shown) override;
+    void SetBearingDown(bool down) override { m_bearingDown = down; }
+    [[nodiscard]] bool BearingDown() const override { return m_bearingDown; }
+    void CentreMainViewOnOwnShip() override;
+    void ShowTrackDialog() override;
+    [[nodiscard]] bool AutoDown() const override;
+    void AutoExecuteRelease() override;
+    void ShowSymbolDialog() override;
+    [[nodiscard]] int StoredSymbolImage(int tag) const override;
+    void StoreSymbolImage(int tag, int image) override;
+
+    // ---- ObjectEditingHost -------------------------------------------------------------------------------
+    [[nodiscard]] std::int64_t ShipClock() const override;
+    [[nodiscard]] bool PositionValid() const override;
+    [[nodiscard]] GeoPoint OwnShipPosition() const override;
+    [[nodiscard]] bool IntegratedNavigation() const override;
+    [[nodiscard]] int ScaleIndex() const override;
+    [[nodiscard]] bool LineBarShown() const override;
+    [[nodiscard]] bool VerticalToolBar() const override;
+    void RequestRouteReload() override;
+    void DrawMarkSymbol(int x, int y, int symbol, int colour) override;
+    void ShowWarning(const std::string& text, const std::string& caption) override;
+    void PressLineColourButton(int colour) override;
+    void LiOkExecute() override;
+    [[nodiscard]] int ChosenTrackColour() const override;
+    void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
+    void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
+
+private:
+    void buildSymbolBar();
+    void buildLineBar();
+    void buildSelectionPanel();
+    void buildEventMarkButtons();
+    QAction* add(QToolBar* bar, const std::string& name, const QString& caption, bool checkable,
+                 std::function<void(bool)> run);
+
+    TForm1& m_form;
+    std::map<std::string, QAction*> m_actions;
+    std::vector<QToolButton*> m_selectionButtons;
+    bool m_bearingDown = false;
+};
+
+}  // namespace orveld

@@ -1,0 +1,95 @@
+// The symbol and line bars in the main window: opened from the symbol dialog, their buttons arm the
+// tools, a press in the chart box stores the object in the object database, and the EventMark pair sets
+// and withdraws the man-overboard mark.
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
+#include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+class SymbolLineBarWidgetsTest : public ProgramWindowsTest {
+protected:
+    void resetSubsystemState() override {
+        resetChartInputStateForTesting();
+        resetObjectEditStateForTesting();
+        resetSymbolLineBarsForTesting();
+    }
+    void press(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, button, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    [[nodiscard]] static int symbols() {
+        int n = 0;
+        for (const UserObjectRecord& r : userObjects().ObjectsOfKind(kObjectSymbol)) n += r.kind() == kObjectSymbol ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SymbolLineBarWidgetsTest, TheSymbolDialogOpensTheBarAndAClickPlacesTheSymbol) {
+    form->show();
+    startUp(*form);
+    SymbolLineBarWidgets& bars = *form->symbolBars();
+    auto* dialog = static_cast<TSymbDlg*>(windows["TSymbDlg"].get());
+    dialog->show();
+    dialog->btnEditSymb->click();
+    EXPECT_TRUE(bars.SymbBar->isVisible());
+    EXPECT_FALSE(bars.LineBar->isVisible());
+    bars.action("SyBtn2")->trigger();
+    bars.action("btnSyDraw")->trigger();
+    EXPECT_TRUE(chartInputState().SymbolPlacing);
+    const int before = symbols();
+    // A press that acknowledges the start-up alerts does nothing else.
+    for (int i = 0; i < 5 && AcknowledgeAlerts(true, false, 0); ++i) {}
+    press(form->MapPanel, 300, 200);
+    EXPECT_EQ(symbols(), before + 1);
+    bars.action("btnSyOk")->trigger();   // ends placing, the bar stays
+    EXPECT_FALSE(chartInputState().SymbolPlacing);
+    EXPECT_TRUE(bars.SymbBar->isVisible());
+    bars.action("btnSyOk")->trigger();
+    EXPECT_FALSE(bars.SymbBar->isVisible());
+
+    dialog->show();
+    dialog->btnEditLine->click();
+    EXPECT_TRUE(bars.LineBar->isVisible());
+}
+
+TEST_F(SymbolLineBarWidgetsTest, TheEventMarkButtonSetsAndWithdrawsTheManOverboardMark) {
+    form->show();
+    startUp(*form);
+    MainWindowState& w = mainWindowState();
+    w.PositionValid = true;
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    QToolButton* button = form->toolButton("EventMarkBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip().toStdString(), "Event mark or MOB");
+    button->click();
+    const std::uint32_t id = objectEditState().MobMarkId;
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(form->toolButton("EventMarkBtn2")->isChecked());
+    UserObjectRecord mob;
+    EXPECT_TRUE(userObjects().ReadObjectRecord(kObjectSymbol, id, mob));
+    button->click();
+    EXPECT_FALSE(userObjects().ReadObjectRecord(kObjectSymbol, id, mob));
+    EXPECT_FALSE(button->isChecked());
+}
+
+}  // namespace
+}  // namespace orveld
