@@ -12,6 +12,7 @@
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
@@ -152,6 +153,9 @@ float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float
 
 void TForm1::ResizeChartBitmaps() {
     const QSize box = MapPanel->size().expandedTo(QSize(1, 1));
+    // The overlays' repaint rectangle is held inside the chart box (without it every area after the first
+    // was cut to an empty rectangle, and moved overlays stayed on the screen).
+    SetRepaintScreenSize(box.width(), box.height());
     if (ChartBitmap.size() != box) {
         ChartBitmap = QImage(box, QImage::Format_RGB32);
         ChartBitmap.fill(QColor(163, 180, 183));

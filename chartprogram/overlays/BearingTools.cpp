@@ -2,7 +2,9 @@
 
 #include "chartprogram/common/NavFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -242,6 +244,53 @@ void OpenOrSwitchEblVrm(bool vrm) {
     }
     pair[1].ledLit = !pair[0].ledLit;
     g_state.SelectedEblVrm = pair[0].ledLit ? base : base + 1;
+}
+
+CheckWpTexts UpdateCheckWpPanel(const CheckWpInputs& in) {
+    CheckWpTexts t;
+    double speed = (in.speedTenths >= 0 ? in.speedTenths : in.upDownPosition) * 0.1;
+    if (!(speed > 0)) speed = 0.1;
+    char text[64];
+    std::snprintf(text, sizeof text, "WP%d", in.first + 1);
+    t.txChkWp3 = text;
+    std::snprintf(text, sizeof text, "WP%d", in.last + 1);
+    t.txChkWp4 = text;
+    const int legs = static_cast<int>(in.legLengthNm.size());
+    // The legs from a waypoint up to another (indexes outside the route count nothing).
+    const auto legsBetween = [&](int from, int to) {
+        double sum = 0;
+        for (int i = std::max(from, 0); i < to && i < legs; ++i) sum += in.legLengthNm[static_cast<std::size_t>(i)];
+        return sum;
+    };
+    const double distance = 0.05 + legsBetween(in.first, in.last);
+    std::snprintf(text, sizeof text, "%.1f NM", distance);
+    t.txChkWp8 = text;
+    std::snprintf(text, sizeof text, "%.1f kn", speed);
+    t.edChkWp = text;
+    char duration[kDurationTextSize];
+    FormatDuration(static_cast<float>(distance), static_cast<float>(speed), duration, false);
+    std::string ttg = duration;
+    while (!ttg.empty() && ttg.back() == ' ') ttg.pop_back();
+    while (!ttg.empty() && ttg.front() == ' ') ttg.erase(ttg.begin());
+    t.txChkWp7 = ttg;
+    t.txChkWp5 = t.txChkWp6 = "---";
+    if (!in.routeActivated) return t;
+    const int currentLeg = in.inTurn ? in.activeWp - 1 : in.activeWp;
+    const auto eta = [&](int wp) -> std::string {
+        if (wp < in.activeWp) return "---";
+        const double togo = in.distanceToActiveNm + legsBetween(currentLeg, wp);
+        std::time_t at = in.now + static_cast<std::time_t>(togo / speed * 3600.0);
+        if (in.etaBase == 1) at += static_cast<std::time_t>(in.timeZoneTenMinutes) * 600;
+        if (in.etaBase == 2) at += static_cast<std::time_t>(in.timeZoneTenMinutes) * 600 - static_cast<std::time_t>(in.wpTEtaHours) * 3600;
+        std::tm tm{};
+        if (gmtime_r(&at, &tm) == nullptr) return "---";
+        char hhmm[16];
+        std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", tm.tm_hour, tm.tm_min);
+        return hhmm;
+    };
+    t.txChkWp5 = eta(in.first);
+    t.txChkWp6 = eta(in.last);
+    return t;
 }
 
 std::string EtaBaseLabel(int base, int wpTEtaHours) {

@@ -29,6 +29,8 @@
 #include <QtCore/QPoint>
 
 #include <array>
+#include <ctime>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,6 +163,30 @@ void BearingExecute(bool down, double ownSogKnots);
 // (codes 11 and 31); vrm chooses the pair.
 void CloseEblVrm(bool vrm);
 void OpenOrSwitchEblVrm(bool vrm);
+
+// The check-waypoint panel: the texts for a check range of the monitored route.
+struct CheckWpInputs {
+    int speedTenths = -1;              // the argument (0.1 kn); -1 takes the up-down's position
+    int upDownPosition = 0;            // udChkWp, 0 .. 1000
+    int first = -1, last = -1;         // waypoint indexes of the check range
+    std::vector<double> legLengthNm;   // leg i: from waypoint i to i + 1 (both length parts added)
+    bool routeActivated = false;
+    int activeWp = 0;
+    bool inTurn = false;               // the ship is in the turn at ActiveWp
+    double distanceToActiveNm = 0;     // the distance to go to the active waypoint
+    std::time_t now = 0;               // ship's time (C time)
+    int etaBase = 0;                   // 0 ship's time, 1 UTC, 2 the "wp_t_eta" zone
+    int timeZoneTenMinutes = 0;        // "time_zone"
+    int wpTEtaHours = 0;
+};
+struct CheckWpTexts {
+    std::string txChkWp3, txChkWp4;    // "WP%d" of the two ends
+    std::string txChkWp8;              // "%.1f NM"
+    std::string edChkWp;               // "%.1f kn"
+    std::string txChkWp7;              // time to go
+    std::string txChkWp5, txChkWp6;    // ETAs "hh:mm" or "---"
+};
+[[nodiscard]] CheckWpTexts UpdateCheckWpPanel(const CheckWpInputs& in);
 
 // The ETA label of the time base (0 ship's time, 1 UTC, 2 zone "wp_t_eta" hours).
 [[nodiscard]] std::string EtaBaseLabel(int base, int wpTEtaHours);

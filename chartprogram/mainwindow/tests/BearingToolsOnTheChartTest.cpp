@@ -11,6 +11,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/OverlayContext.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
@@ -129,6 +130,9 @@ TEST_F(BearingToolsOnTheChartTest, KeypadOpensEblAndVrmPanelsThatDrawOnTheChart)
     EXPECT_GT(ninfoPixels(picture, QRect(296, 330, 9, 200)), 0);   // EBL 1 south
     EXPECT_GT(ninfoPixels(picture, QRect(416, 295, 8, 10)), 0);    // VRM 1 at 120 px east
     EXPECT_EQ(ninfoPixels(picture, QRect(360, 295, 40, 10)), 0);
+    // The chart box repaints the ring's area (the repaint rectangle is held inside the box, not cut to nothing).
+    const QRect copied = overlayContext().state.lastCopyRect;
+    EXPECT_TRUE(copied.contains(QRect(178, 178, 244, 244))) << copied.left() << "," << copied.top() << " " << copied.right() << "," << copied.bottom();
     // Hidden rings from scale index 17.
     chartDisplayValues().ScaleIndex = 17;
     form.RefreshDisplay(false);

@@ -202,6 +202,38 @@ TEST_F(BearingToolsTest, KeypadOpensSwitchesAndClosesTheEblPanels) {
     EXPECT_EQ(b.SelectedEblVrm, 3);
 }
 
+TEST_F(BearingToolsTest, CheckWaypointPanelShowsDistanceAndTimeAndEtasOnlyAhead) {
+    CheckWpInputs in;
+    in.speedTenths = 100;   // 10 kn
+    in.first = 1;
+    in.last = 3;
+    in.legLengthNm = {5, 10, 10, 5};
+    in.now = 12 * 3600;     // 12:00
+    CheckWpTexts t = UpdateCheckWpPanel(in);
+    EXPECT_EQ(t.txChkWp3, "WP2");
+    EXPECT_EQ(t.txChkWp4, "WP4");
+    EXPECT_EQ(t.txChkWp8, "20.1 NM");
+    EXPECT_EQ(t.edChkWp, "10.0 kn");
+    EXPECT_FALSE(t.txChkWp7.empty());
+    // Not activated: no ETAs.
+    EXPECT_EQ(t.txChkWp5, "---");
+    EXPECT_EQ(t.txChkWp6, "---");
+    // Activated, heading for waypoint 2 (index 2) with 5 NM to go: the first end is passed.
+    in.routeActivated = true;
+    in.activeWp = 2;
+    in.distanceToActiveNm = 5;
+    t = UpdateCheckWpPanel(in);
+    EXPECT_EQ(t.txChkWp5, "---");
+    EXPECT_EQ(t.txChkWp6, "13:30");   // 5 + 10 NM at 10 kn
+    in.etaBase = 1;
+    in.timeZoneTenMinutes = 6;        // +1 h
+    EXPECT_EQ(UpdateCheckWpPanel(in).txChkWp6, "14:30");
+    // Speed 0 counts as 0.1 kn; the up-down's value without an argument.
+    in.speedTenths = -1;
+    in.upDownPosition = 0;
+    EXPECT_EQ(UpdateCheckWpPanel(in).edChkWp, "0.1 kn");
+}
+
 TEST_F(BearingToolsTest, EtaLabelsOfTheTimeBase) {
     EXPECT_EQ(EtaBaseLabel(0, 2), "ETA:");
     EXPECT_EQ(EtaBaseLabel(1, 2), "ETA (UTC):");
