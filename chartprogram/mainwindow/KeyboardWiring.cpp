@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/sensors/AlarmOutputs.h"
 #include "chartprogram/sensors/ConsoleKeypad.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -9,6 +10,7 @@
 
 #include <QtCore/QTimer>
 
+#include <array>
 #include <cstdio>
 #include <mutex>
 
@@ -20,12 +22,14 @@ KeyboardOutput& consoleKeyboard() {
 }
 
 KeyboardWiring::KeyboardWiring(KeyboardOutput* keyboard)
-    : m_keyboard(keyboard), m_present(keyboard::optionalLibraries().consoleKeyboardPresent()) {}
+    : m_keyboard(keyboard),
+      m_present(keyboard::optionalLibraries().consoleKeyboardPresent()),
+      m_kind3(keyboard::optionalLibraries().lampKeyboardPresent()) {}
 
 KeyboardWiring::~KeyboardWiring() = default;
 
 void KeyboardWiring::Start() {
-    if (!KeypadPresent()) return;
+    if (!KeypadPresent() && !m_kind3) return;
     if (!m_tick) {
         m_tick = std::make_unique<QTimer>();
         m_tick->setInterval(kKeypadTickMs);
@@ -41,9 +45,12 @@ void KeyboardWiring::Stop() {
 bool KeyboardWiring::TickRunning() const { return m_tick && m_tick->isActive(); }
 
 void KeyboardWiring::KeypadTick() {
-    if (!KeypadPresent()) return;
-    for (int n = 0; n < kMaxKeypadCommandsPerTick && ProcessKeypadInput(*this); ++n) {
-    }
+    if (KeypadPresent())
+        for (int n = 0; n < kMaxKeypadCommandsPerTick && ProcessKeypadInput(*this); ++n) {
+        }
+    if (m_kind3 && pollConsoleKeyboard)
+        for (int n = 0; n < kMaxKeypadCommandsPerTick && pollConsoleKeyboard(); ++n) {
+        }
 }
 
 void KeyboardWiring::TenSecondTick() {
@@ -75,29 +82,51 @@ void KeyboardWiring::RefreshDisplay() {
     if (refreshDisplay) refreshDisplay();
 }
 
-bool KeyboardWiring::EblAdjusting(int n) const {
-    return n >= 0 && n < 2 && ebl[n].panelVisible && ebl[n].lampActive;
+namespace {
+EblVrmMarker* marker(std::array<EblVrmMarker, 2>& pair, int n) {
+    return n >= 0 && n < 2 ? &pair[static_cast<std::size_t>(n)] : nullptr;
 }
-float KeyboardWiring::EblBearing(int n) const { return n >= 0 && n < 2 ? ebl[n].value : 0.0F; }
+}  // namespace
+
+bool KeyboardWiring::EblAdjusting(int n) const {
+    const EblVrmMarker* m = marker(bearingToolState().ebl, n);
+    return m != nullptr && m->panelVisible && m->ledLit;
+}
+float KeyboardWiring::EblBearing(int n) const {
+    const EblVrmMarker* m = marker(bearingToolState().ebl, n);
+    return m != nullptr ? static_cast<float>(m->value) : 0.0F;
+}
 void KeyboardWiring::SetEbl(int n, float bearing, const std::string& readout) {
-    if (n < 0 || n >= 2) return;
-    ebl[n].value = bearing;
-    ebl[n].readout = readout;
+    EblVrmMarker* m = marker(bearingToolState().ebl, n);
+    if (m == nullptr) return;
+    m->value = ClampEblBearing(bearing);
+    m->readout = readout;
 }
 
 bool KeyboardWiring::VrmAdjusting(int n) const {
-    return n >= 0 && n < 2 && vrm[n].panelVisible && vrm[n].lampActive;
+    const EblVrmMarker* m = marker(bearingToolState().vrm, n);
+    return m != nullptr && m->panelVisible && m->ledLit;
 }
-float KeyboardWiring::VrmRange(int n) const { return n >= 0 && n < 2 ? vrm[n].value : 0.0F; }
-bool KeyboardWiring::VrmMetric(int n) const { return n >= 0 && n < 2 && vrm[n].metric; }
-std::string KeyboardWiring::VrmUnitCaption(int n) const { return n >= 0 && n < 2 ? vrm[n].unitCaption : "NM"; }
+float KeyboardWiring::VrmRange(int n) const {
+    const EblVrmMarker* m = marker(bearingToolState().vrm, n);
+    return m != nullptr ? static_cast<float>(m->value) : 0.0F;
+}
+bool KeyboardWiring::VrmMetric(int n) const {
+    const EblVrmMarker* m = marker(bearingToolState().vrm, n);
+    return m != nullptr && m->metric;
+}
+std::string KeyboardWiring::VrmUnitCaption(int n) const {
+    const EblVrmMarker* m = marker(bearingToolState().vrm, n);
+    return m != nullptr ? m->unitCaption : "NM";
+}
 void KeyboardWiring::SetVrmUnitCaption(int n, const std::string& caption) {
-    if (n >= 0 && n < 2) vrm[n].unitCaption = caption;
+    if (EblVrmMarker* m = marker(bearingToolState().vrm, n)) m->unitCaption = caption;
 }
 void KeyboardWiring::SetVrm(int n, float range, const std::string& readout) {
-    if (n < 0 || n >= 2) return;
-    vrm[n].value = range;
-    vrm[n].readout = readout;
+    EblVrmMarker* m = marker(bearingToolState().vrm, n);
+    if (m == nullptr) return;
+    m->value = range;
+    m->readout = readout;
 }
 
 double KeyboardWiring::PixelsPerNm() const { return chartDisplayValues().PixelsPerNm; }

@@ -1,8 +1,9 @@
 // The console keyboard of the main window: the keyboard texts of the 10 s tick and of the exit
 // command, and the console keypad, whose queued commands are drained every 20 ms while a console
-// keyboard is present. It is the keypad's host: it keeps the EBL/VRM, brilliance, backlight and
-// radar transparency values the keypad changes (no EBL/VRM, brilliance or radar window exists yet,
-// so they are plain state here with accessors) and passes every other key to handleConsoleKey.
+// keyboard is present; the same tick polls the third keyboard kind (pollConsoleKeyboard) while that one
+// is present, so it runs when either kind is. It is the keypad's host: the EBL/VRM values it turns are
+// the bearing tools' (bearingToolState()), the brilliance and radar sliders the main window's (hooks,
+// plain values here when unset); every other key goes to handleConsoleKey.
 //
 // Thread safety: main thread only; the texts go to the library under MonitorSection(), which the
 // display-monitor thread shares.
@@ -17,7 +18,6 @@
 
 #include "chartprogram/common/OutputInterfaces.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,13 +44,16 @@ public:
     KeyboardWiring(const KeyboardWiring&) = delete;
     KeyboardWiring& operator=(const KeyboardWiring&) = delete;
 
-    // Starts the 20 ms keypad tick when a console keyboard is present; Stop() ends it.
+    // Starts the 20 ms keypad tick when a console keyboard or the third kind is present; Stop() ends it.
     void Start();
     void Stop();
     [[nodiscard]] bool TickRunning() const;
 
-    // The 20 ms tick: takes every queued command (at most kMaxKeypadCommandsPerTick).
+    // The 20 ms tick: takes every queued command (at most kMaxKeypadCommandsPerTick) and every waiting
+    // key of the third kind (as many).
     void KeypadTick();
+    // The third keyboard kind (the lamp keyboard) answered when the libraries were bound.
+    [[nodiscard]] bool Kind3Present() const { return m_kind3; }
     // The 10 s tick: "A07,0" with a console keyboard.
     void TenSecondTick();
     // The exit command's texts: the backlight "A01,010" and then "A02,6,1".
@@ -58,6 +61,8 @@ public:
 
     // Where the other actions go (empty: not wired).
     std::function<void(int code, int value)> handleConsoleKey;
+    // One key of the third kind; true when one was taken.
+    std::function<bool()> pollConsoleKeyboard;
     std::function<void(int command)> sendMonitorCommand;
     std::function<void()> refreshDisplay;
     std::function<double()> pixelsPerNm;
@@ -112,17 +117,7 @@ public:
     // radar_transp of the settings.
     void SetRadarTransp(int value) override;
 
-    // State of the controls the keypad acts on (set by the windows that show them).
-    struct Marker {
-        bool panelVisible = false;
-        bool lampActive = false;
-        float value = 0;               // EBL degrees, VRM NM
-        bool metric = false;           // VRM unit button
-        std::string readout;
-        std::string unitCaption = "NM";
-    };
-    std::array<Marker, 2> ebl;
-    std::array<Marker, 2> vrm;
+    // The EBL and VRM values the keypad turns are the bearing tools' (bearingToolState()).
     void setBrillPanelVisible(bool visible) { m_brillPanelVisible = visible; }
     void setRadarPanelVisible(bool visible) { m_radarPanelVisible = visible; }
     void setRadarHiLiPosition(int position) { m_radarHiLi = position; }
@@ -131,6 +126,7 @@ public:
 private:
     KeyboardOutput* m_keyboard;
     bool m_present;                    // console keyboard seen when the window was set up
+    bool m_kind3;                      // the third kind seen then
     std::unique_ptr<QTimer> m_tick;
     bool m_brillPanelVisible = false;
     int m_brill = 0;

@@ -101,6 +101,8 @@ struct SecondaryTimerState {
     int KeyRepeatGuard = 0;
     int KeyRepeatWindow = 0;
     int KeyRepeatCount = 0;
+    int LastConsoleKey = 0;          // the last code the console key handler accepted
+    bool ConsoleCapsLock = false;    // the case of typed letters (code 29 toggles it in the text fields)
 };
 
 // The own-ship step's positions and state (engine units for positions).

@@ -1,5 +1,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ConsoleKeys.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -294,6 +296,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildControls();
     buildMessageHandling();
     connect(cklDataSet, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklDataSetClickCheck(cklDataSet->row(item)); });
+    buildConsoleKeys();
+    buildBearingPanels();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -1019,7 +1023,10 @@ void TForm1::InitSessionState() {
         o.autopilotPort = s.sensorSlot(29).port;
         m_alertOutput->outputs.SetSettings(o);
         m_alertOutput->wiring.StartThreads(m_alertOutput->threads, s, mainSettings());
-        m_alertOutput->keyboard.refreshDisplay = [this] { RefreshDisplay(false); };
+        m_alertOutput->keyboard.refreshDisplay = [this] {
+            RefreshBearingPanels();
+            RefreshDisplay(false);
+        };
         wireKeypadControls();
         // The relay as the alert panel wants it, now that the alarm port's writer exists.
         if (alertPanelState().RelayOn) setAlarmRelay(true);

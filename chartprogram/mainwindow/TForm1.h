@@ -101,6 +101,11 @@ class SettingsTabWidgets;
 class DriveWatcher;
 class ApplicationMessageFilter;
 class SymbolLineBarWidgets;
+class ConsoleKeys;
+class ToolClicks;
+class ToolClickHost;
+class BearingPanelWidget;
+class EblVrmPanel;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -472,6 +477,24 @@ public:
     [[nodiscard]] MessagePanel& messagePanel() const { return *m_messagePanel; }
     [[nodiscard]] PanelLayout& panelLayout() const { return *m_panelLayout; }
 
+    // ---- console keyboards and the bearing tools (TForm1Console.cpp) ------------------------------------------
+    // The console keyboard's key commands (codes 10 to 37), the third kind's bit codes (true when a key was
+    // taken) and the console function keys' functions 0 to 20. Synthesized keys are key events posted to the
+    // widget with the keyboard focus (this window when none has it).
+    void HandleConsoleKey(int code, int value);
+    bool PollConsoleKeyboard();
+    void ExecuteConsoleFunction(int number);
+    [[nodiscard]] ConsoleKeys& consoleKeys() const { return *m_consoleKeys; }
+    // The chart-click steps of the navigation tools (rows of the click dispatch) over this window.
+    [[nodiscard]] ToolClicks& toolClicks() const { return *m_toolClicks; }
+    // The Bearing button pair: down switches the bearing tool on (sender: the button, or null from code).
+    void BearingExecute(QObject* sender);
+    // The bearing panel and the keypad's EBL and VRM panels follow bearingToolState().
+    void RefreshBearingPanels();
+    BearingPanelWidget* BrgPanel = nullptr;
+    std::array<EblVrmPanel*, 2> pnEBL{};
+    std::array<EblVrmPanel*, 2> pnVRM{};
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -501,6 +524,15 @@ private:
     void keepPresentationWindowsInside();
     void buildControls();
     void wireKeypadControls();
+    void buildConsoleKeys();
+    void buildBearingPanels();
+    void placeBearingPanel();
+    void postConsoleKey(int key, bool down);
+    void runConsoleHandler(std::string_view name);
+    std::unique_ptr<ConsoleKeys> m_consoleKeys;
+    std::unique_ptr<ToolClickHost> m_toolClickHost;
+    std::unique_ptr<ToolClicks> m_toolClicks;
+    bool m_displayCycleRan = false;   // the chart box shows OverlayBitmap from the first display cycle on
     bool controlsEventFilter(QObject* watched, QEvent* event);
     void sendMonitorCommand(int command);
     void showScalePanels(int look);

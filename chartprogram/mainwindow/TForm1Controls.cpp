@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -124,7 +125,8 @@ void TForm1::LayoutPanels() {
     const std::pair<const char*, QWidget*> windows[] = {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
-        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR}};
+        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
+        {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);
@@ -817,6 +819,8 @@ void TForm1::wireKeypadControls() {
     k.radarTransPosition = [] { return overlayButtonsState().RadarTransPosition; };
     k.setRadarTransPosition = [this](int p) { m_overlayButtons->RadarTransChanged(p); };
     k.radarHiLiPosition = [] { return overlayButtonsState().RadarHiLiPosition; };
+    k.handleConsoleKey = [this](int code, int value) { HandleConsoleKey(code, value); };
+
 }
 
 }  // namespace orveld

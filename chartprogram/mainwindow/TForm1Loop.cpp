@@ -321,6 +321,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (f.m_alertOutput) f.m_alertOutput->keyboard.KeypadTick();
         return false;
     };
+    x.PollConsoleKeyboard = [&f] { return f.PollConsoleKeyboard(); };
     x.AlertsWaiting = [] { return alertPanelState().UnacknowledgedCount > 0; };
     x.SetNoticePair = [&f](int phase) { f.SetNoticePair(phase); };
     x.SetStandbyColours = [&f](int entry) { f.SetStandbyColours(entry); };

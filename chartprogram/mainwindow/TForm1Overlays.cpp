@@ -2,6 +2,9 @@
 // context's inputs (filled from the main window's state before each composition) and hooks, the display
 // cycle, the composition and the overview frame.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/overlays/BearingLayers.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -9,6 +12,7 @@
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
@@ -124,6 +128,15 @@ void FillOverlayInputs(OverlayInputs& in) {
     const ObjectPickState& pick = objectPickState();
     in.edit.SelectKind = pick.ObjectPickKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
     in.edit.pickedRouteId = pick.SelectedLineId;
+
+    // The measuring tools.
+    BearingToolState& b = bearingToolState();
+    ui.BearingBtn = b.BearingBtn;
+    ui.CursorPos = chartInputState().CursorPos;
+    b.ExternalBearing = s.observedBearing;
+    b.ExternalBearingTtl = s.observedBearingFresh;
+    b.StationMarkBlink = requestFlags().StationMarkBlink;
+    overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
 }
 
 
@@ -140,6 +153,9 @@ float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float
 
 void TForm1::ResizeChartBitmaps() {
     const QSize box = MapPanel->size().expandedTo(QSize(1, 1));
+    // The overlays' repaint rectangle is held inside the chart box (without it every area after the first
+    // was cut to an empty rectangle, and moved overlays stayed on the screen).
+    SetRepaintScreenSize(box.width(), box.height());
     if (ChartBitmap.size() != box) {
         ChartBitmap = QImage(box, QImage::Format_RGB32);
         ChartBitmap.fill(QColor(163, 180, 183));
@@ -178,8 +194,10 @@ void TForm1::BindOverlayContext() {
     ctx.g_mini = m_mini.get();
     if (!m_overlayComposer) m_overlayComposer = std::make_unique<OverlayComposer>(ctx);
     ctx.scaleLadder = std::span<const std::uint32_t>(ScaleLadder.data(), ScaleLadder.size());
-    MapPanel->setPicture(&OverlayBitmap);
-    MiniPanel->setPicture(&OverviewBitmap);
+    // MapBoxPaint: the chart box shows the overlay picture from the first display cycle on (before it the
+    // picture holds nothing). MiniBoxPaint: the overview box shows its picture while the overview exists.
+    if (m_displayCycleRan) MapPanel->setPicture(&OverlayBitmap);
+    MiniPanel->setPicture(m_mini ? &OverviewBitmap : nullptr);
 
     OverlayHooks& h = ctx.hooks;
     // The chart layer's stored objects: the mariner's objects' drawing (one path; the panel draws no layer of
@@ -187,6 +205,10 @@ void TForm1::BindOverlayContext() {
     ObjectLayerWiring::installOverlayHooks(h);
     // Route legs, wheel-over lines, great-circle legs and the temporary route: the route drawing.
     InstallRouteMonitoringOverlayHooks(h);
+    // The measuring tools: bearing tool, EBL/VRM, external bearing, camera, restriction, cross bearing, index
+    // line and the other station's mark.
+    h.toolLayer = [](int layer, Canvas& overlay, bool fullCycle) { DrawBearingLayer(overlayContext(), layer, overlay, fullCycle); };
+    h.RefreshToolPoints = [] { RefreshBearingToolPoints(); };
     h.CopyToChartBox = [this](const QRect& r) { MapPanel->update(r); };
     h.RepaintOverviewBox = [this] { MiniPanel->update(); };
     h.SetCursorToChartPoint = [this](QPoint p) { QCursor::setPos(MapPanel->mapToGlobal(p)); };
@@ -222,8 +244,14 @@ void TForm1::RefreshChartView() {
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
     if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
+    // The EBL and VRM offset origins follow the new picture also while the Bearing button is up.
+    RefreshBearingToolPoints();
     DisplayCycle(ctx).RefreshChartView();
     if (m_objectLayer) m_objectLayer->endChartLayer();
+    if (!m_displayCycleRan) {
+        m_displayCycleRan = true;
+        MapPanel->setPicture(&OverlayBitmap);
+    }
 }
 
 void TForm1::RefreshDisplay(bool fullCycle) {

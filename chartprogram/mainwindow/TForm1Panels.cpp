@@ -284,6 +284,8 @@ void TForm1::twinClicked(QToolButton* button) {
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
         m_overlayButtons->QueryExecute(button->isChecked());
+    } else if (base == "BearingBtn") {
+        BearingExecute(button);
     }
 }
 

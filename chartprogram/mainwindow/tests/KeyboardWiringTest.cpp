@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/LanguageFiles.h"
@@ -112,7 +113,8 @@ TEST(KeyboardWiring, OneTickTakesEveryQueuedCommandAndActsOnIt) {
     keys.handleConsoleKey = [&](int code, int value) { handled.emplace_back(code, value); };
     keys.sendMonitorCommand = [&](int c) { monitorCommands.push_back(c); };
     keys.refreshDisplay = [&] { ++refreshes; };
-    keys.ebl[0] = {.panelVisible = true, .lampActive = true, .value = 359.9F};
+    resetBearingToolStateForTesting();
+    bearingToolState().ebl[0] = {.panelVisible = true, .ledLit = true, .value = 359.9};
 
     for (int i = 0; i < 7; ++i) fake.push(command(39, 0x1234 + i));   // ordinary keys, with their 16-bit value
     fake.push(command(40, 0x0003));   // EBL +0.9 degrees: 359.9 wraps to 0.8
@@ -123,7 +125,8 @@ TEST(KeyboardWiring, OneTickTakesEveryQueuedCommandAndActsOnIt) {
     ASSERT_EQ(handled.size(), 7u);
     EXPECT_EQ(handled.front(), std::make_pair(39, 0x1234));
     EXPECT_EQ(handled.back(), std::make_pair(39, 0x123A));
-    EXPECT_EQ(keys.ebl[0].readout, "0.8");
+    EXPECT_EQ(bearingToolState().ebl[0].readout, "0.8");
+    EXPECT_NEAR(bearingToolState().ebl[0].value, 0.8, 1e-4);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(keys.BrillPanelVisible());
     EXPECT_EQ(keys.BrillPosition(), 1);
@@ -198,7 +201,8 @@ TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
     EXPECT_EQ(fake.log(), "A07,0;A01,190;");
 
     form.ExitExecute();
-    EXPECT_EQ(fake.log(), "A07,0;A01,190;A01,010;A02,6,1;RAVNPutCmd(2);");
+    // The exit also puts the lamp keyboard's LEDs out (the stand-in has the lamp interface's entries).
+    EXPECT_EQ(fake.log(), "A07,0;A01,190;A01,010;A02,6,1;RAVNPutCmd(2);LED(0);");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // ticks, a configured ship for Mirrow.ini, and sentences closed with their checksum.
 #pragma once
 
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
@@ -103,6 +106,9 @@ inline void resetProgramState() {
     resetMonitorControlStateForTesting();
     resetMessagePanelStateForTesting();
     resetViewChangeValuesForTesting();
+    resetBearingToolStateForTesting();
+    resetToolClickStateForTesting();
+    resetChartInputStateForTesting();
     targetTable().InitSlots();
 }
 

@@ -1,0 +1,312 @@
+#include "chartprogram/overlays/BearingLayers.h"
+
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/RepaintRect.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/DrawingPrimitives.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace orveld {
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+
+void addBox(QPoint centre, int half) {
+    AddRepaintRect(centre.x() - half, centre.y() - half, centre.x() + half, centre.y() + half);
+}
+
+// The far end of a line of kToolLineLengthPx from `from` in a true direction.
+QPoint lineEnd(QPoint from, double directionDeg, double rotationDeg) {
+    const double a = ScreenAngleRad(directionDeg, rotationDeg);
+    return {from.x() + TruncPixel(std::sin(a) * kToolLineLengthPx), from.y() + TruncPixel(-std::cos(a) * kToolLineLengthPx)};
+}
+
+void filledDot(Canvas& c, QPoint p, ColourValue colour) {
+    c.Pen().colour = colour;
+    c.Pen().style = PenStyle::Solid;
+    c.Pen().width = 1;
+    c.Brush().style = BrushStyle::Solid;
+    c.Brush().colour = colour;
+    c.Ellipse(p.x() - 4, p.y() - 4, p.x() + 4, p.y() + 4);
+}
+
+// A circle of radius r around p drawn three times (+1 in x, +1 in y), so that a thin dashed ring shows.
+void thickRing(Canvas& c, QPoint p, int r) {
+    c.Brush().style = BrushStyle::Clear;
+    for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1)})
+        c.Ellipse(p.x() + d.x() - r, p.y() + d.y() - r, p.x() + d.x() + r, p.y() + d.y() + r);
+}
+
+bool overlayPointOf(GeoPoint pos, QPoint pan, QPoint* out) {
+    QPoint p;
+    if (!MainViewPoint(pos, &p)) return false;
+    *out = p + pan;
+    return true;
+}
+
+int scaleIndex() { return chartDisplayValues().ScaleIndex; }
+
+}  // namespace
+
+double CrossBearingReciprocal(std::string& edCross) {
+    const auto typed = LeadingTypedNumber(edCross);
+    if (!typed) return 0;
+    double value = *typed;
+    if (value > 360) {
+        edCross.clear();
+        value = 0;
+    }
+    if (!(value > 0)) return 0;
+    double c = value + 180;
+    if (c > 360) c -= 360;
+    return c;
+}
+
+void BearingToolEndLayer(OverlayContext& ctx, BearingToolState& b) {
+    if (!b.BearingBtn) return;
+    const QPoint pan = ctx.state.PanOffset;
+    const QPoint own = ctx.in.own.OwnShipScreenPoint + pan;
+    const QPoint cursor = ctx.in.ui.ChartMousePoint + pan;
+    const bool typed = b.BrgPanelVariant == 2;
+    const double typedBearing = b.EblBearing + (b.EblRelative ? ctx.in.own.OwnHdt : 0.0);
+    QPoint origin, end;
+    const auto typedEnd = [&](GeoPoint from, QPoint fallback) {
+        GeoPoint at;
+        QPoint p = fallback;
+        if (DirPosComputation(from, &at, typedBearing * kDegToRad, b.VrmRange) == 0) overlayPointOf(at, pan, &p);
+        return p;
+    };
+    if (b.BearingFromPoint) {
+        origin = b.FromPointScreen + pan;
+        if (typed) {
+            end = typedEnd(b.FromPoint, origin);
+        } else if (b.BearingEndFixed) {
+            end = own;
+        } else {
+            end = cursor;
+            // Cross bearings of the calculator: the end runs along the typed bearing (or distance).
+            if (ctx.in.ui.calculatorVisible && b.LopCount > 6 && !b.edCross.empty()) {
+                const double c = CrossBearingReciprocal(b.edCross);
+                if (c > 0) {
+                    double dist = 0, brg = 0;
+                    RL_InvPosComputation(b.FromPoint, ctx.in.ui.CursorPos, &dist, &brg);
+                    GeoPoint at;
+                    const bool ok = b.LopCount < 10 ? DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) == 0
+                                                    : DirPosComputation(b.FromPoint, &at, brg, LeadingTypedNumber(b.edCross).value_or(0)) == 0;
+                    if (ok) overlayPointOf(at, pan, &end);
+                }
+            }
+        }
+    } else {
+        origin = own;
+        if (typed) end = typedEnd(ctx.in.own.OwnShipPos, own);
+        else if (b.BearingEndFixed) end = b.ToPointScreen + pan;
+        else end = cursor;
+    }
+    const double dx = end.x() - origin.x(), dy = end.y() - origin.y();
+    b.ToolOrigin = origin;
+    b.ToolEnd = end;
+    b.ToolRadius = TruncPixel(std::sqrt(dx * dx + dy * dy));
+    addBox(origin, b.ToolRadius + 1);
+}
+
+void BearingToolLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (!b.BearingBtn) return;
+    const ColourValue ninfo = paletteColours().NINFO;
+    if (b.BearingFromPoint) filledDot(overlay, b.ToolOrigin, ninfo);
+    DrawStyledLine(overlay, ninfo, 2, b.ToolEnd, b.ToolOrigin, kStyleDashDot);
+    if (scaleIndex() < kRingHiddenFromScaleIndex && b.ToolRadius > 0) {
+        overlay.Pen().colour = ninfo;
+        overlay.Pen().width = 1;
+        overlay.Pen().style = PenStyle::DashDot;
+        thickRing(overlay, b.ToolOrigin, b.ToolRadius);
+    }
+    overlay.Pen().style = PenStyle::Solid;
+    (void)ctx;
+}
+
+void ExternalBearingLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (b.ExternalBearingTtl <= 0) return;
+    const QPoint pan = ctx.state.PanOffset;
+    const bool cross = b.LopCount >= 7 && b.LopCount <= 9;
+    const QPoint origin = cross ? b.FromPointScreen + pan : ctx.in.own.OwnShipScreenPoint + pan;
+    const QPoint end = lineEnd(origin, b.ExternalBearing + (cross ? 180.0 : 0.0), ctx.in.ui.ChartRotation);
+    DrawStyledLine(overlay, paletteColours().TargetMarkColours[1], 2, origin, end, kStyleDashDotDot);
+    addBox(end, 2);
+}
+
+void CameraLayers(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (!b.CameraOn || scaleIndex() >= kCameraHiddenFromScaleIndex) return;
+    if (b.CameraOnlyInState7 && b.CameraState != 7) return;
+    const QPoint pan = ctx.state.PanOffset;
+    const QPoint own = ctx.in.own.OwnShipScreenPoint + pan;
+    const QPoint cam = b.CameraPoint + pan;
+    const ColourValue ninfo = paletteColours().NINFO;
+    DrawStyledLine(overlay, ninfo, 2, own, cam, kStyleDashDot);
+    const QPoint cursor = ctx.in.ui.ChartMousePoint + pan;
+    int width = 0;
+    if (std::abs(cursor.x() - cam.x()) <= 12 && std::abs(cursor.y() - cam.y()) <= 12)
+        width = DrawLabelBox(overlay, cam.x() - 20, cam.y() - 12, clWindow, "CAM", ninfo);
+    else
+        width = DrawTextBox(overlay, cam.x() - 13, cam.y() - 7, clWindow, "CAM", ninfo);
+    AddRepaintRect(cam.x() - 20, cam.y() - 16, cam.x() + width + 13, cam.y() + 30);
+    // Layer 9: the field of view.
+    if (b.CameraState == 3 || b.CameraState == 7) {
+        for (const double side : {0.5, -0.5}) {
+            const QPoint end = lineEnd(own, b.CameraFovCentre + side * b.CameraFovWidth, ctx.in.ui.ChartRotation);
+            DrawStyledLine(overlay, ninfo, 2, own, end, kStyleDashDotDot);
+            addBox(end, 2);
+        }
+    }
+}
+
+void EblLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    const QPoint pan = ctx.state.PanOffset;
+    const ColourValue ninfo = paletteColours().NINFO;
+    for (std::size_t n = 0; n < 2; ++n) {
+        const EblVrmMarker& m = b.ebl[n];
+        if (!m.panelVisible) continue;
+        overlay.Pen().width = 1;
+        QPoint origin = ctx.in.own.OwnShipScreenPoint + pan;
+        if (m.offset) {
+            origin = m.originScreen + pan;
+            filledDot(overlay, origin, ninfo);
+            addBox(origin, 6);
+        }
+        const QPoint end = lineEnd(origin, m.value, ctx.in.ui.ChartRotation);
+        overlay.Brush().style = BrushStyle::Clear;
+        DrawStyledLine(overlay, ninfo, 2, origin, end, n == 0 ? kStyleDot : kStyleDash);
+        addBox(end, 2);
+    }
+}
+
+void VrmLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (scaleIndex() >= kRingHiddenFromScaleIndex) return;
+    const QPoint pan = ctx.state.PanOffset;
+    const ColourValue ninfo = paletteColours().NINFO;
+    const double pixelsPerNm = chartDisplayValues().PixelsPerNm;
+    for (std::size_t n = 0; n < 2; ++n) {
+        const EblVrmMarker& m = b.vrm[n];
+        if (!m.panelVisible) continue;
+        QPoint origin = ctx.in.own.OwnShipScreenPoint + pan;
+        if (m.offset) {
+            origin = m.originScreen + pan;
+            filledDot(overlay, origin, ninfo);
+        }
+        const int radius = TruncPixel(m.value * pixelsPerNm);
+        overlay.Pen().colour = ninfo;
+        overlay.Pen().width = 1;
+        overlay.Pen().style = n == 0 ? PenStyle::Dot : PenStyle::Dash;
+        thickRing(overlay, origin, radius);
+        addBox(origin, radius + 2);
+        overlay.Pen().style = PenStyle::Solid;
+    }
+}
+
+void RestrictionLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (b.RestrictionState != 2) return;
+    const QPoint pan = ctx.state.PanOffset;
+    const QPoint from = b.FromPointScreen + pan;
+    const QPoint to = ctx.in.ui.ChartMousePoint + pan;
+    overlay.Pen().colour = FromRgb(255, 0, 0);
+    overlay.Pen().width = 4;
+    overlay.Pen().style = PenStyle::Solid;
+    overlay.Line(from, to);
+    overlay.Pen().width = 1;
+    addBox(from, 2);
+    addBox(to, 2);
+}
+
+void CrossBearingLayer(OverlayContext& ctx, BearingToolState& b) {
+    const ChartInputState& in = chartInputState();
+    if (!ctx.in.edit.LineBarVisible || !in.EditBusy || in.LineKind < 2) return;
+    const double c = CrossBearingReciprocal(b.edCross);
+    if (!(c > 0)) return;
+    double dist = 0;
+    RL_InvPosComputation(b.FromPoint, ctx.in.ui.CursorPos, &dist, nullptr);
+    GeoPoint at;
+    if (DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) != 0) return;
+    QPoint p;
+    if (!MainViewPoint(at, &p)) return;
+    ctx.in.ui.CursorPos = at;
+    ctx.in.ui.ChartMousePoint = p;
+    ChartInputState& input = chartInputState();
+    input.CursorPos = at;
+    input.ChartMouseX = p.x();
+    input.ChartMouseY = p.y();
+}
+
+void IndexLineLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (b.IndexLineState != 1) return;
+    const double pixelsPerNm = chartDisplayValues().PixelsPerNm;
+    if (!(pixelsPerNm > 0)) return;
+    const double d = 150.0 / pixelsPerNm;
+    GeoPoint start, end;
+    const GeoPoint cursor = ctx.in.ui.CursorPos;
+    if (RL_DirPosComputation(cursor, &start, (b.IndexLineDirection + 180.0) * kDegToRad, d) != 0) return;
+    if (RL_DirPosComputation(cursor, &end, b.IndexLineDirection * kDegToRad, d) != 0) return;
+    QPoint s, e;
+    if (!MainViewPoint(start, &s) || !MainViewPoint(end, &e)) return;
+    b.FromPointScreen = s;
+    b.ToPointScreen = e;
+    const QPoint pan = ctx.state.PanOffset;
+    s += pan;
+    e += pan;
+    const ColourValue colour = paletteColours().TargetMarkColours[5];
+    DrawStyledLine(overlay, colour, b.btnR2Down ? 2 : 3, e, s, kStyleDashDotDot);
+    overlay.Pen().colour = colour;
+    overlay.Pen().width = 1;
+    overlay.Brush().style = BrushStyle::Clear;
+    for (const QPoint p : {s, e}) overlay.Rectangle(p.x() - 3, p.y() - 3, p.x() + 4, p.y() + 4);
+    addBox(s, 20);
+    addBox(e, 20);
+}
+
+void StationMarkLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
+    if (!b.StationMarkBlink) return;
+    const QPoint p = ctx.state.RemoteMarkScreen + ctx.state.PanOffset;
+    overlay.Pen().colour = paletteColours().TargetMarkColours[1];
+    overlay.Pen().width = 4;
+    overlay.Pen().style = PenStyle::Solid;
+    overlay.Line(QPoint(p.x() - 10, p.y() - 10), QPoint(p.x() + 10, p.y() + 10));
+    overlay.Line(QPoint(p.x() - 10, p.y() + 10), QPoint(p.x() + 10, p.y() - 10));
+    overlay.Pen().width = 1;
+    addBox(p, 14);
+}
+
+void RefreshBearingToolPoints() {
+    BearingToolState& b = bearingToolState();
+    if (b.BearingFromPoint) MainViewPoint(b.FromPoint, &b.FromPointScreen);
+    if (b.BearingEndFixed) MainViewPoint(b.ToPoint, &b.ToPointScreen);
+    for (auto* pair : {&b.ebl, &b.vrm})
+        for (EblVrmMarker& m : *pair)
+            if (m.offset) MainViewPoint(m.origin, &m.originScreen);
+}
+
+void DrawBearingLayer(OverlayContext& ctx, int layer, Canvas& overlay, bool) {
+    BearingToolState& b = bearingToolState();
+    switch (layer) {
+    case 3: BearingToolEndLayer(ctx, b); break;
+    case 6: BearingToolLayer(ctx, b, overlay); break;
+    case 7: ExternalBearingLayer(ctx, b, overlay); break;
+    case 8: CameraLayers(ctx, b, overlay); break;   // layer 9 lies inside layer 8's gate
+    case 10: EblLayer(ctx, b, overlay); break;
+    case 11: VrmLayer(ctx, b, overlay); break;
+    case 16: RestrictionLayer(ctx, b, overlay); break;
+    case 17: CrossBearingLayer(ctx, b); break;
+    case 24: IndexLineLayer(ctx, b, overlay); break;
+    case 25: StationMarkLayer(ctx, b, overlay); break;
+    default: break;
+    }
+}
+
+}  // namespace orveld
