@@ -3,6 +3,8 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -124,7 +126,8 @@ void TForm1::LayoutPanels() {
     const std::pair<const char*, QWidget*> windows[] = {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
-        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR}};
+        {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
+        {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

@@ -3,6 +3,8 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
@@ -259,6 +261,8 @@ void TForm1::twinClicked(QToolButton* button) {
         for (const char* name : {"RadarBtn", "RadarBtn2"})
             if (QToolButton* b = toolButton(name)) b->setChecked(on);
         if (RadarBtn) RadarBtn->setChecked(on);
+    } else if (base == "RouteBtn") {
+        if (m_routeBar) m_routeBar->RouteButtonClicked(button->isChecked());
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
         m_overlayButtons->QueryExecute(button->isChecked());
