@@ -2,6 +2,8 @@
 // context's inputs (filled from the main window's state before each composition) and hooks, the display
 // cycle, the composition and the overview frame.
 #include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -109,6 +111,12 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ReplayActive = w.ReplayActive;
     ui.TrackHoldSeconds = w.supervision.TrackHoldSeconds;
     ui.QueryBtn = w.QueryBtnDown;
+    // The route tool bar's pick and index-line buttons and its show-all choice.
+    const RouteBar& routes = routeBar();
+    ui.btnPickRt = routes.buttons().btnPickRt.down;
+    ui.btnAddRt = routes.buttons().btnAddRt.down;
+    ui.btnRtIndex = routes.buttons().btnRtIndex.down;
+    o.show_all_routes_select = routes.show_all_routes_select;
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;
     ui.TargetBlinkPhase = w.own.TargetBlinkPhase;
