@@ -48,6 +48,15 @@ struct ObjectInfoTags {
     std::string serviceRouteId;   // "{SW}", the weather-routing service's route id
 };
 
+// The route undo snapshot ("Data\\RouteSnapshot.id" beside "RouteSnapshot.lst") as read.
+struct RouteSnapshotInfo {
+    bool present = false;        // both files exist
+    std::uint32_t id = 0;        // "route_num"; 0 when missing or not a number (nothing to undo)
+    std::string name;            // "route_name"
+    std::string operation;       // "route_operation"
+    bool restored = false;       // "route_restored"
+};
+
 class UserObjects {
 public:
     virtual ~UserObjects() = default;
@@ -159,6 +168,17 @@ public:
     virtual bool ImportReceivedTransfer(const std::string& zipPath, const std::string& senderAddress) { return false; }
     virtual void SaveRouteSnapshot(int routeChoice, std::string_view operation) {}
     virtual bool UndoRouteOperation() { return false; }
+    [[nodiscard]] virtual RouteSnapshotInfo ReadRouteSnapshot() { return {}; }
+    // Imports the snapshot's route into EditedRoute, checks what was stored (an id, every waypoint of the
+    // file), and only then deletes the stored route `oldId`. The restored id; 0 with `error` when the
+    // import failed (the stored route is kept, anything half imported removed).
+    virtual std::uint32_t RestoreRouteSnapshot(std::uint32_t oldId, std::string& error) { return 0; }
+    // "route_restored" = true.
+    virtual bool MarkRouteSnapshotRestored() { return false; }
+    // Stored routes are sent to the other station (new routes are marked 27).
+    [[nodiscard]] virtual bool RouteReplicationActive() const { return false; }
+    // The route's parallel index lines: the kind-10 objects whose owner is the route, in key order.
+    [[nodiscard]] virtual std::vector<UserObjectRecord> RouteIndexLines(std::uint32_t routeId) { return {}; }
     [[nodiscard]] virtual int TransferErrorCode() const { return 0; }
     virtual void ShowTransferError() {}
 

@@ -1,6 +1,8 @@
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 
+#include "chartprogram/mainwindow/RouteBar.h"
+
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataHost.h"
@@ -207,44 +209,12 @@ void ObjectLayerWiring::LayoutPanels() {
     }
 }
 
-void ObjectLayerWiring::RtSelectExecute(bool withSender) {
-    ObjectPickState& pick = objectPickState();
-    if (pick.ObjectPickKind == 2) {
-        if (!m_selection) return;
-        if (withSender && m_selection->isVisible()) {
-            m_selection->lbListObj->setCurrentIndex(-1);
-            m_selection->btnOKClick();
-        } else {
-            m_selection->btnSelectClick(false);
-        }
-        return;
-    }
-    R_typ& route = *EditedRoute();
-    ClearRouteBuffer(route, false);
-    route.state = 0;
-    SetRouteInStoredOrder(true);
-    pick.ObjectPickKind = 2;
-    objectSelection().refill = true;
-    if (withSender) pick.ObjectSelectMode = 2;
-    if (m_selection) {
-        if (withSender && m_selection->isVisible()) m_selection->hide();
-        m_selection->show();
-    }
-    route.reload = 1;
-    userDataHost().RequestOverlayRedraw();
-}
+TDbObj* ObjectLayerWiring::selectionWindow() const { return m_selection; }
 
-void ObjectLayerWiring::RtOkExecute(bool withSender) {
-    ObjectPickState& pick = objectPickState();
-    if (pick.ObjectPickKind == 2 && m_selection && m_selection->isVisible() && m_selection->lbListObj->currentIndex() >= 0) {
-        m_selection->btnSelectClick(withSender);
-        return;
-    }
-    // Until the route tool bar exists a loaded route is shown as selected.
-    R_typ& route = *EditedRoute();
-    if (route.id != 0 && route.count > 0 && route.state == 0) route.state = 1;
-    userDataHost().RequestOverlayRedraw();
-}
+// The object windows' route commands are the route tool bar's.
+void ObjectLayerWiring::RtSelectExecute(bool withSender) { routeBar().RtSelectExecute(withSender); }
+
+void ObjectLayerWiring::RtOkExecute(bool withSender) { routeBar().RtOkExecute(withSender); }
 
 void ObjectLayerWiring::SetTrackButtons(bool down) {
     objectDrawingState().TrackBtn = down;
@@ -261,7 +231,7 @@ void ObjectLayerWiring::ReleaseSymbolButtons() {
     if (SymbolBtn) SymbolBtn->setChecked(false);
 }
 
-void ObjectLayerWiring::ReleaseRouteBarButtons(bool) {}
+void ObjectLayerWiring::ReleaseRouteBarButtons(bool withDelete) { routeBar().ReleaseRouteBarButtons(withDelete); }
 
 bool ObjectLayerWiring::VideoSwitched() const { return m_form.MonitorVideoSwitched; }
 

@@ -87,6 +87,8 @@ public:
     [[nodiscard]] int ChartBoxHeight() const override;
 
     [[nodiscard]] int refreshCountdown() const { return m_refreshCountdown; }
+    // The object list (selection bar), null until the windows are set.
+    [[nodiscard]] TDbObj* selectionWindow() const;
 
 private:
     void showSelectionBar();

@@ -1,5 +1,8 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
@@ -246,5 +249,33 @@ void RouteEditingWiring::SetEtaButtonLowered(bool lowered) {
 GeoPoint RouteEditingWiring::OwnShipPosition() const { return ownShipState().positionSlot[0].position; }
 
 double RouteEditingWiring::SpeedOverGroundKnots() const { return ownShipState().positionSlot[0].sog; }
+
+}  // namespace orveld
+
+namespace orveld {
+
+void RouteEditingWiring::RtOkExecute() {
+    routeBar().RtOkExecute(false);
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->refresh();
+}
+
+void RouteEditingWiring::RtEditExecute() {
+    routeBar().RtEditExecute(false);
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->refresh();
+}
+
+void RouteEditingWiring::PressRouteEditButton() {
+    routeBar().buttons().btnChangeRt.down = true;
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->refresh();
+}
+
+ChartToolState RouteEditingWiring::Tools() const {
+    ChartToolState t;
+    const RouteBar& bar = routeBar();
+    t.routeBarVisible = bar.shown();
+    const RouteBarButtons& b = bar.buttons();
+    t.routeEditButtonDown = b.btnDrawRt.down || b.btnDrawPlusRt.down || b.btnChangeRt.down;
+    return t;
+}
 
 }  // namespace orveld

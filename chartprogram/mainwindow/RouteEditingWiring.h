@@ -89,6 +89,11 @@ public:
     int LineColour() const override { return m_lineColour; }
     void SetLineColour(int colour) override { m_lineColour = colour; }
     GeoPoint OwnShipPosition() const override;
+    // The route tool bar's finish and edit, and its state for the position entry.
+    void RtOkExecute() override;
+    void RtEditExecute() override;
+    void PressRouteEditButton() override;
+    [[nodiscard]] ChartToolState Tools() const override;
     double SpeedOverGroundKnots() const override;
 
     // ---- CatalogueWindows: the picture window ----------------------------------------------------------

@@ -2,6 +2,8 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 #include "chartprogram/overlays/ToolClicks.h"
+
+#include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -252,6 +254,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_objectLayer = std::make_unique<ObjectLayerWiring>(*this);
     m_objectLayer->buildMenu(*menuBar());
     m_symbolBars = std::make_unique<SymbolLineBarWidgets>(*this);
+    m_routeBar = std::make_unique<RouteBarWiring>(*this, m_body);
     m_targets = std::make_unique<Targets>(m_links.get());
     // The AIS vessel watch tests a target's leg against the mariner's danger lines and areas.
     m_targets->env.view.crossesWatchArea = [](GeoPoint from, GeoPoint to) {
@@ -344,6 +347,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         m_objectLayer->supervisionTick();
         symbolLineBars().EventMarkSecond();
         m_symbolBars->sync();
+        m_routeBar->supervisionTick();
         if (m_radar && m_radar->TickSecond() && RadarBtn) RadarBtn->setChecked(false);
         RefreshSettingsStatus();
         refreshPanels();
@@ -621,7 +625,9 @@ void TForm1::btnDataExecuteClick(int function) {
 }
 
 void TForm1::btnRtUndoClick() {
-    if (userObjects().UndoRouteOperation()) MapPanel->update();
+    routeBar().btnRtUndoClick();
+    if (m_routeBar) m_routeBar->refresh();
+    MapPanel->update();
 }
 
 void TForm1::ViewColourScheme(int scheme) {

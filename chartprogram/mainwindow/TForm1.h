@@ -106,6 +106,7 @@ class ToolClicks;
 class ToolClickHost;
 class BearingPanelWidget;
 class EblVrmPanel;
+class RouteBarWiring;
 
 // A set of timers numbered from 1, as the handlers are (iTimers1: 5, iThreadTimers1: 2).
 class MainTimers : public QObject {
@@ -306,6 +307,8 @@ public:
     [[nodiscard]] UserDataWiring* userData() const { return m_userData.get(); }
     // The route editing windows and their buttons in the Route menu.
     [[nodiscard]] RouteEditingWiring* routeEditing() const { return m_routeEditing.get(); }
+    // The route tool bar beside the chart (RouteBtn opens it).
+    [[nodiscard]] RouteBarWiring* routeBarWiring() const { return m_routeBar.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -588,6 +591,7 @@ private:
     std::unique_ptr<RouteEditingWiring> m_routeEditing;
     std::unique_ptr<ObjectLayerWiring> m_objectLayer;
     std::unique_ptr<SymbolLineBarWidgets> m_symbolBars;
+    std::unique_ptr<RouteBarWiring> m_routeBar;   // after the object layer: it uses its object list
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

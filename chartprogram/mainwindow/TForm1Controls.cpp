@@ -4,6 +4,8 @@
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
+
+#include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -126,7 +128,8 @@ void TForm1::LayoutPanels() {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
-        {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}};
+        {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]},
+        {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

@@ -5,6 +5,8 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/BearingLayers.h"
 #include "chartprogram/overlays/BearingTools.h"
+
+#include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -113,6 +115,12 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ReplayActive = w.ReplayActive;
     ui.TrackHoldSeconds = w.supervision.TrackHoldSeconds;
     ui.QueryBtn = w.QueryBtnDown;
+    // The route tool bar's pick and index-line buttons and its show-all choice.
+    const RouteBar& routes = routeBar();
+    ui.btnPickRt = routes.buttons().btnPickRt.down;
+    ui.btnAddRt = routes.buttons().btnAddRt.down;
+    ui.btnRtIndex = routes.buttons().btnRtIndex.down;
+    o.show_all_routes_select = routes.show_all_routes_select;
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;
     ui.TargetBlinkPhase = w.own.TargetBlinkPhase;

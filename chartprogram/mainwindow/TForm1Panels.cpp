@@ -3,6 +3,8 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
@@ -281,6 +283,8 @@ void TForm1::twinClicked(QToolButton* button) {
     } else if (base == "EventMarkBtn" && m_symbolBars) {
         symbolLineBars().EventMarkExecute(button->isChecked());
         m_symbolBars->sync();
+    } else if (base == "RouteBtn") {
+        if (m_routeBar) m_routeBar->RouteButtonClicked(button->isChecked());
     } else if (base == "QueryBtn") {
         w.QueryBtnDown = button->isChecked();
         m_overlayButtons->QueryExecute(button->isChecked());

@@ -92,6 +92,24 @@ std::string positionFields(GeoPoint p) {
     return positionText(nrm2deg(p.y), false) + "," + positionText(nrm2deg(p.x), true);
 }
 
+// To the record unit (1/600000 degree = 0.0001 minute): four decimals of the minutes, from whole units.
+std::string exactPositionText(std::int32_t units, bool longitude) {
+    const bool positive = units > 0;
+    const std::int64_t a = units < 0 ? -std::int64_t(units) : std::int64_t(units);
+    const long long whole = a / 600000;
+    const long long rest = a % 600000;   // 1/10000 minute
+    char text[40];
+    if (longitude)
+        std::snprintf(text, sizeof text, "%03lld%02lld.%04lld,%s", whole, rest / 10000, rest % 10000, positive ? "E" : "W");
+    else
+        std::snprintf(text, sizeof text, "%02lld%02lld.%04lld,%s", whole, rest / 10000, rest % 10000, positive ? "N" : "S");
+    return text;
+}
+
+std::int32_t engineToRecordUnits(std::int32_t engine) {
+    return static_cast<std::int32_t>(std::lround(nrm2deg(engine) * 600000.0));
+}
+
 std::string positionFieldsOfRecord(std::int32_t latitude, std::int32_t longitude) {
     return positionText(recordUnitsToDegrees(latitude), false) + "," + positionText(recordUnitsToDegrees(longitude), true);
 }
@@ -255,7 +273,7 @@ void AppendInfoText(std::uint32_t owner, std::uint16_t sequence, std::string_vie
 
 // ---- writing -----------------------------------------------------------------------------------------------
 
-std::string RouteSentencesText(const R_typ& r) {
+std::string RouteSentencesText(const R_typ& r, bool exactPositions) {
     ObjectDatabase& db = objectDatabase();
     std::string out;
     std::string title = oneLine(r.name);
@@ -267,7 +285,10 @@ std::string RouteSentencesText(const R_typ& r) {
     char text[160];
     for (int i = 0; i < count; ++i) {
         const WP_typ& w = r.wp[std::size_t(i)];
-        const std::string position = positionFields(w.pos);
+        const std::string position =
+            exactPositions ? exactPositionText(engineToRecordUnits(w.pos.y), false) + "," +
+                                 exactPositionText(engineToRecordUnits(w.pos.x), true)
+                           : positionFields(w.pos);
         if (i == 0) {
             // The route's own defaults (the settings' when the route has none).
             const RouteDefaults d = RouteDefaultsOf(r);

@@ -62,7 +62,9 @@ void AppendInfoText(std::uint32_t owner, std::uint16_t sequence, std::string_vie
 
 // The route file text (CR LF line ends) of a route buffer; the information records and the index
 // lines come from the object database.
-[[nodiscard]] std::string RouteSentencesText(const R_typ& route);
+// With `exactPositions` (the undo snapshot, read back only by this program) the waypoint positions carry
+// four decimals of the minutes, the database's own unit, so that a restored route is the same to the unit.
+[[nodiscard]] std::string RouteSentencesText(const R_typ& route, bool exactPositions = false);
 // which 1: Route1 to "<path buffer>\Data\PrimaryRoute.lst", 2: Route2 to "...\SecondaryRoute.lst", 3:
 // EditedRoute to the path buffer itself. Written by temporary file and rename; nothing happens when it
 // cannot be written. After 1 and 2 the file goes to the other station. True when written.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -574,57 +575,130 @@ void SaveRouteSnapshot(int routeChoice, std::string_view operation) {
     R_typ& route = routeChoice == 1 ? Route1() : (routeChoice == 2 ? Route2() : *EditedRoute());
     if (route.id == 0 || route.count <= 1) return;
     try {
+        const fs::path idFile = os::mapPath("Data\\RouteSnapshot.id");
         const fs::path lst = os::mapPath("Data\\RouteSnapshot.lst");
-        if (!WriteBinaryFile(lst, RouteSentencesText(route))) return;
-        os::IniFile ini(os::mapPath("Data\\RouteSnapshot.id"));
+        // The .id file is the commit mark: it goes first and comes back last, so a crash or a failed write
+        // in between leaves no pair (nothing to undo) instead of an old id beside a new route file.
+        std::error_code ec;
+        fs::remove(idFile, ec);
+        userDataState().replay.snapshotExists = false;
+        if (ec && fs::exists(idFile)) return;
+        if (!WriteBinaryFile(lst, RouteSentencesText(route, true))) return;
+        os::IniFile ini(idFile);
         ini.writeString("RouteSnapshot", "route_num", std::to_string(route.id));
-        const std::string name = route.name;
+        const std::string name(route.name, strnlen(route.name, sizeof route.name));
         ini.writeString("RouteSnapshot", "route_name", name.find("id: ") != std::string::npos ? std::string() : name);
         ini.writeString("RouteSnapshot", "route_operation", operation);
         ini.writeBool("RouteSnapshot", "route_restored", false);
         if (!ini.save()) return;
         userDataState().replay.snapshotExists = true;
     } catch (...) {
-        // A snapshot that could not be written leaves what was written.
+        // No snapshot: the undo finds nothing to restore.
     }
 }
 
-bool UndoRouteOperation() {
+RouteSnapshotInfo ReadRouteSnapshot() {
+    RouteSnapshotInfo info;
     const fs::path idFile = os::mapPath("Data\\RouteSnapshot.id");
     const fs::path lstFile = os::mapPath("Data\\RouteSnapshot.lst");
     std::error_code ec;
-    if (!fs::exists(idFile, ec) || !fs::exists(lstFile, ec)) {
-        box("No route snapshots have been made yet, there is nothing to undo.", "Orveld", os::MessageIcon::Information);
-        return false;
-    }
-    os::IniFile ini(idFile);
-    std::uint32_t id = 0;
-    {
+    if (!fs::exists(idFile, ec) || !fs::exists(lstFile, ec)) return info;
+    info.present = true;
+    try {
+        os::IniFile ini(idFile);
         const std::string number = ini.readString("RouteSnapshot", "route_num", "0");
+        std::uint32_t id = 0;
         const auto r = std::from_chars(number.data(), number.data() + number.size(), id);
-        if (r.ec != std::errc()) id = 0;
+        info.id = (r.ec == std::errc() && r.ptr == number.data() + number.size()) ? id : 0;
+        info.name = ini.readString("RouteSnapshot", "route_name", "");
+        info.operation = ini.readString("RouteSnapshot", "route_operation", "");
+        info.restored = ini.readBool("RouteSnapshot", "route_restored", false);
+    } catch (...) {
+        info.id = 0;
     }
-    const std::string name = ini.readString("RouteSnapshot", "route_name", "");
-    const std::string operation = ini.readString("RouteSnapshot", "route_operation", "");
-    std::string question = "Undo " + operation + " operation on the route ";
-    question += name.empty() ? "with id '" + std::to_string(id) + "'" : "'" + name + "'";
-    question += "?\nThe restored route will be selected.";
-    const os::MessageBoxRequest q{question, "Undo route operation?", os::MessageIcon::Question, os::MessageButtons::YesNo,
-                                  false};
-    if (os::showMessageBox(q) != os::MessageResult::Yes) return false;
+    return info;
+}
+
+namespace {
+
+// Waypoints the snapshot file holds (the "$PZQNP,9," sentences the import stores as points 1, 2, ...).
+int SnapshotWaypointCount(const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("$PZQNP,9,"); at != std::string::npos; at = text.find("$PZQNP,9,", at + 1))
+        if (at == 0 || text[at - 1] == '\n') ++n;
+    return std::min(n, kMaxRouteWaypoints);
+}
+
+}  // namespace
+
+std::uint32_t RestoreRouteSnapshot(std::uint32_t oldId, std::string& error) {
+    const fs::path lstFile = os::mapPath("Data\\RouteSnapshot.lst");
+    std::string text;
+    if (!os::readWholeFile(lstFile, text)) {
+        error = "The route snapshot could not be read.";
+        return 0;
+    }
+    const int expected = SnapshotWaypointCount(text);
+    if (text.find("$PZQNR,") == std::string::npos || expected < 2) {
+        error = "The route snapshot holds no route.";
+        return 0;
+    }
     ObjectDatabase& db = objectDatabase();
     R_typ& edited = *EditedRoute();
-    db.DeleteUserObject(kObjectRoute, id);
-    // The import puts the restored route into the edited route buffer, which is emptied for it.
+    const std::uint32_t keptId = edited.id;
+    // The import gives an empty edited buffer the stored id.
     ClearRouteBuffer(edited, false);
     UserDataState& ud = userDataState();
     ud.routes.routeChanged = true;
     ud.paths.targetPath = lstFile.string();
     (void)BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true);
-    ini.writeBool("RouteSnapshot", "route_restored", true);
-    (void)ini.save();
+    const std::uint32_t newId = edited.id;
+    UserObjectRecord stored;
+    const bool ok = newId != 0 && newId != oldId && db.ReadObject(kObjectRoute, newId, stored) &&
+                    CountRoutePoints(newId) == expected;
+    if (!ok) {
+        // Anything half imported goes; the route that was stored stays as it was.
+        if (newId != 0 && newId != oldId) db.DeleteUserObject(kObjectRoute, newId);
+        edited.id = keptId;
+        edited.reload = 0;
+        error = "The route snapshot could not be restored; the stored route is kept.";
+        return 0;
+    }
+    if (oldId != 0) db.DeleteUserObject(kObjectRoute, oldId);
+    return newId;
+}
+
+bool MarkRouteSnapshotRestored() {
+    try {
+        os::IniFile ini(os::mapPath("Data\\RouteSnapshot.id"));
+        ini.writeBool("RouteSnapshot", "route_restored", true);
+        return ini.save();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool UndoRouteOperation() {
+    const RouteSnapshotInfo info = ReadRouteSnapshot();
+    if (!info.present) {
+        box("No route snapshots have been made yet, there is nothing to undo.", "Orveld", os::MessageIcon::Information);
+        return false;
+    }
+    if (info.id == 0) return false;
+    std::string question = "Undo " + info.operation + " operation on the route ";
+    question += info.name.empty() ? "with id '" + std::to_string(info.id) + "'" : "'" + info.name + "'";
+    question += "?\nThe restored route will be selected.";
+    const os::MessageBoxRequest q{question, "Undo route operation?", os::MessageIcon::Question, os::MessageButtons::YesNo,
+                                  false};
+    if (os::showMessageBox(q) != os::MessageResult::Yes) return false;
+    std::string error;
+    if (RestoreRouteSnapshot(info.id, error) == 0) {
+        box(error, "Orveld", os::MessageIcon::Warning);
+        return false;
+    }
+    (void)MarkRouteSnapshotRestored();
     userDataHost().RequestOverlayRedraw();
-    return edited.id != 0;
+    return EditedRoute()->id != 0;
 }
 
 int TransferErrorCode() { return state().errorCode; }

@@ -16,6 +16,8 @@
 //   BackupUserData(false, true, false, false, true, false, true, true, true, true, false, false);
 #pragma once
 
+#include "chartprogram/common/UserObjects.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +62,14 @@ void SaveRouteSnapshot(int routeChoice, std::string_view operation);
 // The route undo button: asks, deletes the route of the snapshot, imports its LST file and selects it
 // in the edited route buffer. False when nothing was undone.
 bool UndoRouteOperation();
+// The snapshot's INI file (present: both files exist; id 0: missing or garbled).
+[[nodiscard]] RouteSnapshotInfo ReadRouteSnapshot();
+// Imports the snapshot's route into the edited route buffer and checks it (a stored route object with
+// every waypoint of the file) before the stored route `oldId` is deleted. The new id, or 0 with a message
+// in `error`: then the stored route is kept and whatever was half imported removed.
+std::uint32_t RestoreRouteSnapshot(std::uint32_t oldId, std::string& error);
+// "route_restored" = true; false when the INI file could not be written.
+bool MarkRouteSnapshotRestored();
 
 // 0 none; 1 to 8 as the import left it (see BackupSet.h and the table in UserDataBackup.cpp).
 [[nodiscard]] int TransferErrorCode();

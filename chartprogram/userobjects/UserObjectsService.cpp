@@ -17,6 +17,7 @@
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/UserObjectDrawing.h"
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
+#include "platform/isam/Isam.h"
 
 namespace orveld {
 namespace {
@@ -205,6 +206,27 @@ void UserObjectsService::SaveRouteSnapshot(int routeChoice, std::string_view ope
 }
 
 bool UserObjectsService::UndoRouteOperation() { return orveld::UndoRouteOperation(); }
+
+RouteSnapshotInfo UserObjectsService::ReadRouteSnapshot() { return orveld::ReadRouteSnapshot(); }
+
+std::uint32_t UserObjectsService::RestoreRouteSnapshot(std::uint32_t oldId, std::string& error) {
+    return orveld::RestoreRouteSnapshot(oldId, error);
+}
+
+bool UserObjectsService::MarkRouteSnapshotRestored() { return orveld::MarkRouteSnapshotRestored(); }
+
+bool UserObjectsService::RouteReplicationActive() const { return db().RouteReplicationActive; }
+
+std::vector<UserObjectRecord> UserObjectsService::RouteIndexLines(std::uint32_t routeId) {
+    std::vector<UserObjectRecord> lines;
+    if (!db().IsOpen()) return lines;
+    UserObjectRecord r;
+    namespace st = isam::status;
+    for (auto s = isam::IsamFirstAtOrAfter(kObjectKindIdIndex, ObjectKey(kObjectIndexLine, 0), r.bytes);
+         s == st::kOk && r.kind() == kObjectIndexLine; s = isam::IsamNextRecord(kObjectKindIdIndex, r.bytes))
+        if (r.owningRouteId() == routeId) lines.push_back(r);
+    return lines;
+}
 
 int UserObjectsService::TransferErrorCode() const { return orveld::TransferErrorCode(); }
 

@@ -75,6 +75,11 @@ public:
     bool ImportReceivedTransfer(const std::string& zipPath, const std::string& senderAddress) override;
     void SaveRouteSnapshot(int routeChoice, std::string_view operation) override;
     bool UndoRouteOperation() override;
+    [[nodiscard]] RouteSnapshotInfo ReadRouteSnapshot() override;
+    std::uint32_t RestoreRouteSnapshot(std::uint32_t oldId, std::string& error) override;
+    bool MarkRouteSnapshotRestored() override;
+    [[nodiscard]] bool RouteReplicationActive() const override;
+    [[nodiscard]] std::vector<UserObjectRecord> RouteIndexLines(std::uint32_t routeId) override;
     [[nodiscard]] int TransferErrorCode() const override;
     void ShowTransferError() override;
     bool WriteRouteListing() override;

@@ -528,3 +528,91 @@ TEST(BackupSet, DifferingCountsCarryTheCheckValueOfAnOlderWriter) {
 
 }  // namespace
 }  // namespace orveld
+
+namespace orveld::testsupport {
+namespace {
+
+class RouteSnapshotTest : public UserDataFixture {
+protected:
+    void SetUp() override {
+        UserDataFixture::SetUp();
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            asked.push_back(r.caption + "|" + r.text);
+            return os::MessageResult::Yes;
+        });
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(RouteSnapshotTest, TheIdFileIsWrittenLastAndAFailedRouteFileLeavesNoPair) {
+    storeRoute(601, {{10.0, 59.0}, {10.5, 59.2}}, "Old");
+    load(601);
+    SaveRouteSnapshot(0, "edit");
+    ASSERT_TRUE(ReadRouteSnapshot().present);
+    EXPECT_EQ(ReadRouteSnapshot().id, 601u);
+    // The route file cannot be written now (a folder stands in its place): the old .id must not stay
+    // beside it as if it described the file.
+    std::filesystem::remove(home.path() / "Data" / "RouteSnapshot.lst");
+    std::filesystem::create_directories(home.path() / "Data" / "RouteSnapshot.lst" / "x");
+    SaveRouteSnapshot(0, "delete");
+    EXPECT_FALSE(home.exists("Data/RouteSnapshot.id"));
+    EXPECT_FALSE(ReadRouteSnapshot().present);
+    EXPECT_FALSE(userDataState().replay.snapshotExists);
+}
+
+TEST_F(RouteSnapshotTest, AGarbledIdFileIsNothingToUndo) {
+    for (const char* number : {"abc", "12x", "", "-5"}) {
+        SCOPED_TRACE(number);
+        home.writeFile("Data/RouteSnapshot.lst", "$PZQNR,0,0,A\r\n");
+        home.writeFile("Data/RouteSnapshot.id", std::string("[RouteSnapshot]\r\nroute_num=") + number + "\r\n");
+        EXPECT_EQ(ReadRouteSnapshot().id, 0u);
+        asked.clear();
+        EXPECT_FALSE(UndoRouteOperation());
+        EXPECT_TRUE(asked.empty()) << "no question for a snapshot that names no route";
+    }
+}
+
+TEST_F(RouteSnapshotTest, AFailingImportKeepsTheStoredRouteAndSaysSo) {
+    storeRoute(602, {{10.0, 59.0}, {10.5, 59.2}, {11.0, 59.4}}, "Keep me");
+    load(602);
+    SaveRouteSnapshot(0, "edit");
+    // One waypoint of the file no longer reads: the import would store a shorter route.
+    std::string lst = home.readFile("Data/RouteSnapshot.lst");
+    const std::size_t second = lst.find("$PZQNP,9,", lst.find("$PZQNP,9,") + 1);
+    ASSERT_NE(second, std::string::npos);
+    lst.replace(second + 9, 2, "99");   // latitude above 90 degrees
+    home.writeFile("Data/RouteSnapshot.lst", lst);
+    std::string error;
+    EXPECT_EQ(RestoreRouteSnapshot(602, error), 0u);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(objectExists(kObjectRoute, 602));
+    EXPECT_EQ(countPoints(602), 3);
+    // Nothing half imported is left beside it.
+    int routes = 0;
+    UserObjectRecord r;
+    for (auto s = isam::IsamFirstAtOrAfter(kObjectKindIdIndex, ObjectKey(kObjectRoute, 0), r.bytes);
+         s == 0 && r.kind() == kObjectRoute; s = isam::IsamNextRecord(kObjectKindIdIndex, r.bytes))
+        ++routes;
+    EXPECT_EQ(routes, 1);
+    asked.clear();
+    EXPECT_FALSE(UndoRouteOperation());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Orveld|" + error);
+    EXPECT_TRUE(objectExists(kObjectRoute, 602));
+}
+
+TEST_F(RouteSnapshotTest, UndoImportsFirstThenDeletesTheOldRoute) {
+    storeRoute(603, {{10.0, 59.0}, {10.5, 59.2}, {11.0, 59.4}}, "Edited");
+    load(603);
+    SaveRouteSnapshot(0, "edit");
+    std::string error;
+    const std::uint32_t id = RestoreRouteSnapshot(603, error);
+    ASSERT_NE(id, 0u) << error;
+    EXPECT_NE(id, 603u);
+    EXPECT_FALSE(objectExists(kObjectRoute, 603));
+    EXPECT_EQ(countPoints(id), 3);
+    EXPECT_EQ(EditedRoute()->id, id);
+}
+
+}  // namespace
+}  // namespace orveld::testsupport
