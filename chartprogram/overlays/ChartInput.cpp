@@ -110,6 +110,8 @@ ChartCursorChoice ChooseChartCursor(const ChartCursorInputs& in)
 void ChartInput::UpdateChartCursor()
 {
     if (!m_hooks.CursorInputs) return;
+    // Before the pointer was first over the chart there is no point to choose by.
+    if (chartInputState().ChartMouseX < 0) return;
     ChartCursorInputs in = m_hooks.CursorInputs();
     in.mouseMoved = m_state.MouseMoved;
     m_state.MouseMoved = false;

@@ -10,6 +10,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -90,6 +91,7 @@ inline void resetProgramState() {
     inputParser().reset();
     resetObjectDatabaseForTesting();
     resetTrackRecorderForTesting();
+    resetChartInputStateForTesting();
     resetRouteBuffersForTesting();
     resetRequestFlagsForTesting();
     resetMainWindowStateForTesting();
@@ -104,6 +106,7 @@ inline void resetProgramState() {
     resetMessagePanelStateForTesting();
     resetViewChangeValuesForTesting();
     targetTable().InitSlots();
+    targetTable().SelectedTarget = -1;
 }
 
 // Runs the start-up ticks of the once-a-second timer until the start-up has finished.

@@ -203,6 +203,9 @@ TEST_F(ChartInputTest, EdgeClickPansAndReleasesAutoWhateverToolIsActive)
     fake.down.insert(ChartToolButton::Query);
     fake.cursorInputs = ChartCursorInputs{.x = 10, .y = 300, .width = 1600, .height = 900};
     in.UpdateChartCursor();
+    EXPECT_EQ(in.state().ChartCursor, kCursorEcdis);   // no pointer over the chart yet
+    chartInputState().ChartMouseX = 10;
+    in.UpdateChartCursor();
     ASSERT_EQ(in.state().ChartCursor, kCursorMoveW);
     in.HandleChartClick({ChartButton::Left, 10, 300});
     EXPECT_EQ(fake.centred, (std::vector<std::pair<int, int>>{{10, 300}}));
@@ -570,6 +573,7 @@ TEST_F(ChartInputTest, CursorIsInstalledOncePerChange)
     ChartInput in = make();
     int opened = 0;
     in.hooks().OpenRouteBar = [&] { ++opened; };
+    chartInputState().ChartMouseX = 19;
     fake.cursorInputs = ChartCursorInputs{.x = 19, .y = 300, .width = 1000, .height = 800};
     in.UpdateChartCursor();
     in.UpdateChartCursor();
