@@ -2,6 +2,7 @@
 // overview panels reach the click dispatch, the mouse move and the key table.
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PresentationInterfaces.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
@@ -277,6 +278,9 @@ TEST_F(ChartInputWindowTest, KeysAndWheel)
     key(form, Qt::Key_0);
     EXPECT_NE(form.toolButton("AisBtn")->isChecked(), aisBefore);
     EXPECT_EQ(form.toolButton("AisBtn2")->isChecked(), form.toolButton("AisBtn")->isChecked());
+    // A key the chart legend hands on reaches the same table.
+    presentationHost().FormKeyDown(Qt::Key_0, 0);
+    EXPECT_EQ(form.toolButton("AisBtn")->isChecked(), aisBefore);
     // F9 marks one track point a minute.
     std::int64_t now = 5000;
     hooks.ShipTime = [&] { return now; };
