@@ -251,6 +251,23 @@ void TForm1::buildChartInput()
         const GeoPoint own = mainWindowState().own.OwnShipPos;
         if (m_mini) (void)m_mini->SetCenter(&own);
     };
+    h.OverviewFollowsMain = [] { return mainWindowState().OverviewFollowsMain; };
+    h.OverviewWidth = [this] { return MiniPanel ? MiniPanel->width() : 0; };
+    h.DrawOverviewFrame = [this](int dx, int dy) {
+        overlayContext().state.OverviewDragOffset = QPoint(dx, dy);
+        DrawOverviewFrame();
+    };
+    h.MoveMainByOverviewOffset = [this](int dx, int dy) {
+        overlayContext().state.OverviewDragOffset = QPoint(0, 0);
+        if (!m_map || !m_mini) return;
+        const MainWindowState& w = mainWindowState();
+        GeoPoint centre;
+        QPoint mini;
+        if (!m_map->ScreenToGeoPoint(QPoint(w.ChartWidth / 2, w.ChartHeight / 2), &centre) || !m_mini->GeoToScreenPoint(centre, &mini) ||
+            !m_mini->ScreenToGeoPoint(mini + QPoint(dx, dy), &centre))
+            return;
+        if (m_map->SetCenter(&centre)) mainWindowState().supervision.ChartChangeSeconds = 0;
+    };
     h.CrossPanelShown = [] { return false; };   // the cross-track panel is not built yet
     h.ChartWidth = [] { return mainWindowState().ChartWidth; };
     h.ChartHeight = [] { return mainWindowState().ChartHeight; };
@@ -406,9 +423,19 @@ void TForm1::wireChartInput(ChartPanel* mapPanel)
         mainWindowState().ChartMousePoint = PixelPoint{chartInputState().ChartMouseX, chartInputState().ChartMouseY};
     };
     mapPanel->onMouseRelease = [](QMouseEvent*) { ReportOperatorActivity(0); };
+    MiniPanel->setMouseTracking(true);
     MiniPanel->onMousePress = [this](QMouseEvent* e) {
-        m_input->HandleOverviewClick(chartButton(e->button()));
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseDown(chartButton(e->button()), p.x(), p.y());
         return true;
+    };
+    MiniPanel->onMouseMove = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseMove(p.x(), p.y());
+    };
+    MiniPanel->onMouseRelease = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseUp(chartButton(e->button()), p.x(), p.y());
     };
 }
 

@@ -664,6 +664,55 @@ void ChartInput::HandleOverviewClick(ChartButton button)
     else if (button == ChartButton::Right) call(m_hooks.SetOverviewScale, index + 1);
 }
 
+void ChartInput::MiniBoxMouseDown(ChartButton button, int x, int y)
+{
+    if (button == ChartButton::Left && m_hooks.OverviewFollowsMain && m_hooks.OverviewFollowsMain()) {
+        call(m_hooks.ReportOperatorActivity);
+        m_state.OverviewButtonHeld = true;
+        m_state.OverviewPressX = x;
+        m_state.OverviewPressY = y;
+        return;
+    }
+    HandleOverviewClick(button);
+}
+
+void ChartInput::MiniBoxMouseMove(int x, int y)
+{
+    if (!m_hooks.SystemReady || !m_hooks.SystemReady()) return;
+    if (m_hooks.OverviewWidth && x > m_hooks.OverviewWidth()) return;
+    if (!m_state.OverviewButtonHeld || !m_hooks.OverviewFollowsMain || !m_hooks.OverviewFollowsMain()) return;
+    const int dx = x - m_state.OverviewPressX, dy = y - m_state.OverviewPressY;
+    if (!m_state.OverviewDragStarted && (std::abs(dx) > 10 || std::abs(dy) > 10)) m_state.OverviewDragStarted = true;
+    if (!m_state.OverviewDragStarted || (dx == m_state.OverviewDragX && dy == m_state.OverviewDragY)) return;
+    m_state.OverviewDragX = dx;
+    m_state.OverviewDragY = dy;
+    call(m_hooks.DrawOverviewFrame, dx, dy);
+}
+
+void ChartInput::MiniBoxMouseUp(ChartButton button, int x, int y)
+{
+    call(m_hooks.ReportOperatorActivity);
+    if (button != ChartButton::Left) return;
+    const bool dragged = m_state.OverviewDragStarted;
+    const bool held = m_state.OverviewButtonHeld;
+    m_state.OverviewButtonHeld = m_state.OverviewDragStarted = false;
+    if (!held || !m_hooks.OverviewExists || !m_hooks.OverviewExists() || !m_hooks.OverviewFollowsMain || !m_hooks.OverviewFollowsMain())
+        return;
+    if (m_hooks.OverviewWidth && x > m_hooks.OverviewWidth()) return;
+    if (!dragged) {
+        m_state.OverviewDragX = m_state.OverviewDragY = 0;
+        HandleOverviewClick(ChartButton::Left);
+        return;
+    }
+    m_state.OverviewDragX = x - m_state.OverviewPressX;
+    m_state.OverviewDragY = y - m_state.OverviewPressY;
+    call(m_hooks.ReleaseAuto);
+    call(m_hooks.MoveMainByOverviewOffset, m_state.OverviewDragX, m_state.OverviewDragY);
+    m_state.OverviewDragX = m_state.OverviewDragY = 0;
+    call(m_hooks.ResortObjectList);
+    call(m_hooks.FocusZoomPanel);
+}
+
 // ---- keys and wheel ------------------------------------------------------------------------------------
 
 void ChartInput::pan(int dx, int dy)

@@ -232,6 +232,11 @@ struct ChartInputHooks {
     std::function<int()> OverviewScaleIndex;
     std::function<void(int index)> SetOverviewScale;
     std::function<void()> CentreOverviewOnOwnShip;
+    std::function<bool()> OverviewFollowsMain;
+    std::function<int()> OverviewWidth;
+    std::function<void(int dx, int dy)> DrawOverviewFrame;        // the main view's frame shifted by (dx, dy)
+    // The main view's centre moved by the overview offset (both Auto buttons released by the caller).
+    std::function<void(int dx, int dy)> MoveMainByOverviewOffset;
 
     // ---- keys -------------------------------------------------------------------------------------------
     std::function<bool()> EntryFieldFocused;        // one of the numeric entry fields has the focus
@@ -286,6 +291,11 @@ public:
     void HandleChartClick(const ChartClick& click);
     void MapBoxMouseMove(int x, int y);
     void HandleOverviewClick(ChartButton button);
+    // The overview box: a left press while the overview follows the main view is handled on release, as a
+    // click or, after a drag of more than 10 pixels, as a move of the main view.
+    void MiniBoxMouseDown(ChartButton button, int x, int y);
+    void MiniBoxMouseMove(int x, int y);
+    void MiniBoxMouseUp(ChartButton button, int x, int y);
     // Returns true when the key was used (Key set to 0).
     bool FormKeyDown(int key, unsigned shift, bool sender = true);
     void FormKeyPress(char ch);
@@ -320,6 +330,10 @@ public:
         bool LastTrackMarkSet = false;
         unsigned LastKeyShift = 0;
         int KeyboardX = 0, KeyboardY = 0;      // the keyboard point of the numpad click keys
+        bool OverviewButtonHeld = false;
+        bool OverviewDragStarted = false;
+        int OverviewPressX = 0, OverviewPressY = 0;
+        int OverviewDragX = 0, OverviewDragY = 0;
     };
     [[nodiscard]] const State& state() const { return m_state; }
     State& mutableState() { return m_state; }

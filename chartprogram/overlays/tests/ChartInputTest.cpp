@@ -424,6 +424,32 @@ TEST_F(ChartInputTest, OverviewClicksKeepTheIndexBetweenTwoAndTwelve)
     EXPECT_EQ(fake.overviewIndex, 12);
 }
 
+TEST_F(ChartInputTest, OverviewPressFollowingTheMainViewIsAClickOrADrag)
+{
+    ChartInput in = make();
+    std::vector<std::pair<int, int>> frames, moves;
+    in.hooks().OverviewFollowsMain = [] { return true; };
+    in.hooks().DrawOverviewFrame = [&](int dx, int dy) { frames.emplace_back(dx, dy); };
+    in.hooks().MoveMainByOverviewOffset = [&](int dx, int dy) { moves.emplace_back(dx, dy); };
+    fake.overviewIndex = 6;
+    // A press and release in place: a click on release.
+    in.MiniBoxMouseDown(ChartButton::Left, 50, 50);
+    EXPECT_EQ(fake.overviewIndex, 6);
+    in.MiniBoxMouseMove(55, 58);
+    in.MiniBoxMouseUp(ChartButton::Left, 55, 58);
+    EXPECT_EQ(fake.overviewIndex, 5);
+    EXPECT_TRUE(frames.empty());
+    // Beyond 10 pixels the frame follows and the release moves the main view.
+    in.MiniBoxMouseDown(ChartButton::Left, 50, 50);
+    in.MiniBoxMouseMove(62, 50);
+    in.MiniBoxMouseMove(70, 45);
+    in.MiniBoxMouseUp(ChartButton::Left, 72, 44);
+    EXPECT_EQ(frames, (std::vector<std::pair<int, int>>{{12, 0}, {20, -5}}));
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{22, -6}}));
+    EXPECT_EQ(fake.overviewIndex, 5);
+    EXPECT_EQ(fake.released, 1);
+}
+
 TEST_F(ChartInputTest, DigitInTheCrossTrackPanelOnlyTypes)
 {
     ChartInput in = make();
