@@ -32,6 +32,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTime>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -268,6 +269,7 @@ void TForm1::buildChartInput()
             return;
         if (m_map->SetCenter(&centre)) mainWindowState().supervision.ChartChangeSeconds = 0;
     };
+    h.SetCenter = [this](GeoPoint p) { return m_map && m_map->SetCenter(&p); };
     h.CrossPanelShown = [] { return false; };   // the cross-track panel is not built yet
     h.ChartWidth = [] { return mainWindowState().ChartWidth; };
     h.ChartHeight = [] { return mainWindowState().ChartHeight; };
@@ -389,13 +391,15 @@ void TForm1::ShowCursorReadout()
     const OwnShipInputs& own = overlayContext().in.own;
     if (w.PositionValid) {
         const DistanceBearingText db = ShowDistanceBearing(w.own.OwnShipPos, c, false, own.OwnHdt, false);
-        text += QStringLiteral("   BRG ") + QString::fromLatin1(db.bearing.c_str()) + QStringLiteral("  RNG ") +
+        text += QStringLiteral("   BRG ") + QString::fromStdString(db.bearing) + QStringLiteral("  RNG ") +
                 QString::fromStdString(db.distance) + QLatin1Char(' ') + QString::fromStdString(db.unit);
         const CursorCpaText cpa = CursorCpa(w.own.OwnShipPos, own.OwnCog, own.OwnSog, c);
         if (!cpa.cpa.empty()) text += QStringLiteral("   CPA ") + QString::fromStdString(cpa.cpa) + QStringLiteral("  TCPA ") + QString::fromStdString(cpa.tcpa);
         double distance = 0, bearing = 0;
         if (InvPosComputation(w.own.OwnShipPos, c, &distance, &bearing) == 0) {
-            const std::string t = CursorTimeText(distance, own.OwnSog, false, 0, 0);
+            // The arrival at the cursor at the present speed, in the computer's local time.
+            const QTime eta = QTime::currentTime().addSecs(own.OwnSog > 0 ? static_cast<int>(distance / own.OwnSog * 3600.0) : 0);
+            const std::string t = CursorTimeText(distance, own.OwnSog, false, eta.hour(), eta.minute());
             if (!t.empty()) text += QStringLiteral("   ") + QString::fromStdString(t);
         }
     }

@@ -55,6 +55,16 @@ std::string_view ChartCursorName(int cursor)
     }
 }
 
+GeoPoint ScreenTestPosition(int digit)
+{
+    static constexpr GeoPoint kPositions[10] = {
+        {-60642000, 179440151}, {-60642000, 180357000}, {-60265000, 180357000}, {-59870000, 180357000},
+        {-60642000, 180044000}, {-60265000, 180044000}, {-59870000, 180044000}, {-60642000, 179739000},
+        {-60265000, 179739000}, {-59870000, 179739000},
+    };
+    return kPositions[std::clamp(digit, 0, 9)];
+}
+
 ChartCursorChoice ChooseChartCursor(const ChartCursorInputs& in)
 {
     ChartCursorChoice out;
@@ -744,7 +754,7 @@ bool ChartInput::FormKeyDown(int key, unsigned shift, bool sender)
         }
         call(m_hooks.HideScreenTestPanel);
         if (key >= '0' && key <= '9') {
-            call(m_hooks.ScreenTestCentre, key - '0');
+            if (m_hooks.SetCenter && m_hooks.SetCenter(ScreenTestPosition(key - '0'))) call(m_hooks.ResetChartChangeSeconds);
             return false;
         }
     }

@@ -58,6 +58,8 @@ enum ChartCursor : int {
 };
 // "MOVEW", "ECDIS", "arrow", "drag", "help" ...; "" for an unknown number.
 [[nodiscard]] std::string_view ChartCursorName(int cursor);
+// The screen test's ten view centres (keys "0" .. "9"), chart-engine units.
+[[nodiscard]] GeoPoint ScreenTestPosition(int digit);
 [[nodiscard]] inline bool IsEdgeCursor(int cursor) { return cursor >= kCursorMoveN && cursor <= kCursorMoveNW; }
 
 // The tool-bar buttons whose Down state the click dispatch reads.
@@ -258,7 +260,7 @@ struct ChartInputHooks {
     std::function<void(int key)> HandleMarkKey;
     std::function<void(bool stopped)> SetHeartbeatStopped;
     std::function<void(int key, bool sender)> KeyTail;
-    std::function<void(int digit)> ScreenTestCentre;
+    std::function<bool(GeoPoint)> SetCenter;        // the main view's centre (true on success)
     std::function<void(int letter)> ScreenTestPaint;  // 'A' .. 'E'
     std::function<void(bool enter)> ScreenTestEnterLeave;
     std::function<void()> ScreenTestApply;

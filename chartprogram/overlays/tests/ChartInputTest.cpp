@@ -507,16 +507,19 @@ TEST_F(ChartInputTest, KeysPanZoomAndClick)
 TEST_F(ChartInputTest, ScreenTestModeTakesDigitsUntilEscape)
 {
     ChartInput in = make();
-    std::vector<int> centres;
+    std::vector<GeoPoint> centres;
     std::vector<bool> modes;
-    in.hooks().ScreenTestCentre = [&](int d) { centres.push_back(d); };
+    in.hooks().SetCenter = [&](GeoPoint p) {
+        centres.push_back(p);
+        return true;
+    };
     in.hooks().ScreenTestEnterLeave = [&](bool e) { modes.push_back(e); };
     in.FormKeyDown('T', kShiftKey);
     EXPECT_FALSE(in.state().ScreenTestMode);
     in.FormKeyDown('T', kShiftKey | kCtrlKey | kAltKey);
     EXPECT_TRUE(in.state().ScreenTestMode);
     in.FormKeyDown('4', 0);
-    EXPECT_EQ(centres, (std::vector<int>{4}));
+    EXPECT_EQ(centres, (std::vector<GeoPoint>{{-60642000, 180044000}}));
     EXPECT_TRUE(fake.commands.empty());
     in.FormKeyDown(vk::Escape, 0);
     EXPECT_FALSE(in.state().ScreenTestMode);
