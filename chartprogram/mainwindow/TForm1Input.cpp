@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/overlays/ChartInput.h"
@@ -33,12 +34,16 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTime>
+#include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -270,6 +275,15 @@ void TForm1::buildChartInput()
         if (m_map->SetCenter(&centre)) mainWindowState().supervision.ChartChangeSeconds = 0;
     };
     h.SetCenter = [this](GeoPoint p) { return m_map && m_map->SetCenter(&p); };
+    // A numeric entry field keeps its keys (digits, arrows) and the wheel.
+    const auto entryFocused = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr;
+    };
+    h.EntryFieldFocused = entryFocused;
+    h.EntryFieldFocusedForPress = entryFocused;
+    h.VideoSwitched = [this] { return MonitorVideoSwitched; };
+    h.RestoreMonitorVideoInput = [this] { RestoreMonitorVideoInput(); };
     h.CrossPanelShown = [] { return false; };   // the cross-track panel is not built yet
     h.ChartWidth = [] { return mainWindowState().ChartWidth; };
     h.ChartHeight = [] { return mainWindowState().ChartHeight; };
@@ -375,6 +389,8 @@ void TForm1::executeInputCommand(std::string_view command)
         }
     } else if (command == "LegendClick") {
         btnLegendClick();
+    } else if (command == "PositionToggle") {
+        if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }
 }
 

@@ -272,6 +272,43 @@ TEST_F(ChartInputTest, ClickOnTheSelectedTargetShowsAnotherOneUnderIt)
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 9);   // no target there: the click zoomed
 }
 
+TEST_F(ChartInputTest, AisClickNearOwnShipShowsOwnShipAndTheMiddleClickCentres)
+{
+    ChartInput in = make();
+    fake.down = {ChartToolButton::Ais};
+    in.hooks().OwnShipScreen = [] { return std::array<int, 2>{800, 450}; };
+    in.HandleChartClick({ChartButton::Left, 809, 441});
+    EXPECT_EQ(fake.shownTargets, (std::vector<int>{kOwnAisSlot}));
+    EXPECT_EQ(targetTable().SelectedTarget, kOwnAisSlot);
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, 10);
+    // 12 pixels away is no longer near: the click zooms.
+    in.HandleChartClick({ChartButton::Left, 812, 450});
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, 9);
+    // The middle click only centres and always releases Auto.
+    fake.autoImage = 34;
+    const int released = fake.released;
+    in.HandleChartClick({ChartButton::Middle, 100, 200});
+    EXPECT_EQ(fake.centred.back(), std::make_pair(100, 200));
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, 9);
+    EXPECT_EQ(fake.released, released + 1);
+}
+
+TEST_F(ChartInputTest, WithTheMonitorSwitchedAwayAKeyRestoresItAndOnlyThreeKeysAct)
+{
+    ChartInput in = make();
+    int restored = 0, autoPressed = 0;
+    in.hooks().VideoSwitched = [] { return true; };
+    in.hooks().RestoreMonitorVideoInput = [&] { ++restored; };
+    in.hooks().PressAuto = [&] { ++autoPressed; };
+    EXPECT_FALSE(in.FormKeyDown('0', 0));
+    EXPECT_TRUE(fake.commands.empty());
+    EXPECT_TRUE(in.FormKeyDown('3', 0));
+    EXPECT_TRUE(in.FormKeyDown(vk::Home, 0));
+    EXPECT_EQ(fake.commands, (std::vector<std::string>{"StdExecute"}));
+    EXPECT_EQ(autoPressed, 1);
+    EXPECT_EQ(restored, 3);
+}
+
 TEST_F(ChartInputTest, CameraHoldTakesTheNextClickedTargetAndReleasesIt)
 {
     ChartInput in = make();
