@@ -150,6 +150,18 @@ void ChartPanel::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+void ChartPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onMouseMove) onMouseMove(event);
+    QWidget::mouseMoveEvent(event);
+}
+
+void ChartPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (onMouseRelease) onMouseRelease(event);
+    QWidget::mouseReleaseEvent(event);
+}
+
 // --- signals -----------------------------------------------------------------------------------------------------
 
 ChartViewSignals& chartViewSignals()

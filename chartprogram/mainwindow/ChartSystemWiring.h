@@ -59,6 +59,9 @@ public:
     std::function<void(QKeyEvent*)> onKey;
     // A mouse button pressed on the chart; true when the press was used up (not passed on).
     std::function<bool(QMouseEvent*)> onMousePress;
+    // The pointer moved over the panel (with mouse tracking on, also with no button held); a button released.
+    std::function<void(QMouseEvent*)> onMouseMove;
+    std::function<void(QMouseEvent*)> onMouseRelease;
     // The composed picture shown instead of the view's own (the chart box's OverlayBitmap, the overview's
     // OverviewBitmap); null: the view paints itself. A picture of another size than the panel (a resize
     // not yet served) is not shown.
@@ -70,6 +73,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     MapView* m_view = nullptr;

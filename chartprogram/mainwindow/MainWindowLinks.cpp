@@ -16,6 +16,7 @@
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -127,6 +128,11 @@ bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ck
 
 void MainWindowLinks::ReleaseNmeaDataButton() {
     if (m_form.btnNmeaData) m_form.btnNmeaData->setChecked(false);
+}
+
+void MainWindowLinks::ForwardKey(int key, int modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, static_cast<Qt::KeyboardModifiers>(modifiers));
+    (void)m_form.FormKeyDown(&event);
 }
 
 int MainWindowLinks::MainWindowHeight() const { return m_form.height(); }

@@ -81,6 +81,8 @@ public:
     void SetPositionSourceChoice(int choice) override;
     bool PositionOneInUse() const override { return true; }
     void ReleaseNmeaDataButton() override;
+    // The sensor status window's keys reach the main window's key table.
+    void ForwardKey(int key, int modifiers) override;
     int MainWindowHeight() const override;
 
     // AlarmHost: the output threads that drain the alert manager's queues.

@@ -54,6 +54,7 @@
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"
@@ -217,6 +218,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildToolBars();
     buildMainPanel();
     buildServiceControls();
+    wireChartInput(MapPanel);
+    pnCursor = new QLabel(this);
+    pnCursor->setObjectName("pnCursor");
+    pnCursor->setStyleSheet("QLabel { padding: 1px 6px; font-family: monospace; }");
+    statusBar()->addPermanentWidget(pnCursor);
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
     m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
@@ -649,31 +655,6 @@ void TForm1::ViewColourScheme(int scheme) {
     // The overlays draw in the scheme's standard colours.
     LoadStandardPaletteColours(scheme);
     ApplyColourScheme(scheme);
-}
-
-void TForm1::ChartWheel(int angleDelta) {
-    if (!m_map || angleDelta == 0 || !m_map->Usable()) return;
-    chartDisplayValues().ScaleIndex = StepScaleIndex(m_map->GetScale(), angleDelta > 0 ? -1 : 1);
-    SetChartScale(false);
-}
-
-bool TForm1::ChartArrowKey(int key) {
-    if (!m_map || !m_map->Usable()) return false;
-    const QSize size = MapPanel->ClientSize();
-    QPoint edge;
-    switch (key) {
-    case Qt::Key_Left: edge = QPoint(0, size.height() / 2); break;
-    case Qt::Key_Right: edge = QPoint(size.width(), size.height() / 2); break;
-    case Qt::Key_Up: edge = QPoint(size.width() / 2, 0); break;
-    case Qt::Key_Down: edge = QPoint(size.width() / 2, size.height()); break;
-    default: return false;
-    }
-    // Moving the chart by hand releases the following.
-    mainWindowState().AutoBtnDown = false;
-    for (const char* name : {"AutoBtn", "AutoBtn2"})
-        if (QToolButton* b = toolButton(name)) b->setChecked(false);
-    if (m_map->CenterOnScreenPoint(edge)) mainWindowState().supervision.ChartChangeSeconds = 0;
-    return true;
 }
 
 bool TForm1::RadarExecute(bool down) { return m_radar ? m_radar->RadarExecute(down) : false; }
@@ -1219,6 +1200,8 @@ void TForm1::iTimers1Timer1() {
         m_objectLayer->fastTick();
         m_mainTick->Tick();
         serveChartViewSignals();
+        // The pointer shape follows the pointer and the tools once per tick.
+        m_input->UpdateChartCursor();
         MainWindowState& w = mainWindowState();
         if (w.ChartPlacementPending && w.PositionValid) {
             // No position at start-up: the first fix places the chart at its best scale around own ship.

@@ -60,6 +60,8 @@ class AlarmManager;
 class AlertWindowHost;
 class AntigroundingWiring;
 class ChartPanel;
+class ChartInput;
+struct OverlayInputs;
 class DataPanelWidget;
 class DrPanelWidget;
 class OffsetPanelWidget;
@@ -276,13 +278,15 @@ public:
     // View -> Day, Dusk, Night.
     std::array<QAction*, 3> actColourScheme{};
 
-    // The chart box's controls until the scale and scroll controls exist: the wheel steps the scale
-    // ladder (forward: one step closer), an arrow key moves the chart by half the box, and the colour scheme
-    // (0 day, 1 dusk, 2 night) recolours every view.
-    void ChartWheel(int angleDelta);
-    // True for an arrow key (handled).
-    bool ChartArrowKey(int qtKey);
+    // The colour scheme (0 day, 1 dusk, 2 night) recolours every view.
     void ViewColourScheme(int scheme);
+    // The chart's mouse, keys and wheel and the pointer shape (TForm1Input.cpp). FormKeyDown: a key of the
+    // main window or forwarded by another window; true when it was used.
+    [[nodiscard]] ChartInput& chartInput() const { return *m_input; }
+    bool FormKeyDown(QKeyEvent* event);
+    // The cursor read-out: the position under the pointer, and its bearing, distance, CPA and time from own ship.
+    void ShowCursorReadout();
+    QLabel* pnCursor = nullptr;
     // Draws the wind rose of the enlarged wind panel from own ship's wind (relative or true) and heading.
     void DrawWindRose(bool relative);
 
@@ -526,6 +530,10 @@ private:
     void presentationTick();
     void keepPresentationWindowsInside();
     void buildControls();
+    void buildChartInput();
+    void wireChartInput(ChartPanel* mapPanel);
+    void executeInputCommand(std::string_view command);
+    void fillInputState(OverlayInputs& in) const;
     void wireKeypadControls();
     void buildConsoleKeys();
     void buildBearingPanels();
@@ -559,6 +567,7 @@ private:
     void buildPanelButtons();
     void teardownMessageHandling();
     std::unique_ptr<ViewChangeStep> m_viewChange;
+    std::unique_ptr<ChartInput> m_input;
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;
     std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;

@@ -24,6 +24,8 @@
 #include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/overlays/DisplayCycle.h"
 #include "chartprogram/overlays/MarkSymbols.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/DisplayFilter.h"
@@ -127,6 +129,7 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ChartMousePoint = toQPoint(w.ChartMousePoint);
     ui.now = std::time(nullptr);
     ui.CameraTarget = -1;
+    ui.CursorPos = chartInputState().CursorPos;
     // The chart check list and the lights' blink of the presentation and light controls.
     const auto& checks = presentationState().Checks;
     std::copy(checks.begin(), checks.end(), ui.cklChart.begin());
@@ -157,6 +160,13 @@ float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float
     double distanceNm = 0, bearing = 0;
     if (InvPosComputation(left, middle, &distanceNm, &bearing) != 0 || !(distanceNm > 0)) return previous;
     return static_cast<float>(centre.x() / distanceNm);
+}
+
+// The camera pick state of the chart input.
+void TForm1::fillInputState(OverlayInputs& in) const {
+    if (!m_input) return;
+    in.ui.CameraTarget = m_input->state().CameraTarget;
+    in.ui.CameraHold = m_input->state().CameraHold;
 }
 
 void TForm1::ResizeChartBitmaps() {
@@ -251,6 +261,7 @@ void TForm1::RefreshChartView() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
+    fillInputState(ctx.in);
     if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
     // The EBL and VRM offset origins follow the new picture also while the Bearing button is up.
     RefreshBearingToolPoints();
@@ -266,6 +277,7 @@ void TForm1::RefreshDisplay(bool fullCycle) {
     if (OverlayBitmap.isNull()) return;
     OverlayContext& ctx = overlayContext();
     FillOverlayInputs(ctx.in);
+    fillInputState(ctx.in);
     if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
 }
 
@@ -280,6 +292,7 @@ void TForm1::DrawOverviewFrame() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
+    fillInputState(ctx.in);
     orveld::DrawOverviewFrame();
     MiniPanel->update();
 }

@@ -146,21 +146,7 @@ void TForm1::buildToolBars() {
     mapPanel->setObjectName("MapPanel");
     MapPanel = mapPanel;
     mapPanel->setFocusPolicy(Qt::StrongFocus);
-    mapPanel->onWheel = [this](QWheelEvent* e) { ChartWheel(e->angleDelta().y()); };
-    mapPanel->onKey = [this](QKeyEvent* e) {
-        // An ordinary key first acknowledges; a key used up for that does nothing else.
-        if ((IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) || ChartArrowKey(e->key())) e->accept();
-        else e->ignore();
-    };
-    // A click on the chart first acknowledges as the alert panel's rules say.
-    mapPanel->onMousePress = [this](QMouseEvent* e) {
-        if (AcknowledgeAlerts(true, false, 0)) return true;
-        // The editing steps of the armed symbol, line and route tools.
-        const bool right = e->button() == Qt::RightButton;
-        if (m_symbolBars && (e->button() == Qt::LeftButton || right))
-            return m_symbolBars->chartPress(int(e->position().x()), int(e->position().y()), right);
-        return false;
-    };
+    // Wheel, keys and mouse: wireChartInput (TForm1Input.cpp).
     mapPanel->onResize = [this](QSize size) {
         MainWindowState& w = mainWindowState();
         w.ChartWidth = size.width();

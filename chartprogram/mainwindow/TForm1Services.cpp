@@ -413,8 +413,13 @@ bool IsOrdinaryKey(const QKeyEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // An ordinary key first acknowledges; a key used up for that does nothing else.
-    if (IsOrdinaryKey(event) && AcknowledgeAlerts(true, false, 0)) {
+    // The main window sees the keys its controls leave, and those other windows forward to it: the
+    // acknowledgement first, then the key table.
+    if (m_input && FormKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    if (!m_input && IsOrdinaryKey(event) && AcknowledgeAlerts(true, false, 0)) {
         event->accept();
         return;
     }

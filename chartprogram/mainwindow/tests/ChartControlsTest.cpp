@@ -12,6 +12,8 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -117,33 +119,36 @@ TEST_F(ChartControlsTest, TheViewsStartOnTheFirstCellAndThePanelsPaintTheirPictu
     EXPECT_GE(same, total * 99 / 100);
 }
 
-TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveHalfTheBox) {
+TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveSevenTenthsOfTheBox) {
     TForm1 form;
     ASSERT_TRUE(start(form));
     MapView* map = form.g_map();
     ASSERT_EQ(map->scale, ScaleLadder[16]);
-    form.ChartWheel(120);   // forward: one step closer
+    settingsImage().set(SettingsFields::wheel_zoom, true);
+    mainWindowState().AutoBtnDown = false;
+    form.chartInput().FormMouseWheel(120);   // forward: one step closer
     EXPECT_EQ(map->scale, ScaleLadder[15]);
-    form.ChartWheel(-240);
-    EXPECT_EQ(map->scale, ScaleLadder[16]);
-    form.ChartWheel(0);
-    EXPECT_EQ(map->scale, ScaleLadder[16]);
+    form.chartInput().FormMouseWheel(-120);
+    form.chartInput().FormMouseWheel(-120);
+    EXPECT_EQ(map->scale, ScaleLadder[17]);
 
     const QSize box = form.MapPanel->ClientSize();
+    const int h = static_cast<int>(0.7 * box.width()), v = static_cast<int>(0.7 * box.height());
+    const QPoint c(box.width() / 2, box.height() / 2);
     struct Case {
         int key;
-        QPoint edge;
+        QPoint target;
     };
-    for (const Case& c : {Case{Qt::Key_Left, {0, box.height() / 2}}, Case{Qt::Key_Right, {box.width(), box.height() / 2}},
-                          Case{Qt::Key_Up, {box.width() / 2, 0}}, Case{Qt::Key_Down, {box.width() / 2, box.height()}}}) {
+    for (const Case& k : {Case{vk::Left, c - QPoint(h, 0)}, Case{vk::Right, c + QPoint(h, 0)}, Case{vk::Up, c - QPoint(0, v)},
+                          Case{vk::Down, c + QPoint(0, v)}}) {
         ASSERT_TRUE(settled(*map));   // the conversions follow the picture shown
         GeoPoint target;
-        ASSERT_TRUE(map->ScreenToGeoPoint(c.edge, &target));
-        EXPECT_TRUE(form.ChartArrowKey(c.key));
-        EXPECT_EQ(map->centreLon, target.x) << c.key;
-        EXPECT_EQ(map->centreLat, target.y) << c.key;
+        ASSERT_TRUE(map->ScreenToGeoPoint(k.target, &target));
+        EXPECT_TRUE(form.chartInput().FormKeyDown(k.key, 0));
+        EXPECT_EQ(map->centreLon, target.x) << k.key;
+        EXPECT_EQ(map->centreLat, target.y) << k.key;
     }
-    EXPECT_FALSE(form.ChartArrowKey(Qt::Key_A));
+    settingsImage().set(SettingsFields::wheel_zoom, false);
 }
 
 TEST_F(ChartControlsTest, NightRecoloursEveryViewAndTheTickRepaintsForNewPictures) {

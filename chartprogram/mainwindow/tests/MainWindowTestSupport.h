@@ -13,6 +13,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -93,6 +94,7 @@ inline void resetProgramState() {
     inputParser().reset();
     resetObjectDatabaseForTesting();
     resetTrackRecorderForTesting();
+    resetChartInputStateForTesting();
     resetRouteBuffersForTesting();
     resetRequestFlagsForTesting();
     resetMainWindowStateForTesting();
@@ -110,6 +112,7 @@ inline void resetProgramState() {
     resetToolClickStateForTesting();
     resetChartInputStateForTesting();
     targetTable().InitSlots();
+    targetTable().SelectedTarget = -1;
 }
 
 // Runs the start-up ticks of the once-a-second timer until the start-up has finished.

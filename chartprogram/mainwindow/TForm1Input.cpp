@@ -1,0 +1,482 @@
+// The main window's side of the chart input: the chart box's mouse, the key table, the wheel, the cursor
+// read-out and the pointer shape, bound to ChartInput's hooks.
+#include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/ChartCursors.h"
+#include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/RoutePanels.h"
+#include "platform/geodesy/Geodesy.h"
+#include "chartprogram/sensors/DisplayFilter.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTime>
+#include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolButton>
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+
+namespace orveld {
+
+namespace {
+
+const char* buttonName(ChartToolButton b)
+{
+    switch (b) {
+    case ChartToolButton::Query: return "QueryBtn";
+    case ChartToolButton::Symbol: return "SymbolBtn";
+    case ChartToolButton::Track: return "TrackBtn";
+    case ChartToolButton::Ais: return "AisBtn";
+    case ChartToolButton::Arpa1: return "Arpa1Btn";
+    case ChartToolButton::Arpa2: return "Arpa2Btn";
+    case ChartToolButton::Bearing: return "BearingBtn";
+    case ChartToolButton::Calc: return "CalcBtn";
+    case ChartToolButton::Navtex: return "NavtexBtn";
+    case ChartToolButton::Route: return "RouteBtn";
+    default: return nullptr;
+    }
+}
+
+// Qt's key to the virtual-key code of the key table (0: a key the table does not know).
+int virtualKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (keypad) {
+        switch (k) {
+        case Qt::Key_Asterisk: return vk::Multiply;
+        case Qt::Key_Plus: return vk::Add;
+        case Qt::Key_Minus: return vk::Subtract;
+        case Qt::Key_Slash: return vk::Divide;
+        default: break;
+        }
+    }
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return vk::F1 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Return;
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_PageUp: return vk::Prior;
+    case Qt::Key_PageDown: return vk::Next;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Insert: return vk::Insert;
+    case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_Backspace: return vk::Back;
+    default: return 0;
+    }
+}
+
+unsigned shiftState(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? kShiftKey : 0u) | (m & Qt::AltModifier ? kAltKey : 0u) | (m & Qt::ControlModifier ? kCtrlKey : 0u);
+}
+
+ChartButton chartButton(Qt::MouseButton b)
+{
+    return b == Qt::RightButton ? ChartButton::Right : b == Qt::MiddleButton ? ChartButton::Middle : ChartButton::Left;
+}
+
+// Platforms without a pointer of their own (offscreen, minimal) or that refuse programs moving it (Wayland).
+bool pointerCanMove()
+{
+    const QString p = QGuiApplication::platformName();
+    return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && !p.startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+void TForm1::buildChartInput()
+{
+    ChartInputHooks h;
+    h.ReportOperatorActivity = [] { ReportOperatorActivity(0); };
+    h.AcknowledgeAlerts = [](bool general, bool byNumber, int number) { return AcknowledgeAlerts(general, byNumber, number); };
+    h.SystemReady = [] { return mainWindowState().SystemReady; };
+    h.ScreenWidth = [] {
+        const int w = mainWindowState().ScreenWidth;
+        return w > 0 ? w : INT_MAX;
+    };
+    h.ButtonDown = [this](ChartToolButton b) {
+        if (b == ChartToolButton::Auto) return mainWindowState().AutoBtnDown;
+        if (b == ChartToolButton::RtIndex || b == ChartToolButton::Camera || b == ChartToolButton::PickRt ||
+            b == ChartToolButton::AddRt)
+            return false;   // their buttons are not built here
+        const char* name = buttonName(b);
+        QToolButton* button = name ? toolButton(name) : nullptr;
+        return button != nullptr && button->isChecked();
+    };
+    h.CenterOnScreenPoint = [this](int x, int y) { return m_map && m_map->Usable() && m_map->CenterOnScreenPoint(QPoint(x, y)); };
+    h.ScreenToGeoPoint = [this](int x, int y, GeoPoint* out) { return m_map && m_map->ScreenToGeoPoint(QPoint(x, y), out); };
+    h.BeginUpdate = [this] {
+        if (m_map) (void)m_map->BeginUpdate();
+    };
+    h.EndUpdate = [this] {
+        if (m_map) (void)m_map->EndUpdate(false);
+    };
+    h.SetChartScale = [this] { SetChartScale(false); };
+    h.ResetChartChangeSeconds = [] { mainWindowState().supervision.ChartChangeSeconds = 0; };
+    h.ReleaseAuto = [this] {
+        mainWindowState().AutoBtnDown = false;
+        for (const char* name : {"AutoBtn", "AutoBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(false);
+    };
+    h.PressAuto = [this] {
+        mainWindowState().AutoBtnDown = true;
+        for (const char* name : {"AutoBtn", "AutoBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(true);
+    };
+    h.AutoButtonImage = [] { return scaleControlState().AutoButtonImage; };
+    h.ZoomIn = [this] { m_scale->ZoomIn(0); };
+    h.ZoomOut = [this] { m_scale->ZoomOut(0); };
+    h.SetCursorToChartCentre = [] { requestFlags().CursorToChartCentre = true; };
+    h.FocusZoomPanel = [this] {
+        QToolButton* panel = (ToolBar1 && ToolBar1->isVisible()) ? ZoomPanel : ZoomPanel2;
+        if (panel && panel->isVisible()) panel->setFocus();
+    };
+    h.RefreshDisplay = [this](bool full) { RefreshDisplay(full); };
+    h.SetOverlayRedrawRequest = [] { requestFlags().OverlayRedrawRequest = true; };
+    h.PickLight = [this](int button, int x, int y) { return m_lights && m_lights->PickLight(button, QPoint(x, y)); };
+    h.CurrentRouteEditState = [] { return EditedRoute() ? EditedRoute()->state : 0; };
+    h.MonitoredRoute = [] { return mainWindowState().RouteActivated ? &Route1() : nullptr; };
+    h.IsTargetVisible = [this](int index, bool skip) {
+        return DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, skip);
+    };
+    h.ShowTarget = [this](int index) {
+        targetTable().SelectedTarget = index;
+        requestFlags().OverlayRedrawRequest = true;
+        if (m_targetWindows && m_targetWindows->targetWindow()) m_targetWindows->targetWindow()->ShowTarget();
+    };
+    h.OwnShipScreen = [] {
+        const PixelPoint p = mainWindowState().own.OwnShipScreenPoint;
+        return std::array<int, 2>{p.x, p.y};
+    };
+    h.PickUserObjects = [](int code) {
+        ResetPickResults(chartInputState().ChartMouseX, chartInputState().ChartMouseY);
+        chartInputState().PickFound = false;
+        userObjects().DrawUserObjectList(nullptr, code);
+        return chartInputState().PickFound || objectPickState().hitFlag;
+    };
+    h.PickedObject = [] { return ChartInputHooks::PickedObjectInfo{objectPickState().bestObject, 0, 0}; };
+    h.ShowQueryDialog = [] { userObjects().ShowObjectProperties(-1); };
+    h.HideQueryDialog = [] { userObjects().HideObjectProperties(); };
+    h.ShowOwnTrackPoint = [](int slot) { userObjects().ShowObjectProperties(slot); };
+    // The chart object inspector is not part of this build: its caption goes to the status line.
+    h.ShowChartObjects = [this](GeoPoint, const std::string& caption) { statusBar()->showMessage(QString::fromLatin1(caption.c_str()), 10000); };
+    h.EndQueryTool = [this] {
+        for (const char* name : {"QueryBtn", "QueryBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(false);
+        mainWindowState().QueryBtnDown = false;
+        requestFlags().OverlayRedrawRequest = true;
+        userObjects().HideObjectProperties();
+    };
+    h.ShowNavtex = [] { return settingsImage().get(SettingsFields::show_navtex); };
+    h.ChartAreaWidth = [] { return mainWindowState().ChartWidth; };
+    h.TakeZoomPanelHover = [] { return std::exchange(scaleControlState().ZoomPanelHover, false); };
+    h.UpdateScalePanel = [this] { m_scale->UpdateScalePanel(false); };
+    h.ShowCursorPosition = [this](GeoPoint) { ShowCursorReadout(); };
+    h.LightHoverEnabled = [this] { return !(rbBase && rbBase->isChecked()) && presentationState().Checks[11]; };
+    h.Lights = [] {
+        const ChartLightTables& t = chartLightTables();
+        return std::span<const TChartLightEntry>(t.LightRecords.data(), static_cast<std::size_t>(std::clamp(t.LightCount, 0, kMaxLightEntries)));
+    };
+    h.HideChecked = [this](int which) {
+        QCheckBox* box = which == 0 ? ckHide : which == 1 ? ckHide2 : ckHideX;
+        return box && box->isChecked();
+    };
+    const auto panel = [this](ChartPanelId id) -> QWidget* {
+        switch (id) {
+        case ChartPanelId::ToolBar1: return ToolBar1;
+        case ChartPanelId::ToolBar2: return ToolBar2;
+        case ChartPanelId::Logo: return pnLogo;
+        case ChartPanelId::MainPanel: return MainPanel;
+        case ChartPanelId::SlavePanel: return SlavePanel;
+        }
+        return nullptr;
+    };
+    h.PanelVisible = [panel](ChartPanelId id) { return panel(id) && !panel(id)->isHidden(); };
+    h.SetPanelVisible = [panel](ChartPanelId id, bool on) {
+        if (QWidget* w = panel(id)) w->setVisible(on);
+    };
+    h.PanelWidth = [panel](ChartPanelId id) { return panel(id) ? panel(id)->width() : 0; };
+    h.PanelHeight = [panel](ChartPanelId id) { return panel(id) ? panel(id)->height() : 0; };
+    h.VerticalToolBar = [] { return mainWindowState().VerticalToolBar; };
+    h.ScreenHeight = [] { return mainWindowState().ScreenHeight; };
+    h.LayoutPanels = [this] { LayoutPanels(); };
+    h.OverviewExists = [this] { return m_mini != nullptr; };
+    h.MiniPanelHeight = [this] { return MiniPanel ? MiniPanel->height() : 0; };
+    h.OverviewScaleIndex = [] { return scaleControlState().OverviewScaleIndex; };
+    h.SetOverviewScale = [this](int index) {
+        scaleControlState().OverviewScaleIndex = index;
+        m_scale->SetOverviewScale();
+    };
+    h.CentreOverviewOnOwnShip = [this] {
+        const GeoPoint own = mainWindowState().own.OwnShipPos;
+        if (m_mini) (void)m_mini->SetCenter(&own);
+    };
+    h.OverviewFollowsMain = [] { return mainWindowState().OverviewFollowsMain; };
+    h.OverviewWidth = [this] { return MiniPanel ? MiniPanel->width() : 0; };
+    h.DrawOverviewFrame = [this](int dx, int dy) {
+        overlayContext().state.OverviewDragOffset = QPoint(dx, dy);
+        DrawOverviewFrame();
+    };
+    h.MoveMainByOverviewOffset = [this](int dx, int dy) {
+        overlayContext().state.OverviewDragOffset = QPoint(0, 0);
+        if (!m_map || !m_mini) return;
+        const MainWindowState& w = mainWindowState();
+        GeoPoint centre;
+        QPoint mini;
+        if (!m_map->ScreenToGeoPoint(QPoint(w.ChartWidth / 2, w.ChartHeight / 2), &centre) || !m_mini->GeoToScreenPoint(centre, &mini) ||
+            !m_mini->ScreenToGeoPoint(mini + QPoint(dx, dy), &centre))
+            return;
+        if (m_map->SetCenter(&centre)) mainWindowState().supervision.ChartChangeSeconds = 0;
+    };
+    h.SetCenter = [this](GeoPoint p) { return m_map && m_map->SetCenter(&p); };
+    // A numeric entry field keeps its keys (digits, arrows) and the wheel.
+    const auto entryFocused = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr;
+    };
+    h.EntryFieldFocused = entryFocused;
+    h.EntryFieldFocusedForPress = entryFocused;
+    h.VideoSwitched = [this] { return MonitorVideoSwitched; };
+    h.RestoreMonitorVideoInput = [this] { RestoreMonitorVideoInput(); };
+    h.CrossPanelShown = [] { return false; };   // the cross-track panel is not built yet
+    h.ChartWidth = [] { return mainWindowState().ChartWidth; };
+    h.ChartHeight = [] { return mainWindowState().ChartHeight; };
+    h.AnyListDropped = [this] {
+        for (QComboBox* c : {Daylight, Daylight2, DispMode, DispMode2, cbSafety})
+            if (c && c->view() && c->view()->isVisible()) return true;
+        return false;
+    };
+    h.Execute = [this](std::string_view command) { executeInputCommand(command); };
+    h.Daylight = [this] { return Daylight ? std::max(0, Daylight->currentIndex()) : 0; };
+    h.SetDaylight = [this](int scheme) { ViewColourScheme(scheme); };
+    h.ShipTime = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    h.OwnSog = [] { return overlayContext().in.own.OwnSog; };
+    h.MarkTrackPoint = [] { overlayContext().state.TrackMarkPending = true; };
+    h.SetHeartbeatStopped = [this](bool stopped) {
+        mainWindowState().HeartbeatStopped = stopped;
+        if (!stopped) return;
+        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Heartbeat"), QStringLiteral("STOPPED !"), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->open();
+    };
+    h.KeyTail = [this](int, bool sender) {
+        for (QComboBox* c : {Daylight, DispMode, cbSafety})
+            if (c && c->view() && c->view()->isVisible()) c->hidePopup();
+        if (sender && ToolBar1 && ToolBar1->isVisible() && !userObjects().ObjectPropertiesVisible()) MapPanel->setFocus();
+    };
+    h.WheelZoom = [] { return settingsImage().get(SettingsFields::wheel_zoom); };
+    h.ArmZoomFrame = [] { scaleControlState().ZoomFrameArmed = true; };
+    h.StartPlaceNameLookup = [] {
+        // Only beside the station link; the program is started with a fixed argument list, never through a
+        // shell, and nothing happens when it is not installed.
+        if (!mainWindowState().StationLinkLoaded) return;
+        const QString dir = QCoreApplication::applicationDirPath();
+        const QString program = QDir(dir).filePath(QStringLiteral("PlaceNames/placenames"));
+        const QFileInfo info(program);
+        if (!info.exists() || !info.isExecutable()) return;
+        (void)QProcess::startDetached(program, {QDir(dir).filePath(QStringLiteral("PlaceNames/names.dat"))}, dir);
+    };
+    h.CursorInputs = [this] {
+        const ChartInputState& s = chartInputState();
+        ChartCursorInputs in;
+        in.x = s.ChartMouseX;
+        in.y = s.ChartMouseY;
+        in.width = MapPanel->width();
+        in.height = MapPanel->height();
+        QToolButton* route = toolButton("RouteBtn");
+        in.routeBtn = route && route->isChecked();
+        in.verticalToolBar = mainWindowState().VerticalToolBar;
+        in.queryBtn = toolButton("QueryBtn") && toolButton("QueryBtn")->isChecked();
+        in.deleteMode = s.DeleteMode;
+        in.trackCutPick = s.TrackCutPick;
+        in.trackColourPick = s.TrackColourPick;
+        in.symbolPlacing = s.SymbolPlacing;
+        in.symbolMoving = s.SymbolMoving;
+        in.selectKind = s.SelectKind;
+        in.routeEditState = EditedRoute() ? EditedRoute()->state : 0;
+        in.lineOperation = s.LineOperation;
+        in.editPointCount = s.EditPointCount;
+        return in;
+    };
+    h.InstallCursor = [this](int cursor) {
+        MapPanel->setCursor(ChartCursorShape(cursor));
+        // Writing the position back shows the new shape at once where the platform lets a program move it.
+        if (pointerCanMove() && MapPanel->underMouse()) QCursor::setPos(QCursor::pos());
+    };
+    m_input = std::make_unique<ChartInput>(std::move(h));
+}
+
+void TForm1::executeInputCommand(std::string_view command)
+{
+    const auto click = [this](const char* name) {
+        if (QToolButton* b = toolButton(name)) b->click();
+    };
+    const auto press = [this, &click](const char* name) {
+        if (QToolButton* b = toolButton(name); b && !b->isChecked()) click(name);
+    };
+    static const std::pair<std::string_view, const char*> kToggles[] = {
+        {"AisExecute", "AisBtn"},         {"ConningToggle", "ConningBtn"}, {"WeatherExecute", "WeatherBtn"},
+        {"RadarExecute", "RadarBtn"},     {"BearingExecute", "BearingBtn"}, {"Arpa1Execute", "Arpa1Btn"},
+        {"QueryExecute", "QueryBtn"},     {"ToolsExecute", "ToolBtn"},      {"RouteKey", "RouteBtn"},
+        {"WorldExecute", "Abtn"},         {"OverviewExecute", "Bbtn"},      {"CrossingExecute", "Cbtn"},
+        {"CoastalExecute", "Dbtn"},       {"ApproachExecute", "Ebtn"},      {"HarbourExecute", "Fbtn"},
+        {"PlanExecute", "Gbtn"},          {"GlobalExecute", "Wbtn"},
+    };
+    for (const auto& [name, button] : kToggles)
+        if (command == name) {
+            click(button);
+            if (command == "QueryExecute") mainWindowState().QueryBtnDown = toolButton("QueryBtn")->isChecked();
+            return;
+        }
+    if (command == "StdExecute") press("StdBtn");
+    else if (command == "UserExecute") press("UserBtn");
+    else if (command == "StdAuto") {
+        m_input->hooks().PressAuto();
+        press("StdBtn");
+    } else if (command == "DropDaylight" || command == "DropDispMode") {
+        QComboBox* box = command == "DropDaylight" ? (mainWindowState().VerticalToolBar ? Daylight2 : Daylight)
+                                                   : (mainWindowState().VerticalToolBar ? DispMode2 : DispMode);
+        if (box && box->isVisible()) {
+            box->setFocus();
+            box->showPopup();
+        }
+    } else if (command == "LegendClick") {
+        btnLegendClick();
+    } else if (command == "PositionToggle") {
+        if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
+    }
+}
+
+void TForm1::ShowCursorReadout()
+{
+    if (!pnCursor) return;
+    const GeoPoint c = chartInputState().CursorPos;
+    char lat[kLatLonTextSize];
+    char lon[kLatLonTextSize];
+    FormatLatLon(static_cast<std::int32_t>(std::trunc(c.y / kNrmPerDegree * 600000.0)), lat, false);
+    FormatLatLon(static_cast<std::int32_t>(std::trunc(c.x / kNrmPerDegree * 600000.0)), lon, true);
+    QString text = QString::fromLatin1(lat).trimmed() + QStringLiteral("  ") + QString::fromLatin1(lon).trimmed();
+    const MainWindowState& w = mainWindowState();
+    const OwnShipInputs& own = overlayContext().in.own;
+    if (w.PositionValid) {
+        const DistanceBearingText db = ShowDistanceBearing(w.own.OwnShipPos, c, false, own.OwnHdt, false);
+        text += QStringLiteral("   BRG ") + QString::fromStdString(db.bearing) + QStringLiteral("  RNG ") +
+                QString::fromStdString(db.distance) + QLatin1Char(' ') + QString::fromStdString(db.unit);
+        const CursorCpaText cpa = CursorCpa(w.own.OwnShipPos, own.OwnCog, own.OwnSog, c);
+        if (!cpa.cpa.empty()) text += QStringLiteral("   CPA ") + QString::fromStdString(cpa.cpa) + QStringLiteral("  TCPA ") + QString::fromStdString(cpa.tcpa);
+        double distance = 0, bearing = 0;
+        if (InvPosComputation(w.own.OwnShipPos, c, &distance, &bearing) == 0) {
+            // The arrival at the cursor at the present speed, in the computer's local time.
+            const QTime eta = QTime::currentTime().addSecs(own.OwnSog > 0 ? static_cast<int>(distance / own.OwnSog * 3600.0) : 0);
+            const std::string t = CursorTimeText(distance, own.OwnSog, false, eta.hour(), eta.minute());
+            if (!t.empty()) text += QStringLiteral("   ") + QString::fromStdString(t);
+        }
+    }
+    pnCursor->setText(text);
+}
+
+void TForm1::wireChartInput(ChartPanel* mapPanel)
+{
+    buildChartInput();
+    mapPanel->setMouseTracking(true);
+    mapPanel->onWheel = [this](QWheelEvent* e) {
+        if (e->angleDelta().y() != 0) m_input->FormMouseWheel(e->angleDelta().y());
+    };
+    mapPanel->onKey = [this](QKeyEvent* e) { FormKeyDown(e) ? e->accept() : e->ignore(); };
+    mapPanel->onMousePress = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->HandleChartClick({chartButton(e->button()), p.x(), p.y(), false, bool(e->modifiers() & Qt::ShiftModifier),
+                                   bool(e->modifiers() & Qt::ControlModifier)});
+        return true;
+    };
+    mapPanel->onMouseMove = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MapBoxMouseMove(p.x(), p.y());
+        // The overlays and the window's other parts read the pointer from the main window's record too.
+        mainWindowState().ChartMousePoint = PixelPoint{chartInputState().ChartMouseX, chartInputState().ChartMouseY};
+    };
+    mapPanel->onMouseRelease = [](QMouseEvent*) { ReportOperatorActivity(0); };
+    MiniPanel->setMouseTracking(true);
+    MiniPanel->onMousePress = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseDown(chartButton(e->button()), p.x(), p.y());
+        return true;
+    };
+    MiniPanel->onMouseMove = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseMove(p.x(), p.y());
+    };
+    MiniPanel->onMouseRelease = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        m_input->MiniBoxMouseUp(chartButton(e->button()), p.x(), p.y());
+    };
+}
+
+bool TForm1::FormKeyDown(QKeyEvent* e)
+{
+    // An ordinary key first acknowledges; a key used up for that does nothing else.
+    if (IsOrdinaryKey(e) && AcknowledgeAlerts(true, false, 0)) return true;
+    if (e->modifiers() & Qt::KeypadModifier) {
+        // The numeric-keypad click keys act at the pointer.
+        m_input->mutableState().KeyboardX = chartInputState().ChartMouseX;
+        m_input->mutableState().KeyboardY = chartInputState().ChartMouseY;
+    }
+    const int key = virtualKey(e);
+    if (key == 0) {
+        if (e->text() == QLatin1String("<") || e->text() == QLatin1String(">")) {
+            m_input->FormKeyPress(e->text().at(0).toLatin1());
+            return true;
+        }
+        return false;
+    }
+    return m_input->FormKeyDown(key, shiftState(e->modifiers()), true);
+}
+
+}  // namespace orveld
