@@ -530,14 +530,13 @@ bool NetworkEndpoints::StartFtpServer() {
     };
     m_ftpServer->onClientConnect = [this](int client, const QHostAddress&) { ftpClientConnect(client); };
     m_ftpServer->onClientDisconnect = [this](int client, const QHostAddress& peer) { ftpClientDisconnect(client, peer); };
-    m_ftpServer->buildFilePath = [this](int, const std::string& name) { return ftpBuildFilePath(name); };
-    m_ftpServer->onStorSessionClosed = [this](int, const std::string& path, bool complete) {
-        if (!complete) {
-            m_transferPending = false;
-            return;
-        }
-        if (m_transferPending && path == m_importPath) m_transferReceived = true;
-        m_transferPending = false;
+    m_ftpServer->buildFilePath = [this](int client, const std::string& name) { return ftpBuildFilePath(client, name); };
+    m_ftpServer->onStorSessionClosed = [this](int client, const std::string& path, bool complete) {
+        const bool package = m_pending[client];
+        m_pending.erase(client);
+        // Only a complete upload counts: a broken one left the earlier package file as it was.
+        if (!complete) return;
+        if (package) m_received[client] = path;
         if (m_hooks.ClearBackupLinkAlert) m_hooks.ClearBackupLinkAlert();
     };
     m_ftpServer->onLog = [this](const std::string& text) { log(text); };
@@ -548,33 +547,36 @@ bool NetworkEndpoints::StartFtpServer() {
     return true;
 }
 
-void NetworkEndpoints::ftpClientConnect(int) {
-    m_transferReceived = false;
-    m_transferPending = false;
+void NetworkEndpoints::ftpClientConnect(int client) {
+    m_pending.erase(client);
+    m_received.erase(client);
 }
 
-std::string NetworkEndpoints::ftpBuildFilePath(const std::string& name) {
+std::string NetworkEndpoints::ftpBuildFilePath(int client, const std::string& name) {
     const std::string folder = m_hooks.DataFolder ? m_hooks.DataFolder() : std::string();
     if (folder.empty()) return {};
     const std::filesystem::path data(folder);
     if (name == kTransferName) {
         m_importPath = (data / kTransferName).string();
-        m_transferPending = true;
+        m_pending[client] = true;
         if (!m_stationLink && m_hooks.RouteReplicationActive && m_hooks.RouteReplicationActive()) ConnectStationLink();
         return m_importPath;
     }
     return (data / ("Received" + name)).string();
 }
 
-void NetworkEndpoints::ftpClientDisconnect(int, const QHostAddress& peer) {
-    if (!m_transferReceived) return;
-    m_transferReceived = false;
+void NetworkEndpoints::ftpClientDisconnect(int client, const QHostAddress& peer) {
+    m_pending.erase(client);
+    const auto it = m_received.find(client);
+    if (it == m_received.end()) return;
+    const std::string path = it->second;
+    m_received.erase(it);
     const std::string partner = PartnerStationAddress();
     const bool fromPartner = SameHost(peer, partner);
     m_transferFromStation = m_settings.unit3 || fromPartner;
     // Imported only from the partner station (the import checks the sender again).
     const std::string sender = fromPartner ? partner : peerText(peer);
-    const bool imported = m_hooks.ImportReceivedTransfer && m_hooks.ImportReceivedTransfer(m_importPath, sender);
+    const bool imported = m_hooks.ImportReceivedTransfer && m_hooks.ImportReceivedTransfer(path, sender);
     if (!imported) {
         ++m_counters.refusedTransfers;
         log("Package from " + peerText(peer) + " not imported");

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -207,7 +208,8 @@ public:
     bool PrepareTransferFtpClient();
     // The supervision's FTP count-down ran out: the client is dropped and the operator warned.
     void FtpQuit();
-    [[nodiscard]] bool TransferReceived() const { return m_transferReceived; }
+    // A package upload completed in a session not yet ended.
+    [[nodiscard]] bool TransferReceived() const { return !m_received.empty(); }
     [[nodiscard]] bool TransferFromStation() const { return m_transferFromStation; }
     [[nodiscard]] net::FtpServer* ftpServer() { return m_ftpServer.get(); }
     [[nodiscard]] net::FtpClient* ftpClient() { return m_ftpClient.get(); }
@@ -222,7 +224,7 @@ private:
     void ftpRequestDone(int code, bool error, const std::string& message);
     void ftpClientConnect(int client);
     void ftpClientDisconnect(int client, const QHostAddress& peer);
-    std::string ftpBuildFilePath(const std::string& name);
+    std::string ftpBuildFilePath(int client, const std::string& name);
     void socketError(const std::string& where, const std::string& message);
     void log(const std::string& text);
     [[nodiscard]] bool sensorPeerAllowed(const QHostAddress& peer) const;
@@ -231,7 +233,6 @@ private:
     NetworkEndpointHooks m_hooks;
     PortTable& m_ports;
     NetworkCounters m_counters;
-    bool m_transferPending = false;   // the package's upload started in this session
     std::unique_ptr<QObject> m_context;   // receiver of the sockets' signals; gone first
     std::array<std::unique_ptr<QUdpSocket>, 4> m_udp;
     std::array<std::unique_ptr<QTcpSocket>, 4> m_tcp;
@@ -244,7 +245,10 @@ private:
     std::unique_ptr<QTcpSocket> m_stationLink;
     std::unique_ptr<net::FtpServer> m_ftpServer;
     std::unique_ptr<net::FtpClient> m_ftpClient;
-    bool m_transferReceived = false;
+    // Per FTP session: the package's upload started (pending) and completed (received), so that another
+    // station connecting meanwhile does not cancel the import.
+    std::map<int, bool> m_pending;
+    std::map<int, std::string> m_received;
     bool m_transferFromStation = false;
     std::string m_importPath;
     std::string m_transferFile;

@@ -239,7 +239,10 @@ void FtpClient::startData(std::uint16_t port) {
         m_dataClosed = true;
         if (m_finalReply) done(false, {});
     });
-    // Direct connection to the control peer: the reply's address is not followed elsewhere.
+    // From the control connection's own address (the server takes data only from its peer), directly to
+    // the control peer: the reply's address is not followed elsewhere.
+    if (m_control->localAddress() != QHostAddress::Any && !m_control->localAddress().isNull())
+        (void)d->bind(m_control->localAddress());
     d->connectToHost(m_control->peerAddress(), port);
 }
 
