@@ -60,6 +60,14 @@ public:
         out = static_cast<T>(std::clamp<long long>(v, INT_MIN, INT_MAX));
         return true;
     }
+    // %u of a 32-bit id; a larger number fails.
+    bool readId(std::uint32_t& out) {
+        long long v = 0;
+        if (!integer(v, INT_MAX)) return false;
+        if (v <= 0 || v > static_cast<long long>(UINT32_MAX)) return false;
+        out = static_cast<std::uint32_t>(v);
+        return true;
+    }
     // %f; a value that is not finite fails.
     bool readFloat(double& out) {
         if (m_failed) return false;
@@ -222,9 +230,9 @@ std::vector<std::uint32_t> TakeRouteDeletions(std::string& text) {
         text[at + 6] = ' ';
         if (at + 8 < text.size()) text[at + 8] = ' ';
         FieldScanner s(std::string_view(text).substr(at));
-        long long id = 0;
+        std::uint32_t id = 0;
         s.header();
-        if (s.readInt(id) && id > 0) ids.push_back(static_cast<std::uint32_t>(std::min<long long>(id, UINT32_MAX)));
+        if (s.readId(id)) ids.push_back(id);
         at += kRouteDeletion.size();
     }
     return ids;
