@@ -534,6 +534,31 @@ TEST_F(FtpStation, NineCharacterAddressMeansNoStationAndAnAbsentStationIsReporte
     EXPECT_FALSE(mainWindowState().supervision.FtpQuitCountdown.running());
 }
 
+TEST_F(FtpStation, CountDownRunningOutDropsTheTransferAndWarns) {
+    // A server that greets and then says nothing more.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress("127.0.0.10"), 0));
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { silent.nextPendingConnection()->write("220 hello\r\n"); });
+    NetworkEndpointSettings a;
+    a.otherStation = "127.0.0.10";
+    a.ftpPort = silent.serverPort();
+    a.ftpUser = "u";
+    NetworkEndpoints station(a, hooks(), ports);
+    ASSERT_TRUE(station.PrepareTransferFtpClient());
+    Delay& countdown = mainWindowState().supervision.FtpQuitCountdown;
+    ASSERT_TRUE(waitUntil([&] { return countdown.running(); }));
+    EXPECT_EQ(countdown.value(), kFtpTransferSeconds);
+    EXPECT_FALSE(station.PrepareTransferFtpClient());
+    // The supervision counts it down; at 0 its hook drops the client.
+    countdown.Arm(1);
+    ASSERT_TRUE(countdown.Tick());
+    station.FtpQuit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Other Orveld not available.");
+    EXPECT_FALSE(station.ftpClient()->connected());
+    EXPECT_TRUE(station.PrepareTransferFtpClient());
+}
+
 TEST(NetworkAddresses, ListsAndStationAddresses) {
     EXPECT_EQ(SplitAddressList(" 10.0.0.1, 10.0.0.2;10.0.0.3  "), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     EXPECT_TRUE(SplitAddressList("").empty());
