@@ -401,8 +401,8 @@ void NetworkEndpoints::headingClientConnect() {
     while (QTcpSocket* c = m_headingServer->nextPendingConnection()) {
         if (static_cast<int>(m_headingClients.size()) >= kHeadingMaxClients) {
             c->write(kHeadingBusyBanner);
-            c->disconnectFromHost();
             QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+            c->disconnectFromHost();
             continue;
         }
         m_headingClients.push_back(c);

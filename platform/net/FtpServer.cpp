@@ -117,10 +117,12 @@ void FtpServer::accept() {
         }
         if (clientCount() >= m_options.maxClients) {
             ++m_counters.refusedClients;
+            // Owned by the listener, so that it goes with the server if the peer never closes.
+            socket->setParent(m_server.get());
             socket->write("421 Too many connections.\r\n");
             socket->flush();
-            socket->disconnectFromHost();
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
             continue;
         }
         auto session = std::make_unique<Session>();
