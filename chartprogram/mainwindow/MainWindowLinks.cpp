@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 
+#include "chartprogram/mainwindow/NetworkEndpoints.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/AlertSentenceReader.h"
 #include "chartprogram/common/UserDataState.h"
@@ -160,5 +161,19 @@ int MainWindowLinks::SensorTimeout(int slot) const {
 }
 
 std::string MainWindowLinks::ObjectClassDescription(int classCode) const { return ObjectClassDescriptionText(classCode); }
+
+bool MainWindowLinks::ConningClientConnected() const {
+    const NetworkEndpoints* n = m_form.networkEndpoints();
+    return n != nullptr && n->HeadingClientsPresent();
+}
+
+bool MainWindowLinks::SendToHeadingClients(std::string_view text) {
+    NetworkEndpoints* n = m_form.networkEndpoints();
+    return n == nullptr || n->SendToHeadingClients(text);
+}
+
+void MainWindowLinks::CloseTcpServer() {
+    if (NetworkEndpoints* n = m_form.networkEndpoints()) n->CloseHeadingServer();
+}
 
 }  // namespace orveld

@@ -68,6 +68,10 @@ public:
     bool PositionSeen() const override;
     void NewOwnShipFix() override;
     void RequestDisplayUpdate() override;
+    // The heading server of the network endpoints.
+    bool ConningClientConnected() const override;
+    bool SendToHeadingClients(std::string_view text) override;
+    void CloseTcpServer() override;
     void ShowSplashText(std::string_view text) override;
     void ShowPortOpenError(std::string_view text, std::string_view caption) override;
     // The alert panel's acknowledgement (general, by number, number); the alarm port's contact passes (1, 1, 0).

@@ -54,6 +54,7 @@ bool OwnPositionValidForOutput(const OutputProgramState& p) {
 }
 
 void FillOutputSnapshot(OutputSnapshot& s, const OutputProgramState& p) {
+    s.conningClientConnected = p.conningClientConnected;
     namespace F = SettingsFields;
     if (p.settings != nullptr) {
         const SettingsImage& set = *p.settings;

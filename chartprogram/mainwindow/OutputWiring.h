@@ -43,6 +43,7 @@ struct OutputProgramState {
     const SettingsImage* settings = nullptr;
     const MainSettings* main = nullptr;
     int positionSource = 0;   // 0 position sensor 1, 1 position sensor 2
+    bool conningClientConnected = false;   // the heading server has a client
 };
 
 // The position source in use has a fix (text, quality above 0) whose data age is current (> 0 s).

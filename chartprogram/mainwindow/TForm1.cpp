@@ -4,6 +4,8 @@
 #include "chartprogram/overlays/ToolClicks.h"
 
 #include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/NetworkEndpoints.h"
+#include "chartprogram/mainwindow/RemoteCommandServer.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -373,6 +375,9 @@ TForm1::~TForm1() {
     uninstallServiceHooks();
     // The output threads write to the ports and drain the manager's queues: they end first.
     m_alertOutput.reset();
+    // The sockets go before the views the remote server sets up.
+    m_remote.reset();
+    m_network.reset();
     // 2. The newest track point without a position takes the main view's centre.
     if (!FatalStop() && m_map) {
         SettingsImage& s = settingsImage();
@@ -688,7 +693,9 @@ void TForm1::wakeAutopilotOutput() {
 bool TForm1::targetDispatcherInstalled() const { return GetOtherSentenceHandler() == &m_targets->dispatcher; }
 
 OutputProgramState TForm1::outputProgramState() const {
-    return {&ownShipState(), &sensorTimeouts(), &settingsImage(), &mainSettings(), m_links->PositionSourceChoice()};
+    OutputProgramState p{&ownShipState(), &sensorTimeouts(), &settingsImage(), &mainSettings(), m_links->PositionSourceChoice()};
+    p.conningClientConnected = m_network && m_network->HeadingClientsPresent();
+    return p;
 }
 
 OutputWiring* TForm1::outputWiring() const { return m_alertOutput ? &m_alertOutput->wiring : nullptr; }

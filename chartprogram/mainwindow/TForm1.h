@@ -69,6 +69,9 @@ class ExitSequence;
 class MainTick;
 class MapManager;
 class MapView;
+class NetworkEndpoints;
+class RemoteCommandServer;
+class RemoteViewControl;
 struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
@@ -223,6 +226,9 @@ public:
     [[nodiscard]] Supervision& supervision() const { return *m_supervision; }
     [[nodiscard]] SecondaryTimers& secondaryTimers() const { return *m_secondary; }
     [[nodiscard]] ExitSequence& exitSequence() const { return *m_exit; }
+    // The network endpoints and the remote command server (null until the servers start).
+    [[nodiscard]] NetworkEndpoints* networkEndpoints() const { return m_network.get(); }
+    [[nodiscard]] RemoteCommandServer* remoteCommandServer() const { return m_remote.get(); }
     // The chart database list (display name, chosen) as Mirrow.ini's [SelectedChartDBs] keeps it.
     [[nodiscard]] std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const;
     // The serial output threads that write the alert manager's queues (alarm ports, autopilot port).
@@ -511,6 +517,7 @@ protected:
 private:
     friend struct TForm1LoopAccess;
     friend struct RouteMonitorWiringAccess;
+    friend struct NetworkWiringAccess;
     void buildMenu();
     void buildToolBars();
     void buildMainPanel();
@@ -620,6 +627,9 @@ private:
     std::unique_ptr<Supervision> m_supervision;
     std::unique_ptr<SecondaryTimers> m_secondary;
     std::unique_ptr<ExitSequence> m_exit;
+    std::unique_ptr<NetworkEndpoints> m_network;
+    std::unique_ptr<RemoteCommandServer> m_remote;
+    std::unique_ptr<RemoteViewControl> m_remoteView;
     std::map<std::string, QToolButton*, std::less<>> m_buttons;
     QWidget* m_body = nullptr;
     bool m_startupBracketsOpen = false;

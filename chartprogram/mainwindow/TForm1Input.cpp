@@ -19,7 +19,13 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ToolClicks.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/overlays/RoutePanels.h"
 #include "platform/geodesy/Geodesy.h"
 #include "chartprogram/sensors/DisplayFilter.h"
@@ -349,6 +355,67 @@ void TForm1::buildChartInput()
         MapPanel->setCursor(ChartCursorShape(cursor));
         // Writing the position back shows the new shape at once where the platform lets a program move it.
         if (pointerCanMove() && MapPanel->underMouse()) QCursor::setPos(QCursor::pos());
+    };
+    // The rows of the click chains: the navigation tools' steps and the editing steps of the symbol, line
+    // and route tools. Each answers whether it took the click; after one that did, the bars show the new state.
+    const auto tool = [this](bool (ToolClicks::*step)(const ChartClick&)) -> ChartInputHooks::Row {
+        return [this, step](const ChartClick& c) { return m_toolClicks && (m_toolClicks.get()->*step)(c); };
+    };
+    const auto edit = [this](bool (*step)(const ChartClick&)) -> ChartInputHooks::Row {
+        return [this, step](const ChartClick& c) {
+            if (!step(c)) return false;
+            if (m_symbolBars) m_symbolBars->sync();
+            if (m_routeBar) m_routeBar->refresh();
+            return true;
+        };
+    };
+    h.RouteEngineClick = tool(&ToolClicks::RouteEnginePositionStep);
+    h.DockingAnchorClick = tool(&ToolClicks::AnchorPositionStep);
+    h.AreaSelectClick = tool(&ToolClicks::AreaSelectionStep);
+    h.RestrictionLineClick = tool(&ToolClicks::RestrictionLineStep);
+    h.CalculatorLopClick = tool(&ToolClicks::LopPickStep);
+    h.BearingListReanchorClick = tool(&ToolClicks::ReAnchorStep);
+    h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
+    h.StationLinkClick = tool(&ToolClicks::StationLinkStep);
+    h.DeletePick = edit(&DeletePickClick);
+    h.TrackColourPickClick = edit(&TrackColourClick);
+    h.PlaceSymbolClick = edit(&PlacePointMarkClick);
+    h.MoveSymbolClick = edit(&MoveSymbolClick);
+    h.SelectForEditingClick = edit(&PickForEditingClick);
+    h.ReverseRoutePickClick = edit(&PickForEditingClick);
+    h.TwoClickShapeClick = edit(&TwoClickShapeClick);
+    h.AppendPointClick = edit(&DrawPointByPointClick);
+    h.MovePointClick = edit(&EditRouteOrLineClick);
+    h.RemoveWaypointClick = edit(&RemovePointsClick);
+    h.RemoveLinePointClick = edit(&RemovePointsClick);
+    h.IndexLineClick = edit(&IndexLineClick);
+    h.IndexLineDeleteClick = edit(&IndexLineClick);
+    h.MonitoredRouteClick = edit(&MonitoredRouteWaypointClick);
+    h.CheckWaypointRangeClick = edit(&CheckWaypointRangeClick);
+    h.RouteOkClick = [this](const ChartClick&) {
+        routeBar().RtOkExecute(false);
+        if (m_routeBar) m_routeBar->refresh();
+        return true;
+    };
+    h.SymbolOkClick = [this](const ChartClick&) {
+        symbolLineBars().SyOkExecute(false);
+        if (m_symbolBars) m_symbolBars->sync();
+        return true;
+    };
+    h.LineOkClick = [this](const ChartClick&) {
+        symbolLineBars().LiOkExecute(false);
+        if (m_symbolBars) m_symbolBars->sync();
+        return true;
+    };
+    h.LineBarShown = [] { return objectEditingHost().LineBarShown(); };
+    h.GrabbedPoint = [] { return objectEditState().GrabbedPoint; };
+    h.HandleMarkKey = [this](int key) {
+        symbolLineBars().HandleMarkKey(key);
+        if (m_symbolBars) m_symbolBars->sync();
+    };
+    h.OpenRouteBar = [this] {
+        QToolButton* route = toolButton("RouteBtn");
+        if (route && !route->isChecked()) route->click();
     };
     m_input = std::make_unique<ChartInput>(std::move(h));
 }

@@ -5,6 +5,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainWindowLinks.h"
+#include "chartprogram/mainwindow/NetworkEndpoints.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/AisDecoder.h"
@@ -32,7 +33,7 @@ struct TForm1::AlertOutput {
         : queues(manager),
           outputs(&ports, &queues, &consoleKeyboard()),
           wiring(&ports, &queues),
-          threads(OutputContext{&ports, nullptr, &queues, &wiring.store(), nullptr}, &outputs) {
+          threads(OutputContext{&ports, &networkOutbox(), &queues, &wiring.store(), nullptr}, &outputs) {
         keyboard.sendMonitorCommand = [this](int command) { wiring.monitor().SendMonitorCommand(command); };
     }
     ~AlertOutput() {

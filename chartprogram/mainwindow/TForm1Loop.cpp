@@ -20,6 +20,7 @@
 #include "chartprogram/mainwindow/MainWindowLinks.h"
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/NetworkWiring.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -72,6 +73,7 @@ struct TForm1LoopAccess {
 void TForm1::buildLoop() {
     TForm1LoopAccess::build(*this);
     InstallRouteMonitoring(*this);
+    InstallNetworkEndpoints(*this);
 }
 
 void PlaceChartAt(TForm1& form, GeoPoint position) {

@@ -423,15 +423,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The mark keys: F10 man overboard, F11 and F12 event marks.
-    if (m_symbolBars && event->modifiers() == Qt::NoModifier &&
-        (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12)) {
-        const int key = event->key() == Qt::Key_F10 ? kMarkKeyMob : event->key() == Qt::Key_F11 ? kMarkKeyEvent1 : kMarkKeyEvent2;
-        symbolLineBars().HandleMarkKey(key);
-        m_symbolBars->sync();
-        event->accept();
-        return;
-    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -6,8 +6,10 @@
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/NetworkEndpoints.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/LstFiles.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -133,6 +135,26 @@ std::int32_t UserDataWiring::FollowedTargetId() const { return m_form.followedTa
 void UserDataWiring::StopFollowing(GeoPoint centre) {
     m_form.followedTargetId = -1;
     if (MapView* view = MainChartView()) (void)view->SetCenter(&centre);
+}
+
+std::string UserDataWiring::PartnerStationAddress() const {
+    if (NetworkEndpoints* n = m_form.networkEndpoints()) return n->PartnerStationAddress();
+    return StationAddressOrNone(settingsImage().get(SettingsFields::tcp_adr, 6));
+}
+
+bool UserDataWiring::PrepareTransferFtpClient() {
+    NetworkEndpoints* n = m_form.networkEndpoints();
+    return n != nullptr && n->PrepareTransferFtpClient();
+}
+
+bool UserDataWiring::StationLinkConnected() const {
+    const NetworkEndpoints* n = m_form.networkEndpoints();
+    return n != nullptr && n->StationLinkConnected();
+}
+
+bool UserDataWiring::StationLinkSend(std::string_view text) {
+    NetworkEndpoints* n = m_form.networkEndpoints();
+    return n != nullptr && n->StationLinkSend(text);
 }
 
 void UserDataWiring::ReceiveObjectSentence(std::string_view token) { userObjects().ReceiveObjectSentence(token); }

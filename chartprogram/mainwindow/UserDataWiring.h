@@ -63,6 +63,11 @@ public:
     bool ChartInfoAt(GeoPoint position) const override;
     std::int32_t FollowedTargetId() const override;
     void StopFollowing(GeoPoint centre) override;
+    // The station link and the FTP client of the network endpoints (nothing before they exist).
+    std::string PartnerStationAddress() const override;
+    bool PrepareTransferFtpClient() override;
+    bool StationLinkConnected() const override;
+    bool StationLinkSend(std::string_view text) override;
 
     // ---- SensorObjects --------------------------------------------------------------------------------------
     void ReceiveObjectSentence(std::string_view token) override;

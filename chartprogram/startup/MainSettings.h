@@ -55,6 +55,14 @@ struct MainSettings {
     int route_to_radar_port = 15003;
     std::string route_to_radar_local_ip = "0.0.0.0";
     int udp_from_radar_port = 10028;
+    // The station package exchange by FTP: port, and the login both stations use (a setting so that it
+    // can be changed on a bridge; the defaults let two stations talk out of the box). Never logged.
+    int ftp_port = 21;
+    std::string ftp_user = "Tr%62Xm";
+    std::string ftp_password = "pW4#tz&";
+    // Addresses, besides the two station addresses, that the FTP server, the remote command server and
+    // the network sensor links accept (comma or blank separated; empty: the sensor links accept all).
+    std::string network_allow_list;
     bool force_rsd_relative_cursor = false;
     bool track_course_as_cts = true;
     int emri_cts_smooth_distance = 0;     // hundredths, as in the file

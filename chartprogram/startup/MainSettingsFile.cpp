@@ -359,6 +359,10 @@ void readSetup(const os::IniFile& ini, SettingsImage& s, MainSettings& m) {
     m.route_to_radar_port = r.integer("route_to_radar_port", 15003);
     m.route_to_radar_local_ip = r.text("route_to_radar_local_ip", "0.0.0.0");
     m.udp_from_radar_port = r.integer("udp_from_radar_port", 10028);
+    m.ftp_port = r.integer("ftp_port", 21);
+    m.ftp_user = r.text("ftp_user", "Tr%62Xm");
+    m.ftp_password = r.text("ftp_password", "pW4#tz&");
+    m.network_allow_list = r.text("network_allow_list", "");
     m.force_rsd_relative_cursor = r.flag("force_rsd_relative_cursor", false);
     m.track_course_as_cts = r.flag("track_course_as_cts", true);
     m.emri_cts_smooth_distance = r.integer("emri_cts_smooth_distance", 0);
