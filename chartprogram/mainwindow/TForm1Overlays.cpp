@@ -126,6 +126,15 @@ void FillOverlayInputs(OverlayInputs& in) {
     in.edit.pickedRouteId = pick.SelectedLineId;
 }
 
+void CopyTargetButtons(const TargetViewState& view, OverlayControls& ui) {
+    ui.AisBtn = view.aisButtonDown;
+    ui.Arpa1Btn = view.arpa1ButtonDown;
+    ui.Arpa2Btn = view.arpa2ButtonDown;
+}
+
+bool OwnPositionKnown(const MainWindowState& w, bool replaying) {
+    return w.PositionValid && (nonZero(w.own.OwnShipPos) || replaying);
+}
 
 float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float previous) {
     // ChartCentre as the box's right and bottom edges halved (arithmetic shift).
@@ -221,6 +230,7 @@ void TForm1::RefreshChartView() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
     DisplayCycle(ctx).RefreshChartView();
     if (m_objectLayer) m_objectLayer->endChartLayer();
@@ -230,6 +240,7 @@ void TForm1::RefreshDisplay(bool fullCycle) {
     if (OverlayBitmap.isNull()) return;
     OverlayContext& ctx = overlayContext();
     FillOverlayInputs(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
 }
 
@@ -244,6 +255,7 @@ void TForm1::DrawOverviewFrame() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     orveld::DrawOverviewFrame();
     MiniPanel->update();
 }
