@@ -1218,7 +1218,8 @@ void TForm1::iTimers1Timer1() {
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         // Radar targets are placed from the antenna of their radar; the own-ship step chose the selected
         // radar's antenna (Radar1Pos) by the same setting.
-        SetOwnShipView(m_targets->env.view, w.PositionValid, w.own.OwnShipPos, w.own.Radar1Pos, w.own.Radar2Pos,
+        const bool ownPositionKnown = OwnPositionKnown(w, userDataState().replay.replayMode);
+        SetOwnShipView(m_targets->env.view, ownPositionKnown, w.own.OwnShipPos, w.own.Radar1Pos, w.own.Radar2Pos,
                        !settingsImage().get(SettingsFields::radar_cursor2));
         if (m_radar) m_radar->Tick100ms();
         refreshPanels();

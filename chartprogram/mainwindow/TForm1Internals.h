@@ -65,24 +65,9 @@ struct TForm1::Targets {
     }
     // The settings the target code reads, after the stored settings were applied.
     void readSettings() {
-        const SettingsImage& s = settingsImage();
-        namespace F = SettingsFields;
-        TargetSettings& t = env.settings;
-        t.mmsi = s.get(F::mmsi);
-        t.ais_active = s.get(F::ais_active);
-        t.ais_range = s.get(F::ais_range);
-        t.ais_track_del = s.get(F::ais_track_del);
-        t.conning_radar = s.get(F::conning_radar);
-        t.ais_lost_alarm = s.get(F::ais_lost_alarm);
-        t.tc_ap_type = s.get(F::tc_ap_type);
-        t.true_radar = s.get(F::true_radar);
-        t.show_navtex = s.get(F::show_navtex);
-        t.alarm_com_type = s.get(F::alarm_com_type);
-        // The record holds the alarm port as an index (255 none); the target code wants its number.
-        const int alarmIndex = s.get(F::port_alarm);
-        t.port_alarm = (alarmIndex >= 0 && alarmIndex < kSerialPortCount) ? alarmIndex + 1 : 0;
-        t.force_rsd_relative_cursor = mainSettings().force_rsd_relative_cursor;
-        t.alarm_receive_ack_silence = mainSettings().alarm_receive_ack_silence;
+        LoadTargetSettings(settingsImage(), env.settings);
+        env.settings.force_rsd_relative_cursor = mainSettings().force_rsd_relative_cursor;
+        env.settings.alarm_receive_ack_silence = mainSettings().alarm_receive_ack_silence;
     }
     TargetEnvironment env;   // first: the members below refer to it
     target_connector connector;

@@ -150,6 +150,15 @@ void FillOverlayInputs(OverlayInputs& in) {
     overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
 }
 
+void CopyTargetButtons(const TargetViewState& view, OverlayControls& ui) {
+    ui.AisBtn = view.aisButtonDown;
+    ui.Arpa1Btn = view.arpa1ButtonDown;
+    ui.Arpa2Btn = view.arpa2ButtonDown;
+}
+
+bool OwnPositionKnown(const MainWindowState& w, bool replaying) {
+    return w.PositionValid && (nonZero(w.own.OwnShipPos) || replaying);
+}
 
 float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float previous) {
     // ChartCentre as the box's right and bottom edges halved (arithmetic shift).
@@ -262,6 +271,7 @@ void TForm1::RefreshChartView() {
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
     fillInputState(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     if (m_objectLayer) m_objectLayer->beginChartLayer(m_map.get());
     // The EBL and VRM offset origins follow the new picture also while the Bearing button is up.
     RefreshBearingToolPoints();
@@ -278,6 +288,7 @@ void TForm1::RefreshDisplay(bool fullCycle) {
     OverlayContext& ctx = overlayContext();
     FillOverlayInputs(ctx.in);
     fillInputState(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
 }
 
@@ -293,6 +304,7 @@ void TForm1::DrawOverviewFrame() {
     ctx.OverviewFollowsMain = mainWindowState().OverviewFollowsMain;
     FillOverlayInputs(ctx.in);
     fillInputState(ctx.in);
+    if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
     orveld::DrawOverviewFrame();
     MiniPanel->update();
 }

@@ -15,6 +15,9 @@ namespace orveld {
 class MapView;
 class TForm1;
 struct OverlayInputs;
+struct OverlayControls;
+struct TargetViewState;
+struct MainWindowState;
 
 // The chart at its best scale around a position: best scale of the main view there (leaving out the
 // "World" databases first), the scale index of it on the ladder, the main and overview scales applied and
@@ -38,6 +41,13 @@ void UpdateOverviewDangerSearchParams(TForm1& form);
 // The overlays' inputs from the main window's state, the own-ship sensor values and the settings (before
 // every display cycle, composition and overview frame).
 void FillOverlayInputs(OverlayInputs& in);
+// The tool bar's target buttons (AisBtn, Arpa1Btn, Arpa2Btn, as the target code keeps them) into the
+// overlays' inputs: a button that is up hides its targets from the chart.
+void CopyTargetButtons(const TargetViewState& view, OverlayControls& ui);
+// Whether own ship has a position the targets can be placed from and measured against: the own-ship step
+// has run and own ship is not at 0/0 (the "none yet" of its position: the step runs before any fix has
+// come), or a replay brings own ship's positions with its targets (replaying).
+[[nodiscard]] bool OwnPositionKnown(const MainWindowState& w, bool replaying);
 // Chart-box pixels per nautical mile of the main view: half the box's width over the distance from the left
 // edge to the centre, both on the centre line; the previous value when the view cannot convert them.
 [[nodiscard]] float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float previous);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace orveld {
 namespace {
@@ -97,6 +98,138 @@ bool drawPieces(Canvas& canvas, GeoPoint a, GeoPoint b, QPoint pan, ColourValue 
     return ok;
 }
 
+// The shift, in chart units, of a point `nm` to starboard of a leg on the course (to port: its negative).
+// A corridor is a few cables wide and its lines at most a few miles long: one shift serves the whole line.
+struct ChartShift {
+    std::int64_t dx = 0, dy = 0;
+};
+
+ChartShift starboardShift(GeoPoint at, double courseDeg, double nm) {
+    if (!(nm > 0)) return {};
+    const GeoPoint to = rhumb(at, courseDeg + 90.0, nm);
+    // Longitudes wrap at 2^32 units: the difference taken modulo that stays short over the 180th meridian.
+    const auto dx = static_cast<std::int32_t>(static_cast<std::uint32_t>(to.x) - static_cast<std::uint32_t>(at.x));
+    return {dx, static_cast<std::int64_t>(to.y) - at.y};
+}
+
+GeoPoint shifted(GeoPoint p, const ChartShift& d, int side) {
+    const std::int64_t dx = side > 0 ? d.dx : -d.dx, dy = side > 0 ? d.dy : -d.dy;
+    const std::int64_t y = std::clamp<std::int64_t>(p.y + dy, -std::int64_t{1} << 30, std::int64_t{1} << 30);
+    return GeoPoint{static_cast<std::int32_t>(static_cast<std::uint32_t>(p.x) + static_cast<std::uint32_t>(dx)),
+                    static_cast<std::int32_t>(y)};
+}
+
+// How the corridor runs into the turn at waypoint i, on each side: the incoming side line of leg i - 1 (at
+// most its last 2 NM) and the outgoing one of leg i (at most its first 2 NM), and where they meet.
+struct CorridorSide {
+    int code = 0;               // IntersectGeoSegments' result
+    GeoPoint inEnd, outStart;   // where the side lines end and start: the crossing when they cross
+    GeoPoint crossing;          // where the two lines (not the pieces) meet, when not parallel
+    QPoint inEndPx, outStartPx; // on the screen, with the pan offset
+    bool onScreen = false;
+};
+struct CorridorJoin {
+    CorridorSide sides[2];      // starboard, port
+};
+
+struct CorridorJoinInputs {
+    const R_typ* route = nullptr;
+    int i = -1;
+    GeoPoint prevEnd, wheelOver, turnEnd, nextWheelOver;
+    float courseIn = 0, courseOut = 0, legIn = 0, legOut = 0;
+    double laneIn = 0, laneOut = 0;
+    QPoint pan;
+    friend bool operator==(const CorridorJoinInputs&, const CorridorJoinInputs&) = default;
+};
+
+CorridorJoin computeJoin(const CorridorJoinInputs& in) {
+    CorridorJoin j;
+    constexpr double kReachNm = 2.0;
+    // The straight part of a leg is never longer than the leg: only a leg above 2 NM needs measuring.
+    double length = 0, brg = 0;
+    GeoPoint a0 = in.prevEnd, b1 = in.nextWheelOver;
+    if (in.legIn > kReachNm) {
+        (void)RL_InvPosComputationFast(in.prevEnd, in.wheelOver, &length, &brg);
+        if (length > kReachNm) a0 = rhumb(in.wheelOver, in.courseIn + 180.0, kReachNm);
+    }
+    if (in.legOut > kReachNm) {
+        (void)RL_InvPosComputationFast(in.turnEnd, in.nextWheelOver, &length, &brg);
+        if (length > kReachNm) b1 = rhumb(in.turnEnd, in.courseOut, kReachNm);
+    }
+    const ChartShift dIn = starboardShift(in.wheelOver, in.courseIn, in.laneIn);
+    const ChartShift dOut = starboardShift(in.turnEnd, in.courseOut, in.laneOut);
+    for (const int side : {1, -1}) {
+        CorridorSide& c = j.sides[side > 0 ? 0 : 1];
+        const GeoPoint inStart = shifted(a0, dIn, side), outEnd = shifted(b1, dOut, side);
+        c.inEnd = shifted(in.wheelOver, dIn, side);
+        c.outStart = shifted(in.turnEnd, dOut, side);
+        c.code = IntersectGeoSegments(inStart.x, inStart.y, c.inEnd.x, c.inEnd.y, c.outStart.x, c.outStart.y, outEnd.x,
+                                      outEnd.y, &c.crossing);
+        if (c.code == kSegmentsCross) c.inEnd = c.outStart = c.crossing;
+        c.onScreen = screen(c.inEnd, in.pan, &c.inEndPx) && screen(c.outStart, in.pan, &c.outStartPx);
+    }
+    return j;
+}
+
+// The join at waypoint i (1 <= i <= count - 2). A leg asks for the join at its start and the one at its
+// end, and the next leg for the same end join again: joins are kept while nothing they were made of changed.
+const CorridorSide& corridorJoin(const R_typ& r, int i, int side, QPoint pan) {
+    struct Memo {
+        CorridorJoinInputs in;
+        CorridorJoin join;
+    };
+    static Memo memos[2];   // by the parity of i: a leg's start and end joins are both kept
+    Memo& memo = memos[i & 1];
+    const WP_typ& prev = wpAt(r, i - 1);
+    const WP_typ& at = wpAt(r, i);
+    const CorridorJoinInputs in{&r,           i,           prev.turn_end,    at.turn_start,    at.turn_end,
+                                wpAt(r, i + 1).turn_start, prev.leg_course, at.leg_course,   prev.leg_dist,
+                                at.leg_dist,  laneNm(r, i - 1), laneNm(r, i), pan};
+    if (!(memo.in == in)) {
+        memo.in = in;
+        memo.join = computeJoin(in);
+    }
+    return memo.join.sides[side > 0 ? 0 : 1];
+}
+
+// The colour of the weather-routing marks for this route: as the routing position of its slot is drawn.
+ColourValue routingColour() {
+    const OverlayEditState& e = overlayContext().in.edit;
+    const int slot = EditedRoute() == &Route1() ? 1 : 2;
+    const bool otherShown = e.routingManagerExists && e.routingWindowVisible && e.routingShownSlot != slot;
+    return paletteColours().TargetMarkColours[otherShown ? 7 : 6];
+}
+
+// The straight corridor lines by the display flags of the leg's waypoint (set by the route check and the
+// weather routing): 4 grey text, 1 highlight, 0x10 routing, else the corridor colour.
+ColourValue CorridorLineColour(std::uint8_t flags) {
+    const PaletteColours& pc = paletteColours();
+    if (flags & 4) return clGrayText;
+    if (flags & 1) return pc.DNGHL;
+    if (flags & 0x10) return routingColour();
+    return pc.NINFO;
+}
+
+// The corners by their own bits: 8 button face, 2 highlight, 0x20 routing, else the corridor colour.
+ColourValue CorridorCornerColour(std::uint8_t flags) {
+    const PaletteColours& pc = paletteColours();
+    if (flags & 8) return clBtnFace;
+    if (flags & 2) return pc.DNGHL;
+    if (flags & 0x20) return routingColour();
+    return pc.NINFO;
+}
+
+// Whether the corridor of leg i is drawn: the route editor's box, no weather windows, a large enough
+// scale, and a corridor wide enough to lie off the leg on the screen.
+bool CorridorShown(const R_typ& r, int i) {
+    const OverlayContext& ctx = overlayContext();
+    const bool weatherShown = ctx.weather != nullptr && ctx.weather->WindowVisible();
+    if (!routeDrawingOptions().ShowLanes || weatherShown || ctx.in.edit.routingWindowVisible ||
+        chartDisplayValues().ScaleIndex >= 16)
+        return false;
+    return static_cast<int>(laneNm(r, i) * chartDisplayValues().PixelsPerNm + 0.5) != 0;
+}
+
 }  // namespace
 
 RouteDrawingOptions& routeDrawingOptions() {
@@ -167,6 +300,119 @@ bool DrawGreatCircleLeg(Canvas& canvas, int a, QPoint pan, int width) {
         canvas.Pen().style = PenStyle::Solid;
     }
     return true;
+}
+
+bool CorridorCornerIsCurve(double radiusNm, double turnDeg, bool limitsEqual) {
+    double t = std::fabs(std::fmod(turnDeg, 360.0));
+    if (t > 180) t = 360 - t;
+    if (!limitsEqual) return t < 110;
+    if (radiusNm >= 0.5) return t < 25;
+    if (radiusNm >= 0.2) return t < 40;
+    return t < 85;
+}
+
+CorridorCorner ComputeCorridorCorner(int i, int side, QPoint pan) {
+    CorridorCorner c;
+    const R_typ& r = *EditedRoute();
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    if (i < 1 || i + 1 >= count) return c;
+    side = side >= 0 ? 1 : -1;
+    const CorridorSide& j = corridorJoin(r, i, side, pan);
+    c.code = j.code;
+    c.inEnd = j.inEnd;
+    c.outStart = j.outStart;
+    c.crossing = j.crossing;
+    if (j.code == kSegmentsCross) {
+        c.kind = CorridorCornerKind::Crossing;
+        return c;
+    }
+    if (!j.onScreen) return c;
+    const QPoint a = j.inEndPx, b = j.outStartPx;
+    c.from = a;
+    c.to = b;
+    if (j.code != 7) {
+        c.kind = CorridorCornerKind::Straight;
+        return c;
+    }
+    const WP_typ& w = wpAt(r, i);
+    double T = wpAt(r, i - 1).leg_course - w.leg_course;
+    if (T < 0) T += 360;
+    // A waypoint without a turn (a stop, or a turn the geometry refused) turns on the spot: radius 0.
+    const double radius = w.turn_start == w.turn_end ? 0.0 : radiusNm(r, i);
+    const double m = laneNm(r, i);
+    if (CorridorCornerIsCurve(radius, T, laneNm(r, i - 1) == m)) {
+        QPoint x;
+        if (!screen(j.crossing, pan, &x)) return c;
+        c.kind = CorridorCornerKind::Bezier;
+        c.bezier = {a, (a + x) / 2, (b + x) / 2, b};
+        return c;
+    }
+    // The arc about the turn centre: inside the turn (starboard side of a starboard turn) at r - m, or at
+    // r + m where the corridor is wider than the turn; outside it at r + m.
+    const bool inner = (side > 0) == (T > 180);
+    const double arcNm = inner && radius > m ? radius - m : radius + m;
+    // From the wheel-over point's direction to the turn end's, which are those of the side lines' ends.
+    QPoint centre;
+    if (!screen(radius > 0 ? w.turn_centre : w.pos, pan, &centre) || a == centre || b == centre) return c;
+    c.kind = CorridorCornerKind::Arc;
+    c.centre = centre;
+    c.radiusPx = static_cast<int>(std::min(arcNm * chartDisplayValues().PixelsPerNm, 100000.0)) + 1;
+    c.startDeg = std::atan2(-(a.y() - centre.y()), a.x() - centre.x()) * 180 / kPi;
+    const double endDeg = std::atan2(-(b.y() - centre.y()), b.x() - centre.x()) * 180 / kPi;
+    c.spanDeg = endDeg - c.startDeg;
+    while (c.spanDeg > 180) c.spanDeg -= 360;
+    while (c.spanDeg < -180) c.spanDeg += 360;
+    return c;
+}
+
+std::vector<QPoint> CorridorCornerPoints(const CorridorCorner& c) {
+    std::vector<QPoint> points;
+    switch (c.kind) {
+    case CorridorCornerKind::Straight:
+        points = {c.from, c.to};
+        break;
+    case CorridorCornerKind::Bezier: {
+        const auto& p = c.bezier;
+        const int length = std::abs(p[3].x() - p[0].x()) + std::abs(p[3].y() - p[0].y());
+        const int n = std::clamp(length / 4, 4, 64);
+        for (int k = 0; k <= n; ++k) {
+            const double t = static_cast<double>(k) / n, u = 1 - t;
+            const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+            points.emplace_back(static_cast<int>(std::lround(b0 * p[0].x() + b1 * p[1].x() + b2 * p[2].x() + b3 * p[3].x())),
+                                static_cast<int>(std::lround(b0 * p[0].y() + b1 * p[1].y() + b2 * p[2].y() + b3 * p[3].y())));
+        }
+        break;
+    }
+    case CorridorCornerKind::Arc: {
+        const int n = std::clamp(static_cast<int>(std::fabs(c.spanDeg) * c.radiusPx * kPi / 180 / 4), 2, 256);
+        for (int k = 0; k <= n; ++k) {
+            const double a = (c.startDeg + c.spanDeg * k / n) * kPi / 180;
+            points.emplace_back(c.centre.x() + static_cast<int>(std::lround(c.radiusPx * std::cos(a))),
+                                c.centre.y() - static_cast<int>(std::lround(c.radiusPx * std::sin(a))));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return points;
+}
+
+void DrawCorridorCorner(Canvas& canvas, const CorridorCorner& corner, ColourValue colour) {
+    const std::vector<QPoint> points = CorridorCornerPoints(corner);
+    if (points.size() < 2) return;
+    canvas.Pen().colour = colour;
+    canvas.Pen().width = 1;
+    canvas.Pen().style = PenStyle::Solid;
+    canvas.Polyline(points);
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPoint& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    AddRepaintRect(left - 2, top - 2, right + 2, bottom + 2);
 }
 
 void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueCheck, RouteCheckQueue* check) {
@@ -283,50 +529,49 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
             }
         }
     }
-    // 11. The corridor: both sides at the leg's XTD limit, ended where the neighbouring legs' sides meet.
-    // The sides are offset on the screen (the chart's scale is the same along and across a leg's few
-    // pixels of width), which keeps a route of hundreds of legs cheap to draw.
+    // 11. The corridor: both sides at the leg's XTD limit, from where this turn's corner leaves them to where
+    // the next turn's corner takes them over, in pieces as the leg.
     const double m = laneNm(r, i);
-    const bool lanesShown = drawLanes && routeDrawingOptions().ShowLanes && !weatherShown &&
-                            !ctx.in.edit.routingWindowVisible && dv.ScaleIndex < 16;
+    const bool lanesShown = drawLanes && CorridorShown(r, i);
     if (lanesShown) {
-        const std::uint8_t flags = wi.check_flags;
-        ColourValue side = pc.NINFO;
-        if (flags & 4) side = pc.CHGRD;
-        else if (flags & 1) side = pc.DNGHL;
-        else if (flags & 0x10) side = pc.TargetMarkColours[3];
-        const auto offsetLine = [&](QPoint a, QPoint b, double nm, double sign, QPointF* oa, QPointF* ob) {
-            const double dx = b.x() - a.x(), dy = b.y() - a.y();
-            const double len = std::hypot(dx, dy);
-            if (len < 1) return false;
-            const double k = sign * nm * dv.PixelsPerNm / len;
-            *oa = QPointF(a.x() - dy * k, a.y() + dx * k);
-            *ob = QPointF(b.x() - dy * k, b.y() + dx * k);
-            return true;
-        };
-        const auto meet = [](QPointF a1, QPointF a2, QPointF b1, QPointF b2, QPointF* x) {
-            TPoint t;
-            const int code = IntersectSegments(TruncPixel(a1.x()), TruncPixel(a1.y()), TruncPixel(a2.x()), TruncPixel(a2.y()),
-                                               TruncPixel(b1.x()), TruncPixel(b1.y()), TruncPixel(b2.x()), TruncPixel(b2.y()), &t);
-            *x = QPointF(t.x, t.y);
-            return code == kSegmentsCross;
-        };
-        QPoint prevStart, prevEnd, nextStart, nextEnd;
-        const bool havePrev = i >= 1 && screen(wpAt(r, i - 1).turn_end, pan, &prevStart) && screen(wi.turn_start, pan, &prevEnd);
-        const bool haveNext = i + 2 < count && screen(wn.turn_end, pan, &nextStart) && screen(wpAt(r, i + 2).turn_start, pan, &nextEnd);
-        for (const double sign : {1.0, -1.0}) {
-            QPointF from, to;
-            if (!offsetLine(s1, s2, m, sign, &from, &to)) continue;
-            QPointF in1, in2, out1, out2, x;
-            if (havePrev && offsetLine(prevStart, prevEnd, laneNm(r, i - 1), sign, &in1, &in2)) {
-                if (meet(in1, in2, from, to, &x)) from = x;   // inner side: both end at the crossing
-                else DrawStyledLine(canvas, side, 1, in2.toPoint(), from.toPoint(), kStyleSolid);
+        const ColourValue sideColour = CorridorLineColour(wi.check_flags);
+        const ColourValue cornerColour = CorridorCornerColour(wpAt(r, RouteInStoredOrder() ? i : std::max(i - 1, 0)).check_flags);
+        const bool cornerHere = i >= 1 && i + 1 < count, cornerNext = i + 2 < count;
+        const ChartShift shift = cornerHere && cornerNext ? ChartShift{} : starboardShift(wi.turn_end, wi.leg_course, m);
+        for (const int side : {1, -1}) {
+            GeoPoint from = shifted(wi.turn_end, shift, side), to = shifted(wn.turn_start, shift, side);
+            QPoint fromPx, toPx;
+            bool onScreen = true;
+            if (cornerHere) {
+                const CorridorCorner corner = ComputeCorridorCorner(i, side, pan);
+                DrawCorridorCorner(canvas, corner, cornerColour);
+                const CorridorSide& j = corridorJoin(r, i, side, pan);
+                from = j.outStart;
+                fromPx = j.outStartPx;
+                onScreen = j.onScreen;
+            } else {
+                onScreen = screen(from, pan, &fromPx);
             }
-            if (haveNext && offsetLine(nextStart, nextEnd, laneNm(r, i + 1), sign, &out1, &out2) && meet(from, to, out1, out2, &x))
-                to = x;
-            const QPoint a = from.toPoint(), b = to.toPoint();
-            if (std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()) < 2 * limit) DrawStyledLine(canvas, side, 1, a, b, kStyleSolid);
+            if (cornerNext) {
+                const CorridorSide& j = corridorJoin(r, i + 1, side, pan);
+                to = j.inEnd;
+                toPx = j.inEndPx;
+                onScreen = onScreen && j.onScreen;
+            } else {
+                onScreen = onScreen && screen(to, pan, &toPx);
+            }
+            if (legNm + 2 * m < pieceNm) {
+                // One piece, as the leg.
+                if (!onScreen) continue;
+                if (std::abs(toPx.x() - fromPx.x()) + std::abs(toPx.y() - fromPx.y()) < 2 * limit)
+                    DrawStyledLine(canvas, sideColour, 1, fromPx, toPx, kStyleSolid);
+                else
+                    piecesOk = false;
+            } else if (!drawPieces(canvas, from, to, pan, sideColour, 1, kStyleSolid, pieceNm, limit)) {
+                piecesOk = false;
+            }
         }
+        canvas.Pen().style = PenStyle::Solid;
     }
     // 12.
     if (queueCheck && check != nullptr) check->QueueRouteCheckLeg(i);

@@ -20,7 +20,9 @@
 
 #include <QtCore/QPoint>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace orveld {
 
@@ -44,6 +46,31 @@ struct OverlayHooks;
 void InstallRouteDrawingHooks(OverlayHooks& hooks);
 // Every leg of EditedRoute (the chart layer's hook for a stored route buffer).
 void DrawRoute(Canvas& canvas, std::uint32_t routeId);
+
+// The corner of the corridor at waypoint i (1 <= i <= count - 2) on one side (+1 starboard, -1 port):
+// where the incoming side line (leg i - 1) ends and the outgoing one (leg i) starts, and what joins them -
+// nothing where they cross (inside a tight turn), a four-point Bezier curve (the two ends and the points
+// halfway from each to the lines' crossing) or an arc about the turn centre where they part (outside the
+// turn; inside a wide one), a straight line otherwise (a 180-degree turn, a straight-through waypoint).
+enum class CorridorCornerKind { None, Crossing, Bezier, Arc, Straight };
+struct CorridorCorner {
+    CorridorCornerKind kind = CorridorCornerKind::None;
+    int code = 0;                     // the crossing code of the two side lines (IntersectGeoSegments)
+    GeoPoint inEnd, outStart;         // where the side lines end and start (the crossing when they cross)
+    GeoPoint crossing;                // the two lines' crossing
+    QPoint from, to;                  // on the screen (with the pan offset): inEnd and outStart
+    std::array<QPoint, 4> bezier{};   // Bezier: its four points
+    QPoint centre;                    // Arc: about the turn centre, radius in pixels, from the wheel-over
+    int radiusPx = 0;                 // point's direction (degrees counter-clockwise from east on the
+    double startDeg = 0, spanDeg = 0; // screen) through spanDeg to the turn end's
+};
+// Whether the corner is a curve: equal XTD limits and a turn below 25 degrees with a radius of 0.5 NM or
+// more, below 40 from 0.2 NM, below 85 under 0.2 NM; different limits and a turn below 110 degrees.
+[[nodiscard]] bool CorridorCornerIsCurve(double radiusNm, double turnDeg, bool limitsEqual);
+[[nodiscard]] CorridorCorner ComputeCorridorCorner(int i, int side, QPoint pan);
+// The screen points the corner is drawn through (none for Crossing and None).
+[[nodiscard]] std::vector<QPoint> CorridorCornerPoints(const CorridorCorner& corner);
+void DrawCorridorCorner(Canvas& canvas, const CorridorCorner& corner, ColourValue colour);
 
 // The route editor's "show lanes" box (ckShowLanes): the corridor is drawn while it is checked.
 struct RouteDrawingOptions {

@@ -1,6 +1,7 @@
 #include "chartprogram/sensors/TargetEnvironment.h"
 
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/startup/SettingsImage.h"
 
 namespace orveld {
@@ -20,7 +21,9 @@ void LoadTargetSettings(const SettingsImage& image, TargetSettings& s) {
     s.ais_lost_alarm = image.get(f::ais_lost_alarm);
     s.show_navtex = image.get(f::show_navtex);
     s.tc_ap_type = image.get(f::tc_ap_type);
-    s.port_alarm = image.get(f::port_alarm);
+    // The record holds the alarm port as an index (255 none); the target code wants its number.
+    const int alarmIndex = image.get(f::port_alarm);
+    s.port_alarm = (alarmIndex >= 0 && alarmIndex < kSerialPortCount) ? alarmIndex + 1 : 0;
     s.alarm_com_type = image.shipData().alarm_com_type;
 }
 

@@ -213,6 +213,11 @@ void applyFreshInstallationDefaults(SettingsImage& image) {
     image.set(F::navtex_show_all, true);
     image.set(F::navtex_subjects, std::uint32_t{31});
     image.set(F::navtex_frequencies, std::uint32_t{7});
+    // The AIS and radar targets are shown from the first start: a bridge display that hides them until
+    // someone finds the buttons would hide the traffic.
+    image.set(F::ais_button_down, true);
+    image.set(F::radar_target1_button_down, true);
+    image.set(F::radar_target2_button_down, true);
 }
 
 void startFresh(SettingsImage& image) {

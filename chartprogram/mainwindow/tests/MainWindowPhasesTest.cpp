@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/TargetTable.h"
@@ -29,6 +30,7 @@
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <gtest/gtest.h>
@@ -295,13 +297,84 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
     EXPECT_NEAR(at.x() - ship.x(), 150, 10);
     EXPECT_NEAR(at.y() - ship.y(), 0, 10);
     // The target's symbol is in the composed picture over the chart.
-    int drawn = 0;
-    for (int y = at.y() - 10; y <= at.y() + 10; ++y)
-        for (int x = at.x() - 10; x <= at.x() + 10; ++x) {
-            if (!form.OverlayBitmap.rect().contains(x, y)) continue;
-            if ((form.OverlayBitmap.pixel(x, y) & 0xFFFFFF) != (form.ChartBitmap.pixel(x, y) & 0xFFFFFF)) ++drawn;
-        }
-    EXPECT_GT(drawn, 10);
+    const auto drawnAt = [&form](QPoint p) {
+        int n = 0;
+        for (int y = p.y() - 10; y <= p.y() + 10; ++y)
+            for (int x = p.x() - 10; x <= p.x() + 10; ++x) {
+                if (!form.OverlayBitmap.rect().contains(x, y)) continue;
+                if ((form.OverlayBitmap.pixel(x, y) & 0xFFFFFF) != (form.ChartBitmap.pixel(x, y) & 0xFFFFFF)) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(drawnAt(at), 10);
+    // Its radar's button on the tool bar gates it: up, the target is gone from the picture; down, back.
+    ASSERT_NE(form.targetWindows(), nullptr);
+    form.targetWindows()->Arpa1Btn->setChecked(false);
+    form.RefreshChartView();
+    form.RefreshDisplay(true);
+    EXPECT_EQ(drawnAt(at), 0);
+    form.targetWindows()->Arpa1Btn->setChecked(true);
+    form.RefreshChartView();
+    form.RefreshDisplay(true);
+    EXPECT_GT(drawnAt(at), 10);
+    form.ExitExecute();
+}
+
+// A first start without any position: while own ship is still at 0/0 (the position valid, as after a
+// position sentence without a fix, but none taken yet) a TTM is held back, not placed from 0/0. Once the
+// fix has come the next report places it at its range and bearing from own ship.
+TEST_F(MainWindowPhasesTest, ATrackedRadarTargetBeforeTheFirstFixWaitsForIt) {
+    testing::PtyPair pty;
+    serial::setDevicePath(1, pty.slavePath());
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                     "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                     "sensor_id_1=1\r\nsensor_port_8=1\r\nsensor_id_8=9\r\n");
+    auto window = std::make_unique<TForm1>();
+    TForm1& form = *window;
+    form.resize(1200, 800);
+    form.show();
+    startUp(form);
+    ASSERT_TRUE(portTable().IsOpen(0));
+    MainWindowState& w = mainWindowState();
+    const auto findTarget = [] {
+        for (int k = 0; k < kTargetSlotCount; ++k)
+            if (targetTable()[k].id == 1007) return k;
+        return -1;
+    };
+    const char* ttm = "$RATTM,07,1.0000,090.0,T,0.0,000.0,T,,,N,TGT7,T,,100000.00,A";
+    pty.write(sentence(ttm));
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+    }
+    EXPECT_LT(findTarget(), 0) << "no radar target before the position is valid";
+    w.PositionValid = true;
+    ASSERT_EQ(w.own.OwnShipPos, GeoPoint{});
+    for (int i = 0; i < 200; ++i) {
+        if (i % 50 == 0) pty.write(sentence(ttm));
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+    }
+    EXPECT_LT(findTarget(), 0) << "no radar target placed from 0/0";
+
+    pty.write(sentence("$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
+    for (int i = 0; i < 600 && w.own.Radar1Pos.y == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+    }
+    ASSERT_NE(w.own.OwnShipPos, GeoPoint{});
+    int slot = -1;
+    for (int i = 0; i < 400 && slot < 0; ++i) {
+        if (i % 50 == 0) pty.write(sentence(ttm));
+        std::this_thread::sleep_for(5ms);
+        form.iTimers1Timer1();
+        slot = findTarget();
+    }
+    ASSERT_GE(slot, 0);
+    const Arpa_typ& t = targetTable()[slot];
+    EXPECT_NEAR(t.distance, 1.0, 0.05);
+    EXPECT_NEAR(t.bearing, 90.0, 1.0);
+    EXPECT_NEAR(nrm2deg(t.pos.y), -32.515, 0.01);
     form.ExitExecute();
 }
 

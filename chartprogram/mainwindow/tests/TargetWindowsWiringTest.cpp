@@ -5,8 +5,10 @@
 #include "chartprogram/common/TargetWindowHost.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/SaveSettings.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/targets/TAisDbDlg.h"
 #include "chartprogram/targets/TAisListDlg.h"
@@ -24,6 +26,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 
+#include <array>
 #include <filesystem>
 
 namespace orveld {
@@ -42,19 +45,24 @@ protected:
         for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
         home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[Setup]\r\nRadar1Name=X-BAND\r\n");
+        createWindows(true);
+    }
+    // The program's windows started; with buttonsDown the target buttons are stored down, else as the
+    // settings record in the program folder has them.
+    void createWindows(bool buttonsDown) {
         FormRegistry forms;
         RegisterProgramForms(forms);
         for (auto name : forms.creationOrder()) windows.push_back(forms.factory(name)());
         form = qobject_cast<TForm1*>(windows[0].get());
         ASSERT_NE(form, nullptr);
         form->show();
-        // The target buttons start as stored: down.
-        form->applyStoredSettings = [] {
-            SettingsImage& s = settingsImage();
-            for (const Field<bool> f : {SettingsFields::ais_button_down, SettingsFields::radar_target1_button_down,
-                                        SettingsFields::radar_target2_button_down})
-                s.set(f, true);
-        };
+        if (buttonsDown)
+            form->applyStoredSettings = [] {
+                SettingsImage& s = settingsImage();
+                for (const Field<bool> f : {SettingsFields::ais_button_down, SettingsFields::radar_target1_button_down,
+                                            SettingsFields::radar_target2_button_down})
+                    s.set(f, true);
+            };
         startUp(*form);
         wiring = form->targetWindows();
         ASSERT_NE(wiring, nullptr);
@@ -128,6 +136,40 @@ TEST_F(TargetWindowsWiringTest, TheListOpensFromTheAisButtonAndShowsATargetInThe
 
     wiring->AisBtnMouseDown(Qt::RightButton);
     EXPECT_FALSE(list->isVisible());
+}
+
+// The target buttons reach the chart's overlays: the composition draws a kind of target only while its
+// button is down, and the buttons come back at the next start as they were saved.
+TEST_F(TargetWindowsWiringTest, TargetButtonsGateTheOverlaysAndSurviveARestart) {
+    const auto overlayButtons = [] {
+        const OverlayControls& ui = overlayContext().in.ui;
+        return std::array<bool, 3>{ui.AisBtn, ui.Arpa1Btn, ui.Arpa2Btn};
+    };
+    overlayContext().in.ui.AisBtn = overlayContext().in.ui.Arpa1Btn = overlayContext().in.ui.Arpa2Btn = false;
+    form->RefreshDisplay(true);
+    EXPECT_EQ(overlayButtons(), (std::array<bool, 3>{true, true, true}));
+    wiring->AisBtn->setChecked(false);
+    wiring->Arpa2Btn->setChecked(false);
+    form->RefreshDisplay(true);
+    EXPECT_EQ(overlayButtons(), (std::array<bool, 3>{false, true, false}));
+    form->RefreshChartView();   // the chart layer's target tracks read them as well
+    EXPECT_EQ(overlayButtons(), (std::array<bool, 3>{false, true, false}));
+
+    ASSERT_TRUE(SaveSettings(false).recordWritten);
+    while (!windows.empty()) windows.pop_back();
+    DestroySplash();
+    resetProgramState();
+    createWindows(false);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(wiring->AisBtn->isChecked());
+    EXPECT_TRUE(wiring->Arpa1Btn->isChecked());
+    EXPECT_FALSE(wiring->Arpa2Btn->isChecked());
+    form->RefreshDisplay(true);
+    EXPECT_EQ(overlayButtons(), (std::array<bool, 3>{false, true, false}));
+    // Pressed again: the targets are back on the chart.
+    wiring->AisBtn->setChecked(true);
+    form->RefreshDisplay(true);
+    EXPECT_EQ(overlayButtons(), (std::array<bool, 3>{true, true, false}));
 }
 
 TEST_F(TargetWindowsWiringTest, ToolButtonsFilterTheListAndOpenTheDatabaseSearch) {

@@ -4,6 +4,7 @@
 #include "RouteTestSupport.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RouteCheck.h"
@@ -139,6 +140,154 @@ TEST_F(RouteDrawingTest, EditedLegShowsItsWheelOverLineThroughTheHooks) {
         EXPECT_FALSE(hooks.DrawWheelOverLine(canvas, 7, {}));
     }
     EXPECT_GT(overlaytest::CountColour(image, paletteColours().NINFO), 100);
+}
+
+// The corridor's corners at waypoint 1 of a route north, then turned by `turnDeg` (lane 0.1 NM, radius
+// 0.3 NM): what joins each side, and that it is drawn in the corridor colour where it says.
+class CorridorCornerTest : public RouteDrawingTest {
+protected:
+    CorridorCorner Corner(int side) {
+        EditedRouteSwitch use(Route1());
+        return ComputeCorridorCorner(1, side, {});
+    }
+    // Share of the corner's points that are drawn in the colour (a point or its neighbours).
+    double DrawnShare(const CorridorCorner& c, ColourValue colour) {
+        const std::vector<QPoint> points = CorridorCornerPoints(c);
+        if (points.empty()) return 0;
+        int drawn = 0;
+        for (const QPoint& p : points)
+            if (overlaytest::CountColour(image, colour, QRect(p.x() - 1, p.y() - 1, 3, 3)) > 0) ++drawn;
+        return static_cast<double>(drawn) / static_cast<double>(points.size());
+    }
+    static int Distance(QPoint a, QPoint b) { return (a - b).manhattanLength(); }
+};
+
+TEST_F(CorridorCornerTest, TurnsOfEitherHandGetArcsThatMeetTheSideLinesInsideAndOutside) {
+    struct Case {
+        const char* what;
+        double turn;
+        int innerSide;   // the side toward the turn centre
+    };
+    const Case cases[] = {{"starboard turn of 60 degrees", 60.0, 1}, {"port turn of 60 degrees", 300.0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetRouteBuffersForTesting();
+        Lay(Route1(), c.turn);
+        RepaintRectOpen = false;
+        Draw(Route1());
+        const double ppn = chartDisplayValues().PixelsPerNm;
+        for (const int side : {1, -1}) {
+            SCOPED_TRACE(side);
+            const CorridorCorner k = Corner(side);
+            // The side lines part (one ends before the other starts): a 60-degree turn at 0.3 NM is no curve.
+            EXPECT_EQ(k.code, 7);
+            ASSERT_EQ(k.kind, CorridorCornerKind::Arc);
+            QPoint centre;
+            ASSERT_TRUE(MainViewPoint(Route1().wp[1].turn_centre, &centre));
+            EXPECT_EQ(k.centre, centre);
+            // Inside the turn at r - m, outside at r + m, in pixels plus one.
+            const double arcNm = side == c.innerSide ? 0.2 : 0.4;
+            EXPECT_EQ(k.radiusPx, static_cast<int>(arcNm * ppn) + 1);
+            EXPECT_NEAR(std::fabs(k.spanDeg), 60.0, 1.0);
+            // The arc runs from the incoming side line's end to the outgoing one's start.
+            const std::vector<QPoint> points = CorridorCornerPoints(k);
+            ASSERT_GE(points.size(), 3u);
+            EXPECT_LE(Distance(points.front(), k.from), 3);
+            EXPECT_LE(Distance(points.back(), k.to), 3);
+            EXPECT_GT(DrawnShare(k, paletteColours().NINFO), 0.9);
+            // The dirty rectangle holds the whole corner.
+            ASSERT_TRUE(RepaintRectOpen);
+            for (const QPoint& p : points) {
+                EXPECT_LE(RepaintRect.left, p.x());
+                EXPECT_GE(RepaintRect.right, p.x());
+                EXPECT_LE(RepaintRect.top, p.y());
+                EXPECT_GE(RepaintRect.bottom, p.y());
+            }
+        }
+    }
+}
+
+TEST_F(CorridorCornerTest, SmallTurnGetsABezierCornerTowardTheCrossing) {
+    Lay(Route1(), 20.0);
+    Draw(Route1());
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        const CorridorCorner k = Corner(side);
+        EXPECT_EQ(k.code, 7);
+        ASSERT_EQ(k.kind, CorridorCornerKind::Bezier);
+        QPoint x;
+        ASSERT_TRUE(MainViewPoint(k.crossing, &x));
+        EXPECT_EQ(k.bezier[0], k.from);
+        EXPECT_EQ(k.bezier[3], k.to);
+        EXPECT_LE(Distance(k.bezier[1], (k.from + x) / 2), 1);
+        EXPECT_LE(Distance(k.bezier[2], (k.to + x) / 2), 1);
+        EXPECT_GT(DrawnShare(k, paletteColours().NINFO), 0.9);
+    }
+}
+
+TEST_F(CorridorCornerTest, StraightThroughAndFullReversalAreJoinedStraight) {
+    // Straight on: the side lines are one line; the join has no length and the corridor runs on.
+    Lay(Route1(), 0.0);
+    Draw(Route1());
+    for (const int side : {1, -1}) {
+        const CorridorCorner k = Corner(side);
+        // One line: the pieces meet end to end (a crossing at their common point, or collinear).
+        EXPECT_TRUE(k.kind == CorridorCornerKind::Straight || k.kind == CorridorCornerKind::Crossing);
+        QPoint in, out;
+        ASSERT_TRUE(MainViewPoint(k.inEnd, &in));
+        ASSERT_TRUE(MainViewPoint(k.outStart, &out));
+        EXPECT_LE(Distance(in, out), 2);
+    }
+    const QPoint wp1(Route1().wp[1].screen_x, Route1().wp[1].screen_y);
+    const int m = static_cast<int>(0.1 * chartDisplayValues().PixelsPerNm);
+    for (const int dy : {-20, 0, 20}) {
+        EXPECT_GT(overlaytest::CountColour(image, paletteColours().NINFO, QRect(wp1.x() + m - 1, wp1.y() + dy - 1, 3, 3)), 0);
+        EXPECT_GT(overlaytest::CountColour(image, paletteColours().NINFO, QRect(wp1.x() - m - 1, wp1.y() + dy - 1, 3, 3)), 0);
+    }
+    // Back the way it came: the sides run antiparallel; each is closed across the corridor, 2 m wide.
+    resetRouteBuffersForTesting();
+    Lay(Route1(), 180.0);
+    Draw(Route1());
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        const CorridorCorner k = Corner(side);
+        EXPECT_EQ(k.kind, CorridorCornerKind::Straight);
+        EXPECT_NEAR(Distance(k.from, k.to), 2 * m, 4);
+        EXPECT_GT(DrawnShare(k, paletteColours().NINFO), 0.9);
+    }
+}
+
+TEST_F(CorridorCornerTest, ZeroWidthCorridorDrawsNothing) {
+    const GeoPoint c = view.centre();
+    routetest::BuildRoute(Route1(), {routetest::Along(c, 180.0, 1.5), c, routetest::Along(c, 60.0, 1.5)}, 0, 30);
+    for (int i = 0; i < Route1().count; ++i) {
+        const QPoint p = view.point(Route1().wp[static_cast<std::size_t>(i)].pos);
+        Route1().wp[static_cast<std::size_t>(i)].screen_x = p.x();
+        Route1().wp[static_cast<std::size_t>(i)].screen_y = p.y();
+    }
+    state = CanvasState{};
+    // Each from the same canvas state (the labels take the brush they find).
+    Draw(Route1());
+    const QImage with = image;
+    routeDrawingOptions().ShowLanes = false;
+    state = CanvasState{};
+    Draw(Route1());
+    routeDrawingOptions().ShowLanes = true;
+    EXPECT_EQ(overlaytest::CountDifferent(with, image), 0);
+}
+
+TEST(CorridorCornerCurve, TheTurnAndRadiusDecideBetweenCurveAndArc) {
+    struct Case {
+        double radius, turn;
+        bool equal, curve;
+    };
+    const Case cases[] = {
+        {0.5, 24, true, true},  {0.5, 25, true, false}, {0.3, 39, true, true},   {0.3, 40, true, false},
+        {0.1, 84, true, true},  {0.1, 85, true, false}, {0.5, 336, true, true},  {0.5, 300, true, false},
+        {2.0, 109, false, true}, {2.0, 110, false, false}, {0.1, 251, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CorridorCornerIsCurve(c.radius, c.turn, c.equal), c.curve) << c.radius << " NM, " << c.turn << " deg";
 }
 
 TEST(RouteGreatCircleDrawing, LegDrawnThroughItsPoints) {

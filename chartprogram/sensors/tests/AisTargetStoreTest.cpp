@@ -331,6 +331,34 @@ TEST(AisTargetStore, TtmTargetsArePlacedFromTheAntennaOfTheirRadar) {
     }
 }
 
+// Without an own position (before the first fix) a TTM is held back instead of being placed from 0/0, off
+// the coast of Africa; the next one after the fix is placed at its range and bearing from the antenna.
+TEST(AisTargetStore, TtmBeforeTheFirstFixIsHeldBackAndPlacedOnceTheFixCame) {
+    World w;
+    w.env.view = TargetViewState{};
+    SetOwnShipView(w.env.view, false, GeoPoint{}, GeoPoint{}, GeoPoint{}, true);
+    EXPECT_FALSE(w.env.view.ownPositionSeen);
+    const char* ttm = "$RATTM,01,1.54,33.9,T,15.4,90.0,T,,,N,TGT1,T,,100000.00,A";
+    EXPECT_EQ(w.radar.ParseTTM(0, 1000, ttm), 0);
+    EXPECT_LT(w.FindId(1001), 0);
+    // An AIS report is measured against own ship: it waits for the fix as well.
+    EXPECT_EQ(w.Vdm(testsupport::PositionReport(211000000, 10.01, 59.01)), 0);
+    EXPECT_LT(w.FindId(211000000), 0);
+
+    const GeoPoint antenna = World::At(10.0, 59.001);
+    SetOwnShipView(w.env.view, true, World::Here(), antenna, antenna, true);
+    EXPECT_TRUE(w.env.view.ownPositionSeen);
+    ASSERT_EQ(w.radar.ParseTTM(0, 1000, ttm), kParseTargetsChanged);
+    const int slot = w.FindId(1001);
+    ASSERT_GE(slot, 0);
+    GeoPoint expected;
+    ASSERT_EQ(DirPosComputation_f(antenna, &expected, static_cast<float>(deg2rad(33.9)), 1.54f), 0);
+    EXPECT_NEAR(w.table[slot].pos.x, expected.x, 2);
+    EXPECT_NEAR(w.table[slot].pos.y, expected.y, 2);
+    EXPECT_NEAR(w.table[slot].distance, 1.54f, 0.2f);
+    EXPECT_EQ(w.Vdm(testsupport::PositionReport(211000000, 10.01, 59.01)), kParseTargetsChanged);
+}
+
 TEST(AisTargetStore, RelativeToTrueMotion) {
     World w;
     w.own.courseInUse = 0.0;

@@ -207,6 +207,10 @@ TEST(SettingsRecord, MissingRecordGivesTheDefaultsOfAFreshInstallation) {
     expected.set(F::navtex_show_all, true);
     expected.set(F::navtex_subjects, std::uint32_t{31});
     expected.set(F::navtex_frequencies, std::uint32_t{7});
+    // The target buttons start down: AIS and radar targets are on the chart from the first start.
+    expected.set(F::ais_button_down, true);
+    expected.set(F::radar_target1_button_down, true);
+    expected.set(F::radar_target2_button_down, true);
     EXPECT_EQ(s, expected);
 }
 
