@@ -156,10 +156,14 @@ TEST_F(ChartInputWindowTest, ClickOnTheSelectedTargetShowsAnotherOneAndCameraHol
     ASSERT_TRUE(startOnCell(form));
     form.toolButton("AisBtn")->setChecked(true);
     form.chartInput().hooks().IsTargetVisible = [](int, bool) { return true; };
+    // Both targets stand at one point of the chart (the tick places them on the screen from it).
+    GeoPoint at;
+    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(600, 400), &at));
     for (int i : {5, 8}) {
         Arpa_typ& t = targetTable()[i];
         t.id = 230000000 + i;
         t.kind = kTargetAisVessel;
+        t.pos = at;
         t.screen_pos = {600, 400};
     }
     click(form.MapPanel, Qt::LeftButton, QPoint(603, 397));
@@ -185,10 +189,12 @@ TEST_F(ChartInputWindowTest, MouseMoveKeepsThePointAndHoverRecomposesOnlyOnChang
     int recomposed = 0;
     auto& hooks = form.chartInput().hooks();
     hooks.RefreshDisplay = [&](bool) { ++recomposed; };
-    ChartLightTables& lights = chartLightTables();
-    lights.LightCount = 1;
-    lights.LightRecords[0].screenX = 450;
-    lights.LightRecords[0].screenY = 560;
+    // One light on the screen; the view-change step of a late picture would read the chart's own, so the
+    // list is the test's.
+    static std::array<TChartLightEntry, 1> lights{};
+    lights[0].screenX = 450;
+    lights[0].screenY = 560;
+    hooks.Lights = [] { return std::span<const TChartLightEntry>(lights); };
     move(form, QPoint(200, 200));
     EXPECT_EQ(chartInputState().ChartMouseX, 200);
     EXPECT_EQ(mainWindowState().ChartMousePoint.x, 200);
@@ -301,7 +307,10 @@ TEST_F(ChartInputWindowTest, KeysAndWheel)
     key(form, Qt::Key_F10);
     EXPECT_EQ(markKeys, (std::vector<int>{vk::F1 + 9}));
     // The wheel stops zooming out at 18.
+    // (With Auto down the wheel steps the scale control's own zoom; here the chart follows nothing.)
     settingsImage().set(SettingsFields::wheel_zoom, true);
+    for (const char* name : {"AutoBtn", "AutoBtn2"}) form.toolButton(name)->setChecked(false);
+    mainWindowState().AutoBtnDown = false;
     chartDisplayValues().ScaleIndex = 17;
     form.SetChartScale(false);
     for (int i = 0; i < 2; ++i) {
