@@ -74,6 +74,7 @@
 #include "chartprogram/chartview/MapViewLights.h"
 #include "chartprogram/chartview/MapViewQueries.h"
 #include "chartprogram/chartview/MapViewRecords.h"
+#include "chartprogram/chartview/ScreenTransform.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/ClassOverrideTable.h"
 #include "chartprogram/common/DangerRecords.h"
@@ -329,6 +330,8 @@ public:
     bool ScreenToGeoPoint(QPoint point, GeoPoint* out) const;
     com::HRESULT GeoToScreen(std::int32_t latitude, std::int32_t longitude, std::int32_t* x, std::int32_t* y) const;
     bool GeoToScreenPoint(GeoPoint point, QPoint* out) const;
+    // A copy of the transform GeoToScreenPoint applies (one lock), for passes that convert thousands of points.
+    [[nodiscard]] ScreenTransform GetScreenTransform() const;
     com::HRESULT GeoToScreenDegrees(double latitude, double longitude, std::int32_t* x, std::int32_t* y) const;
     bool ScreenRectToGeo(const WinRect& rect, chartengine::GeoRect* out) const;
     // 0 (also when nothing changed); E_INVALIDARG for a scale or rotation that is not finite.

@@ -98,6 +98,19 @@ bool MapView::GeoToScreenPoint(GeoPoint point, QPoint* out) const
     return true;
 }
 
+ScreenTransform MapView::GetScreenTransform() const
+{
+    ScreenTransform t;
+    if (!canvasProjection || !window) return t;
+    t.size = window->ClientSize();
+    std::lock_guard canvas(canvasLock);
+    t.projection = *canvasProjection;
+    t.hasViewport = static_cast<bool>(canvasViewport);
+    if (canvasViewport) t.viewport = *canvasViewport;
+    t.valid = t.projection.IsValid();
+    return t;
+}
+
 com::HRESULT MapView::GeoToScreenDegrees(double latitude, double longitude, std::int32_t* x, std::int32_t* y) const
 {
     return GeoToScreen(deg2nrm(latitude), deg2nrm(longitude), x, y);

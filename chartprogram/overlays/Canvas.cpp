@@ -328,21 +328,63 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
     for (int i = 0; i < count; ++i)
         byteOffsets[static_cast<std::size_t>(i)] =
             offsets[static_cast<std::size_t>(i)].y * stride + static_cast<qsizetype>(offsets[static_cast<std::size_t>(i)].x) * 4;
+    // A step moves the stamp by at most one pixel on each axis, and the previous step's stamp already holds
+    // most of this one's pixels (a wide line's stamps overlap by two thirds): after an inked step only the
+    // offsets that the previous stamp did not cover are written. The same pixels in the same colour, fewer
+    // stores. Per step direction, the byte offsets of those new pixels, made on first use.
+    constexpr int kGrid = 16, kGridHalf = 8;
+    std::array<bool, kGrid * kGrid> inStamp{};
+    const bool incremental = count > 1 && reach < kGridHalf - 1;
+    if (incremental)
+        for (int i = 0; i < count; ++i)
+            inStamp[static_cast<std::size_t>((offsets[static_cast<std::size_t>(i)].y + kGridHalf) * kGrid +
+                                             offsets[static_cast<std::size_t>(i)].x + kGridHalf)] = true;
+    std::array<std::array<qsizetype, 49>, 9> fresh;
+    std::array<int, 9> freshCount;
+    freshCount.fill(-1);
+    const auto freshFor = [&](int direction) -> int {
+        int& n = freshCount[static_cast<std::size_t>(direction)];
+        if (n >= 0) return n;
+        const int ddx = direction / 3 - 1, ddy = direction % 3 - 1;
+        n = 0;
+        for (int i = 0; i < count; ++i) {
+            const Offset o = offsets[static_cast<std::size_t>(i)];
+            if (!inStamp[static_cast<std::size_t>((o.y + ddy + kGridHalf) * kGrid + o.x + ddx + kGridHalf)])
+                fresh[static_cast<std::size_t>(direction)][static_cast<std::size_t>(n++)] = byteOffsets[static_cast<std::size_t>(i)];
+        }
+        return n;
+    };
+    bool previousInked = false;
+    int px = 0, py = 0;
     for (std::int64_t k = lo; k <= hi; ++k, ax.step(), ay.step()) {
         if (period > 0) {
             const bool ink = onStep[static_cast<std::size_t>(phase)];
             if (++phase == period) phase = 0;
-            if (!ink) continue;
+            if (!ink) {
+                previousInked = false;
+                continue;
+            }
         }
         // Inside the clipped range the coordinates lie within the bitmap's margin: plain ints.
         const int x = static_cast<int>(ax.q), y = static_cast<int>(ay.q);
         if (static_cast<unsigned>(x - reach) < static_cast<unsigned>(iw - 2 * reach) &&
             static_cast<unsigned>(y - reach) < static_cast<unsigned>(ih - 2 * reach)) {
             std::uint8_t* centre = bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x) * 4;
-            for (int i = 0; i < count; ++i) *reinterpret_cast<QRgb*>(centre + byteOffsets[static_cast<std::size_t>(i)]) = colour;
+            const int sx = x - px, sy = y - py;
+            if (incremental && previousInked && sx >= -1 && sx <= 1 && sy >= -1 && sy <= 1) {
+                const int direction = (sx + 1) * 3 + sy + 1;
+                const int n = freshFor(direction);
+                const qsizetype* list = fresh[static_cast<std::size_t>(direction)].data();
+                for (int i = 0; i < n; ++i) *reinterpret_cast<QRgb*>(centre + list[i]) = colour;
+            } else {
+                for (int i = 0; i < count; ++i) *reinterpret_cast<QRgb*>(centre + byteOffsets[static_cast<std::size_t>(i)]) = colour;
+            }
         } else {
             for (int i = 0; i < count; ++i) put(x + offsets[static_cast<std::size_t>(i)].x, y + offsets[static_cast<std::size_t>(i)].y);
         }
+        previousInked = true;
+        px = x;
+        py = y;
     }
     return true;
 }

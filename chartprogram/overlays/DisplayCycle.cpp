@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace orveld {
 
@@ -37,6 +38,9 @@ void DisplayCycle::RefreshChartView()
             (void)map->Paint(&painter);
         }
         Canvas chart(ctx.ChartBitmap, ctx.chartCanvas);
+        // After the paint: the view's conversions follow the picture it has just shown.
+        std::optional<ScreenPointPass> pass;
+        if (map != nullptr) pass.emplace(*map);
         DrawChartLayer(&chart, false);
     }
 

@@ -1,5 +1,6 @@
 #include "chartprogram/overlays/OverlayComposer.h"
 
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/overlays/EditingLayers.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace orveld {
 
@@ -128,6 +130,9 @@ void OverlayComposer::RefreshDisplay(bool fullCycle)
         m_ctx.state.NoOwnMotionData = !(delivering(0) || delivering(1) || delivering(2) || delivering(3));
         const ScreenRect start = RepaintRect;
         copyChartIntoOverlay();
+        // One copy of the main view's transform for the whole composition (its points kept while it stands).
+        std::optional<ScreenPointPass> pass;
+        if (const MapView* view = MainChartView()) pass.emplace(*view);
         {
             Canvas overlay(m_ctx.OverlayBitmap, m_ctx.overlayCanvas);
             Canvas chart(m_ctx.ChartBitmap, m_ctx.chartCanvas);

@@ -26,7 +26,7 @@ bool MainViewPoint(GeoPoint position, QPoint* out)
     const MapView* view = MainChartView();
     if (view == nullptr || out == nullptr) return false;
     QPoint p;
-    if (!view->GeoToScreenPoint(position, &p)) return false;
+    if (!MainViewScreenPoint(*view, position, &p)) return false;
     *out = p;
     return true;
 }

@@ -34,7 +34,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace orveld {
@@ -58,7 +60,7 @@ GeoPoint engineOf(std::int32_t latitude, std::int32_t longitude) {
 
 bool project(GeoPoint p, QPoint& out) {
     const MapView* view = MainChartView();
-    return view != nullptr && view->GeoToScreenPoint(p, &out);
+    return view != nullptr && MainViewScreenPoint(*view, p, &out);
 }
 
 bool inChartBox(int x, int y) {
@@ -97,13 +99,31 @@ bool rewriteObject(const UserObjectRecord& record) {
     return isam::IsamRewriteRecord(kObjectsFile, record.bytes) == st::kOk;
 }
 
-// The point records of one owner in key order, chunk by chunk (the batch read of the point file).
+// Copies of the records the chart layer read, kept while the database has not changed (its change count):
+// the walk reads the same tens of thousands of records ten times a second. A copy holds exactly what the
+// reads gave - each object's point chunks as the batch read cut them - so the walk replays them unchanged.
+struct PointCopy {
+    std::uint64_t changes = 0;
+    std::vector<std::vector<UserPointRecord>> chunks;
+};
+struct RecordCopies {
+    std::unordered_map<std::uint32_t, PointCopy> points;
+    std::size_t pointRecords = 0;
+    std::unordered_map<std::uint16_t, std::pair<std::uint64_t, std::shared_ptr<const std::vector<UserObjectRecord>>>> objects;
+};
+RecordCopies g_copies;
+constexpr std::size_t kMaxCopiedPoints = 1'000'000;
+
+// The point records of one owner in key order, chunk by chunk (the batch read of the point file, or the copy
+// of an earlier whole read while nothing changed).
 class PointChunks {
 public:
-    explicit PointChunks(std::uint32_t owner) {
+    explicit PointChunks(std::uint32_t owner) : m_owner(owner), m_changes(isam::IsamChangeCount()) {
         m_request.significantLength = 4;
         const auto key = PointKey(owner, 0);
         std::copy(key.begin(), key.end(), m_request.target.begin());
+        const auto it = g_copies.points.find(owner);
+        if (it != g_copies.points.end() && it->second.changes == m_changes) m_copy = &it->second.chunks;
     }
     ~PointChunks() { end(); }
     PointChunks(const PointChunks&) = delete;
@@ -112,11 +132,21 @@ public:
     bool next(std::vector<UserPointRecord>& chunk) {
         chunk.clear();
         if (m_done) return false;
+        if (m_copy != nullptr) {
+            if (m_next >= m_copy->size()) {
+                m_done = true;
+                return false;
+            }
+            chunk = (*m_copy)[m_next++];
+            if (m_next >= m_copy->size()) m_done = true;
+            return !chunk.empty();
+        }
         auto& buffer = objectDatabase().records().batch;
         const int mode = m_started ? isam::kBatchNext : isam::kBatchStart;
         m_started = true;
         if (isam::IsamBatchRead(kPointIndex, m_request, buffer, mode) != st::kOk || m_request.inChunk <= 0) {
             m_done = true;
+            keep();
             return false;
         }
         for (int i = 0; i < m_request.inChunk && (i + 1) * kBatchItem <= int(buffer.size()); ++i) {
@@ -124,7 +154,11 @@ public:
             std::memcpy(p.bytes.data(), buffer.data() + i * kBatchItem + 4, UserPointRecord::kSize);
             chunk.push_back(p);
         }
-        if (m_request.remaining <= 0) m_done = true;
+        m_read.push_back(chunk);
+        if (m_request.remaining <= 0) {
+            m_done = true;
+            keep();
+        }
         return !chunk.empty();
     }
     [[nodiscard]] bool last() const { return m_done; }
@@ -138,6 +172,29 @@ public:
     }
 
 private:
+    // A whole read with no write in between is kept for the next passes.
+    void keep() {
+        if (m_kept || isam::IsamChangeCount() != m_changes) return;
+        m_kept = true;
+        std::size_t records = 0;
+        for (const auto& c : m_read) records += c.size();
+        if (g_copies.pointRecords + records > kMaxCopiedPoints) {
+            g_copies.points.clear();
+            g_copies.pointRecords = 0;
+        }
+        PointCopy& copy = g_copies.points[m_owner];
+        for (const auto& c : copy.chunks) g_copies.pointRecords -= std::min(g_copies.pointRecords, c.size());
+        copy.changes = m_changes;
+        copy.chunks = std::move(m_read);
+        g_copies.pointRecords += records;
+    }
+
+    std::uint32_t m_owner;
+    std::uint64_t m_changes;
+    const std::vector<std::vector<UserPointRecord>>* m_copy = nullptr;
+    std::size_t m_next = 0;
+    std::vector<std::vector<UserPointRecord>> m_read;
+    bool m_kept = false;
     isam::BatchRequest m_request;
     bool m_started = false;
     bool m_done = false;
@@ -164,6 +221,17 @@ std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind) {
     }
     (void)isam::IsamBatchRead(kObjectKindIdIndex, request, buffer, isam::kBatchEnd);
     return out;
+}
+
+// objectsOfKind through the copy kept while the database has not changed.
+std::shared_ptr<const std::vector<UserObjectRecord>> keptObjectsOfKind(std::uint16_t kind) {
+    const std::uint64_t changes = isam::IsamChangeCount();
+    auto& slot = g_copies.objects[kind];
+    if (slot.second && slot.first == changes) return slot.second;
+    auto read = std::make_shared<const std::vector<UserObjectRecord>>(objectsOfKind(kind));
+    if (isam::IsamChangeCount() == changes) slot = {changes, read};
+    else slot = {};
+    return read;
 }
 
 bool hasInfoText(std::uint32_t owner) {
@@ -456,6 +524,8 @@ bool project(GeoPoint p, QPoint& out) { return ::orveld::project(p, out); }
 bool inChartBox(int x, int y) { return ::orveld::inChartBox(x, y); }
 std::uint32_t runningTrackId() { return ::orveld::runningTrackId(); }
 std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind) { return ::orveld::objectsOfKind(kind); }
+std::shared_ptr<const std::vector<UserObjectRecord>> keptObjectsOfKind(std::uint16_t kind) { return ::orveld::keptObjectsOfKind(kind); }
+void DropRecordCopies() { g_copies = RecordCopies{}; }
 bool rewriteObject(const UserObjectRecord& record) { return ::orveld::rewriteObject(record); }
 bool hasInfoText(std::uint32_t owner) { return ::orveld::hasInfoText(owner); }
 void gatherInfoOwners() { ::orveld::gatherInfoOwners(); }

@@ -31,6 +31,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -146,6 +148,8 @@ void DrawUserObjectList(QPainter* canvas, int code) {
     if (S.scaleDenominator == 0) return;
     ObjectDatabase& db = objectDatabase();
     if (!db.IsOpen()) return;
+    std::optional<ScreenPointPass> pass;
+    if (const MapView* view = MainChartView()) pass.emplace(*view);
     ObjectPickState& P = objectPickState();
     P.hitFlag = false;
     const DisplayFilterValues& F = userDataState().filter;
@@ -173,7 +177,8 @@ void DrawUserObjectList(QPainter* canvas, int code) {
     UserObjectRecord& cur = db.records().object;
     WalkState& w = walkState();
 
-    for (const UserObjectRecord& record : objectsOfKind(static_cast<std::uint16_t>(k))) {
+    const std::shared_ptr<const std::vector<UserObjectRecord>> records = keptObjectsOfKind(static_cast<std::uint16_t>(k));
+    for (const UserObjectRecord& record : *records) {
         if (code == 402 && ObjectKey(record.kind(), record.id()) < startKey) continue;
         cur = record;
         const std::uint32_t id = record.id();
@@ -523,6 +528,8 @@ void EndStoredObjectsWalk() {
 }
 
 void DrawStoredObjects(QPainter* canvas) {
+    std::optional<ScreenPointPass> pass;
+    if (const MapView* view = MainChartView()) pass.emplace(*view);
     BeginStoredObjectsWalk();
     for (int code : {106, 107, 108, 110, 103}) DrawUserObjectList(canvas, code);
     const bool buffered = Route1().count > 0 || Route2().count > 0;

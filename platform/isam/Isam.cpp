@@ -268,6 +268,11 @@ struct Target {
     const IndexDefinition* index = nullptr;   // null: the data file
 };
 
+// Moves with every write, open and close of a set in this process: readers keep copies of records while it
+// stands. No other process writes an open set (its files are held in exclusive locking mode).
+std::uint64_t g_changeCount = 1;
+void noteChange() { ++g_changeCount; }
+
 struct Engine {
     bool initialised = false;
     int files = 0;
@@ -621,6 +626,7 @@ Status checkNumbersFree(const SetDefinition& d) {
 }
 
 void registerSet(std::unique_ptr<OpenSet> s) {
+    noteChange();
     Engine& e = engine();
     e.lastNumber = -1;
     e.lastTarget = {};
@@ -637,6 +643,7 @@ OpenSet* setOfName(const SetDefinition& d) {
 }
 
 void unregisterSet(OpenSet* s) {
+    noteChange();
     Engine& e = engine();
     e.lastNumber = -1;
     e.lastTarget = {};
@@ -866,6 +873,7 @@ bool stepDone(sqlite3_stmt* s) {
 // fail half-way is the file itself: the write's own transaction is then rolled back, a bracket's is marked
 // and rolled back at its end.
 Status beginWrite(OpenSet& s) {
+    noteChange();
     s.resetCursors();
     if (s.dataOnly) return fail(status::kBadParameter, s.def.dataFileNumber, 0, "data file opened alone: read only");
     if (s.inTransaction) return ok();
@@ -894,6 +902,7 @@ void repairIndex(OpenSet& s) {
 
 Status commitSet(OpenSet& s) {
     if (!s.inTransaction) return ok();
+    noteChange();
     s.inTransaction = false;
     s.resetCursors();
     if (s.transactionBroken) {
@@ -928,6 +937,7 @@ Status commitSet(OpenSet& s) {
 
 void rollbackSet(OpenSet& s) {
     if (!s.inTransaction) return;
+    noteChange();
     s.inTransaction = false;
     s.resetCursors();
     s.db.exec("ROLLBACK");
@@ -1404,6 +1414,8 @@ Status IsamBatchRead(int index, BatchRequest& request, std::span<std::uint8_t> b
     if (items == 0) return fail(status::kNotFound, index, 0, "no more batch items");
     return ok();
 }
+
+std::uint64_t IsamChangeCount() { return g_changeCount; }
 
 Status IsamBeginTransaction() {
     Engine& e = engine();

@@ -221,6 +221,11 @@ struct BatchRequest {
 };
 Status IsamBatchRead(int index, BatchRequest& request, std::span<std::uint8_t> buffer, int mode);
 
+// A number that moves with every write, open and close of a set in this process (also a write that
+// failed). While it stands, records read before are what a read now would give, so readers may keep
+// copies: no other process writes a set this process holds open (exclusive locking).
+[[nodiscard]] std::uint64_t IsamChangeCount();
+
 // Bracket over writes of every open set: they commit once, at the outermost commit (or are undone by
 // the abort). Brackets nest.
 Status IsamBeginTransaction();

@@ -263,5 +263,38 @@ TEST(CanvasRaster, LinesFarOutsideAreClipped)
     EXPECT_EQ(CountColour(image, FromRgb(255, 0, 0), QRect(0, 0, 100, 49)), 49 - 2 * 6) << "the diagonal dashed above: dashes 18 on, 6 off";
 }
 
+// Lines wider than one pixel are the union of their square stamps (width w: from -(w-1)/2 to w/2 about each
+// step's point, end point included), in every direction, also where they leave the bitmap.
+TEST(CanvasRaster, WideLinesAreTheUnionOfTheirStamps)
+{
+    const std::pair<QPoint, QPoint> segments[] = {{{10, 10}, {190, 10}},   {{190, 150}, {5, 20}}, {{100, 5}, {110, 195}},
+                                                  {{-50, 80}, {250, 120}}, {{30, 30}, {31, 170}}, {{5, 195}, {195, 5}},
+                                                  {{150, 150}, {20, 149}}, {{60, 60}, {60, 60}},  {{0, 0}, {199, 199}}};
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    for (int width : {2, 3, 4})
+        for (const auto& [a, b] : segments) {
+            QImage drawn = WhiteImage({200, 200}), expected = WhiteImage({200, 200});
+            {
+                CanvasState s;
+                Canvas c(&drawn, s);
+                c.Pen().width = width;
+                c.Pen().colour = FromRgb(200, 0, 0);
+                c.Line(a, b);
+            }
+            const std::int64_t dx = b.x() - a.x(), dy = b.y() - a.y(), n = std::max(std::abs(dx), std::abs(dy));
+            const int before = (width - 1) / 2, after = width / 2;
+            for (std::int64_t k = 0; k <= n && n > 0; ++k) {   // a line of no length draws nothing
+                const std::int64_t m = std::max<std::int64_t>(n, 1);
+                const int x = a.x() + static_cast<int>(floorDiv(2 * dx * k + m, 2 * m));
+                const int y = a.y() + static_cast<int>(floorDiv(2 * dy * k + m, 2 * m));
+                for (int oy = -before; oy <= after; ++oy)
+                    for (int ox = -before; ox <= after; ++ox)
+                        if (x + ox >= 0 && x + ox < 200 && y + oy >= 0 && y + oy < 200) expected.setPixel(x + ox, y + oy, Rgb(FromRgb(200, 0, 0)));
+            }
+            EXPECT_EQ(CountDifferent(drawn, expected), 0) << "width " << width << " from " << a.x() << "," << a.y() << " to " << b.x() << ","
+                                                          << b.y();
+        }
+}
+
 }  // namespace
 }  // namespace orveld

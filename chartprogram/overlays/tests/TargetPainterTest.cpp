@@ -1,6 +1,7 @@
 #include "chartprogram/overlays/TargetPainter.h"
 
 #include "OverlayTestSupport.h"
+#include "chartprogram/chartview/ScreenTransform.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/EditingLayers.h"
@@ -368,6 +369,54 @@ TEST_F(Targets, NameIsCutToItsField)
         DrawLabelBox(c, p.x() + 6, p.y() + 6, clWindow, std::string(sizeof t.name, 'W'), paletteColours().ARPAT);
     }
     EXPECT_EQ(CountDifferent(img, expected, QRect(p.x() + 10, p.y() + 8, 400, 12)), 0) << "33 characters, no more";
+}
+
+// A drawing pass converts through the kept screen points of the previous passes while the view stands
+// still; a change of the view or of the target between passes is drawn as a pass without kept points draws
+// it (the view asked for every point).
+TEST_F(Targets, KeptScreenPointsFollowTheViewAndTheTarget)
+{
+    struct Change {
+        const char* what;
+        void (*apply)(MapView& view, Arpa_typ& t);
+    };
+    const Change changes[] = {
+        {"nothing", [](MapView&, Arpa_typ&) {}},
+        {"scale", [](MapView& v, Arpa_typ&) { v.scale = 30000; }},
+        {"centre", [](MapView& v, Arpa_typ&) { v.centreLon += deg2nrm(0.01); }},
+        {"rotation", [](MapView& v, Arpa_typ&) { v.rotation = 40; }},
+        {"target moved", [](MapView&, Arpa_typ& t) { t.pos.y += deg2nrm(0.005); }},
+        {"target turned", [](MapView&, Arpa_typ& t) { t.course = 200, t.cog10 = 2000; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        view.view->scale = 50000;
+        view.view->centreLon = deg2nrm(60.92);
+        view.view->rotation = 0;
+        view.view->ApplyViewLimits(true);
+        Arpa_typ& t = make(7, kTargetAisVessel, 0.3, -0.2);
+        t.speed = 12;
+        t.course = 70;
+        t.cog10 = 700;
+        t.heading10 = 700;
+        t.activated = 1;
+        {
+            ScreenPointPass pass(*view.view);
+            (void)draw(7);   // the points of this state are kept
+        }
+        change.apply(*view.view, t);
+        view.view->ApplyViewLimits(true);
+        const QPoint s = view.point(t.pos);
+        t.screen_pos = ScreenPoint{s.x(), s.y()};
+        QImage kept;
+        {
+            ScreenPointPass pass(*view.view);
+            kept = draw(7);
+        }
+        const QImage asked = draw(7);   // no pass: every point from the view
+        EXPECT_EQ(CountDifferent(kept, asked), 0);
+        EXPECT_GT(CountColour(kept, paletteColours().ARPAT), 100) << "vector and symbol drawn";
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 class QPainter;
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orveld::detail {
@@ -52,6 +53,10 @@ bool project(GeoPoint p, QPoint& out);
 [[nodiscard]] std::uint32_t runningTrackId();
 // Every objects record of a kind in the order of the kind+id index (a snapshot).
 [[nodiscard]] std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind);
+// The same, from a copy kept while the object database's change count stands (the chart layer's walks).
+[[nodiscard]] std::shared_ptr<const std::vector<UserObjectRecord>> keptObjectsOfKind(std::uint16_t kind);
+// Forgets the kept copies of objects and point records (tests; a closed database).
+void DropRecordCopies();
 bool rewriteObject(const UserObjectRecord& record);
 [[nodiscard]] bool hasInfoText(std::uint32_t owner);
 void gatherInfoOwners();

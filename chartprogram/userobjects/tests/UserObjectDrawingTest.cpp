@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/ScreenTransform.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
@@ -240,6 +241,78 @@ TEST_F(UserObjectDrawingTest, TheOutlineOfALongLineReachesItsEnd) {
         EXPECT_EQ(image.pixel(s), highlight) << "between points " << i << " and " << i + 1;
     }
     EXPECT_EQ(image.pixel(screenOf(60.0, 4.9 + 0.0002 * 1199 + 0.003)), QColor(Qt::white).rgb()) << "nothing beyond the last point";
+}
+
+// A drawing pass keeps the screen points and the point records it read while the view and the database stand
+// still. A changed view or a moved point is drawn exactly as a pass without kept copies draws it, at the
+// points the view gives now.
+TEST_F(UserObjectDrawingTest, KeptCopiesFollowTheViewAndTheDatabase) {
+    // A line of type 1: drawn whatever the filters, with a mark at each point.
+    ASSERT_EQ(addObject(kObjectLineOrArea, 141, units(60.0), units(4.95), 1), 0);
+    isam::IsamBeginTransaction();
+    addPoints(141, {{60.0, 4.95}, {60.01, 4.97}, {59.995, 5.0}, {60.005, 5.03}});
+    isam::IsamCommitTransaction();
+    struct Drawn {
+        QImage image;
+        std::vector<QPoint> marks;
+    };
+    const auto pass = [&] {
+        routines.marks.clear();
+        Drawn d{QImage(1920, 1080, QImage::Format_RGB32), {}};
+        d.image.fill(Qt::white);
+        {
+            ScreenPointPass screen(view);
+            QPainter painter(&d.image);
+            DrawUserObject(&painter, 3, false, 141);
+        }
+        for (const auto& m : routines.marks) d.marks.emplace_back(m.x, m.y);
+        return d;
+    };
+    const auto withoutCopies = [&] {
+        drawingPassMemo().Clear();
+        detail::DropRecordCopies();
+        return pass();
+    };
+    const auto expectedMarks = [&] {
+        std::vector<QPoint> out;
+        UserPointRecord p;
+        for (auto st = isam::IsamFirstAtOrAfter(kPointIndex, PointKey(141, 0), p.bytes); st == isam::status::kOk && p.owner() == 141;
+             st = isam::IsamNextRecord(kPointIndex, p.bytes))
+            out.push_back(screenOf(recordUnitsToDegrees(p.latitude()), recordUnitsToDegrees(p.longitude())));
+        return out;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"scale", [&] { view.scale = 20000; view.ApplyViewLimits(true); }},
+        {"centre", [&] { view.centreLon += deg2nrm(0.01); view.ApplyViewLimits(true); }},
+        {"rotation", [&] { view.rotation = 30; view.ApplyViewLimits(true); }},
+        {"point moved", [&] {
+             UserPointRecord p;
+             ASSERT_EQ(isam::IsamReadByKey(kPointIndex, PointKey(141, 2), p.bytes), isam::status::kOk);
+             p.setLatitude(units(60.02));
+             ASSERT_EQ(isam::IsamRewriteRecord(kPointsFile, p.bytes), isam::status::kOk);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const Drawn before = pass();
+        ASSERT_EQ(before.marks.size(), 4u);
+        change.apply();
+        SetDrawingGeometry(view, 8);
+        const Drawn kept = pass();
+        EXPECT_EQ(kept.marks, expectedMarks());
+        const Drawn fresh = withoutCopies();
+        EXPECT_EQ(kept.marks, fresh.marks);
+        EXPECT_TRUE(kept.image == fresh.image);
+        if (std::string(change.what) != "nothing") {
+            EXPECT_NE(kept.marks, before.marks);
+            EXPECT_FALSE(kept.image == before.image);
+        }
+    }
 }
 
 // ---- picks ------------------------------------------------------------------------------------------------

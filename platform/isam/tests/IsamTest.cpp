@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -292,6 +293,57 @@ TEST_F(IsamEngine, BracketCommitsOnceAndAbortUndoes) {
     Record r{};
     EXPECT_EQ(IsamReadByKey(1, key1(2, 1), r), status::kNotFound);
     EXPECT_EQ(IsamCommitTransaction(), status::kBadParameter);
+}
+
+// The change count moves with every write (a refused one too), open and close, and stands for reads; no
+// other connection can write the set while it is open, so its copies stay true.
+TEST_F(IsamEngine, ChangeCountMovesWithEveryChange) {
+    add(1, 1);
+    Record r{};
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"reads", [&] { (void)IsamReadByKey(1, key1(1, 1), r); (void)FirstRecord(1, r); }, false},
+        {"batch read", [&] {
+             BatchRequest q;
+             q.significantLength = 4;
+             const auto k = key1(1, 0);
+             std::copy(k.begin(), k.end(), q.target.begin());
+             std::vector<std::uint8_t> buffer(4096);
+             (void)IsamBatchRead(1, q, buffer, kBatchStart);
+             (void)IsamBatchRead(1, q, buffer, kBatchEnd);
+         }, false},
+        {"add", [&] { add(1, 2); }, true},
+        {"refused add", [] { EXPECT_EQ(IsamAddRecord(0, makeRecord(1, 2)), status::kDuplicateKey); }, true},
+        {"rewrite", [&] {
+             ASSERT_EQ(IsamReadByKey(1, key1(1, 2), r), status::kOk);
+             r[20] = 7;
+             ASSERT_EQ(IsamRewriteRecord(0, r), status::kOk);
+         }, true},
+        {"delete", [&] {
+             ASSERT_EQ(IsamReadByKey(1, key1(1, 2), r), status::kOk);
+             ASSERT_EQ(IsamDeleteRecord(0), status::kOk);
+         }, true},
+        {"close and open", [&] {
+             ASSERT_EQ(IsamCloseSet(def), status::kOk);
+             ASSERT_EQ(IsamOpenSet(def), status::kOk);
+         }, true},
+        {"another connection cannot write an open set", [&] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(DataFilePath(def).c_str(), &other), SQLITE_OK);
+             EXPECT_NE(sqlite3_exec(other, "CREATE TABLE outside_note(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(other);
+         }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = IsamChangeCount();
+        step.run();
+        EXPECT_EQ(IsamChangeCount() != before, step.moves);
+    }
 }
 
 TEST_F(IsamEngine, RecordsSurviveCloseAndReopen) {
