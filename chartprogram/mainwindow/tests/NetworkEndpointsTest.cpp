@@ -1,6 +1,7 @@
 // The main window's network endpoints on real loopback sockets: UDP and TCP sensor links, the radar
 // split, the heading server, the composer's outbox, and the FTP exchange with Python's ftplib, curl and
 // a second station of our own.
+#include "testing/WaitUntil.h"
 #include "chartprogram/mainwindow/NetworkEndpoints.h"
 
 #include "chartprogram/common/SensorInterfaces.h"
@@ -41,14 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool waitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::waitUntil;
 
 void settle(int ms = 50) {
     QDeadlineTimer deadline(ms);

@@ -1,3 +1,4 @@
+#include "testing/WaitUntil.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,7 @@ public:
     bool IsVisibleAt(QPoint) const override { return true; }
 };
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) { return testing::waitUntil(done, timeoutMs); }
 
 class RadarWiringTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The remote command server: requests over real loopback sockets and straight into the read handler,
 // with a recording stand-in for the remote chart view and a small route store.
+#include "testing/WaitUntil.h"
 #include "chartprogram/mainwindow/RemoteCommandServer.h"
 
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -20,14 +21,7 @@
 namespace orveld {
 namespace {
 
-bool waitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::waitUntil;
 
 struct FakeView final : RemoteViewControl {
     std::vector<std::string> calls;

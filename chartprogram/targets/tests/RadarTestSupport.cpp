@@ -1,3 +1,4 @@
+#include "testing/WaitUntil.h"
 #include "RadarTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -83,17 +84,7 @@ bool StatusCapture::waitForCount(std::size_t n, int timeoutMs)
     return waitFor([n](const auto& c) { return c.size() >= n; }, timeoutMs);
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return testing::waitUntil(done, timeoutMs); }
 
 std::vector<std::uint8_t> flatSweep(int n, std::uint8_t level) { return std::vector<std::uint8_t>(static_cast<std::size_t>(n), level); }
 

@@ -1,6 +1,7 @@
 // The FTP subset on loopback: our server with our client, raw command lines, a stranger, a third
 // client, names that try to leave the folder, an oversize upload, a data connection from another
 // address, the client's time-out, and our client against pyftpdlib.
+#include "testing/WaitUntil.h"
 #include "platform/net/FtpClient.h"
 #include "platform/net/FtpProtocol.h"
 #include "platform/net/FtpServer.h"
@@ -25,14 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool waitUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::waitUntil;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
