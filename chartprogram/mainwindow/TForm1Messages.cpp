@@ -66,6 +66,7 @@ namespace {
 
 constexpr int kDrivePollMs = 2000;
 constexpr int kTabPagesHeight = 300;
+constexpr int kTabPagesMinHeight = 90;
 
 // Hints beside the right-hand column stay inside it; hints over the chart are left where they are. With
 // the operator's hints off no control hint shows.
@@ -179,6 +180,9 @@ void TForm1::buildMessageHandling() {
 
     m_settingsTabs = std::make_unique<SettingsTabWidgets>(*this, *PageControl, TabSetup);
     PageControl->setMaximumHeight(kTabPagesHeight);
+    // The pages scroll: the tabs give way before the data panels do, and take no more than they need.
+    PageControl->setMinimumHeight(kTabPagesMinHeight);
+    PageControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     buildPanelButtons();
 

@@ -173,6 +173,8 @@ void TForm1::buildMainPanel() {
     connect(ckHideX, &QCheckBox::clicked, this, [this] { ckHideXClick(ckHideX); });
     column->addWidget(ckHideX);
     dataPanelWidget = new DataPanelWidget(MainPanel);
+    // The sensor values are never squeezed: what is short of room gives way instead.
+    dataPanelWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     column->addWidget(dataPanelWidget);
     auto* chartButtons = new QWidget(MainPanel);
     chartButtons->setFixedHeight(22);
