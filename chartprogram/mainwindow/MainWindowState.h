@@ -194,7 +194,6 @@ struct MainWindowState {
     int ChartHeight = 0;
     double ChartRotation = 0;                // degrees
     bool StationLinkLoaded = false;
-    bool EditBusy = false;                   // an edit on the chart is in progress
     bool QueryBtnDown = false;
     bool WindKnots = false;                  // the wind speed read-out in knots
     int DrCourseUpDown = 0;                  // udDRcrs position

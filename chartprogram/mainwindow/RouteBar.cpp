@@ -62,10 +62,8 @@ void RouteBar::setHost(RouteBarHost* host) { m_host = host; }
 RouteBarHost& RouteBar::host() { return m_host != nullptr ? *m_host : standIn(); }
 
 void RouteBar::setEditBusy(bool busy) {
-    // The chart input's flag is the one the click dispatch reads; the main window's copy follows it for
-    // the supervision's query-button rule.
+    // The one flag the click dispatch and the supervision's query-button rule read.
     chartInputState().EditBusy = busy;
-    mainWindowState().EditBusy = busy;
 }
 
 void RouteBar::hideBar() {
@@ -76,7 +74,7 @@ void RouteBar::hideBar() {
 
 void RouteBar::endPick() {
     chartInputState().SelectKind = 0;
-    objectPickState().ObjectPickKind = 0;
+    chartInputState().SelectKind = 0;
     host().ObjectListPicking(false, false);
     m_buttons.btnDelRt.down = m_buttons.btnPickRt.down = m_buttons.btnAddRt.down = false;
 }
@@ -223,7 +221,7 @@ void RouteBar::RtSelectExecute(bool fromButton) {
     r.reload = 1;
     r.append = 0;
     in.SelectKind = 2;
-    objectPickState().ObjectPickKind = 2;
+    chartInputState().SelectKind = 2;
     h.ObjectListPicking(true, fromButton);
     h.ShowObjectList(true);
     requestFlags().OverlayRedrawRequest = true;
@@ -247,7 +245,7 @@ void RouteBar::RtAddExecute(bool fromButton) {
     h.SyncRoutingData();
     r.reload = 1;
     in.SelectKind = 2;
-    objectPickState().ObjectPickKind = 2;
+    chartInputState().SelectKind = 2;
     h.ObjectListPicking(true, true);
     routeMonitor().state.SelectedWaypoint = -1;
     h.ShowObjectList(true);
@@ -409,7 +407,7 @@ void RouteBar::RtOkExecute(bool fromButton) {
     h.ArrangeDataPanels();
     // 3. A running route pick with a chosen row: the list loads it (its OK comes back here once the list
     // has ended its pick).
-    if (in.SelectKind == 2 && objectPickState().ObjectPickKind == 2 && h.ObjectListHasSelection() && m_okDepth < 2) {
+    if (in.SelectKind == 2 && chartInputState().SelectKind == 2 && h.ObjectListHasSelection() && m_okDepth < 2) {
         ++m_okDepth;
         if (h.ObjectListShows()) {
             h.ObjectListSelect(fromButton);
@@ -445,7 +443,7 @@ void RouteBar::RtOkExecute(bool fromButton) {
         h.SetEditWaypointsBox(false);
         in.DeleteMode = 0;
         in.SelectKind = 0;
-        objectPickState().ObjectPickKind = 0;
+        chartInputState().SelectKind = 0;
         h.ObjectListPicking(false, false);
         store.SetKeptTrackNoticePending(false);
         r.reload = 0;

@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/RouteBarWiring.h"
 
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ObjectWindowsHost.h"
@@ -388,10 +389,10 @@ void RouteBarWiring::ObjectListSelect(bool fromButton) {
 void RouteBarWiring::ObjectListPicking(bool on, bool routes) {
     ObjectPickState& pick = objectPickState();
     if (!on) {
-        pick.ObjectPickKind = 0;
+        chartInputState().SelectKind = 0;
         return;
     }
-    pick.ObjectPickKind = 2;
+    chartInputState().SelectKind = 2;
     objectSelection().refill = true;
     if (routes) pick.ObjectSelectMode = 2;
 }

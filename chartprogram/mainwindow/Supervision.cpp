@@ -1,4 +1,5 @@
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
@@ -133,8 +134,8 @@ void Supervision::Tick() {
 
     ClockStep();
     // 6. Query needs no edit in progress.
-    p.setEnabled(p.QueryBtn, !w.EditBusy);
-    if (w.EditBusy && w.QueryBtnDown) {
+    p.setEnabled(p.QueryBtn, !chartInputState().EditBusy);
+    if (chartInputState().EditBusy && w.QueryBtnDown) {
         w.QueryBtnDown = false;
         call(m_hooks.HideInspectors);
     }

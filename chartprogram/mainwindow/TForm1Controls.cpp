@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
 
 #include "chartprogram/mainwindow/RouteBarWiring.h"
@@ -282,7 +283,7 @@ void TForm1::buildControls() {
     lh.ChartRotation = [] { return mainWindowState().ChartRotation; };
     lh.ChartBoxRect = [] { return viewChangeValues().ChartBoxRect; };
     lh.ScreenReferencePoint = [] {
-        const PixelPoint p = mainWindowState().EditBusy ? mainWindowState().ChartMousePoint : mainWindowState().own.OwnShipScreenPoint;
+        const PixelPoint p = chartInputState().EditBusy ? mainWindowState().ChartMousePoint : mainWindowState().own.OwnShipScreenPoint;
         return QPoint(p.x, p.y);
     };
     lh.TestPosition = [this] {

@@ -137,7 +137,7 @@ void FillOverlayInputs(OverlayInputs& in) {
 
     // The object picks of the chart tools: the route pick (2) and the selected line or area (3).
     const ObjectPickState& pick = objectPickState();
-    in.edit.SelectKind = pick.ObjectPickKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
+    in.edit.SelectKind = chartInputState().SelectKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
     in.edit.pickedRouteId = pick.SelectedLineId;
 
     // The measuring tools.

@@ -1,6 +1,6 @@
 // The object pick and selection state shared by the chart click handling, the drawing pass, the
 // selection bar and the object dialogs: one program-wide instance.
-//   ObjectPickKind      the main window's pick mode: 0 none, 1 tracks, 2 routes, 3 lines
+//   (the pick mode itself — none, tracks, routes, lines — is the chart input's SelectKind)
 //   ObjectSelectMode    0 none; 1, 2, 3 a list of tracks, routes or lines is requested from the drawing
 //                       pass; 101, 102, 103 that list has been filled
 //   ObjectAction        what a pick does: 0 open or show, 1 delete a past track, 2 delete a route,
@@ -26,7 +26,6 @@
 namespace orveld {
 
 struct ObjectPickState {
-    int ObjectPickKind = 0;            // 2: the route pick is on
     int ObjectSelectMode = 0;
     int ObjectAction = 0;
     std::uint32_t PreviewRouteId = 0;

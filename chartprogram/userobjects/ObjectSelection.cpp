@@ -1,5 +1,6 @@
 #include "chartprogram/userobjects/ObjectSelection.h"
 
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ObjectWindowsHost.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -349,7 +350,7 @@ bool ObjectSelectionModel::Select(int row, bool reversed, bool windowShown) {
     } else if (pick.ObjectSelectMode == 103) {
         pick.SelectedLineId = idValue(idText);
     }
-    pick.ObjectPickKind = 0;
+    chartInputState().SelectKind = 0;
     refill = false;
     objectWindowsHost().RefillWaypointGrid();
     userDataHost().RequestOverlayRedraw();

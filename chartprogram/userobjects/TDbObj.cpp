@@ -206,7 +206,7 @@ void TDbObj::FormShow() {
     btnRetour->setEnabled(false);
     btnExport->setEnabled(false);
     const ObjectPickState& pick = objectPickState();
-    btnImport->setEnabled(pick.ObjectPickKind == 2 && pick.ObjectAction == 0);
+    btnImport->setEnabled(chartInputState().SelectKind == 2 && pick.ObjectAction == 0);
     objectWindowsHost().LayoutPanels();
     rbSort->setChecked(true);
     cmbSort->setCurrentIndex(0);
@@ -338,7 +338,7 @@ void TDbObj::btnImportClick() {
             host.UpdateDataCopyOptions();
             hide();
             chartInputState().PickFound = false;
-            objectPickState().ObjectPickKind = 0;
+            chartInputState().SelectKind = 0;
             objectSelection().refill = false;
             userDataHost().RequestOverlayRedraw();
         }

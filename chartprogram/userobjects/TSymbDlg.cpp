@@ -1,5 +1,6 @@
 #include "chartprogram/userobjects/TSymbDlg.h"
 
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/ObjectWindowsHost.h"
 #include "chartprogram/common/UserDataHost.h"
@@ -320,7 +321,7 @@ void TSymbDlg::btnEditLineClick() {
 
 void TSymbDlg::btnSelectClick() {
     ObjectPickState& pick = objectPickState();
-    pick.ObjectPickKind = 3;
+    chartInputState().SelectKind = 3;
     pick.ObjectSelectMode = 3;
     if (showSelectionBar) showSelectionBar();
     objectWindowsHost().RequestChartRefresh(1);

@@ -352,7 +352,7 @@ void TTrackDlg::btnHideClick() {
 
 void TTrackDlg::btnSelectClick() {
     ObjectPickState& pick = objectPickState();
-    pick.ObjectPickKind = 1;
+    chartInputState().SelectKind = 1;
     pick.ObjectSelectMode = 1;
     if (showSelectionBar) showSelectionBar();
     objectWindowsHost().SetTrackButtons(true);

@@ -544,7 +544,7 @@ void DrawStoredObjects(QPainter* canvas) {
         DrawUserObject(canvas, 2, false, r->id);
     }
     EndStoredObjectsWalk();
-    if (objectPickState().ObjectPickKind == 2) {
+    if (chartInputState().SelectKind == 2) {
         ObjectSelectionModel& bar = objectSelection();
         bar.collect = false;
         bar.FillObjectList();

@@ -1,6 +1,7 @@
 // The main window's object layer: the "Objects" menu opening the object windows and the route pick, and
 // the own ship's look-ahead test against the mariner's danger lines (alert 267).
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
@@ -103,7 +104,7 @@ TEST_F(ObjectLayerWiringTest, TheObjectsMenuOpensTheWindowsAndTheRoutePick) {
 
     layer.btnPickRt->trigger();
     EXPECT_TRUE(windows["TDbObj"]->isVisible());
-    EXPECT_EQ(objectPickState().ObjectPickKind, 2);
+    EXPECT_EQ(chartInputState().SelectKind, 2);
     EXPECT_EQ(objectPickState().ObjectSelectMode, 2) << "the chart layer lists the routes";
     EXPECT_EQ(EditedRoute()->reload, 1);
 }
