@@ -3,6 +3,7 @@
 // its adjustment codes, odd: a bit code of the third kind), a 32-bit word, a 16-bit pause in milliseconds
 // (the 20 ms ticks that pass afterwards) and the keypad target and status bits. Stand-in controls accept
 // every action. Looks for crashes and for counters and EBL/VRM values out of their ranges.
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t pauseMs = 0;
         std::memcpy(&pauseMs, r + 5, 2);
         MainWindowState& w = mainWindowState();
-        w.KeypadTarget = r[7] & 3;
+        ConsoleKeyMode = r[7] & 3;
         if ((r[0] & 1) == 0) {
             host.word = static_cast<std::int32_t>(word);
             (void)ProcessKeypadInput(host);

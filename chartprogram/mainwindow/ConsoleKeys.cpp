@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -123,7 +124,7 @@ void ConsoleKeys::HandleConsoleKey(int code, int /*value*/) {
     t.LastConsoleKey = code;
     t.KeyRepeatGuard = kKeyRepeatGuardTicks;
     // 4. Tap limit.
-    const int target = w.KeypadTarget;
+    const int target = ConsoleKeyMode;
     if (target >= 2) {
         if (t.KeyRepeatCount >= tapLimit(code)) {
             keyDown(consolekey::kBackspace);
@@ -151,7 +152,7 @@ void ConsoleKeys::digitCode(int code, bool& typed) {
         run(kScroll[static_cast<std::size_t>(code - 18)]);
         return;
     }
-    const int target = mainWindowState().KeypadTarget;
+    const int target = ConsoleKeyMode;
     if (target >= 1 && target <= 3) {
         if (code == 27) keyDown(consolekey::kBackspace);
         else typed = true;
@@ -354,7 +355,7 @@ void ConsoleKeys::enterKey() {
         capsLock();
         return;
     }
-    if (mainWindowState().KeypadTarget == 0 && m_hooks.PlainChartCursor && m_hooks.PlainChartCursor()) queryAtCursor();
+    if (ConsoleKeyMode == 0 && m_hooks.PlainChartCursor && m_hooks.PlainChartCursor()) queryAtCursor();
 }
 
 void ConsoleKeys::zoom(bool in) {

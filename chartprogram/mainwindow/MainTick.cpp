@@ -1,4 +1,5 @@
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -232,7 +233,7 @@ void MainTick::Tick() {
         if (f.RelayBreakCountdown == 0 && m_hooks.AlarmRelayOn && m_hooks.AlarmRelayOn()) call(m_hooks.RestoreAlarmRelay);
     }
     // 29.
-    if (w.ChartMousePoint.x < 200 && w.ChartMousePoint.y < 10 && m_hooks.ColourSchemeItemCount &&
+    if (chartInputState().ChartMouseX < 200 && chartInputState().ChartMouseY < 10 && m_hooks.ColourSchemeItemCount &&
         m_hooks.ColourSchemeItemCount() != 3)
         call(m_hooks.RefillColourSchemeLists, paletteColours().ColourScheme);
     // 30.

@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -14,6 +15,8 @@ MainWindowState& mainWindowState() { return g_state; }
 void resetMainWindowStateForTesting() {
     g_state = MainWindowState{};
     g_state.supervision.MessageCountdown = -1;
+    // Where the console keypad's keys go is program-wide (the dialogs set it).
+    ConsoleKeyMode = kConsoleKeysChart;
     // The display values and the colour scheme the window keeps in the program-wide records.
     resetChartDisplayValuesForTesting();
     chartDisplayValues().ScaleIndex = 16;

@@ -189,7 +189,6 @@ struct MainWindowState {
     bool MobActive = false;
     int MiniPanelHeight = 0;                 // MiniPanel's height in pixels
     PixelPoint OverviewShipPoint;            // own ship in the overview box
-    PixelPoint ChartMousePoint;
     int ChartWidth = 0;                      // chart box client size
     int ChartHeight = 0;
     double ChartRotation = 0;                // degrees
@@ -204,7 +203,6 @@ struct MainWindowState {
     int SelectedBand = 9;
     int LastAvailableBand = -1;
     bool StationNetworkPresent = false;      // this computer has an address in the station network
-    int KeypadTarget = 0;                    // where console keypad input goes (1 digits, 2 text, 3 position)
     int ReplicationCountdown = 0;            // 10 s ticks until replicated user data is sent
     bool ZoomInShown = true;
     bool ChartPlacementPending = false;

@@ -18,6 +18,7 @@
 //   routeEditing.setWindow("TWpDlg", window);  // from the creation table
 #pragma once
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/RouteEditingHost.h"
 
 #include <QtCore/QPointer>
@@ -60,6 +61,9 @@ public:
 
     // ---- RouteEditingHost ------------------------------------------------------------------------------
     bool MainWindowExists() const override { return true; }
+    // The dialogs say where the console keypad's keys go; the keypad reads the one mode.
+    int ConsoleKeyMode() const override { return orveld::ConsoleKeyMode; }
+    void SetConsoleKeyMode(int mode) override { orveld::ConsoleKeyMode = mode >= 0 && mode <= 3 ? mode : kConsoleKeysChart; }
     void RequestOverlayRedraw() override;
     void RequestRouteFileWrite() override;
     int RouteReplicationHoldOff() const override;

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -186,8 +187,8 @@ void SecondaryTimers::ThreadTimer20ms() {
         --t.KeyRepeatGuard;
         t.KeyRepeatWindow = 25;
         if (t.KeyRepeatGuard == 0) {
-            if (w.KeypadTarget == 2) ++t.KeyRepeatCount;
-            else if (w.KeypadTarget == 3) t.KeyRepeatCount = 2;
+            if (ConsoleKeyMode == 2) ++t.KeyRepeatCount;
+            else if (ConsoleKeyMode == 3) t.KeyRepeatCount = 2;
         }
     }
     if (t.KeyRepeatWindow > 0 && --t.KeyRepeatWindow == 0) t.KeyRepeatCount = 0;

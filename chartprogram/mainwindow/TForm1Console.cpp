@@ -307,7 +307,8 @@ void TForm1::BearingExecute(QObject* sender) {
         w.supervision.EventMarkWindow.Arm(-1);
     }
     // The last chart mouse point is own ship's point.
-    w.ChartMousePoint = w.own.OwnShipScreenPoint;
+    chartInputState().ChartMouseX = w.own.OwnShipScreenPoint.x;
+    chartInputState().ChartMouseY = w.own.OwnShipScreenPoint.y;
     orveld::BearingExecute(down, ownShipState().speedInUse);
     if (!down) RefreshDisplay(false);
     RefreshBearingPanels();

@@ -283,7 +283,7 @@ void TForm1::buildControls() {
     lh.ChartRotation = [] { return mainWindowState().ChartRotation; };
     lh.ChartBoxRect = [] { return viewChangeValues().ChartBoxRect; };
     lh.ScreenReferencePoint = [] {
-        const PixelPoint p = chartInputState().EditBusy ? mainWindowState().ChartMousePoint : mainWindowState().own.OwnShipScreenPoint;
+        const PixelPoint p = chartInputState().EditBusy ? PixelPoint{chartInputState().ChartMouseX, chartInputState().ChartMouseY} : mainWindowState().own.OwnShipScreenPoint;
         return QPoint(p.x, p.y);
     };
     lh.TestPosition = [this] {
@@ -346,7 +346,7 @@ void TForm1::buildControls() {
     };
     sh.RadarRange = [] { return static_cast<double>(settingsImage().get(SettingsFields::radar_range)) / 100.0; };
     sh.ChartBoxRect = [] { return viewChangeValues().ChartBoxRect; };
-    sh.LastMousePoint = [] { return QPoint(mainWindowState().ChartMousePoint.x, mainWindowState().ChartMousePoint.y); };
+    sh.LastMousePoint = [] { return QPoint(chartInputState().ChartMouseX, chartInputState().ChartMouseY); };
     sh.FollowOwnShip = [this](bool headUp) { return FollowOwnShip(headUp); };
     sh.RefreshDisplay = [this] { MapPanel->update(); };
     sh.SetLookAhead = [this](int) { UpdateOverviewDangerSearchParams(*this); };

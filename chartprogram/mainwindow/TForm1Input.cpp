@@ -506,8 +506,6 @@ void TForm1::wireChartInput(ChartPanel* mapPanel)
     mapPanel->onMouseMove = [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
         m_input->MapBoxMouseMove(p.x(), p.y());
-        // The overlays and the window's other parts read the pointer from the main window's record too.
-        mainWindowState().ChartMousePoint = PixelPoint{chartInputState().ChartMouseX, chartInputState().ChartMouseY};
     };
     mapPanel->onMouseRelease = [](QMouseEvent*) { ReportOperatorActivity(0); };
     MiniPanel->setMouseTracking(true);

@@ -126,7 +126,8 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;
     ui.TargetBlinkPhase = w.own.TargetBlinkPhase;
-    ui.ChartMousePoint = toQPoint(w.ChartMousePoint);
+    // Before the pointer has been over the chart nothing is under it.
+    if (chartInputState().ChartMouseX >= 0) ui.ChartMousePoint = QPoint(chartInputState().ChartMouseX, chartInputState().ChartMouseY);
     ui.now = std::time(nullptr);
     ui.CameraTarget = -1;
     ui.CursorPos = chartInputState().CursorPos;

@@ -1,5 +1,6 @@
 #include "chartprogram/overlays/RoutePanels.h"
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/Cpa.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/NavGeometry.h"
@@ -144,7 +145,7 @@ void PositionOffsets::mePosOffsNChange(std::string_view text) {
         default: break;
         }
     }
-    KeypadTarget = 0;
+    ConsoleKeyMode = kConsoleKeysChart;
 }
 
 void PositionOffsets::udLatOffsChangingEx(int direction) {

@@ -16,6 +16,7 @@
 //   o.mePosOffsNChange("1.500' S");     // PosOffsetLat = -0.025
 #pragma once
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
@@ -59,12 +60,11 @@ struct PositionOffsets {
     double PosOffsetLon = 0;     // degrees, east positive
     std::string mePosOffsN = "0.000' N";
     std::string mePosOffsE = "0.000' E";
-    int KeypadTarget = 0;
 
     // Either field's change: minutes from the first five characters, hemisphere from the eighth.
     void mePosOffsNChange(std::string_view text);
-    void mePosOffsNClick() { KeypadTarget = 1; }
-    void mePosOffsEClick() { KeypadTarget = 1; }
+    void mePosOffsNClick() { ConsoleKeyMode = kConsoleKeysNumeric; }
+    void mePosOffsEClick() { ConsoleKeyMode = kConsoleKeysNumeric; }
     // One step of 0.001 minute up (direction 1) or down (anything else).
     void udLatOffsChangingEx(int direction);
     void udLonOffsChangingEx(int direction);

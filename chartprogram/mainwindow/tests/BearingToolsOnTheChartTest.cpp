@@ -2,6 +2,7 @@
 // typed EBL and VRM drawn on the chart box's picture, the keypad's EBL and VRM panels, and the keys the
 // console keypad gives the focused field.
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
@@ -151,7 +152,7 @@ TEST_F(BearingToolsOnTheChartTest, KeypadDigitsReachTheFocusedField) {
     field->setFocus();
     field->clear();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; }, 2000));
-    mainWindowState().KeypadTarget = 1;
+    ConsoleKeyMode = 1;
     form.HandleConsoleKey(20, 0);   // "3"
     mainWindowState().timers.KeyRepeatGuard = 0;
     form.HandleConsoleKey(28, 0);   // "0"

@@ -96,10 +96,13 @@ TEST_F(ChartInputWindowTest, ClicksZoomRoundThePointWithinTheLadder)
     key(form, Qt::Key_Return);
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 7);
     // Nothing beyond the ends of the ladder.
+    // (The view is set to each end, so that a view change during the click reads back the same index.)
     chartDisplayValues().ScaleIndex = 0;
+    form.SetChartScale(false);
     click(form.MapPanel, Qt::LeftButton, QPoint(410, 300));
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 0);
     chartDisplayValues().ScaleIndex = 19;
+    form.SetChartScale(false);
     click(form.MapPanel, Qt::RightButton, QPoint(420, 300));
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 19);
     form.ExitExecute();
@@ -197,7 +200,6 @@ TEST_F(ChartInputWindowTest, MouseMoveKeepsThePointAndHoverRecomposesOnlyOnChang
     hooks.Lights = [] { return std::span<const TChartLightEntry>(lights); };
     move(form, QPoint(200, 200));
     EXPECT_EQ(chartInputState().ChartMouseX, 200);
-    EXPECT_EQ(mainWindowState().ChartMousePoint.x, 200);
     GeoPoint expected;
     ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(200, 200), &expected));
     EXPECT_EQ(chartInputState().CursorPos, expected);

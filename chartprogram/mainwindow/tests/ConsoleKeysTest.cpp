@@ -3,6 +3,7 @@
 // third kind's bit codes with the acknowledgement guard of the 100 ms tick, and the console functions.
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainTick.h"
@@ -162,7 +163,7 @@ protected:
 
 TEST_F(ConsoleKeysTest, TextEntryCyclesThroughTheLettersAndBack) {
     startWiring();
-    mainWindowState().KeypadTarget = 2;
+    ConsoleKeyMode = 2;
     for (int i = 0; i < 5; ++i) {
         press(19);
         advanceMs(400);   // each press 300 to 780 ms after the one before
@@ -172,7 +173,7 @@ TEST_F(ConsoleKeysTest, TextEntryCyclesThroughTheLettersAndBack) {
 
 TEST_F(ConsoleKeysTest, NineEndsOnZAndTheSixthPressGivesNine) {
     startWiring();
-    mainWindowState().KeypadTarget = 2;
+    ConsoleKeyMode = 2;
     for (int i = 0; i < 5; ++i) {
         press(26);
         advanceMs(400);
@@ -185,7 +186,7 @@ TEST_F(ConsoleKeysTest, NineEndsOnZAndTheSixthPressGivesNine) {
 
 TEST_F(ConsoleKeysTest, AfterTheTapWindowANewCharacterStarts) {
     startWiring();
-    mainWindowState().KeypadTarget = 2;
+    ConsoleKeyMode = 2;
     press(19);
     advanceMs(400);
     press(19);        // "A"
@@ -196,7 +197,7 @@ TEST_F(ConsoleKeysTest, AfterTheTapWindowANewCharacterStarts) {
 
 TEST_F(ConsoleKeysTest, DigitEntryTypesTheDigitAgain) {
     startWiring();
-    mainWindowState().KeypadTarget = 1;
+    ConsoleKeyMode = 1;
     press(19);
     advanceMs(320);
     press(19);
@@ -205,7 +206,7 @@ TEST_F(ConsoleKeysTest, DigitEntryTypesTheDigitAgain) {
 
 TEST_F(ConsoleKeysTest, PositionEntryGivesTheHemisphereLetters) {
     startWiring();
-    mainWindowState().KeypadTarget = 3;
+    ConsoleKeyMode = 3;
     press(23);
     advanceMs(400);
     press(23);
@@ -220,7 +221,7 @@ TEST_F(ConsoleKeysTest, PositionEntryGivesTheHemisphereLetters) {
 
 TEST_F(ConsoleKeysTest, OneHasNoLettersAndTypesOneAgain) {
     startWiring();
-    mainWindowState().KeypadTarget = 2;
+    ConsoleKeyMode = 2;
     press(18);
     advanceMs(400);
     press(18);

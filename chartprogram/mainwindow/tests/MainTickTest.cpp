@@ -1,6 +1,7 @@
 // The 100 ms main tick: the request flags served once and in order, the gates, the counters, the
 // look-ahead check, the other station's mark, and the network input's budget through the port table.
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -363,12 +364,13 @@ TEST_F(MainTickTest, LightFlashingAndColourSchemeLists) {
     MainWindowState& w = mainWindowState();
     paletteColours().ColourScheme = 1;
     chartDisplayValues().ScaleIndex = 12;
-    w.ChartMousePoint = {500, 500};
+    chartInputState().ChartMouseX = chartInputState().ChartMouseY = 500;
     tick.Tick();
     EXPECT_EQ(flashes, 1);
     EXPECT_EQ(refills, 0);
     chartDisplayValues().ScaleIndex = 13;
-    w.ChartMousePoint = {150, 5};
+    chartInputState().ChartMouseX = 150;
+    chartInputState().ChartMouseY = 5;
     tick.Tick();
     tick.Tick();
     EXPECT_EQ(flashes, 1);

@@ -1,6 +1,8 @@
 // The services on the main window itself: the alert panel's controls showing an alarm in the scheme's colours,
 // a click on Notice and a key acknowledging, btnAlert with the alert list, and the Ctrl+Print hot key.
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/common/ConsoleKeyMode.h"
+#include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
@@ -253,6 +255,18 @@ TEST_F(MainWindowServicesUiTest, TheDataColumnStacksItsPanelsWithoutOverlapWhenA
             EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
                 << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
     EXPECT_GE(form.MiniPanel->height(), 48);
+}
+
+// The dialogs say where the console keypad's keys go through the main window; the keypad reads that one
+// mode (before, the main window answered with a stand-in and the keys kept driving the chart).
+TEST_F(MainWindowServicesUiTest, DialogsSetTheConsoleKeypadsModeThroughTheMainWindow) {
+    TForm1 form;
+    ASSERT_TRUE(routeEditingHost().MainWindowExists());
+    routeEditingHost().SetConsoleKeyMode(kConsoleKeysText);
+    EXPECT_EQ(ConsoleKeyMode, kConsoleKeysText);
+    EXPECT_EQ(routeEditingHost().ConsoleKeyMode(), kConsoleKeysText);
+    routeEditingHost().SetConsoleKeyMode(9);   // no such mode: the chart keeps the keys
+    EXPECT_EQ(ConsoleKeyMode, kConsoleKeysChart);
 }
 
 }  // namespace orveld

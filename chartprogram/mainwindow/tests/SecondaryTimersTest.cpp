@@ -1,5 +1,6 @@
 // The 200 ms, 10 s, 5 s, 20 ms and 200 ms thread timers.
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -229,7 +230,7 @@ TEST_F(SecondaryTimersTest, KeypadAndKeyRepeat) {
     EXPECT_EQ(keypad, 3);
     EXPECT_EQ(consoleKeys, 256);
     // A repeated key with the position as keypad target: the tap count becomes 2 when the guard expires.
-    w.KeypadTarget = 3;
+    ConsoleKeyMode = 3;
     w.timers.KeyRepeatGuard = 2;
     timers.ThreadTimer20ms();
     timers.ThreadTimer20ms();

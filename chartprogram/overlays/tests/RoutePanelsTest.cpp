@@ -1,5 +1,6 @@
 #include "chartprogram/overlays/RoutePanels.h"
 
+#include "chartprogram/common/ConsoleKeyMode.h"
 #include "RouteTestSupport.h"
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/NmeaChecksum.h"
@@ -90,10 +91,10 @@ TEST(DeadReckoningPanel, CourseAndSpeedByHandAndAsCorrections) {
 TEST(PositionOffsetPanel, MinutesAndHemisphere) {
     resetRoutePanelsForTesting();
     PositionOffsets& o = positionOffsets();
-    o.KeypadTarget = 1;
+    ConsoleKeyMode = kConsoleKeysNumeric;
     o.mePosOffsNChange("1.500' S");
     EXPECT_DOUBLE_EQ(o.PosOffsetLat, -0.025);
-    EXPECT_EQ(o.KeypadTarget, 0);
+    EXPECT_EQ(ConsoleKeyMode, kConsoleKeysChart);
     o.mePosOffsNChange("0.600' W");
     EXPECT_DOUBLE_EQ(o.PosOffsetLon, -0.01);
     o.mePosOffsNChange("2.000' X");   // another letter stores nothing
