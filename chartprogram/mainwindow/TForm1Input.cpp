@@ -382,7 +382,14 @@ void TForm1::buildChartInput()
     h.PlaceSymbolClick = edit(&PlacePointMarkClick);
     h.MoveSymbolClick = edit(&MoveSymbolClick);
     h.SelectForEditingClick = edit(&PickForEditingClick);
-    h.ReverseRoutePickClick = edit(&PickForEditingClick);
+    // The right-button route pick is the left chain again without a sender: the pick loads the route reversed.
+    h.ReverseRoutePickClick = [this](const ChartClick& c) {
+        ChartClick left = c;
+        left.button = ChartButton::Left;
+        left.synthetic = true;
+        if (m_input) m_input->HandleChartClick(left);
+        return true;
+    };
     h.TwoClickShapeClick = edit(&TwoClickShapeClick);
     h.AppendPointClick = edit(&DrawPointByPointClick);
     h.MovePointClick = edit(&EditRouteOrLineClick);

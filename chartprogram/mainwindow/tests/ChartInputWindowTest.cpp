@@ -347,4 +347,27 @@ TEST_F(ChartInputWindowTest, PointerShapeIsWrittenOncePerChange)
 }
 
 }  // namespace
+// A right click with the route pick armed runs the left chain again without a sender, so the pick for
+// editing loads the route reversed.
+TEST_F(ChartInputWindowTest, RightClickRoutePickIsASyntheticLeftPick)
+{
+    TForm1 form;
+    ASSERT_TRUE(startOnCell(form));
+    std::vector<ChartClick> picks;
+    form.chartInput().hooks().SelectForEditingClick = [&](const ChartClick& c) {
+        picks.push_back(c);
+        return true;
+    };
+    chartInputState().SelectKind = 2;
+    const int index = chartDisplayValues().ScaleIndex;
+    click(form.MapPanel, Qt::RightButton, QPoint(430, 310));
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].button, ChartButton::Left);
+    EXPECT_TRUE(picks[0].synthetic);
+    EXPECT_EQ(picks[0].x, 430);
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, index);   // no zoom either way
+    chartInputState().SelectKind = 0;
+    form.ExitExecute();
+}
+
 }  // namespace orveld::mainwindowtest
