@@ -1,5 +1,8 @@
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -14,6 +17,7 @@
 #include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/os/MessageBox.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -364,5 +368,49 @@ void SymbolLineBarWidgets::LiOkExecute() {
     symbolLineBars().LiOkExecute(false);
     sync();
 }
+
+int SymbolLineBarWidgets::TcApType() const { return settingsImage().get(SettingsFields::tc_ap_type); }
+
+int SymbolLineBarWidgets::ActiveWp() const { return routeMonitor().state.ActiveWp; }
+
+int SymbolLineBarWidgets::SelectedWaypoint() const { return routeMonitor().state.SelectedWaypoint; }
+
+void SymbolLineBarWidgets::SetSelectedWaypoint(int index) { routeMonitor().state.SelectedWaypoint = index; }
+
+bool SymbolLineBarWidgets::ReactivationRequested() const { return routeMonitor().state.ReactivationRequested; }
+
+void SymbolLineBarWidgets::SetReactivationRequested(bool requested) { routeMonitor().state.ReactivationRequested = requested; }
+
+bool SymbolLineBarWidgets::SymbolButtonDown() const {
+    const QToolButton* b = m_form.toolButton("SymbolBtn");
+    return b != nullptr && b->isChecked();
+}
+
+bool SymbolLineBarWidgets::IndexLineButtonDown() const { return routeBar().buttons().btnRtIndex.down; }
+
+void SymbolLineBarWidgets::SyncRoutingData() { routeMonitor().SyncRoutingData(); }
+
+void SymbolLineBarWidgets::StartRouteCheck() {
+    if (const auto& start = m_form.supervision().hooks().StartRouteCheck) start();
+}
+
+void SymbolLineBarWidgets::ReleaseRoutePickButtons() { routeBar().ReleaseRouteBarButtons(false); }
+
+void SymbolLineBarWidgets::RtOkExecute() { routeBar().RtOkExecute(false); }
+
+void SymbolLineBarWidgets::SetBearingDown(bool down) {
+    if (QToolButton* b = m_form.toolButton("BearingBtn")) {
+        const QSignalBlocker quiet(b);
+        b->setChecked(down);
+    }
+}
+
+bool SymbolLineBarWidgets::BearingDown() const {
+    const QToolButton* b = m_form.toolButton("BearingBtn");
+    return b != nullptr && b->isChecked();
+}
+
+// The bearing pair follows the button as the operator's press would (twin, panels, bearing tool).
+void SymbolLineBarWidgets::BearingExecute() { m_form.BearingExecute(nullptr); }
 
 }  // namespace orveld

@@ -61,8 +61,8 @@ public:
     void RequestOverlayRedraw() override;
     void LayoutPanels() override;
     void ShowListWindow(bool shown) override;
-    void SetBearingDown(bool down) override { m_bearingDown = down; }
-    [[nodiscard]] bool BearingDown() const override { return m_bearingDown; }
+    void SetBearingDown(bool down) override;
+    [[nodiscard]] bool BearingDown() const override;
     void CentreMainViewOnOwnShip() override;
     void ShowTrackDialog() override;
     [[nodiscard]] bool AutoDown() const override;
@@ -87,6 +87,20 @@ public:
     [[nodiscard]] int ChosenTrackColour() const override;
     void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
     void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
+    // The route side of the click editing: the monitored route's state, the route bar and the route check.
+    [[nodiscard]] int TcApType() const override;
+    [[nodiscard]] int ActiveWp() const override;
+    [[nodiscard]] int SelectedWaypoint() const override;
+    void SetSelectedWaypoint(int index) override;
+    [[nodiscard]] bool ReactivationRequested() const override;
+    void SetReactivationRequested(bool requested) override;
+    [[nodiscard]] bool SymbolButtonDown() const override;
+    [[nodiscard]] bool IndexLineButtonDown() const override;
+    void SyncRoutingData() override;
+    void StartRouteCheck() override;
+    void ReleaseRoutePickButtons() override;
+    void RtOkExecute() override;
+    void BearingExecute() override;
 
 private:
     void buildSymbolBar();
@@ -99,7 +113,6 @@ private:
     TForm1& m_form;
     std::map<std::string, QAction*> m_actions;
     std::vector<QToolButton*> m_selectionButtons;
-    bool m_bearingDown = false;
 };
 
 }  // namespace orveld

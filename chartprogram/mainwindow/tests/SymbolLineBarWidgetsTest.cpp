@@ -1,6 +1,8 @@
 // The symbol and line bars in the main window: opened from the symbol dialog, their buttons arm the
 // tools, a press in the chart box stores the object in the object database, and the EventMark pair sets
 // and withdraws the man-overboard mark.
+#include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -31,6 +33,8 @@ protected:
         resetChartInputStateForTesting();
         resetObjectEditStateForTesting();
         resetSymbolLineBarsForTesting();
+        resetRouteMonitorForTesting();
+        resetRouteBarForTesting();
     }
     void press(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, button, Qt::NoModifier);
@@ -84,11 +88,35 @@ TEST_F(SymbolLineBarWidgetsTest, TheEventMarkButtonSetsAndWithdrawsTheManOverboa
     const std::uint32_t id = objectEditState().MobMarkId;
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(form->toolButton("EventMarkBtn2")->isChecked());
+    // The man-overboard mark takes the bearing pair: the bearing tool is on from own ship.
+    EXPECT_TRUE(form->toolButton("BearingBtn")->isChecked());
+    EXPECT_TRUE(form->toolButton("BearingBtn2")->isChecked());
+    EXPECT_TRUE(chartInputState().MobActive);
     UserObjectRecord mob;
     EXPECT_TRUE(userObjects().ReadObjectRecord(kObjectSymbol, id, mob));
     button->click();
     EXPECT_FALSE(userObjects().ReadObjectRecord(kObjectSymbol, id, mob));
     EXPECT_FALSE(button->isChecked());
+}
+
+// The click editing asks the window for the monitored route's state and the route bar's buttons: the
+// answers are the program's own, not the stand-in's (which kept every waypoint grabbable under track control).
+TEST_F(SymbolLineBarWidgetsTest, TheEditingStepsReadTheMonitoredRouteAndTheRouteBar) {
+    ObjectEditingHost& host = objectEditingHost();
+    routeMonitor().state.ActiveWp = 4;
+    routeMonitor().state.SelectedWaypoint = 6;
+    EXPECT_EQ(host.ActiveWp(), 4);
+    EXPECT_EQ(host.SelectedWaypoint(), 6);
+    host.SetSelectedWaypoint(7);
+    EXPECT_EQ(routeMonitor().state.SelectedWaypoint, 7);
+    routeBar().buttons().btnRtIndex.down = true;
+    EXPECT_TRUE(host.IndexLineButtonDown());
+    routeBar().buttons().btnRtIndex.down = false;
+    EXPECT_FALSE(host.IndexLineButtonDown());
+    form->toolButton("SymbolBtn")->setChecked(true);
+    EXPECT_TRUE(host.SymbolButtonDown());
+    form->toolButton("SymbolBtn")->setChecked(false);
+    EXPECT_FALSE(host.SymbolButtonDown());
 }
 
 }  // namespace
