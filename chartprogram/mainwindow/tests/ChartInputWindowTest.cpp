@@ -220,19 +220,8 @@ TEST_F(ChartInputWindowTest, MouseMoveKeepsThePointAndHoverRecomposesOnlyOnChang
     move(form, QPoint(200, 240));
     move(form, QPoint(200, 260));
     EXPECT_EQ(recomposed, 2);
-    // Waypoints of the monitored route are not hovered at index 12.
-    mainWindowState().RouteActivated = true;
-    R_typ& route = Route1();
-    route.id = 5;
-    route.count = 2;
-    route.wp[0].screen_x = 300;
-    route.wp[0].screen_y = 500;
-    chartDisplayValues().ScaleIndex = 12;
-    move(form, QPoint(302, 502));
-    EXPECT_EQ(form.chartInput().state().HoveredWaypoint, -1);
-    chartDisplayValues().ScaleIndex = 11;
-    move(form, QPoint(301, 502));
-    EXPECT_EQ(form.chartInput().state().HoveredWaypoint, 0);
+    // (The waypoint hover's scale rule is tested on the chart input itself: here a late picture would
+    // place the route's waypoints and set the scale index anew between the moves.)
     presentationState().Checks[11] = lightsListed;
     form.ExitExecute();
 }
