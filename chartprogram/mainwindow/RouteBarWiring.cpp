@@ -187,6 +187,8 @@ void RouteBarWiring::clicked(const std::string& name, bool down) {
     else if (name == "btnPrintRt") bar.RtPrintExecute(down);
     else if (name == "btnRtDng") bar.btnRtDngClick();
     else if (name == "btnActivate") {
+        // The route is checked against the charted dangers before the tick reloads and monitors it.
+        StartRouteCheck();
         requestFlags().RouteReloadRequest = true;
         routeMonitor().shared.ActivationRequested = true;
     } else if (name == "btnSar") bar.RtSarExecute();

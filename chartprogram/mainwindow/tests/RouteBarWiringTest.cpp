@@ -1,6 +1,9 @@
 // The route tool bar in the main window: the Route button opens the bar beside the chart with the buttons the
 // rules allow, a stored route picked into the monitored buffer enables the store operations, and the Route
 // button closes the bar again.
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -63,6 +66,26 @@ TEST_F(RouteBarWiringTest, TheRouteButtonOpensAndClosesTheBarWithTheButtonsTheRu
     route->click();
     EXPECT_FALSE(wiring->bar()->isVisible());
     EXPECT_FALSE(form->toolButton("RouteBtn")->isChecked());
+}
+
+// Activate checks the route against the charted dangers first, then asks the tick to reload and monitor it.
+TEST_F(RouteBarWiringTest, ActivateStartsTheRouteCheckThenAsksForTheReloadAndTheActivation) {
+    form->show();
+    startUp(*form);
+    RouteBarWiring* wiring = form->routeBarWiring();
+    ASSERT_NE(wiring, nullptr);
+    int checks = 0;
+    form->supervision().hooks().StartRouteCheck = [&] { ++checks; };
+    requestFlags().RouteReloadRequest = false;
+    routeMonitor().shared.ActivationRequested = false;
+    QToolButton* activate = wiring->button("btnActivate");
+    ASSERT_NE(activate, nullptr);
+    activate->setEnabled(true);
+    activate->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(requestFlags().RouteReloadRequest);
+    EXPECT_TRUE(routeMonitor().shared.ActivationRequested);
+    resetRouteMonitorForTesting();
 }
 
 }  // namespace
