@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/NetworkWiring.h"
 
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -125,6 +127,14 @@ void NetworkWiringAccess::start(TForm1& f) {
     };
     h.TransferPackagePath = [] { return userDataState().paths.targetPath; };
     h.DataFolder = [] { return os::mapPath("Data").string(); };
+    // The data tab's function list: its item 3 sends to the second other station; a finished transfer
+    // chooses item 1 again.
+    h.DataDirectionItem = [] { return dataTabState().functionItem; };
+    h.SelectDataDirectionItem = [&f](int item) {
+        DataTabState& d = dataTabState();
+        if (item >= 0 && item < static_cast<int>(d.functionItems.size())) d.functionItem = item;
+        if (f.settingsTabs()) f.settingsTabs()->Refresh();
+    };
     f.m_remote.reset();
     f.m_network = std::make_unique<NetworkEndpoints>(std::move(settings), std::move(h), portTable());
     if (!f.m_network->StartFtpServer())

@@ -4,6 +4,7 @@
 // the exit closes everything.
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/ExitSequence.h"
 #include "chartprogram/mainwindow/MainTick.h"
 #include "chartprogram/mainwindow/NetworkEndpoints.h"
@@ -44,6 +45,15 @@ TEST_F(NetworkProgramTest, RemoteRequestsSetUpTheThirdViewAndTheTickSendsItsPict
     EXPECT_TRUE(form.supervision().hooks().FtpQuit);
     EXPECT_TRUE(form.mainTick().hooks().ServeRemoteImage);
     EXPECT_TRUE(form.exitSequence().hooks().CloseSockets);
+    // The transfer reads the data tab's function list and a finished transfer chooses item 1 again.
+    DataTabState& data = dataTabState();
+    ASSERT_GE(data.functionItems.size(), 3u);
+    data.functionItem = 2;
+    EXPECT_EQ(net->hooks().DataDirectionItem(), 2);
+    net->hooks().SelectDataDirectionItem(1);
+    EXPECT_EQ(data.functionItem, 1);
+    net->hooks().SelectDataDirectionItem(99);   // no such item: the choice stays
+    EXPECT_EQ(data.functionItem, 1);
 
     MapView* serv = form.g_serv();
     ASSERT_NE(serv, nullptr);
