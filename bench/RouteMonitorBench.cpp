@@ -4,6 +4,7 @@
 // at the route's end (the longest sum). Goal: at most 0.1 ms per call.
 #include <benchmark/benchmark.h>
 
+#include "chartprogram/overlays/tests/BufferTurnHost.h"
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/WaypointTurn.h"
@@ -16,20 +17,6 @@ using namespace orveld;
 
 namespace {
 
-class Host final : public WaypointTurnHost {
-public:
-    R_typ* editedRoute() override { return EditedRoute(); }
-    const R_typ* monitoredRoute() override { return &Route1(); }
-    std::int32_t activeWaypointIndex() override { return routeMonitor().state.ActiveWp; }
-    void setWheelOverDistance(std::int32_t) override {}
-    GeoPoint chartCursorPosition() override { return {}; }
-    void setTurnWarning() override {}
-    bool isWpErrPanelVisible() override { return false; }
-    void hideWpErrPanel() override {}
-    void LayoutPanels() override {}
-    bool trackControlEnabled() override { return false; }
-    std::uint8_t tcRadiusMin() override { return 0; }
-};
 
 class NoAlerts final : public RouteAlerts {
 public:
@@ -39,7 +26,7 @@ public:
     bool IsAlertActive(int) const override { return false; }
 };
 
-Host g_host;
+BufferTurnHost g_host;
 NoAlerts g_alerts;
 
 // A zig-zag of 500 waypoints 2 NM apart, alternately 020 and 340 degrees, from 30 S 60 E.

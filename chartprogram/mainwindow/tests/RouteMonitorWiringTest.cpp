@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/overlays/tests/BufferTurnHost.h"
 
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -21,20 +22,6 @@ namespace {
 
 GeoPoint at(double lon, double lat) { return GeoPoint{deg2nrm(lon), deg2nrm(lat)}; }
 
-class TurnHost final : public WaypointTurnHost {
-public:
-    R_typ* editedRoute() override { return EditedRoute(); }
-    const R_typ* monitoredRoute() override { return &Route1(); }
-    std::int32_t activeWaypointIndex() override { return routeMonitor().state.ActiveWp; }
-    void setWheelOverDistance(std::int32_t) override {}
-    GeoPoint chartCursorPosition() override { return {}; }
-    void setTurnWarning() override {}
-    bool isWpErrPanelVisible() override { return false; }
-    void hideWpErrPanel() override {}
-    void LayoutPanels() override {}
-    bool trackControlEnabled() override { return false; }
-    std::uint8_t tcRadiusMin() override { return 0; }
-};
 
 // The question box runs a nested message loop: the 100 ms timer fires inside it.
 class NestedLoopHost final : public RouteMonitorHost {
@@ -64,7 +51,7 @@ protected:
         resetSettingsImageForTesting();
         setWaypointTurnHost(nullptr);
     }
-    TurnHost turns;
+    BufferTurnHost turns;
 };
 
 TEST_F(RouteMonitorWiringTest, TheFarOffTrackQuestionDoesNotReEnterTheTick) {

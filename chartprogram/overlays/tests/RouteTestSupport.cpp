@@ -1,4 +1,5 @@
 #include "RouteTestSupport.h"
+#include "chartprogram/overlays/tests/BufferTurnHost.h"
 
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -10,22 +11,8 @@
 namespace orveld::routetest {
 namespace {
 
-class TurnHost final : public WaypointTurnHost {
-public:
-    R_typ* editedRoute() override { return EditedRoute(); }
-    const R_typ* monitoredRoute() override { return &Route1(); }
-    std::int32_t activeWaypointIndex() override { return routeMonitor().state.ActiveWp; }
-    void setWheelOverDistance(std::int32_t) override {}
-    GeoPoint chartCursorPosition() override { return {}; }
-    void setTurnWarning() override {}
-    bool isWpErrPanelVisible() override { return false; }
-    void hideWpErrPanel() override {}
-    void LayoutPanels() override {}
-    bool trackControlEnabled() override { return false; }
-    std::uint8_t tcRadiusMin() override { return 0; }
-};
 
-TurnHost g_turnHost;
+BufferTurnHost g_turnHost;
 
 }  // namespace
 
