@@ -186,7 +186,6 @@ struct MainWindowState {
     bool PositionValid = false;
     int PosSourceMode = 0;                   // 0 position 1 first, 1 position 2 first, 2 dead reckoning
     bool NoAlarmChecked = false;             // ckNoAlarm ("Standby Mode")
-    bool MobActive = false;
     int MiniPanelHeight = 0;                 // MiniPanel's height in pixels
     PixelPoint OverviewShipPoint;            // own ship in the overview box
     int ChartWidth = 0;                      // chart box client size

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -76,7 +77,7 @@ void SecondaryTimers::Timer200ms() {
     SecondaryTimerState& t = w.timers;
     if (w.KeypadKind3Present && !w.KeypadLedsHeld) {
         LedInputs in;
-        in.mobActive = w.MobActive;
+        in.mobActive = chartInputState().MobActive;
         in.dayScheme = paletteColours().ColourScheme == 0;
         in.windowBits = m_hooks.WindowLedBits ? m_hooks.WindowLedBits() : 0;
         in.queryDown = w.QueryBtnDown;

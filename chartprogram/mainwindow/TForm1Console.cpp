@@ -300,8 +300,7 @@ void TForm1::BearingExecute(QObject* sender) {
         }
     MainWindowState& w = mainWindowState();
     ChartInputState& in = chartInputState();
-    if (w.MobActive || in.MobActive) {
-        w.MobActive = false;
+    if (in.MobActive) {
         in.MobActive = false;
         if (QToolButton* b = toolButton("EventMarkBtn")) b->setChecked(false);
         w.supervision.EventMarkWindow.Arm(-1);

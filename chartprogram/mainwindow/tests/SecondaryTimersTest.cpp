@@ -1,5 +1,6 @@
 // The 200 ms, 10 s, 5 s, 20 ms and 200 ms thread timers.
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -30,6 +31,7 @@ protected:
     }
     static void reset() {
         resetMainWindowStateForTesting();
+        resetChartInputStateForTesting();
         resetOwnShipStateForTesting();
         resetMainSettingsForTesting();
         resetSettingsImageForTesting();
@@ -97,6 +99,13 @@ TEST_F(SecondaryTimersTest, KeyboardLedsOnlyOnChange) {
     alarmColours = true;   // notice state 3: only 0x40000
     timers.Timer200ms();
     EXPECT_EQ(sent.back(), 0x2 | 0x100 | 0x40000);
+    // The man-overboard lamp follows the mark the chart tools set (it never lit before).
+    chartInputState().MobActive = true;
+    timers.Timer200ms();
+    EXPECT_EQ(sent.back(), 0x1 | 0x2 | 0x100 | 0x40000);
+    chartInputState().MobActive = false;
+    timers.Timer200ms();
+    EXPECT_EQ(sent.back(), 0x2 | 0x100 | 0x40000);
     EXPECT_EQ(LedMaskOf(LedInputs{true, false, 0x8 | 0x10 | 0x80 | 0x400, true, false, 0}), 0x1 | 0x8 | 0x10 | 0x40 | 0x80 | 0x400);
     // Held by the keypad: nothing sent; the depth is sampled in any case.
     w.KeypadLedsHeld = true;
@@ -106,7 +115,7 @@ TEST_F(SecondaryTimersTest, KeyboardLedsOnlyOnChange) {
     const std::size_t before = sent.size();
     timers.Timer200ms();
     EXPECT_EQ(sent.size(), before);
-    EXPECT_EQ(w.timers.DepthSamples, 5);
+    EXPECT_EQ(w.timers.DepthSamples, 7);   // one sample per 200 ms pass
     EXPECT_DOUBLE_EQ(w.timers.DepthSum, 12.5);
 }
 
