@@ -19,6 +19,10 @@
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/userobjects/PositionList.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QAction>
@@ -46,6 +50,8 @@ protected:
         resetPositionListForTesting();
         resetBearingToolStateForTesting();
         resetWpDlgModelForTesting();
+        resetUserDataStateForTesting();
+        resetMainSettingsForTesting();
     }
     void press(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, button, Qt::NoModifier);
@@ -195,6 +201,30 @@ TEST_F(SymbolLineBarWidgetsTest, TheManOverboardMarkHoldsTheBearingOriginAtOwnSh
     EXPECT_EQ(b.FromPoint.x, w.own.OwnShipPos.x);
     EXPECT_EQ(b.FromPoint.y, w.own.OwnShipPos.y);
     EXPECT_EQ(b.FromPointScreen, QPoint(410, 305));
+}
+
+// The smaller answers come from the program's settings and state: the track dialog's track-to-route option,
+// route replication and its countdown, the route editor's refill delay, the route-draw re-centre setting,
+// and the object list window that a pick hides.
+TEST_F(SymbolLineBarWidgetsTest, TheEditingHostsSettingsAndStateAreTheProgramsOwn) {
+    form->show();
+    startUp(*form);
+    ObjectEditingHost& host = objectEditingHost();
+    for (bool on : {true, false}) {
+        settingsImage().set(PastTrackFields::TrackToRouteAllowed, std::uint8_t(on ? 1 : 0));
+        EXPECT_EQ(host.TrackToRouteOption(), on);
+        mainSettings().route_draw_recenter_enabled = on;
+        EXPECT_EQ(host.RouteDrawRecentreEnabled(), on);
+    }
+    host.SetReplicationCountdown(3600);
+    EXPECT_EQ(userDataState().routes.replicationCountdown, 3600);
+    host.SetRouteEditorMode(2);
+    EXPECT_EQ(mainWindowState().supervision.WaypointGridRefreshDelay.value(), 2);
+    QWidget* objects = windows["TDbObj"].get();
+    ASSERT_NE(objects, nullptr);
+    objects->show();
+    host.HideObjectDialog();
+    EXPECT_FALSE(objects->isVisible());
 }
 
 // The click editing asks the window for the monitored route's state and the route bar's buttons: the
