@@ -109,6 +109,10 @@ public:
     virtual bool AddTrackPoint() { return false; }
     virtual void SaveTrackPosition() {}
     virtual void StartTrack() {}
+    // The track being recorded, 0 none. ContinueRunningTrack makes another stored track the running one:
+    // the recording goes on after its point `lastSequence`, with `lengthNm` sailed on it.
+    [[nodiscard]] virtual std::uint32_t RunningTrackId() const { return 0; }
+    virtual void ContinueRunningTrack(std::uint32_t id, std::uint16_t lastSequence, float lengthNm) {}
 
     // ---- track to route ------------------------------------------------------------------------------
     // Thins the picked track's points and stores them as a new route of at most 500 waypoints, whose

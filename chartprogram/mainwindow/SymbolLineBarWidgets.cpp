@@ -15,6 +15,20 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/PastTrackOptions.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/PositionList.h"
+#include "chartprogram/userobjects/TDbObj.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/mainwindow/RouteDrawRecentre.h"
+#include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/startup/MainSettings.h"
 #include "platform/os/MessageBox.h"
 
 #include <QtCore/QSignalBlocker>
@@ -412,5 +426,114 @@ bool SymbolLineBarWidgets::BearingDown() const {
 
 // The bearing pair follows the button as the operator's press would (twin, panels, bearing tool).
 void SymbolLineBarWidgets::BearingExecute() { m_form.BearingExecute(nullptr); }
+
+// The man-overboard mark holds the bearing tool's origin at own ship.
+void SymbolLineBarWidgets::AnchorBearingAtOwnShip() {
+    BearingToolState& b = bearingToolState();
+    b.BearingFromPoint = true;
+    b.FromPoint = OwnShipPosition();
+    const PixelPoint screen = mainWindowState().own.OwnShipScreenPoint;
+    b.FromPointScreen = QPoint(screen.x, screen.y);
+    RequestOverlayRedraw();
+}
+
+// ---- the windows around the click editing ---------------------------------------------------------------
+
+// The properties dialog shows the record as the pick's selected object.
+void SymbolLineBarWidgets::ShowObjectProperties(const UserObjectRecord& record) {
+    objectDatabase().records().selectedObject = record;
+    ObjectPickState& pick = objectPickState();
+    pick.SelectedPointIndex = -1;
+    pick.WaypointPicked = false;
+    userObjects().ShowObjectProperties(-1);
+}
+
+void SymbolLineBarWidgets::HideObjectProperties() { userObjects().HideObjectProperties(); }
+bool SymbolLineBarWidgets::ObjectPropertiesVisible() const { return userObjects().ObjectPropertiesVisible(); }
+bool SymbolLineBarWidgets::RouteEditorVisible() const { return userObjects().RouteEditorVisible(); }
+
+void SymbolLineBarWidgets::RefillWaypointGrid() {
+    if (userObjects().RouteEditorVisible()) (void)userObjects().FillWaypointGrid(true);
+}
+
+// One row beyond the drawn waypoints for the next; with the rows already there the new row is selected.
+void SymbolLineBarWidgets::GrowWaypointGrid(int rows) {
+    WpDlgModel& editor = wpDlgModel();
+    if (!editor.visible || rows < 2) return;
+    if (editor.RowCount() >= rows) SelectWaypointRow(rows - 1);
+    else editor.SetRowCount(rows);
+}
+
+void SymbolLineBarWidgets::SelectWaypointRow(int row) {
+    WpDlgModel& editor = wpDlgModel();
+    if (!editor.visible || row < 1 || row >= editor.RowCount()) return;
+    (void)editor.GridSelectCell(editor.selCol, row);
+    if (editor.changed) editor.changed();
+}
+
+// The route editor's grid is refilled by the supervision after `mode` seconds.
+void SymbolLineBarWidgets::SetRouteEditorMode(int mode) { mainWindowState().supervision.WaypointGridRefreshDelay.Arm(mode); }
+
+void SymbolLineBarWidgets::FocusPositionDialog() {
+    RouteEditingWiring* editing = m_form.routeEditing();
+    QWidget* dialog = editing ? editing->window("TPositionDlg") : nullptr;
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->setFocus();
+}
+
+void SymbolLineBarWidgets::ListInListWindow(int kind, std::uint32_t id) {
+    PositionListModel& list = positionList();
+    if (!list.shown) return;
+    list.lineMode = kind == kObjectLineOrArea;
+    if (id != 0 && id != kTemporaryRouteId) list.ListObject(id);
+    else list.ListCurrent();
+}
+
+void SymbolLineBarWidgets::HideObjectDialog() {
+    ObjectLayerWiring* layer = m_form.objectLayer();
+    if (TDbObj* objects = layer ? layer->selectionWindow() : nullptr; objects && objects->isVisible()) objects->hide();
+}
+
+void SymbolLineBarWidgets::UpdateDataCopyOptions() { m_form.UpdateDataCopyOptions(); }
+void SymbolLineBarWidgets::RepaintEtaList() { userObjects().UpdateEtaList(); }
+
+// A mouse move of the chart box: the rubber band follows the grabbed point at once.
+void SymbolLineBarWidgets::ReplayMouseMove(int x, int y) { m_form.chartInput().MapBoxMouseMove(x, y); }
+
+bool SymbolLineBarWidgets::TrackToRouteOption() const { return settingsImage().get(PastTrackFields::TrackToRouteAllowed) != 0; }
+bool SymbolLineBarWidgets::RouteReplicationActive() const { return userObjects().RouteReplicationActive(); }
+void SymbolLineBarWidgets::SetReplicationCountdown(int ticks) { userDataState().routes.replicationCountdown = ticks; }
+bool SymbolLineBarWidgets::RouteDrawRecentreEnabled() const { return mainSettings().route_draw_recenter_enabled; }
+
+// The view moves ahead of the newest waypoint when its leg leaves the chart area (or, at the smaller
+// scales, passes the look-ahead line); the display cycle then puts the pointer ahead of it.
+bool SymbolLineBarWidgets::RecentreOnNewLeg() {
+    const R_typ& r = *EditedRoute();
+    MapView* view = MainChartView();
+    if (view == nullptr || r.count < 2 || r.count > kMaxRouteWaypoints || m_form.MapPanel == nullptr) return false;
+    const WP_typ& from = r.wp[std::size_t(r.count - 2)];
+    const WP_typ& to = r.wp[std::size_t(r.count - 1)];
+    double dist = 0, course = 0;
+    RhumbLineDistanceBearing(dist, course, from.pos, to.pos);
+    const MainWindowState& w = mainWindowState();
+    RecentreView area;
+    area.width = m_form.MapPanel->width();
+    area.height = m_form.MapPanel->height();
+    area.centreX = area.width / 2;
+    area.centreY = area.height / 2;
+    area.rotation = w.ChartRotation;
+    area.boatSens = w.BoatSens;
+    area.boatOff = w.BoatOff;
+    area.dispModeFirst = w.DispModeIndex == 0;
+    area.scaleIndex = chartDisplayValues().ScaleIndex;
+    QPoint centre;
+    if (!RouteDrawRecentreTest(area, QPoint(to.screen_x, to.screen_y), course, centre)) return false;
+    if (!view->CenterOnScreenPoint(centre)) return false;
+    mainWindowState().supervision.ChartChangeSeconds = 0;
+    overlayContext().recentredWhileDrawing = true;
+    return true;
+}
 
 }  // namespace orveld

@@ -101,6 +101,31 @@ public:
     void ReleaseRoutePickButtons() override;
     void RtOkExecute() override;
     void BearingExecute() override;
+    void AnchorBearingAtOwnShip() override;
+    // The windows and values around the click editing: the object properties dialog, the route editor,
+    // the position dialog, the object list and the list window, the ETA list, the data tab, the chart box.
+    void ShowObjectProperties(const UserObjectRecord& record) override;
+    void HideObjectProperties() override;
+    [[nodiscard]] bool ObjectPropertiesVisible() const override;
+    [[nodiscard]] bool RouteEditorVisible() const override;
+    void RefillWaypointGrid() override;
+    void GrowWaypointGrid(int rows) override;
+    void SelectWaypointRow(int row) override;
+    void SetRouteEditorMode(int mode) override;
+    void FocusPositionDialog() override;
+    void ListInListWindow(int kind, std::uint32_t id) override;
+    void HideObjectDialog() override;
+    void UpdateDataCopyOptions() override;
+    void RepaintEtaList() override;
+    void ReplayMouseMove(int x, int y) override;
+    void DrawGrabMarker(int, int) override { RequestOverlayRedraw(); }
+    void RedrawOverlaysMarking(int) override { RequestOverlayRedraw(); }
+    void ReleaseAutoButtons() override { AutoExecuteRelease(); }
+    [[nodiscard]] bool TrackToRouteOption() const override;
+    [[nodiscard]] bool RouteReplicationActive() const override;
+    void SetReplicationCountdown(int ticks) override;
+    [[nodiscard]] bool RouteDrawRecentreEnabled() const override;
+    bool RecentreOnNewLeg() override;
 
 private:
     void buildSymbolBar();

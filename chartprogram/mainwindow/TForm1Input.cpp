@@ -378,6 +378,7 @@ void TForm1::buildChartInput()
     h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
     h.StationLinkClick = tool(&ToolClicks::StationLinkStep);
     h.DeletePick = edit(&DeletePickClick);
+    h.TrackCutClick = edit(&TrackCutClick);
     h.TrackColourPickClick = edit(&TrackColourClick);
     h.PlaceSymbolClick = edit(&PlacePointMarkClick);
     h.MoveSymbolClick = edit(&MoveSymbolClick);

@@ -197,6 +197,7 @@ void ChartInput::leftChain(const ChartClick& c, bool nearOwnShip)
         if (row(m_hooks.RestrictionDeleteClick, c)) return;
         s.DeleteMode = 0;
     }
+    if (s.TrackCutPick && row(m_hooks.TrackCutClick, c)) return;
     if (s.TrackColourPick && row(m_hooks.TrackColourPickClick, c)) return;
     if (s.SymbolPlacing && row(m_hooks.PlaceSymbolClick, c)) return;
     if (s.SymbolMoving && row(m_hooks.MoveSymbolClick, c)) return;

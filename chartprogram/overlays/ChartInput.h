@@ -137,6 +137,7 @@ struct ChartInputHooks {
     Row AreaSelectClick;
     Row DeletePick;
     Row RestrictionDeleteClick;  // false when the route-engine dialog is not shown (DeleteMode is reset)
+    Row TrackCutClick;           // the track dialog's cut waits for this click
     Row TrackColourPickClick;
     Row PlaceSymbolClick;
     Row MoveSymbolClick;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace orveld {
@@ -410,6 +411,142 @@ bool DeletePickClick(const ChartClick& click) {
     }
     in.PickFound = false;
     host().RequestOverlayRedraw();
+    return true;
+}
+
+namespace {
+
+double squaredDistanceDeg(const UserPointRecord& p, double latDeg, double lonDeg) {
+    const double dLat = p.latitude() / kRecordUnitsPerDegree - latDeg;
+    const double dLon = (p.longitude() / kRecordUnitsPerDegree - lonDeg) * std::cos(latDeg * std::numbers::pi / 180.0);
+    return dLat * dLat + dLon * dLon;
+}
+
+GeoPoint pointPosition(const UserPointRecord& p) {
+    return GeoPoint{deg2nrm(p.longitude() / kRecordUnitsPerDegree), deg2nrm(p.latitude() / kRecordUnitsPerDegree)};
+}
+
+// Sailed length of points [from, to] in NM.
+double trackLengthNm(const std::vector<UserPointRecord>& points, std::size_t from, std::size_t to) {
+    double total = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        double dist = 0, brg = 0;
+        RhumbLineDistanceBearing(dist, brg, pointPosition(points[i]), pointPosition(points[i + 1]));
+        total += dist;
+    }
+    return total;
+}
+
+std::uint16_t lengthField(double nm) { return std::uint16_t(std::clamp(nm * 10.0, 0.0, 65535.0)); }
+
+// Takes the new part out again: its points, info texts and record.
+void removeNewPart(UserObjects& db, std::uint32_t id, int points) {
+    for (int seq = 1; seq <= points; ++seq) {
+        (void)db.DeletePointRecord(id, std::uint16_t(seq));
+        (void)db.DeleteInfoRecord(id, std::uint16_t(seq));
+    }
+    (void)db.DeleteInfoRecord(id, 0);
+    (void)db.DeleteObjectRecord(kObjectTrack, id);
+}
+
+}  // namespace
+
+TrackCutResult CutTrack(std::uint32_t trackId, GeoPoint at, std::uint32_t* newId) {
+    UserObjects& db = userObjects();
+    UserObjectRecord track;
+    if (trackId == 0 || !db.ReadObjectRecord(kObjectTrack, trackId, track)) return TrackCutResult::NoTrack;
+    std::vector<UserPointRecord> points;
+    UserPointRecord p;
+    p.setOwner(trackId);
+    p.setSequence(0);
+    while (points.size() < 65535 && db.NextPointRecord(p)) points.push_back(p);
+    if (points.empty()) return TrackCutResult::NoTrack;
+
+    const double latDeg = nrm2deg(at.y), lonDeg = nrm2deg(at.x);
+    std::size_t cut = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (squaredDistanceDeg(points[i], latDeg, lonDeg) < squaredDistanceDeg(points[cut], latDeg, lonDeg)) cut = i;
+    if (cut == 0 || cut + 1 >= points.size()) return TrackCutResult::AtEnd;
+
+    // The new part: the cut point and everything after it, numbered from 1.
+    const std::uint32_t id = db.AllocateObjectId(kObjectTrack);
+    if (id == 0) return TrackCutResult::Refused;
+    const bool running = db.RunningTrackId() == trackId;
+    const double tailNm = trackLengthNm(points, cut, points.size() - 1);
+    const int tailPoints = int(points.size() - cut);
+    UserObjectRecord tail = track;
+    tail.setId(id);
+    tail.setFirstLatitude(points[cut].latitude());
+    tail.setFirstLongitude(points[cut].longitude());
+    if (points[cut].time() != 0) tail.setCreationTime(points[cut].time());
+    // A running track keeps its count and length open (the recording fills them).
+    tail.setPointCount(running || track.pointCount() == 0 ? 0 : std::uint16_t(tailPoints));
+    tail.setLength(running || track.pointCount() == 0 ? 0 : lengthField(tailNm));
+    if (db.AddObjectRecord(tail, true) != 0) return TrackCutResult::Refused;
+    for (int k = 0; k < tailPoints; ++k) {
+        UserPointRecord q = points[cut + std::size_t(k)];
+        q.setOwner(id);
+        q.setSequence(std::uint16_t(k + 1));
+        if (db.AddPointRecord(q) != 0) {
+            removeNewPart(db, id, k);
+            return TrackCutResult::Refused;
+        }
+    }
+    std::string text;
+    if (db.ReadInfoText(trackId, 0, text) && !db.WriteInfoText(id, 0, text)) {
+        removeNewPart(db, id, tailPoints);
+        return TrackCutResult::Refused;
+    }
+    std::vector<std::uint16_t> movedInfos;
+    for (int k = 0; k < tailPoints; ++k) {
+        const std::uint16_t seq = points[cut + std::size_t(k)].sequence();
+        if (!db.ReadInfoText(trackId, seq, text)) continue;
+        if (!db.WriteInfoText(id, std::uint16_t(k + 1), text)) {
+            removeNewPart(db, id, tailPoints);
+            return TrackCutResult::Refused;
+        }
+        if (k > 0) movedInfos.push_back(seq);
+    }
+
+    // Only now the old track ends at the cut point.
+    UserObjectRecord head = track;
+    head.setLastLatitude(points[cut].latitude());
+    head.setLastLongitude(points[cut].longitude());
+    head.setPointCount(std::uint16_t(cut + 1));
+    head.setLength(lengthField(trackLengthNm(points, 0, cut)));
+    if (!db.RewriteObjectRecord(head)) {
+        removeNewPart(db, id, tailPoints);
+        return TrackCutResult::Refused;
+    }
+    for (std::size_t i = cut + 1; i < points.size(); ++i) (void)db.DeletePointRecord(trackId, points[i].sequence());
+    for (std::uint16_t seq : movedInfos) (void)db.DeleteInfoRecord(trackId, seq);
+    if (running) db.ContinueRunningTrack(id, std::uint16_t(tailPoints), float(tailNm));
+    if (newId != nullptr) *newId = id;
+    return TrackCutResult::Cut;
+}
+
+std::string TrackCutMessage(TrackCutResult result) {
+    switch (result) {
+    case TrackCutResult::AtEnd: return "The track was not cut: click nearer a point between its ends.";
+    case TrackCutResult::Refused:
+        return "The track could not be cut: the object database refused the new part. The track is unchanged.";
+    default: return {};
+    }
+}
+
+bool TrackCutClick(const ChartClick& click) {
+    ChartInputState& in = chartInputState();
+    if (!leftClick(click) || !in.TrackCutPick) return false;
+    UserObjects& db = userObjects();
+    db.ResetPickResults(click.x, click.y);
+    db.DrawUserObjectList(nullptr, 401);
+    if (!in.PickFound) return true;
+    in.PickFound = false;
+    UserObjectRecord picked;
+    if (!db.PickedObject(picked)) return true;
+    const TrackCutResult result = CutTrack(picked.id(), in.CursorPos);
+    if (result == TrackCutResult::Cut) host().RequestOverlayRedraw();
+    else if (const std::string text = TrackCutMessage(result); !text.empty()) host().ShowWarning(text, kTrackCutCaption);
     return true;
 }
 

@@ -179,8 +179,24 @@ int RepairRoutePointSequence(std::uint32_t routeId);
 // Gives the picked object (the query copy) the track colour of the track dialog.
 void ApplyTrackColour(std::uint32_t objectId);
 
+// Cuts a stored track at its point nearest to `at`: the track keeps its points up to that point and a new
+// track (same name and colour) starts at it with the rest, so the two parts meet. The new part is stored
+// completely before the old one is shortened: a refused write leaves the stored track as it was. A cut of
+// the track being recorded lets the recording go on in the new part. `newId` gets the new track's id.
+enum class TrackCutResult {
+    Cut,
+    NoTrack,      // no stored track of that id, or it has no points
+    AtEnd,        // the nearest point is the track's first or last: nothing to cut off
+    Refused,      // the database refused the new part; nothing changed
+};
+TrackCutResult CutTrack(std::uint32_t trackId, GeoPoint at, std::uint32_t* newId = nullptr);
+// The message of a cut that did not happen ("" for Cut and NoTrack).
+[[nodiscard]] std::string TrackCutMessage(TrackCutResult result);
+inline constexpr const char* kTrackCutCaption = "Track cut";
+
 // ---- click rows -------------------------------------------------------------------------------------------
 bool DeletePickClick(const ChartClick& click);
+bool TrackCutClick(const ChartClick& click);
 bool TrackColourClick(const ChartClick& click);
 bool PlacePointMarkClick(const ChartClick& click);
 bool MoveSymbolClick(const ChartClick& click);

@@ -145,6 +145,8 @@ TTrackDlg::TTrackDlg(QWidget* parent) : QDialog(parent) {
     btnColor->setObjectName("btnColor");
     btnDel = new QPushButton("Delete", this);
     btnDel->setObjectName("btnDel");
+    btnCut = new QPushButton("Cut", this);
+    btnCut->setObjectName("btnCut");
 
     auto* grid = new QGridLayout(this);
     grid->setVerticalSpacing(3);
@@ -190,6 +192,7 @@ TTrackDlg::TTrackDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnHide);
     buttons->addWidget(btnSelect);
     buttons->addWidget(btnDel);
+    buttons->addWidget(btnCut);
     grid->addLayout(buttons, row++, 0, 1, 3);
     resize(225, 499);
 
@@ -199,6 +202,7 @@ TTrackDlg::TTrackDlg(QWidget* parent) : QDialog(parent) {
     connect(btnColor, &QPushButton::clicked, this, [this] { btnColorClick(); });
     connect(pnColor, &QPushButton::clicked, this, [this] { btnColorClick(); });
     connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
+    connect(btnCut, &QPushButton::clicked, this, [this] { btnCutClick(); });
     connect(btnExecute, &QPushButton::clicked, this, [this] { btnExecuteClick(); });
     connect(TimeFrom, &QDateEdit::dateChanged, this, [this] {
         if (!m_loading) TimeFromChange();
@@ -373,6 +377,11 @@ void TTrackDlg::btnDelClick() {
     objectPickState().ObjectAction = 1;
     // The delete command waits for the chart click (the one-time notice flag is its pending mark).
     objectDatabase().KeptTrackNoticePending = true;
+    armAndHide();
+}
+
+void TTrackDlg::btnCutClick() {
+    chartInputState().TrackCutPick = true;
     armAndHide();
 }
 

@@ -72,6 +72,7 @@ public:
     QPushButton* btnSelect = nullptr;
     QPushButton* btnColor = nullptr;
     QPushButton* btnDel = nullptr;
+    QPushButton* btnCut = nullptr;
     QPushButton* btnExecute = nullptr;
 
     // The position of the up-down udTrackConv (0..100, 0.01 NM).
@@ -84,6 +85,8 @@ public:
     void btnSelectClick();
     void btnColorClick();
     void btnDelClick();
+    // Arms the track cut: the next chart click on a track cuts it there.
+    void btnCutClick();
     // A swatch 0..5 (red, blue, green, yellow, magenta, black).
     void pnColourClick(int swatch);
     void TimeFromChange();

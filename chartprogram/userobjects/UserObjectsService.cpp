@@ -9,6 +9,7 @@
 #include "chartprogram/userobjects/RouteModel.h"
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/TrackToRoute.h"
 #include "chartprogram/userobjects/EtaListModel.h"
 #include "chartprogram/userobjects/QueryDlgModel.h"
@@ -143,6 +144,17 @@ bool UserObjectsService::AddTrackPoint() { return trackRecorder().AddTrackPoint(
 void UserObjectsService::SaveTrackPosition() { trackRecorder().SaveTrackPosition(); }
 
 void UserObjectsService::StartTrack() { trackRecorder().StartTrack(); }
+
+std::uint32_t UserObjectsService::RunningTrackId() const {
+    return static_cast<std::uint32_t>(settingsImage().get(TrackRecordingFields::running_track_id));
+}
+
+void UserObjectsService::ContinueRunningTrack(std::uint32_t id, std::uint16_t lastSequence, float lengthNm) {
+    SettingsImage& s = settingsImage();
+    s.set(TrackRecordingFields::running_track_id, static_cast<std::int32_t>(id));
+    s.set(TrackRecordingFields::track_point_counter, lastSequence);
+    s.set(TrackRecordingFields::running_track_length, lengthNm);
+}
 
 void UserObjectsService::SimplifyObjectPoints(const UserObjectRecord& pickedTrack) {
     db().records().selectedObject = pickedTrack;

@@ -46,6 +46,8 @@ public:
     bool AddTrackPoint() override;
     void SaveTrackPosition() override;
     void StartTrack() override;
+    [[nodiscard]] std::uint32_t RunningTrackId() const override;
+    void ContinueRunningTrack(std::uint32_t id, std::uint16_t lastSequence, float lengthNm) override;
 
     void SimplifyObjectPoints(const UserObjectRecord& pickedTrack) override;
 

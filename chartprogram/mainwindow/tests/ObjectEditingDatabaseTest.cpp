@@ -2,7 +2,9 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/UserObjectsService.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/tests/UserObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,42 @@ TEST_F(ObjectEditingDatabaseTest, SequenceRepairRenumbersStoredPoints) {
     UserPointRecord p;
     for (std::uint16_t s : {1, 2, 3, 4}) EXPECT_TRUE(service.ReadPointRecord(77, s, p)) << s;
     EXPECT_FALSE(service.ReadPointRecord(77, 5, p));
+}
+
+TEST_F(ObjectEditingDatabaseTest, ATrackBeingRecordedIsCutIntoTwoStoredTracks) {
+    constexpr std::uint32_t kTrack = 5001;
+    constexpr std::int32_t kLat = 59 * 600000;
+    const auto lon = [](int point) { return 10 * 600000 + (point - 1) * 6000; };
+    ASSERT_EQ(addObject(kObjectTrack, kTrack, kLat, lon(1), 3, 0, 0, std::uint32_t(testsupport::kNow)), 0);
+    for (std::uint16_t s = 1; s <= 5; ++s) addPoint(kTrack, s, kLat, lon(s));
+    settingsImage().set(TrackRecordingFields::running_track_id, std::int32_t(kTrack));
+    settingsImage().set(TrackRecordingFields::track_point_counter, std::uint16_t(5));
+    ASSERT_EQ(service.RunningTrackId(), kTrack);
+
+    const GeoPoint atPoint3{deg2nrm(lon(3) / 600000.0), deg2nrm(kLat / 600000.0)};
+    std::uint32_t id = 0;
+    ASSERT_EQ(CutTrack(kTrack, atPoint3, &id), TrackCutResult::Cut);
+    EXPECT_EQ(countPoints(kTrack), 3);
+    EXPECT_EQ(countPoints(id), 3);
+    UserPointRecord p;
+    ASSERT_TRUE(service.ReadPointRecord(id, 1, p));
+    EXPECT_EQ(p.longitude(), lon(3));
+    ASSERT_TRUE(service.ReadPointRecord(id, 3, p));
+    EXPECT_EQ(p.longitude(), lon(5));
+    UserObjectRecord head, tail;
+    ASSERT_TRUE(service.ReadObjectRecord(kObjectTrack, kTrack, head));
+    ASSERT_TRUE(service.ReadObjectRecord(kObjectTrack, id, tail));
+    EXPECT_EQ(head.pointCount(), 3);
+    EXPECT_EQ(head.lastLongitude(), lon(3));
+    EXPECT_EQ(tail.firstLongitude(), lon(3));
+    EXPECT_EQ(tail.type(), 3);
+    // The recording goes on after the new part's last point.
+    EXPECT_EQ(service.RunningTrackId(), id);
+    EXPECT_EQ(settingsImage().get(TrackRecordingFields::track_point_counter), 3);
+
+    // The first part cannot be cut at its own end.
+    EXPECT_EQ(CutTrack(kTrack, atPoint3), TrackCutResult::AtEnd);
+    EXPECT_EQ(countPoints(kTrack), 3);
 }
 
 }  // namespace

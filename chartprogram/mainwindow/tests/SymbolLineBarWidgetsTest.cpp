@@ -12,6 +12,17 @@
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/userobjects/PositionList.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QAction>
@@ -35,6 +46,12 @@ protected:
         resetSymbolLineBarsForTesting();
         resetRouteMonitorForTesting();
         resetRouteBarForTesting();
+        resetRouteBuffersForTesting();
+        resetPositionListForTesting();
+        resetBearingToolStateForTesting();
+        resetWpDlgModelForTesting();
+        resetUserDataStateForTesting();
+        resetMainSettingsForTesting();
     }
     void press(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, button, Qt::NoModifier);
@@ -97,6 +114,117 @@ TEST_F(SymbolLineBarWidgetsTest, TheEventMarkButtonSetsAndWithdrawsTheManOverboa
     button->click();
     EXPECT_FALSE(userObjects().ReadObjectRecord(kObjectSymbol, id, mob));
     EXPECT_FALSE(button->isChecked());
+}
+
+// The clicks' editing steps reach the program's windows: a placed mark opens the object properties
+// window with its record, drawing a route fills the route editor's grid, drawing a line lists it in the
+// list window, and the man-overboard mark holds the bearing tool's origin at own ship.
+TEST_F(SymbolLineBarWidgetsTest, APlacedMarkOpensTheObjectPropertiesWindowWithItsRecord) {
+    form->show();
+    startUp(*form);
+    SymbolLineBarWidgets& bars = *form->symbolBars();
+    bars.OpenSymbolBar();
+    bars.action("SyBtn2")->trigger();   // symbol 51 in yellow: an unnamed mark, its properties are asked for
+    bars.action("btnSyDraw")->trigger();
+    for (int i = 0; i < 5 && AcknowledgeAlerts(true, false, 0); ++i) {}
+    QWidget* properties = windows["TQueryDlg"].get();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_FALSE(properties->isVisible());
+    press(form->MapPanel, 320, 220);
+    EXPECT_TRUE(properties->isVisible());
+    const UserObjectRecord& shown = objectDatabase().records().selectedObject;
+    UserObjectRecord stored;
+    ASSERT_TRUE(userObjects().ReadObjectRecord(kObjectSymbol, shown.id(), stored));
+    EXPECT_EQ(stored.symbolCode(), 51);
+    EXPECT_TRUE(objectEditingHost().ObjectPropertiesVisible());
+    objectEditingHost().HideObjectProperties();
+    EXPECT_FALSE(properties->isVisible());
+}
+
+TEST_F(SymbolLineBarWidgetsTest, DrawingARouteFillsTheRouteEditorsGridPointByPoint) {
+    form->show();
+    startUp(*form);
+    for (int i = 0; i < 5 && AcknowledgeAlerts(true, false, 0); ++i) {}
+    form->toolButton("RouteBtn")->click();
+    RouteBarWiring* wiring = form->routeBarWiring();
+    wiring->button("btnDrawRt")->click();
+    ASSERT_EQ(EditedRoute()->state, 2);
+    press(form->MapPanel, 300, 200);
+    ASSERT_NE(EditedRoute()->id, 0u);
+    form->routeEditing()->btnRouteCalcClick(true);
+    WpDlgModel& editor = wpDlgModel();
+    ASSERT_TRUE(editor.visible);
+    ASSERT_TRUE(objectEditingHost().RouteEditorVisible());
+    press(form->MapPanel, 380, 240);
+    press(form->MapPanel, 460, 200);
+    ASSERT_EQ(EditedRoute()->count, 3);
+    EXPECT_GE(editor.RowCount(), 4);
+    // Each drawn waypoint's row shows its position as stored in the buffer.
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(editor.Cell(2, row), GridLatitudeText(degreesToRecordUnits(nrm2deg(EditedRoute()->wp[std::size_t(row - 1)].pos.y))));
+    }
+    EXPECT_EQ(editor.selRow, 4) << "the row of the next waypoint is selected";
+    wiring->button("btnRtOk")->click();
+}
+
+TEST_F(SymbolLineBarWidgetsTest, DrawingALineListsItsPointsInTheListWindow) {
+    form->show();
+    startUp(*form);
+    for (int i = 0; i < 5 && AcknowledgeAlerts(true, false, 0); ++i) {}
+    form->objectLayer()->btnLiList->trigger();
+    ASSERT_TRUE(positionList().shown);
+    SymbolLineBarWidgets& bars = *form->symbolBars();
+    bars.OpenLineBar();
+    bars.action("btnLine")->trigger();
+    bars.action("btnLiDraw")->trigger();
+    press(form->MapPanel, 300, 200);
+    press(form->MapPanel, 360, 260);
+    ASSERT_NE(objectEditState().EditedObjectId, 0u);
+    EXPECT_EQ(positionList().rows.size(), 2u);
+    press(form->MapPanel, 420, 200);
+    EXPECT_EQ(positionList().rows.size(), 3u);
+    EXPECT_TRUE(positionList().lineMode);
+}
+
+TEST_F(SymbolLineBarWidgetsTest, TheManOverboardMarkHoldsTheBearingOriginAtOwnShip) {
+    form->show();
+    startUp(*form);
+    MainWindowState& w = mainWindowState();
+    w.PositionValid = true;
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    w.own.OwnShipScreenPoint = PixelPoint{410, 305};
+    bearingToolState().BearingFromPoint = false;
+    form->toolButton("EventMarkBtn")->click();
+    const BearingToolState& b = bearingToolState();
+    EXPECT_TRUE(b.BearingFromPoint);
+    EXPECT_EQ(b.FromPoint.x, w.own.OwnShipPos.x);
+    EXPECT_EQ(b.FromPoint.y, w.own.OwnShipPos.y);
+    EXPECT_EQ(b.FromPointScreen, QPoint(410, 305));
+}
+
+// The smaller answers come from the program's settings and state: the track dialog's track-to-route option,
+// route replication and its countdown, the route editor's refill delay, the route-draw re-centre setting,
+// and the object list window that a pick hides.
+TEST_F(SymbolLineBarWidgetsTest, TheEditingHostsSettingsAndStateAreTheProgramsOwn) {
+    form->show();
+    startUp(*form);
+    ObjectEditingHost& host = objectEditingHost();
+    for (bool on : {true, false}) {
+        settingsImage().set(PastTrackFields::TrackToRouteAllowed, std::uint8_t(on ? 1 : 0));
+        EXPECT_EQ(host.TrackToRouteOption(), on);
+        mainSettings().route_draw_recenter_enabled = on;
+        EXPECT_EQ(host.RouteDrawRecentreEnabled(), on);
+    }
+    host.SetReplicationCountdown(3600);
+    EXPECT_EQ(userDataState().routes.replicationCountdown, 3600);
+    host.SetRouteEditorMode(2);
+    EXPECT_EQ(mainWindowState().supervision.WaypointGridRefreshDelay.value(), 2);
+    QWidget* objects = windows["TDbObj"].get();
+    ASSERT_NE(objects, nullptr);
+    objects->show();
+    host.HideObjectDialog();
+    EXPECT_FALSE(objects->isVisible());
 }
 
 // The click editing asks the window for the monitored route's state and the route bar's buttons: the

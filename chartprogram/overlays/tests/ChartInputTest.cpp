@@ -114,6 +114,10 @@ struct FakeWindow {
             clickRows.emplace_back("DeletePick");
             return true;
         };
+        h.TrackCutClick = [this](const ChartClick&) {
+            clickRows.emplace_back("TrackCut");
+            return true;
+        };
         return h;
     }
 };
@@ -346,6 +350,13 @@ TEST_F(ChartInputTest, ToolRowsTakeTheClickBeforeTheDefault)
     // The right click ends the track delete and leaves the scale.
     in.HandleChartClick({ChartButton::Right, 400, 300});
     EXPECT_EQ(chartInputState().DeleteMode, 0);
+    EXPECT_EQ(chartDisplayValues().ScaleIndex, 10);
+    // The armed track cut takes the left click; the right button disarms it.
+    chartInputState().TrackCutPick = true;
+    in.HandleChartClick({ChartButton::Left, 400, 300});
+    EXPECT_EQ(fake.clickRows, (std::vector<std::string>{"DeletePick", "TrackCut"}));
+    in.HandleChartClick({ChartButton::Right, 400, 300});
+    EXPECT_FALSE(chartInputState().TrackCutPick);
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 10);
 }
 

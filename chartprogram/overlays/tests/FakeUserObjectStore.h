@@ -42,6 +42,11 @@ public:
     std::map<std::pair<std::uint32_t, int>, std::string> infos;
     std::uint32_t nextId = 100;
     bool refuseAll = false;            // every add answers an error
+    int pointAddsLeft = -1;            // point adds accepted before every further one fails (-1 no limit)
+    bool refuseRewrite = false;        // every object rewrite fails
+    std::uint32_t runningTrack = 0;    // the track being recorded
+    std::uint16_t runningLastSequence = 0;
+    float runningLengthNm = 0;
     bool alwaysDuplicate = false;      // every add answers a duplicate key
 
     bool ReadObjectRecord(std::uint16_t kind, std::uint32_t id, UserObjectRecord& out) override {
@@ -75,6 +80,7 @@ public:
         return 0;
     }
     bool RewriteObjectRecord(const UserObjectRecord& record) override {
+        if (refuseRewrite) return false;
         const auto it = objects.find({record.kind(), record.id()});
         if (it == objects.end()) return false;
         it->second = record;
@@ -89,9 +95,17 @@ public:
         return true;
     }
     int AddPointRecord(const UserPointRecord& point) override {
+        if (pointAddsLeft == 0) return 9;
+        if (pointAddsLeft > 0) --pointAddsLeft;
         if (points.count({point.owner(), point.sequence()}) != 0) return 2;
         points[{point.owner(), point.sequence()}] = point;
         return 0;
+    }
+    bool NextPointRecord(UserPointRecord& point) override {
+        const auto it = points.upper_bound({point.owner(), int(point.sequence())});
+        if (it == points.end() || it->first.first != point.owner()) return false;
+        point = it->second;
+        return true;
     }
     bool RewritePointRecord(const UserPointRecord& point) override {
         const auto it = points.find({point.owner(), point.sequence()});
@@ -162,6 +176,12 @@ public:
         for (const auto& [key, r] : objects)
             if (key.first == kind) out.push_back(r);
         return out;
+    }
+    std::uint32_t RunningTrackId() const override { return runningTrack; }
+    void ContinueRunningTrack(std::uint32_t id, std::uint16_t lastSequence, float lengthNm) override {
+        runningTrack = id;
+        runningLastSequence = lastSequence;
+        runningLengthNm = lengthNm;
     }
     void SimplifyObjectPoints(const UserObjectRecord& track) override { simplified = track.id(); }
     std::uint32_t simplified = 0;

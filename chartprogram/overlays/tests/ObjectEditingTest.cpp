@@ -274,7 +274,7 @@ TEST_F(ObjectEditingTest, SequenceRepairRenumbersTheGapAndNamesTheFirstRepairedN
 
 TEST_F(ObjectEditingTest, EveryRowLeavesAClickAloneWhileItsToolIsOff) {
     using Row = bool (*)(const ChartClick&);
-    const Row rows[] = {DeletePickClick,  TrackColourClick,      PlacePointMarkClick, MoveSymbolClick,
+    const Row rows[] = {DeletePickClick,  TrackCutClick, TrackColourClick,      PlacePointMarkClick, MoveSymbolClick,
                         PickForEditingClick, TwoClickShapeClick, DrawPointByPointClick, EditRouteOrLineClick,
                         RemovePointsClick, IndexLineClick,       MonitoredRouteWaypointClick, CheckWaypointRangeClick};
     host.lineBar = false;
@@ -542,6 +542,152 @@ TEST_F(ObjectEditingTest, TheTrackColourPickRecoloursThePickedTrack) {
     ASSERT_TRUE(TrackColourClick(left(10, 10)));
     EXPECT_EQ(store.objects[std::make_pair(kObjectTrack, 31)].type(), 5);
     EXPECT_FALSE(chartInputState().PickFound);
+}
+
+// ---- the track cut ------------------------------------------------------------------------------------------
+
+// A stored track of six points 0.01 degree apart eastward on 59 N (about 0.31 NM per leg), with a name, a
+// colour, the object's info text and an info text on point 4.
+class TrackCutTest : public ObjectEditingTest {
+protected:
+    static constexpr std::uint32_t kTrack = 31;
+    static constexpr std::int32_t kLat = 59 * 600000;
+    static std::int32_t lonOf(int point) { return 10 * 600000 + (point - 1) * 6000; }
+    // The chart position of point `point` moved by `eastUnits` (1/600000 degree).
+    static GeoPoint near(int point, int eastUnits = 0) {
+        return GeoPoint{deg2nrm((lonOf(point) + eastUnits) / 600000.0), deg2nrm(kLat / 600000.0)};
+    }
+    void SetUp() override {
+        ObjectEditingTest::SetUp();
+        UserObjectRecord track;
+        track.setKind(kObjectTrack);
+        track.setId(kTrack);
+        track.setFirstLatitude(kLat);
+        track.setFirstLongitude(lonOf(1));
+        track.setLastLatitude(kLat);
+        track.setLastLongitude(lonOf(6));
+        track.setCreationTime(1000);
+        track.setType(3);
+        track.setPointCount(6);
+        track.setLength(15);
+        track.setName("Passage");
+        store.objects[std::make_pair(kObjectTrack, kTrack)] = track;
+        for (int i = 1; i <= 6; ++i) {
+            store.addPoint(kTrack, i, kLat, lonOf(i));
+            store.points[{kTrack, i}].setTime(std::uint32_t(1000 + 60 * i));
+        }
+        store.infos[{kTrack, 0}] = "trip";
+        store.infos[{kTrack, 4}] = "pilot";
+    }
+    [[nodiscard]] UserObjectRecord record(std::uint32_t id) { return store.objects[std::make_pair(kObjectTrack, id)]; }
+    [[nodiscard]] std::vector<std::int32_t> longitudes(std::uint32_t id) const {
+        std::vector<std::int32_t> out;
+        for (const auto& [key, p] : store.points)
+            if (key.first == id) out.push_back(p.longitude());
+        return out;
+    }
+};
+
+TEST_F(TrackCutTest, TheTrackIsCutAtTheNearestPointAndBothPartsMeetThere) {
+    std::uint32_t id = 0;
+    ASSERT_EQ(CutTrack(kTrack, near(3, 1500), &id), TrackCutResult::Cut);   // a quarter leg past point 3
+    ASSERT_NE(id, 0u);
+    ASSERT_NE(id, kTrack);
+    EXPECT_EQ(store.sequencesOf(kTrack), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(longitudes(kTrack), (std::vector<std::int32_t>{lonOf(1), lonOf(2), lonOf(3)}));
+    EXPECT_EQ(store.sequencesOf(id), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(longitudes(id), (std::vector<std::int32_t>{lonOf(3), lonOf(4), lonOf(5), lonOf(6)}));
+    EXPECT_EQ((store.points[{id, 1}].time()), 1180u) << "the points keep their own values";
+
+    const UserObjectRecord head = record(kTrack), tail = record(id);
+    EXPECT_EQ(head.pointCount(), 3);
+    EXPECT_EQ(head.lastLongitude(), lonOf(3));
+    EXPECT_EQ(head.length(), 6);   // two legs of 0.309 NM, in 0.1 NM
+    EXPECT_EQ(tail.pointCount(), 4);
+    EXPECT_EQ(tail.length(), 9);
+    EXPECT_EQ(tail.firstLongitude(), lonOf(3));
+    EXPECT_EQ(tail.lastLongitude(), lonOf(6));
+    EXPECT_EQ(tail.creationTime(), 1180u);
+    EXPECT_EQ(tail.name(), "Passage");
+    EXPECT_EQ(tail.type(), 3);
+
+    EXPECT_EQ((store.infos[{id, 0}]), "trip");
+    EXPECT_EQ((store.infos[{id, 2}]), "pilot") << "point 4 is the new track's second point";
+    EXPECT_EQ((store.infos.count({kTrack, 4})), 0u);
+    EXPECT_EQ((store.infos[{kTrack, 0}]), "trip");
+}
+
+TEST_F(TrackCutTest, ACutThatCannotBeMadeOrStoredLeavesTheTrackAsItWas) {
+    struct Case {
+        const char* what;
+        GeoPoint at;
+        bool refuseObject;
+        int pointAdds;
+        bool refuseRewrite;
+        TrackCutResult result;
+    };
+    const Case cases[] = {
+        {"at the first point", near(1, -3000), false, -1, false, TrackCutResult::AtEnd},
+        {"at the last point", near(6, 100), false, -1, false, TrackCutResult::AtEnd},
+        {"the new track refused", near(3), true, -1, false, TrackCutResult::Refused},
+        {"the third new point refused", near(3), false, 2, false, TrackCutResult::Refused},
+        {"the shortened track refused", near(3), false, -1, true, TrackCutResult::Refused},
+    };
+    const auto objects = store.objects;
+    const auto points = store.points;
+    const auto infos = store.infos;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.refuseAll = c.refuseObject;
+        store.pointAddsLeft = c.pointAdds;
+        store.refuseRewrite = c.refuseRewrite;
+        EXPECT_EQ(CutTrack(kTrack, c.at), c.result);
+        EXPECT_TRUE(store.objects == objects);
+        EXPECT_TRUE(store.points == points);
+        EXPECT_TRUE(store.infos == infos);
+        EXPECT_FALSE(TrackCutMessage(c.result).empty());
+    }
+    EXPECT_EQ(CutTrack(77, near(3)), TrackCutResult::NoTrack);
+}
+
+TEST_F(TrackCutTest, CuttingTheTrackBeingRecordedLetsTheRecordingGoOnInTheNewPart) {
+    store.runningTrack = kTrack;
+    store.objects[std::make_pair(kObjectTrack, kTrack)].setPointCount(0);   // the recording keeps it open
+    std::uint32_t id = 0;
+    ASSERT_EQ(CutTrack(kTrack, near(4), &id), TrackCutResult::Cut);
+    EXPECT_EQ(store.runningTrack, id);
+    EXPECT_EQ(store.runningLastSequence, 3);
+    EXPECT_NEAR(store.runningLengthNm, 0.618, 0.01);
+    EXPECT_EQ(record(id).pointCount(), 0);
+    EXPECT_EQ(record(kTrack).pointCount(), 4) << "the finished part is closed";
+}
+
+TEST_F(TrackCutTest, TheCutClickCutsThePickedTrackOrSaysWhyNot) {
+    chartInputState().TrackCutPick = true;
+    pointer(10, 10);
+    ASSERT_TRUE(TrackCutClick(left(10, 10)));   // no track under the pointer
+    EXPECT_EQ(store.countOfKind(kObjectTrack), 1);
+    EXPECT_TRUE(host.warnings.empty());
+
+    FakeUserObjectStore::PickAnswer a;
+    a.record = record(kTrack);
+    store.picks[401] = a;
+    chartInputState().CursorPos = near(6);
+    ASSERT_TRUE(TrackCutClick(left(10, 10)));
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0], std::string("Track cut|") + TrackCutMessage(TrackCutResult::AtEnd));
+    EXPECT_EQ(store.countOfKind(kObjectTrack), 1);
+
+    const int redraws = host.redraws;
+    chartInputState().CursorPos = near(2);
+    ASSERT_TRUE(TrackCutClick(left(10, 10)));
+    EXPECT_EQ(store.countOfKind(kObjectTrack), 2);
+    EXPECT_EQ(store.sequencesOf(kTrack), (std::vector<int>{1, 2}));
+    EXPECT_GT(host.redraws, redraws);
+    EXPECT_EQ(host.warnings.size(), 1u);
+    EXPECT_FALSE(chartInputState().PickFound);
+    EXPECT_TRUE(chartInputState().TrackCutPick) << "the cut stays armed until the right button or the Track button";
+    EXPECT_FALSE(TrackCutClick(right(10, 10)));
 }
 
 TEST_F(ObjectEditingTest, PickingALineForEditingTakesItsColour) {
