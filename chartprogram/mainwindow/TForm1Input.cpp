@@ -148,9 +148,9 @@ void TForm1::buildChartInput()
     };
     h.ButtonDown = [this](ChartToolButton b) {
         if (b == ChartToolButton::Auto) return mainWindowState().AutoBtnDown;
-        if (b == ChartToolButton::RtIndex || b == ChartToolButton::Camera || b == ChartToolButton::PickRt ||
-            b == ChartToolButton::AddRt)
-            return false;   // their buttons are not built here
+        if (b == ChartToolButton::RtIndex) return routeBar().buttons().btnRtIndex.down;
+        if (b == ChartToolButton::Camera) return ckCamera != nullptr && ckCamera->isChecked();
+        if (b == ChartToolButton::PickRt || b == ChartToolButton::AddRt) return false;   // their buttons are not built here
         const char* name = buttonName(b);
         QToolButton* button = name ? toolButton(name) : nullptr;
         return button != nullptr && button->isChecked();
@@ -399,6 +399,8 @@ void TForm1::buildChartInput()
     h.IndexLineDeleteClick = edit(&IndexLineClick);
     h.MonitoredRouteClick = edit(&MonitoredRouteWaypointClick);
     h.CheckWaypointRangeClick = edit(&CheckWaypointRangeClick);
+    // The monitored route's rows (waypoint selection, check-waypoint range) need it loaded.
+    h.MonitoredRouteEditState = [] { return Route1().state; };
     h.RouteOkClick = [this](const ChartClick&) {
         routeBar().RtOkExecute(false);
         if (m_routeBar) m_routeBar->refresh();
@@ -463,6 +465,10 @@ void TForm1::executeInputCommand(std::string_view command)
         }
     } else if (command == "LegendClick") {
         btnLegendClick();
+    } else if (command == "SymbolKey" || command == "LineKey") {
+        SymbolKey(command == "LineKey");
+    } else if (command == "DeadReckoningKey") {
+        DeadReckoningKey();
     } else if (command == "PositionToggle") {
         if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }

@@ -148,6 +148,7 @@ void FillOverlayInputs(OverlayInputs& in) {
     b.ExternalBearing = s.observedBearing;
     b.ExternalBearingTtl = s.observedBearingFresh;
     b.StationMarkBlink = requestFlags().StationMarkBlink;
+    o.navtexMarks = b.NavtexMarksShown;
     overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
 }
 
@@ -177,6 +178,26 @@ void TForm1::fillInputState(OverlayInputs& in) const {
     if (!m_input) return;
     in.ui.CameraTarget = m_input->state().CameraTarget;
     in.ui.CameraHold = m_input->state().CameraHold;
+    // The camera mark: in the pick mode it follows the pointer, else the chart input tests clicks against
+    // where the overlay last put it (on a followed target or the controller's aim).
+    ChartInput::State& is = m_input->mutableState();
+    OverlayState& st = overlayContext().state;
+    if (is.CameraHold) {
+        st.CameraAimPos = is.CameraAimPos;
+        st.CameraTargetScreen = QPoint(is.CameraTargetScreenX, is.CameraTargetScreenY);
+    } else {
+        is.CameraAimPos = st.CameraAimPos;
+        is.CameraTargetScreenX = st.CameraTargetScreen.x();
+        is.CameraTargetScreenY = st.CameraTargetScreen.y();
+    }
+    // The camera layers: nothing is drawn until the aim has a place.
+    BearingToolState& b = bearingToolState();
+    const SupervisionState& sv = mainWindowState().supervision;
+    b.CameraState = sv.CameraState;
+    b.CameraFovWidth = sv.CameraFieldOfView;
+    b.CameraFovCentre = sv.CameraPan;
+    b.CameraPoint = st.CameraTargetScreen;
+    b.CameraAimPlaced = st.CameraAimPos.x != 0 || st.CameraAimPos.y != 0;
 }
 
 void TForm1::ResizeChartBitmaps() {
