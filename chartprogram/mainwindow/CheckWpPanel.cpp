@@ -136,6 +136,9 @@ CheckWpPanel::CheckWpPanel(QWidget* parent) : QFrame(parent) {
     column->addWidget(udChkWpUp, 0, 0);
     column->addWidget(udChkWpDown, 1, 0);
     grid->addWidget(arrows, 5, 2);
+    // Room for the longest time to go, so that no read-out is cut.
+    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("00 d 00 hr 00 min 00 s"));
+    for (QLabel* l : {txChkWp5, txChkWp6, txChkWp7, txChkWp8}) l->setMinimumWidth(valueWidth);
     connect(udChkWpUp, &QToolButton::clicked, this, [this] { step(1); });
     connect(udChkWpDown, &QToolButton::clicked, this, [this] { step(-1); });
     edChkWp->installEventFilter(new KeyUpFilter(this, [this](const QString& text) { emit speedTyped(text); }));

@@ -7,6 +7,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartCursors.h"
@@ -395,8 +396,13 @@ void TForm1::buildChartInput()
     h.MovePointClick = edit(&EditRouteOrLineClick);
     h.RemoveWaypointClick = edit(&RemovePointsClick);
     h.RemoveLinePointClick = edit(&RemovePointsClick);
-    h.IndexLineClick = edit(&IndexLineClick);
-    h.IndexLineDeleteClick = edit(&IndexLineClick);
+    // The stored-object picks must know that the index-line tool is on: a leg hit then only reports the
+    // leg instead of marking the loaded route for a join.
+    h.IndexLineClick = [indexLine = edit(&IndexLineClick)](const ChartClick& c) {
+        objectDrawingState().btnRtIndex = routeBar().buttons().btnRtIndex.down;
+        return indexLine(c);
+    };
+    h.IndexLineDeleteClick = h.IndexLineClick;
     h.MonitoredRouteClick = edit(&MonitoredRouteWaypointClick);
     h.CheckWaypointRangeClick = edit(&CheckWaypointRangeClick);
     // The monitored route's rows (waypoint selection, check-waypoint range) need it loaded.

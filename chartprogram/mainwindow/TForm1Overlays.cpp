@@ -27,6 +27,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -122,6 +123,9 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.btnPickRt = routes.buttons().btnPickRt.down;
     ui.btnAddRt = routes.buttons().btnAddRt.down;
     ui.btnRtIndex = routes.buttons().btnRtIndex.down;
+    // The index-line tool ends with its button (the route bar's OK releases it): else the line would
+    // follow the pointer with no click left to place or drop it.
+    if (!ui.btnRtIndex) objectEditState().IndexLineState = 0;
     o.show_all_routes_select = routes.show_all_routes_select;
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;

@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/OwnShipState.h"
 
@@ -119,14 +120,22 @@ TEST_F(ToolWiringTest, NavtexButtonsShowTheMarksAndTheReleaseClearsTheNewMessage
     form.ExitExecute();
 }
 
-TEST_F(ToolWiringTest, IndexLineButtonOfTheRouteBarOpensTheClickRow) {
+TEST_F(ToolWiringTest, IndexLineButtonOfTheRouteBarOpensTheClickRowAndItsReleaseEndsTheTool) {
     TForm1 form;
+    ASSERT_TRUE(ready(form));
     const auto& hooks = form.chartInput().hooks();
     routeBar().buttons().btnRtIndex.down = false;
     EXPECT_FALSE(hooks.ButtonDown(ChartToolButton::RtIndex));
     routeBar().buttons().btnRtIndex.down = true;
     EXPECT_TRUE(hooks.ButtonDown(ChartToolButton::RtIndex));
+    // A line being placed while the button is down stays; released, the tool ends at the next composition.
+    objectEditState().IndexLineState = 1;
+    form.RefreshDisplay(false);
+    EXPECT_EQ(objectEditState().IndexLineState, 1);
     routeBar().buttons().btnRtIndex.down = false;
+    form.RefreshDisplay(false);
+    EXPECT_EQ(objectEditState().IndexLineState, 0);
+    form.ExitExecute();
 }
 
 TEST_F(ToolWiringTest, F7AndF8OpenTheirBarToDrawAndCloseItAgain) {
