@@ -311,6 +311,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildBearingPanels();
     buildCheckWpPanel();
     buildCameraControl();
+    buildScreenTest();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

@@ -529,6 +529,13 @@ public:
     // F7 / F8: with the symbol (line) bar shown, its OK twice (ends a placing, then closes the bar); else
     // the symbol dialog's symbol (line) editing opens the bar and drawing starts.
     void SymbolKey(bool lines);
+    // The screen test (Ctrl+Alt+Shift+T, left with Esc): the test panel over the whole window with its paint
+    // box, the test chart database instead of "World", a fixed test view.
+    void ScreenTestPaint(int letter);          // 'A' .. 'E': black box, the rectangle black or in a scheme colour
+    void ScreenTestEnterLeave(bool enter);
+    void ScreenTestApply();
+    QFrame* pnScrTst = nullptr;
+    QLabel* pbScrTst = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -570,6 +577,8 @@ private:
     void buildCheckWpPanel();
     void buildCameraControl();
     bool m_drKeyStarted = false;   // dead reckoning was started by the "S" key
+    void buildScreenTest();
+    bool m_worldRemovedForTest = false;   // the screen test took "World" away (it comes back on leaving)
     void postConsoleKey(int key, bool down);
     void runConsoleHandler(std::string_view name);
     std::unique_ptr<ConsoleKeys> m_consoleKeys;

@@ -7,6 +7,7 @@
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
@@ -14,6 +15,9 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/UiColours.h"
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/ChartInput.h"
@@ -29,7 +33,11 @@
 
 #include <algorithm>
 
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
@@ -252,6 +260,118 @@ void TForm1::SymbolKey(bool lines) {
     }
     if (m_symbolBars) m_symbolBars->sync();
     requestFlags().OverlayRedrawRequest = true;
+}
+
+namespace {
+
+// The screen test's view: its centre (chart-engine units), its scale and the second user display set's items.
+constexpr GeoPoint kScreenTestCentre{-60248650, 179440151};
+constexpr double kScreenTestScale = 9000;
+constexpr int kScreenTestDisplayItems[] = {0, 2, 4, 7, 14};
+
+QColor qtColour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+}  // namespace
+
+void TForm1::buildScreenTest() {
+    pnScrTst = new QFrame(this);
+    pnScrTst->setObjectName(QStringLiteral("pnScrTst"));
+    pnScrTst->setAutoFillBackground(true);
+    pnScrTst->hide();
+    pbScrTst = new QLabel(pnScrTst);
+    pbScrTst->setObjectName(QStringLiteral("pbScrTst"));
+    pbScrTst->setCursor(Qt::BlankCursor);
+    if (!m_input) return;
+    ChartInputHooks& h = m_input->hooks();
+    h.ScreenTestPaint = [this](int letter) { ScreenTestPaint(letter); };
+    h.HideScreenTestPanel = [this] { pnScrTst->hide(); };
+    h.ScreenTestEnterLeave = [this](bool enter) { ScreenTestEnterLeave(enter); };
+    h.ScreenTestApply = [this] { ScreenTestApply(); };
+}
+
+void TForm1::ScreenTestPaint(int letter) {
+    if (letter < 'A' || letter > 'E') return;
+    pnScrTst->setGeometry(rect());
+    pbScrTst->setGeometry(pnScrTst->rect());
+    pnScrTst->show();
+    pnScrTst->raise();
+    QImage box(pbScrTst->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    box.fill(Qt::black);
+    // Four colours of the interface's scheme for "B" to "E".
+    const UiColourSet& ui = UiColourScheme();
+    const UiColour colours[] = {ui.AlertPairs[0].Background, ui.SystemColours[static_cast<int>(SysColour::Window)],
+                                ui.SystemColours[static_cast<int>(SysColour::BtnFace)],
+                                ui.SystemColours[static_cast<int>(SysColour::InfoBk)]};
+    QPainter painter(&box);
+    painter.fillRect(QRect(QPoint(500, 300), QPoint(899, 1099)), letter == 'A' ? QColor(Qt::black) : qtColour(colours[letter - 'B']));
+    painter.end();
+    pbScrTst->setPixmap(QPixmap::fromImage(box));
+}
+
+void TForm1::ScreenTestEnterLeave(bool enter) {
+    MainWindowState& w = mainWindowState();
+    if (enter) {
+        for (const char* name : {"AutoBtn", "AutoBtn2"})
+            if (QToolButton* b = toolButton(name)) b->setChecked(false);
+        w.AutoBtnDown = false;
+        pnScrTst->setGeometry(rect());
+        pbScrTst->setGeometry(pnScrTst->rect());
+        pnScrTst->show();
+        pnScrTst->raise();
+        if (m_mapManager) {
+            const std::lock_guard<std::recursive_mutex> lock(*m_managerLock);
+            (void)m_mapManager->AddBase("ChartletsBase");
+            m_worldRemovedForTest = m_mapManager->RemoveBase("World") == 1;
+        }
+        return;
+    }
+    QCheckBox* hide = w.VerticalToolBar ? ckHide2 : ckHide;
+    if (hide != nullptr) {
+        hide->setChecked(false);
+        if (w.VerticalToolBar) ckHideXClick(hide);
+        else ckHideClick(hide);
+    }
+    if (QWidget* bar = w.VerticalToolBar ? ToolBar2 : ToolBar1) bar->show();
+    MainPanel->show();
+    if (ckHideX != nullptr) {
+        ckHideX->setChecked(false);
+        ckHideXClick(ckHideX);
+    }
+    pnScrTst->hide();
+    if (m_mapManager) {
+        const std::lock_guard<std::recursive_mutex> lock(*m_managerLock);
+        if (m_worldRemovedForTest) (void)m_mapManager->AddBase("World");
+        (void)m_mapManager->RemoveBase("ChartletsBase");
+    }
+    m_worldRemovedForTest = false;
+    requestFlags().AutoFollowRequest = true;
+}
+
+void TForm1::ScreenTestApply() {
+    MainWindowState& w = mainWindowState();
+    if (QCheckBox* hide = w.VerticalToolBar ? ckHide2 : ckHide) {
+        hide->setChecked(true);
+        if (w.VerticalToolBar) ckHideXClick(hide);
+        else ckHideClick(hide);
+    }
+    if (ckHideX != nullptr) {
+        ckHideX->setChecked(true);
+        ckHideXClick(ckHideX);
+    }
+    chartInputState().CursorPos = kScreenTestCentre;
+    if (m_map) {
+        GeoPoint centre = kScreenTestCentre;
+        if (m_map->SetCenter(&centre)) w.supervision.ChartChangeSeconds = 0;
+        if (m_map->SetScale(kScreenTestScale, 0)) w.supervision.ChartChangeSeconds = 0;
+    }
+    for (const int item : kScreenTestDisplayItems) settingsImage().set(SettingsFields::show_2, item, true);
+    if (rbFull1 != nullptr) rbFull1->setChecked(true);
+    rbFull1Click();
+    if (btnS52 != nullptr) btnS52->setChecked(true);
+    if (m_presentationControls) {
+        m_presentationControls->S52Click(true);
+        showPresentation();
+    }
 }
 
 }  // namespace orveld

@@ -21,6 +21,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,62 @@ TEST_F(ToolWiringTest, F7AndF8OpenTheirBarToDrawAndCloseItAgain) {
     QTest::keyClick(form.MapPanel, Qt::Key_F8);
     EXPECT_FALSE(bars.lineBarShown);
     EXPECT_FALSE(chartInputState().EditBusy);
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, ScreenTestFillsTheWindowPaintsItsRectanglesAndLeavesWithEscape) {
+    TForm1 form;
+    form.resize(1000, 760);
+    ASSERT_TRUE(ready(form));
+    form.toolButton("AutoBtn")->setChecked(true);
+    mainWindowState().AutoBtnDown = true;
+    const auto keys = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(form.MapPanel, k, m); };
+    keys(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(form.chartInput().state().ScreenTestMode);
+    EXPECT_FALSE(form.pnScrTst->isHidden());
+    EXPECT_EQ(form.pnScrTst->geometry(), form.rect());
+    ASSERT_GE(form.pbScrTst->height(), 720);
+    ASSERT_GE(form.pbScrTst->width(), 720);
+    EXPECT_FALSE(mainWindowState().AutoBtnDown);
+    EXPECT_FALSE(form.toolButton("AutoBtn")->isChecked());
+    // The test view.
+    EXPECT_EQ(chartInputState().CursorPos, (GeoPoint{-60248650, 179440151}));
+    EXPECT_DOUBLE_EQ(form.g_map()->scale, 9000);
+    EXPECT_TRUE(form.ckHideX->isChecked());
+
+    // "A" to "E": the box black, the rectangle (500, 300)-(899, 1099) black or in a scheme colour.
+    const auto pixel = [&](int x, int y) {
+        const QImage image = form.pbScrTst->pixmap().toImage();
+        EXPECT_TRUE(image.valid(x, y)) << image.width() << "x" << image.height() << " at " << x << "," << y;
+        return image.valid(x, y) ? image.pixel(x, y) | 0xFF000000 : 0u;
+    };
+    keys(Qt::Key_A);
+    EXPECT_EQ(pixel(700, 700), qRgb(0, 0, 0));
+    QRgb previous = qRgb(0, 0, 0);
+    for (Qt::Key k : {Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E}) {
+        keys(k);
+        EXPECT_FALSE(form.pnScrTst->isHidden());
+        EXPECT_EQ(pixel(100, 100), qRgb(0, 0, 0));
+        EXPECT_EQ(pixel(499, 700), qRgb(0, 0, 0));
+        EXPECT_NE(pixel(700, 700), previous) << char(k);
+        EXPECT_EQ(pixel(500, 300), pixel(700, 700));   // the rectangle's corner (the window is 800 wide here)
+        EXPECT_EQ(pixel(500, 299), qRgb(0, 0, 0));
+        previous = pixel(700, 700);
+    }
+    // A digit hides the panel and centres one of the test positions.
+    keys(Qt::Key_5);
+    EXPECT_TRUE(form.pnScrTst->isHidden());
+    EXPECT_EQ(form.g_map()->centreLon, ScreenTestPosition(5).x);
+    EXPECT_EQ(form.g_map()->centreLat, ScreenTestPosition(5).y);
+
+    // Esc: back to the chart with the tool bar and the data column.
+    requestFlags().AutoFollowRequest = false;
+    keys(Qt::Key_Escape);
+    EXPECT_FALSE(form.chartInput().state().ScreenTestMode);
+    EXPECT_TRUE(form.pnScrTst->isHidden());
+    EXPECT_FALSE(form.ckHideX->isChecked());
+    EXPECT_FALSE(form.ckHide->isChecked());
+    EXPECT_TRUE(requestFlags().AutoFollowRequest);
     form.ExitExecute();
 }
 
