@@ -4,6 +4,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/mainwindow/CameraControl.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
@@ -171,8 +172,9 @@ CameraInputs cameraInputs(MapView* map, int width, int height) {
 
 void TForm1::ckCameraClick(bool on) {
     CameraValues c = gatherCamera(m_input.get());
-    const MainWindowState& w = mainWindowState();
-    orveld::ckCameraClick(on, CameraControllerFromLibraries(), c, cameraInputs(m_map.get(), w.ChartWidth, w.ChartHeight));
+    // A quarter of the chart box's smaller side ahead.
+    const QSize box = MapPanel != nullptr ? MapPanel->size() : QSize();
+    orveld::ckCameraClick(on, CameraControllerFromLibraries(), c, cameraInputs(m_map.get(), box.width(), box.height()));
     if (ckCamera != nullptr && ckCamera->isChecked() != on) ckCamera->setChecked(on);
     scatterCamera(c, m_input.get());
     requestFlags().OverlayRedrawRequest = true;
