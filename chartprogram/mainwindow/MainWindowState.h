@@ -69,13 +69,10 @@ struct SupervisionState {
     int VdrCycle = -1;
     bool VdrBreakIdle = true;
     int RadarMessageCode = -1;
+    // The camera controller's last status and what it reported (the aim point and the texts describing
+    // the object aimed at are the overlay's, the pan reset the chart input's).
     int CameraState = 0;
     float CameraFieldOfView = 0, CameraPan = 0, CameraTilt = 0;
-    GeoPoint CameraAimPos;
-    PixelPoint CameraTargetScreen;
-    std::string CameraObjectText1;
-    std::string CameraObjectText2;
-    bool CameraPanResetPending = false;
     int RouteChangeCountdown = 0;
     int TrackCommandHold = 0;
     int HeadingCommandHold = 0;

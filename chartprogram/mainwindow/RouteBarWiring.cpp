@@ -285,7 +285,7 @@ void RouteBarWiring::SyncRoutingData() { routeMonitor().SyncRoutingData(); }
 
 void RouteBarWiring::HideWaypointPanel() { dataPanels().setVisible(dataPanels().WpPanel, false); }
 
-void RouteBarWiring::HideCheckWaypointPanel() { dataPanels().setVisible(dataPanels().CheckPanel, false); }
+void RouteBarWiring::HideCheckWaypointPanel() { m_form.HideCheckWpPanel(); }
 
 bool RouteBarWiring::RouteCheckWaiting() const { return chartViewSignals().routeCheckResultsReady.load(); }
 

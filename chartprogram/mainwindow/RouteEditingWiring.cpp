@@ -7,6 +7,8 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/CheckWpPanel.h"
+#include "chartprogram/mainwindow/SettingsTabs.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/userobjects/QueryDlgModel.h"
@@ -277,5 +279,21 @@ ChartToolState RouteEditingWiring::Tools() const {
     t.routeEditButtonDown = b.btnDrawRt.down || b.btnDrawPlusRt.down || b.btnChangeRt.down;
     return t;
 }
+
+int RouteEditingWiring::CheckWpFrom() const { return m_form.pnChkWp ? m_form.pnChkWp->From() : -1; }
+
+int RouteEditingWiring::CheckWpTo() const { return m_form.pnChkWp ? m_form.pnChkWp->To() : -1; }
+
+void RouteEditingWiring::SetCheckWpRange(int from, int to) {
+    if (m_form.pnChkWp) m_form.pnChkWp->SetRange(from, to);
+}
+
+bool RouteEditingWiring::CheckWpPanelShown() const { return m_form.pnChkWp && !m_form.pnChkWp->isHidden(); }
+
+void RouteEditingWiring::ShowCheckWpPanel(bool shown) { m_form.ShowCheckWpPanel(shown); }
+
+int RouteEditingWiring::CheckWpSpeed10() const { return settingsTabState().udChkWp; }
+
+void RouteEditingWiring::UpdateCheckWpPanel(int speed10) { m_form.UpdateCheckWpPanel(speed10); }
 
 }  // namespace orveld

@@ -99,6 +99,14 @@ public:
     void PressRouteEditButton() override;
     [[nodiscard]] ChartToolState Tools() const override;
     double SpeedOverGroundKnots() const override;
+    // The check-waypoint panel of the main window (its range, speed and refill).
+    int CheckWpFrom() const override;
+    int CheckWpTo() const override;
+    void SetCheckWpRange(int from, int to) override;
+    bool CheckWpPanelShown() const override;
+    void ShowCheckWpPanel(bool shown) override;
+    int CheckWpSpeed10() const override;
+    void UpdateCheckWpPanel(int speed10) override;
 
     // ---- CatalogueWindows: the picture window ----------------------------------------------------------
     bool ShowPicture(const std::string& link) override;

@@ -80,6 +80,7 @@ public:
     void RedrawOverview() override {
         if (MapView* mini = m_f.g_mini()) mini->Redraw();
     }
+    void HideCheckWaypointPanel() override { m_f.HideCheckWpPanel(); }
     std::function<void(int, char, double)> composeTrackControl;
 
 private:

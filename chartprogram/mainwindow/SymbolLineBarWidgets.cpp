@@ -298,6 +298,8 @@ void SymbolLineBarWidgets::RequestOverlayRedraw() {
     if (ObjectLayerWiring* layer = m_form.objectLayer()) layer->RequestChartRefresh(1);
 }
 
+void SymbolLineBarWidgets::UpdateCheckWpPanel() { m_form.UpdateCheckWpPanel(-1); }
+
 void SymbolLineBarWidgets::LayoutPanels() { m_form.LayoutPanels(); }
 
 void SymbolLineBarWidgets::ShowListWindow(bool shown) {

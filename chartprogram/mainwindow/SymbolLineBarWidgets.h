@@ -59,6 +59,7 @@ public:
 
     // ---- SymbolLineBarsHost ----------------------------------------------------------------------------
     void RequestOverlayRedraw() override;
+    void UpdateCheckWpPanel() override;
     void LayoutPanels() override;
     void ShowListWindow(bool shown) override;
     void SetBearingDown(bool down) override;

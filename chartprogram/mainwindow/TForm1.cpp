@@ -309,6 +309,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(cklDataSet, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklDataSetClickCheck(cklDataSet->row(item)); });
     buildConsoleKeys();
     buildBearingPanels();
+    buildCheckWpPanel();
+    buildCameraControl();
+    buildScreenTest();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

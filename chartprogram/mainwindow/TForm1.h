@@ -110,6 +110,7 @@ class ConsoleKeys;
 class ToolClicks;
 class ToolClickHost;
 class BearingPanelWidget;
+class CheckWpPanel;
 class EblVrmPanel;
 class RouteBarWiring;
 
@@ -507,6 +508,34 @@ public:
     BearingPanelWidget* BrgPanel = nullptr;
     std::array<EblVrmPanel*, 2> pnEBL{};
     std::array<EblVrmPanel*, 2> pnVRM{};
+    // The check-waypoint panel (TForm1Tools.cpp): refilled for its range at speed10 (0.1 kn; -1 the panel's
+    // own up-down); shown only with both ends of the range set.
+    void UpdateCheckWpPanel(int speed10);
+    void ShowCheckWpPanel(bool shown);
+    // The monitored route was released or is drawn on: the panel goes with its range.
+    void HideCheckWpPanel();
+    CheckWpPanel* pnChkWp = nullptr;
+    // "Camera control" on the Safe tab: the camera controller follows it, the camera layers draw while on.
+    void ckCameraClick(bool on);
+    // The supervision's exchange with a present camera controller.
+    void CameraControllerTick();
+    QCheckBox* ckCamera = nullptr;
+    // The "S" key: starts dead reckoning from the main view's centre (unless a position sensor delivers) and
+    // shows its panel; pressed again it ends the dead reckoning it started.
+    void DeadReckoningKey();
+    // The NAVTEX button pair: the chart shows the NAVTEX positions while it is down; released, the new-message
+    // caution goes.
+    void NavtexBtnClick(bool down);
+    // F7 / F8: with the symbol (line) bar shown, its OK twice (ends a placing, then closes the bar); else
+    // the symbol dialog's symbol (line) editing opens the bar and drawing starts.
+    void SymbolKey(bool lines);
+    // The screen test (Ctrl+Alt+Shift+T, left with Esc): the test panel over the whole window with its paint
+    // box, the test chart database instead of "World", a fixed test view.
+    void ScreenTestPaint(int letter);          // 'A' .. 'E': black box, the rectangle black or in a scheme colour
+    void ScreenTestEnterLeave(bool enter);
+    void ScreenTestApply();
+    QFrame* pnScrTst = nullptr;
+    QLabel* pbScrTst = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -545,6 +574,11 @@ private:
     void buildConsoleKeys();
     void buildBearingPanels();
     void placeBearingPanel();
+    void buildCheckWpPanel();
+    void buildCameraControl();
+    bool m_drKeyStarted = false;   // dead reckoning was started by the "S" key
+    void buildScreenTest();
+    bool m_worldRemovedForTest = false;   // the screen test took "World" away (it comes back on leaving)
     void postConsoleKey(int key, bool down);
     void runConsoleHandler(std::string_view name);
     std::unique_ptr<ConsoleKeys> m_consoleKeys;

@@ -5,6 +5,11 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
+#include "chartprogram/mainwindow/CameraControl.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/mainwindow/CheckWpPanel.h"
 
 #include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
@@ -129,7 +134,7 @@ void TForm1::LayoutPanels() {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
-        {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]},
+        {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
         {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
@@ -294,7 +299,14 @@ void TForm1::buildControls() {
         return centre;
     };
     lh.GeoToScreen = [this](GeoPoint g, QPoint* out) { return m_map && m_map->GeoToScreenPoint(g, out); };
-    lh.CameraOn = [] { return false; };
+    lh.CameraOn = [] { return bearingToolState().CameraOn; };
+    lh.CameraPresent = [] { return CameraControllerFromLibraries().present(); };
+    lh.CameraTarget = [this] { return m_input ? m_input->state().CameraTarget : -1; };
+    lh.CameraTargetScreen = [] { return overlayContext().state.CameraTargetScreen; };
+    lh.SetCameraTexts = [](const std::string& a, const std::string& b) {
+        overlayContext().state.CameraObjectText1 = a;
+        overlayContext().state.CameraObjectText2 = b;
+    };
     lh.BandScaleIndex = [] { return scaleControlState().BandScaleIndex; };
     lh.BearingBtnDown = [this] {
         const QToolButton* b = toolButton("BearingBtn");

@@ -7,6 +7,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartCursors.h"
@@ -148,9 +149,9 @@ void TForm1::buildChartInput()
     };
     h.ButtonDown = [this](ChartToolButton b) {
         if (b == ChartToolButton::Auto) return mainWindowState().AutoBtnDown;
-        if (b == ChartToolButton::RtIndex || b == ChartToolButton::Camera || b == ChartToolButton::PickRt ||
-            b == ChartToolButton::AddRt)
-            return false;   // their buttons are not built here
+        if (b == ChartToolButton::RtIndex) return routeBar().buttons().btnRtIndex.down;
+        if (b == ChartToolButton::Camera) return ckCamera != nullptr && ckCamera->isChecked();
+        if (b == ChartToolButton::PickRt || b == ChartToolButton::AddRt) return false;   // their buttons are not built here
         const char* name = buttonName(b);
         QToolButton* button = name ? toolButton(name) : nullptr;
         return button != nullptr && button->isChecked();
@@ -396,10 +397,17 @@ void TForm1::buildChartInput()
     h.MovePointClick = edit(&EditRouteOrLineClick);
     h.RemoveWaypointClick = edit(&RemovePointsClick);
     h.RemoveLinePointClick = edit(&RemovePointsClick);
-    h.IndexLineClick = edit(&IndexLineClick);
-    h.IndexLineDeleteClick = edit(&IndexLineClick);
+    // The stored-object picks must know that the index-line tool is on: a leg hit then only reports the
+    // leg instead of marking the loaded route for a join.
+    h.IndexLineClick = [indexLine = edit(&IndexLineClick)](const ChartClick& c) {
+        objectDrawingState().btnRtIndex = routeBar().buttons().btnRtIndex.down;
+        return indexLine(c);
+    };
+    h.IndexLineDeleteClick = h.IndexLineClick;
     h.MonitoredRouteClick = edit(&MonitoredRouteWaypointClick);
     h.CheckWaypointRangeClick = edit(&CheckWaypointRangeClick);
+    // The monitored route's rows (waypoint selection, check-waypoint range) need it loaded.
+    h.MonitoredRouteEditState = [] { return Route1().state; };
     h.RouteOkClick = [this](const ChartClick&) {
         routeBar().RtOkExecute(false);
         if (m_routeBar) m_routeBar->refresh();
@@ -464,6 +472,10 @@ void TForm1::executeInputCommand(std::string_view command)
         }
     } else if (command == "LegendClick") {
         btnLegendClick();
+    } else if (command == "SymbolKey" || command == "LineKey") {
+        SymbolKey(command == "LineKey");
+    } else if (command == "DeadReckoningKey") {
+        DeadReckoningKey();
     } else if (command == "PositionToggle") {
         if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }

@@ -27,6 +27,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -122,6 +123,9 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.btnPickRt = routes.buttons().btnPickRt.down;
     ui.btnAddRt = routes.buttons().btnAddRt.down;
     ui.btnRtIndex = routes.buttons().btnRtIndex.down;
+    // The index-line tool ends with its button (the route bar's OK releases it): else the line would
+    // follow the pointer with no click left to place or drop it.
+    if (!ui.btnRtIndex) objectEditState().IndexLineState = 0;
     o.show_all_routes_select = routes.show_all_routes_select;
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;
@@ -148,6 +152,7 @@ void FillOverlayInputs(OverlayInputs& in) {
     b.ExternalBearing = s.observedBearing;
     b.ExternalBearingTtl = s.observedBearingFresh;
     b.StationMarkBlink = requestFlags().StationMarkBlink;
+    o.navtexMarks = b.NavtexMarksShown;
     overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
 }
 
@@ -177,6 +182,26 @@ void TForm1::fillInputState(OverlayInputs& in) const {
     if (!m_input) return;
     in.ui.CameraTarget = m_input->state().CameraTarget;
     in.ui.CameraHold = m_input->state().CameraHold;
+    // The camera mark: in the pick mode it follows the pointer, else the chart input tests clicks against
+    // where the overlay last put it (on a followed target or the controller's aim).
+    ChartInput::State& is = m_input->mutableState();
+    OverlayState& st = overlayContext().state;
+    if (is.CameraHold) {
+        st.CameraAimPos = is.CameraAimPos;
+        st.CameraTargetScreen = QPoint(is.CameraTargetScreenX, is.CameraTargetScreenY);
+    } else {
+        is.CameraAimPos = st.CameraAimPos;
+        is.CameraTargetScreenX = st.CameraTargetScreen.x();
+        is.CameraTargetScreenY = st.CameraTargetScreen.y();
+    }
+    // The camera layers: nothing is drawn until the aim has a place.
+    BearingToolState& b = bearingToolState();
+    const SupervisionState& sv = mainWindowState().supervision;
+    b.CameraState = sv.CameraState;
+    b.CameraFovWidth = sv.CameraFieldOfView;
+    b.CameraFovCentre = sv.CameraPan;
+    b.CameraPoint = st.CameraTargetScreen;
+    b.CameraAimPlaced = st.CameraAimPos.x != 0 || st.CameraAimPos.y != 0;
 }
 
 void TForm1::ResizeChartBitmaps() {

@@ -278,6 +278,8 @@ void TForm1::twinClicked(QToolButton* button) {
         m_overlayButtons->QueryExecute(button->isChecked());
     } else if (base == "BearingBtn") {
         BearingExecute(button);
+    } else if (base == "NavtexBtn") {
+        NavtexBtnClick(button->isChecked());
     }
 }
 

@@ -2,13 +2,18 @@
 
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "platform/geodesy/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +150,7 @@ void ExternalBearingLayer(OverlayContext& ctx, BearingToolState& b, Canvas& over
 }
 
 void CameraLayers(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
-    if (!b.CameraOn || scaleIndex() >= kCameraHiddenFromScaleIndex) return;
+    if (!b.CameraOn || !b.CameraAimPlaced || scaleIndex() >= kCameraHiddenFromScaleIndex) return;
     if (b.CameraOnlyInState7 && b.CameraState != 7) return;
     const QPoint pan = ctx.state.PanOffset;
     const QPoint own = ctx.in.own.OwnShipScreenPoint + pan;
@@ -245,17 +250,89 @@ void CrossBearingLayer(OverlayContext& ctx, BearingToolState& b) {
     input.ChartMouseY = p.y();
 }
 
+int IndexLineLegSlot(const R_typ& r, int waypoint) {
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    if (waypoint >= 0 && waypoint < count) return waypoint;
+    for (int i = 0; i < count; ++i)
+        if (r.wp[static_cast<std::size_t>(i)].wp_number == waypoint) return i;
+    return -1;
+}
+
+bool IndexLineEnds(const BearingToolState& b, int state, const R_typ& r, GeoPoint cursor, double pixelsPerNm, GeoPoint* start,
+                   GeoPoint* end) {
+    if (state == 1) {
+        if (!(pixelsPerNm > 0)) return false;
+        const double d = 150.0 / pixelsPerNm;
+        return RL_DirPosComputation(cursor, start, (b.IndexLineDirection + 180.0) * kDegToRad, d) == 0 &&
+               RL_DirPosComputation(cursor, end, b.IndexLineDirection * kDegToRad, d) == 0;
+    }
+    if (state != 2) return false;
+    const int slot = IndexLineLegSlot(r, b.IndexLineWaypoint);
+    if (slot < 0) return false;
+    const double direction = double(r.wp[static_cast<std::size_t>(slot)].leg_course) + (b.IndexLineForward ? 0.0 : 180.0);
+    const auto stored = [](std::int32_t lat, std::int32_t lon) {
+        return GeoPoint{deg2nrm(recordUnitsToDegrees(lon)), deg2nrm(recordUnitsToDegrees(lat))};
+    };
+    const GeoPoint first = stored(b.IndexLineStored[0], b.IndexLineStored[1]);
+    const GeoPoint last = stored(b.IndexLineStored[2], b.IndexLineStored[3]);
+    double length = 0, firstToLast = 0, toFirst = 0, toLast = 0;
+    if (RL_InvPosComputation(first, last, &length, &firstToLast) != 0) return false;
+    if (RL_InvPosComputation(cursor, first, &toFirst, nullptr) != 0 || RL_InvPosComputation(cursor, last, &toLast, nullptr) != 0)
+        return false;
+    // The line keeps its length and lies along the leg's direction; the chosen end goes to the cursor and
+    // the other stays on the side it was on.
+    const bool lastAhead = std::cos(firstToLast - direction * kDegToRad) >= 0;
+    const bool nearIsFirst = toFirst <= toLast;
+    const bool moveFirst = b.IndexLineSubState == 2 ? !nearIsFirst : nearIsFirst;
+    const double ahead = (lastAhead ? direction : direction + 180.0) * kDegToRad;
+    if (moveFirst) {
+        *start = cursor;
+        return RL_DirPosComputation(cursor, end, ahead, length) == 0;
+    }
+    *end = cursor;
+    return RL_DirPosComputation(cursor, start, ahead + M_PI, length) == 0;
+}
+
+std::string IndexLineOffsetText(const BearingToolState& b, const R_typ& r, GeoPoint cursor, bool infoLane,
+                                std::string* directionText) {
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    int slot = IndexLineLegSlot(r, b.IndexLineWaypoint);
+    if (slot < 0) slot = 0;
+    GeoPoint reference = cursor;
+    if (slot < count) {
+        // The same leg point the stored offset is measured from when the line is placed.
+        const WP_typ& w = r.wp[static_cast<std::size_t>(slot)];
+        reference = w.turn_start_set ? w.turn_start : w.pos;
+    }
+    double distance = 0, bearing = 0;
+    RhumbLineDistanceBearing(distance, bearing, reference, cursor);
+    const double offset = std::fabs(std::sin((bearing - b.IndexLineDirection) * kDegToRad) * distance);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f NM", offset);
+    if (directionText != nullptr) {
+        directionText->clear();
+        if (!infoLane) {
+            char dir[16];
+            std::snprintf(dir, sizeof dir, "%03dT", static_cast<int>(b.IndexLineDirection) % 360);
+            *directionText = dir;
+        }
+    }
+    return text;
+}
+
 void IndexLineLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
-    if (b.IndexLineState != 1) return;
-    const double pixelsPerNm = chartDisplayValues().PixelsPerNm;
-    if (!(pixelsPerNm > 0)) return;
-    const double d = 150.0 / pixelsPerNm;
-    GeoPoint start, end;
+    ObjectEditState& edit = objectEditState();
+    const int state = edit.IndexLineState;
+    if (state != 1 && state != 2) return;
     const GeoPoint cursor = ctx.in.ui.CursorPos;
-    if (RL_DirPosComputation(cursor, &start, (b.IndexLineDirection + 180.0) * kDegToRad, d) != 0) return;
-    if (RL_DirPosComputation(cursor, &end, b.IndexLineDirection * kDegToRad, d) != 0) return;
+    const R_typ& r = *EditedRoute();
+    GeoPoint start, end;
+    if (!IndexLineEnds(b, state, r, cursor, chartDisplayValues().PixelsPerNm, &start, &end)) return;
     QPoint s, e;
     if (!MainViewPoint(start, &s) || !MainViewPoint(end, &e)) return;
+    // The click that places the line stores these two ends.
+    edit.FromPoint = start;
+    edit.ToPoint = end;
     b.FromPointScreen = s;
     b.ToPointScreen = e;
     const QPoint pan = ctx.state.PanOffset;
@@ -267,6 +344,11 @@ void IndexLineLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
     overlay.Pen().width = 1;
     overlay.Brush().style = BrushStyle::Clear;
     for (const QPoint p : {s, e}) overlay.Rectangle(p.x() - 3, p.y() - 3, p.x() + 4, p.y() + 4);
+    if (state == 1) {
+        std::string direction;
+        b.IndexLineLabel = IndexLineOffsetText(b, r, cursor, ctx.in.settings.info_lane, &direction);
+        DrawInfoLabel(overlay, b.IndexLineLabel, s, e, b.IndexLineDirection, direction, true, false);
+    }
     addBox(s, 20);
     addBox(e, 20);
 }

@@ -7,7 +7,8 @@
 //    8 camera line and "CAM" label; 9 camera field of view
 //   10 EBL 1 (dotted) and EBL 2 (dashed); 11 VRM 1 (dotted) and VRM 2 (dashed), below scale index 17
 //   16 route-engine restriction being drawn; 17 the typed cross bearing moves the cursor while a line is
-//      drawn; 24 index-line tool following the cursor; 25 the other station's mark.
+//      drawn; 24 index-line tool (a new line following the cursor with its offset label, or a stored
+//      line being moved); 25 the other station's mark.
 // Each layer applies its own gate. The values come from bearingToolState() and the overlay context.
 //
 // Thread safety: main thread only (inside the composition, under OverlayLock).
@@ -18,7 +19,11 @@
 //   };
 #pragma once
 
+#include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/overlays/Canvas.h"
+#include "platform/geodesy/GeoPoint.h"
+
+#include <string>
 
 namespace orveld {
 
@@ -46,6 +51,19 @@ void RestrictionLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay)
 void CrossBearingLayer(OverlayContext& ctx, BearingToolState& b);
 void IndexLineLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay);
 void StationMarkLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay);
+
+// Index-line tool. The slot of Route1 whose leg the line belongs to: the index itself inside the route,
+// else the waypoint carrying that number; -1 when there is none.
+[[nodiscard]] int IndexLineLegSlot(const R_typ& r, int waypoint);
+// The two ends of the index line for the tool's state: 1 a line of 300 pixels centred on the cursor along
+// the picked leg's direction; 2 the stored line moved (keeping its length, along the leg's course) so that
+// the end chosen by the sub-state lies on the cursor. False when nothing can be drawn.
+bool IndexLineEnds(const BearingToolState& b, int state, const R_typ& r, GeoPoint cursor, double pixelsPerNm, GeoPoint* start,
+                   GeoPoint* end);
+// State 1's label: the cursor's offset from the leg ("%.2f NM") and, unless the lane information is
+// shown (info_lane), the leg's direction ("%03dT") in *directionText.
+[[nodiscard]] std::string IndexLineOffsetText(const BearingToolState& b, const R_typ& r, GeoPoint cursor, bool infoLane,
+                                              std::string* directionText);
 
 // After a new chart picture: the chart-bitmap points of the bearing tool's origin and end and of the EBL
 // and VRM offset origins, from their positions (a point that cannot be converted keeps its value).

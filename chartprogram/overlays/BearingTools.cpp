@@ -1,6 +1,7 @@
 #include "chartprogram/overlays/BearingTools.h"
 
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,7 +179,7 @@ void BearingExecute(bool down, double ownSogKnots) {
     g_state.BearingBtn = down;
     g_state.BearingFromPoint = false;
     g_state.BearingEndFixed = false;
-    g_state.IndexLineState = 0;
+    objectEditState().IndexLineState = 0;
     if (down) {
         if (ownSogKnots > 1.0) {
             g_state.EtaPanelVisible = !g_state.show_bearing_cpa;

@@ -29,6 +29,7 @@
 #include <QtCore/QPoint>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 #include <optional>
@@ -95,14 +96,22 @@ struct BearingToolState {
     int CameraState = 0;           // 3 or 7 show the field of view
     bool CameraOnlyInState7 = false;
     QPoint CameraPoint;            // the camera target's chart-bitmap point
+    bool CameraAimPlaced = false;  // the aim has a position (before that the camera point means nothing)
     double CameraFovWidth = 0;     // degrees
     double CameraFovCentre = 0;    // true direction, degrees
     int RestrictionState = -1;     // route-engine restriction drawing: -1 off, 1 first end, 2 second end
     int LopCount = 0;              // the calculator's line-of-position count (7 to 9: cross-bearing modes)
-    // Index-line tool (state 1: following the cursor along the picked line's direction).
-    int IndexLineState = 0;
-    int IndexLineSubState = 1;
-    double IndexLineDirection = 0; // degrees, the direction recorded for the picked line
+    // Index-line tool. Its state (1 a new line from a route leg follows the cursor, 2 a stored line is
+    // moved) is the chart editing's objectEditState().IndexLineState; these are what the layer needs.
+    int IndexLineSubState = 1;     // state 2: 1 the end nearer the cursor goes to it, 2 the other end
+    double IndexLineDirection = 0; // degrees, the direction recorded for the picked leg
+    int IndexLineWaypoint = -1;    // the leg (its first waypoint's index in Route1) the line belongs to
+    bool IndexLineForward = true;  // the route is followed forward (else the leg course is reversed)
+    // The moved line's stored ends, 1/600000 degree: first latitude, first longitude, last latitude,
+    // last longitude.
+    std::array<std::int32_t, 4> IndexLineStored{};
+    std::string IndexLineLabel;    // the offset text of state 1 as last drawn ("0.42 NM")
+    bool NavtexMarksShown = false; // the NAVTEX button is down: the chart shows the NAVTEX positions
     bool StationMarkBlink = false; // the other station's mark shows (its point: OverlayState::RemoteMarkScreen)
     bool btnR2Down = false;        // the index line is drawn 2 pixels wide, else 3
     // What the bearing-tool layer computed last (overlay-bitmap points), for the drawing layer.

@@ -5,6 +5,7 @@
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/geodesy/Geodesy.h"
 
@@ -994,13 +995,25 @@ bool IndexLineClick(const ChartClick& click) {
         db.DrawUserObjectList(nullptr, 410);
         if (in.PickFound) {
             st.IndexLineState = 2;
+            // The overlay moves the picked line from its stored ends along its leg.
+            UserObjectRecord picked;
+            if (db.PickedObject(picked)) {
+                BearingToolState& b = bearingToolState();
+                b.IndexLineWaypoint = picked.waypointNumber();
+                b.IndexLineStored = {picked.firstLatitude(), picked.firstLongitude(), picked.lastLatitude(), picked.lastLongitude()};
+                b.IndexLineSubState = 1;
+            }
         } else if (r.state == 1) {
             db.ResetPickResults(click.x, click.y);
             db.DrawUserObjectList(nullptr, 202);
             double bearing = 0;
             db.PickedLeg(st.InsertLeg, st.InsertFlag, bearing);
-            if (in.PickFound && st.InsertLeg >= 0 && st.InsertLeg < r.count && r.wp[std::size_t(st.InsertLeg)].leg_kind == 0)
+            if (in.PickFound && st.InsertLeg >= 0 && st.InsertLeg < r.count && r.wp[std::size_t(st.InsertLeg)].leg_kind == 0) {
                 st.IndexLineState = 1;
+                // The overlay draws the new line along the hit leg's direction.
+                bearingToolState().IndexLineDirection = bearing;
+                bearingToolState().IndexLineWaypoint = st.InsertLeg;
+            }
             in.PickFound = false;
         }
         return true;

@@ -1,0 +1,221 @@
+// The measuring and window tools on the real main window: the "S" key's dead reckoning, the "Camera
+// control" box with the camera line on the chart, the NAVTEX button pair and the index-line button.
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/sensors/OwnShipState.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace orveld::mainwindowtest {
+namespace {
+
+class ToolWiringTest : public ChartWindowTest {
+protected:
+    bool ready(TForm1& form) {
+        if (!start(form)) return false;
+        mainWindowState().SystemReady = true;
+        for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
+        }
+        return settled(*form.g_map());
+    }
+};
+
+TEST_F(ToolWiringTest, SKeyStartsDeadReckoningAtTheViewCentreAndEndsIt) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    DataPanels& p = dataPanels();
+    requestFlags().PositionReceived = false;
+    p.setVisible(p.pnDR, false);
+    const std::optional<GeoPoint> centre = MainChartCentre();
+    ASSERT_TRUE(centre.has_value());
+    QTest::keyClick(form.MapPanel, Qt::Key_S);
+    EXPECT_TRUE(p.pnDR.visible);
+    EXPECT_EQ(mainWindowState().own.DrSlot, 0);
+    EXPECT_EQ(ownShipState().positionSlot[2].position, *centre);
+    // Pressed again: the dead reckoning it started ends.
+    QTest::keyClick(form.MapPanel, Qt::Key_S);
+    EXPECT_FALSE(p.pnDR.visible);
+    EXPECT_EQ(mainWindowState().own.DrSlot, -1);
+    // With a position sensor delivering the key starts nothing.
+    requestFlags().PositionReceived = true;
+    QTest::keyClick(form.MapPanel, Qt::Key_S);
+    EXPECT_FALSE(p.pnDR.visible);
+    requestFlags().PositionReceived = false;
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, CameraBoxWithoutControllerDrawsTheCameraLineAheadOfOwnShip) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    ASSERT_NE(form.ckCamera, nullptr);
+    EXPECT_EQ(form.ckCamera->text(), "Camera control");
+    MainWindowState& w = mainWindowState();
+    w.own.OwnShipScreenPoint = {400, 300};
+    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(400, 300), &w.own.OwnShipPos));
+    chartDisplayValues().ScaleIndex = 8;
+    ownShipState().courseInUse = 0;   // north
+    form.ckCamera->setEnabled(true);
+    form.ckCamera->click();
+    ASSERT_TRUE(bearingToolState().CameraOn);
+    form.RefreshDisplay(false);
+    const BearingToolState& b = bearingToolState();
+    ASSERT_TRUE(b.CameraAimPlaced);
+    // Straight ahead (north) of own ship, and the chart input tests its clicks against the same point.
+    EXPECT_NEAR(b.CameraPoint.x(), 400, 2);
+    EXPECT_LT(b.CameraPoint.y(), 290);
+    EXPECT_EQ(form.chartInput().state().CameraTargetScreenX, b.CameraPoint.x());
+    const ColourValue c = paletteColours().NINFO;
+    const QRgb want = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)) | 0xFF000000;
+    int pixels = 0;
+    for (int y = b.CameraPoint.y() + 20; y < 290; ++y)
+        for (int x = 396; x <= 404; ++x)
+            if ((form.OverlayBitmap.pixel(x, y) | 0xFF000000) == want) ++pixels;
+    EXPECT_GT(pixels, 10);
+    // Off: the line goes.
+    form.ckCamera->click();
+    EXPECT_FALSE(bearingToolState().CameraOn);
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, NavtexButtonsShowTheMarksAndTheReleaseClearsTheNewMessageCaution) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    AlarmManager* alarms = form.alarmManager();
+    ASSERT_NE(alarms, nullptr);
+    alarms->SetSuspended(false);
+    alarms->RaiseAlert(2032, 1032, "");
+    const auto active = [alarms] {
+        for (const TAlarm& a : alarms->GetAlerts())
+            if (a.SourceId == 2032 && a.AlertId == 1032) return a.Active != 0;
+        return false;
+    };
+    ASSERT_TRUE(active());
+    QToolButton* navtex = form.toolButton("NavtexBtn2");
+    ASSERT_NE(navtex, nullptr);
+    navtex->click();
+    EXPECT_TRUE(bearingToolState().NavtexMarksShown);
+    EXPECT_TRUE(form.toolButton("NavtexBtn")->isChecked());
+    EXPECT_TRUE(active());
+    navtex->click();
+    EXPECT_FALSE(bearingToolState().NavtexMarksShown);
+    EXPECT_FALSE(active());
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, IndexLineButtonOfTheRouteBarOpensTheClickRowAndItsReleaseEndsTheTool) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    const auto& hooks = form.chartInput().hooks();
+    routeBar().buttons().btnRtIndex.down = false;
+    EXPECT_FALSE(hooks.ButtonDown(ChartToolButton::RtIndex));
+    routeBar().buttons().btnRtIndex.down = true;
+    EXPECT_TRUE(hooks.ButtonDown(ChartToolButton::RtIndex));
+    // A line being placed while the button is down stays; released, the tool ends at the next composition.
+    objectEditState().IndexLineState = 1;
+    form.RefreshDisplay(false);
+    EXPECT_EQ(objectEditState().IndexLineState, 1);
+    routeBar().buttons().btnRtIndex.down = false;
+    form.RefreshDisplay(false);
+    EXPECT_EQ(objectEditState().IndexLineState, 0);
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, F7AndF8OpenTheirBarToDrawAndCloseItAgain) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    SymbolLineBarsState& bars = symbolLineBars().state;
+    ASSERT_FALSE(bars.symbolBarShown);
+    QTest::keyClick(form.MapPanel, Qt::Key_F7);
+    EXPECT_TRUE(bars.symbolBarShown);
+    EXPECT_TRUE(chartInputState().SymbolPlacing);   // the next chart click places a symbol
+    QTest::keyClick(form.MapPanel, Qt::Key_F7);
+    EXPECT_FALSE(chartInputState().EditBusy);
+    EXPECT_FALSE(bars.symbolBarShown);
+
+    QTest::keyClick(form.MapPanel, Qt::Key_F8);
+    EXPECT_TRUE(bars.lineBarShown);
+    EXPECT_EQ(chartInputState().LineOperation, 2);
+    QTest::keyClick(form.MapPanel, Qt::Key_F8);
+    EXPECT_FALSE(bars.lineBarShown);
+    EXPECT_FALSE(chartInputState().EditBusy);
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, ScreenTestFillsTheWindowPaintsItsRectanglesAndLeavesWithEscape) {
+    TForm1 form;
+    form.resize(1000, 760);
+    ASSERT_TRUE(ready(form));
+    form.toolButton("AutoBtn")->setChecked(true);
+    mainWindowState().AutoBtnDown = true;
+    const auto keys = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(form.MapPanel, k, m); };
+    keys(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(form.chartInput().state().ScreenTestMode);
+    EXPECT_FALSE(form.pnScrTst->isHidden());
+    EXPECT_EQ(form.pnScrTst->geometry(), form.rect());
+    ASSERT_GE(form.pbScrTst->height(), 720);
+    ASSERT_GE(form.pbScrTst->width(), 720);
+    EXPECT_FALSE(mainWindowState().AutoBtnDown);
+    EXPECT_FALSE(form.toolButton("AutoBtn")->isChecked());
+    // The test view.
+    EXPECT_EQ(chartInputState().CursorPos, (GeoPoint{-60248650, 179440151}));
+    EXPECT_DOUBLE_EQ(form.g_map()->scale, 9000);
+    EXPECT_TRUE(form.ckHideX->isChecked());
+
+    // "A" to "E": the box black, the rectangle (500, 300)-(899, 1099) black or in a scheme colour.
+    const auto pixel = [&](int x, int y) {
+        const QImage image = form.pbScrTst->pixmap().toImage();
+        EXPECT_TRUE(image.valid(x, y)) << image.width() << "x" << image.height() << " at " << x << "," << y;
+        return image.valid(x, y) ? image.pixel(x, y) | 0xFF000000 : 0u;
+    };
+    keys(Qt::Key_A);
+    EXPECT_EQ(pixel(700, 700), qRgb(0, 0, 0));
+    QRgb previous = qRgb(0, 0, 0);
+    for (Qt::Key k : {Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E}) {
+        keys(k);
+        EXPECT_FALSE(form.pnScrTst->isHidden());
+        EXPECT_EQ(pixel(100, 100), qRgb(0, 0, 0));
+        EXPECT_EQ(pixel(499, 700), qRgb(0, 0, 0));
+        EXPECT_NE(pixel(700, 700), previous) << char(k);
+        EXPECT_EQ(pixel(500, 300), pixel(700, 700));   // the rectangle's corner (the window is 800 wide here)
+        EXPECT_EQ(pixel(500, 299), qRgb(0, 0, 0));
+        previous = pixel(700, 700);
+    }
+    // A digit hides the panel and centres one of the test positions.
+    keys(Qt::Key_5);
+    EXPECT_TRUE(form.pnScrTst->isHidden());
+    EXPECT_EQ(form.g_map()->centreLon, ScreenTestPosition(5).x);
+    EXPECT_EQ(form.g_map()->centreLat, ScreenTestPosition(5).y);
+
+    // Esc: back to the chart with the tool bar and the data column.
+    requestFlags().AutoFollowRequest = false;
+    keys(Qt::Key_Escape);
+    EXPECT_FALSE(form.chartInput().state().ScreenTestMode);
+    EXPECT_TRUE(form.pnScrTst->isHidden());
+    EXPECT_FALSE(form.ckHideX->isChecked());
+    EXPECT_FALSE(form.ckHide->isChecked());
+    EXPECT_TRUE(requestFlags().AutoFollowRequest);
+    form.ExitExecute();
+}
+
+}  // namespace
+}  // namespace orveld::mainwindowtest
