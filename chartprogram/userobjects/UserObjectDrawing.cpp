@@ -22,6 +22,7 @@
 #include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
+#include "chartprogram/userobjects/detail/WideSegments.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
 
@@ -515,7 +516,7 @@ void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
         canvas.drawPoint(points[0]);
         return;
     }
-    canvas.drawLines(segments.data(), static_cast<int>(segments.size()));
+    StrokeSegments(canvas, segments.data(), static_cast<int>(segments.size()));
 }
 WalkState& walkState() { return g_walk; }
 QColor colourOf(std::uint32_t rgb) { return ::orveld::colourOf(rgb); }
