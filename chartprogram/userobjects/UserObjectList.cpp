@@ -28,6 +28,7 @@
 #include <QtGui/QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,13 @@ void DrawUserObjectList(QPainter* canvas, int code) {
     UserObjectRecord& cur = db.records().object;
     WalkState& w = walkState();
 
+    // The 2-pixel pens of the object types, made once a walk: thousands of objects take one of a few.
+    std::array<std::optional<QPen>, 32> typePens;
+    const auto typePen = [&](int type) -> const QPen& {
+        const std::size_t t = std::size_t(std::clamp(type, 0, 31));
+        if (!typePens[t]) typePens[t].emplace(colourOf(S.colours.byType[t]), 2);
+        return *typePens[t];
+    };
     const std::shared_ptr<const std::vector<UserObjectRecord>> records = keptObjectsOfKind(static_cast<std::uint16_t>(k));
     for (const UserObjectRecord& record : *records) {
         if (code == 402 && ObjectKey(record.kind(), record.id()) < startKey) continue;
@@ -303,13 +311,13 @@ void DrawUserObjectList(QPainter* canvas, int code) {
                 QPainter& c = *canvas;
                 if (k == kObjectSymbol) {
                     if (F.symbolsShown || !selectionInForce || always) {
-                        c.setPen(QPen(colourOf(S.colours.byType[std::size_t(std::clamp(type, 0, 31))]), 2));
+                        c.setPen(typePen(type));
                         chartOverlayRoutines().DrawMarkSymbol(c, record.symbolCode(), type, s1.x(), s1.y());
                         if (record.symbolCode() < 50) DrawObjectLabel(canvas, s1.x() + 10, -1, s1.y() - 7);
                         else DrawObjectLabel(canvas, s1.x() + 8, -1, s1.y() + 12);
                     }
                 } else if (F.linesShown || !selectionInForce) {
-                    c.setPen(QPen(colourOf(S.colours.byType[std::size_t(std::clamp(type, 0, 31))]), 2));
+                    c.setPen(typePen(type));
                     chartOverlayRoutines().DrawUserObject(c, first, type, k, second);
                     DrawObjectLabel(canvas, s1.x() + 11, -1, s1.y() + 5);
                 }
