@@ -196,7 +196,9 @@ bool WriteWideSegment(std::uint32_t* pixels, int stride, int width, int height, 
 
 bool SegmentsWrittenDirectly(const QPainter& canvas)
 {
-    if (!canvas.isActive() || canvas.paintEngine() == nullptr || canvas.paintEngine()->type() != QPaintEngine::Raster) return false;
+    if (!canvas.isActive() || canvas.paintEngine() == nullptr || canvas.paintEngine()->type() != QPaintEngine::Raster ||
+        !canvas.paintEngine()->systemClip().isEmpty())
+        return false;
     auto* image = dynamic_cast<QImage*>(canvas.device());
     if (image == nullptr || image->isNull() || !image->isDetached() || image->devicePixelRatio() != 1.0) return false;
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied &&

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,11 +24,14 @@ constexpr int kHeight = 80;
 // The first differing pixel, or "" when the images are equal.
 std::string difference(const QImage& a, const QImage& b)
 {
-    for (int y = 0; y < a.height(); ++y)
+    const auto rowBytes = static_cast<std::size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) == 0) continue;
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": Qt " +
                        std::to_string(a.pixel(x, y) & 0xFFFFFF) + " ours " + std::to_string(b.pixel(x, y) & 0xFFFFFF);
+    }
     return {};
 }
 
@@ -37,9 +41,9 @@ struct Drawn {
 };
 
 Drawn drawBoth(const std::vector<QLine>& lines, const QPen& pen, QImage::Format format = QImage::Format_RGB32,
-               void (*setUp)(QPainter&) = nullptr)
+               void (*setUp)(QPainter&) = nullptr, QSize size = QSize(kWidth, kHeight))
 {
-    Drawn d{QImage(kWidth, kHeight, format), QImage(kWidth, kHeight, format)};
+    Drawn d{QImage(size, format), QImage(size, format)};
     d.qt.fill(0xFF204060u);
     d.ours.fill(0xFF204060u);
     {
@@ -80,6 +84,22 @@ TEST(WideSegments, RandomSegmentsOfEveryDirectionGiveQtsPixels)
     }
     // Most of them were written by the fast path, not handed to Qt.
     EXPECT_GT(written, 1000);
+}
+
+TEST(WideSegments, LongSegmentsAcrossALargerPicture)
+{
+    std::mt19937 random(104);
+    const QSize size(640, 400);
+    std::uniform_int_distribution<int> x(8, size.width() - 9);
+    std::uniform_int_distribution<int> y(8, size.height() - 9);
+    for (double width : {2.0, 3.0}) {
+        for (int i = 0; i < 100; ++i) {
+            const QLine l(x(random), y(random), x(random), y(random));
+            if (l.p1() == l.p2()) continue;
+            const Drawn d = drawBoth({l}, QPen(QColor(0, 160, 0), width), QImage::Format_RGB32, nullptr, size);
+            ASSERT_EQ(difference(d.qt, d.ours), "") << l.x1() << "," << l.y1() << " - " << l.x2() << "," << l.y2() << " width " << width;
+        }
+    }
 }
 
 TEST(WideSegments, AxisParallelDiagonalAndTinySegments)
