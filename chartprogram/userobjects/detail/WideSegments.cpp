@@ -232,9 +232,15 @@ void StrokeSegments(QPainter& canvas, const QLine* lines, int count)
     // Segments of one opaque colour may be written in any order: the rest go to Qt together.
     static std::vector<QLine> rest;
     rest.clear();
+    // A segment whose pen cannot reach the picture draws nothing: it is left out.
+    const int reach = static_cast<int>(std::ceil(penWidth)) + 2;
+    const int w = image->width(), h = image->height();
     for (int i = 0; i < count; ++i) {
-        if (!WriteWideSegment(pixels, stride, image->width(), image->height(), colour, penWidth, lines[i].p1(), lines[i].p2()))
-            rest.push_back(lines[i]);
+        const QLine& l = lines[i];
+        if (std::max(l.x1(), l.x2()) < -reach || std::max(l.y1(), l.y2()) < -reach ||
+            std::min(l.x1(), l.x2()) >= w + reach || std::min(l.y1(), l.y2()) >= h + reach)
+            continue;
+        if (!WriteWideSegment(pixels, stride, w, h, colour, penWidth, l.p1(), l.p2())) rest.push_back(l);
     }
     if (!rest.empty()) canvas.drawLines(rest.data(), static_cast<int>(rest.size()));
 }

@@ -4,7 +4,8 @@
 // pen. Qt's raster engine spends most of that time per call (state, span buffers, blend dispatch), not per
 // pixel. StrokeSegments writes the spans of each segment that lies inside the image itself, with the same
 // arithmetic the raster engine uses for a wide square-capped line (the same pixels, pinned by a test against
-// QPainter), and hands every other segment and every other kind of painter to QPainter.
+// QPainter), leaves out those the pen cannot reach, and hands every other segment and every other kind of
+// painter to QPainter.
 //
 // Thread safety: no state of its own; the painter's thread.
 //

@@ -65,7 +65,7 @@ TEST(WideSegments, RandomSegmentsOfEveryDirectionGiveQtsPixels)
 {
     std::mt19937 random(29);
     // Short track steps, long legs, steep, shallow and reversed ones; some reach over the edge.
-    std::uniform_int_distribution<int> anywhere(-20, kWidth + 20);
+    std::uniform_int_distribution<int> anywhere(-30, kWidth + 30);
     std::uniform_int_distribution<int> step(-6, 6);
     std::uniform_int_distribution<int> far(-60, 60);
     int written = 0;
