@@ -185,13 +185,13 @@ void walk(benchmark::State& state, ChartOverlayRoutines* routines) {
 }
 
 void BM_ChartLayerWalk(benchmark::State& state) { walk(state, nullptr); }
-BENCHMARK(BM_ChartLayerWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartLayerWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChartLayerWalkWithShapes(benchmark::State& state) {
     SimpleShapes shapes;
     walk(state, &shapes);
 }
-BENCHMARK(BM_ChartLayerWalkWithShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartLayerWalkWithShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One kind's walk alone (the chart layer's codes: 101 tracks, 103 lines and areas, 105 symbols, 106 to 108
 // circles, rectangles and measured lines).
@@ -204,7 +204,7 @@ void BM_KindWalk(benchmark::State& state) {
         DrawUserObjectList(&painter, static_cast<int>(state.range(0)));
     }
 }
-BENCHMARK(BM_KindWalk)->Arg(101)->Arg(103)->Arg(105)->Arg(106)->Arg(107)->Arg(108)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KindWalk)->Arg(101)->Arg(103)->Arg(105)->Arg(106)->Arg(107)->Arg(108)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "chartprogram/chartview/MapView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace orveld {
@@ -19,6 +20,8 @@ std::int32_t toPixel(double v)
 constexpr std::size_t kMemoBuckets = std::size_t{1} << 16;   // 196,608 points: a chart layer's track points fit
 
 thread_local ScreenPointMemo* t_activeMemo = nullptr;
+
+std::atomic<std::uint64_t> g_generations{0};
 
 }  // namespace
 
@@ -46,6 +49,7 @@ void ScreenPointMemo::Clear()
         m_epoch = 1;
     }
     ++m_invalidations;
+    m_generation = ++g_generations;
 }
 
 void ScreenPointMemo::Refresh(const MapView& view)
@@ -113,6 +117,12 @@ bool MainViewScreenPoint(const MapView& view, GeoPoint point, QPoint* out)
     ScreenPointMemo* memo = t_activeMemo;
     if (memo != nullptr && memo->view() == &view) return memo->GeoToScreenPoint(point, out);
     return view.GeoToScreenPoint(point, out);
+}
+
+std::uint64_t MainViewScreenPointGeneration(const MapView& view)
+{
+    const ScreenPointMemo* memo = t_activeMemo;
+    return memo != nullptr && memo->view() == &view ? memo->Generation() : 0;
 }
 
 }  // namespace orveld

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] const MapView* view() const { return m_view; }
     // How many times the kept points were dropped (tests).
     [[nodiscard]] std::uint64_t Invalidations() const { return m_invalidations; }
+    // Names the conversions since the last drop, unique in the process: callers that keep converted points
+    // of their own keep them while it stands.
+    [[nodiscard]] std::uint64_t Generation() const { return m_generation; }
     void Clear();
 
 private:
@@ -67,6 +70,7 @@ private:
     std::vector<Bucket> m_buckets;
     std::uint32_t m_epoch = 1;
     std::uint64_t m_invalidations = 0;
+    std::uint64_t m_generation = 0;
 };
 
 // The memo of the main thread's drawing passes.
@@ -85,5 +89,9 @@ private:
 
 // view.GeoToScreenPoint, through the memo of the pass in force on this thread when it is the view's.
 bool MainViewScreenPoint(const MapView& view, GeoPoint point, QPoint* out);
+
+// The generation of the memo through which MainViewScreenPoint converts for `view` now, 0 when it asks the
+// view itself: while it is the same non-zero number, MainViewScreenPoint gives the same point for a position.
+[[nodiscard]] std::uint64_t MainViewScreenPointGeneration(const MapView& view);
 
 }  // namespace orveld

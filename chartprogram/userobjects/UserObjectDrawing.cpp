@@ -22,6 +22,7 @@
 #include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
+#include "chartprogram/userobjects/detail/WideSegments.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
 
@@ -200,6 +201,58 @@ private:
     bool m_done = false;
     bool m_ended = false;
 };
+
+// Positions and screen points of what the chart layer draws, kept while the main view's conversions stand
+// (their generation): a point is converted again only where the record's position differs from the one
+// kept. Per polyline owner by point number, and per kind by place in the kind's records.
+struct KeptPoint {
+    std::int32_t latitude = 0;
+    std::int32_t longitude = 0;
+    GeoPoint geo;
+    QPoint screen;
+    bool ok = false;
+};
+struct KeptPoints {
+    std::uint64_t generation = 0;
+    std::vector<KeptPoint> points;
+    // The kept point at `n` when it is of this position, else null.
+    const KeptPoint* find(std::size_t n, std::int32_t latitude, std::int32_t longitude) const {
+        if (n >= points.size()) return nullptr;
+        const KeptPoint& k = points[n];
+        return k.latitude == latitude && k.longitude == longitude ? &k : nullptr;
+    }
+    void keep(std::size_t n, const KeptPoint& k) {
+        if (n >= points.size()) points.resize(n + 1);
+        points[n] = k;
+    }
+};
+struct KeptScreens {
+    std::unordered_map<std::uint32_t, KeptPoints> owners;
+    std::unordered_map<std::uint16_t, KeptPoints> kinds;
+};
+KeptScreens g_kept;
+constexpr std::size_t kMaxKeptOwners = 20000;
+
+std::uint64_t mainViewGeneration() {
+    const MapView* view = MainChartView();
+    return view != nullptr ? MainViewScreenPointGeneration(*view) : 0;
+}
+
+// The kept points of a polyline owner (null outside a drawing pass, or when too many owners are kept).
+KeptPoints* keptPointsOf(std::uint32_t owner) {
+    const std::uint64_t generation = mainViewGeneration();
+    if (generation == 0) return nullptr;
+    auto it = g_kept.owners.find(owner);
+    if (it == g_kept.owners.end()) {
+        if (g_kept.owners.size() >= kMaxKeptOwners) return nullptr;
+        it = g_kept.owners.emplace(owner, KeptPoints{}).first;
+    }
+    if (it->second.generation != generation) {
+        it->second.generation = generation;
+        it->second.points.clear();
+    }
+    return &it->second;
+}
 
 // Every objects record of a kind in the order of the kind+id index (a snapshot: the walk may rewrite).
 std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind) {
@@ -515,7 +568,7 @@ void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
         canvas.drawPoint(points[0]);
         return;
     }
-    canvas.drawLines(segments.data(), static_cast<int>(segments.size()));
+    StrokeSegments(canvas, segments.data(), static_cast<int>(segments.size()));
 }
 WalkState& walkState() { return g_walk; }
 QColor colourOf(std::uint32_t rgb) { return ::orveld::colourOf(rgb); }
@@ -525,7 +578,32 @@ bool inChartBox(int x, int y) { return ::orveld::inChartBox(x, y); }
 std::uint32_t runningTrackId() { return ::orveld::runningTrackId(); }
 std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind) { return ::orveld::objectsOfKind(kind); }
 std::shared_ptr<const std::vector<UserObjectRecord>> keptObjectsOfKind(std::uint16_t kind) { return ::orveld::keptObjectsOfKind(kind); }
-void DropRecordCopies() { g_copies = RecordCopies{}; }
+void DropRecordCopies() {
+    g_copies = RecordCopies{};
+    g_kept = KeptScreens{};
+}
+bool projectKept(std::uint16_t kind, std::size_t index, std::int32_t latitude, std::int32_t longitude, GeoPoint& geo,
+                 QPoint& out) {
+    const std::uint64_t generation = mainViewGeneration();
+    if (generation == 0) {
+        geo = ::orveld::engineOf(latitude, longitude);
+        return ::orveld::project(geo, out);
+    }
+    KeptPoints& kept = g_kept.kinds[kind];
+    if (kept.generation != generation) {
+        kept.generation = generation;
+        kept.points.clear();
+    }
+    if (const KeptPoint* k = kept.find(index, latitude, longitude)) {
+        geo = k->geo;
+        out = k->screen;
+        return k->ok;
+    }
+    geo = ::orveld::engineOf(latitude, longitude);
+    const bool ok = ::orveld::project(geo, out);
+    kept.keep(index, KeptPoint{latitude, longitude, geo, out, ok});
+    return ok;
+}
 bool rewriteObject(const UserObjectRecord& record) { return ::orveld::rewriteObject(record); }
 bool hasInfoText(std::uint32_t owner) { return ::orveld::hasInfoText(owner); }
 void gatherInfoOwners() { ::orveld::gatherInfoOwners(); }
@@ -620,6 +698,8 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                                 db.records().selectedObject.id() == id;
 
     PointChunks chunks(id);
+    KeptPoints* kept = listing ? nullptr : keptPointsOf(id);
+    std::size_t pointsSeen = 0;
     std::vector<UserPointRecord> chunk;
     ChunkPoints pts;
     int chunkIndex = 0;
@@ -650,13 +730,15 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
         for (std::size_t i = 0; i < chunk.size() && !endObject; ++i) {
             const UserPointRecord& p = chunk[i];
             const int number = chunkIndex * kChunkRecords + static_cast<int>(i);
+            const std::size_t pointIndex = pointsSeen++;
+            const KeptPoint* known = kept != nullptr ? kept->find(pointIndex, p.latitude(), p.longitude()) : nullptr;
             if (first && cur.firstLatitude() == 0 && p.latitude() != 0) {
                 cur.setFirstLatitude(p.latitude());
                 cur.setFirstLongitude(p.longitude());
                 (void)rewriteObject(cur);
             }
             if (first && kind == kObjectLineOrArea && p.areaMark() == kClosedAreaMark) areaClosed = true;
-            const GeoPoint g = engineOf(p.latitude(), p.longitude());
+            const GeoPoint g = known != nullptr ? known->geo : engineOf(p.latitude(), p.longitude());
             if (accumulate && havePrevious) {
                 const double d = routeCode && previousLegKind == 1 ? greatCircleNm(previousPos, g) : rhumbNm(previousPos, g);
                 if (kind == kObjectTrack && d > 10) cur.setLength(0);
@@ -676,7 +758,14 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 continue;
             }
             QPoint s;
-            if (!project(g, s)) continue;
+            if (known != nullptr) {
+                s = known->screen;
+                if (!known->ok) continue;
+            } else {
+                const bool ok = project(g, s);
+                if (kept != nullptr) kept->keep(pointIndex, KeptPoint{p.latitude(), p.longitude(), g, s, ok});
+                if (!ok) continue;
+            }
             if (kind == kObjectTrack) {
                 if (cur.type() == 1 && g_walk.lengthNm == 0 &&
                     (s.x() > 6000 || s.x() < -4000 || s.y() > 5500 || s.y() < -4000))

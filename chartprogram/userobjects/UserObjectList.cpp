@@ -28,6 +28,7 @@
 #include <QtGui/QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,13 +106,13 @@ void checkTrackValues(UserObjectRecord& cur) {
 }
 
 // Labels are drawn from laid-out texts kept per text and font: thousands of labels are redrawn with every
-// chart picture, and laying a text out costs far more than drawing it.
+// chart picture, and laying a text out costs far more than drawing it. The font's ascent is kept with them.
 void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
     struct Key {
         std::string text;
-        int pixelSize;
-        double pointSize;
-        int weight;
+        int pixelSize = 0;
+        double pointSize = 0;
+        int weight = 0;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -119,11 +120,19 @@ void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
             return std::hash<std::string>()(k.text) ^ (std::size_t(k.pixelSize) << 20) ^ (std::size_t(k.weight) << 40);
         }
     };
-    static std::unordered_map<Key, QStaticText, KeyHash> cache;
+    struct Laid {
+        QStaticText text;
+        double ascent = 0;
+    };
+    static std::unordered_map<Key, Laid, KeyHash> cache;
+    static Key key;   // reused: a look-up allocates nothing once its text buffer has grown
     constexpr std::size_t kMaxCached = 20000;
     const QFont& font = c.font();
     // The family stays the painter's default; size and weight are what the labels change.
-    Key key{text, font.pixelSize(), font.pointSizeF(), static_cast<int>(font.weight())};
+    key.text.assign(text);
+    key.pixelSize = font.pixelSize();
+    key.pointSize = font.pointSizeF();
+    key.weight = static_cast<int>(font.weight());
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() >= kMaxCached) cache.clear();
@@ -131,9 +140,9 @@ void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
         laidOut.prepare(QTransform(), font);
-        it = cache.emplace(std::move(key), std::move(laidOut)).first;
+        it = cache.emplace(key, Laid{std::move(laidOut), QFontMetricsF(font).ascent()}).first;
     }
-    c.drawStaticText(QPointF(x, baselineY - QFontMetricsF(font).ascent()), it->second);
+    c.drawStaticText(QPointF(x, baselineY - it->second.ascent), it->second.text);
 }
 
 void addSelectionRow(int kind, const UserObjectRecord& record) {
@@ -177,6 +186,13 @@ void DrawUserObjectList(QPainter* canvas, int code) {
     UserObjectRecord& cur = db.records().object;
     WalkState& w = walkState();
 
+    // The 2-pixel pens of the object types, made once a walk: thousands of objects take one of a few.
+    std::array<std::optional<QPen>, 32> typePens;
+    const auto typePen = [&](int type) -> const QPen& {
+        const std::size_t t = std::size_t(std::clamp(type, 0, 31));
+        if (!typePens[t]) typePens[t].emplace(colourOf(S.colours.byType[t]), 2);
+        return *typePens[t];
+    };
     const std::shared_ptr<const std::vector<UserObjectRecord>> records = keptObjectsOfKind(static_cast<std::uint16_t>(k));
     for (const UserObjectRecord& record : *records) {
         if (code == 402 && ObjectKey(record.kind(), record.id()) < startKey) continue;
@@ -251,10 +267,11 @@ void DrawUserObjectList(QPainter* canvas, int code) {
             const bool passes = colourShown(type, F.colourMask) &&
                                 InPeriod(record.creationTime(), F.objectFrom, F.objectTo, F.objectAfter);
             if (!((S.SymbolBtn || always) && (!selectionInForce || always || passes))) continue;
-            const GeoPoint first = engineOf(record.firstLatitude(), record.firstLongitude());
-            const GeoPoint second = engineOf(record.lastLatitude(), record.lastLongitude());
+            GeoPoint first;
             QPoint s1, s2;
-            const bool projected = project(first, s1);
+            const bool projected = projectKept(static_cast<std::uint16_t>(k), static_cast<std::size_t>(&record - records->data()),
+                                               record.firstLatitude(), record.firstLongitude(), first, s1);
+            const GeoPoint second = engineOf(record.lastLatitude(), record.lastLongitude());
             if (k == kObjectIndexLine) (void)project(second, s2);
             if (!projected || (k <= 5 && !inChartBox(s1.x(), s1.y()))) continue;
             if (modifier == 3 || modifier == 4) {
@@ -294,13 +311,13 @@ void DrawUserObjectList(QPainter* canvas, int code) {
                 QPainter& c = *canvas;
                 if (k == kObjectSymbol) {
                     if (F.symbolsShown || !selectionInForce || always) {
-                        c.setPen(QPen(colourOf(S.colours.byType[std::size_t(std::clamp(type, 0, 31))]), 2));
+                        c.setPen(typePen(type));
                         chartOverlayRoutines().DrawMarkSymbol(c, record.symbolCode(), type, s1.x(), s1.y());
                         if (record.symbolCode() < 50) DrawObjectLabel(canvas, s1.x() + 10, -1, s1.y() - 7);
                         else DrawObjectLabel(canvas, s1.x() + 8, -1, s1.y() + 12);
                     }
                 } else if (F.linesShown || !selectionInForce) {
-                    c.setPen(QPen(colourOf(S.colours.byType[std::size_t(std::clamp(type, 0, 31))]), 2));
+                    c.setPen(typePen(type));
                     chartOverlayRoutines().DrawUserObject(c, first, type, k, second);
                     DrawObjectLabel(canvas, s1.x() + 11, -1, s1.y() + 5);
                 }
@@ -351,10 +368,11 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
         if (S.scaleIndex > 13) return;
         const std::string text = ObjectLabelText(o);
         if (text.empty() || o.kind() == kObjectRoute) return;
-        c.save();
+        // Only the pen changes for the text: it is put back rather than the whole state saved.
+        const QPen previous = c.pen();
         c.setPen(colourOf(S.colours.objectLabel));
         drawLabelText(c, x, y - 5, text);
-        c.restore();
+        c.setPen(previous);
         return;
     }
     if (o.kind() != kObjectRoute) return;

@@ -96,10 +96,18 @@ TEST_F(Transform, MemoDropsItsPointsWhenTheViewChanges)
         const std::uint64_t before = memo.Invalidations();
         change.apply(*view, window);
         view->ApplyViewLimits(true);
+        const std::uint64_t generation = memo.Generation();
         memo.Refresh(*view);
         EXPECT_EQ(memo.Invalidations() - before, change.drops ? 1u : 0u);
+        // The generation names the conversions: it changes exactly when the points are dropped.
+        EXPECT_EQ(memo.Generation() != generation, change.drops);
+        EXPECT_NE(memo.Generation(), 0u);
         expectAsTheView(memo);
     }
+    // Another memo's generations are never this one's.
+    ScreenPointMemo second;
+    second.Refresh(*view);
+    EXPECT_NE(second.Generation(), memo.Generation());
 }
 
 // MainViewScreenPoint takes the pass's memo for its view only, and the view itself outside a pass.
@@ -122,6 +130,14 @@ TEST_F(Transform, PassServesItsOwnViewOnly)
     }
     ASSERT_TRUE(other.GeoToScreenPoint(g, &direct));
     EXPECT_EQ(theirs, direct);
+    // The generation callers keep their own points by: the pass's memo for its view, none otherwise.
+    {
+        ScreenPointMemo memo;
+        ScreenPointPass pass(*view, memo);
+        EXPECT_EQ(MainViewScreenPointGeneration(*view), memo.Generation());
+        EXPECT_EQ(MainViewScreenPointGeneration(other), 0u);
+    }
+    EXPECT_EQ(MainViewScreenPointGeneration(*view), 0u);
     ASSERT_TRUE(view->GeoToScreenPoint(g, &direct));
     EXPECT_EQ(mine, direct);
     // After the pass the view's change is seen at once.

@@ -55,8 +55,13 @@ bool project(GeoPoint p, QPoint& out);
 [[nodiscard]] std::vector<UserObjectRecord> objectsOfKind(std::uint16_t kind);
 // The same, from a copy kept while the object database's change count stands (the chart layer's walks).
 [[nodiscard]] std::shared_ptr<const std::vector<UserObjectRecord>> keptObjectsOfKind(std::uint16_t kind);
-// Forgets the kept copies of objects and point records (tests; a closed database).
+// Forgets the kept copies of objects and point records and the screen points kept with them (tests; a
+// closed database).
 void DropRecordCopies();
+// project() of a record's position, kept per kind and place in the kind's records while the main view's
+// conversions stand (the chart layer's symbols, circles, rectangles and lines); `geo` gets the position.
+bool projectKept(std::uint16_t kind, std::size_t index, std::int32_t latitude, std::int32_t longitude, GeoPoint& geo,
+                 QPoint& out);
 bool rewriteObject(const UserObjectRecord& record);
 [[nodiscard]] bool hasInfoText(std::uint32_t owner);
 void gatherInfoOwners();

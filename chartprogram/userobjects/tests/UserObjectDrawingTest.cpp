@@ -315,6 +315,61 @@ TEST_F(UserObjectDrawingTest, KeptCopiesFollowTheViewAndTheDatabase) {
     }
 }
 
+// The symbols' screen points are kept between passes too: a moved view or a moved symbol draws where the
+// view puts it now, as a pass without anything kept does.
+TEST_F(UserObjectDrawingTest, KeptSymbolPointsFollowTheViewAndTheRecords) {
+    objectDrawingState().SymbolBtn = true;
+    isam::IsamBeginTransaction();
+    for (std::uint32_t i = 0; i < 5; ++i)
+        ASSERT_EQ(addObject(kObjectSymbol, 150 + i, units(59.99 + 0.005 * i), units(4.97 + 0.01 * i), 1), 0);
+    isam::IsamCommitTransaction();
+    const auto pass = [&] {
+        routines.marks.clear();
+        BeginStoredObjectsWalk();
+        {
+            ScreenPointPass screen(view);
+            QPainter painter(&image);
+            DrawUserObjectList(&painter, 105);
+        }
+        EndStoredObjectsWalk();
+        std::vector<QPoint> marks;
+        for (const auto& m : routines.marks) marks.emplace_back(m.x, m.y);
+        return marks;
+    };
+    const auto expected = [&] {
+        std::vector<QPoint> out;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            const UserObjectRecord r = stored(kObjectSymbol, 150 + i);
+            out.push_back(screenOf(recordUnitsToDegrees(r.firstLatitude()), recordUnitsToDegrees(r.firstLongitude())));
+        }
+        return out;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"centre", [&] { view.centreLat += deg2nrm(0.002); view.ApplyViewLimits(true); }},
+        {"scale", [&] { view.scale = 60000; view.ApplyViewLimits(true); }},
+        {"symbol moved", [&] {
+             UserObjectRecord r = stored(kObjectSymbol, 152);
+             r.setFirstLongitude(units(5.02));
+             ASSERT_TRUE(detail::rewriteObject(r));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::vector<QPoint> before = pass();
+        ASSERT_EQ(before.size(), 5u);
+        change.apply();
+        SetDrawingGeometry(view, 8);
+        const std::vector<QPoint> kept = pass();
+        EXPECT_EQ(kept, expected());
+        if (std::string(change.what) != "nothing") EXPECT_NE(kept, before);
+    }
+}
+
 // ---- picks ------------------------------------------------------------------------------------------------
 
 TEST_F(UserObjectDrawingTest, ATrackPointTenPixelsAwayIsPickedElevenNot) {

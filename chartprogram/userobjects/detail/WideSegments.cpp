@@ -1,0 +1,248 @@
+#include "chartprogram/userobjects/detail/WideSegments.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace orveld::detail {
+namespace {
+
+// The raster engine's 16.16 fixed point.
+using Fixed = std::int64_t;
+constexpr double kFixedOne = 65536.0;
+
+Fixed toFixed(double v)
+{
+    const double t = v * kFixedOne;
+    if (t > double(std::numeric_limits<Fixed>::max())) return std::numeric_limits<Fixed>::max();
+    if (t < double(std::numeric_limits<Fixed>::min())) return std::numeric_limits<Fixed>::min();
+    return static_cast<Fixed>(t);
+}
+
+int fixedToInt(Fixed v) { return static_cast<int>(v >> 16); }
+
+// A division by zero stands for a far value, as in the engine.
+double safeDivide(double x, double y)
+{
+    if (y == 0) return x > 0 ? 1e20 : -1e20;
+    return x / y;
+}
+
+// Differences below 1/64 pixel count as none.
+bool same26Dot6(double p1, double p2) { return int((p2 - p1) * 64.) == 0; }
+
+struct Point {
+    double x, y;
+};
+
+Point snap26Dot6(Point p) { return {std::floor(p.x * 64) * (1 / 64.0), std::floor(p.y * 64) * (1 / 64.0)}; }
+
+struct Target {
+    std::uint32_t* pixels;
+    int stride;
+    int width;
+    int height;
+    std::uint32_t colour;
+    void span(int x, int length, int y) const
+    {
+        if (length <= 0) return;
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride + x;
+        std::fill(row, row + length, colour);
+    }
+};
+
+// The spans of an axis-parallel band from pa to pb (same x) `width` (relative to its length) wide.
+void verticalBand(const Target& t, Point pa, Point pb, double width)
+{
+    if (pa.y > pb.y) std::swap(pa, pb);
+    const double dy = pb.y - pa.y;
+    const double halfWidth = 0.5f * width * dy;
+    double left = pa.x - halfWidth;
+    double right = pa.x + halfWidth;
+    left = std::clamp(left, 0.0, double(t.width));
+    right = std::clamp(right, 0.0, double(t.width));
+    pa.y = std::clamp(pa.y, 0.0, double(t.height));
+    pb.y = std::clamp(pb.y, 0.0, double(t.height));
+    if (same26Dot6(left, right) || same26Dot6(pa.y, pb.y)) return;
+    const int iTop = int(pa.y + 0.5f);
+    const int iBottom = pb.y < 0.5f ? -1 : int(pb.y - 0.5f);
+    const int iLeft = int(left + 0.5f);
+    const int iRight = right < 0.5f ? -1 : int(right - 0.5f);
+    for (int y = iTop; y <= iBottom; ++y) t.span(iLeft, iRight - iLeft + 1, y);
+}
+
+void writeSegment(const Target& t, double penWidth, Point a, Point b)
+{
+    // The stroker gives the width relative to the segment's length.
+    double width = penWidth / std::hypot(b.x - a.x, b.y - a.y);
+    Point pa = a, pb = b;
+    {
+        // Square caps: half the width added at both ends.
+        const Point delta{pb.x - pa.x, pb.y - pa.y};
+        const double half = 0.5f * width;
+        pa = {pa.x - delta.x * half, pa.y - delta.y * half};
+        pb = {pb.x + delta.x * half, pb.y + delta.y * half};
+    }
+    {
+        const Point d0{a.x - b.x, a.y - b.y};
+        const double w0 = d0.x * d0.x + d0.y * d0.y;
+        const Point d{pa.x - pb.x, pa.y - pb.y};
+        const double w = d.x * d.x + d.y * d.y;
+        if (w == 0) return;
+        width *= std::sqrt(w0 / w);
+    }
+    if (same26Dot6(pa.y, pb.y)) {
+        // A horizontal band is drawn as a vertical one across it.
+        const double x = (pa.x + pb.x) * 0.5f;
+        const double dx = std::fabs(pb.x - pa.x) * 0.5f;
+        const double y = pa.y;
+        const double dy = width * dx;
+        pa = {x, y - dy};
+        pb = {x, y + dy};
+        width = 1 / width;
+    }
+    if (same26Dot6(pa.x, pb.x)) {
+        verticalBand(t, pa, pb, width);
+        return;
+    }
+    if (pa.y > pb.y) std::swap(pa, pb);
+    Point delta{pb.x - pa.x, pb.y - pa.y};
+    const double scale = 0.5f * width;
+    delta = {delta.x * scale, delta.y * scale};
+    const Point perp{delta.y, -delta.x};
+    Point top, left, right, bottom;
+    if (pa.x < pb.x) {
+        top = {pa.x + perp.x, pa.y + perp.y};
+        left = {pa.x - perp.x, pa.y - perp.y};
+        right = {pb.x + perp.x, pb.y + perp.y};
+        bottom = {pb.x - perp.x, pb.y - perp.y};
+    } else {
+        top = {pa.x - perp.x, pa.y - perp.y};
+        left = {pb.x - perp.x, pb.y - perp.y};
+        right = {pa.x + perp.x, pa.y + perp.y};
+        bottom = {pb.x + perp.x, pb.y + perp.y};
+    }
+    top = snap26Dot6(top);
+    bottom = snap26Dot6(bottom);
+    left = snap26Dot6(left);
+    right = snap26Dot6(right);
+
+    const double topLeftSlope = safeDivide(left.x - top.x, left.y - top.y);
+    const double bottomLeftSlope = safeDivide(bottom.x - left.x, bottom.y - left.y);
+    const double topRightSlope = safeDivide(right.x - top.x, right.y - top.y);
+    const double bottomRightSlope = safeDivide(bottom.x - right.x, bottom.y - right.y);
+    const Fixed topLeftStep = toFixed(topLeftSlope);
+    const Fixed topRightStep = toFixed(topRightSlope);
+    const Fixed bottomLeftStep = toFixed(bottomLeftSlope);
+    const Fixed bottomRightStep = toFixed(bottomRightSlope);
+
+    // Rows whose pixel centres lie inside the quadrilateral, edge by edge.
+    const int iTop = int(top.y + 0.5f);
+    const int iLeft = left.y < 0.5f ? -1 : int(left.y - 0.5f);
+    const int iRight = right.y < 0.5f ? -1 : int(right.y - 0.5f);
+    const int iBottom = bottom.y < 0.5f ? -1 : int(bottom.y - 0.5f);
+    const int iMiddle = std::min(iLeft, iRight);
+
+    Fixed leftA = toFixed(top.x + 0.5f + (float(iTop) + 0.5f - top.y) * topLeftSlope);
+    Fixed leftB = toFixed(left.x + 0.5f + (float(iLeft) + 1.5f - left.y) * bottomLeftSlope);
+    Fixed rightA = toFixed(top.x - 0.5f + (float(iTop) + 0.5f - top.y) * topRightSlope);
+    Fixed rightB = toFixed(right.x - 0.5f + (float(iRight) + 1.5f - right.y) * bottomRightSlope);
+
+    int y = iTop;
+    const auto rows = [&](int next, Fixed& l, Fixed& r, Fixed ls, Fixed rs) {
+        const int first = std::min(next + 1, 0);
+        if (y < first) {
+            l += ls * (first - y);
+            r += rs * (first - y);
+            y = first;
+        }
+        next = std::min(next, t.height - 1);
+        for (; y <= next; ++y) {
+            const int x1 = std::max(fixedToInt(l), 0);
+            const int x2 = std::min(fixedToInt(r), t.width - 1);
+            if (x2 >= x1) t.span(x1, x2 - x1 + 1, y);
+            l += ls;
+            r += rs;
+        }
+    };
+    rows(iMiddle, leftA, rightA, topLeftStep, topRightStep);
+    rows(iRight, leftB, rightA, bottomLeftStep, topRightStep);
+    rows(iLeft, leftA, rightB, topLeftStep, bottomRightStep);
+    rows(iBottom, leftB, rightB, bottomLeftStep, bottomRightStep);
+}
+
+}  // namespace
+
+bool WriteWideSegment(std::uint32_t* pixels, int stride, int width, int height, std::uint32_t colour, double penWidth,
+                      QPoint a, QPoint b)
+{
+    if (a == b || !(penWidth > 1) || penWidth > 64) return false;
+    // Segments near the edge are clipped by the engine first: those stay with it.
+    const int margin = static_cast<int>(std::ceil(penWidth)) + 2;
+    if (std::min(a.x(), b.x()) < margin || std::min(a.y(), b.y()) < margin || std::max(a.x(), b.x()) >= width - margin ||
+        std::max(a.y(), b.y()) >= height - margin)
+        return false;
+    const Target t{pixels, stride, width, height, colour};
+    writeSegment(t, penWidth, Point{double(a.x()), double(a.y())}, Point{double(b.x()), double(b.y())});
+    return true;
+}
+
+bool SegmentsWrittenDirectly(const QPainter& canvas)
+{
+    if (!canvas.isActive() || canvas.paintEngine() == nullptr || canvas.paintEngine()->type() != QPaintEngine::Raster ||
+        !canvas.paintEngine()->systemClip().isEmpty())
+        return false;
+    auto* image = dynamic_cast<QImage*>(canvas.device());
+    if (image == nullptr || image->isNull() || !image->isDetached() || image->devicePixelRatio() != 1.0) return false;
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied &&
+        image->format() != QImage::Format_ARGB32)
+        return false;
+    if (canvas.hasClipping() || canvas.deviceTransform().type() != QTransform::TxNone || canvas.opacity() != 1.0 ||
+        canvas.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        canvas.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QPen& pen = canvas.pen();
+    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.isCosmetic() || !(pen.widthF() > 1) ||
+        pen.widthF() > 64)
+        return false;
+    const QBrush brush = pen.brush();
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+}
+
+void StrokeSegments(QPainter& canvas, const QLine* lines, int count)
+{
+    if (count <= 0) return;
+    if (!SegmentsWrittenDirectly(canvas)) {
+        canvas.drawLines(lines, count);
+        return;
+    }
+    auto* image = static_cast<QImage*>(canvas.device());
+    // bits() of a detached image does not copy; the painter writes into the same buffer.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+    const int stride = static_cast<int>(image->bytesPerLine() / 4);
+    const std::uint32_t colour = canvas.pen().brush().color().rgba();
+    const double penWidth = canvas.pen().widthF();
+    // Segments of one opaque colour may be written in any order: the rest go to Qt together.
+    static std::vector<QLine> rest;
+    rest.clear();
+    // A segment whose pen cannot reach the picture draws nothing: it is left out.
+    const int reach = static_cast<int>(std::ceil(penWidth)) + 2;
+    const int w = image->width(), h = image->height();
+    for (int i = 0; i < count; ++i) {
+        const QLine& l = lines[i];
+        if (std::max(l.x1(), l.x2()) < -reach || std::max(l.y1(), l.y2()) < -reach ||
+            std::min(l.x1(), l.x2()) >= w + reach || std::min(l.y1(), l.y2()) >= h + reach)
+            continue;
+        if (!WriteWideSegment(pixels, stride, w, h, colour, penWidth, l.p1(), l.p2())) rest.push_back(l);
+    }
+    if (!rest.empty()) canvas.drawLines(rest.data(), static_cast<int>(rest.size()));
+}
+
+}  // namespace orveld::detail
