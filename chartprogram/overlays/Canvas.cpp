@@ -511,11 +511,13 @@ int clampRow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(
 struct BandBatch {
     std::vector<BandCommand> commands;
     std::vector<QPoint> stamps;
+    bool copiesRows = false;
 
     void clear()
     {
         commands.clear();
         stamps.clear();
+        copiesRows = false;
     }
 
     void replay(const RasterSurface& whole, int band, int bands) const
@@ -545,6 +547,8 @@ struct BandBatch {
 // A recording is replayed once it holds this many commands (its memory stays bounded). One replay per
 // composition is best: waking the workers costs most on a busy machine.
 constexpr std::size_t kBatchCommands = 65536;
+// Fewer commands than this, and no picture's copy, are replayed in the calling thread.
+constexpr std::size_t kFewCommands = 256;
 
 // The canvas whose drawing is being recorded (main thread only).
 Canvas* g_recordingCanvas = nullptr;
@@ -619,7 +623,9 @@ void Canvas::flushBands()
     if (rec.recording.commands.empty()) return;
     const BandBatch& batch = rec.recording;
     const RasterSurface& whole = rec.whole;
-    RunBands(rec.bands, [&batch, &whole](int band, int bands) { batch.replay(whole, band, bands); });
+    // A few calls (a painter call between them) are written here: waking the workers would cost more.
+    const bool few = batch.commands.size() < kFewCommands && !batch.copiesRows;
+    RunBands(few ? 1 : rec.bands, [&batch, &whole](int band, int bands) { batch.replay(whole, band, bands); });
     rec.recording.clear();
 }
 
@@ -638,6 +644,7 @@ void Canvas::CopyPicture(const QImage& source)
     if (m_recording) {
         BandCommand& cmd = m_recording->recording.commands.emplace_back();
         cmd.kind = BandCommand::Kind::Rows;
+        m_recording->recording.copiesRows = true;
         cmd.a = bytes;
         cmd.source = from;
         cmd.sourceStride = source.bytesPerLine();
