@@ -550,8 +550,9 @@ constexpr std::size_t kBatchCommands = 65536;
 // Fewer commands than this, and no picture's copy, are replayed in the calling thread.
 constexpr std::size_t kFewCommands = 256;
 
-// The canvas whose drawing is being recorded (main thread only).
-Canvas* g_recordingCanvas = nullptr;
+// The canvas whose drawing is being recorded, per thread: a canvas drawing in another thread on its own
+// bitmap never touches this thread's recording.
+thread_local Canvas* g_recordingCanvas = nullptr;
 
 }  // namespace
 

@@ -14,10 +14,11 @@
 //
 // Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, texts, a
 // picture's copy) is recorded and replayed on horizontal bands of the bitmap by the band workers at
-// EndBands, each band writing only its own rows, every band in the recorded order: the same pixels as drawing at once. A call the raster paths cannot take (the
-// painter's, the image itself), and any drawing by another canvas (which may be the copied picture's),
-// first replays what was recorded, so the order of the drawing holds. The canvas's state (pen, brush, font,
-// pen position) changes as without it. Begin/End pairs nest; the outermost pair records.
+// EndBands, each band writing only its own rows, every band in the recorded order: the same pixels as
+// drawing at once. A call the raster paths cannot take (the painter's, the image itself), and any drawing
+// by another canvas (which may be the copied picture's), first replays what was recorded, so the order of
+// the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
+// Begin/End pairs nest; the outermost pair records.
 //
 // Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers.
 //
