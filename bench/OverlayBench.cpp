@@ -7,6 +7,7 @@
 // the box several times over (the worst case).
 //   RefreshDisplayFull: OverlayComposer::RefreshDisplay(true) - the chart picture copied into the overlay
 //   bitmap and the 39 layers drawn. Goal: at most 5 ms.
+//   RefreshDisplayFullSerial: the same with the band workers off (every pixel written by the calling thread).
 //   RefreshDisplayInteractive: RefreshDisplay(false), as a mouse move asks for it.
 //   DisplayCycle: DisplayCycle::RefreshChartView - the main view's Paint into ChartBitmap and the chart layer
 //   (own track from the ring, the 2,000 targets' tracks), reported beside the goal.
@@ -23,6 +24,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/WaypointTurn.h"
+#include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/RouteDrawing.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 
@@ -141,6 +143,23 @@ void BM_RefreshDisplayFull(benchmark::State& state)
     state.counters["px_per_NM"] = chartDisplayValues().PixelsPerNm;
 }
 BENCHMARK(BM_RefreshDisplayFull)->Arg(100000)->Arg(25000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same drawn in the calling thread alone (no band workers), for comparison.
+void BM_RefreshDisplayFullSerial(benchmark::State& state)
+{
+    Setup& s = withRoute();
+    if (!s.useScale(static_cast<double>(state.range(0)))) {
+        state.SkipWithError("no chart view");
+        return;
+    }
+    SetBandCount(1);
+    for (auto _ : state) {
+        s.composer->RefreshDisplay(true);
+        benchmark::DoNotOptimize(s.overlay.constBits());
+    }
+    SetBandCount(0);
+}
+BENCHMARK(BM_RefreshDisplayFullSerial)->Arg(100000)->Arg(25000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefreshDisplayInteractive(benchmark::State& state)
 {

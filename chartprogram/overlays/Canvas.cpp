@@ -1,5 +1,6 @@
 #include "chartprogram/overlays/Canvas.h"
 
+#include "chartprogram/overlays/BandWorkers.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QFont>
@@ -10,8 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstring>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -58,26 +62,29 @@ struct TextMask {
     std::vector<std::uint32_t> pixels;   // (y << 16) | x within the extent's box
 };
 
-const TextMask& textMask(const CanvasFont& f, std::string_view text)
+using MaskPtr = std::shared_ptr<const TextMask>;
+
+// Shared: a mask recorded for band drawing outlives a clearing of the cache.
+const MaskPtr& textMask(const CanvasFont& f, std::string_view text)
 {
-    static std::unordered_map<std::string, TextMask> cache;
+    static std::unordered_map<std::string, MaskPtr> cache;
     // The last text asked for: a label is measured and then written, the same text twice in a row.
     static CanvasFont lastFont;
     static std::string lastText;
-    static const TextMask* last = nullptr;
+    static MaskPtr last;
     if (last != nullptr && text == lastText && f.size == lastFont.size && f.bold == lastFont.bold && f.name == lastFont.name)
-        return *last;
+        return last;
     static std::string key;   // reused: the look-up allocates nothing once the buffer has grown
     key.clear();
     key.append(f.name).append(1, '\0');
     key.push_back(static_cast<char>('0' + (f.size & 0x3F)));
     key.push_back(static_cast<char>('0' + ((f.size >> 6) & 0x3F)));
     key.append(f.bold ? "b" : "r").append(1, '\0').append(text);
-    const auto remember = [&](const TextMask& mask) -> const TextMask& {
+    const auto remember = [&](const MaskPtr& mask) -> const MaskPtr& {
         lastFont = f;
         lastText.assign(text);
-        last = &mask;
-        return mask;
+        last = mask;
+        return last;
     };
     auto it = cache.find(key);
     if (it != cache.end()) return remember(it->second);
@@ -87,24 +94,24 @@ const TextMask& textMask(const CanvasFont& f, std::string_view text)
     }
     const FontEntry& entry = fontEntry(f);
     const QString s = toText(text);
-    TextMask mask;
-    mask.extent = QSize(entry.metrics.horizontalAdvance(s), entry.metrics.height());
-    mask.ascent = entry.metrics.ascent();
+    auto mask = std::make_shared<TextMask>();
+    mask->extent = QSize(entry.metrics.horizontalAdvance(s), entry.metrics.height());
+    mask->ascent = entry.metrics.ascent();
     if (!s.isEmpty()) {
         // Glyphs may reach a little beyond the advance (italic overhang, bold): a wider box.
-        const int width = mask.extent.width() + mask.extent.height();
-        QImage ink(std::max(width, 1), std::max(mask.extent.height(), 1), QImage::Format_ARGB32_Premultiplied);
+        const int width = mask->extent.width() + mask->extent.height();
+        QImage ink(std::max(width, 1), std::max(mask->extent.height(), 1), QImage::Format_ARGB32_Premultiplied);
         ink.fill(0);
         {
             QPainter p(&ink);
             p.setFont(entry.font);
             p.setPen(Qt::black);
-            p.drawText(0, mask.ascent, s);
+            p.drawText(0, mask->ascent, s);
         }
         for (int y = 0; y < ink.height() && y < 0x10000; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
             for (int x = 0; x < ink.width() && x < 0x10000; ++x)
-                if (qAlpha(row[x]) >= 128) mask.pixels.push_back((static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x));
+                if (qAlpha(row[x]) >= 128) mask->pixels.push_back((static_cast<std::uint32_t>(y) << 16) | static_cast<std::uint32_t>(x));
         }
     }
     return remember(cache.emplace(key, std::move(mask)).first->second);
@@ -124,6 +131,10 @@ Canvas::Canvas(QImage* image, CanvasState& state) : m_image(image), m_state(stat
 
 Canvas::~Canvas()
 {
+    if (m_bandDepth > 0) {
+        m_bandDepth = 1;
+        EndBands();
+    }
     if (m_painter) m_painter->end();
 }
 
@@ -133,6 +144,7 @@ int Canvas::height() const { return m_image ? m_image->height() : 0; }
 QPainter* Canvas::painter()
 {
     if (!m_painter) return nullptr;
+    flushBands();
     applyPen();
     applyBrush();
     return m_painter.get();
@@ -194,6 +206,7 @@ void Canvas::applyFont()
 bool Canvas::rasterTarget()
 {
     if (m_rasterState == 0) {
+        syncOtherBands();   // before the image may detach
         m_rasterState = -1;
         if (m_image != nullptr && !m_image->isNull()) {
             const QImage::Format f = m_image->format();
@@ -207,13 +220,27 @@ bool Canvas::rasterTarget()
     return m_rasterState == 1;
 }
 
+// The pixels the raster paths write: a 32-bit bitmap, of which only rows rowTop .. rowBottom - 1 are written
+// (a band of it, or all of it). Every decision about a pixel depends on the shape alone, never on the rows:
+// the bands of a bitmap together get exactly the pixels of drawing it whole.
+struct RasterSurface {
+    std::uint8_t* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
+    int rowTop = 0;
+    int rowBottom = 0;
+};
+
 namespace {
 
-// The steps k (0..last) of a line whose points, widened by margin, fall inside [0, size) on one axis.
-bool clipSteps(std::int64_t start, std::int64_t delta, std::int64_t n, std::int64_t size, std::int64_t margin, std::int64_t& lo,
-               std::int64_t& hi)
+QRgb opaque(ColourValue c) { return 0xFF000000u | (ToQColor(c).rgb() & 0x00FFFFFFu); }
+
+// The steps k (0..last) of a line whose points, widened by margin, fall inside [first, last] on one axis.
+bool clipSteps(std::int64_t start, std::int64_t delta, std::int64_t n, std::int64_t first, std::int64_t last, std::int64_t margin,
+               std::int64_t& lo, std::int64_t& hi)
 {
-    const double low = static_cast<double>(-margin), high = static_cast<double>(size - 1 + margin);
+    const double low = static_cast<double>(first - margin), high = static_cast<double>(last + margin);
     if (delta == 0) return start >= low && start <= high;
     double k1 = (low - static_cast<double>(start)) * static_cast<double>(n) / static_cast<double>(delta);
     double k2 = (high - static_cast<double>(start)) * static_cast<double>(n) / static_cast<double>(delta);
@@ -223,14 +250,10 @@ bool clipSteps(std::int64_t start, std::int64_t delta, std::int64_t n, std::int6
     return lo <= hi;
 }
 
-}  // namespace
-
-bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const QPoint> stamp)
+// A line of a one-pixel pen (any style) or a solid pen up to 4 pixels wide, or a stamp of one-pixel offsets.
+void lineOn(const RasterSurface& s, const CanvasPen& pen, QPoint from, QPoint to, bool includeEnd, std::span<const QPoint> stamp)
 {
-    const CanvasPen& pen = m_state.pen;
-    if (pen.style == PenStyle::Clear) return true;
     const int width = std::max(1, pen.width);
-    if (width > 4 || !rasterTarget()) return false;
     // One-pixel dash patterns of the window system (on, off, ...); wider pens draw solid.
     static constexpr int kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3};
     std::span<const int> pattern;
@@ -246,15 +269,17 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
     const std::int64_t x0 = from.x(), y0 = from.y();
     const std::int64_t dx = std::int64_t{to.x()} - x0, dy = std::int64_t{to.y()} - y0;
     const std::int64_t n = std::max(std::abs(dx), std::abs(dy));
-    if (n == 0 && !includeEnd) return true;
-    const std::int64_t w = m_image->width(), h = m_image->height();
-    std::uint8_t* const bits = m_bits;   // a local: the pixel stores would make the member reload every step
+    if (n == 0 && !includeEnd) return;
+    if (s.rowBottom <= s.rowTop) return;
+    std::uint8_t* const bits = s.bits;   // a local: the pixel stores would make a member reload every step
     const int before = (width - 1) / 2, after = width / 2;
-    int margin = before + 1;
+    // Steps are clipped on the exact line; a centre rounds up to half a pixel off it, so one pixel beyond the
+    // stamp's reach on either side (an even width reaches one pixel further after the centre than before it).
+    int margin = after + 1;
     for (const QPoint& o : stamp) margin = std::max({margin, std::abs(o.x()) + 1, std::abs(o.y()) + 1});
     std::int64_t lo = 0, hi = includeEnd || width > 1 ? n : n - 1;
-    if (!clipSteps(x0, dx, std::max<std::int64_t>(n, 1), w, margin, lo, hi)) return true;
-    if (!clipSteps(y0, dy, std::max<std::int64_t>(n, 1), h, margin, lo, hi)) return true;
+    if (!clipSteps(x0, dx, std::max<std::int64_t>(n, 1), 0, s.width - 1, margin, lo, hi)) return;
+    if (!clipSteps(y0, dy, std::max<std::int64_t>(n, 1), s.rowTop, s.rowBottom - 1, margin, lo, hi)) return;
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min(hi, includeEnd || width > 1 ? n : n - 1);
     // Exact rounding of x0 + dx k / n, kept incrementally: q + r / (2n) = (2 dx k + n) / (2n).
@@ -299,13 +324,14 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
         }
     }
     int phase = period > 0 ? static_cast<int>(lo % period) : 0;
-    const QRgb colour = 0xFF000000u | (ToQColor(pen.colour).rgb() & 0x00FFFFFFu);
-    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    const QRgb colour = opaque(pen.colour);
+    const int iw = s.width, top = s.rowTop, rows = s.rowBottom - s.rowTop;
+    const qsizetype stride = s.stride;
     const auto put = [&](int x, int y) {
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(iw) && static_cast<unsigned>(y) < static_cast<unsigned>(ih))
-            reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * m_bytesPerLine)[x] = colour;
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(iw) && static_cast<unsigned>(y - top) < static_cast<unsigned>(rows))
+            reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = colour;
     };
-    // Stamp offsets and their reach, for the test that a whole stamp lies inside the bitmap.
+    // Stamp offsets and their reach, for the test that a whole stamp lies inside the rows.
     // Plain offsets, left unset beyond count: QPoint arrays would be zeroed on every call.
     struct Offset {
         int x, y;
@@ -323,7 +349,6 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
             for (int ox = -before; ox <= after; ++ox) offsets[static_cast<std::size_t>(count++)] = Offset{ox, oy};
         reach = std::max(before, after);
     }
-    const qsizetype stride = m_bytesPerLine;
     std::array<qsizetype, 49> byteOffsets;
     for (int i = 0; i < count; ++i)
         byteOffsets[static_cast<std::size_t>(i)] =
@@ -354,6 +379,9 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
         }
         return n;
     };
+    // Centres whose whole stamp lies inside the columns and the rows (none when the rows are fewer than the
+    // stamp is tall).
+    const int innerWidth = iw - 2 * reach, innerRows = rows - 2 * reach;
     bool previousInked = false;
     int px = 0, py = 0;
     for (std::int64_t k = lo; k <= hi; ++k, ax.step(), ay.step()) {
@@ -367,8 +395,8 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
         }
         // Inside the clipped range the coordinates lie within the bitmap's margin: plain ints.
         const int x = static_cast<int>(ax.q), y = static_cast<int>(ay.q);
-        if (static_cast<unsigned>(x - reach) < static_cast<unsigned>(iw - 2 * reach) &&
-            static_cast<unsigned>(y - reach) < static_cast<unsigned>(ih - 2 * reach)) {
+        if (innerWidth > 0 && innerRows > 0 && static_cast<unsigned>(x - reach) < static_cast<unsigned>(innerWidth) &&
+            static_cast<unsigned>(y - reach - top) < static_cast<unsigned>(innerRows)) {
             std::uint8_t* centre = bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x) * 4;
             const int sx = x - px, sy = y - py;
             if (incremental && previousInked && sx >= -1 && sx <= 1 && sy >= -1 && sy <= 1) {
@@ -386,6 +414,289 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
         px = x;
         py = y;
     }
+}
+
+// The pixels whose centres lie inside the ellipse of the box (right and bottom outside it).
+void dotOn(const RasterSurface& s, QRgb colour, int left, int top, int right, int bottom)
+{
+    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    for (int y = std::max(top, s.rowTop); y < std::min(bottom, s.rowBottom); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(y) * s.stride);
+        for (int x = left; x < right; ++x) {
+            const double ex = (x - cx) / rx, ey = (y - cy) / ry;
+            if (x >= 0 && x < s.width && ex * ex + ey * ey <= 1.0) row[x] = colour;
+        }
+    }
+}
+
+// A rounded (or plain, radii 0) rectangle, outlined in ink and/or filled.
+void boxOn(const RasterSurface& s, bool outline, QRgb ink, bool filled, QRgb fill, int left, int top, int right, int bottom, int radiusX,
+           int radiusY)
+{
+    const int w = s.width;
+    const int height = bottom - top;
+    for (int y = std::max(top, s.rowTop); y < std::min(bottom, s.rowBottom); ++y) {
+        // The corner ellipse's inset of this row.
+        const int fromEdge = std::min(y - top, bottom - 1 - y);
+        int inset = 0;
+        if (radiusY > 0 && fromEdge < radiusY) {
+            const double dy = (radiusY - fromEdge - 0.5) / radiusY;
+            inset = static_cast<int>(std::lround(radiusX * (1.0 - std::sqrt(std::max(0.0, 1.0 - dy * dy)))));
+        }
+        const int x1 = left + inset, x2 = right - 1 - inset;
+        auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(y) * s.stride);
+        const bool edgeRow = y == top || y == bottom - 1 || height <= 2;
+        const int from = std::max(x1, 0), to = std::min(x2, w - 1);
+        if (from > to) continue;
+        if (outline && edgeRow) {
+            std::fill(row + from, row + to + 1, ink);
+            continue;
+        }
+        if (filled) std::fill(row + from, row + to + 1, fill);
+        if (outline) {
+            if (x1 >= 0 && x1 < w) row[x1] = ink;
+            if (x2 >= 0 && x2 < w) row[x2] = ink;
+        }
+    }
+}
+
+// A text's mask with its top-left corner at (x, y); a filled box behind it first.
+void textOn(const RasterSurface& s, int x, int y, const TextMask& mask, bool filled, QRgb fill, QRgb ink)
+{
+    const int w = s.width;
+    if (filled) {
+        for (int py = std::max(y, s.rowTop); py < std::min(y + mask.extent.height(), s.rowBottom); ++py) {
+            auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(py) * s.stride);
+            for (int px = std::max(x, 0); px < std::min(x + mask.extent.width(), w); ++px) row[px] = fill;
+        }
+    }
+    // The ink lies within the extent widened by its height (the mask's box): wholly inside, no pixel needs
+    // its own test.
+    const std::int64_t boxWidth = std::max(mask.extent.width() + mask.extent.height(), 1), boxHeight = std::max(mask.extent.height(), 1);
+    if (x >= 0 && y >= s.rowTop && x + boxWidth <= w && y + boxHeight <= s.rowBottom) {
+        std::uint8_t* origin = s.bits + static_cast<qsizetype>(y) * s.stride + static_cast<qsizetype>(x) * 4;
+        for (const std::uint32_t p : mask.pixels) reinterpret_cast<QRgb*>(origin + static_cast<qsizetype>(p >> 16) * s.stride)[p & 0xFFFF] = ink;
+        return;
+    }
+    if (y + boxHeight <= s.rowTop || y >= s.rowBottom) return;
+    for (const std::uint32_t p : mask.pixels) {
+        const int px = x + static_cast<int>(p & 0xFFFF), py = y + static_cast<int>(p >> 16);
+        if (px >= 0 && px < w && py >= s.rowTop && py < s.rowBottom)
+            reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(py) * s.stride)[px] = ink;
+    }
+}
+
+// One recorded raster call. Rows rowLow .. rowHigh hold every pixel it may write (a band outside them
+// skips it).
+struct BandCommand {
+    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows };
+    Kind kind = Kind::Line;
+    bool flag1 = false;   // Line: include the end point; Box: outline; Text: filled
+    bool flag2 = false;   // Box: filled
+    CanvasPen pen;        // Line
+    QRgb colour1 = 0;     // Dot: colour; Box: ink; Text: fill
+    QRgb colour2 = 0;     // Box: fill; Text: ink
+    int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;   // Rows: bytes per row copied (a)
+    std::uint32_t stampFirst = 0, stampCount = 0;
+    int rowLow = 0, rowHigh = 0;
+    MaskPtr mask;                        // Text
+    const std::uint8_t* source = nullptr;   // Rows: the picture's first row
+    qsizetype sourceStride = 0;             // Rows
+};
+
+int clampRow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
+
+// Commands recorded, replayed together.
+struct BandBatch {
+    std::vector<BandCommand> commands;
+    std::vector<QPoint> stamps;
+    bool copiesRows = false;
+
+    void clear()
+    {
+        commands.clear();
+        stamps.clear();
+        copiesRows = false;
+    }
+
+    void replay(const RasterSurface& whole, int band, int bands) const
+    {
+        RasterSurface s = whole;
+        s.rowTop = static_cast<int>(static_cast<std::int64_t>(whole.height) * band / bands);
+        s.rowBottom = static_cast<int>(static_cast<std::int64_t>(whole.height) * (band + 1) / bands);
+        for (const BandCommand& cmd : commands) {
+            if (cmd.rowHigh < s.rowTop || cmd.rowLow >= s.rowBottom) continue;
+            switch (cmd.kind) {
+            case BandCommand::Kind::Line:
+                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1,
+                       std::span<const QPoint>(stamps.data() + cmd.stampFirst, cmd.stampCount));
+                break;
+            case BandCommand::Kind::Dot: dotOn(s, cmd.colour1, cmd.a, cmd.b, cmd.c, cmd.d); break;
+            case BandCommand::Kind::Box: boxOn(s, cmd.flag1, cmd.colour1, cmd.flag2, cmd.colour2, cmd.a, cmd.b, cmd.c, cmd.d, cmd.e, cmd.f); break;
+            case BandCommand::Kind::Text: textOn(s, cmd.a, cmd.b, *cmd.mask, cmd.flag1, cmd.colour1, cmd.colour2); break;
+            case BandCommand::Kind::Rows:
+                for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
+                    std::memcpy(s.bits + y * s.stride, cmd.source + y * cmd.sourceStride, static_cast<std::size_t>(cmd.a));
+                break;
+            }
+        }
+    }
+};
+
+// A recording is replayed once it holds this many commands (its memory stays bounded). One replay per
+// composition is best: waking the workers costs most on a busy machine.
+constexpr std::size_t kBatchCommands = 65536;
+// Fewer commands than this, and no picture's copy, are replayed in the calling thread.
+constexpr std::size_t kFewCommands = 256;
+
+// The canvas whose drawing is being recorded, per thread: a canvas drawing in another thread on its own
+// bitmap never touches this thread's recording.
+thread_local Canvas* g_recordingCanvas = nullptr;
+
+}  // namespace
+
+struct CanvasRecording {
+    BandBatch recording;
+    RasterSurface whole;
+    int bands = 1;
+};
+
+RasterSurface Canvas::surface() const
+{
+    RasterSurface s;
+    s.bits = m_bits;
+    s.stride = m_bytesPerLine;
+    s.width = m_image->width();
+    s.height = m_image->height();
+    s.rowTop = 0;
+    s.rowBottom = s.height;
+    return s;
+}
+
+namespace {
+// The recording of the last band drawing, kept with its storage: a composition records tens of thousands of
+// calls, and freeing that memory each time costs the workers' address space updates.
+std::unique_ptr<CanvasRecording>& spareRecording()
+{
+    static std::unique_ptr<CanvasRecording> spare;
+    return spare;
+}
+}  // namespace
+
+void Canvas::BeginBands()
+{
+    if (m_bandDepth++ > 0) return;
+    if (m_recording || !m_painter || !rasterTarget() || BandCount() <= 1 || g_recordingCanvas != nullptr) return;
+    m_recording = std::move(spareRecording());
+    if (!m_recording) m_recording = std::make_unique<CanvasRecording>();
+    CanvasRecording& rec = *m_recording;
+    rec.whole = surface();
+    // Twice as many bands as workers: a worker slowed by the machine's other work holds up less.
+    rec.bands = std::min(2 * BandCount(), std::max(1, rec.whole.height / 16));
+    g_recordingCanvas = this;
+}
+
+void Canvas::EndBands()
+{
+    if (m_bandDepth == 0 || --m_bandDepth > 0) return;
+    if (!m_recording) return;
+    flushBands();
+    g_recordingCanvas = nullptr;
+    spareRecording() = std::move(m_recording);
+}
+
+void Canvas::syncOtherBands()
+{
+    if (g_recordingCanvas != nullptr && g_recordingCanvas != this) g_recordingCanvas->flushBands();
+}
+
+void Canvas::maybeDispatch()
+{
+    if (m_recording->recording.commands.size() >= kBatchCommands) flushBands();
+}
+
+void Canvas::flushBands()
+{
+    syncOtherBands();
+    if (!m_recording) return;
+    CanvasRecording& rec = *m_recording;
+    if (rec.recording.commands.empty()) return;
+    const BandBatch& batch = rec.recording;
+    const RasterSurface& whole = rec.whole;
+    // A few calls (a painter call between them) are written here: waking the workers would cost more.
+    const bool few = batch.commands.size() < kFewCommands && !batch.copiesRows;
+    RunBands(few ? 1 : rec.bands, [&batch, &whole](int band, int bands) { batch.replay(whole, band, bands); });
+    rec.recording.clear();
+}
+
+void Canvas::CopyPicture(const QImage& source)
+{
+    if (!m_painter) return;
+    const bool rows = rasterTarget() && source.format() == m_image->format() && source.depth() == 32;
+    if (!rows) {
+        Draw(0, 0, source);
+        return;
+    }
+    const int count = std::min(source.height(), m_image->height());
+    const int bytes = std::min(source.width(), m_image->width()) * 4;
+    if (count <= 0 || bytes <= 0) return;
+    const std::uint8_t* from = source.constBits();
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        cmd.kind = BandCommand::Kind::Rows;
+        m_recording->recording.copiesRows = true;
+        cmd.a = bytes;
+        cmd.source = from;
+        cmd.sourceStride = source.bytesPerLine();
+        cmd.rowLow = 0;
+        cmd.rowHigh = count - 1;
+        maybeDispatch();
+        return;
+    }
+    syncOtherBands();
+    for (int y = 0; y < count; ++y)
+        std::memcpy(m_bits + static_cast<qsizetype>(y) * m_bytesPerLine, from + static_cast<qsizetype>(y) * source.bytesPerLine(),
+                    static_cast<std::size_t>(bytes));
+}
+
+QImage* Canvas::image()
+{
+    flushBands();
+    return m_image;
+}
+
+bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const QPoint> stamp)
+{
+    const CanvasPen& pen = m_state.pen;
+    if (pen.style == PenStyle::Clear) return true;
+    const int width = std::max(1, pen.width);
+    if (width > 4 || !rasterTarget()) return false;
+    if (m_recording) {
+        if (from == to && !includeEnd) return true;
+        BandBatch& rec = m_recording->recording;
+        BandCommand& cmd = rec.commands.emplace_back();
+        cmd.kind = BandCommand::Kind::Line;
+        cmd.flag1 = includeEnd;
+        cmd.pen = pen;
+        cmd.a = from.x();
+        cmd.b = from.y();
+        cmd.c = to.x();
+        cmd.d = to.y();
+        cmd.stampFirst = static_cast<std::uint32_t>(rec.stamps.size());
+        cmd.stampCount = static_cast<std::uint32_t>(stamp.size());
+        int reach = width;
+        for (const QPoint& o : stamp) {
+            rec.stamps.push_back(o);
+            reach = std::max(reach, std::abs(o.y()) + 1);
+        }
+        cmd.rowLow = clampRow(std::int64_t{std::min(from.y(), to.y())} - reach);
+        cmd.rowHigh = clampRow(std::int64_t{std::max(from.y(), to.y())} + reach);
+        maybeDispatch();
+        return true;
+    }
+    syncOtherBands();
+    lineOn(surface(), pen, from, to, includeEnd, stamp);
     return true;
 }
 
@@ -396,19 +707,22 @@ bool Canvas::rasterDot(int left, int top, int right, int bottom)
     if (right - left > 8 || bottom - top > 8 || pen.width > 1 || pen.style != PenStyle::Solid ||
         brush.style != BrushStyle::Solid || brush.colour != pen.colour || !rasterTarget())
         return false;
-    // The pixels whose centres lie inside the ellipse of the box (right and bottom outside it).
-    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
-    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
-    const QRgb colour = 0xFF000000u | (ToQColor(pen.colour).rgb() & 0x00FFFFFFu);
-    const int w = m_image->width(), h = m_image->height();
-    for (int y = top; y < bottom; ++y) {
-        if (y < 0 || y >= h) continue;
-        auto* row = reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(y) * m_bytesPerLine);
-        for (int x = left; x < right; ++x) {
-            const double ex = (x - cx) / rx, ey = (y - cy) / ry;
-            if (x >= 0 && x < w && ex * ex + ey * ey <= 1.0) row[x] = colour;
-        }
+    const QRgb colour = opaque(pen.colour);
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        cmd.kind = BandCommand::Kind::Dot;
+        cmd.colour1 = colour;
+        cmd.a = left;
+        cmd.b = top;
+        cmd.c = right;
+        cmd.d = bottom;
+        cmd.rowLow = top;
+        cmd.rowHigh = bottom;
+        maybeDispatch();
+        return true;
     }
+    syncOtherBands();
+    dotOn(surface(), colour, left, top, right, bottom);
     return true;
 }
 
@@ -421,40 +735,36 @@ bool Canvas::rasterBox(int left, int top, int right, int bottom, int radiusX, in
         radiusX > 8 || radiusY > 8 || right - left > 4000 || bottom - top > 4000 || !rasterTarget())
         return false;
     if (right <= left || bottom <= top) return true;
-    const QRgb ink = 0xFF000000u | (ToQColor(pen.colour).rgb() & 0x00FFFFFFu);
-    const QRgb fill = 0xFF000000u | (ToQColor(brush.colour).rgb() & 0x00FFFFFFu);
-    const int w = m_image->width(), h = m_image->height();
-    const int height = bottom - top;
-    for (int y = top; y < bottom; ++y) {
-        if (y < 0 || y >= h) continue;
-        // The corner ellipse's inset of this row.
-        const int fromEdge = std::min(y - top, bottom - 1 - y);
-        int inset = 0;
-        if (radiusY > 0 && fromEdge < radiusY) {
-            const double dy = (radiusY - fromEdge - 0.5) / radiusY;
-            inset = static_cast<int>(std::lround(radiusX * (1.0 - std::sqrt(std::max(0.0, 1.0 - dy * dy)))));
-        }
-        const int x1 = left + inset, x2 = right - 1 - inset;
-        auto* row = reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(y) * m_bytesPerLine);
-        const bool edgeRow = y == top || y == bottom - 1 || height <= 2;
-        const int from = std::max(x1, 0), to = std::min(x2, w - 1);
-        if (from > to) continue;
-        if (outline && edgeRow) {
-            std::fill(row + from, row + to + 1, ink);
-            continue;
-        }
-        if (brush.style == BrushStyle::Solid) std::fill(row + from, row + to + 1, fill);
-        if (outline) {
-            if (x1 >= 0 && x1 < w) row[x1] = ink;
-            if (x2 >= 0 && x2 < w) row[x2] = ink;
-        }
+    const QRgb ink = opaque(pen.colour);
+    const QRgb fill = opaque(brush.colour);
+    const bool filled = brush.style == BrushStyle::Solid;
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        cmd.kind = BandCommand::Kind::Box;
+        cmd.flag1 = outline;
+        cmd.flag2 = filled;
+        cmd.colour1 = ink;
+        cmd.colour2 = fill;
+        cmd.a = left;
+        cmd.b = top;
+        cmd.c = right;
+        cmd.d = bottom;
+        cmd.e = radiusX;
+        cmd.f = radiusY;
+        cmd.rowLow = top;
+        cmd.rowHigh = bottom;
+        maybeDispatch();
+        return true;
     }
+    syncOtherBands();
+    boxOn(surface(), outline, ink, filled, fill, left, top, right, bottom, radiusX, radiusY);
     return true;
 }
 
 void Canvas::LineTo(int x, int y)
 {
     if (m_painter && !rasterLine(m_state.penPos, QPoint(x, y), false)) {
+        flushBands();
         applyPen();
         m_painter->drawLine(m_state.penPos, QPoint(x, y));
     }
@@ -482,6 +792,7 @@ void Canvas::Polyline(std::span<const QPoint> points)
             all = rasterLine(points[i], points[i + 1], last || i + 2 == points.size());
         if (all) return;
     }
+    flushBands();
     applyPen();
     m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
 }
@@ -489,6 +800,7 @@ void Canvas::Polyline(std::span<const QPoint> points)
 void Canvas::Polygon(std::span<const QPoint> points)
 {
     if (!m_painter || points.size() < 2) return;
+    flushBands();
     applyPen();
     applyBrush();
     m_painter->drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -508,6 +820,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom)
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterDot(left, top, right, bottom)) return;
+    flushBands();
     applyPen();
     applyBrush();
     m_painter->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -518,6 +831,7 @@ void Canvas::Rectangle(int left, int top, int right, int bottom)
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterBox(left, top, right, bottom, 0, 0)) return;
+    flushBands();
     applyPen();
     applyBrush();
     m_painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -528,48 +842,44 @@ void Canvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidt
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterBox(left, top, right, bottom, ellipseWidth / 2, ellipseHeight / 2)) return;
+    flushBands();
     applyPen();
     applyBrush();
     m_painter->drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
 }
 
-QSize Canvas::TextExtent(std::string_view text) { return textMask(m_state.font, text).extent; }
+QSize Canvas::TextExtent(std::string_view text) { return textMask(m_state.font, text)->extent; }
 
 void Canvas::TextOut(int x, int y, std::string_view text)
 {
     if (m_painter && rasterTarget()) {
-        const TextMask& mask = textMask(m_state.font, text);
-        const int w = m_image->width(), h = m_image->height();
-        if (m_state.brush.style == BrushStyle::Solid) {
-            const QRgb fill = 0xFF000000u | (ToQColor(m_state.brush.colour).rgb() & 0x00FFFFFFu);
-            for (int py = std::max(y, 0); py < std::min(y + mask.extent.height(), h); ++py) {
-                auto* row = reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(py) * m_bytesPerLine);
-                for (int px = std::max(x, 0); px < std::min(x + mask.extent.width(), w); ++px) row[px] = fill;
-            }
+        const MaskPtr& mask = textMask(m_state.font, text);
+        const bool filled = m_state.brush.style == BrushStyle::Solid;
+        const QRgb fill = opaque(m_state.brush.colour), ink = opaque(m_state.font.colour);
+        if (m_recording) {
+            BandCommand& cmd = m_recording->recording.commands.emplace_back();
+            cmd.kind = BandCommand::Kind::Text;
+            cmd.flag1 = filled;
+            cmd.colour1 = fill;
+            cmd.colour2 = ink;
+            cmd.a = x;
+            cmd.b = y;
+            cmd.mask = mask;
+            cmd.rowLow = y;
+            cmd.rowHigh = clampRow(std::int64_t{y} + std::max(mask->extent.height(), 1));
+            maybeDispatch();
+        } else {
+            syncOtherBands();
+            textOn(surface(), x, y, *mask, filled, fill, ink);
         }
-        const QRgb ink = 0xFF000000u | (ToQColor(m_state.font.colour).rgb() & 0x00FFFFFFu);
-        // The ink lies within the extent widened by its height (the mask's box): wholly inside, no pixel
-        // needs its own test.
-        const std::int64_t boxWidth = std::max(mask.extent.width() + mask.extent.height(), 1), boxHeight = std::max(mask.extent.height(), 1);
-        if (x >= 0 && y >= 0 && x + boxWidth <= w && y + boxHeight <= h) {
-            std::uint8_t* origin = m_bits + static_cast<qsizetype>(y) * m_bytesPerLine + static_cast<qsizetype>(x) * 4;
-            for (const std::uint32_t p : mask.pixels)
-                reinterpret_cast<QRgb*>(origin + static_cast<qsizetype>(p >> 16) * m_bytesPerLine)[p & 0xFFFF] = ink;
-            m_state.penPos = QPoint(x + mask.extent.width(), y);
-            return;
-        }
-        for (const std::uint32_t p : mask.pixels) {
-            const int px = x + static_cast<int>(p & 0xFFFF), py = y + static_cast<int>(p >> 16);
-            if (px >= 0 && px < w && py >= 0 && py < h)
-                reinterpret_cast<QRgb*>(m_bits + static_cast<qsizetype>(py) * m_bytesPerLine)[px] = ink;
-        }
-        m_state.penPos = QPoint(x + mask.extent.width(), y);
+        m_state.penPos = QPoint(x + mask->extent.width(), y);
         return;
     }
     const FontEntry& f = fontEntry(m_state.font);
     const QString s = toText(text);
     const int advance = f.metrics.horizontalAdvance(s);
     if (m_painter) {
+        flushBands();
         applyFont();
         if (m_state.brush.style == BrushStyle::Solid)
             m_painter->fillRect(QRect(x, y, advance, f.metrics.height()), ToQColor(m_state.brush.colour));
@@ -593,6 +903,7 @@ void Canvas::DrawTextLines(const QRect& rect, std::string_view text)
             lines.push_back(text[i]);
         }
     }
+    flushBands();
     applyFont();
     m_painter->setPen(ToQColor(m_state.font.colour));
     m_penApplied = false;
@@ -602,6 +913,7 @@ void Canvas::DrawTextLines(const QRect& rect, std::string_view text)
 void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& srcRect)
 {
     if (!m_painter) return;
+    flushBands();
     switch (m_state.copyMode) {
     case CopyMode::Copy: m_painter->setCompositionMode(QPainter::CompositionMode_Source); break;
     case CopyMode::And: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -614,6 +926,7 @@ void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& srcR
 void Canvas::Draw(int x, int y, const QImage& source)
 {
     if (!m_painter) return;
+    flushBands();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->drawImage(QPoint(x, y), source);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -12,7 +12,15 @@
 //
 // Texts are the program's 8-bit (Windows-1252) strings.
 //
-// Thread safety: main thread only (the bitmaps belong to it).
+// Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, texts, a
+// picture's copy) is recorded and replayed on horizontal bands of the bitmap by the band workers at
+// EndBands, each band writing only its own rows, every band in the recorded order: the same pixels as
+// drawing at once. A call the raster paths cannot take (the painter's, the image itself), and any drawing
+// by another canvas (which may be the copied picture's), first replays what was recorded, so the order of
+// the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
+// Begin/End pairs nest; the outermost pair records.
+//
+// Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers.
 //
 // Example:
 //   CanvasState state;
@@ -40,6 +48,9 @@ class QImage;
 class QPainter;
 
 namespace orveld {
+
+struct CanvasRecording;
+struct RasterSurface;
 
 // Colours of the window system used by the overlays (COLORREF values).
 inline constexpr ColourValue clNone = 0x1FFFFFFF;      // "no colour": no box behind a text
@@ -100,7 +111,8 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    [[nodiscard]] QImage* image() const { return m_image; }
+    // The bitmap (drawing recorded for bands is replayed first: the caller may draw into it).
+    [[nodiscard]] QImage* image();
     [[nodiscard]] CanvasPen& Pen() { return m_state.pen; }
     [[nodiscard]] CanvasBrush& Brush() { return m_state.brush; }
     [[nodiscard]] CanvasFont& Font() { return m_state.font; }
@@ -134,9 +146,18 @@ public:
     void CopyRect(const QRect& dest, const QImage& source, const QRect& srcRect);
     // Copies the whole source with its top-left corner at (x, y) (plain copy).
     void Draw(int x, int y, const QImage& source);
+    // Copies source over the bitmap at (0, 0) (plain copy), row by row where both are 32-bit bitmaps of one
+    // format (the part both cover; recorded for bands); otherwise as Draw(0, 0, source). The source must not
+    // change until the canvas's band drawing has been replayed (other canvases replay it before drawing).
+    void CopyPicture(const QImage& source);
 
     // The painter with the pen and brush applied (for drawing the routines do not describe).
     [[nodiscard]] QPainter* painter();
+
+    // Band drawing (see above). Without a 32-bit bitmap, or with BandCount() 1, it draws at once.
+    void BeginBands();
+    void EndBands();
+    [[nodiscard]] bool recordingBands() const { return m_recording != nullptr; }
 
 private:
     // Lines of one pixel (any style) and solid lines up to 4 pixels wide are rasterised here, straight into
@@ -149,6 +170,13 @@ private:
     // none; false when left to the painter.
     bool rasterBox(int left, int top, int right, int bottom, int radiusX, int radiusY);
     [[nodiscard]] bool rasterTarget();
+    [[nodiscard]] RasterSurface surface() const;
+    // Replays what was recorded for bands (before the painter or the image is used).
+    void flushBands();
+    // Replays the recording of the canvas that records, if another one does.
+    void syncOtherBands();
+    // Replays the commands recorded so far when they are many.
+    void maybeDispatch();
     void applyPen();
     void applyBrush();
     void applyFont();
@@ -165,6 +193,8 @@ private:
     std::uint8_t* m_bits = nullptr;   // the bitmap's pixels for the raster paths (set on first use)
     qsizetype m_bytesPerLine = 0;
     int m_rasterState = 0;            // 0 not checked, 1 usable, -1 not
+    std::unique_ptr<CanvasRecording> m_recording;
+    int m_bandDepth = 0;
 };
 
 }  // namespace orveld

@@ -231,6 +231,8 @@ void EditingLayers::Targets(Canvas& overlay)
     const OwnShipInputs& own = m_ctx.in.own;
     const OverlayControls& ui = m_ctx.in.ui;
     const QPoint pan = m_ctx.state.PanOffset;
+    // Thousands of targets: their pixels are written by the band workers, what they are is decided here.
+    overlay.BeginBands();
     for (int i = 0; i < kTargetSlotCount; ++i) {
         Arpa_typ& t = table[i];
         if (t.id == -1) continue;
@@ -272,6 +274,7 @@ void EditingLayers::Targets(Canvas& overlay)
             DrawTargets(overlay, i, false, pan.x(), pan.y());
         }
     }
+    overlay.EndBands();
     overlay.Font() = savedFont;
 }
 

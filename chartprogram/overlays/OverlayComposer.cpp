@@ -101,22 +101,14 @@ OverlayComposer::OverlayComposer(OverlayContext& ctx) : m_ctx(ctx)
     };
 }
 
-void OverlayComposer::copyChartIntoOverlay()
+void OverlayComposer::copyChartIntoOverlay(Canvas& overlay)
 {
     QImage* from = m_ctx.ChartBitmap;
     QImage* to = m_ctx.OverlayBitmap;
     if (from == nullptr || to == nullptr || from->isNull() || to->isNull()) return;
     const QPoint pan = m_ctx.state.PanOffset;
-    if (from->format() == to->format() && from->depth() == 32 && pan == QPoint(0, 0)) {
-        const int rows = std::min(from->height(), to->height());
-        const std::size_t bytes = static_cast<std::size_t>(std::min(from->width(), to->width())) * 4;
-        const QImage& source = *from;
-        for (int y = 0; y < rows; ++y) std::memcpy(to->scanLine(y), source.constScanLine(y), bytes);
-        return;
-    }
-    CanvasState plain;
-    Canvas overlay(to, plain);
-    overlay.Draw(pan.x(), pan.y(), *from);
+    if (pan == QPoint(0, 0)) overlay.CopyPicture(*from);
+    else overlay.Draw(pan.x(), pan.y(), *from);
 }
 
 void OverlayComposer::RefreshDisplay(bool fullCycle)
@@ -129,15 +121,19 @@ void OverlayComposer::RefreshDisplay(bool fullCycle)
         if (m_ctx.OverlayLock != nullptr) lock = std::unique_lock<std::recursive_mutex>(*m_ctx.OverlayLock);
         m_ctx.state.NoOwnMotionData = !(delivering(0) || delivering(1) || delivering(2) || delivering(3));
         const ScreenRect start = RepaintRect;
-        copyChartIntoOverlay();
         // One copy of the main view's transform for the whole composition (its points kept while it stands).
         std::optional<ScreenPointPass> pass;
         if (const MapView* view = MainChartView()) pass.emplace(*view);
         {
             Canvas overlay(m_ctx.OverlayBitmap, m_ctx.overlayCanvas);
             Canvas chart(m_ctx.ChartBitmap, m_ctx.chartCanvas);
+            // The chart picture's copy and the layers' raster drawing are written by the band workers, each
+            // band's copy and drawing together while its rows are in the cache.
+            overlay.BeginBands();
+            copyChartIntoOverlay(overlay);
             for (const Layer& layer : m_layers)
                 if (layer.gate(fullCycle)) layer.paint(overlay, chart, fullCycle);
+            overlay.EndBands();
         }
         const int left = std::min(start.left, RepaintRect.left), top = std::min(start.top, RepaintRect.top);
         const int right = std::max(start.right, RepaintRect.right), bottom = std::max(start.bottom, RepaintRect.bottom);

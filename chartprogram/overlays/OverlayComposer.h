@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const std::vector<Layer>& Layers() const { return m_layers; }
 
 private:
-    void copyChartIntoOverlay();
+    void copyChartIntoOverlay(Canvas& overlay);
     OverlayContext& m_ctx;
     std::vector<Layer> m_layers;
 };

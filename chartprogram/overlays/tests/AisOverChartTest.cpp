@@ -10,6 +10,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RepaintRect.h"
+#include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/DisplayCycle.h"
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -384,6 +385,18 @@ TEST_F(AisOverChart, SampleTargetsDrawnOverGB5X01NW)
     for (int i = 0; i < kTargetSlotCount; ++i)
         if (table[i].id != -1 && table[i].kind == kTargetAisVessel && table[i].cpa < 1023) ++computed;
     EXPECT_GT(computed, 4);
+
+    // The band workers write the composition exactly as one thread does.
+    SetBandCount(1);
+    composer.RefreshDisplay(true);
+    const QImage serial = box;
+    composer.RefreshDisplay(true);
+    ASSERT_EQ(CountDifferent(serial, box), 0) << "the same composition twice";
+    SetBandCount(4);
+    composer.RefreshDisplay(true);
+    SetBandCount(0);
+    EXPECT_EQ(CountDifferent(serial, box), 0);
+    EXPECT_GT(CountDifferent(serial, chartPicture), 2000);
 }
 
 }  // namespace

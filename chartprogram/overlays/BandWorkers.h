@@ -1,0 +1,27 @@
+// BandWorkers: a small fixed pool of threads that runs pure pixel work on horizontal bands of a bitmap (each
+// task writes only its own rows), with the calling thread taking tasks as well. The overlay composition uses
+// it to replay recorded target drawing and to copy the chart picture; what the tasks compute is decided
+// beforehand in the calling thread.
+//
+// Thread safety: one thread at a time (the main thread: the bitmaps belong to it). Tasks must not call
+// RunBands.
+//
+// Example:
+//   RunBands(BandCount(), [&](int band, int bands) { copyRows(band * rows / bands, (band + 1) * rows / bands); });
+#pragma once
+
+#include <functional>
+
+namespace orveld {
+
+// How many bands a bitmap's pixel work is split into: the pool's threads plus the caller (at most 4, at
+// least 1). SetBandCount(1) makes every band task run in the calling thread (serial drawing); 0 restores
+// the default.
+[[nodiscard]] int BandCount();
+void SetBandCount(int bands);
+
+// Runs task(band, bands) for band 0 .. bands - 1, spread over the pool and the calling thread; returns when
+// all have finished. bands <= 1 runs task(0, 1) in the calling thread.
+void RunBands(int bands, const std::function<void(int band, int bands)>& task);
+
+}  // namespace orveld
