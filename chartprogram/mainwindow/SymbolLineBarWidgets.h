@@ -60,6 +60,7 @@ public:
     // ---- SymbolLineBarsHost ----------------------------------------------------------------------------
     void RequestOverlayRedraw() override;
     void LayoutPanels() override;
+    void ArrangeDataPanels() override;
     void ShowListWindow(bool shown) override;
     void SetBearingDown(bool down) override;
     [[nodiscard]] bool BearingDown() const override;
