@@ -31,7 +31,7 @@ constexpr const char* kPanelStyle =
     "QLabel[role=\"value\"][warning=\"true\"] { background: #ffd24d; }"
     "QLabel[role=\"value\"]:disabled { color: #8c8c8c; }";
 
-constexpr int kCaptionWidth = 52;      // the captions' column, so that the panels' lines keep the grid's
+constexpr int kCaptionWidth = 48;      // the captions' column, so that the panels' lines keep the grid's
 constexpr int kLargePanelHeight = 166; // the enlarged depth, wind and drift panels
 
 }  // namespace
@@ -135,7 +135,7 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kPanelStyle));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setContentsMargins(4, 6, 4, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
     int row = 0;

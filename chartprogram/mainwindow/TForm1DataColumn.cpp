@@ -26,6 +26,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include <cmath>
@@ -81,7 +82,13 @@ void TForm1::buildDataColumn() {
         // (Once the column's layout has placed it.)
         if (auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr; scroll && opened)
             QTimer::singleShot(0, scroll, [scroll, target = QPointer<QWidget>(opened)] {
-                if (target && target->isVisible()) scroll->ensureWidgetVisible(target, 0, 0);
+                if (!target || !target->isVisible() || !scroll->widget()) return;
+                // Only up or down: the column keeps its left edge.
+                const QRect r(target->mapTo(scroll->widget(), QPoint(0, 0)), target->size());
+                QScrollBar* bar = scroll->verticalScrollBar();
+                const int view = scroll->viewport()->height();
+                if (r.top() < bar->value()) bar->setValue(r.top());
+                else if (r.bottom() >= bar->value() + view) bar->setValue(r.bottom() - view + 1);
             });
     };
     connect(d->btnDepthDn, &QToolButton::clicked, this, [openLarge] { openLarge(1); });
@@ -128,6 +135,9 @@ void TForm1::ArrangeDataPanels(int type) {
     // The cursor panel of the record shows, only that one.
     dataPanelWidget->cursorPanels->ShowVariant(bearingToolState().CursPanelVariant);
     m_dataColumn->ArrangeDataPanels(type, sensors);
+    // The column asks the data panels' scroll area for its room again.
+    if (QWidget* viewport = dataPanelWidget->parentWidget(); viewport && viewport->parentWidget())
+        viewport->parentWidget()->updateGeometry();
     if (std::exchange(st.OverviewFitPending, false)) requestFlags().OverviewFitPending = true;
 }
 

@@ -53,6 +53,7 @@ constexpr int kOverviewMaxHeight = 400;
 constexpr int kLogoHeight = 40;
 constexpr int kToolBar1Reserved = 258;   // right part of the horizontal bar (hide box, logo)
 constexpr int kDataColumnMinHeight = 120; // the data panels' least height before they scroll
+constexpr int kDataLineHeight = 28;       // a normal depth, wind or drift panel
 
 struct ButtonText {
     const char* name;
@@ -88,12 +89,21 @@ public:
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // A slim bar: the values keep the column's width.
+        verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; }"));
     }
     [[nodiscard]] QSize sizeHint() const override {
         const QSize inner = widget() ? widget()->sizeHint() : QSize(0, 0);
         return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
     }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {sizeHint().width(), kDataColumnMinHeight}; }
+    // The normal panels keep their room; only what an enlarged panel adds may scroll.
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        int h = sizeHint().height();
+        if (const auto* d = qobject_cast<const DataPanelWidget*>(widget()))
+            for (const QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
+                if (!large->isHidden()) h -= large->height() - kDataLineHeight;
+        return {sizeHint().width(), std::max(h, kDataColumnMinHeight)};
+    }
 };
 
 }  // namespace
