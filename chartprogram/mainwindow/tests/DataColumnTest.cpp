@@ -206,38 +206,39 @@ TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance)
     TForm1 form;
     ASSERT_TRUE(start(form));
     mainWindowState().SystemReady = true;
-    MainWindowState& w = mainWindowState();
-    const QPoint own(300, 300);
-    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(own, &w.own.OwnShipPos));
-    w.PositionValid = true;
     CursorPanels* c = form.dataPanelWidget->cursorPanels;
-    // Due east of own ship on the screen (the chart is north-up).
-    QTest::mouseMove(form.MapPanel, own + QPoint(120, 0));
+    // The pointer's move fills the position.
+    QTest::mouseMove(form.MapPanel, QPoint(420, 300));
     const GeoPoint cursor = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
+    char lon[kLatLonTextSize];
     FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.y / kNrmPerDegree * 600000.0)), lat, false);
+    FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.x / kNrmPerDegree * 600000.0)), lon, true);
     EXPECT_EQ(c->txCursLat->text(), os::toQString(lat).trimmed());
+    EXPECT_EQ(c->txCursLon->text(), os::toQString(lon).trimmed());
     EXPECT_EQ(c->txCursLatB->text(), c->txCursLat->text());
-    EXPECT_FALSE(c->txCursLon->text().isEmpty());
-    for (QLabel* b : c->txCursBrg) {
-        const double bearing = b->text().left(5).toDouble();
-        EXPECT_NEAR(bearing, 90.0, 0.5) << b->objectName().toStdString() << " " << b->text().toStdString();
-    }
-    for (QToolButton* u : c->btnBrgNm) EXPECT_EQ(u->text(), QStringLiteral("NM"));
-    const double nm = c->txCursDst[0]->text().toDouble();
-    ASSERT_GT(nm, 0.0);
-    for (QLabel* l : c->txCursDst) EXPECT_EQ(l->text(), c->txCursDst[0]->text());
+    EXPECT_EQ(c->txCursLonB->text(), c->txCursLon->text());
 
-    // Metres: every distance blanks and every unit button changes, the next move fills them in metres.
+    // Own ship 2 NM due west of the pointer (same latitude): the read-out (what a move runs) gives 090.0 deg
+    // and 2.00 NM in every panel. (Chart positions, not screen points: a late picture may move the view.)
+    MainWindowState& w = mainWindowState();
+    const double latRad = cursor.y / kNrmPerDegree * M_PI / 180.0;
+    w.own.OwnShipPos = GeoPoint{cursor.x - 2.0 / 60.0 / std::cos(latRad) * kNrmPerDegree, cursor.y};
+    w.PositionValid = true;
+    form.ShowCursorReadout();
+    for (QLabel* b : c->txCursBrg) EXPECT_NEAR(b->text().left(5).toDouble(), 90.0, 0.15) << b->objectName().toStdString();
+    for (QToolButton* u : c->btnBrgNm) EXPECT_EQ(u->text(), QStringLiteral("NM"));
+    for (QLabel* l : c->txCursDst) EXPECT_NEAR(l->text().toDouble(), 2.0, 0.02) << l->objectName().toStdString();
+
+    // Metres: every distance blanks and every unit button changes; the next read-out is in metres or km.
     c->btnBrgNm[2]->click();
     for (QLabel* l : c->txCursDst) EXPECT_EQ(l->text(), QStringLiteral("---"));
     for (QToolButton* u : c->btnBrgNm) EXPECT_EQ(u->text(), QStringLiteral("m"));
-    QTest::mouseMove(form.MapPanel, own + QPoint(121, 0));
-    QTest::mouseMove(form.MapPanel, own + QPoint(120, 0));
+    form.ShowCursorReadout();
     const QString unit = c->btnBrgNm[0]->text();
     ASSERT_TRUE(unit == QStringLiteral("m") || unit == QStringLiteral("km")) << unit.toStdString();
     const double metres = c->txCursDst[3]->text().toDouble() * (unit == QStringLiteral("km") ? 1000.0 : 1.0);
-    EXPECT_NEAR(metres, nm * 1852.0, nm * 1852.0 * 0.01 + 10.0);
+    EXPECT_NEAR(metres, 3704.0, 40.0);
 
     // Relative bearings need a heading: without one the switch stays on true.
     ownShipState().heading = 0;
@@ -247,8 +248,8 @@ TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance)
     c->btnBrgTrue[1]->click();
     for (QToolButton* t : c->btnBrgTrue) EXPECT_EQ(t->text(), QStringLiteral("R"));
     for (QLabel* b : c->txCursBrg) EXPECT_EQ(b->text(), QStringLiteral("---"));
-    QTest::mouseMove(form.MapPanel, own + QPoint(121, 0));
-    EXPECT_NEAR(c->txCursBrg[1]->text().left(5).toDouble(), 50.0, 0.6) << c->txCursBrg[1]->text().toStdString();
+    form.ShowCursorReadout();
+    EXPECT_NEAR(c->txCursBrg[1]->text().left(5).toDouble(), 50.0, 0.15) << c->txCursBrg[1]->text().toStdString();
     form.ExitExecute();
 }
 
