@@ -1,16 +1,23 @@
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 
+#include "chartprogram/mainwindow/CursorPanels.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPolygonF>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace orveld {
 
@@ -23,6 +30,9 @@ constexpr const char* kPanelStyle =
     "QLabel[role=\"value\"] { background: #f4f4f0; border: 1px solid #909090; padding: 1px 4px; }"
     "QLabel[role=\"value\"][warning=\"true\"] { background: #ffd24d; }"
     "QLabel[role=\"value\"]:disabled { color: #8c8c8c; }";
+
+constexpr int kCaptionWidth = 48;      // the captions' column, so that the panels' lines keep the grid's
+constexpr int kLargePanelHeight = 166; // the enlarged depth, wind and drift panels
 
 }  // namespace
 
@@ -46,18 +56,93 @@ void WindRoseBox::paintEvent(QPaintEvent*) {
     p.drawImage(QRect((width() - side) / 2, 0, side, side), m_image);
 }
 
+DriftDial::DriftDial(QWidget* parent) : QWidget(parent) {
+    setObjectName("sDrift");
+    setMinimumSize(64, 64);
+    setMaximumSize(164, 164);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void DriftDial::setValues(double driftKnots, double headingDeg, double setDeg) {
+    if (driftKnots == m_drift && headingDeg == m_heading && setDeg == m_set) return;
+    m_drift = driftKnots;
+    m_heading = headingDeg;
+    m_set = setDeg;
+    update();
+}
+
+void DriftDial::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor text = palette().color(QPalette::WindowText);
+    const double side = std::min(width(), height()) - 4;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const double r = side / 2.0;
+    p.setPen(QPen(text, 1));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawEllipse(c, r, r);
+    // Ticks every 10 degrees, longer every 30; the cardinal letters inside.
+    for (int deg = 0; deg < 360; deg += 10) {
+        const double a = deg * M_PI / 180.0;
+        const double inner = r - (deg % 30 == 0 ? 8 : 4);
+        p.drawLine(QPointF(c.x() + inner * std::sin(a), c.y() - inner * std::cos(a)),
+                   QPointF(c.x() + r * std::sin(a), c.y() - r * std::cos(a)));
+    }
+    QFont small = font();
+    small.setPointSize(7);
+    p.setFont(small);
+    const char* letters[] = {"N", "E", "S", "W"};
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * M_PI / 2;
+        const QPointF at(c.x() + (r - 16) * std::sin(a), c.y() - (r - 16) * std::cos(a));
+        p.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter, QString::fromLatin1(letters[i]));
+    }
+    const auto pointer = [&](double deg, const QColor& colour, double from, double to, double w) {
+        const double a = deg * M_PI / 180.0;
+        p.setPen(QPen(colour, w, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(c.x() + from * std::sin(a), c.y() - from * std::cos(a)),
+                   QPointF(c.x() + to * std::sin(a), c.y() - to * std::cos(a)));
+    };
+    // Pointer 1 the heading (a thin line across), pointer 2 the set (a bold arrow outwards).
+    pointer(m_heading, text, -(r - 10), r - 10, 1.5);
+    const QColor setColour(0x10, 0x50, 0xC0);
+    pointer(m_set, setColour, 18, r - 12, 4);
+    {
+        const double a = m_set * M_PI / 180.0;
+        const QPointF tip(c.x() + (r - 6) * std::sin(a), c.y() - (r - 6) * std::cos(a));
+        const double back = r - 18;
+        const QPointF left(c.x() + back * std::sin(a - 0.12), c.y() - back * std::cos(a - 0.12));
+        const QPointF right(c.x() + back * std::sin(a + 0.12), c.y() - back * std::cos(a + 0.12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(setColour);
+        p.drawPolygon(QPolygonF({tip, left, right}));
+    }
+    QFont big = font();
+    big.setPointSize(11);
+    big.setBold(true);
+    p.setFont(big);
+    p.setPen(text);
+    p.setBrush(palette().color(QPalette::Base));
+    const QRectF centre(c.x() - 26, c.y() - 11, 52, 22);
+    p.drawRect(centre);
+    char value[32];
+    std::snprintf(value, sizeof value, "%.1f", m_drift);
+    p.drawText(centre, Qt::AlignCenter, QString::fromLatin1(value));
+}
+
 DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("DataPanels");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kPanelStyle));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setContentsMargins(4, 6, 4, 6);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
     int row = 0;
     const auto caption = [&](const char* text) {
         auto* c = new QLabel(QString::fromLatin1(text), this);
         c->setProperty("role", "caption");
+        c->setFixedWidth(kCaptionWidth);
         grid->addWidget(c, row, 0);
     };
     const auto line = [&](const char* text, const char* name, int size, const char* extra = nullptr) {
@@ -88,35 +173,89 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     line("SOG", "txSOG", 13, "txSOGref");
     line("HDG", "txHDT", 13, "txHDG2");
     line("STW", "txSTW", 12);
-    line("Depth m", "txDpt", 13);
-    line("Set", "txDriftDir", 11, "txDriftSpd");
-    line("Wind", "txWndDir", 11, "txWndSpd");
-    {
-        const auto arrowButton = [this](const char* name, Qt::ArrowType arrow) {
-            auto* b = new QToolButton(this);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setArrowType(arrow);
-            b->setAutoRaise(true);
-            return b;
-        };
-        btnWindDn = arrowButton("btnWindDn", Qt::DownArrow);
-        grid->addWidget(btnWindDn, row - 1, 3);
-        WindPanelX = new QWidget(this);
-        WindPanelX->setObjectName("WindPanelX");
-        auto* h = new QGridLayout(WindPanelX);
+    // The cursor panels (one shown at a time) share one place below the ship's values.
+    cursorPanels = new CursorPanels(this);
+    for (QFrame* panel : {cursorPanels->CursPanel, cursorPanels->CursPanelB, cursorPanels->CursPanelX, cursorPanels->CursPanelY})
+        grid->addWidget(panel, row, 0, 1, 4);
+    ++row;
+    const auto arrowButton = [](QWidget* parent, const char* name, Qt::ArrowType arrow) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(arrow);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    // A normal data panel: one line of the column with its caption, values and the button that opens the
+    // enlarged variant.
+    const auto rowPanel = [&](const char* name, const char* text, const char* value, int size, const char* extra,
+                              const char* opener) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(QString::fromLatin1(name));
+        auto* h = new QHBoxLayout(panel);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        auto* c = new QLabel(QString::fromLatin1(text), panel);
+        c->setProperty("role", "caption");
+        c->setFixedWidth(kCaptionWidth);
+        h->addWidget(c);
+        QLabel* v = addValue(value, size);
+        v->setParent(panel);
+        h->addWidget(v, 1);
+        if (extra) {
+            QLabel* e = addValue(extra, 9);
+            e->setParent(panel);
+            h->addWidget(e);
+        }
+        QToolButton* b = arrowButton(panel, opener, Qt::DownArrow);
+        h->addWidget(b);
+        grid->addWidget(panel, row++, 0, 1, 4);
+        return std::pair{panel, b};
+    };
+    // An enlarged data panel: a fixed height, its content and the button that closes it at the top right.
+    const auto largePanel = [&](const char* name, QWidget* content, const char* closer) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(QString::fromLatin1(name));
+        panel->setFixedHeight(kLargePanelHeight);
+        auto* h = new QGridLayout(panel);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(2);
-        pbWind = new WindRoseBox(WindPanelX);
-        h->addWidget(pbWind, 0, 0, 2, 1);
-        btnWindUp = arrowButton("btnWindUp", Qt::UpArrow);
-        btnWindUp->setParent(WindPanelX);
-        h->addWidget(btnWindUp, 0, 1, Qt::AlignTop);
+        content->setParent(panel);
+        h->addWidget(content, 0, 0, 2, 1);
+        h->setColumnStretch(0, 1);
+        QToolButton* b = arrowButton(panel, closer, Qt::UpArrow);
+        h->addWidget(b, 0, 1, Qt::AlignTop);
+        panel->hide();
+        grid->addWidget(panel, row++, 0, 1, 4);
+        return std::pair{panel, b};
+    };
+    std::tie(DepthPanel, btnDepthDn) = rowPanel("DepthPanel", "Depth m", "txDpt", 13, nullptr, "btnDepthDn");
+    {
+        auto* big = new QWidget(this);
+        auto* v = new QVBoxLayout(big);
+        v->setContentsMargins(6, 4, 6, 4);
+        auto* c = new QLabel(QStringLiteral("Depth m"), big);
+        c->setProperty("role", "caption");
+        v->addWidget(c);
+        txDptX = addValue("txDptX", 40);
+        txDptX->setParent(big);
+        txDptX->setAlignment(Qt::AlignCenter);
+        v->addWidget(txDptX, 1);
+        std::tie(DepthPanelX, btnDepthUp) = largePanel("DepthPanelX", big, "btnDepthUp");
+    }
+    std::tie(WindPanel, btnWindDn) = rowPanel("WindPanel", "Wind", "txWndDir", 11, "txWndSpd", "btnWindDn");
+    {
+        pbWind = new WindRoseBox(this);
+        std::tie(WindPanelX, btnWindUp) = largePanel("WindPanelX", pbWind, "btnWindUp");
         btnTR = new QToolButton(WindPanelX);
         btnTR->setObjectName("btnTR");
         btnTR->setText(QStringLiteral("T"));
-        h->addWidget(btnTR, 1, 1, Qt::AlignBottom);
-        WindPanelX->hide();
-        grid->addWidget(WindPanelX, row++, 0, 1, 4, Qt::AlignHCenter);
+        static_cast<QGridLayout*>(WindPanelX->layout())->addWidget(btnTR, 1, 1, Qt::AlignBottom);
+    }
+    std::tie(DriftPanel, btnDriftDn) = rowPanel("DriftPanel", "Set", "txDriftDir", 11, "txDriftSpd", "btnDriftDn");
+    {
+        sDrift = new DriftDial(this);
+        std::tie(DriftPanelX, btnDriftUp) = largePanel("DriftPanelX", sDrift, "btnDriftUp");
     }
     line("D.R.", "txDRcrs", 10, "txDRspd");
     line("Trip NM", "iOdometer1", 10);
@@ -185,6 +324,8 @@ void DataPanelWidget::refresh(const DataPanels& p) {
         {"pnRadarMsg", &p.pnRadarMsg},       {"pnApMode", &p.pnApMode},
     };
     for (const auto& [name, control] : controls) show(label(name), *control);
+    if (txDptX && txDptX->text() != label("txDpt")->text()) txDptX->setText(label("txDpt")->text());
+    if (sDrift) sDrift->setValues(p.sDrift.centre, p.sDrift.pointer1, p.sDrift.pointer2);
     // The separator blinks by visibility; keep its place in the clock.
     if (QLabel* sep = label("TimeSepLabel")) sep->setText(p.TimeSepLabel.visible ? ":" : " ");
     if (QLabel* second = label("txHDG2")) second->setVisible(p.txHDG2.visible);

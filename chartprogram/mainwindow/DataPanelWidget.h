@@ -2,9 +2,12 @@
 // quality, course and speed over ground with their references, heading, speed through the water, depth,
 // set and drift, wind, the clock, dead reckoning, the chart-drawing seconds, radar messages and the trip
 // odometer. It only shows DataPanels (the timers' logic writes that); each read-out label carries the
-// control's name (txLat, txSats ...) as its object name. Below the wind line the enlarged wind panel
-// WindPanelX holds the wind rose pbWind (opened by btnWindDn, closed by btnWindUp) and the true/relative
-// button btnTR; the main window draws the rose into it.
+// control's name (txLat, txSats ...) as its object name. Below the ship's values stand the cursor panels
+// (CursorPanels), then the depth, wind and drift panels, each a normal one-line panel (DepthPanel,
+// WindPanel, DriftPanel, with the opening button btnDepthDn, btnWindDn, btnDriftDn) and an enlarged one
+// of 166 pixels (DepthPanelX: the depth in large figures; WindPanelX: the wind rose pbWind that the main
+// window draws, with the true/relative button btnTR; DriftPanelX: the drift compass sDrift), closed by
+// btnDepthUp, btnWindUp, btnDriftUp. Which of them shows is the main window's ArrangeDataPanels.
 //
 // Thread safety: main (GUI) thread only.
 //
@@ -45,6 +48,26 @@ private:
     QImage m_image;
 };
 
+// The drift panel's dual compass: pointer 1 the heading, pointer 2 the set, the drift speed in the centre.
+class DriftDial : public QWidget {
+    Q_OBJECT
+public:
+    explicit DriftDial(QWidget* parent = nullptr);
+    void setValues(double driftKnots, double headingDeg, double setDeg);
+    [[nodiscard]] double drift() const { return m_drift; }
+    [[nodiscard]] double heading() const { return m_heading; }
+    [[nodiscard]] double set() const { return m_set; }
+    [[nodiscard]] QSize sizeHint() const override { return {164, 164}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_drift = 0, m_heading = 0, m_set = 0;
+};
+
+class CursorPanels;
+
 class DataPanelWidget : public QWidget {
     Q_OBJECT
 public:
@@ -59,12 +82,25 @@ public:
     void setColours(const QColor& face, const QColor& text, const QColor& field, const QColor& dim,
                     const QColor& warningBack, const QColor& warningText);
 
-    // The enlarged wind panel and its controls.
+    // The cursor read-out's four panels.
+    CursorPanels* cursorPanels = nullptr;
+    // The depth, wind and drift panels, normal and enlarged, and their buttons.
+    QWidget* DepthPanel = nullptr;
+    QWidget* DepthPanelX = nullptr;
+    QLabel* txDptX = nullptr;
+    QToolButton* btnDepthDn = nullptr;  // opens DepthPanelX
+    QToolButton* btnDepthUp = nullptr;  // closes it
+    QWidget* WindPanel = nullptr;
     QWidget* WindPanelX = nullptr;
     WindRoseBox* pbWind = nullptr;
-    QToolButton* btnWindDn = nullptr;  // opens WindPanelX
-    QToolButton* btnWindUp = nullptr;  // closes it
-    QToolButton* btnTR = nullptr;      // "T" true wind, "R" relative wind
+    QToolButton* btnWindDn = nullptr;
+    QToolButton* btnWindUp = nullptr;
+    QToolButton* btnTR = nullptr;       // "T" true wind, "R" relative wind
+    QWidget* DriftPanel = nullptr;
+    QWidget* DriftPanelX = nullptr;
+    DriftDial* sDrift = nullptr;
+    QToolButton* btnDriftDn = nullptr;
+    QToolButton* btnDriftUp = nullptr;
 
 private:
     QLabel* addValue(const char* name, int pointSize);

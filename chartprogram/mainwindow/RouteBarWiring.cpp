@@ -305,6 +305,7 @@ void RouteBarWiring::SetBarVisible(bool visible) {
 }
 
 void RouteBarWiring::LayoutPanels() { m_form.LayoutPanels(); }
+void RouteBarWiring::ArrangeDataPanels() { m_form.ArrangeDataPanels(0); }
 
 void RouteBarWiring::PlacePointerOnPickButton() {
     if (QToolButton* pick = button("btnPickRt"); pick && m_bar->isVisible())

@@ -59,6 +59,7 @@ public:
     void SendRouteSentencesNow() override;
     void SetBarVisible(bool visible) override;
     void LayoutPanels() override;
+    void ArrangeDataPanels() override;
     void PlacePointerOnPickButton() override;
     void PlacePointerAt(int x, int y) override;
     void FinishSymbolAndLineBars() override;

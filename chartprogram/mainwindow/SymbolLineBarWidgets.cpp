@@ -301,6 +301,7 @@ void SymbolLineBarWidgets::RequestOverlayRedraw() {
 void SymbolLineBarWidgets::UpdateCheckWpPanel() { m_form.UpdateCheckWpPanel(-1); }
 
 void SymbolLineBarWidgets::LayoutPanels() { m_form.LayoutPanels(); }
+void SymbolLineBarWidgets::ArrangeDataPanels() { m_form.ArrangeDataPanels(0); }
 
 void SymbolLineBarWidgets::ShowListWindow(bool shown) {
     if (ObjectLayerWiring* layer = m_form.objectLayer(); layer && layer->btnLiList && layer->btnLiList->isChecked() != shown)

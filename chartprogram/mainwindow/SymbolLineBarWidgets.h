@@ -61,6 +61,7 @@ public:
     void RequestOverlayRedraw() override;
     void UpdateCheckWpPanel() override;
     void LayoutPanels() override;
+    void ArrangeDataPanels() override;
     void ShowListWindow(bool shown) override;
     void SetBearingDown(bool down) override;
     [[nodiscard]] bool BearingDown() const override;

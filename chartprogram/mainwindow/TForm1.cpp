@@ -312,6 +312,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildCheckWpPanel();
     buildCameraControl();
     buildScreenTest();
+    buildDataColumn();
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {
@@ -1137,6 +1138,7 @@ void TForm1::finishStartup() {
         if (m_map) m_map->EndUpdate(false);
         if (m_mini) m_mini->EndUpdate(false);
     }
+    ArrangeDataPanels(0);
     if (pnLogo->isVisible()) pnLogo->raise();
     // Without a window manager (a bare X server) nobody honours the maximised state: when the window
     // still does not fill the screen a little later, it takes the screen's room itself.

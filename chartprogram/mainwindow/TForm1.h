@@ -296,6 +296,14 @@ public:
     QLabel* pnCursor = nullptr;
     // Draws the wind rose of the enlarged wind panel from own ship's wind (relative or true) and heading.
     void DrawWindRose(bool relative);
+    // The data column (TForm1DataColumn.cpp). ArrangeDataPanels: type 0 arranges only; 1, 2, 3 first show
+    // the enlarged depth, wind or drift panel. The wind and drift panels show only while their sensors
+    // deliver; the column's layout stacks what is shown, so no two panels overlap.
+    void ArrangeDataPanels(int type);
+    // The cursor panels: a click shows the next one (CursPanel -> B -> X -> Y -> CursPanel).
+    void CursPanelXClick();
+    // The form's own mouse move (x, y in the form's pixels), passed on to the chart box's.
+    void FormMouseMove(int x, int y);
 
     // ---- user data: the "Log" and "Data" pages and the route tool bar's buttons ------------------------------
     // "Replay situation": down frees every target, empties the recent track, shows the replay window and
@@ -573,6 +581,8 @@ private:
     void wireKeypadControls();
     void buildConsoleKeys();
     void buildBearingPanels();
+    void buildDataColumn();
+    void showCursorPanels();
     void placeBearingPanel();
     void buildCheckWpPanel();
     void buildCameraControl();
@@ -612,6 +622,9 @@ private:
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;
     std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;
+    // The data column's panels by name, for ArrangeDataPanels.
+    std::unique_ptr<PanelLayout> m_dataColumn;
+    std::vector<std::unique_ptr<IToolWindow>> m_dataColumnPanels;
     // The services' controls on MainPanel and their hooks.
     void buildServiceControls();
     void installServiceHooks();

@@ -685,17 +685,7 @@ void TForm1::buildControls() {
     supervision().hooks().DrawWindRose = [this] {
         if (dataPanelWidget->WindPanelX->isVisible()) DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
     };
-    // The enlarged wind panel: opened and closed by its arrows; a new panel or T/R choice is drawn at once.
-    connect(dataPanelWidget->btnWindDn, &QToolButton::clicked, this, [this] {
-        dataPanelWidget->btnWindDn->hide();
-        dataPanelWidget->WindPanelX->show();
-        mainWindowState().supervision.WindDisplaySum = -1.0f;
-        DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
-    });
-    connect(dataPanelWidget->btnWindUp, &QToolButton::clicked, this, [this] {
-        dataPanelWidget->WindPanelX->hide();
-        dataPanelWidget->btnWindDn->show();
-    });
+    // The enlarged wind panel's arrows are the data column's (buildDataColumn); a new T/R choice is drawn at once.
     connect(dataPanelWidget->btnTR, &QToolButton::clicked, this, [this] {
         const bool relative = dataPanelWidget->btnTR->text() != QLatin1String("R");
         dataPanelWidget->btnTR->setText(relative ? QStringLiteral("R") : QStringLiteral("T"));

@@ -483,6 +483,7 @@ void TForm1::executeInputCommand(std::string_view command)
 
 void TForm1::ShowCursorReadout()
 {
+    showCursorPanels();
     if (!pnCursor) return;
     const GeoPoint c = chartInputState().CursorPos;
     char lat[kLatLonTextSize];

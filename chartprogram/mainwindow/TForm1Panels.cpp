@@ -33,6 +33,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -50,6 +52,8 @@ constexpr int kOverviewMinHeight = 48;
 constexpr int kOverviewMaxHeight = 400;
 constexpr int kLogoHeight = 40;
 constexpr int kToolBar1Reserved = 258;   // right part of the horizontal bar (hide box, logo)
+constexpr int kDataColumnMinHeight = 120; // the data panels' least height before they scroll
+constexpr int kDataLineHeight = 28;       // a normal depth, wind or drift panel
 
 struct ButtonText {
     const char* name;
@@ -74,6 +78,33 @@ constexpr ButtonText kButtons[] = {
 // The buttons that a small screen leaves out (one set per bar).
 constexpr const char* kSmallScreenButtons[] = {"UserBtn", "RadarBtn", "ConningBtn", "WeatherBtn",
                                                "Arpa2Btn", "EventMarkBtn", "NavtexBtn"};
+
+// The data panels' scroll area: as tall as the panels when there is room (a plain scroll area caps its
+// wish at a few hundred pixels), down to a strip when there is not.
+class DataColumnScroll final : public QScrollArea {
+public:
+    explicit DataColumnScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName("DataPanelScroll");
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // A slim bar: the values keep the column's width.
+        verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; }"));
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize(0, 0);
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
+    }
+    // The normal panels keep their room; only what an enlarged panel adds may scroll.
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        int h = sizeHint().height();
+        if (const auto* d = qobject_cast<const DataPanelWidget*>(widget()))
+            for (const QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
+                if (!large->isHidden()) h -= large->height() - kDataLineHeight;
+        return {sizeHint().width(), std::max(h, kDataColumnMinHeight)};
+    }
+};
 
 }  // namespace
 
@@ -103,6 +134,8 @@ void TForm1::buildToolBars() {
     m_body->setObjectName("Body");
     setCentralWidget(m_body);
     m_body->installEventFilter(this);
+    // The bare form between the bars and panels passes its mouse moves on to the chart box.
+    m_body->setMouseTracking(true);
 
     ToolBar1 = new QWidget(m_body);
     ToolBar1->setObjectName("ToolBar1");
@@ -172,10 +205,13 @@ void TForm1::buildMainPanel() {
     ckHideX->setObjectName("ckHideX");
     connect(ckHideX, &QCheckBox::clicked, this, [this] { ckHideXClick(ckHideX); });
     column->addWidget(ckHideX);
-    dataPanelWidget = new DataPanelWidget(MainPanel);
-    // The sensor values are never squeezed: what is short of room gives way instead.
-    dataPanelWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    column->addWidget(dataPanelWidget);
+    // The sensor values are never squeezed: what is short of room gives way instead, and when the column
+    // still cannot hold all the panels (a monitored route and an enlarged panel on a short screen), the data
+    // panels scroll rather than being drawn over each other.
+    auto* dataScroll = new DataColumnScroll(MainPanel);
+    dataPanelWidget = new DataPanelWidget;
+    dataScroll->setWidget(dataPanelWidget);
+    column->addWidget(dataScroll);
     auto* chartButtons = new QWidget(MainPanel);
     chartButtons->setFixedHeight(22);
     btnSupData = new QPushButton(QStringLiteral("Layers"), chartButtons);
@@ -286,6 +322,15 @@ void TForm1::twinClicked(QToolButton* button) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (controlsEventFilter(watched, event)) return true;
     if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
+    if (watched == m_body && event->type() == QEvent::MouseMove) {
+        // Only the form's own area: a move over a bar or panel reached here because that one does not
+        // follow the mouse.
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (m_body->childAt(p) == nullptr) {
+            const QPoint f = m_body->mapTo(this, p);
+            FormMouseMove(f.x(), f.y());
+        }
+    }
     // A click on the alert panel's message field acknowledges as the panel's rules say.
     if (watched == Notice && event->type() == QEvent::MouseButtonPress) {
         NoticeClick();

@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -252,6 +253,7 @@ TEST_F(ChartControlsTest, TheZoomButtonsRightButtonKeepsTheBandsCharts) {
 // The enlarged wind panel shows the rose of own ship's wind; each new wind reading of the supervision
 // turns its arrow, and "R" shows the relative wind.
 TEST_F(ChartControlsTest, TheWindRoseShowsAndFollowsTheWind) {
+    sensorTimeouts().store(13, 30);   // the wind panel shows while the wind sensor delivers
     TForm1 form;
     form.resize(1200, 800);
     form.show();

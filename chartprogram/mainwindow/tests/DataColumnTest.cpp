@@ -1,0 +1,289 @@
+// The data column of the main window: the enlarged depth, wind and drift panels open one at a time from
+// their buttons and close back to the normal ones, the wind and drift panels follow their sensors, the
+// cursor panels cycle and show the cursor's position, bearing and distance in the chosen units, and the
+// form's own mouse move reaches the chart relative to the chart box. No two shown panels ever overlap.
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/CursorPanels.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SecondaryTimers.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/common/NavFormat.h"
+#include "platform/geodesy/GeoPoint.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/TextCodec.h"
+#include "testing/TempProgramFolder.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orveld::mainwindowtest {
+namespace {
+
+class DataColumnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = std::filesystem::current_path();
+        resetProgramState();
+        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        resetProgramState();
+        std::filesystem::current_path(m_cwd);
+    }
+    // Wind (slot 13) and drift (course 2, heading 4 and log 6) deliver.
+    static void windAndDrift() {
+        for (int slot : {2, 4, 6, 13}) sensorTimeouts().store(slot, 30);
+    }
+    // The shown widgets among the direct children of a parent, after the layout settled.
+    static void expectNoOverlap(QWidget* parent) {
+        QApplication::processEvents();
+        if (parent->layout()) parent->layout()->activate();
+        std::vector<QWidget*> shown;
+        for (QObject* o : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << parent->objectName().toStdString() << ": " << shown[i]->objectName().toStdString() << " over "
+                    << shown[j]->objectName().toStdString();
+    }
+    static std::vector<std::string> shownOf(DataPanelWidget* d) {
+        std::vector<std::string> out;
+        for (QWidget* w : {d->DepthPanel, d->DepthPanelX, d->WindPanel, d->WindPanelX, d->DriftPanel, d->DriftPanelX})
+            if (!w->isHidden()) out.push_back(w->objectName().toStdString());
+        return out;
+    }
+    // A 1080-line screen with a monitored route's panels in the column as well.
+    static void showFullColumn(TForm1& form) {
+        form.resize(1920, 1080);
+        form.show();
+        for (const char* name : {"WpPanel", "ApPanel", "Notice"})
+            if (auto* w = form.MainPanel->findChild<QWidget*>(QString::fromLatin1(name))) w->show();
+    }
+
+    testing::TempProgramFolder home;
+
+private:
+    std::filesystem::path m_cwd;
+};
+
+using Shown = std::vector<std::string>;
+
+TEST_F(DataColumnTest, EachButtonOpensItsEnlargedPanelAloneAndTheUpButtonsCloseIt) {
+    windAndDrift();
+    TForm1 form;
+    showFullColumn(form);
+    DataPanelWidget* d = form.dataPanelWidget;
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanel"}));
+    struct Case {
+        QToolButton* open;
+        QToolButton* close;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {d->btnDepthDn, d->btnDepthUp, {"DepthPanelX", "WindPanel", "DriftPanel"}},
+        {d->btnWindDn, d->btnWindUp, {"DepthPanel", "WindPanelX", "DriftPanel"}},
+        {d->btnDriftDn, d->btnDriftUp, {"DepthPanel", "WindPanel", "DriftPanelX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open->objectName().toStdString());
+        requestFlags().OverviewFitPending = false;
+        c.open->click();
+        EXPECT_EQ(shownOf(d), c.shown);
+        EXPECT_TRUE(requestFlags().OverviewFitPending);
+        expectNoOverlap(d);
+        expectNoOverlap(form.MainPanel);
+        // The panel opened is whole in view, even when the full column makes the data panels scroll.
+        for (QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
+            if (large->isVisible()) {
+                EXPECT_EQ(large->height(), 166);
+                EXPECT_EQ(large->visibleRegion().boundingRect().height(), 166);
+            }
+        EXPECT_GE(form.MiniPanel->height(), 48);
+        c.close->click();
+        EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanel"}));
+    }
+    // Opening another closes the one open: only one enlarged panel at a time.
+    d->btnDepthDn->click();
+    d->btnDriftDn->click();
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanelX"}));
+}
+
+TEST_F(DataColumnTest, TheEnlargedPanelsShowTheDepthAndTheDriftCompass) {
+    windAndDrift();
+    TForm1 form;
+    form.show();
+    DataPanels& p = dataPanels();
+    p.set(p.txDpt, "12.4");
+    p.sDrift = DriftCompass{1.5, 30, 200};
+    form.dataPanelWidget->refresh(p);
+    EXPECT_EQ(form.dataPanelWidget->txDptX->text(), QStringLiteral("12.4"));
+    EXPECT_DOUBLE_EQ(form.dataPanelWidget->sDrift->drift(), 1.5);
+    EXPECT_DOUBLE_EQ(form.dataPanelWidget->sDrift->heading(), 30);
+    EXPECT_DOUBLE_EQ(form.dataPanelWidget->sDrift->set(), 200);
+}
+
+// The wind panel needs the wind sensor, the drift panel course, heading and log together; the 10 s tick and
+// the editing steps arrange the column, and a lost sensor closes its enlarged panel.
+TEST_F(DataColumnTest, WindAndDriftPanelsFollowTheirSensors) {
+    TForm1 form;
+    form.show();
+    DataPanelWidget* d = form.dataPanelWidget;
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel"}));
+    // Course and heading without the log: no drift.
+    sensorTimeouts().store(3, 30);
+    sensorTimeouts().store(5, 30);
+    form.secondaryTimers().hooks().ArrangeDataPanels();
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel"}));
+    sensorTimeouts().store(6, 30);
+    sensorTimeouts().store(13, 30);
+    ASSERT_NE(form.symbolBars(), nullptr);
+    static_cast<ObjectEditingHost*>(form.symbolBars())->ArrangeDataPanels();
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanel"}));
+    d->btnDriftDn->click();
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanelX"}));
+    // The log stops: the next arrangement closes the drift panels; the depth panel always stays.
+    sensorTimeouts().store(6, 0);
+    form.ArrangeDataPanels(0);
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel"}));
+    d->btnDepthDn->click();
+    EXPECT_EQ(shownOf(d), (Shown{"DepthPanelX", "WindPanel"}));
+}
+
+TEST_F(DataColumnTest, ACursorPanelClickShowsTheNextPanelInTheColumn) {
+    TForm1 form;
+    showFullColumn(form);
+    CursorPanels* c = form.dataPanelWidget->cursorPanels;
+    EXPECT_EQ(c->ShownVariant(), 0);
+    EXPECT_TRUE(c->CursPanel->isVisible());
+    // A click on a panel or on one of its labels; the cycle goes round to the first panel.
+    QWidget* targets[] = {c->CursPanel, c->txCursLatB, c->CursPanelX, c->CursPanelY};
+    const int next[] = {1, 2, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QTest::mouseClick(targets[i], Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(c->ShownVariant(), next[i]);
+        EXPECT_EQ(bearingToolState().CursPanelVariant, next[i]);
+        int shown = 0;
+        for (QFrame* f : {c->CursPanel, c->CursPanelB, c->CursPanelX, c->CursPanelY}) shown += f->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+        expectNoOverlap(form.dataPanelWidget);
+        expectNoOverlap(form.MainPanel);
+    }
+    // A unit button takes its own click: the panel stays.
+    c->btnBrgNm[0]->click();
+    EXPECT_EQ(c->ShownVariant(), 0);
+}
+
+// The read-outs over a real chart: the pointer's position, and bearing and distance from own ship in the
+// chosen units; a unit switch blanks them until the next move.
+class CursorReadoutTest : public ChartWindowTest {};
+
+TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    mainWindowState().SystemReady = true;
+    CursorPanels* c = form.dataPanelWidget->cursorPanels;
+    // The pointer's move fills the position.
+    QTest::mouseMove(form.MapPanel, QPoint(420, 300));
+    const GeoPoint cursor = chartInputState().CursorPos;
+    char lat[kLatLonTextSize];
+    char lon[kLatLonTextSize];
+    FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.y / kNrmPerDegree * 600000.0)), lat, false);
+    FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.x / kNrmPerDegree * 600000.0)), lon, true);
+    EXPECT_EQ(c->txCursLat->text(), os::toQString(lat).trimmed());
+    EXPECT_EQ(c->txCursLon->text(), os::toQString(lon).trimmed());
+    EXPECT_EQ(c->txCursLatB->text(), c->txCursLat->text());
+    EXPECT_EQ(c->txCursLonB->text(), c->txCursLon->text());
+
+    // Own ship 2 NM due west of the pointer (same latitude): the read-out (what a move runs) gives 090.0 deg
+    // and 2.00 NM in every panel. (Chart positions, not screen points: a late picture may move the view.)
+    MainWindowState& w = mainWindowState();
+    const double latRad = cursor.y / kNrmPerDegree * M_PI / 180.0;
+    w.own.OwnShipPos = GeoPoint{cursor.x - 2.0 / 60.0 / std::cos(latRad) * kNrmPerDegree, cursor.y};
+    w.PositionValid = true;
+    form.ShowCursorReadout();
+    for (QLabel* b : c->txCursBrg) EXPECT_NEAR(b->text().left(5).toDouble(), 90.0, 0.15) << b->objectName().toStdString();
+    for (QToolButton* u : c->btnBrgNm) EXPECT_EQ(u->text(), QStringLiteral("NM"));
+    for (QLabel* l : c->txCursDst) EXPECT_NEAR(l->text().toDouble(), 2.0, 0.02) << l->objectName().toStdString();
+
+    // Metres: every distance blanks and every unit button changes; the next read-out is in metres or km.
+    c->btnBrgNm[2]->click();
+    for (QLabel* l : c->txCursDst) EXPECT_EQ(l->text(), QStringLiteral("---"));
+    for (QToolButton* u : c->btnBrgNm) EXPECT_EQ(u->text(), QStringLiteral("m"));
+    form.ShowCursorReadout();
+    const QString unit = c->btnBrgNm[0]->text();
+    ASSERT_TRUE(unit == QStringLiteral("m") || unit == QStringLiteral("km")) << unit.toStdString();
+    const double metres = c->txCursDst[3]->text().toDouble() * (unit == QStringLiteral("km") ? 1000.0 : 1.0);
+    EXPECT_NEAR(metres, 3704.0, 40.0);
+
+    // Relative bearings need a heading: without one the switch stays on true.
+    ownShipState().heading = 0;
+    c->btnBrgTrue[0]->click();
+    for (QToolButton* t : c->btnBrgTrue) EXPECT_EQ(t->text(), QStringLiteral("T"));
+    ownShipState().heading = 40;
+    c->btnBrgTrue[1]->click();
+    for (QToolButton* t : c->btnBrgTrue) EXPECT_EQ(t->text(), QStringLiteral("R"));
+    for (QLabel* b : c->txCursBrg) EXPECT_EQ(b->text(), QStringLiteral("---"));
+    form.ShowCursorReadout();
+    EXPECT_NEAR(c->txCursBrg[1]->text().left(5).toDouble(), 50.0, 0.15) << c->txCursBrg[1]->text().toStdString();
+    form.ExitExecute();
+}
+
+// The form's own area passes its moves to the chart box, made relative to the box.
+TEST_F(CursorReadoutTest, TheFormsOwnMouseMoveReachesTheChartRelativeToTheChartBox) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    mainWindowState().SystemReady = true;
+    const QPoint box = form.MapPanel->mapTo(&form, QPoint(0, 0));
+    form.FormMouseMove(box.x() + 150, box.y() + 90);
+    EXPECT_EQ(chartInputState().ChartMouseX, 150);
+    EXPECT_EQ(chartInputState().ChartMouseY, 90);
+    GeoPoint expected;
+    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(150, 90), &expected));
+    EXPECT_EQ(chartInputState().CursorPos, expected);
+
+    // A real move over the bare form: hiding the horizontal tool bar leaves its strip to the form.
+    QWidget* body = form.centralWidget();
+    form.ToolBar1->hide();
+    const QPoint bare(200, 10);
+    ASSERT_EQ(body->childAt(bare), nullptr);
+    const QPoint inForm = body->mapTo(&form, bare);
+    QMouseEvent move(QEvent::MouseMove, QPointF(bare), QPointF(body->mapToGlobal(bare)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &move);
+    EXPECT_EQ(chartInputState().ChartMouseX, inForm.x() - box.x());
+    EXPECT_EQ(chartInputState().ChartMouseY, inForm.y() - box.y());
+    // Over a panel of the form the panel's own handling stays: the chart point does not move.
+    const QPoint overPanel = form.MainPanel->geometry().center();
+    QMouseEvent panelMove(QEvent::MouseMove, QPointF(overPanel), QPointF(body->mapToGlobal(overPanel)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(body, &panelMove);
+    EXPECT_EQ(chartInputState().ChartMouseX, inForm.x() - box.x());
+    form.ExitExecute();
+}
+
+}  // namespace
+}  // namespace orveld::mainwindowtest
