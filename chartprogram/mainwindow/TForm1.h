@@ -534,6 +534,8 @@ public:
     // The NAVTEX button pair: the chart shows the NAVTEX positions while it is down; released, the new-message
     // caution goes.
     void NavtexBtnClick(bool down);
+    // The tool pages show while the Tools pair is down.
+    void ToolsExecute(bool down);
     // F7 / F8: with the symbol (line) bar shown, its OK twice (ends a placing, then closes the bar); else
     // the symbol dialog's symbol (line) editing opens the bar and drawing starts.
     void SymbolKey(bool lines);

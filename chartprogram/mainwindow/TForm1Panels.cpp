@@ -316,6 +316,8 @@ void TForm1::twinClicked(QToolButton* button) {
         BearingExecute(button);
     } else if (base == "NavtexBtn") {
         NavtexBtnClick(button->isChecked());
+    } else if (base == "ToolBtn") {
+        ToolsExecute(button->isChecked());
     }
 }
 

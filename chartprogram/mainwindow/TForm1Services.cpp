@@ -135,6 +135,8 @@ void TForm1::buildServiceControls() {
     PageControl->setMaximumHeight(kPageControlHeight);
     // Above the overview, which stays the panel's last widget.
     column->insertWidget(std::max(0, column->count() - 1), PageControl);
+    // Shown while the Tools pair is down (ToolsExecute); the overview has the room otherwise.
+    PageControl->hide();
 
     // The alert area: the counts, the list button and the message field.
     auto* alerts = new QWidget(MainPanel);

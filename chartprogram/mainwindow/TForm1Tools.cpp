@@ -7,6 +7,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
@@ -34,6 +35,8 @@
 
 #include <algorithm>
 
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -43,6 +46,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace orveld {
@@ -233,6 +237,29 @@ void TForm1::NavtexBtnClick(bool down) {
     // No NAVTEX window in this program: releasing the button also acknowledges the new-message caution.
     if (!down && m_alarms) m_alarms->ClearAlert(kNavtexCautionSource, kNavtexCautionAlert);
     requestFlags().OverlayRedrawRequest = true;
+}
+
+void TForm1::ToolsExecute(bool down) {
+    for (const char* name : {"ToolBtn", "ToolBtn2"})
+        if (QToolButton* b = toolButton(name); b && b->isChecked() != down) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(down);
+        }
+    // A pending delete is not left chosen for the next time the pages open.
+    DataTabState& d = dataTabState();
+    if (m_settingsTabs && d.functionItem >= 0 && d.functionItem < static_cast<int>(d.functionItems.size()) &&
+        d.functionItems[static_cast<std::size_t>(d.functionItem)] == "Delete") {
+        m_settingsTabs->data().rgDataDataClick(1);
+        m_settingsTabs->Refresh();
+    }
+    if (!PageControl) return;
+    PageControl->setVisible(down);
+    if (down) {
+        for (QLineEdit* e : PageControl->findChildren<QLineEdit*>()) e->setFixedHeight(25);
+        PageControl->raise();
+        QCursor::setPos(MainPanel->mapToGlobal(QPoint(60, PageControl->mapTo(MainPanel, QPoint(0, 0)).y() + 10)));
+    }
+    requestFlags().OverviewFitPending = true;
 }
 
 void TForm1::SymbolKey(bool lines) {

@@ -6,11 +6,14 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/BearingTools.h"
@@ -19,10 +22,13 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/OwnShipState.h"
 
+#include <algorithm>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -74,26 +80,72 @@ TEST_F(ToolWiringTest, CameraBoxWithoutControllerDrawsTheCameraLineAheadOfOwnShi
     ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(400, 300), &w.own.OwnShipPos));
     chartDisplayValues().ScaleIndex = 8;
     ownShipState().courseInUse = 0;   // north
+    // The aim's distance is read through the scale's pixels per mile: take them from the view as it stands
+    // (the view-change step may not have run since the last chart picture).
+    GeoPoint south;
+    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(400, 400), &south));
+    double nm = 0, brg = 0;
+    RhumbLineDistanceBearing(nm, brg, south, w.own.OwnShipPos);
+    ASSERT_GT(nm, 0);
+    chartDisplayValues().PixelsPerNm = 100 / nm;
     form.ckCamera->setEnabled(true);
     form.ckCamera->click();
     ASSERT_TRUE(bearingToolState().CameraOn);
-    form.RefreshDisplay(false);
+    // The camera layers hide from scale index 13: a late chart picture may have moved the scale since.
+    chartDisplayValues().ScaleIndex = 8;
+    form.RefreshDisplay(true);
     const BearingToolState& b = bearingToolState();
     ASSERT_TRUE(b.CameraAimPlaced);
-    // Straight ahead (north) of own ship, and the chart input tests its clicks against the same point.
-    EXPECT_NEAR(b.CameraPoint.x(), 400, 2);
-    EXPECT_LT(b.CameraPoint.y(), 290);
+    // Straight ahead (north) of own ship as the view stands now (a late chart picture may have moved the
+    // view since the test placed the ship), and the chart input tests its clicks against the same point.
+    QPoint ship;
+    ASSERT_TRUE(form.g_map()->GeoToScreenPoint(w.own.OwnShipPos, &ship));
+    EXPECT_NEAR(b.CameraPoint.x(), ship.x(), 2);
+    EXPECT_LT(b.CameraPoint.y(), ship.y() - 10);
     EXPECT_EQ(form.chartInput().state().CameraTargetScreenX, b.CameraPoint.x());
     const ColourValue c = paletteColours().NINFO;
     const QRgb want = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)) | 0xFF000000;
+    // Along the drawn line, from own ship's point as the composition used it to the camera point.
+    const QPoint from(w.own.OwnShipScreenPoint.x, w.own.OwnShipScreenPoint.y);
+    const QPoint to = b.CameraPoint;
     int pixels = 0;
-    for (int y = b.CameraPoint.y() + 20; y < 290; ++y)
-        for (int x = 396; x <= 404; ++x)
-            if ((form.OverlayBitmap.pixel(x, y) | 0xFF000000) == want) ++pixels;
-    EXPECT_GT(pixels, 10);
+    for (int i = 2; i < 9; ++i) {
+        const int x = from.x() + (to.x() - from.x()) * i / 10, y = from.y() + (to.y() - from.y()) * i / 10;
+        bool hit = false;
+        for (int dy = -2; dy <= 2 && !hit; ++dy)
+            for (int dx = -2; dx <= 2 && !hit; ++dx)
+                hit = form.OverlayBitmap.rect().contains(x + dx, y + dy) &&
+                      (form.OverlayBitmap.pixel(x + dx, y + dy) | 0xFF000000) == want;
+        pixels += hit ? 1 : 0;
+    }
+    EXPECT_GT(pixels, 5) << "camera line " << from.x() << "," << from.y() << " -> " << to.x() << "," << to.y();
     // Off: the line goes.
     form.ckCamera->click();
     EXPECT_FALSE(bearingToolState().CameraOn);
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, ToolsPairShowsTheToolPagesOnlyWhileDownAndDropsAChosenDelete) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    QToolButton* tools = form.toolButton("ToolBtn");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(form.settingsTabs(), nullptr);
+    EXPECT_TRUE(form.PageControl->isHidden());
+    // The delete function chosen on the data page is not kept for the next opening.
+    DataTabState& d = dataTabState();
+    const int deleteItem = static_cast<int>(d.functionItems.size()) - 1;
+    ASSERT_EQ(d.functionItems.at(static_cast<std::size_t>(deleteItem)), "Delete");
+    form.settingsTabs()->data().rgDataDataClick(deleteItem);
+    requestFlags().OverviewFitPending = false;
+    tools->click();
+    EXPECT_FALSE(form.PageControl->isHidden());
+    EXPECT_EQ(d.functionItem, 1);
+    EXPECT_TRUE(requestFlags().OverviewFitPending);
+    for (QLineEdit* e : form.PageControl->findChildren<QLineEdit*>()) EXPECT_EQ(e->height(), 25);
+    if (QToolButton* twin = form.toolButton("ToolBtn2")) EXPECT_TRUE(twin->isChecked());
+    tools->click();
+    EXPECT_TRUE(form.PageControl->isHidden());
     form.ExitExecute();
 }
 
