@@ -5,6 +5,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
@@ -124,6 +125,22 @@ TEST_F(RouteCrossPanelsTest, APositionLineShowsTheCrossPanelAndTheLineFollowsThe
     InvPosComputation(from, drawn, &d1, &b1);
     EXPECT_NEAR(std::remainder(b1 * 180.0 / M_PI - 225.0, 360.0), 0.0, 0.1);
     EXPECT_NEAR(d1, d0, d0 * 0.01);
+    // And the position line being drawn shows on the chart box's picture along that bearing.
+    QPoint s1, s2;
+    ASSERT_TRUE(MainViewPoint(from, &s1));
+    ASSERT_TRUE(MainViewPoint(drawn, &s2));
+    const ColourValue c = paletteColours().TargetMarkColours[4];
+    const QRgb want = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)) | 0xFF000000;
+    int onLine = 0;
+    for (int i = 2; i <= 8; ++i) {
+        const QPoint p = s1 + (s2 - s1) * i / 10;
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+            for (int dx = -1; dx <= 1 && !hit; ++dx)
+                hit = (form.OverlayBitmap.pixel(p.x() + dx, p.y() + dy) | 0xFF000000) == want;
+        onLine += hit ? 1 : 0;
+    }
+    EXPECT_GE(onLine, 6);
 
     // A typed value above 360 is no bearing: cleared, and the edit shows it.
     form.CrossPanel->edCross->setText(QStringLiteral("400"));
