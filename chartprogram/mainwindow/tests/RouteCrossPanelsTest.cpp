@@ -187,6 +187,42 @@ TEST_F(RouteCrossPanelsTest, TheCrossPanelFollowsItsPointWhenTheViewMovesAndTheL
     EXPECT_FALSE(bearingToolState().CrossPanelVisible);
 }
 
+// The bearing tool's click from a point opens the cross panel beside that point; a click on own ship takes
+// the origin back and closes it; the route bar's index-line tool closes it too.
+TEST_F(RouteCrossPanelsTest, TheBearingToolsClicksOpenAndCloseTheCrossPanel) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    MainWindowState& w = mainWindowState();
+    w.own.OwnShipScreenPoint = {200, 150};
+    QToolButton* bearing = form.toolButton("BearingBtn");
+    ASSERT_NE(bearing, nullptr);
+    bearing->click();
+    ASSERT_TRUE(bearingToolState().BearingBtn);
+    const auto clickAt = [&](int x, int y) {
+        form.chartInput().MapBoxMouseMove(x, y);
+        press(form.MapPanel, x, y);
+    };
+    clickAt(520, 330);
+    const BearingToolState& b = bearingToolState();
+    ASSERT_TRUE(b.BearingFromPoint);
+    EXPECT_TRUE(form.CrossPanel->isVisible());
+    EXPECT_EQ(form.CrossPanel->pos(), CrossPanelPlace(b.FromPointScreen, w.VerticalToolBar));
+    EXPECT_EQ(form.focusWidget(), form.CrossPanel->edCross);
+    EXPECT_EQ(form.CrossPanel->Anchor().x, b.FromPoint.x);
+    EXPECT_EQ(form.CrossPanel->Anchor().y, b.FromPoint.y);
+    clickAt(202, 151);   // own ship
+    EXPECT_FALSE(b.BearingFromPoint);
+    EXPECT_FALSE(form.CrossPanel->isVisible());
+
+    clickAt(520, 330);
+    ASSERT_TRUE(form.CrossPanel->isVisible());
+    form.CrossPanel->edCross->setText(QStringLiteral("90"));
+    form.routeBarWiring()->HideIndexLinePanels();
+    EXPECT_FALSE(form.CrossPanel->isVisible());
+    EXPECT_TRUE(b.edCross.empty());
+    EXPECT_FALSE(b.EtaPanelVisible || b.CpaPanelVisible || b.CrossPanelVisible);
+}
+
 TEST_F(RouteCrossPanelsTest, APlacedRoutePointShowsRangeAndBearingToTheCursorInTheDataColumn) {
     TForm1 form;
     ASSERT_TRUE(ready(form));
