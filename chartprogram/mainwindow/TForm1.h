@@ -596,7 +596,6 @@ private:
     void wireKeypadControls();
     void buildConsoleKeys();
     void buildBearingPanels();
-    void buildRoutePanels();
     void placeBearingPanel();
     void buildCheckWpPanel();
     void buildCameraControl();
@@ -614,6 +613,7 @@ private:
     void showScalePanels(int look);
     void showBandButtons();
     void showPresentation();
+    void buildRoutePanels();
     std::unique_ptr<ChartLights> m_lights;
     std::unique_ptr<ScaleControl> m_scale;
     std::unique_ptr<ColourSchemeControls> m_colours;
