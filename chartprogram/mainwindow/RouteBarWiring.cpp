@@ -21,6 +21,7 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -349,6 +350,17 @@ void RouteBarWiring::ReleaseBearingButtons() {
     for (const char* name : {"BearingBtn", "BearingBtn2"})
         if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
 }
+
+void RouteBarWiring::HideIndexLinePanels() {
+    BearingToolState& b = bearingToolState();
+    b.EtaPanelVisible = false;
+    b.CpaPanelVisible = false;
+    m_form.HideCrossPanel();
+    if (auto* hint = m_form.findChild<QWidget*>(QStringLiteral("pnBrgHint"))) hint->hide();
+    m_form.RefreshBearingPanels();
+}
+
+void RouteBarWiring::ShowRoutePanel(bool visible) { m_form.ShowRoutePanel(visible); }
 
 void RouteBarWiring::ApplyChartDisplaySettings() {
     if (const auto& apply = m_form.supervision().hooks().ApplyChartPresentation) apply();

@@ -66,6 +66,8 @@ public:
     void ReleaseQueryTool() override;
     void ReleaseAutoButtons() override;
     void ReleaseBearingButtons() override;
+    void HideIndexLinePanels() override;
+    void ShowRoutePanel(bool visible) override;
     void ApplyChartDisplaySettings() override;
     void CentreChartOn(GeoPoint position, int scaleIndex) override;
     bool ObjectListShows() const override;

@@ -360,6 +360,13 @@ bool SymbolLineBarWidgets::IntegratedNavigation() const { return mainWindowState
 int SymbolLineBarWidgets::ScaleIndex() const { return chartDisplayValues().ScaleIndex; }
 bool SymbolLineBarWidgets::LineBarShown() const { return symbolLineBars().state.lineBarShown; }
 bool SymbolLineBarWidgets::VerticalToolBar() const { return mainWindowState().VerticalToolBar; }
+void SymbolLineBarWidgets::ShowRoutePanel(bool shown) { m_form.ShowRoutePanel(shown); }
+void SymbolLineBarWidgets::HideRoutePanel() { m_form.ShowRoutePanel(false); }
+void SymbolLineBarWidgets::ShowCrossPanelAt(int x, int y) {
+    // Placed for the first point of the two clicks (already offset by the tool bar's placing).
+    m_form.ShowCrossPanelAt(QPoint(x, y), objectEditState().FromPoint, VerticalToolBar());
+}
+void SymbolLineBarWidgets::HideCrossPanel() { m_form.HideCrossPanel(); }
 void SymbolLineBarWidgets::RequestRouteReload() { requestFlags().RouteReloadRequest = true; }
 
 void SymbolLineBarWidgets::DrawMarkSymbol(int, int, int, int) {

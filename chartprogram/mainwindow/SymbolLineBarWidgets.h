@@ -72,6 +72,9 @@ public:
     void ShowSymbolDialog() override;
     [[nodiscard]] int StoredSymbolImage(int tag) const override;
     void StoreSymbolImage(int tag, int image) override;
+    // The route panel and the cross-bearing panel (shared with the click editing below).
+    void HideRoutePanel() override;
+    void HideCrossPanel() override;
 
     // ---- ObjectEditingHost -------------------------------------------------------------------------------
     [[nodiscard]] std::int64_t ShipClock() const override;
@@ -81,6 +84,8 @@ public:
     [[nodiscard]] int ScaleIndex() const override;
     [[nodiscard]] bool LineBarShown() const override;
     [[nodiscard]] bool VerticalToolBar() const override;
+    void ShowRoutePanel(bool shown) override;
+    void ShowCrossPanelAt(int x, int y) override;
     void RequestRouteReload() override;
     void DrawMarkSymbol(int x, int y, int symbol, int colour) override;
     void ShowWarning(const std::string& text, const std::string& caption) override;

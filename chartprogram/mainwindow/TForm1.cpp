@@ -309,6 +309,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(cklDataSet, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklDataSetClickCheck(cklDataSet->row(item)); });
     buildConsoleKeys();
     buildBearingPanels();
+    buildRoutePanels();
     buildCheckWpPanel();
     buildCameraControl();
     buildScreenTest();

@@ -63,6 +63,8 @@ class ChartPanel;
 class ChartInput;
 struct OverlayInputs;
 class DataPanelWidget;
+class RoutePanelWidget;
+class CrossPanelWidget;
 class DrPanelWidget;
 class OffsetPanelWidget;
 class ExitSequence;
@@ -516,6 +518,27 @@ public:
     BearingPanelWidget* BrgPanel = nullptr;
     std::array<EblVrmPanel*, 2> pnEBL{};
     std::array<EblVrmPanel*, 2> pnVRM{};
+    // The route panel of the data column and the cross-bearing panel on the chart box (TForm1RoutePanels.cpp).
+    // ShowRoutePanel shows or hides the route panel with its bevel and a fresh read-out; UpdateRouteReadout
+    // writes range and bearing from the route panel's origin to the cursor while it shows; btnRouteNmClick
+    // switches its distance between nautical miles and metres.
+    void ShowRoutePanel(bool shown);
+    void UpdateRouteReadout();
+    void btnRouteNmClick();
+    // The cross panel at `at` (its top left in chart-box pixels), emptied, in front with its edit focused;
+    // anchor: the chart position it belongs to; right: placed to the right (the vertical tool bar's placing).
+    void ShowCrossPanelAt(QPoint at, GeoPoint anchor, bool right);
+    // The same beside the chart-box point of its origin, placed by the tool bar in use.
+    void PlaceCrossPanel(QPoint origin, GeoPoint anchor);
+    void HideCrossPanel();
+    [[nodiscard]] bool CrossPanelShown() const;
+    // After a change of the view the cross panel follows its origin.
+    void MoveCrossPanel();
+    // The cross panel follows bearingToolState(): hidden with CrossPanelVisible off, the edit showing edCross.
+    void SyncCrossPanel();
+    RoutePanelWidget* RoutePanel = nullptr;
+    QFrame* RouteBevel = nullptr;
+    CrossPanelWidget* CrossPanel = nullptr;
     // The check-waypoint panel (TForm1Tools.cpp): refilled for its range at speed10 (0.1 kn; -1 the panel's
     // own up-down); shown only with both ends of the range set.
     void UpdateCheckWpPanel(int speed10);
@@ -602,6 +625,7 @@ private:
     void showScalePanels(int look);
     void showBandButtons();
     void showPresentation();
+    void buildRoutePanels();
     std::unique_ptr<ChartLights> m_lights;
     std::unique_ptr<ScaleControl> m_scale;
     std::unique_ptr<ColourSchemeControls> m_colours;

@@ -104,6 +104,7 @@ public:
             }
     }
     void RunBearingExecute() override { m_form.BearingExecute(nullptr); }
+    void PlaceCrossPanel(QPoint origin) override { m_form.PlaceCrossPanel(origin, bearingToolState().FromPoint); }
     void LayoutPanels() override {
         m_form.RefreshBearingPanels();
         m_form.LayoutPanels();
@@ -309,7 +310,10 @@ void TForm1::BearingExecute(QObject* sender) {
     chartInputState().ChartMouseX = w.own.OwnShipScreenPoint.x;
     chartInputState().ChartMouseY = w.own.OwnShipScreenPoint.y;
     orveld::BearingExecute(down, ownShipState().speedInUse);
-    if (!down) RefreshDisplay(false);
+    if (!down) {
+        HideCrossPanel();
+        RefreshDisplay(false);
+    }
     RefreshBearingPanels();
     LayoutPanels();
 }
@@ -342,6 +346,7 @@ void TForm1::placeBearingPanel() {
 
 void TForm1::RefreshBearingPanels() {
     const BearingToolState& b = bearingToolState();
+    SyncCrossPanel();
     if (BrgPanel != nullptr) {
         BrgPanel->refresh();
         BrgPanel->setVisible(b.BearingBtn);

@@ -225,6 +225,10 @@ void TForm1::buildChartInput()
     h.TakeZoomPanelHover = [] { return std::exchange(scaleControlState().ZoomPanelHover, false); };
     h.UpdateScalePanel = [this] { m_scale->UpdateScalePanel(false); };
     h.ShowCursorPosition = [this](GeoPoint) { ShowCursorReadout(); };
+    h.UpdateReadouts = [this](GeoPoint) {
+        UpdateRouteReadout();
+        SyncCrossPanel();
+    };
     h.LightHoverEnabled = [this] { return !(rbBase && rbBase->isChecked()) && presentationState().Checks[11]; };
     h.Lights = [] {
         const ChartLightTables& t = chartLightTables();
@@ -291,7 +295,7 @@ void TForm1::buildChartInput()
     h.EntryFieldFocusedForPress = entryFocused;
     h.VideoSwitched = [this] { return MonitorVideoSwitched; };
     h.RestoreMonitorVideoInput = [this] { RestoreMonitorVideoInput(); };
-    h.CrossPanelShown = [] { return false; };   // the cross-track panel is not built yet
+    h.CrossPanelShown = [this] { return CrossPanelShown(); };
     h.ChartWidth = [] { return mainWindowState().ChartWidth; };
     h.ChartHeight = [] { return mainWindowState().ChartHeight; };
     h.AnyListDropped = [this] {

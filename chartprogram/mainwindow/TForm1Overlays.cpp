@@ -28,6 +28,7 @@
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -144,6 +145,16 @@ void FillOverlayInputs(OverlayInputs& in) {
     const ObjectPickState& pick = objectPickState();
     in.edit.SelectKind = chartInputState().SelectKind == 2 ? 2 : pick.SelectedLineId != 0 ? 3 : 0;
     in.edit.pickedRouteId = pick.SelectedLineId;
+    // The two-click shape being drawn with the line bar: its kind, colour and first point (the shape and the
+    // typed cross bearing follow the cursor from there).
+    const ChartInputState& input = chartInputState();
+    const ObjectEditState& edit = objectEditState();
+    in.edit.LineBarVisible = symbolLineBars().state.lineBarShown;
+    in.edit.lineKind = input.LineKind;
+    in.edit.lineColour = edit.LineColour;
+    in.edit.EditPointCount = input.EditPointCount;
+    in.edit.objectStart = edit.FromPoint;
+    in.edit.bearingOrigin = QPoint(edit.FromPointScreenX, edit.FromPointScreenY);
 
     // The measuring tools.
     BearingToolState& b = bearingToolState();
@@ -261,7 +272,11 @@ void TForm1::BindOverlayContext() {
     // The measuring tools: bearing tool, EBL/VRM, external bearing, camera, restriction, cross bearing, index
     // line and the other station's mark.
     h.toolLayer = [](int layer, Canvas& overlay, bool fullCycle) { DrawBearingLayer(overlayContext(), layer, overlay, fullCycle); };
-    h.RefreshToolPoints = [] { RefreshBearingToolPoints(); };
+    h.RefreshToolPoints = [this] {
+        RefreshBearingToolPoints();
+        // The view changed: the cross panel moves along with its origin (on the window's own thread).
+        QMetaObject::invokeMethod(this, [this] { MoveCrossPanel(); }, Qt::AutoConnection);
+    };
     h.CopyToChartBox = [this](const QRect& r) { MapPanel->update(r); };
     h.RepaintOverviewBox = [this] { MiniPanel->update(); };
     h.SetCursorToChartPoint = [this](QPoint p) { QCursor::setPos(MapPanel->mapToGlobal(p)); };

@@ -236,10 +236,12 @@ void CrossBearingLayer(OverlayContext& ctx, BearingToolState& b) {
     if (!ctx.in.edit.LineBarVisible || !in.EditBusy || in.LineKind < 2) return;
     const double c = CrossBearingReciprocal(b.edCross);
     if (!(c > 0)) return;
+    // From the first point of the two-click shape being drawn.
+    const GeoPoint origin = objectEditState().FromPoint;
     double dist = 0;
-    RL_InvPosComputation(b.FromPoint, ctx.in.ui.CursorPos, &dist, nullptr);
+    RL_InvPosComputation(origin, ctx.in.ui.CursorPos, &dist, nullptr);
     GeoPoint at;
-    if (DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) != 0) return;
+    if (DirPosComputation(origin, &at, c * kDegToRad, dist) != 0) return;
     QPoint p;
     if (!MainViewPoint(at, &p)) return;
     ctx.in.ui.CursorPos = at;

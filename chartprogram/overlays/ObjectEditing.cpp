@@ -182,6 +182,7 @@ void listShown(int kind, std::uint32_t id) { host().ListInListWindow(kind, id); 
 
 void routePanelAt(GeoPoint from) {
     g_state.FromPoint = from;
+    g_state.RoutePanelOrigin = from;
     host().ShowRoutePanel(true);
     host().ArrangeDataPanels();
 }
@@ -700,6 +701,7 @@ bool TwoClickShapeClick(const ChartClick& click) {
     ++in.EditPointCount;
     if (in.EditPointCount == 1) {
         st.FromPoint = in.CursorPos;
+        st.RoutePanelOrigin = st.FromPoint;
         st.FromPointScreenX = click.x;
         st.FromPointScreenY = click.y;
         host().ShowRoutePanel(true);
@@ -838,6 +840,7 @@ bool EditRouteOrLineClick(const ChartClick& click) {
                 host().FocusPositionDialog();
                 host().SelectWaypointRow(hit + 1);
                 st.FromPoint = r.wp[std::size_t(hit)].pos;
+                st.RoutePanelOrigin = st.FromPoint;
                 return true;
             }
         }
@@ -884,7 +887,10 @@ bool EditRouteOrLineClick(const ChartClick& click) {
         }
         if (st.GrabbedPoint > 0) {
             listShown(route ? kObjectRoute : kObjectLineOrArea, route ? r.id : st.EditedObjectId);
-            if (route && st.GrabbedPoint <= r.count) st.FromPoint = r.wp[std::size_t(st.GrabbedPoint - 1)].pos;
+            if (route && st.GrabbedPoint <= r.count) {
+                st.FromPoint = r.wp[std::size_t(st.GrabbedPoint - 1)].pos;
+                st.RoutePanelOrigin = st.FromPoint;
+            }
         }
         return true;
     }
@@ -926,6 +932,7 @@ bool EditRouteOrLineClick(const ChartClick& click) {
     host().RefillWaypointGrid();
     listShown(route ? kObjectRoute : kObjectLineOrArea, owner);
     st.FromPoint = host().OwnShipPosition();
+    st.RoutePanelOrigin = st.FromPoint;
     return true;
 }
 

@@ -55,7 +55,7 @@ struct ObjectEditState {
     GeoPoint ToPoint{};                   // end of the index line being placed (the overlay keeps it)
     int PreviousClickX = -10000;          // last accepted drawing click
     int PreviousClickY = -10000;
-    GeoPoint RoutePanelOrigin{};
+    GeoPoint RoutePanelOrigin{};          // the route panel's read-out origin: the last placed or grabbed point
     GeoPoint LastFirstPoint{};
     int LineFirstPointScreenX = 0;        // screen point of a moved line point (the rubber band)
     int LineFirstPointScreenY = 0;

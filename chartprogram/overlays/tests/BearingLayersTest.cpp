@@ -1,4 +1,5 @@
 #include "chartprogram/overlays/BearingLayers.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -41,12 +42,14 @@ protected:
         ResetOverlayWorld();
         resetBearingToolStateForTesting();
         resetChartInputStateForTesting();
+        resetObjectEditStateForTesting();
         ctx().in.own.OwnShipScreenPoint = QPoint(400, 300);
         image = WhiteImage();
     }
     void TearDown() override {
         resetBearingToolStateForTesting();
         resetChartInputStateForTesting();
+        resetObjectEditStateForTesting();
     }
     void draw(int layer) {
         Canvas canvas(&image, state);
@@ -184,7 +187,7 @@ TEST_F(BearingLayersTest, TypedCrossBearingGivesTheReciprocal) {
 
 TEST_F(BearingLayersTest, CrossBearingMovesTheCursorOnlyWhileALineIsDrawn) {
     PlainView view;
-    b.FromPoint = view.centre();
+    objectEditState().FromPoint = view.centre();   // the first point of the shape being drawn
     b.edCross = "90";   // the point lies on 270 from the origin
     const GeoPoint east = Deg(60.93, -32.475);
     ctx().in.ui.CursorPos = east;
