@@ -27,6 +27,8 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/MarkSymbols.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "platform/os/MessageBox.h"
@@ -368,6 +370,15 @@ void SymbolLineBarWidgets::ShowCrossPanelAt(int x, int y) {
 }
 void SymbolLineBarWidgets::HideCrossPanel() { m_form.HideCrossPanel(); }
 void SymbolLineBarWidgets::RequestRouteReload() { requestFlags().RouteReloadRequest = true; }
+
+void SymbolLineBarWidgets::DrawGrabMarker(int x, int y) {
+    if (!m_form.ChartBitmap.isNull()) {
+        CanvasState state;
+        Canvas canvas(&m_form.ChartBitmap, state);
+        orveld::DrawMarkSymbol(canvas, 60, 6, x, y);
+    }
+    RequestOverlayRedraw();
+}
 
 void SymbolLineBarWidgets::DrawMarkSymbol(int, int, int, int) {
     // The stored mark appears with the chart layer's next drawing.

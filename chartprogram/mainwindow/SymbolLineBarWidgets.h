@@ -125,7 +125,8 @@ public:
     void UpdateDataCopyOptions() override;
     void RepaintEtaList() override;
     void ReplayMouseMove(int x, int y) override;
-    void DrawGrabMarker(int, int) override { RequestOverlayRedraw(); }
+    // Mark 60 in colour 6 on the chart picture where a symbol was picked for moving.
+    void DrawGrabMarker(int x, int y) override;
     void RedrawOverlaysMarking(int) override { RequestOverlayRedraw(); }
     void ReleaseAutoButtons() override { AutoExecuteRelease(); }
     [[nodiscard]] bool TrackToRouteOption() const override;

@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -225,6 +226,20 @@ TEST_F(SymbolLineBarWidgetsTest, TheEditingHostsSettingsAndStateAreTheProgramsOw
     objects->show();
     host.HideObjectDialog();
     EXPECT_FALSE(objects->isVisible());
+}
+
+TEST_F(SymbolLineBarWidgetsTest, TheGrabMarkerIsDrawnOnTheChartPictureAtThePickedPoint) {
+    form->show();
+    startUp(*form);
+    ASSERT_FALSE(form->ChartBitmap.isNull());
+    const QRect around(180, 130, 41, 41);
+    const QImage before = form->ChartBitmap.copy(around);
+    requestFlags().OverlayRedrawRequest = false;
+    objectEditingHost().DrawGrabMarker(200, 150);
+    EXPECT_NE(form->ChartBitmap.copy(around), before);
+    EXPECT_TRUE(requestFlags().OverlayRedrawRequest);
+    // Nothing outside the picture is touched (and nothing crashes).
+    objectEditingHost().DrawGrabMarker(-500, 100000);
 }
 
 // The click editing asks the window for the monitored route's state and the route bar's buttons: the
