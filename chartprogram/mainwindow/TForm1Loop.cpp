@@ -24,6 +24,7 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteDrawRecentre.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
@@ -154,6 +155,17 @@ void TForm1LoopAccess::build(TForm1& f) {
     };
     own.CenterOnScreenPoint = [&f](PixelPoint p) {
         return f.g_map() && f.g_map()->CenterOnScreenPoint(QPoint(p.x, p.y));
+    };
+    // The look-ahead line runs through the chart area's centre square, across the course.
+    own.PointPastLookAheadLine = [](PixelPoint p, double course, int margin) {
+        const MainWindowState& w = mainWindowState();
+        RecentreView area;
+        area.width = w.ChartWidth;
+        area.height = w.ChartHeight;
+        area.centreX = w.ChartWidth / 2;
+        area.centreY = w.ChartHeight / 2;
+        area.rotation = w.ChartRotation;
+        return PointPastLookAheadLine(area, QPoint(p.x, p.y), course, margin);
     };
     f.m_ownShip = std::make_unique<OwnShipStep>(std::move(own));
 

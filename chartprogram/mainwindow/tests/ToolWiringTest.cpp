@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/OwnShipStep.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
@@ -146,6 +147,31 @@ TEST_F(ToolWiringTest, ToolsPairShowsTheToolPagesOnlyWhileDownAndDropsAChosenDel
     if (QToolButton* twin = form.toolButton("ToolBtn2")) EXPECT_TRUE(twin->isChecked());
     tools->click();
     EXPECT_TRUE(form.PageControl->isHidden());
+    form.ExitExecute();
+}
+
+TEST_F(ToolWiringTest, FollowingOwnShipRecentresWhenItReachesTheLookAheadLine) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    MainWindowState& w = mainWindowState();
+    w.ChartWidth = 1000;
+    w.ChartHeight = 800;
+    w.ChartRotation = 0;
+    w.BoatSens = 5;
+    w.BoatOff = 5;   // margin 5 * 800 * 5 * 0.004 = 80 px
+    w.AutoBtnDown = true;
+    chartDisplayValues().ScaleIndex = 10;
+    ownShipState().speedInUse = 12;
+    ownShipState().courseInUse = 0;   // north: the line lies across the centre square, 80 px below the centre
+    struct Case {
+        PixelPoint ship;
+        bool recentred;
+    } const cases[] = {{{500, 330}, true}, {{500, 470}, true}, {{500, 490}, false}, {{500, 700}, false}};
+    for (const Case& c : cases) {
+        w.own.Recentring = false;
+        w.own.OwnShipScreenPoint = c.ship;
+        EXPECT_EQ(form.ownShipStep().FollowOwnShip(false), c.recentred) << c.ship.y;
+    }
     form.ExitExecute();
 }
 
