@@ -12,6 +12,8 @@
 //   bars->OpenSymbolBar();
 #pragma once
 
+#include "chartprogram/userobjects/ObjectSelection.h"
+
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/overlays/ObjectEditing.h"
 
@@ -122,6 +124,7 @@ public:
     void FocusPositionDialog() override;
     void ListInListWindow(int kind, std::uint32_t id) override;
     void HideObjectDialog() override;
+    void ClearObjectDialogResort() override { objectSelection().ClearResort(); }
     void UpdateDataCopyOptions() override;
     void RepaintEtaList() override;
     void ReplayMouseMove(int x, int y) override;

@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/userobjects/ObjectSelection.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/CameraControl.h"
@@ -358,6 +359,7 @@ void TForm1::buildControls() {
     };
     sh.RadarRange = [] { return static_cast<double>(settingsImage().get(SettingsFields::radar_range)) / 100.0; };
     sh.ChartBoxRect = [] { return viewChangeValues().ChartBoxRect; };
+    sh.ResortObjectList = [] { objectSelection().RequestResort(); };
     sh.LastMousePoint = [] { return QPoint(chartInputState().ChartMouseX, chartInputState().ChartMouseY); };
     sh.FollowOwnShip = [this](bool headUp) { return FollowOwnShip(headUp); };
     sh.RefreshDisplay = [this] { MapPanel->update(); };

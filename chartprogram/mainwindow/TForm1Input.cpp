@@ -1,6 +1,7 @@
 // The main window's side of the chart input: the chart box's mouse, the key table, the wheel, the cursor
 // read-out and the pointer shape, bound to ChartInput's hooks.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/userobjects/ObjectSelection.h"
 
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -166,6 +167,7 @@ void TForm1::buildChartInput()
     };
     h.SetChartScale = [this] { SetChartScale(false); };
     h.ResetChartChangeSeconds = [] { mainWindowState().supervision.ChartChangeSeconds = 0; };
+    h.ResortObjectList = [] { objectSelection().RequestResort(); };
     h.ReleaseAuto = [this] {
         mainWindowState().AutoBtnDown = false;
         for (const char* name : {"AutoBtn", "AutoBtn2"})

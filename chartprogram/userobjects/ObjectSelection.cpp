@@ -255,6 +255,12 @@ void ObjectSelectionModel::AddObjectRow(const UserObjectRecord& object) {
 
 // ---- the list -----------------------------------------------------------------------------------------------------
 
+void ObjectSelectionModel::RequestResort() {
+    if (shown && !searchMode && !rows.empty()) refill = true;
+}
+
+void ObjectSelectionModel::ClearResort() { refill = false; }
+
 void ObjectSelectionModel::FillObjectList() {
     if (!refill) return;
     refill = false;

@@ -107,6 +107,10 @@ public:
     // ---- the list --------------------------------------------------------------------------------------
     // Rebuilds the rows (only while the refill flag is set; clears it).
     void FillObjectList();
+    // The chart centre moved: a shown list in sort mode with entries is collected and sorted again by the
+    // next drawing walk (its distances are from the chart centre). ClearResort withdraws the request.
+    void RequestResort();
+    void ClearResort();
     // Sorts the track and line rows into `rows`.
     void FillObjectRows();
     // The record shown in a row (null when none).

@@ -97,6 +97,24 @@ TEST_F(ObjectWindowsTest, RowsOfNamedAndUnnamedRoutesAndTheSearch) {
     EXPECT_EQ(bar.RecordOfRow(0)->id, 7u);
 }
 
+// A moved chart centre asks a shown, sorted list with entries to be collected again; nothing else does.
+TEST_F(ObjectWindowsTest, AMovedChartCentreAsksOnlyAShownSortedListWithEntriesToResort) {
+    ObjectSelectionModel& bar = objectSelection();
+    struct Case {
+        bool shown, search, entries, resort;
+    } const cases[] = {{true, false, true, true}, {false, false, true, false}, {true, true, true, false}, {true, false, false, false}};
+    for (const Case& c : cases) {
+        bar.shown = c.shown;
+        bar.searchMode = c.search;
+        bar.rows = c.entries ? std::vector<std::string>{"Oster"} : std::vector<std::string>{};
+        bar.refill = false;
+        bar.RequestResort();
+        EXPECT_EQ(bar.refill, c.resort) << c.shown << c.search << c.entries;
+        bar.ClearResort();
+        EXPECT_FALSE(bar.refill);
+    }
+}
+
 // Many equal and empty names, equal distances and dates: every sort keeps every row (the comparators are
 // strict weak orders) and orders by its key.
 TEST_F(ObjectWindowsTest, EverySortOrdersByItsKeyWithEqualAndEmptyValues) {
