@@ -380,8 +380,16 @@ void SymbolLineBarWidgets::DrawGrabMarker(int x, int y) {
     RequestOverlayRedraw();
 }
 
-void SymbolLineBarWidgets::DrawMarkSymbol(int, int, int, int) {
-    // The stored mark appears with the chart layer's next drawing.
+void SymbolLineBarWidgets::DrawMarkSymbol(int x, int y, int symbol, int colour) {
+    // At once on the overlay and the chart picture, so the placed mark shows whatever the display filter
+    // and before the chart layer's next drawing.
+    for (QImage* image : {&m_form.OverlayBitmap, &m_form.ChartBitmap}) {
+        if (image->isNull()) continue;
+        CanvasState state;
+        Canvas canvas(image, state);
+        orveld::DrawMarkSymbol(canvas, symbol, colour, x, y);
+    }
+    if (m_form.MapPanel) m_form.MapPanel->update();
     RequestOverlayRedraw();
 }
 

@@ -228,7 +228,7 @@ TEST_F(SymbolLineBarWidgetsTest, TheEditingHostsSettingsAndStateAreTheProgramsOw
     EXPECT_FALSE(objects->isVisible());
 }
 
-TEST_F(SymbolLineBarWidgetsTest, TheGrabMarkerIsDrawnOnTheChartPictureAtThePickedPoint) {
+TEST_F(SymbolLineBarWidgetsTest, TheGrabMarkerAndAPlacedMarkAreDrawnOnThePicturesAtTheirPoints) {
     form->show();
     startUp(*form);
     ASSERT_FALSE(form->ChartBitmap.isNull());
@@ -240,6 +240,12 @@ TEST_F(SymbolLineBarWidgetsTest, TheGrabMarkerIsDrawnOnTheChartPictureAtThePicke
     EXPECT_TRUE(requestFlags().OverlayRedrawRequest);
     // Nothing outside the picture is touched (and nothing crashes).
     objectEditingHost().DrawGrabMarker(-500, 100000);
+    // A placed mark is drawn at once on the overlay and the chart picture, whatever the display filter.
+    const QRect spot(380, 280, 41, 41);
+    const QImage chartBefore = form->ChartBitmap.copy(spot), overlayBefore = form->OverlayBitmap.copy(spot);
+    objectEditingHost().DrawMarkSymbol(400, 300, 51, 1);
+    EXPECT_NE(form->ChartBitmap.copy(spot), chartBefore);
+    EXPECT_NE(form->OverlayBitmap.copy(spot), overlayBefore);
 }
 
 // The click editing asks the window for the monitored route's state and the route bar's buttons: the
