@@ -132,6 +132,45 @@ TEST_F(DataColumnTest, EachButtonOpensItsEnlargedPanelAloneAndTheUpButtonsCloseI
     EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanelX"}));
 }
 
+TEST_F(DataColumnTest, AClickOnTheOwnShipPanelShowsTheEnlargedOneInItsPlaceAndBack) {
+    TForm1 form;
+    showFullColumn(form);
+    DataPanelWidget* d = form.dataPanelWidget;
+    DataPanels& p = dataPanels();
+    p.set(p.txCOGX, "123.4 \xB0");
+    p.set(p.txSOGX, "11.5");
+    p.set(p.txHDTX, "120.0 \xB0");
+    d->refresh(p);
+    EXPECT_TRUE(d->GpsPanel->isVisible());
+    EXPECT_FALSE(d->GpsPanelX->isVisible());
+    // Clicks on the panel, a value and a caption of either panel switch it (each one click).
+    QWidget* targets[] = {d->label("txLat"), d->label("txCOGX"), d->GpsPanel, d->GpsPanelX};
+    bool enlarged = false;
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        ASSERT_TRUE(target->isVisible());
+        requestFlags().OverviewFitPending = false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+        enlarged = !enlarged;
+        EXPECT_EQ(bearingToolState().GpsPanelXVisible, enlarged);
+        EXPECT_EQ(d->GpsPanelX->isVisible(), enlarged);
+        EXPECT_EQ(d->GpsPanel->isVisible(), !enlarged);
+        EXPECT_TRUE(requestFlags().OverviewFitPending);   // the column was arranged again
+        expectNoOverlap(d);
+        expectNoOverlap(d->GpsPanelX);
+        expectNoOverlap(form.MainPanel);
+        if (enlarged) {
+            EXPECT_EQ(d->label("txCOGX")->text().toStdString(), os::toQString("123.4 \xB0").toStdString());
+            EXPECT_EQ(d->label("txSOGX")->text().toStdString(), "11.5");
+            // The cursor panel still stands below the own-ship values.
+            EXPECT_GE(d->cursorPanels->CursPanel->geometry().top(), d->GpsPanelX->geometry().bottom());
+        }
+    }
+    // The right button does not switch.
+    QTest::mouseClick(d->label("txLat"), Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(bearingToolState().GpsPanelXVisible);
+}
+
 TEST_F(DataColumnTest, TheEnlargedPanelsShowTheDepthAndTheDriftCompass) {
     windAndDrift();
     TForm1 form;
