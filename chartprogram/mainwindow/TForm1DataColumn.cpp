@@ -172,6 +172,7 @@ void TForm1::showCursorPanels() {
     FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.y / kNrmPerDegree * 600000.0)), lat, false);
     FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.x / kNrmPerDegree * 600000.0)), lon, true);
     c.SetPosition(os::toQString(lat).trimmed(), os::toQString(lon).trimmed());
+    c.SetLongitudeWest(pos.x < 0);
     const MainWindowState& w = mainWindowState();
     // Without a position of own ship there is nothing to measure from.
     if (!w.PositionValid) return;

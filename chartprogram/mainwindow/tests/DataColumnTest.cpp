@@ -237,6 +237,25 @@ TEST_F(DataColumnTest, ACursorPanelClickShowsTheNextPanelInTheColumn) {
     EXPECT_EQ(c->ShownVariant(), 0);
 }
 
+TEST_F(DataColumnTest, AWesternCursorLongitudeStandsSevenPixelsFurtherRightOnce) {
+    TForm1 form;
+    form.show();
+    CursorPanels* c = form.dataPanelWidget->cursorPanels;
+    const int left = c->txCursLon->contentsMargins().left();
+    const struct {
+        double lonDeg;
+        int shift;
+    } moves[] = {{3.5, 0}, {-4.25, 7}, {-5.0, 7}, {0.5, 0}, {1.0, 0}, {-0.1, 7}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.lonDeg);
+        chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(m.lonDeg * kNrmPerDegree),
+                                               static_cast<std::int32_t>(54.0 * kNrmPerDegree)};
+        form.ShowCursorReadout();
+        EXPECT_EQ(c->txCursLon->contentsMargins().left(), left + m.shift);
+        EXPECT_EQ(c->txCursLon->text().endsWith(QLatin1Char('W')), m.shift != 0) << c->txCursLon->text().toStdString();
+    }
+}
+
 // The read-outs over a real chart: the pointer's position, and bearing and distance from own ship in the
 // chosen units; a unit switch blanks them until the next move.
 class CursorReadoutTest : public ChartWindowTest {};
