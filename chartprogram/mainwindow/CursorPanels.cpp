@@ -169,6 +169,14 @@ void CursorPanels::SetPosition(const QString& lat, const QString& lon) {
         if (l->text() != lon) l->setText(lon);
 }
 
+void CursorPanels::SetLongitudeWest(bool west) {
+    if (west == m_lonShifted || txCursLon == nullptr) return;
+    m_lonShifted = west;
+    QMargins m = txCursLon->contentsMargins();
+    m.setLeft(m.left() + (west ? 7 : -7));
+    txCursLon->setContentsMargins(m);
+}
+
 void CursorPanels::SetBearing(const QString& text) {
     for (QLabel* l : txCursBrg)
         if (l->text() != text) l->setText(text);

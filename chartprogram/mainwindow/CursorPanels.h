@@ -41,6 +41,9 @@ public:
     [[nodiscard]] int ShownVariant() const;
 
     void SetPosition(const QString& lat, const QString& lon);
+    // A western longitude stands 7 pixels further right in CursPanel (one shift, undone for an eastern one).
+    void SetLongitudeWest(bool west);
+    [[nodiscard]] bool LongitudeShifted() const { return m_lonShifted; }
     void SetBearing(const QString& text);
     // The unit captions are rewritten only when the unit changes (no flicker on every move).
     void SetDistance(const QString& text, const QString& unit);
@@ -69,6 +72,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_lonShifted = false;
     [[nodiscard]] std::array<QFrame*, 4> panels() const { return {CursPanel, CursPanelB, CursPanelX, CursPanelY}; }
 };
 

@@ -4,6 +4,7 @@
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "platform/os/TextCodec.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygonF>
 #include <QtWidgets/QFrame>
@@ -166,13 +167,49 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
         h->addWidget(addValue("TimeMinLabel", 12), 0, 2);
         grid->addWidget(clock, row++, 1);
     }
-    line("Lat", "txLat", 13);
-    line("Lon", "txLon", 13);
-    line("Pos", "txGPS", 10, "txSats");
-    line("COG", "txCOG", 13, "txCOGref");
-    line("SOG", "txSOG", 13, "txSOGref");
-    line("HDG", "txHDT", 13, "txHDG2");
-    line("STW", "txSTW", 12);
+    // The own-ship panel and, in its place, the enlarged one: each a grid of caption, value and extra value.
+    const auto shipPanel = [&](const char* name, std::initializer_list<std::tuple<const char*, const char*, int, const char*>> lines) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(QString::fromLatin1(name));
+        auto* g = new QGridLayout(panel);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(3);
+        int r = 0;
+        for (const auto& [text, value, size, extra] : lines) {
+            auto* c = new QLabel(QString::fromLatin1(text), panel);
+            c->setProperty("role", "caption");
+            c->setFixedWidth(kCaptionWidth);
+            g->addWidget(c, r, 0);
+            QLabel* v = addValue(value, size);
+            v->setParent(panel);
+            g->addWidget(v, r, 1);
+            if (extra) {
+                QLabel* e = addValue(extra, 9);
+                e->setParent(panel);
+                g->addWidget(e, r, 2);
+            }
+            ++r;
+        }
+        g->setColumnStretch(1, 1);
+        panel->installEventFilter(this);
+        for (QLabel* l : panel->findChildren<QLabel*>()) l->installEventFilter(this);
+        grid->addWidget(panel, row, 0, 1, 4);
+        return panel;
+    };
+    GpsPanel = shipPanel("GpsPanel", {{"Lat", "txLat", 13, nullptr},
+                                      {"Lon", "txLon", 13, nullptr},
+                                      {"Pos", "txGPS", 10, "txSats"},
+                                      {"COG", "txCOG", 13, "txCOGref"},
+                                      {"SOG", "txSOG", 13, "txSOGref"},
+                                      {"HDG", "txHDT", 13, "txHDG2"},
+                                      {"STW", "txSTW", 12, nullptr}});
+    GpsPanelX = shipPanel("GpsPanelX", {{"COG", "txCOGX", 24, "txCOGrefX"},
+                                        {"SOG", "txSOGX", 24, "txSOGrefX"},
+                                        {"HDG", "txHDTX", 24, "txHDG2X"},
+                                        {"STW", "txSTWX", 20, nullptr}});
+    GpsPanelX->hide();
+    ++row;
     // The cursor panels (one shown at a time) share one place below the ship's values.
     cursorPanels = new CursorPanels(this);
     for (QFrame* panel : {cursorPanels->CursPanel, cursorPanels->CursPanelB, cursorPanels->CursPanelX, cursorPanels->CursPanelY})
@@ -266,6 +303,15 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(1, 1);
     m_labels.at("TimeSepLabel")->setProperty("role", "caption");
     m_labels.at("txHDG2")->setText("2");
+    m_labels.at("txHDG2X")->setText("2");
+}
+
+bool DataPanelWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (onGpsPanelClick) onGpsPanelClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel* DataPanelWidget::addValue(const char* name, int pointSize) {
@@ -321,7 +367,9 @@ void DataPanelWidget::refresh(const DataPanels& p) {
         {"txSTW", &p.txSTW},                 {"txDpt", &p.txDpt},               {"txDriftDir", &p.txDriftDir},
         {"txDriftSpd", &p.txDriftSpd},       {"txWndDir", &p.txWndDir},         {"txWndSpd", &p.txWndSpd},
         {"txDRcrs", &p.txDRcrs},             {"txDRspd", &p.txDRspd},           {"pnChartTimer", &p.pnChartTimer},
-        {"pnRadarMsg", &p.pnRadarMsg},       {"pnApMode", &p.pnApMode},
+        {"pnRadarMsg", &p.pnRadarMsg},       {"pnApMode", &p.pnApMode},         {"txCOGX", &p.txCOGX},
+        {"txCOGrefX", &p.txCOGrefX},         {"txSOGX", &p.txSOGX},             {"txSOGrefX", &p.txSOGrefX},
+        {"txHDTX", &p.txHDTX},               {"txSTWX", &p.txSTWX},
     };
     for (const auto& [name, control] : controls) show(label(name), *control);
     if (txDptX && txDptX->text() != label("txDpt")->text()) txDptX->setText(label("txDpt")->text());
@@ -329,6 +377,7 @@ void DataPanelWidget::refresh(const DataPanels& p) {
     // The separator blinks by visibility; keep its place in the clock.
     if (QLabel* sep = label("TimeSepLabel")) sep->setText(p.TimeSepLabel.visible ? ":" : " ");
     if (QLabel* second = label("txHDG2")) second->setVisible(p.txHDG2.visible);
+    if (QLabel* second = label("txHDG2X")) second->setVisible(p.txHDG2X.visible);
     for (const char* dr : {"txDRcrs", "txDRspd"})
         if (QLabel* l = label(dr)) l->setVisible(p.pnDR.visible);
     if (QLabel* trip = label("iOdometer1")) {

@@ -1,7 +1,9 @@
 // DataPanelWidget: the data panels of the main window's MainPanel as widgets - position, fix source and
 // quality, course and speed over ground with their references, heading, speed through the water, depth,
 // set and drift, wind, the clock, dead reckoning, the chart-drawing seconds, radar messages and the trip
-// odometer. It only shows DataPanels (the timers' logic writes that); each read-out label carries the
+// odometer. The ship's values stand in the own-ship panel GpsPanel; in front of it, in its place, the enlarged
+// own-ship panel GpsPanelX shows course, speed, heading and speed through the water in large figures (a
+// click on either panel or one of their labels asks for the switch: onGpsPanelClick). It only shows DataPanels (the timers' logic writes that); each read-out label carries the
 // control's name (txLat, txSats ...) as its object name. Below the ship's values stand the cursor panels
 // (CursorPanels), then the depth, wind and drift panels, each a normal one-line panel (DepthPanel,
 // WindPanel, DriftPanel, with the opening button btnDepthDn, btnWindDn, btnDriftDn) and an enlarged one
@@ -20,6 +22,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -82,6 +85,11 @@ public:
     void setColours(const QColor& face, const QColor& text, const QColor& field, const QColor& dim,
                     const QColor& warningBack, const QColor& warningText);
 
+    // The own-ship panel and its enlarged variant (hidden until a click shows it in front).
+    QWidget* GpsPanel = nullptr;
+    QWidget* GpsPanelX = nullptr;
+    std::function<void()> onGpsPanelClick;
+
     // The cursor read-out's four panels.
     CursorPanels* cursorPanels = nullptr;
     // The depth, wind and drift panels, normal and enlarged, and their buttons.
@@ -101,6 +109,9 @@ public:
     DriftDial* sDrift = nullptr;
     QToolButton* btnDriftDn = nullptr;
     QToolButton* btnDriftUp = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* addValue(const char* name, int pointSize);

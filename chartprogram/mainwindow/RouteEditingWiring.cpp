@@ -1,4 +1,7 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/WpPanel.h"
+#include <QtWidgets/QPushButton>
 
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteBarWiring.h"
@@ -145,8 +148,14 @@ void RouteEditingWiring::btnRouteCalcClick(bool down) {
 }
 
 void RouteEditingWiring::btnPositionClick(bool down) {
-    if (btnPosition) btnPosition->setChecked(down);
     showWindow(m_positionDlg, down);
+    // The buttons follow the dialog (without one there is nothing to show).
+    syncPositionButtons(m_positionDlg && m_positionDlg->isVisible());
+}
+
+void RouteEditingWiring::syncPositionButtons(bool down) {
+    if (btnPosition) btnPosition->setChecked(down);
+    if (WpPanel* panel = MainWindowWpPanel(); panel && panel->btnPosition2) panel->btnPosition2->setChecked(down);
 }
 
 void RouteEditingWiring::btnSarClick(bool down) {
@@ -232,9 +241,9 @@ void RouteEditingWiring::ReleaseRouteCalcButton() {
     if (btnRouteCalc) btnRouteCalc->setChecked(false);
 }
 
-void RouteEditingWiring::ReleasePositionButtons() {
-    if (btnPosition) btnPosition->setChecked(false);
-}
+void RouteEditingWiring::ReleasePositionButtons() { syncPositionButtons(false); }
+
+void RouteEditingWiring::RefreshEtaLabel() { m_form.txWpEtaClick(false); }
 
 void RouteEditingWiring::TogglePositionDialog() {
     btnPositionClick(!(m_positionDlg && m_positionDlg->isVisible()));

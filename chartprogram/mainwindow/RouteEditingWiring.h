@@ -87,6 +87,7 @@ public:
     bool RenumberRoutePoints(int pointIndex, bool insert) override;
     void ReleaseRouteCalcButton() override;
     void ReleasePositionButtons() override;
+    void RefreshEtaLabel() override;
     void TogglePositionDialog() override;
     void ReleaseSarButton() override;
     void SetEtaButtonLowered(bool lowered) override;
@@ -118,6 +119,7 @@ public:
 
 private:
     void showWindow(QWidget* window, bool shown);
+    void syncPositionButtons(bool down);
     void buildPictureWindow();
 
     TForm1& m_form;

@@ -356,6 +356,13 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         rw.panel = new WpPanel(f.MainPanel);
         rw.panel->hide();
         column->insertWidget(2, rw.panel);
+        TForm1* form = &f;
+        rw.panel->onEtaLabelClick = [form] { form->txWpEtaClick(true); };
+        QObject::connect(rw.panel->etaButton(), &QPushButton::clicked, &f, [form] { form->btnWpEtaClick(); });
+        QObject::connect(rw.panel->btnWpSpd, &QPushButton::clicked, &f, [form] { form->btnWpSpdClick(true); });
+        QObject::connect(rw.panel->btnPosition2, &QPushButton::clicked, &f, [form] { form->btnPositionClick(); });
+        f.btnWpSpdClick(false);
+        f.txWpEtaClick(false);
     }
 
     // The autopilot panel (AP mode, Track, Heading), shown while track control is available.
@@ -456,5 +463,7 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     if (f.m_targets) f.m_targets->dispatcher.route = &sink;
 
 }
+
+WpPanel* MainWindowWpPanel() { return g_wiring != nullptr ? g_wiring->panel : nullptr; }
 
 }  // namespace orveld

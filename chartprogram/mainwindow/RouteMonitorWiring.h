@@ -40,6 +40,10 @@ void MonitorRouteStep(RouteMonitor& m);
 
 void InstallRouteMonitoring(TForm1& form);
 
+class WpPanel;
+// The main window's waypoint panel; nullptr before InstallRouteMonitoring.
+[[nodiscard]] WpPanel* MainWindowWpPanel();
+
 // The route drawing in the overlays' hooks, after the mariner's objects' hooks are in (their stored-route
 // drawing stays; its legs and the temporary route are drawn by the route drawing).
 struct OverlayHooks;

@@ -304,6 +304,8 @@ public:
     void ArrangeDataPanels(int type);
     // The cursor panels: a click shows the next one (CursPanel -> B -> X -> Y -> CursPanel).
     void CursPanelXClick();
+    // The own-ship panel: shows the enlarged GpsPanelX in front when hidden, hides it otherwise.
+    void GpsPanelClick();
     // The form's own mouse move (x, y in the form's pixels), passed on to the chart box's.
     void FormMouseMove(int x, int y);
 
@@ -542,6 +544,15 @@ public:
     // The check-waypoint panel (TForm1Tools.cpp): refilled for its range at speed10 (0.1 kn; -1 the panel's
     // own up-down); shown only with both ends of the range set.
     void UpdateCheckWpPanel(int speed10);
+    // The waypoint panel's buttons. txWpEtaClick: with a sender the ETA list's time base steps 0 -> 1 -> 2 -> 0
+    // (a shown list and check-waypoint panel refreshed); always relabels txWpEta; nothing without the list.
+    void txWpEtaClick(bool withSender);
+    // Shows the ETA list window when hidden, hides it otherwise.
+    void btnWpEtaClick();
+    // With a sender "wp_eta_curr" is inverted and a shown ETA list refreshed; the button shows the choice.
+    void btnWpSpdClick(bool withSender);
+    // Shows or hides the position entry dialog; the position buttons follow it.
+    void btnPositionClick();
     void ShowCheckWpPanel(bool shown);
     // The monitored route was released or is drawn on: the panel goes with its range.
     void HideCheckWpPanel();

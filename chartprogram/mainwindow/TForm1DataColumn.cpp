@@ -64,7 +64,7 @@ void TForm1::buildDataColumn() {
         {"DepthPanel", d->DepthPanel}, {"DepthPanelX", d->DepthPanelX}, {"WindPanel", d->WindPanel},
         {"WindPanelX", d->WindPanelX}, {"DriftPanel", d->DriftPanel},   {"DriftPanelX", d->DriftPanelX},
         {"CursPanel", c->CursPanel},   {"CursPanelB", c->CursPanelB},   {"CursPanelX", c->CursPanelX},
-        {"CursPanelY", c->CursPanelY}};
+        {"CursPanelY", c->CursPanelY}, {"GpsPanel", d->GpsPanel},       {"GpsPanelX", d->GpsPanelX}};
     for (const auto& [name, widget] : panels) {
         m_dataColumnPanels.push_back(std::make_unique<ColumnPanel>(widget));
         m_dataColumn->Register(name, m_dataColumnPanels.back().get());
@@ -100,6 +100,10 @@ void TForm1::buildDataColumn() {
     connect(d->btnDriftDn, &QToolButton::clicked, this, [openLarge] { openLarge(3); });
     for (QToolButton* up : {d->btnDepthUp, d->btnWindUp, d->btnDriftUp})
         connect(up, &QToolButton::clicked, this, [openLarge] { openLarge(0); });
+
+    d->onGpsPanelClick = [this] { GpsPanelClick(); };
+    d->GpsPanelX->setVisible(bearingToolState().GpsPanelXVisible);
+    d->GpsPanel->setVisible(!bearingToolState().GpsPanelXVisible);
 
     // The cursor panels.
     c->onCycle = [this] { CursPanelXClick(); };
@@ -141,6 +145,18 @@ void TForm1::ArrangeDataPanels(int type) {
     if (std::exchange(st.OverviewFitPending, false)) requestFlags().OverviewFitPending = true;
 }
 
+void TForm1::GpsPanelClick() {
+    orveld::GpsPanelClick();
+    if (dataPanelWidget) {
+        // The enlarged panel stands in front of the normal one, in its place in the column.
+        const bool enlarged = bearingToolState().GpsPanelXVisible;
+        dataPanelWidget->GpsPanel->setVisible(!enlarged);
+        dataPanelWidget->GpsPanelX->setVisible(enlarged);
+        if (enlarged) dataPanelWidget->GpsPanelX->raise();
+    }
+    ArrangeDataPanels(0);
+}
+
 void TForm1::CursPanelXClick() {
     orveld::CursPanelXClick();
     ArrangeDataPanels(0);
@@ -156,6 +172,7 @@ void TForm1::showCursorPanels() {
     FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.y / kNrmPerDegree * 600000.0)), lat, false);
     FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.x / kNrmPerDegree * 600000.0)), lon, true);
     c.SetPosition(os::toQString(lat).trimmed(), os::toQString(lon).trimmed());
+    c.SetLongitudeWest(pos.x < 0);
     const MainWindowState& w = mainWindowState();
     // Without a position of own ship there is nothing to measure from.
     if (!w.PositionValid) return;

@@ -6,6 +6,12 @@
 #include "chartprogram/mainwindow/CameraControl.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/common/LanguageTexts.h"
+#include "platform/os/TextCodec.h"
+#include <QtWidgets/QPushButton>
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
@@ -121,6 +127,62 @@ void TForm1::buildCheckWpPanel() {
     supervision().hooks().MinuteRouteEditor = [this] {
         if (pnChkWp != nullptr && !pnChkWp->isHidden()) UpdateCheckWpPanel(-1);
     };
+}
+
+void TForm1::txWpEtaClick(bool withSender) {
+    if (!m_routeEditing || m_routeEditing->window("TEtaList") == nullptr) return;
+    EtaListModel& eta = etaListModel();
+    if (withSender) {
+        eta.StepTimeBase();
+        if (pnChkWp != nullptr && !pnChkWp->isHidden()) UpdateCheckWpPanel(-1);
+    }
+    WpPanel* panel = MainWindowWpPanel();
+    if (panel == nullptr || panel->txWpEta == nullptr) return;
+    QString text = QStringLiteral("ETA:");
+    if (eta.timeBase == 1) {
+        text = QStringLiteral("ETA (UTC):");
+    } else if (eta.timeBase == 2) {
+        // The zone is stored as a signed byte.
+        const int zone = static_cast<std::int8_t>(settingsImage().get(SettingsFields::wp_t_eta));
+        text = zone >= 0 ? QStringLiteral("ETA (+%1):").arg(zone) : QStringLiteral("ETA (%1):").arg(zone);
+    }
+    if (panel->txWpEta->text() != text) panel->txWpEta->setText(text);
+}
+
+void TForm1::btnWpEtaClick() {
+    if (!m_routeEditing) return;
+    QWidget* list = m_routeEditing->window("TEtaList");
+    if (list == nullptr) return;
+    m_routeEditing->btnEtaClick(!list->isVisible());
+}
+
+void TForm1::btnWpSpdClick(bool withSender) {
+    namespace F = SettingsFields;
+    if (withSender) {
+        settingsImage().set(F::wp_eta_curr, !settingsImage().get(F::wp_eta_curr));
+        if (etaListModel().visible) etaListModel().Update();
+    }
+    WpPanel* panel = MainWindowWpPanel();
+    if (panel == nullptr || panel->btnWpSpd == nullptr) return;
+    QPushButton* b = panel->btnWpSpd;
+    if (settingsImage().get(F::wp_eta_curr)) {
+        b->setText(os::toQString(LanguageText("AuxText", "32")));
+        const UiColourPair c = UiColourScheme().AlertPairs[16];
+        const auto colour = [](UiColour u) { return QColor(RedOf(u), GreenOf(u), BlueOf(u)); };
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, colour(c.Background));
+        p.setColor(QPalette::ButtonText, colour(c.Text));
+        b->setPalette(p);
+        b->setAutoFillBackground(true);
+    } else {
+        b->setText(os::toQString(LanguageText("AuxText", "31")));
+        b->setPalette(QPalette());
+        b->setAutoFillBackground(false);
+    }
+}
+
+void TForm1::btnPositionClick() {
+    if (m_routeEditing) m_routeEditing->TogglePositionDialog();
 }
 
 void TForm1::UpdateCheckWpPanel(int speed10) {

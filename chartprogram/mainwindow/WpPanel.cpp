@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -87,11 +88,30 @@ WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
                 {"DTG", m_dtgEnd}, {"ETA", m_eta}, {"XTE", m_xte}, {"Dev", m_dev}};
     int row = 1;
     for (const auto& r : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(r.caption), this), row, 0);
+        auto* caption = new QLabel(QString::fromUtf8(r.caption), this);
+        if (r.label == m_eta) {
+            // The ETA caption names its time base and steps it on a click.
+            caption->setObjectName("txWpEta");
+            caption->setText(QStringLiteral("ETA:"));
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->installEventFilter(this);
+            txWpEta = caption;
+        }
+        grid->addWidget(caption, row, 0);
         grid->addWidget(r.label, row, 1);
         ++row;
     }
     grid->addWidget(m_btnWpEta, row, 0, 1, 2);
+    ++row;
+    btnWpSpd = new QPushButton(this);
+    btnWpSpd->setObjectName("btnWpSpd");
+    btnWpSpd->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(btnWpSpd, row, 0, 1, 2);
+    btnPosition2 = new QPushButton(QStringLiteral("Pos."), this);
+    btnPosition2->setObjectName("btnPosition2");
+    btnPosition2->setCheckable(true);
+    btnPosition2->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(btnPosition2, row, 2);
     grid->setColumnMinimumWidth(2, kArrowBox + 6);
     grid->setRowMinimumHeight(row + 1, 24);
     setMinimumWidth(200);
@@ -114,6 +134,15 @@ void WpPanel::Show(const WpPanelTexts& t) {
     m_xte->setText(QString::fromStdString(t.txXTE + " " + t.txXTEXnm));
     m_dev->setText(QString::fromStdString(t.txDev));
     update();
+}
+
+bool WpPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txWpEta && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (onEtaLabelClick) onEtaLabelClick();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void WpPanel::paintEvent(QPaintEvent* event) {

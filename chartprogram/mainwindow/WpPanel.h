@@ -1,7 +1,9 @@
 // The waypoint panel (WpPanel) of the main window: route monitoring's texts (route name, waypoint
 // button, course to steer, next course, rate of turn, distances, time to go, ETA, cross-track distance,
 // course deviation), the course-deviation arrow (PaintCrs, 45 x 45 pixels) and the cross-track bar
-// (paintXTE). It only shows what RouteMonitor computed.
+// (paintXTE). It only shows what RouteMonitor computed. Its controls: the ETA caption txWpEta (a click steps
+// the ETA time base: onEtaLabelClick), btnWpEta (the ETA list), btnWpSpd (planned or current speed for the
+// ETAs) and btnPosition2 ("Pos.", the position entry dialog); the main window connects them.
 //
 // Thread safety: GUI thread only.
 //
@@ -13,6 +15,8 @@
 #include "chartprogram/overlays/RouteMonitor.h"
 
 #include <QtWidgets/QFrame>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -31,8 +35,15 @@ public:
     void Show(const WpPanelTexts& texts);
     [[nodiscard]] const WpPanelTexts& shown() const { return m_texts; }
 
+    QLabel* txWpEta = nullptr;           // "ETA:", "ETA (UTC):", "ETA (+2):" ...
+    QPushButton* btnWpSpd = nullptr;
+    QPushButton* btnPosition2 = nullptr; // "Pos." (checkable: down while the dialog shows)
+    std::function<void()> onEtaLabelClick;
+    [[nodiscard]] QPushButton* etaButton() const { return m_btnWpEta; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WpPanelTexts m_texts;

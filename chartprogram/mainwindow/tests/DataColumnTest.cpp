@@ -132,6 +132,45 @@ TEST_F(DataColumnTest, EachButtonOpensItsEnlargedPanelAloneAndTheUpButtonsCloseI
     EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanelX"}));
 }
 
+TEST_F(DataColumnTest, AClickOnTheOwnShipPanelShowsTheEnlargedOneInItsPlaceAndBack) {
+    TForm1 form;
+    showFullColumn(form);
+    DataPanelWidget* d = form.dataPanelWidget;
+    DataPanels& p = dataPanels();
+    p.set(p.txCOGX, "123.4 \xB0");
+    p.set(p.txSOGX, "11.5");
+    p.set(p.txHDTX, "120.0 \xB0");
+    d->refresh(p);
+    EXPECT_TRUE(d->GpsPanel->isVisible());
+    EXPECT_FALSE(d->GpsPanelX->isVisible());
+    // Clicks on the panel, a value and a caption of either panel switch it (each one click).
+    QWidget* targets[] = {d->label("txLat"), d->label("txCOGX"), d->GpsPanel, d->GpsPanelX};
+    bool enlarged = false;
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        ASSERT_TRUE(target->isVisible());
+        requestFlags().OverviewFitPending = false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+        enlarged = !enlarged;
+        EXPECT_EQ(bearingToolState().GpsPanelXVisible, enlarged);
+        EXPECT_EQ(d->GpsPanelX->isVisible(), enlarged);
+        EXPECT_EQ(d->GpsPanel->isVisible(), !enlarged);
+        EXPECT_TRUE(requestFlags().OverviewFitPending);   // the column was arranged again
+        expectNoOverlap(d);
+        expectNoOverlap(d->GpsPanelX);
+        expectNoOverlap(form.MainPanel);
+        if (enlarged) {
+            EXPECT_EQ(d->label("txCOGX")->text().toStdString(), os::toQString("123.4 \xB0").toStdString());
+            EXPECT_EQ(d->label("txSOGX")->text().toStdString(), "11.5");
+            // The cursor panel still stands below the own-ship values.
+            EXPECT_GE(d->cursorPanels->CursPanel->geometry().top(), d->GpsPanelX->geometry().bottom());
+        }
+    }
+    // The right button does not switch.
+    QTest::mouseClick(d->label("txLat"), Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(bearingToolState().GpsPanelXVisible);
+}
+
 TEST_F(DataColumnTest, TheEnlargedPanelsShowTheDepthAndTheDriftCompass) {
     windAndDrift();
     TForm1 form;
@@ -196,6 +235,25 @@ TEST_F(DataColumnTest, ACursorPanelClickShowsTheNextPanelInTheColumn) {
     // A unit button takes its own click: the panel stays.
     c->btnBrgNm[0]->click();
     EXPECT_EQ(c->ShownVariant(), 0);
+}
+
+TEST_F(DataColumnTest, AWesternCursorLongitudeStandsSevenPixelsFurtherRightOnce) {
+    TForm1 form;
+    form.show();
+    CursorPanels* c = form.dataPanelWidget->cursorPanels;
+    const int left = c->txCursLon->contentsMargins().left();
+    const struct {
+        double lonDeg;
+        int shift;
+    } moves[] = {{3.5, 0}, {-4.25, 7}, {-5.0, 7}, {0.5, 0}, {1.0, 0}, {-0.1, 7}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.lonDeg);
+        chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(m.lonDeg * kNrmPerDegree),
+                                               static_cast<std::int32_t>(54.0 * kNrmPerDegree)};
+        form.ShowCursorReadout();
+        EXPECT_EQ(c->txCursLon->contentsMargins().left(), left + m.shift);
+        EXPECT_EQ(c->txCursLon->text().endsWith(QLatin1Char('W')), m.shift != 0) << c->txCursLon->text().toStdString();
+    }
 }
 
 // The read-outs over a real chart: the pointer's position, and bearing and distance from own ship in the

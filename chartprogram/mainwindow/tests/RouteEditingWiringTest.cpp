@@ -8,6 +8,9 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -39,6 +42,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLabel>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +117,70 @@ TEST_F(RouteEditingWiringTest, WindowsAreCreatedAndShownFromTheRouteMenu) {
     wiring.btnRouteCalc->trigger();
     EXPECT_FALSE(windows["TWpDlg"]->isVisible());
     EXPECT_FALSE(wiring.btnRouteCalc->isChecked());
+}
+
+TEST_F(RouteEditingWiringTest, WaypointPanelButtonsStepTheEtaTimeBaseSpeedListAndPositionDialog) {
+    form->show();
+    startUp(*form);
+    WpPanel* panel = MainWindowWpPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    EXPECT_EQ(panel->txWpEta->text().toStdString(), "ETA:");
+
+    // A click on the ETA caption steps the list's time base 0 -> 1 -> 2 -> 0 and names it (wp_t_eta the zone).
+    settingsImage().set(SettingsFields::wp_t_eta, static_cast<std::uint8_t>(std::int8_t{-3}));
+    const struct {
+        int base;
+        const char* label;
+    } steps[] = {{1, "ETA (UTC):"}, {2, "ETA (-3):"}, {0, "ETA:"}};
+    for (const auto& step : steps) {
+        QTest::mouseClick(panel->txWpEta, Qt::LeftButton);
+        EXPECT_EQ(etaListModel().timeBase, step.base);
+        EXPECT_EQ(panel->txWpEta->text().toStdString(), step.label);
+    }
+    settingsImage().set(SettingsFields::wp_t_eta, std::uint8_t{2});
+    etaListModel().timeBase = 2;
+    form->txWpEtaClick(false);   // the route editor's relabel: no step
+    EXPECT_EQ(etaListModel().timeBase, 2);
+    EXPECT_EQ(panel->txWpEta->text().toStdString(), "ETA (+2):");
+
+    // The speed button inverts wp_eta_curr and shows the choice; a relabel alone changes nothing.
+    // (Current speed: the highlight colours of the scheme; planned speed: the button face.)
+    const bool before = settingsImage().get(SettingsFields::wp_eta_curr);
+    EXPECT_EQ(panel->btnWpSpd->autoFillBackground(), before);
+    panel->btnWpSpd->click();
+    EXPECT_NE(settingsImage().get(SettingsFields::wp_eta_curr), before);
+    EXPECT_EQ(panel->btnWpSpd->autoFillBackground(), !before);
+    form->btnWpSpdClick(false);
+    EXPECT_NE(settingsImage().get(SettingsFields::wp_eta_curr), before);
+    panel->btnWpSpd->click();
+    EXPECT_EQ(settingsImage().get(SettingsFields::wp_eta_curr), before);
+    EXPECT_EQ(panel->btnWpSpd->autoFillBackground(), before);
+
+    // The ETA list button shows the list when hidden and hides it otherwise; the Route menu's button follows.
+    RouteEditingWiring& wiring = *form->routeEditing();
+    panel->etaButton()->click();
+    EXPECT_TRUE(windows["TEtaList"]->isVisible());
+    EXPECT_TRUE(wiring.btnEta->isChecked());
+    panel->etaButton()->click();
+    EXPECT_FALSE(windows["TEtaList"]->isVisible());
+    EXPECT_FALSE(wiring.btnEta->isChecked());
+
+    // "Pos." shows and hides the position dialog; both position buttons follow it, also when the dialog
+    // is closed from elsewhere.
+    panel->btnPosition2->click();
+    EXPECT_TRUE(windows["TPositionDlg"]->isVisible());
+    EXPECT_TRUE(panel->btnPosition2->isChecked());
+    EXPECT_TRUE(wiring.btnPosition->isChecked());
+    panel->btnPosition2->click();
+    EXPECT_FALSE(windows["TPositionDlg"]->isVisible());
+    EXPECT_FALSE(panel->btnPosition2->isChecked());
+    EXPECT_FALSE(wiring.btnPosition->isChecked());
+    wiring.btnPosition->trigger();
+    EXPECT_TRUE(panel->btnPosition2->isChecked());
+    wiring.TogglePositionDialog();
+    EXPECT_FALSE(panel->btnPosition2->isChecked());
+    EXPECT_FALSE(windows["TPositionDlg"]->isVisible());
 }
 
 TEST_F(RouteEditingWiringTest, RouteEditorEditsAStoredRouteAndAsksForTheRouteFile) {
