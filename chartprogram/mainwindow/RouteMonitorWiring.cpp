@@ -232,7 +232,7 @@ RouteMonitorSettings RouteMonitorSettingsFromProgram() {
     r.off_course_alarm_enabled = main.off_course_alarm_enabled;
     r.off_course_alarm_limit = main.off_course_alarm_limit / 10.0;
     r.wp_eta_curr = s.get(F::wp_eta_curr);
-    r.wp_t_eta = s.get(F::wp_t_eta);
+    r.wp_t_eta = static_cast<std::int8_t>(s.get(F::wp_t_eta));   // a signed byte: western zones are negative
     r.time_zone = s.get(F::time_zone);
     r.select_wp_access = s.get(F::select_wp_access);
     r.rt_activate = s.get(F::rt_activate);

@@ -127,7 +127,9 @@ TEST_F(RouteMonitorWiringTest, SettingsAndStateCrossIntoTheMonitorAndBack) {
     s.set(SettingsFields::wol_dist, std::int16_t{-5});
     s.set(SettingsFields::alarm_wp, true);
     s.set(SettingsFields::tc_ap_type, std::uint8_t{7});   // read as 0
+    s.set(SettingsFields::wp_t_eta, static_cast<std::uint8_t>(-3));   // a western zone
     const RouteMonitorSettings set = RouteMonitorSettingsFromProgram();
+    EXPECT_EQ(set.wp_t_eta, -3);
     EXPECT_EQ(set.wol_dist, -5);
     EXPECT_TRUE(set.alarm_wp);
     EXPECT_EQ(set.tc_ap_type, 0);

@@ -92,8 +92,11 @@ TEST_F(ToolWiringTest, CameraBoxWithoutControllerDrawsTheCameraLineAheadOfOwnShi
     form.ckCamera->setEnabled(true);
     form.ckCamera->click();
     ASSERT_TRUE(bearingToolState().CameraOn);
-    // The camera layers hide from scale index 13: a late chart picture may have moved the scale since.
+    // The camera layers hide from scale index 13, and nothing is composed before the view-change step has
+    // given the display scale: take both from the test, not from how far the start-up's steps have come.
     chartDisplayValues().ScaleIndex = 8;
+    if (chartDisplayValues().DisplayScale == 0) chartDisplayValues().DisplayScale = static_cast<int>(form.g_map()->GetScale());
+    ASSERT_GT(chartDisplayValues().DisplayScale, 0);
     form.RefreshDisplay(true);
     const BearingToolState& b = bearingToolState();
     ASSERT_TRUE(b.CameraAimPlaced);
