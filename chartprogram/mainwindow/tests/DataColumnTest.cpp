@@ -57,19 +57,6 @@ protected:
     static void windAndDrift() {
         for (int slot : {2, 4, 6, 13}) sensorTimeouts().store(slot, 30);
     }
-    // The shown widgets among the direct children of a parent, after the layout settled.
-    static void expectNoOverlap(QWidget* parent) {
-        QApplication::processEvents();
-        if (parent->layout()) parent->layout()->activate();
-        std::vector<QWidget*> shown;
-        for (QObject* o : parent->children())
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            for (std::size_t j = i + 1; j < shown.size(); ++j)
-                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                    << parent->objectName().toStdString() << ": " << shown[i]->objectName().toStdString() << " over "
-                    << shown[j]->objectName().toStdString();
-    }
     static std::vector<std::string> shownOf(DataPanelWidget* d) {
         std::vector<std::string> out;
         for (QWidget* w : {d->DepthPanel, d->DepthPanelX, d->WindPanel, d->WindPanelX, d->DriftPanel, d->DriftPanelX})
@@ -114,8 +101,8 @@ TEST_F(DataColumnTest, EachButtonOpensItsEnlargedPanelAloneAndTheUpButtonsCloseI
         c.open->click();
         EXPECT_EQ(shownOf(d), c.shown);
         EXPECT_TRUE(requestFlags().OverviewFitPending);
-        expectNoOverlap(d);
-        expectNoOverlap(form.MainPanel);
+        ExpectShownChildrenApart(d);
+        ExpectShownChildrenApart(form.MainPanel);
         // The panel opened is whole in view, even when the full column makes the data panels scroll.
         for (QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
             if (large->isVisible()) {
@@ -156,9 +143,9 @@ TEST_F(DataColumnTest, AClickOnTheOwnShipPanelShowsTheEnlargedOneInItsPlaceAndBa
         EXPECT_EQ(d->GpsPanelX->isVisible(), enlarged);
         EXPECT_EQ(d->GpsPanel->isVisible(), !enlarged);
         EXPECT_TRUE(requestFlags().OverviewFitPending);   // the column was arranged again
-        expectNoOverlap(d);
-        expectNoOverlap(d->GpsPanelX);
-        expectNoOverlap(form.MainPanel);
+        ExpectShownChildrenApart(d);
+        ExpectShownChildrenApart(d->GpsPanelX);
+        ExpectShownChildrenApart(form.MainPanel);
         if (enlarged) {
             EXPECT_EQ(d->label("txCOGX")->text().toStdString(), os::toQString("123.4 \xB0").toStdString());
             EXPECT_EQ(d->label("txSOGX")->text().toStdString(), "11.5");
@@ -229,8 +216,8 @@ TEST_F(DataColumnTest, ACursorPanelClickShowsTheNextPanelInTheColumn) {
         int shown = 0;
         for (QFrame* f : {c->CursPanel, c->CursPanelB, c->CursPanelX, c->CursPanelY}) shown += f->isVisible() ? 1 : 0;
         EXPECT_EQ(shown, 1);
-        expectNoOverlap(form.dataPanelWidget);
-        expectNoOverlap(form.MainPanel);
+        ExpectShownChildrenApart(form.dataPanelWidget);
+        ExpectShownChildrenApart(form.MainPanel);
     }
     // A unit button takes its own click: the panel stays.
     c->btnBrgNm[0]->click();

@@ -245,15 +245,7 @@ TEST_F(MainWindowServicesUiTest, TheDataColumnStacksItsPanelsWithoutOverlapWhenA
         ASSERT_NE(w, nullptr) << name;
         w->show();
     }
-    QApplication::processEvents();
-    form.MainPanel->layout()->activate();
-    std::vector<QWidget*> shown;
-    for (QObject* o : form.MainPanel->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
+    mainwindowtest::ExpectShownChildrenApart(form.MainPanel);
     EXPECT_GE(form.MiniPanel->height(), 48);
 }
 

@@ -42,6 +42,10 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QWidget>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,6 +124,20 @@ inline void startUp(TForm1& form) {
     FormsCreated = true;
     for (int i = 0; i < 4 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
     ASSERT_EQ(form.startup().phase(), StartupPhase::Running);
+}
+
+// The shown widgets among the direct children of a parent, after the layout settled, lie apart.
+inline void ExpectShownChildrenApart(QWidget* parent) {
+    QApplication::processEvents();
+    if (parent->layout()) parent->layout()->activate();
+    std::vector<QWidget*> shown;
+    for (QObject* o : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << parent->objectName().toStdString() << ": " << shown[i]->objectName().toStdString() << " over "
+                << shown[j]->objectName().toStdString();
 }
 
 }  // namespace orveld::mainwindowtest

@@ -262,15 +262,7 @@ TEST_F(RouteCrossPanelsTest, APlacedRoutePointShowsRangeAndBearingToTheCursorInT
     expectReadout(false);
 
     // The data column stacks the route panel with the others: nothing lies over anything else.
-    QApplication::processEvents();
-    form.MainPanel->layout()->activate();
-    std::vector<QWidget*> shown;
-    for (QObject* o : form.MainPanel->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow()) shown.push_back(w);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
+    ExpectShownChildrenApart(form.MainPanel);
     EXPECT_GT(form.RoutePanel->height(), 0);
 
     wiring->button("btnRtOk")->click();
