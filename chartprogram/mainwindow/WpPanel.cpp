@@ -4,6 +4,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -106,12 +107,17 @@ WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
     btnWpSpd = new QPushButton(this);
     btnWpSpd->setObjectName("btnWpSpd");
     btnWpSpd->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(btnWpSpd, row, 0, 1, 2);
     btnPosition2 = new QPushButton(QStringLiteral("Pos."), this);
     btnPosition2->setObjectName("btnPosition2");
     btnPosition2->setCheckable(true);
     btnPosition2->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(btnPosition2, row, 2);
+    // A row of their own across the panel: in the grid the "Pos." button widened the arrow's column and
+    // cut the values (the course to steer lost its degrees).
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(btnWpSpd, 1);
+    buttons->addWidget(btnPosition2);
+    grid->addLayout(buttons, row, 0, 1, 3);
     grid->setColumnMinimumWidth(2, kArrowBox + 6);
     grid->setRowMinimumHeight(row + 1, 24);
     setMinimumWidth(200);

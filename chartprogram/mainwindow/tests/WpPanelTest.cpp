@@ -57,5 +57,22 @@ TEST(WpPanelWidget, ShowsTheMonitorTexts) {
     EXPECT_EQ(panel.shown().txXTE, "556");
 }
 
+// In the data column's width the course to steer is shown whole, the waypoint buttons' row included.
+TEST(WpPanelWidget, TheCourseToSteerFitsTheColumnWidth) {
+    WpPanel panel;
+    WpPanelTexts t;
+    t.ctsCaption = "To WOL 2";
+    t.txCTS = "090.0\u00b0";
+    panel.Show(t);
+    panel.resize(260, panel.sizeHint().height());
+    panel.show();
+    QApplication::processEvents();
+    const QLabel* cts = nullptr;
+    for (const QLabel* l : panel.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("To WOL 2"))) cts = l;
+    ASSERT_NE(cts, nullptr);
+    EXPECT_GE(cts->width(), cts->sizeHint().width()) << cts->text().toStdString();
+}
+
 }  // namespace
 }  // namespace orveld
