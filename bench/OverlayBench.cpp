@@ -27,31 +27,19 @@
 #include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/RouteDrawing.h"
 #include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/overlays/tests/BufferTurnHost.h"
 
 using namespace orveld;
 using namespace orveld::overlaybench;
 
 namespace {
 
-struct TurnHost final : WaypointTurnHost {
-    R_typ* editedRoute() override { return EditedRoute(); }
-    const R_typ* monitoredRoute() override { return &Route1(); }
-    std::int32_t activeWaypointIndex() override { return 1; }
-    void setWheelOverDistance(std::int32_t) override {}
-    GeoPoint chartCursorPosition() override { return {}; }
-    void setTurnWarning() override {}
-    bool isWpErrPanelVisible() override { return false; }
-    void hideWpErrPanel() override {}
-    void LayoutPanels() override {}
-    bool trackControlEnabled() override { return false; }
-    std::uint8_t tcRadiusMin() override { return 0; }
-};
-
 // 500 waypoints in rows of `columns` across the box as the view shows it now, and 50 critical points.
 void layRoute(Setup& s, int columns)
 {
-    static TurnHost host;
+    static BufferTurnHost host;
     setWaypointTurnHost(&host);
+    routeMonitor().state.ActiveWp = 1;   // the turns are computed as seen from waypoint 1
     GeoPoint topLeft, bottomRight;
     (void)s.view->ScreenToGeoPoint(QPoint(40, 40), &topLeft);
     (void)s.view->ScreenToGeoPoint(QPoint(1880, 1040), &bottomRight);
