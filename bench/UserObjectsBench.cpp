@@ -181,6 +181,8 @@ void BM_ChartLayerWalk(benchmark::State& state) {
     (void)world();
     useOverlayRoutines();
     QImage image(1920, 1080, QImage::Format_RGB32);
+    // The chart layer's picture: measured lines get their distance and bearing labels there.
+    overlayContext().ChartBitmap = &image;
     CanvasState canvasState;
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -190,6 +192,7 @@ void BM_ChartLayerWalk(benchmark::State& state) {
         DrawStoredObjects(painter);
         benchmark::DoNotOptimize(image.constBits());
     }
+    overlayContext().ChartBitmap = nullptr;
     setChartOverlayRoutines(nullptr);
 }
 BENCHMARK(BM_ChartLayerWalk)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"
@@ -108,26 +109,31 @@ protected:
         EXPECT_TRUE(view.GeoToScreenPoint({deg2nrm(lon), deg2nrm(lat)}, &s));
         return s;
     }
-    void addShape(std::uint16_t kind, std::uint32_t id, std::uint16_t type, double lat1, double lon1, double lat2, double lon2,
-                  std::uint16_t symbol = 0) {
+    void addShape(std::uint16_t kind, std::uint32_t id, int type, double lat1, double lon1, double lat2, double lon2,
+                  std::uint16_t symbol = 0, const std::string& name = {}) {
         UserObjectRecord r;
         r.setKind(kind);
         r.setId(id);
-        r.setType(type);
+        r.setType(static_cast<std::uint16_t>(type));
         r.setFirstLatitude(units(lat1));
         r.setFirstLongitude(units(lon1));
         r.setLastLatitude(units(lat2));
         r.setLastLongitude(units(lon2));
         r.setSymbolCode(symbol);
+        r.setName(name);
         r.setCreationTime(static_cast<std::uint32_t>(now));
         ASSERT_EQ(db().AddObjectRecordStepping(r), 0);
     }
     // The walk as the chart layer runs it, on a canvas over the image.
-    void drawWalk() {
+    void drawWalk(bool bands = false) {
         CanvasState state;
         Canvas canvas(&image, state);
-        StoredObjectCanvas onCanvas(canvas);
-        DrawStoredObjects(canvas.painter());
+        if (bands) canvas.BeginBands();
+        {
+            StoredObjectCanvas onCanvas(canvas);
+            DrawStoredObjects(canvas.painter());
+        }
+        if (bands) canvas.EndBands();
     }
     static QRgb markColour(int n) { return ToQColor(paletteColours().TargetMarkColours[std::size_t(n)]).rgb(); }
     // Pixels of a colour in a rectangle.
@@ -215,6 +221,39 @@ TEST_F(StoredObjectRoutinesTest, ATrackGetsItsTimeMarks) {
         EXPECT_EQ(image.pixel(s.x(), s.y() - 5), track) << s.x();
         EXPECT_EQ(image.pixel(s.x(), s.y() + 5), track) << s.x();
     }
+}
+
+// The overlay composition records its canvas's raster drawing for the band workers while the walk runs on
+// it: the routines' drawing and the walk's own (polylines, labels) still come in the walk's order, so the
+// picture is the one drawn at once. Crossing lines with their marks and labelled marks over them show any
+// drawing out of order.
+TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
+    std::uint32_t seed = 7;
+    const auto random01 = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    std::uint32_t id = 100;
+    for (int i = 0; i < 12; ++i) {
+        const std::uint32_t line = ++id;
+        ASSERT_EQ(addObject(kObjectLineOrArea, line, units(59.99), units(4.95 + 0.01 * i), 1, 0, 0, static_cast<std::uint32_t>(now)), 0);
+        for (std::uint16_t seq = 1; seq <= 6; ++seq)
+            addPoint(line, seq, units(59.985 + 0.03 * random01()), units(4.94 + 0.12 * random01()));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const double lat = 59.985 + 0.03 * random01(), lon = 4.94 + 0.12 * random01();
+        addShape(kObjectSymbol, ++id, 1 + i % 6, lat, lon, lat, lon, i % 2 == 0 ? 51 : 53, "Mark " + std::to_string(i));
+        addShape(kObjectCircle, ++id, 1 + i % 6, lat, lon, lat, lon + 0.004);
+    }
+    SetBandCount(1);
+    drawWalk();
+    const QImage atOnce = image.copy();
+    image.fill(Qt::white);
+    SetBandCount(4);
+    drawWalk(true);
+    SetBandCount(0);
+    ASSERT_GT(count(QRect(0, 0, 1280, 800), markColour(1)), 200);
+    EXPECT_TRUE(image == atOnce);
 }
 
 // Without a canvas named by the hook, the routines draw nothing (a walk on a plain painter).
