@@ -61,10 +61,13 @@ TEST_F(StoredObjectsOnTheChartTest, AStoredMarkShowsOnTheChartPicture) {
     r.setCreationTime(static_cast<std::uint32_t>(std::time(nullptr)));
     ASSERT_EQ(db.AddObjectRecordStepping(r), 0);
 
-    const QRect square(at.x() - 12, at.y() - 12, 25, 25);
     const ColourValue red = paletteColours().TargetMarkColours[1];
-    const int before = pixels(form.ChartBitmap, square, red);
+    const int before = pixels(form.ChartBitmap, QRect(at.x() - 12, at.y() - 12, 25, 25), red);
     form.RefreshChartView();
+    // Where the view puts the stored position now.
+    QPoint s;
+    ASSERT_TRUE(map.GeoToScreenPoint({deg2nrm(recordUnitsToDegrees(r.firstLongitude())), deg2nrm(recordUnitsToDegrees(r.firstLatitude()))}, &s));
+    const QRect square(s.x() - 12, s.y() - 12, 25, 25);
     // The square's four sides and its diagonal, two pixels wide.
     EXPECT_GT(pixels(form.ChartBitmap, square, red), before + 100);
     form.RefreshDisplay(false);
