@@ -2,15 +2,22 @@
 // the main chart view's projection: 9,800 symbols, circles, rectangles and measured lines, 150 lines and
 // areas of 20 points and 50 past tracks of 500 points. Goal: at most 5 ms per walk.
 //
-// The chart window's mark and shape routines belong to the overlay; two variants are measured: with the
-// stand-in that draws nothing (the walk alone: reads, filters, projection, polylines, labels) and with
-// small QPainter shapes in their place (a 12-pixel mark, the circle or rectangle or line of a shape).
+// BM_ChartLayerWalk draws as the program does: on a canvas over the picture, the marks, shapes and labels
+// by the overlay's own routines (the program's symbol pictures and standard colours). BM_ChartLayerWalkOnly
+// keeps the stand-in routines that draw nothing: the walk alone (reads, filters, projection, polylines,
+// labels), for comparison.
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/StandardPaletteColours.h"
+#include "chartprogram/overlays/StoredObjectRoutines.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/PastTrackOptions.h"
 #include "chartprogram/userobjects/UserObjectDrawing.h"
@@ -42,25 +49,6 @@ public:
     QSize ClientSize() const override { return {1920, 1080}; }
     QSize ScreenSize() const override { return {1920, 1080}; }
     bool IsVisibleAt(QPoint) const override { return true; }
-};
-
-// Small shapes in place of the overlay's routines.
-class SimpleShapes : public ChartOverlayRoutines {
-public:
-    void DrawMarkSymbol(QPainter& canvas, int, int, int x, int y) override { canvas.drawEllipse(x - 6, y - 6, 12, 12); }
-    void DrawUserObject(QPainter& canvas, GeoPoint first, int, int kind, GeoPoint second) override {
-        QPoint a, b;
-        MapView* view = MainChartView();
-        if (!view || !view->GeoToScreenPoint(first, &a) || !view->GeoToScreenPoint(second, &b)) return;
-        if (kind == kObjectCircle) {
-            const int r = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
-            canvas.drawEllipse(a, r, r);
-        } else if (kind == kObjectRectangle) {
-            canvas.drawRect(QRect(a, b).normalized());
-        } else {
-            canvas.drawLine(a, b);
-        }
-    }
 };
 
 std::int32_t units(double degrees) { return degreesToRecordUnits(degrees); }
@@ -171,9 +159,47 @@ World& world() {
     return w;
 }
 
-void walk(benchmark::State& state, ChartOverlayRoutines* routines) {
+// The program's symbol pictures (in 32 bits, as the overlays combine them), standard day colours and
+// chart box, and the overlay's routines with the object database's record.
+void useOverlayRoutines() {
+    static QImage symbols;
+    if (symbols.isNull()) {
+        QImage indexed;
+        if (!LoadSymbolBitmapFromBytes(MakeSymbolBitmap(), &indexed)) std::abort();
+        symbols = indexed.convertToFormat(QImage::Format_RGB32);
+    }
+    OverlayContext& ctx = overlayContext();
+    ctx.SymbolBitmap = &symbols;
+    ctx.in.ui.ChartBoxRect = QRect(0, 0, 1920, 1080);
+    chartDisplayValues().ScaleIndex = 8;
+    LoadStandardPaletteColours(0);
+    storedObjectRoutines().setRecordSource([]() -> const UserObjectRecord* { return &objectDatabase().records().object; });
+    setChartOverlayRoutines(&storedObjectRoutines());
+}
+
+void BM_ChartLayerWalk(benchmark::State& state) {
     (void)world();
-    setChartOverlayRoutines(routines);
+    useOverlayRoutines();
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    // The chart layer's picture: measured lines get their distance and bearing labels there.
+    overlayContext().ChartBitmap = &image;
+    CanvasState canvasState;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        Canvas canvas(&image, canvasState);
+        StoredObjectCanvas onCanvas(canvas);
+        QPainter* painter = canvas.painter();
+        DrawStoredObjects(painter);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    overlayContext().ChartBitmap = nullptr;
+    setChartOverlayRoutines(nullptr);
+}
+BENCHMARK(BM_ChartLayerWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChartLayerWalkOnly(benchmark::State& state) {
+    (void)world();
+    setChartOverlayRoutines(nullptr);
     QImage image(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -181,17 +207,8 @@ void walk(benchmark::State& state, ChartOverlayRoutines* routines) {
         DrawStoredObjects(&painter);
         benchmark::DoNotOptimize(image.constBits());
     }
-    setChartOverlayRoutines(nullptr);
 }
-
-void BM_ChartLayerWalk(benchmark::State& state) { walk(state, nullptr); }
-BENCHMARK(BM_ChartLayerWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ChartLayerWalkWithShapes(benchmark::State& state) {
-    SimpleShapes shapes;
-    walk(state, &shapes);
-}
-BENCHMARK(BM_ChartLayerWalkWithShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChartLayerWalkOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One kind's walk alone (the chart layer's codes: 101 tracks, 103 lines and areas, 105 symbols, 106 to 108
 // circles, rectangles and measured lines).

@@ -13,8 +13,10 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/StoredObjectRoutines.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
 #include "chartprogram/userobjects/RouteModel.h"
@@ -140,10 +142,16 @@ QPainter* objectPainter(Canvas& canvas) {
 }  // namespace
 
 void ObjectLayerWiring::installOverlayHooks(OverlayHooks& h) {
+    // The walk's marks, shapes, time marks, arrows, label boxes and route legs are drawn by the overlay's
+    // routines on the canvas of the hook that runs the walk.
+    storedObjectRoutines().setRecordSource([]() -> const UserObjectRecord* { return &objectDatabase().records().object; });
+    setChartOverlayRoutines(&storedObjectRoutines());
     h.DrawUserObjectList = [](Canvas& canvas, int code) {
+        StoredObjectCanvas onCanvas(canvas);
         if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObjectList(p, code);
     };
     h.DrawRoute = [](Canvas& canvas, std::uint32_t id) {
+        StoredObjectCanvas onCanvas(canvas);
         QPainter* p = objectPainter(canvas);
         if (p == nullptr || id == 0 || id == kTemporaryRouteId) return;
         for (R_typ* r : {&Route1(), &Route2()}) {
@@ -156,9 +164,11 @@ void ObjectLayerWiring::installOverlayHooks(OverlayHooks& h) {
         }
     };
     h.DrawPickedObject = [](Canvas& canvas, std::uint32_t id) {
+        StoredObjectCanvas onCanvas(canvas);
         if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObject(p, 3, false, id);
     };
     h.DrawObjectOutline = [](Canvas& canvas, std::uint32_t id) {
+        StoredObjectCanvas onCanvas(canvas);
         if (QPainter* p = objectPainter(canvas)) userObjects().DrawObjectOutline(p, id);
     };
     h.FillObjectList = [] {

@@ -23,6 +23,7 @@
 #include "chartprogram/overlays/RouteCheck.h"
 #include "chartprogram/overlays/RouteDrawing.h"
 #include "chartprogram/overlays/RoutePanels.h"
+#include "chartprogram/overlays/StoredObjectRoutines.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -179,24 +180,6 @@ struct RouteWiring {
 
 RouteWiring* g_wiring = nullptr;
 
-// The chart layer's canvas while a route buffer is drawn: the stored-route drawing of the mariner's objects
-// calls back for each leg with the painter of that canvas.
-Canvas* g_routeCanvas = nullptr;
-
-class RouteLegRoutines final : public ChartOverlayRoutines {
-public:
-    bool DrawGreatCircleLeg(QPainter&, int index) override {
-        if (g_routeCanvas == nullptr) return false;
-        return orveld::DrawGreatCircleLeg(*g_routeCanvas, index, overlayContext().state.PanOffset,
-                                          EditedRoute() == &Route1() ? 2 : 1);
-    }
-    void DrawRouteLeg(QPainter&, int index) override {
-        if (g_routeCanvas != nullptr) orveld::DrawRouteLeg(*g_routeCanvas, index, overlayContext().state.PanOffset, true, false);
-    }
-};
-
-RouteLegRoutines g_legRoutines;
-
 }  // namespace
 
 void AlarmManagerRouteAlerts::RaiseAlert(int sourceId, int alertId, const std::string& text) {
@@ -286,7 +269,8 @@ void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks) {
     // Stored routes go through the mariner's objects' drawing (its legs come back to the route drawing);
     // a temporary route (received, not stored) is drawn here.
     hooks.DrawRoute = [stored](Canvas& canvas, std::uint32_t id) {
-        g_routeCanvas = &canvas;
+        // The stored route's legs come back to the route drawing on this canvas.
+        StoredObjectCanvas onCanvas(canvas);
         if (id == kTemporaryRouteId || !stored) {
             for (R_typ* r : {&Route1(), &Route2()}) {
                 if (r->id != id) continue;
@@ -297,10 +281,9 @@ void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks) {
         } else {
             stored(canvas, id);
         }
-        g_routeCanvas = nullptr;
     };
     if (g_wiring != nullptr) hooks.StartRouteCheck = [] { g_wiring->check.StartRouteCheck(mainSettings().route_check_remove_duplicates); };
-    setChartOverlayRoutines(&g_legRoutines);
+    setChartOverlayRoutines(&storedObjectRoutines());
 }
 
 struct RouteMonitorWiringAccess {

@@ -153,6 +153,9 @@ public:
 
     // The painter with the pen and brush applied (for drawing the routines do not describe).
     [[nodiscard]] QPainter* painter();
+    // The painter's pen, brush or font were set by someone else: the next painter drawing applies the
+    // canvas's own again.
+    void PainterChanged() { m_penApplied = m_brushApplied = m_fontApplied = false; }
 
     // Band drawing (see above). Without a 32-bit bitmap, or with BandCount() 1, it draws at once.
     void BeginBands();

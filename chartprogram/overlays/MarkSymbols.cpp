@@ -16,10 +16,40 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace orveld {
 
 namespace {
+
+// The rhumb-line distance and bearing of an object's two positions, remembered: the chart layer draws the
+// same thousands of measured lines and index lines at every redraw, and the rhumb-line solution costs
+// microseconds each.
+void objectDistanceBearing(double& distanceNm, double& bearingDeg, GeoPoint p1, GeoPoint p2)
+{
+    struct Key {
+        GeoPoint a, b;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::uint64_t h = static_cast<std::uint32_t>(k.a.x);
+            for (std::int32_t v : {k.a.y, k.b.x, k.b.y}) h = h * 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(v);
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    static std::unordered_map<Key, std::pair<double, double>, KeyHash> remembered;
+    const Key key{p1, p2};
+    if (const auto it = remembered.find(key); it != remembered.end()) {
+        distanceNm = it->second.first;
+        bearingDeg = it->second.second;
+        return;
+    }
+    RhumbLineDistanceBearing(distanceNm, bearingDeg, p1, p2);
+    if (remembered.size() >= 50000) remembered.clear();
+    remembered.emplace(key, std::make_pair(distanceNm, bearingDeg));
+}
 
 bool colourNumberValid(int colour) { return colour >= 0 && colour < 8; }
 
@@ -243,7 +273,7 @@ void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int 
     if (kind <= 7) return;
 
     double distance = 0, bearing = 0;
-    RhumbLineDistanceBearing(distance, bearing, *p1, second);
+    objectDistanceBearing(distance, bearing, *p1, second);
     bearing -= 0.05;
     if (kind == 8) {
         double reciprocal = bearing + 180;

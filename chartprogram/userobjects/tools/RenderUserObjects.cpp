@@ -5,8 +5,8 @@
 // buffer as it draws. The chart layer's walk (DrawStoredObjects) then draws them over the chart through the
 // main chart view's projection.
 //
-// The chart window's mark and shape routines belong to the overlay; this tool draws simple stand-ins of its
-// own for them (a ring for a mark, the outline of a shape, a line for a route leg), so that every object shows.
+// The marks, shapes, label boxes and route legs are drawn by the overlay's own routines on a canvas over the
+// picture, with the program's symbol pictures and the standard day colours, as the program draws them.
 //
 // Usage: render_userobjects [--out FILE] [--size WxH] [--enc DIR]
 //   --out   the picture (./GB5X01NW_userobjects.png)
@@ -27,9 +27,15 @@
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/StandardPaletteColours.h"
+#include "chartprogram/overlays/StoredObjectRoutines.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/UserObjectDrawing.h"
@@ -65,46 +71,6 @@ public:
     QSize ScreenSize() const override { return size; }
     bool IsVisibleAt(QPoint) const override { return true; }
     QSize size;
-};
-
-QPoint screenOf(GeoPoint p) {
-    QPoint s;
-    if (MapView* view = MainChartView()) (void)view->GeoToScreenPoint(p, &s);
-    return s;
-}
-
-// Stand-ins of the overlay's routines.
-class SimpleRoutines : public ChartOverlayRoutines {
-public:
-    void DrawMarkSymbol(QPainter& canvas, int symbolCode, int style, int x, int y) override {
-        canvas.save();
-        canvas.setBrush(Qt::NoBrush);
-        if (symbolCode == 10) canvas.drawRect(x - 2, y - 2, 4, 4);
-        else if (symbolCode == 52) canvas.drawLine(x - 4, y - 4, x + 4, y + 4), canvas.drawLine(x - 4, y + 4, x + 4, y - 4);
-        else canvas.drawEllipse(QPoint(x, y), 7, 7);
-        canvas.restore();
-    }
-    void DrawUserObject(QPainter& canvas, GeoPoint first, int, int kind, GeoPoint second) override {
-        const QPoint a = screenOf(first), b = screenOf(second);
-        canvas.save();
-        canvas.setBrush(Qt::NoBrush);
-        if (kind == kObjectCircle) {
-            const double r = std::hypot(double(b.x() - a.x()), double(b.y() - a.y()));
-            canvas.drawEllipse(QPointF(a), r, r);
-        } else if (kind == kObjectRectangle) {
-            canvas.drawRect(QRect(a, b).normalized());
-        } else {
-            canvas.drawLine(a, b);
-        }
-        canvas.restore();
-    }
-    void DrawRouteLeg(QPainter& canvas, int index) override {
-        const R_typ& route = *EditedRoute();
-        canvas.save();
-        canvas.setPen(QPen(QColor(0xE0, 0x80, 0x00), 3));
-        canvas.drawLine(screenOf(route.wp[std::size_t(index)].pos), screenOf(route.wp[std::size_t(index) + 1].pos));
-        canvas.restore();
-    }
 };
 
 std::int32_t units(double degrees) { return degreesToRecordUnits(degrees); }
@@ -260,8 +226,16 @@ int main(int argc, char** argv) {
     state.SymbolBtn = true;
     objects.AddShownTrack(101);
     settingsImage().set(SettingsFields::obj_sel_fixed, false);   // every object, no selection
-    SimpleRoutines routines;
-    setChartOverlayRoutines(&routines);
+    QImage symbols;
+    if (!LoadSymbolBitmapFromBytes(MakeSymbolBitmap(), &symbols)) return 1;
+    symbols = symbols.convertToFormat(QImage::Format_RGB32);
+    OverlayContext& overlay = overlayContext();
+    overlay.SymbolBitmap = &symbols;
+    overlay.in.ui.ChartBoxRect = QRect(0, 0, width, height);
+    chartDisplayValues().ScaleIndex = 6;
+    LoadStandardPaletteColours(0);
+    storedObjectRoutines().setRecordSource([]() -> const UserObjectRecord* { return &objectDatabase().records().object; });
+    setChartOverlayRoutines(&storedObjectRoutines());
 
     // The primary route buffer waits for route 502: the chart layer loads it as it draws, then shows it.
     R_typ& route = Route1();
@@ -273,8 +247,10 @@ int main(int argc, char** argv) {
         DrawUserObject(nullptr, 502, true, route.id);
     }
     {
-        QPainter painter(&image);
-        DrawStoredObjects(&painter);
+        CanvasState canvasState;
+        Canvas canvas(&image, canvasState);
+        StoredObjectCanvas onCanvas(canvas);
+        DrawStoredObjects(canvas.painter());
     }
     const int loaded = route.count;
     setChartOverlayRoutines(nullptr);

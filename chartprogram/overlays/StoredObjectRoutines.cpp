@@ -1,0 +1,187 @@
+#include "chartprogram/overlays/StoredObjectRoutines.h"
+
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/DrawingPrimitives.h"
+#include "chartprogram/overlays/MarkSymbols.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/RouteDrawing.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orveld {
+
+namespace {
+
+Canvas* g_current = nullptr;
+
+CanvasPen canvasPen(const QPen& pen) {
+    CanvasPen out;
+    const QColor c = pen.color();
+    out.colour = FromRgb(c.red(), c.green(), c.blue());
+    out.width = std::max(1, pen.width());
+    switch (pen.style()) {
+    case Qt::NoPen: out.style = PenStyle::Clear; break;
+    case Qt::DashLine: out.style = PenStyle::Dash; break;
+    case Qt::DotLine: out.style = PenStyle::Dot; break;
+    case Qt::DashDotLine: out.style = PenStyle::DashDot; break;
+    case Qt::DashDotDotLine: out.style = PenStyle::DashDotDot; break;
+    default: out.style = PenStyle::Solid; break;
+    }
+    return out;
+}
+
+CanvasBrush canvasBrush(const QBrush& brush) {
+    CanvasBrush out;
+    const QColor c = brush.color();
+    out.colour = FromRgb(c.red(), c.green(), c.blue());
+    switch (brush.style()) {
+    case Qt::SolidPattern: out.style = BrushStyle::Solid; break;
+    case Qt::BDiagPattern: out.style = BrushStyle::BDiagonal; break;
+    case Qt::FDiagPattern: out.style = BrushStyle::FDiagonal; break;
+    case Qt::HorPattern: out.style = BrushStyle::Horizontal; break;
+    default: out.style = BrushStyle::Clear; break;
+    }
+    return out;
+}
+
+// 0xRRGGBB as the canvas's colour value.
+ColourValue fromRgbValue(std::uint32_t rgb) { return FromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
+
+// One routine's drawing between the walk's own: the canvas starts from the painter's pen and brush, and
+// the painter gets the walk's pen, brush and font back, after what the canvas recorded for bands.
+class RoutineCall {
+public:
+    RoutineCall(Canvas& canvas, QPainter& painter)
+        : m_canvas(canvas), m_painter(painter), m_pen(painter.pen()), m_brush(painter.brush()), m_font(painter.font()) {
+        canvas.Pen() = canvasPen(m_pen);
+        canvas.Brush() = canvasBrush(m_brush);
+        canvas.PainterChanged();
+    }
+    ~RoutineCall() {
+        if (m_canvas.recordingBands()) (void)m_canvas.painter();   // replays the recorded drawing
+        m_painter.setPen(m_pen);
+        m_painter.setBrush(m_brush);
+        if (!(m_painter.font() == m_font)) m_painter.setFont(m_font);
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_canvas.PainterChanged();
+    }
+    RoutineCall(const RoutineCall&) = delete;
+    RoutineCall& operator=(const RoutineCall&) = delete;
+
+private:
+    Canvas& m_canvas;
+    QPainter& m_painter;
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+};
+
+int reducedBelowTen(int type) {
+    while (type >= 10) type -= 10;
+    return type;
+}
+
+}  // namespace
+
+StoredObjectCanvas::StoredObjectCanvas(Canvas& canvas) : m_previous(g_current) { g_current = &canvas; }
+
+StoredObjectCanvas::~StoredObjectCanvas() {
+    // The walk set its own pens on the painter: the canvas applies its own again when it draws next.
+    if (g_current != nullptr) g_current->PainterChanged();
+    g_current = m_previous;
+}
+
+Canvas* StoredObjectCanvas::current() { return g_current; }
+
+int MarkColourNumber(int type) {
+    if (type < 0) return type;
+    const int set = type >= 100 ? 100 : 0;
+    return set + reducedBelowTen(type - set);
+}
+
+int ShapeColourNumber(int type) {
+    if (type < 0) return type;
+    const int set = type >= 100 ? 100 : 0;
+    int t = type - set;
+    const int outline = t > 20 ? 20 : 0;
+    t -= outline;
+    t = reducedBelowTen(t);
+    // A wide outline of colour 0 is not one the routine knows: colour 0 filled.
+    return set + (t == 0 ? 0 : outline + t);
+}
+
+void StoredObjectRoutines::takeRecord() const {
+    if (!m_record) return;
+    const UserObjectRecord* r = m_record();
+    if (r == nullptr) return;
+    ObjectRecordBuffer& b = overlayContext().objectRecord;
+    b.value = r->creationTime();
+    b.ownerRouteId = r->owningRouteId();
+    // An index line keeps its leg at the type's place and its offset (0.01 NM) at the point count's.
+    b.legNumber = static_cast<std::int16_t>(r->waypointNumber());
+    b.offsetHundredthsNm = static_cast<std::int16_t>(std::min<int>(r->pointCount(), 0x7FFF));
+}
+
+void StoredObjectRoutines::DrawMarkSymbol(QPainter& painter, int symbolCode, int style, int x, int y) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return;
+    takeRecord();
+    RoutineCall call(*canvas, painter);
+    orveld::DrawMarkSymbol(*canvas, symbolCode, MarkColourNumber(style), x, y);
+}
+
+void StoredObjectRoutines::DrawUserObject(QPainter& painter, GeoPoint first, int type, int kind, GeoPoint second) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return;
+    takeRecord();
+    RoutineCall call(*canvas, painter);
+    orveld::DrawUserObject(*canvas, &first, &second, kind, ShapeColourNumber(type), 0, 0);
+}
+
+void StoredObjectRoutines::DrawTrackTimeLabel(QPainter& painter, double courseDeg, int style, std::uint32_t time, int x, int y) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return;
+    RoutineCall call(*canvas, painter);
+    orveld::DrawTrackTimeLabel(*canvas, static_cast<int>(std::lround(courseDeg * 10.0)), style, static_cast<std::time_t>(time),
+                               QPoint(x, y));
+}
+
+void StoredObjectRoutines::DrawDirectionArrows(QPainter& painter, int size, double directionDeg, int x, int y) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return;
+    RoutineCall call(*canvas, painter);
+    orveld::DrawDirectionArrows(*canvas, size, QPoint(x, y), directionDeg * M_PI / 180.0);
+}
+
+bool StoredObjectRoutines::DrawGreatCircleLeg(QPainter& painter, int index) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return false;
+    RoutineCall call(*canvas, painter);
+    return orveld::DrawGreatCircleLeg(*canvas, index, overlayContext().state.PanOffset, EditedRoute() == &Route1() ? 2 : 1);
+}
+
+void StoredObjectRoutines::DrawRouteLeg(QPainter& painter, int index) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return;
+    RoutineCall call(*canvas, painter);
+    orveld::DrawRouteLeg(*canvas, index, overlayContext().state.PanOffset, true, false);
+}
+
+int StoredObjectRoutines::DrawLabelBox(QPainter& painter, int x, int y, std::string_view text, std::uint32_t textColour,
+                                       std::uint32_t boxColour, bool boxed) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr) return 0;
+    RoutineCall call(*canvas, painter);
+    return orveld::DrawLabelBox(*canvas, x, y, boxed ? fromRgbValue(boxColour) : clNone, text, fromRgbValue(textColour));
+}
+
+StoredObjectRoutines& storedObjectRoutines() {
+    static StoredObjectRoutines routines;
+    return routines;
+}
+
+}  // namespace orveld
