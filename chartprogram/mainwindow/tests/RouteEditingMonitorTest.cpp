@@ -338,5 +338,44 @@ TEST_F(RouteEditingMonitorTest, ToolButtonsAndStateAnswerFromTheirOwners) {
     EXPECT_EQ(routeMonitor().state.ShownNameWp, -1);
 }
 
+TEST_F(RouteEditingMonitorTest, AlertWindowStandsAboveTheRouteEditorAndMarksGoOnTheChartPicture) {
+    form->resize(1200, 800);
+    form->show();
+    startUp(*form);
+    RouteEditingWiring& w = wiring();
+    // The anti-grounding alerts window: its foot on the main window's foot, or the editor's height above.
+    QWidget* alerts = windows["TAlarmDlg"].get();
+    ASSERT_NE(alerts, nullptr);
+    alerts->show();
+    const QRect frame = form->geometry();
+    w.PlaceAlertWindowAbove(200);
+    EXPECT_EQ(alerts->y() + alerts->height(), frame.top() + frame.height() - 200);
+    w.PlaceAlertWindowAbove(0);
+    EXPECT_EQ(alerts->y() + alerts->height(), frame.top() + frame.height());
+
+    // A track time mark is drawn on the chart picture, which the overlays are composed over.
+    ASSERT_FALSE(form->ChartBitmap.isNull());
+    overlayContext().in.ui.ChartBoxRect = form->ChartBitmap.rect();
+    chartDisplayValues().ScaleIndex = 8;
+    form->ChartBitmap.fill(Qt::white);
+    const QImage before = form->ChartBitmap.copy();
+    w.DrawTrackTimeLabel(90.0, 1767578400u, 100, 100);   // 2026-01-05 02:00 UTC
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (form->ChartBitmap.pixel(x, y) != before.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(changed.intersects(QRect(90, 90, 20, 20))) << "at the point";
+    EXPECT_LT(changed.width(), 80);
+
+    // The interface colours reach the route windows as 0xRRGGBB.
+    EXPECT_EQ(w.Colours().window, RouteEditingColours{}.window) << "before a scheme was built";
+    UiColourScheme().SystemColours[static_cast<std::size_t>(SysColour::Window)] = RgbColour(0x10, 0x20, 0x30);
+    UiColourScheme().AlertPairs[16] = UiColourPair{RgbColour(1, 2, 3), RgbColour(0xA0, 0xB0, 0xC0)};
+    EXPECT_EQ(w.Colours().window, 0x102030u);
+    EXPECT_EQ(w.Colours().highlightPanel, 0xA0B0C0u);
+    EXPECT_EQ(w.Colours().highlightText, 0x010203u);
+}
+
 }  // namespace
 }  // namespace orveld
