@@ -1,45 +1,41 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
-#include "chartprogram/mainwindow/RouteMonitorWiring.h"
-#include "chartprogram/mainwindow/WpPanel.h"
-#include <QtWidgets/QPushButton>
 
-#include "chartprogram/mainwindow/RouteBar.h"
-#include "chartprogram/mainwindow/RouteBarWiring.h"
-
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
-#include "chartprogram/mainwindow/SettingsTabs.h"
-#include "chartprogram/mainwindow/TForm1.h"
-#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/SettingsTabs.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
-#include "chartprogram/alerts/TAlarmDlg.h"
-#include "chartprogram/common/ChartInputState.h"
-#include "chartprogram/common/PaletteColours.h"
-#include "chartprogram/common/UiColours.h"
-#include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/WpPanel.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/MarkSymbols.h"
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/PastTrackOptions.h"
-#include "chartprogram/userobjects/SarDlgModel.h"
-#include "chartprogram/userobjects/WpDlgModel.h"
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QToolButton>
-#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/userobjects/QueryDlgModel.h"
 #include "chartprogram/userobjects/RoutePointNumbers.h"
+#include "chartprogram/userobjects/SarDlgModel.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
@@ -49,10 +45,12 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -393,7 +391,7 @@ void RouteEditingWiring::ReportOperatorActivity() { orveld::ReportOperatorActivi
 
 void RouteEditingWiring::SetPointerOverRouteEditor(bool over) {
     overlayContext().in.edit.forbidLegPreview = over;
-    if (over && m_chartPointerWatch == nullptr && m_form.MapPanel) {
+    if (over && !m_chartPointerWatch && m_form.MapPanel) {
         m_chartPointerWatch = new ChartPointerWatch(m_form.MapPanel);
         m_form.MapPanel->installEventFilter(m_chartPointerWatch);
     }

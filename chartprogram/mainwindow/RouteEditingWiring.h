@@ -177,7 +177,7 @@ private:
     TForm1& m_form;
     QPointer<QWidget> m_wpDlg, m_queryDlg, m_positionDlg, m_sarDlg, m_etaList;
     GeoPoint m_pick, m_marked, m_moving;
-    QObject* m_chartPointerWatch = nullptr;
+    QPointer<QObject> m_chartPointerWatch;   // owned by the chart panel
     QPointer<QDialog> m_picture;
     QLabel* m_pictureImage = nullptr;
     QPushButton* m_pictureRemove = nullptr;
