@@ -27,18 +27,6 @@ namespace F = SettingsFields;
 constexpr double kUnixEpochDateValue = 25569.0;   // 1970-01-01 in days since 1899-12-30
 constexpr int kMaxCheckWpSpeed = 1000;
 
-// The monitor's distance to the active waypoint: its distance to the selected waypoint less the legs
-// between the two.
-double distanceToActiveNm(const RouteMonitorState& st, const R_typ& r) {
-    double d = st.DistToSelectedWp;
-    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
-    for (int i = std::max(st.ActiveWp, 0); i < std::min(st.SelectedWaypoint, count); ++i) {
-        const WP_typ& w = r.wp[static_cast<std::size_t>(i)];
-        d -= double(w.turn_arc) + double(w.leg_straight);
-    }
-    return std::max(d, 0.0);
-}
-
 class KeyUpFilter : public QObject {
 public:
     KeyUpFilter(CheckWpPanel* panel, std::function<void(const QString&)> typed) : QObject(panel), m_typed(std::move(typed)) {}
@@ -61,6 +49,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text = {}) {
 
 }  // namespace
 
+double DistanceToActiveWaypointNm(const RouteMonitorState& st, const R_typ& r) {
+    double d = st.DistToSelectedWp;
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    for (int i = std::max(st.ActiveWp, 0); i < std::min(st.SelectedWaypoint, count); ++i) {
+        const WP_typ& w = r.wp[static_cast<std::size_t>(i)];
+        d -= double(w.turn_arc) + double(w.leg_straight);
+    }
+    return std::max(d, 0.0);
+}
+
 CheckWpInputs GatherCheckWpInputs(int speed10, int first, int last) {
     CheckWpInputs in;
     in.speedTenths = speed10;
@@ -80,7 +78,7 @@ CheckWpInputs GatherCheckWpInputs(int speed10, int first, int last) {
     // The monitor's distance to the active waypoint already holds the rest of the turn and the straight
     // part after it; counting the leg before the active waypoint again would put every ETA a leg late.
     in.inTurn = false;
-    in.distanceToActiveNm = distanceToActiveNm(m.state, r);
+    in.distanceToActiveNm = DistanceToActiveWaypointNm(m.state, r);
     in.now = static_cast<std::time_t>(std::llround((ShipZoneTime() - kUnixEpochDateValue) * 86400.0));
     in.etaBase = etaListModel().timeBase;
     const SettingsImage& s = settingsImage();

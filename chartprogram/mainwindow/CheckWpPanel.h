@@ -26,6 +26,13 @@ class QToolButton;
 
 namespace orveld {
 
+struct RouteMonitorState;
+struct R_typ;
+
+// The monitor's distance to the active waypoint (NM): its distance to the selected waypoint less the legs
+// between the two; never below 0.
+[[nodiscard]] double DistanceToActiveWaypointNm(const RouteMonitorState& st, const R_typ& r);
+
 // The inputs of the panel's texts for the range first..last (waypoint indexes of Route1, -1 none) at the
 // speed speed10 (0.1 kn; -1 the up-down's position): the legs' two length parts, whether the route is
 // monitored, the active waypoint and the distance to it, the ship's clock and the ETA list's time base.

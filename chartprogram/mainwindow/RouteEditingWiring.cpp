@@ -1,34 +1,61 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
-#include "chartprogram/mainwindow/RouteMonitorWiring.h"
-#include "chartprogram/mainwindow/WpPanel.h"
-#include <QtWidgets/QPushButton>
 
-#include "chartprogram/mainwindow/RouteBar.h"
-#include "chartprogram/mainwindow/RouteBarWiring.h"
-
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectDrawing.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/MarkSymbols.h"
+#include "chartprogram/overlays/ObjectEditing.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/RouteMonitor.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 #include "chartprogram/userobjects/QueryDlgModel.h"
 #include "chartprogram/userobjects/RoutePointNumbers.h"
+#include "chartprogram/userobjects/SarDlgModel.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QAction>
 #include <QtGui/QCursor>
 #include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 
 namespace orveld {
 
@@ -169,6 +196,8 @@ void RouteEditingWiring::btnEtaClick(bool down) {
 }
 
 void RouteEditingWiring::RequestOverlayRedraw() {
+    // The next main tick recomposes the overlays; the chart box repaints what it has meanwhile.
+    requestFlags().OverlayRedrawRequest = true;
     if (m_form.MapPanel) m_form.MapPanel->update();
 }
 
@@ -286,6 +315,17 @@ ChartToolState RouteEditingWiring::Tools() const {
     t.routeBarVisible = bar.shown();
     const RouteBarButtons& b = bar.buttons();
     t.routeEditButtonDown = b.btnDrawRt.down || b.btnDrawPlusRt.down || b.btnChangeRt.down;
+    // The symbol and line tools.
+    const ChartInputState& in = chartInputState();
+    const ObjectEditState& edit = objectEditState();
+    const SymbolLineBarsState& bars = symbolLineBars().state;
+    t.symbolPlacing = in.SymbolPlacing;
+    t.symbolEditingWithPick = in.SymbolMoving && edit.MovingSymbolId != 0;
+    t.symbolBarVisible = bars.symbolBarShown;
+    t.lineBarVisible = bars.lineBarShown;
+    t.selectedLineType = in.LineKind;
+    t.lineToolState = in.LineOperation;
+    t.editedPointIndex = edit.GrabbedPoint >= 1 ? edit.GrabbedPoint - 1 : -1;
     return t;
 }
 
@@ -304,5 +344,232 @@ void RouteEditingWiring::ShowCheckWpPanel(bool shown) { m_form.ShowCheckWpPanel(
 int RouteEditingWiring::CheckWpSpeed10() const { return settingsTabState().udChkWp; }
 
 void RouteEditingWiring::UpdateCheckWpPanel(int speed10) { m_form.UpdateCheckWpPanel(speed10); }
+
+}  // namespace orveld
+
+// ---- timers, layout and pointer -----------------------------------------------------------------------
+
+namespace orveld {
+
+namespace {
+
+// 0x00BBGGRR (the palette's and the interface colours' order) as 0xRRGGBB.
+std::uint32_t rgbOf(std::uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
+
+// Shows the rubber-band leg again once the pointer is back on the chart.
+class ChartPointerWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            overlayContext().in.edit.forbidLegPreview = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void RouteEditingWiring::SetRefreshCountdown(int ticks) {
+    if (ObjectLayerWiring* layer = m_form.objectLayer()) layer->RequestChartRefresh(ticks);
+}
+
+void RouteEditingWiring::RequestCursorToCentre() { requestFlags().CursorToChartCentre = true; }
+
+void RouteEditingWiring::StartChartMovedCounter() { mainWindowState().supervision.ChartChangeSeconds = 0; }
+
+void RouteEditingWiring::SetEditPause(int ticks) { mainWindowState().supervision.EditRestoreCountdown.Arm(ticks); }
+
+void RouteEditingWiring::RestoreDialogEdits() {
+    if (wpDlgModel().visible) wpDlgModel().RewriteEdits();
+    if (sarDlgModel().visible) sarDlgModel().RewriteEdits();
+}
+
+// The route-name panel puts the waypoint's text up again on the next monitoring cycle.
+void RouteEditingWiring::MarkRouteInformationChanged() { routeMonitor().state.ShownNameWp = -1; }
+
+void RouteEditingWiring::ReportOperatorActivity() { orveld::ReportOperatorActivity(0); }
+
+void RouteEditingWiring::SetPointerOverRouteEditor(bool over) {
+    overlayContext().in.edit.forbidLegPreview = over;
+    if (over && !m_chartPointerWatch && m_form.MapPanel) {
+        m_chartPointerWatch = new ChartPointerWatch(m_form.MapPanel);
+        m_form.MapPanel->installEventFilter(m_chartPointerWatch);
+    }
+}
+
+void RouteEditingWiring::LayoutPanels() { m_form.LayoutPanels(); }
+
+void RouteEditingWiring::PlaceAlertWindowAbove(int above) {
+    AntigroundingWiring* ag = m_form.antigrounding();
+    QWidget* alerts = ag ? ag->dialog() : nullptr;
+    if (alerts == nullptr || !alerts->isVisible()) return;
+    const QRect frame = m_form.geometry();
+    alerts->move(alerts->x(), frame.top() + frame.height() - alerts->height() - std::max(above, 0));
+}
+
+void RouteEditingWiring::MoveCursorToChartPoint(int x, int y) {
+    if (m_form.MapPanel) QCursor::setPos(m_form.MapPanel->mapToGlobal(QPoint(x, y)));
+}
+
+void RouteEditingWiring::MoveCursorForMessage() {
+    const QRect frame = m_form.geometry();
+    QCursor::setPos(frame.left() + frame.width() / 2 - 25, frame.top() + frame.height() / 2 + 60);
+}
+
+// ---- main chart view -----------------------------------------------------------------------------------
+
+bool RouteEditingWiring::PickObjectsAsVariant(GeoPoint at, int tolerance, com::Variant& out) {
+    MapView* view = MainChartView();
+    return view != nullptr && view->PickObjectsAsVariant(at, tolerance, &out);
+}
+
+void RouteEditingWiring::DrawTrackTimeLabel(double courseDeg, std::uint32_t time, int x, int y) {
+    if (m_form.ChartBitmap.isNull()) return;
+    // A picked point's mark is drawn whatever the marks' interval (kind 3, with its tick).
+    CanvasState state;
+    Canvas canvas(&m_form.ChartBitmap, state);
+    orveld::DrawTrackTimeLabel(canvas, static_cast<int>(std::lround(courseDeg * 10.0)), 3, static_cast<std::time_t>(time),
+                               QPoint(x, y));
+}
+
+// ---- chart tools and positions -------------------------------------------------------------------------
+
+bool RouteEditingWiring::AutoFollowDown() const { return mainWindowState().AutoBtnDown; }
+
+void RouteEditingWiring::ReleaseAutoFollow() {
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->ReleaseAutoButtons();
+    else mainWindowState().AutoBtnDown = false;
+}
+
+void RouteEditingWiring::SetClickedScreenPoint(int x, int y) {
+    // The click tools act at the pointer's chart position: for the simulated click that is the pick
+    // position when it lies on this point (a typed position exactly), else the position under the point.
+    ChartInputState& in = chartInputState();
+    in.ChartMouseX = x;
+    in.ChartMouseY = y;
+    int px = 0, py = 0;
+    if (GeoToScreenPoint(m_pick, px, py) && px == x && py == y) {
+        in.CursorPos = m_pick;
+        return;
+    }
+    GeoPoint under;
+    if (const MapView* view = MainChartView(); view != nullptr && view->ScreenToGeoPoint(QPoint(x, y), &under))
+        in.CursorPos = under;
+}
+
+int RouteEditingWiring::PointCounter() const { return chartInputState().EditPointCount; }
+
+void RouteEditingWiring::SetPointCounter(int counter) { chartInputState().EditPointCount = counter; }
+
+bool RouteEditingWiring::InsertUserObject(GeoPoint at, int kindCode, bool singleAttempt) {
+    return orveld::InsertUserObject(at, kindCode, singleAttempt);
+}
+
+void RouteEditingWiring::HandleChartClick(int x, int y) {
+    ChartClick click;
+    click.button = ChartButton::Left;
+    click.x = x;
+    click.y = y;
+    click.synthetic = true;
+    m_form.chartInput().HandleChartClick(click);
+}
+
+void RouteEditingWiring::LiOkExecute() {
+    if (ObjectLayerWiring* layer = m_form.objectLayer()) layer->LiOkExecute();
+}
+
+void RouteEditingWiring::SyOkExecute() {
+    if (ObjectLayerWiring* layer = m_form.objectLayer()) layer->SyOkExecute();
+}
+
+void RouteEditingWiring::UpdateDataCopyOptions() { m_form.UpdateDataCopyOptions(); }
+
+void RouteEditingWiring::PressSymbolButtons() {
+    symbolLineBars().state.symbolButtonsDown = true;
+    objectDrawingState().SymbolBtn = true;
+    for (const char* name : {"SymbolBtn", "SymbolBtn2"})
+        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(true);
+    if (ObjectLayerWiring* layer = m_form.objectLayer(); layer && layer->SymbolBtn) layer->SymbolBtn->setChecked(true);
+}
+
+int RouteEditingWiring::LineColour() const { return objectEditState().LineColour; }
+
+void RouteEditingWiring::SetLineColour(int colour) {
+    if (SymbolLineBarWidgets* bars = m_form.symbolBars()) bars->PressLineColourButton(colour);
+    else symbolLineBars().LiColourExecute(colour);
+}
+
+std::uint32_t RouteEditingWiring::LineColourValue(int colour) const {
+    // The palette's mark colours once the chart view's palette was read; the standard colours before.
+    const auto& marks = paletteColours().TargetMarkColours;
+    const bool read = std::any_of(marks.begin(), marks.end(), [](ColourValue c) { return c != 0; });
+    if (colour < 1 || colour > 6 || !read) return DefaultLineColourValue(colour);
+    return rgbOf(marks[static_cast<std::size_t>(colour)]);
+}
+
+// ---- route monitoring ----------------------------------------------------------------------------------
+
+bool RouteEditingWiring::MonitoringOn() const { return mainWindowState().RouteActivated; }
+
+int RouteEditingWiring::NextWaypointIndex() const { return routeMonitor().state.ActiveWp; }
+
+double RouteEditingWiring::DistanceToNextWaypointNm() const {
+    return DistanceToActiveWaypointNm(routeMonitor().state, Route1());
+}
+
+// The remembered next stop is the monitor's selected waypoint: the monitor sets it to the next stop when
+// it is unset or passed, and the ETAs run to it.
+int RouteEditingWiring::RememberedStopWaypoint() const { return routeMonitor().state.SelectedWaypoint; }
+
+void RouteEditingWiring::SetRememberedStopWaypoint(int index) { routeMonitor().state.SelectedWaypoint = index; }
+
+void RouteEditingWiring::DecrementRememberedStopWaypoints() {
+    int& selected = routeMonitor().state.SelectedWaypoint;
+    if (selected > 0) --selected;
+    int& second = objectEditState().SecondSelectedWaypoint;
+    if (second > 0) --second;
+}
+
+int RouteEditingWiring::DraggedWaypointRow() const {
+    // The grabbed point is 1-based, as the grid's rows are; only a route being edited drags waypoints.
+    const int grabbed = objectEditState().GrabbedPoint;
+    if (grabbed < 1 || EditedRoute()->state != 3 || chartInputState().LineOperation == 3) return -1;
+    return grabbed;
+}
+
+bool RouteEditingWiring::RouteButtonDown() const { return routeBar().buttons().RouteBtn.down; }
+
+int RouteEditingWiring::EtaTargetWaypoint() const { return routeMonitor().state.SelectedWaypoint; }
+
+void RouteEditingWiring::SetEtaTargetWaypoint(int index) { routeMonitor().state.SelectedWaypoint = index; }
+
+// ---- colours, language, past track ---------------------------------------------------------------------
+
+RouteEditingColours RouteEditingWiring::Colours() const {
+    RouteEditingColours c;
+    const UiColourSet& ui = UiColourScheme();
+    // Before the first scheme was built the standard colours stand.
+    if (std::all_of(ui.SystemColours.begin(), ui.SystemColours.end(), [](UiColour v) { return v == 0; })) return c;
+    c.greyText = rgbOf(ui.sys(SysColour::GrayText));
+    c.highlightPanel = rgbOf(ui.AlertPairs[16].Background);   // as the main window's current-speed button
+    c.highlightText = rgbOf(ui.AlertPairs[16].Text);
+    c.buttonFace = rgbOf(ui.sys(SysColour::BtnFace));
+    c.buttonText = rgbOf(ui.sys(SysColour::BtnText));
+    c.window = rgbOf(ui.sys(SysColour::Window));
+    c.windowText = rgbOf(ui.sys(SysColour::WindowText));
+    c.selection = rgbOf(ui.sys(SysColour::Highlight));
+    c.selectionText = rgbOf(ui.sys(SysColour::HighlightText));
+    return c;
+}
+
+bool RouteEditingWiring::NorwegianLanguage() const {
+    return m_form.cmbLanguage && m_form.cmbLanguage->currentText() == QLatin1String("norsk");
+}
+
+bool RouteEditingWiring::PastTrackTimeMarksOn() const { return settingsImage().get(PastTrackFields::TrackShowMarks); }
+
+bool RouteEditingWiring::SecondaryPastTrackShown() const {
+    return settingsImage().get(PastTrackFields::SecondTrackVisible);
+}
 
 }  // namespace orveld

@@ -6,9 +6,14 @@
 //
 // It also stands in for the object picture window of the chart catalogue: a plain window that shows a
 // linked picture (its caption the link) with a remove button; a file that does not decode is refused, so
-// the properties dialog reports and unlinks it. Route monitoring, the chart tools and the chart object
-// inspector are not part of this main window yet: their questions keep the stand-in answers (not
-// monitored, no tool active, nothing picked).
+// the properties dialog reports and unlinks it.
+//
+// Every answer comes from the state its owner keeps: route monitoring (monitoring on, the next waypoint,
+// the distance to it, the selected waypoint that is both the ETA target and the remembered next stop),
+// the chart input (point counter, clicked point, the dragged waypoint), the tool bars and their buttons,
+// the timers' requests, the palette and interface colours, the language list and the past-track options.
+// Nothing is kept here twice. The object-tool flag and the ETA-panel state have no owner in this program
+// and keep the stand-in answers, as do the weather window and the chart inspectors.
 //
 // Thread safety: main (GUI) thread only.
 //
@@ -22,11 +27,11 @@
 #include "chartprogram/common/RouteEditingHost.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
 
 #include <string_view>
 
 class QAction;
-class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -53,6 +58,9 @@ public:
     void btnPositionClick(bool down);
     void btnSarClick(bool down);
     void btnEtaClick(bool down);
+    // The edit pause's end (supervision): the visible route editor and search-pattern dialog rewrite their
+    // numeric edits from their values.
+    void RestoreDialogEdits();
 
     QAction* btnRouteCalc = nullptr;
     QAction* btnPosition = nullptr;
@@ -65,6 +73,49 @@ public:
     int ConsoleKeyMode() const override { return orveld::ConsoleKeyMode; }
     void SetConsoleKeyMode(int mode) override { orveld::ConsoleKeyMode = mode >= 0 && mode <= 3 ? mode : kConsoleKeysChart; }
     void RequestOverlayRedraw() override;
+    void SetRefreshCountdown(int ticks) override;
+    void RequestCursorToCentre() override;
+    void StartChartMovedCounter() override;
+    void SetEditPause(int ticks) override;
+    void MarkRouteInformationChanged() override;
+    void ReportOperatorActivity() override;
+    // While over the route editor the route being drawn shows no rubber-band leg; the pointer back on the
+    // chart shows it again.
+    void SetPointerOverRouteEditor(bool over) override;
+    void LayoutPanels() override;
+    void PlaceAlertWindowAbove(int above) override;
+    void MoveCursorToChartPoint(int x, int y) override;
+    void MoveCursorForMessage() override;
+    bool PickObjectsAsVariant(GeoPoint at, int tolerance, com::Variant& out) override;
+    void DrawTrackTimeLabel(double courseDeg, std::uint32_t time, int x, int y) override;
+    bool AutoFollowDown() const override;
+    void ReleaseAutoFollow() override;
+    void SetClickedScreenPoint(int x, int y) override;
+    int PointCounter() const override;
+    void SetPointCounter(int counter) override;
+    bool InsertUserObject(GeoPoint at, int kindCode, bool singleAttempt) override;
+    // A synthetic left click: it never zooms, as a click from the chart box may.
+    void HandleChartClick(int x, int y) override;
+    void LiOkExecute() override;
+    void SyOkExecute() override;
+    void UpdateDataCopyOptions() override;
+    void PressSymbolButtons() override;
+    std::uint32_t LineColourValue(int colour) const override;
+    // Route monitoring.
+    bool MonitoringOn() const override;
+    int NextWaypointIndex() const override;
+    double DistanceToNextWaypointNm() const override;
+    int RememberedStopWaypoint() const override;
+    void SetRememberedStopWaypoint(int index) override;
+    void DecrementRememberedStopWaypoints() override;
+    int DraggedWaypointRow() const override;
+    bool RouteButtonDown() const override;
+    int EtaTargetWaypoint() const override;
+    void SetEtaTargetWaypoint(int index) override;
+    RouteEditingColours Colours() const override;
+    bool NorwegianLanguage() const override;
+    bool PastTrackTimeMarksOn() const override;
+    bool SecondaryPastTrackShown() const override;
     void RequestRouteFileWrite() override;
     int RouteReplicationHoldOff() const override;
     void SetRouteReplicationHoldOff(int tenSecondTicks) override;
@@ -91,8 +142,9 @@ public:
     void TogglePositionDialog() override;
     void ReleaseSarButton() override;
     void SetEtaButtonLowered(bool lowered) override;
-    int LineColour() const override { return m_lineColour; }
-    void SetLineColour(int colour) override { m_lineColour = colour; }
+    // The line bar's colour; setting it pushes the bar's colour button.
+    int LineColour() const override;
+    void SetLineColour(int colour) override;
     GeoPoint OwnShipPosition() const override;
     // The route tool bar's finish and edit, and its state for the position entry.
     void RtOkExecute() override;
@@ -125,7 +177,7 @@ private:
     TForm1& m_form;
     QPointer<QWidget> m_wpDlg, m_queryDlg, m_positionDlg, m_sarDlg, m_etaList;
     GeoPoint m_pick, m_marked, m_moving;
-    int m_lineColour = 1;
+    QPointer<QObject> m_chartPointerWatch;   // owned by the chart panel
     QPointer<QDialog> m_picture;
     QLabel* m_pictureImage = nullptr;
     QPushButton* m_pictureRemove = nullptr;

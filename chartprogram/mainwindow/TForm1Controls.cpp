@@ -33,6 +33,7 @@
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/Supervision.h"
@@ -697,6 +698,7 @@ void TForm1::buildControls() {
     supervision().hooks().UpdateMessageCountdown = [this](int s) { m_messagePanel->UpdateMessageCountdown(s); };
     supervision().hooks().HideMessagePanel = [this] { m_messagePanel->HideMessagePanel(); };
     supervision().hooks().ExpireMessageCountdown = [this] { m_messagePanel->ExpireMessageCountdown(); };
+    supervision().hooks().RestoreEditBoxes = [this] { m_routeEditing->RestoreDialogEdits(); };
     secondaryTimers().hooks().UpdateScaleBands = [this] {
         m_scale->UpdateScaleBands();
         showBandButtons();
