@@ -11,6 +11,8 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -37,11 +39,17 @@
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/common/UserObjects.h"
 #include "platform/os/MessageBox.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -81,6 +89,43 @@ public:
         if (MapView* mini = m_f.g_mini()) mini->Redraw();
     }
     void HideCheckWaypointPanel() override { m_f.HideCheckWpPanel(); }
+    void ReleaseRouteDrawingButtons() override {
+        RouteBarButtons& b = routeBar().buttons();
+        b.btnDrawRt.down = b.btnPickRt.down = b.btnAddRt.down = false;
+    }
+    void WriteRouteSentences(int kind) override { (void)userObjects().WriteRouteSentences(kind); }
+    void DeleteRoute() override { routeBar().RtDelExecute(false); }
+    void RefillWaypointGrid() override { (void)userObjects().FillWaypointGrid(true); }
+    void ShowMainPanelForNoPosition() override {
+        if (m_f.MainPanel == nullptr || m_f.ckHideX == nullptr) return;
+        m_f.MainPanel->show();
+        m_f.ckHideX->setChecked(false);
+        m_f.ckHideXClick(nullptr);
+    }
+    void HideEtaList() override {
+        RouteEditingWiring* editing = m_f.routeEditing();
+        if (editing == nullptr) return;
+        if (QWidget* list = editing->window("TEtaList"); list != nullptr && list->isVisible()) editing->btnEtaClick(false);
+    }
+    // The time typed in the route editor's ETA column for that waypoint of the monitored route.
+    std::optional<std::int64_t> RequiredArrivalTime(int waypoint) const override {
+        const RouteTiming& t = routeTiming();
+        if (EditedRoute() != &Route1() || t.etaAnchorRow < 1 || t.etaAnchorRow != waypoint + 1) return std::nullopt;
+        return t.EtaAnchorTime;
+    }
+    int EtaTimeBase() const override { return userObjects().EtaListTimeBase(); }
+    // The route at the critical point or waypoint, shown in the object properties dialog.
+    void ShowCriticalPointInfo(int slot) override {
+        R_typ& route = Route1();
+        if (route.id == 0 || slot < 0 || slot >= kRouteSlots) return;
+        if (!userObjects().ReadObjectRecord(kObjectRoute, route.id, objectDatabase().records().selectedObject)) return;
+        ObjectPickState& pick = objectPickState();
+        pick.SelectedPointIndex = slot;
+        pick.SelectedWaypointNumber = route.wp[static_cast<std::size_t>(slot)].wp_number + 1;
+        pick.WaypointPicked = true;
+        EditedRouteSwitch use(route);
+        userObjects().ShowObjectProperties(-1);
+    }
     std::function<void(int, char, double)> composeTrackControl;
 
 private:
