@@ -325,6 +325,15 @@ void MonitorRouteStep(RouteMonitor& m) {
     CopyOutOfRouteMonitor(m);
 }
 
+bool DeselectMonitoredRouteFromProgram() {
+    RouteMonitor& m = routeMonitor();
+    m.settings = RouteMonitorSettingsFromProgram();
+    CopyIntoRouteMonitor(m);
+    const bool agreed = m.DeselectMonitoredRoute();
+    CopyOutOfRouteMonitor(m);
+    return agreed;
+}
+
 void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks) {
     const auto stored = hooks.DrawRoute;
     InstallRouteDrawingHooks(hooks);
