@@ -14,6 +14,7 @@
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
@@ -118,6 +119,8 @@ public:
     void ShowCriticalPointInfo(int slot) override {
         R_typ& route = Route1();
         if (route.id == 0 || slot < 0 || slot >= kRouteSlots) return;
+        // The alerted point blinks on the chart until its alert is acknowledged.
+        mainWindowState().supervision.AlertedCritPoint = slot;
         if (!userObjects().ReadObjectRecord(kObjectRoute, route.id, objectDatabase().records().selectedObject)) return;
         ObjectPickState& pick = objectPickState();
         pick.SelectedPointIndex = slot;
@@ -372,6 +375,14 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     m.alerts = &rw.alerts;
     m.host = &rw.host;
     InstallRouteMonitoringOverlayHooks(overlayContext().hooks);
+    // The 10 s tick's critical points of the monitored route.
+    f.secondaryTimers().hooks().CheckCriticalPoints = [] {
+        RouteMonitor& mon = routeMonitor();
+        mon.settings = RouteMonitorSettingsFromProgram();
+        CopyIntoRouteMonitor(mon);
+        mon.CheckAllCriticalPoints();
+        CopyOutOfRouteMonitor(mon);
+    };
 
     // Track control: the commands go out with the route fields of this moment.
     const auto trackControl = [&f, &rw]() -> TrackControl* {

@@ -44,6 +44,7 @@ protected:
         resetWpDlgModelForTesting();
         resetQueryDlgModelForTesting();
         resetEtaListModelForTesting();
+        resetRouteMonitorForTesting();
     }
     // A stored route of three waypoints, loaded into the monitored route's buffer.
     void storedRoute() {
