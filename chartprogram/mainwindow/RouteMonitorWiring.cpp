@@ -46,6 +46,8 @@
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/common/UserObjects.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "chartprogram/common/UserDataState.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -94,7 +96,10 @@ public:
         RouteBarButtons& b = routeBar().buttons();
         b.btnDrawRt.down = b.btnPickRt.down = b.btnAddRt.down = false;
     }
-    void WriteRouteSentences(int kind) override { (void)userObjects().WriteRouteSentences(kind); }
+    void WriteRouteSentences(int kind) override {
+        userDataState().paths.pathBuffer = os::programFolder().string();
+        (void)userObjects().WriteRouteSentences(kind);
+    }
     void DeleteRoute() override { routeBar().RtDelExecute(false); }
     void RefillWaypointGrid() override { (void)userObjects().FillWaypointGrid(true); }
     void ShowMainPanelForNoPosition() override {
