@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
@@ -187,9 +188,10 @@ bool AcknowledgeAlerts(bool general, bool byNumber, std::int32_t number) {
             result = true;
             if (remoteSilence()) acknowledgePulse();
         }
-        if (st.PendingCritPointWaypoint != 0) {
-            call(h.AcknowledgeCriticalPoint, st.PendingCritPointWaypoint);
-            st.PendingCritPointWaypoint = 0;
+        int& pending = mainWindowState().supervision.AlertedCritPoint;
+        if (pending != 0) {
+            call(h.AcknowledgeCriticalPoint, pending);
+            pending = 0;
             call(h.RequestOverlayRedraw, 33);
         }
     } else if (st.UnacknowledgedCount > 0 && manager) {

@@ -66,7 +66,6 @@ struct AlertPanelState {
     int PrevSecondSize = 0;
     // Own ship, port edge, ahead, starboard edge, own ship (chart engine units).
     std::array<GeoPoint, 5> SearchSectorCorners{};
-    int PendingCritPointWaypoint = 0;     // 0 none
 };
 [[nodiscard]] AlertPanelState& alertPanelState();
 

@@ -1,4 +1,10 @@
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/RouteBar.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
@@ -18,6 +24,11 @@
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QToolButton>
+
+#include <algorithm>
 
 namespace orveld {
 
@@ -267,6 +278,37 @@ R_typ* AntigroundingWiring::RouteSlot(int slot)
 }
 
 int AntigroundingWiring::RouteEditorSlot() const { return EditedRoute() == &Route2() ? 2 : 1; }
+
+bool AntigroundingWiring::AutoButtonDown() const { return mainWindowState().AutoBtnDown; }
+
+// Looking at a danger away from own ship ends own-ship following, or the chart would jump back.
+void AntigroundingWiring::ReleaseAutoButton() {
+    for (const char* name : {"AutoBtn", "AutoBtn2"})
+        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
+    mainWindowState().AutoBtnDown = false;
+}
+
+void AntigroundingWiring::ReleaseRouteDangerButton() {
+    routeBar().buttons().btnRtDng.down = false;
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->refresh();
+}
+
+void AntigroundingWiring::LayoutPanels() { m_form.LayoutPanels(); }
+
+bool AntigroundingWiring::RouteDirectionFlag() const { return RouteInStoredOrder(); }
+
+bool AntigroundingWiring::RouteEditorVisible() const { return userObjects().RouteEditorVisible(); }
+
+int AntigroundingWiring::RouteEditorHeight() const {
+    const RouteEditingWiring* editing = m_form.routeEditing();
+    const QWidget* editor = editing != nullptr ? editing->window("TWpDlg") : nullptr;
+    return editor != nullptr && editor->isVisible() ? editor->frameGeometry().height() : 0;
+}
+
+int AntigroundingWiring::RouteEditorRowCount() const { return wpDlgModel().RowCount(); }
+
+// The editor scrolls so that the selected row shows (its own rule for a row chosen from outside).
+void AntigroundingWiring::SelectRouteEditorRow(int row, int) { wpDlgModel().SelectRowFromEtaList(row); }
 
 std::string AntigroundingWiring::LanguageText(const std::string& section, const std::string& key, const std::string& fallback) const
 {

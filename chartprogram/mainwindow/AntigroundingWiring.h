@@ -107,6 +107,15 @@ public:
     int AlertListBottom() const override;
     R_typ* RouteSlot(int slot) override;
     int RouteEditorSlot() const override;
+    bool AutoButtonDown() const override;
+    void ReleaseAutoButton() override;
+    void ReleaseRouteDangerButton() override;
+    void LayoutPanels() override;
+    bool RouteDirectionFlag() const override;
+    bool RouteEditorVisible() const override;
+    int RouteEditorHeight() const override;
+    int RouteEditorRowCount() const override;
+    void SelectRouteEditorRow(int row, int topRow) override;
     std::string LanguageText(const std::string& section, const std::string& key, const std::string& fallback) const override;
     std::string ObjectClassDescription(int classCode) const override;
 

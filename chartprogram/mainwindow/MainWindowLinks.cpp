@@ -11,7 +11,10 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/MessageBox.h"
@@ -126,6 +129,71 @@ void MainWindowLinks::AcknowledgeAlerts(int general, int byNumber, int number) {
 }
 
 bool MainWindowLinks::StandbyMode() const { return m_form.ckNoAlarm && m_form.ckNoAlarm->isChecked(); }
+
+// The watch-alarm step of the output cycle compares the sent and the present state; it runs while the
+// activity flag is set, so a change of the back-up navigator alarm need not wait for the operator.
+void MainWindowLinks::SetBackupNavigatorOutputChanged() { operatorActivity().flag.store(true); }
+
+void MainWindowLinks::ResetPositionSensorFix(int sensor) {
+    if (sensor != 1 && sensor != 2) return;
+    PositionSourceSlot& s = ownShipState().positionSlot[static_cast<std::size_t>(sensor - 1)];
+    s.fixQuality = 0;
+    s.navStatus = ' ';
+}
+
+char MainWindowLinks::AutopilotMode() const { return mainWindowState().supervision.AutopilotMode; }
+
+bool MainWindowLinks::AisDataSeen() const { return sensorTimeouts().aisDataSeen(); }
+
+int MainWindowLinks::TargetStatus(int slot) const {
+    return TargetTable::IsTargetIndex(slot) ? targetTable()[slot].alert_state : 0;
+}
+
+void MainWindowLinks::SetTargetStatus(int slot, int status) {
+    if (TargetTable::IsTargetIndex(slot)) targetTable()[slot].alert_state = static_cast<std::int8_t>(status);
+}
+
+void MainWindowLinks::FreeTargetSlot(int slot) {
+    if (!TargetTable::IsTargetIndex(slot)) return;
+    TargetTable& t = targetTable();
+    t.Release(slot);
+    if (t.SelectedTarget == slot) mainWindowState().supervision.TargetDialogCloseRequest = true;
+}
+
+void MainWindowLinks::ClearLostAisTargets() {
+    const auto& clear = alertPanelHooks().ClearLostTarget;
+    if (!clear) return;
+    TargetTable& t = targetTable();
+    for (int slot = 0; slot < kTargetSlotCount; ++slot) {
+        const int status = t[slot].alert_state;
+        if (t.InUse(slot) && (status == 4 || status == 5 || status == 7)) clear(slot);
+    }
+}
+
+void MainWindowLinks::MarkTargetsLost(LostTargetGroup group) {
+    TargetTable& t = targetTable();
+    for (int slot = 0; slot < kTargetSlotCount; ++slot) {
+        if (!t.InUse(slot)) continue;
+        Arpa_typ& a = t[slot];
+        bool member = false;
+        switch (group) {
+            case LostTargetGroup::Radar1: member = a.kind == kTargetRadar && a.id <= 2999; break;
+            case LostTargetGroup::Radar2: member = a.kind == kTargetRadar && a.id >= 3000; break;
+            case LostTargetGroup::Ais: member = a.kind >= kTargetAisVessel && a.kind <= kTargetAisStation; break;
+        }
+        if (member) a.state = 'L';
+    }
+}
+
+int MainWindowLinks::PointInfoWaypoint() const { return mainWindowState().supervision.AlertedCritPoint; }
+
+void MainWindowLinks::SetPointInfoWaypoint(int waypoint) { mainWindowState().supervision.AlertedCritPoint = waypoint; }
+
+void MainWindowLinks::MarkWaypointHandled(int waypoint) {
+    if (waypoint >= 0 && waypoint < kRouteSlots) Route1().wp[static_cast<std::size_t>(waypoint)].cp_alerted = 1;
+}
+
+void MainWindowLinks::RequestOverlayRedraw(int) { requestFlags().OverlayRedrawRequest = true; }
 
 void MainWindowLinks::ReleaseNmeaDataButton() {
     if (m_form.btnNmeaData) m_form.btnNmeaData->setChecked(false);

@@ -102,6 +102,23 @@ public:
     std::string ObjectClassDescription(int classCode) const override;
     // AlarmHost: the "Standby Mode" box ckNoAlarm.
     bool StandbyMode() const override;
+    // AlarmHost: the back-up navigator state goes out with the next output cycle's watch-alarm step.
+    void SetBackupNavigatorOutputChanged() override;
+    // AlarmHost: the sensors' and the autopilot's state.
+    void ResetPositionSensorFix(int sensor) override;
+    char AutopilotMode() const override;
+    bool AisDataSeen() const override;
+    // AlarmHost: the target table (slots 0..1999).
+    int TargetStatus(int slot) const override;
+    void SetTargetStatus(int slot, int status) override;
+    void FreeTargetSlot(int slot) override;
+    void ClearLostAisTargets() override;
+    void MarkTargetsLost(LostTargetGroup group) override;
+    // AlarmHost: the alerted critical point of the monitored route (it blinks until acknowledged).
+    int PointInfoWaypoint() const override;
+    void SetPointInfoWaypoint(int waypoint) override;
+    void MarkWaypointHandled(int waypoint) override;
+    void RequestOverlayRedraw(int reason) override;
 
 private:
     TForm1& m_form;

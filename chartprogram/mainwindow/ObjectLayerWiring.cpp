@@ -1,4 +1,7 @@
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 
 #include "chartprogram/mainwindow/RouteBar.h"
@@ -220,6 +223,21 @@ void ObjectLayerWiring::LayoutPanels() {
 }
 
 TDbObj* ObjectLayerWiring::selectionWindow() const { return m_selection; }
+
+void ObjectLayerWiring::RefillWaypointGrid() { (void)userObjects().FillWaypointGrid(true); }
+
+void ObjectLayerWiring::RepaintWaypointGrid() {
+    if (RouteEditingWiring* editing = m_form.routeEditing())
+        if (QWidget* editor = editing->window("TWpDlg")) editor->update();
+}
+
+// The position list's insert and delete renumber the stored points of the route or line being edited.
+void ObjectLayerWiring::RenumberRoutePoints(int pointIndex, bool insert) { (void)orveld::RenumberRoutePoints(pointIndex, insert); }
+
+void ObjectLayerWiring::ShowObjectProperties() { userObjects().ShowObjectProperties(-1); }
+
+// A point the position list inserts is stored at the cursor position of the renumbering.
+void ObjectLayerWiring::SetEditPosition(GeoPoint position) { chartInputState().CursorPos = position; }
 
 // The object windows' route commands are the route tool bar's.
 void ObjectLayerWiring::RtSelectExecute(bool withSender) { routeBar().RtSelectExecute(withSender); }

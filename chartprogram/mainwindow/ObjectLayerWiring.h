@@ -73,6 +73,11 @@ public:
     void SyncSecondTrackButton() override;
     void ReleaseSymbolButtons() override;
     void ReleaseRouteBarButtons(bool withDelete) override;
+    void RefillWaypointGrid() override;
+    void RepaintWaypointGrid() override;
+    void RenumberRoutePoints(int pointIndex, bool insert) override;
+    void ShowObjectProperties() override;
+    void SetEditPosition(GeoPoint position) override;
     [[nodiscard]] bool VideoSwitched() const override;
     void RestoreMonitorVideoInput() override;
     void OpenReportEditor(int width, int height, bool editable, bool routeMode, int headerRows) override;

@@ -265,18 +265,7 @@ std::string RouteBarWiring::AuxText(int n) const { return UserText("AuxText", st
 
 std::string RouteBarWiring::ButtonHint(const std::string& key) const { return UserText("BtnHint", key, ""); }
 
-bool RouteBarWiring::DeselectMonitoredRoute() {
-    RouteMonitor& mon = routeMonitor();
-    mon.settings = RouteMonitorSettingsFromProgram();
-    CopyIntoRouteMonitor(mon);
-    const bool agreed = mon.DeselectMonitoredRoute();
-    CopyOutOfRouteMonitor(mon);
-    if (!agreed) {
-        RouteBarButtons& b = routeBar().buttons();
-        b.btnDrawRt.down = b.btnPickRt.down = b.btnAddRt.down = false;
-    }
-    return agreed;
-}
+bool RouteBarWiring::DeselectMonitoredRoute() { return DeselectMonitoredRouteFromProgram(); }
 
 void RouteBarWiring::ActivateRoute() {
     if (const auto& activate = m_form.mainTick().hooks().ActivateRoute) activate();

@@ -11,7 +11,10 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
@@ -38,11 +41,19 @@
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/common/UserObjects.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "chartprogram/common/UserDataState.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -82,6 +93,48 @@ public:
         if (MapView* mini = m_f.g_mini()) mini->Redraw();
     }
     void HideCheckWaypointPanel() override { m_f.HideCheckWpPanel(); }
+    void ReleaseRouteDrawingButtons() override {
+        RouteBarButtons& b = routeBar().buttons();
+        b.btnDrawRt.down = b.btnPickRt.down = b.btnAddRt.down = false;
+    }
+    void WriteRouteSentences(int kind) override {
+        userDataState().paths.pathBuffer = os::programFolder().string();
+        (void)userObjects().WriteRouteSentences(kind);
+    }
+    void DeleteRoute() override { routeBar().RtDelExecute(false); }
+    void RefillWaypointGrid() override { (void)userObjects().FillWaypointGrid(true); }
+    void ShowMainPanelForNoPosition() override {
+        if (m_f.MainPanel == nullptr || m_f.ckHideX == nullptr) return;
+        m_f.MainPanel->show();
+        m_f.ckHideX->setChecked(false);
+        m_f.ckHideXClick(nullptr);
+    }
+    void HideEtaList() override {
+        RouteEditingWiring* editing = m_f.routeEditing();
+        if (editing == nullptr) return;
+        if (QWidget* list = editing->window("TEtaList"); list != nullptr && list->isVisible()) editing->btnEtaClick(false);
+    }
+    // The time typed in the route editor's ETA column for that waypoint of the monitored route.
+    std::optional<std::int64_t> RequiredArrivalTime(int waypoint) const override {
+        const RouteTiming& t = routeTiming();
+        if (EditedRoute() != &Route1() || t.etaAnchorRow < 1 || t.etaAnchorRow != waypoint + 1) return std::nullopt;
+        return t.EtaAnchorTime;
+    }
+    int EtaTimeBase() const override { return userObjects().EtaListTimeBase(); }
+    // The route at the critical point or waypoint, shown in the object properties dialog.
+    void ShowCriticalPointInfo(int slot) override {
+        R_typ& route = Route1();
+        if (route.id == 0 || slot < 0 || slot >= kRouteSlots) return;
+        // The alerted point blinks on the chart until its alert is acknowledged.
+        mainWindowState().supervision.AlertedCritPoint = slot;
+        if (!userObjects().ReadObjectRecord(kObjectRoute, route.id, objectDatabase().records().selectedObject)) return;
+        ObjectPickState& pick = objectPickState();
+        pick.SelectedPointIndex = slot;
+        pick.SelectedWaypointNumber = route.wp[static_cast<std::size_t>(slot)].wp_number + 1;
+        pick.WaypointPicked = true;
+        EditedRouteSwitch use(route);
+        userObjects().ShowObjectProperties(-1);
+    }
     std::function<void(int, char, double)> composeTrackControl;
 
 private:
@@ -263,6 +316,15 @@ void MonitorRouteStep(RouteMonitor& m) {
     CopyOutOfRouteMonitor(m);
 }
 
+bool DeselectMonitoredRouteFromProgram() {
+    RouteMonitor& m = routeMonitor();
+    m.settings = RouteMonitorSettingsFromProgram();
+    CopyIntoRouteMonitor(m);
+    const bool agreed = m.DeselectMonitoredRoute();
+    CopyOutOfRouteMonitor(m);
+    return agreed;
+}
+
 void InstallRouteMonitoringOverlayHooks(OverlayHooks& hooks) {
     const auto stored = hooks.DrawRoute;
     InstallRouteDrawingHooks(hooks);
@@ -301,6 +363,14 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     m.alerts = &rw.alerts;
     m.host = &rw.host;
     InstallRouteMonitoringOverlayHooks(overlayContext().hooks);
+    // The 10 s tick's critical points of the monitored route.
+    f.secondaryTimers().hooks().CheckCriticalPoints = [] {
+        RouteMonitor& mon = routeMonitor();
+        mon.settings = RouteMonitorSettingsFromProgram();
+        CopyIntoRouteMonitor(mon);
+        mon.CheckAllCriticalPoints();
+        CopyOutOfRouteMonitor(mon);
+    };
 
     // Track control: the commands go out with the route fields of this moment.
     const auto trackControl = [&f, &rw]() -> TrackControl* {

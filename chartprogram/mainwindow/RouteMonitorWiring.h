@@ -37,6 +37,9 @@ void CopyOutOfRouteMonitor(const RouteMonitor& m);
 
 // One monitoring call as the own-ship step makes it (copy in, MonitorRoute, copy out).
 void MonitorRouteStep(RouteMonitor& m);
+// Releases the monitored route from the main window's tools (asks first while it is monitored; a refusal
+// lifts the route drawing buttons); false when refused.
+bool DeselectMonitoredRouteFromProgram();
 
 void InstallRouteMonitoring(TForm1& form);
 

@@ -15,6 +15,10 @@
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/chartview/MapView.h"
@@ -122,6 +126,25 @@ public:
         r.icon = os::MessageIcon::Question;
         r.buttons = os::MessageButtons::YesNo;
         return os::showMessageBox(r) == os::MessageResult::Yes;
+    }
+    bool DeselectMonitoredRoute() override { return DeselectMonitoredRouteFromProgram(); }
+    void BuildTemporaryRoute(GeoPoint from, QPoint fromScreen, GeoPoint end, QPoint endScreen, int count) override {
+        const MainWindowState& w = mainWindowState();
+        const PixelPoint own = w.own.OwnShipScreenPoint;
+        FillTemporaryRoute(*EditedRoute(), w.own.OwnShipPos, QPoint(own.x, own.y), from, fromScreen, end, endScreen,
+                           count, settingsImage().get(SettingsFields::wp_index_std));
+        SetRouteInStoredOrder(true);
+        if (const auto& check = m_form.supervision().hooks().StartRouteCheck) check();
+        requestFlags().RouteReloadRequest = true;
+        for (const char* name : {"RouteBtn", "RouteBtn2"})
+            if (QToolButton* b = m_form.toolButton(name)) {
+                const QSignalBlocker quiet(b);
+                b->setChecked(true);
+            }
+    }
+    void SetBearingUpDownTenths(int tenths) override {
+        udEBLChangingEx(tenths);
+        if (m_form.BrgPanel != nullptr) m_form.BrgPanel->refresh();
     }
     int LightCount() const override { return std::clamp<int>(chartLightTables().LightCount, 0, kMaxLightEntries); }
     QPoint LightScreenPoint(int i) const override {

@@ -3,6 +3,7 @@
 // LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/RouteBuffers.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
@@ -210,6 +211,9 @@ void TForm1::installServiceHooks() {
     // The main tick counts the relay's gap down and closes the relay again (RestoreAlarmRelay).
     h.SetRelayHoldOff = [](int ticks) { requestFlags().RelayBreakCountdown = ticks; };
     h.ClearLostTarget = [this](int slot) { clearLostTarget(slot); };
+    h.AcknowledgeCriticalPoint = [](int waypoint) {
+        if (waypoint > 0 && waypoint < kRouteSlots) Route1().wp[static_cast<std::size_t>(waypoint)].cp_alerted = 1;
+    };
     h.RequestOverlayRedraw = [](int) { requestFlags().OverlayRedrawRequest = true; };
     // The finished danger search of the overview: its lists, objects and sector through the anti-grounding wiring.
     h.TakeDangerLists = [this] { m_antigrounding->TakeDangerLists(); };

@@ -3,6 +3,8 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TargetEnvironment.h"
@@ -28,6 +30,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 namespace orveld {
 
@@ -249,6 +252,30 @@ void TargetWindowsWiring::ReleaseAisDatabaseButton() { btnAisDb->setChecked(fals
 void TargetWindowsWiring::RequestOverlayRedraw() {
     if (m_env.view.requestRedraw) m_env.view.requestRedraw(0);
     if (m_form.MapPanel != nullptr) m_form.MapPanel->update();
+}
+
+void TargetWindowsWiring::ReleaseAutoButtons() {
+    for (const char* name : {"AutoBtn", "AutoBtn2"})
+        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
+    mainWindowState().AutoBtnDown = false;
+}
+
+void TargetWindowsWiring::LayoutPanels() { m_form.LayoutPanels(); }
+
+bool TargetWindowsWiring::VideoSwitched() const { return m_form.MonitorVideoSwitched; }
+
+void TargetWindowsWiring::RestoreMonitorVideoInput() { m_form.RestoreMonitorVideoInput(); }
+
+// Marks 1..6 of the scheme's palette (red, blue, green, yellow, magenta, black), so that the target
+// window's colour panels follow day, dusk and night.
+std::array<RgbColour, 6> TargetWindowsWiring::MarkColours() const {
+    std::array<RgbColour, 6> out{};
+    const PaletteColours& p = paletteColours();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const ColourValue c = p.TargetMarkColours[i + 1];
+        out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+    return out;
 }
 
 int TargetWindowsWiring::MainWindowHeight() const { return m_form.height(); }

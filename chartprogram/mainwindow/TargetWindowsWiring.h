@@ -95,6 +95,11 @@ public:
     void ShowArpa1Buttons() override;
     void ReleaseAisDatabaseButton() override;
     void RequestOverlayRedraw() override;
+    void ReleaseAutoButtons() override;
+    void LayoutPanels() override;
+    bool VideoSwitched() const override;
+    void RestoreMonitorVideoInput() override;
+    std::array<RgbColour, 6> MarkColours() const override;
     int MainWindowHeight() const override;
     int MainWindowScreenX() const override;
     int MainWindowScreenY() const override;

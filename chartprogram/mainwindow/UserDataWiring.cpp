@@ -9,6 +9,8 @@
 #include "chartprogram/mainwindow/NetworkEndpoints.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/LstFiles.h"
@@ -160,5 +162,28 @@ bool UserDataWiring::StationLinkSend(std::string_view text) {
 void UserDataWiring::ReceiveObjectSentence(std::string_view token) { userObjects().ReceiveObjectSentence(token); }
 
 void UserDataWiring::RequestObjectRedraw() { RequestOverlayRedraw(); }
+
+bool UserDataWiring::InsertUserObject(const GeoPoint& point, int kind, bool start, int pointIndexState, int colour) {
+    ChartInputState& in = chartInputState();
+    ObjectEditState& st = objectEditState();
+    const int points = in.EditPointCount, operation = in.LineOperation, lineColour = st.LineColour;
+    const std::uint32_t edited = st.EditedObjectId;
+    in.EditPointCount = pointIndexState;
+    in.LineOperation = 0;
+    st.LineColour = colour;
+    st.EditedObjectId = start ? 0 : m_receivedObjectId;
+    // A further point belongs to the object only as its next point.
+    const bool next = start ? pointIndexState == 1 : m_receivedObjectId != 0 && pointIndexState == m_receivedPoints + 1;
+    const bool stored = next && orveld::InsertUserObject(point, kind, false);
+    m_receivedObjectId = stored ? st.EditedObjectId : 0;
+    m_receivedPoints = stored ? pointIndexState : 0;
+    in.EditPointCount = points;
+    in.LineOperation = operation;
+    st.LineColour = lineColour;
+    st.EditedObjectId = edited;
+    return stored;
+}
+
+void UserDataWiring::RefreshDisplay() { m_form.RefreshDisplay(false); }
 
 }  // namespace orveld

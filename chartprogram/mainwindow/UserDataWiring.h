@@ -72,11 +72,17 @@ public:
     // ---- SensorObjects --------------------------------------------------------------------------------------
     void ReceiveObjectSentence(std::string_view token) override;
     void RequestObjectRedraw() override;
+    // A point of an object an outside plotting system sends; the operator's own drawing (its point count,
+    // object, colour and line mode) is left as it was.
+    bool InsertUserObject(const GeoPoint& point, int kind, bool start, int pointIndexState, int colour) override;
+    void RefreshDisplay() override;
 
     [[nodiscard]] const std::string& replayClockText() const { return m_replayClock; }
     [[nodiscard]] const std::string& headingText() const { return m_heading; }
 
 private:
+    std::uint32_t m_receivedObjectId = 0;   // the object the plotting system's points go to
+    int m_receivedPoints = 0;               // and the points it has
     TForm1& m_form;
     std::unique_ptr<AisTargetStoreSink> m_sink;
     int m_lastEncMinute = -1;

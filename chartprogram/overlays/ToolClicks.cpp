@@ -1,5 +1,7 @@
 #include "chartprogram/overlays/ToolClicks.h"
 
+#include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "platform/geodesy/Geodesy.h"
 
@@ -24,6 +26,33 @@ void resetToolClickStateForTesting() { g_toolClicks = ToolClickState{}; }
 std::int32_t ToSixHundredThousandths(std::int32_t engineUnits) {
     const double degrees = nrm2deg(engineUnits);
     return static_cast<std::int32_t>(std::trunc(degrees * 600000.0));
+}
+
+void FillTemporaryRoute(R_typ& route, GeoPoint own, QPoint ownScreen, GeoPoint from, QPoint fromScreen, GeoPoint end,
+                        QPoint endScreen, int count, int lane) {
+    count = std::clamp(count, 2, 3);
+    route = R_typ{};
+    route.id = kTemporaryRouteId;
+    const GeoPoint points[3] = {own, from, end};
+    const QPoint screens[3] = {ownScreen, fromScreen, endScreen};
+    for (int i = 0; i < count; ++i) {
+        WP_typ& w = route.wp[static_cast<std::size_t>(i)];
+        w.pos = points[i];
+        w.screen_x = screens[i].x();
+        w.screen_y = screens[i].y();
+        w.owner_id = kTemporaryRouteId;
+        w.wp_number = static_cast<std::uint16_t>(i);
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        WP_typ& w = route.wp[static_cast<std::size_t>(i)];
+        double distance = 0, course = 0;
+        RhumbLineDistanceBearing(distance, course, w.pos, route.wp[static_cast<std::size_t>(i + 1)].pos);
+        w.leg_dist = static_cast<float>(distance);
+        w.leg_course = static_cast<float>(course);
+        w.lane = static_cast<std::uint16_t>(std::clamp(lane, 0, 0xFFFF));
+    }
+    route.count = count;
+    route.state = 1;
 }
 
 int ToolClicks::LightNear(QPoint point) const {

@@ -134,6 +134,14 @@ public:
 // A position's coordinate in 1/600000 degree (truncated).
 [[nodiscard]] std::int32_t ToSixHundredThousandths(std::int32_t engineUnits);
 
+struct R_typ;
+// The bearing tool's temporary route in a route buffer: id 0xFFFF (never stored), waypoint 0 at own ship,
+// 1 at the bearing origin, 2 at the clicked end (`count` 2 leaves the end out: the click repeated the
+// origin); the legs' distance and course by rhumb line, the first two legs' cross-track limit `lane`
+// (0.01 NM); the buffer is then selected (state 1).
+void FillTemporaryRoute(R_typ& route, GeoPoint own, QPoint ownScreen, GeoPoint from, QPoint fromScreen, GeoPoint end,
+                        QPoint endScreen, int count, int lane);
+
 class ToolClicks {
 public:
     explicit ToolClicks(ToolClickHost& host) : m_host(host) {}

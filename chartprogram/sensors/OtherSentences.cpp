@@ -21,7 +21,7 @@ constexpr int kSensorPosition1 = 1, kSensorPosition2 = 2, kSensorCourse1 = 3, kS
 constexpr int kSensorHeading1 = 5, kSensorHeading2 = 6;
 constexpr int kSensorRadarTargets1 = 8, kSensorRadarTargets2 = 9;
 constexpr int kSensorRadarCursor1 = 10, kSensorRadarCursor2 = 11, kSensorAis = 12, kSensorRoute = 15;
-constexpr int kTimeoutAis = 11, kTimeoutRoute = 14, kTimeoutCurrent = 22;
+constexpr int kTimeoutAis = kAisTimeoutSlot, kTimeoutRoute = 14, kTimeoutCurrent = 22;
 constexpr int kTimeoutAckLink = 21;
 constexpr int kLink5 = 16, kLink6 = 17;   // network text links 5 and 6
 constexpr int kFirstLink = 12;

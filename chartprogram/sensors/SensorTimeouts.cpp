@@ -19,6 +19,7 @@ SensorTimeouts& sensorTimeouts() {
 void RestartSensorTimeout(int slot, int seconds) {
     if (slot < 0 || slot >= kSensorTimeoutSlots) return;
     if (seconds > 0) {
+        if (slot == kAisTimeoutSlot) sensorTimeouts().noteAisData();
         if (auto* alerts = sensorLinks().alerts) alerts->SetSensorState(slot, 1);
     }
     sensorTimeouts().store(slot, seconds);

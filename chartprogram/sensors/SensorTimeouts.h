@@ -32,14 +32,21 @@ public:
     }
     void clear() {
         for (auto& v : m_values) v.store(0, std::memory_order_relaxed);
+        m_aisSeen.store(false, std::memory_order_relaxed);
     }
+    // AIS data has arrived since start (the AIS slot was restarted once).
+    [[nodiscard]] bool aisDataSeen() const { return m_aisSeen.load(std::memory_order_relaxed); }
+    void noteAisData() { m_aisSeen.store(true, std::memory_order_relaxed); }
     // Start values of the main window's start-up step: slots 0..20 := -1, 17 and 19 := 1 (their
     // expiry actions then run once a second later).
     void setStartValues();
 
 private:
     std::array<std::atomic<int>, kSensorTimeoutSlots> m_values{};
+    std::atomic<bool> m_aisSeen{false};
 };
+
+inline constexpr int kAisTimeoutSlot = 11;
 
 [[nodiscard]] SensorTimeouts& sensorTimeouts();
 

@@ -2,6 +2,7 @@
 // state, the relay with its hold-off on a new alarm, the acknowledge pulse, what a click or key acknowledges,
 // the danger layers, the danger-search results and the deferred update.
 #include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -19,6 +20,7 @@ namespace {
 class AlertPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetMainWindowStateForTesting();
         resetAlertPanelForTesting();
         resetChartViewSignalsForTesting();
         resetRequestFlagsForTesting();
@@ -54,6 +56,7 @@ protected:
     }
     void TearDown() override {
         SetAlarmManagerInstance(nullptr);
+        resetMainWindowStateForTesting();
         resetAlertPanelForTesting();
         resetChartViewSignalsForTesting();
         resetRequestFlagsForTesting();
@@ -186,11 +189,11 @@ TEST_F(AlertPanelTest, AGeneralClickAcknowledgesOnlyWhatTheRulesAllow) {
     EXPECT_EQ(lostTargetsCleared, 0);
 
     // The list open and not acknowledged: every alert up to the list's last refill is acknowledged.
-    alertPanelState().PendingCritPointWaypoint = 4;
+    mainWindowState().supervision.AlertedCritPoint = 4;
     EXPECT_TRUE(AcknowledgeAlerts(true, false, 0));
     EXPECT_EQ(unacknowledged(), 0);
     EXPECT_EQ(criticalPointAcknowledged, 4);
-    EXPECT_EQ(alertPanelState().PendingCritPointWaypoint, 0);
+    EXPECT_EQ(mainWindowState().supervision.AlertedCritPoint, 0);
     EXPECT_EQ(redraws, (std::vector<int>{33}));
     EXPECT_EQ(lostTargetsCleared, kTargetSlots);
 

@@ -19,6 +19,8 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/PositionList.h"
+#include "chartprogram/common/UserObjects.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
 #include "platform/geodesy/Geodesy.h"
@@ -160,6 +162,44 @@ TEST_F(ObjectLayerWiringTest, ADangerLineAheadRaisesTheAlertAndClearsIt) {
     const auto& alerts = form->alarmManager()->GetAlerts();
     EXPECT_FALSE(std::any_of(alerts.begin(), alerts.end(), [](const TAlarm& a) { return a.AlertId == 267 && a.Active; }))
         << "turned away, the condition ends";
+}
+
+
+// The position list's insert and delete reach the stored points of the route being edited.
+TEST_F(ObjectLayerWiringTest, PositionListInsertAndDeleteRenumberTheStoredRoute) {
+    form->show();
+    startUp(*form);
+    const std::string lst = "$PZQNR,0,0,Fjord\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
+                            "$PZQNP,9,5940.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
+                            "$PZQNP,9,5950.000,N,01030.000,E,0,0,0,0,L,N,0\r\n";
+    home.writeFile("Data/fjord.lst", lst);
+    userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
+    ASSERT_TRUE(userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
+    R_typ& route = *EditedRoute();
+    ASSERT_NE(route.id, 0u);
+    route.reload = 1;
+    route.state = 1;
+    form->iTimers1Timer1();
+    ASSERT_EQ(route.count, 3);
+    route.state = 3;   // being edited
+    const auto latitudeOf = [&](int sequence) {
+        UserPointRecord p;
+        return userObjects().ReadPointRecord(route.id, std::uint16_t(sequence), p) ? recordUnitsToDegrees(p.latitude()) : -1.0;
+    };
+
+    PositionListModel& list = positionList();
+    list.ListCurrent();
+    ASSERT_TRUE(list.DeleteRow(2));   // the second point (row 2 is point 2)
+    EXPECT_NEAR(latitudeOf(1), 59.5, 1e-4);
+    EXPECT_NEAR(latitudeOf(2), 59 + 50 / 60.0, 1e-4);
+    EXPECT_LT(latitudeOf(3), 0) << "the last point moved down";
+
+    // Insert between the two points left: the new point lies half-way.
+    route.count = 2;
+    list.ListCurrent();
+    ASSERT_TRUE(list.InsertRow(2));
+    EXPECT_NEAR(latitudeOf(2), (59.5 + 59 + 50 / 60.0) / 2, 1e-3);
+    EXPECT_NEAR(latitudeOf(3), 59 + 50 / 60.0, 1e-4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "chartprogram/common/TargetWindowHost.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -18,6 +19,8 @@
 #include "chartprogram/userobjects/Replay.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "platform/geodesy/Geodesy.h"
+
+#include <QtWidgets/QToolButton>
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/TempProgramFolder.h"
@@ -136,6 +139,22 @@ TEST_F(TargetWindowsWiringTest, TheListOpensFromTheAisButtonAndShowsATargetInThe
 
     wiring->AisBtnMouseDown(Qt::RightButton);
     EXPECT_FALSE(list->isVisible());
+}
+
+// A click on a target out of the chart centres the chart on it, which ends own-ship following.
+TEST_F(TargetWindowsWiringTest, ListClickOnATargetOutOfTheChartReleasesOwnShipFollowing) {
+    if (!wiring->MainViewExists()) GTEST_SKIP() << "no main chart view";
+    Arpa_typ& far = vessel(4, 257000004, 200.0f);
+    far.pos = far.ais_pos = GeoPoint{deg2nrm(-40.0), deg2nrm(-50.0)};
+    for (const char* name : {"AutoBtn", "AutoBtn2"}) form->toolButton(name)->setChecked(true);
+    mainWindowState().AutoBtnDown = true;
+    wiring->AisBtnMouseDown(Qt::RightButton);
+    TAisListDlg* list = wiring->targetList();
+    ASSERT_EQ(list->Grid->rowCount(), 1);
+    list->GridMouseDown(1, 0, Qt::LeftButton);
+    EXPECT_FALSE(mainWindowState().AutoBtnDown);
+    EXPECT_FALSE(form->toolButton("AutoBtn")->isChecked());
+    EXPECT_FALSE(form->toolButton("AutoBtn2")->isChecked());
 }
 
 // The target buttons reach the chart's overlays: the composition draws a kind of target only while its

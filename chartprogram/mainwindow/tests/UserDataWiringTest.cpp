@@ -1,7 +1,10 @@
 // The main window's side of the user data: the windows in the creation table, the replay button and
 // replay mode, the report buttons, the once-a-second replay and chart-usage records, object sentences
 // from a sensor port, and the load of a selected route on the 100 ms tick.
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
@@ -118,6 +121,42 @@ TEST_F(UserDataWiringTest, ObjectSentencesFromAPortAndTheRouteLoadByTheChartLaye
     form->reportButtonClick(ReportKind::RouteListing, form->btnRtPrint);
     EXPECT_FALSE(windows["TDlgFileEdit"]->isVisible());
     EXPECT_FALSE(form->btnRtPrint->isChecked());
+}
+
+
+TEST_F(UserDataWiringTest, APlottingSystemsLineIsStoredWithoutDisturbingTheOperatorsDrawing) {
+    form->show();
+    startUp(*form);
+    ASSERT_NE(sensorLinks().objects, nullptr);
+    // The operator is half-way through a line of their own in blue.
+    ChartInputState& in = chartInputState();
+    ObjectEditState& st = objectEditState();
+    in.EditPointCount = 3;
+    in.LineOperation = 2;
+    st.LineColour = 2;
+    st.EditedObjectId = 4711;
+
+    // As the "$PRTNS,L" handler calls it: the first point starts the object, the second follows it.
+    SensorObjects& objects = *sensorLinks().objects;
+    const GeoPoint a{deg2nrm(10.5), deg2nrm(59.5)}, b{deg2nrm(10.6), deg2nrm(59.6)};
+    ASSERT_TRUE(objects.InsertUserObject(a, kObjectLineOrArea, true, 1, 4));
+    ASSERT_TRUE(objects.InsertUserObject(b, kObjectLineOrArea, false, 2, 4));
+
+    const std::vector<UserObjectRecord> lines = userObjects().ObjectsOfKind(kObjectLineOrArea);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].type(), 4) << "drawn in the colour the sentence asks for";
+    UserPointRecord p;
+    ASSERT_TRUE(userObjects().ReadPointRecord(lines[0].id(), 1, p));
+    ASSERT_TRUE(userObjects().ReadPointRecord(lines[0].id(), 2, p));
+    EXPECT_NEAR(recordUnitsToDegrees(p.latitude()), 59.6, 1e-4);
+    EXPECT_EQ(in.EditPointCount, 3);
+    EXPECT_EQ(in.LineOperation, 2);
+    EXPECT_EQ(st.LineColour, 2);
+    EXPECT_EQ(st.EditedObjectId, 4711u);
+
+    // A second point without a stored first one goes nowhere.
+    EXPECT_FALSE(objects.InsertUserObject(b, kObjectLineOrArea, false, 2, 4));
+    EXPECT_EQ(userObjects().ObjectsOfKind(kObjectLineOrArea).size(), 1u);
 }
 
 }  // namespace
