@@ -175,8 +175,9 @@ private:
     void flushBands();
     // Replays the recording of the canvas that records, if another one does.
     void syncOtherBands();
-    // Replays the commands recorded so far when they are many.
-    void maybeDispatch();
+    // After a command is recorded: hands it to the band workers (starting them once the commands are many)
+    // and replays the recording when it is full.
+    void recorded();
     void applyPen();
     void applyBrush();
     void applyFont();
