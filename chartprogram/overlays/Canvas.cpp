@@ -304,16 +304,14 @@ void lineOn(const RasterSurface& s, const CanvasPen& pen, QPoint from, QPoint to
             q = static_cast<std::int64_t>(quotient) + origin;
             r = static_cast<std::int64_t>(rest);
         }
+        // Without branches: on the minor axis the carry comes irregularly, and mispredicted branches cost
+        // more than the pixel.
         void step()
         {
             r += a;
-            if (r >= b) {
-                r -= b;
-                ++q;
-            } else if (r < 0) {
-                r += b;
-                --q;
-            }
+            const std::int64_t up = r >= b, down = r < 0;
+            q += up - down;
+            r -= (b & -up) - (b & -down);
         }
     } ax, ay;
     ax.start(x0, dx, n, lo);
@@ -683,9 +681,9 @@ struct BandFollow {
     }
 
     // Replays the bands' new commands until the recording is sealed and every band has reached its end.
-    // While the recording goes on, worker `worker` of `workers` keeps to its own bands (b % workers ==
-    // worker: their rows stay in its cache); once it is sealed every thread takes any band still behind (the
-    // recording thread, worker -1, only then).
+    // Worker `worker` of `workers` keeps to its own bands (b % workers == worker: their rows stay in its
+    // cache) and helps with the others when its own have caught up (the recording thread, worker -1, only
+    // helps, once the recording is sealed).
     void follow(const BandBatch& batch, const RasterSurface& whole, int bands, int worker, int workers)
     {
         int idle = 0;
@@ -693,21 +691,22 @@ struct BandFollow {
             const bool isSealed = sealed.load(std::memory_order_acquire);
             const std::size_t upTo = published.load(std::memory_order_acquire);
             bool behind = false, worked = false;
-            for (int i = 0; i < bands; ++i) {
-                // Own bands first, from the worker's first one; the others only once the recording is sealed.
-                const int b = (std::max(worker, 0) + i) % bands;
-                if (!isSealed && b % workers != worker) continue;
-                Band& state = band[static_cast<std::size_t>(b)];
-                if (state.done.load(std::memory_order_acquire) >= upTo) continue;
-                behind = true;
-                if (state.claimed.exchange(true, std::memory_order_acquire)) continue;
-                const std::size_t from = state.done.load(std::memory_order_relaxed);
-                if (from < upTo) {
-                    batch.replay(bandSurface(whole, b, bands), from, upTo);
-                    state.done.store(upTo, std::memory_order_release);
-                    worked = true;
+            for (int pass = 0; pass < 2 && !worked; ++pass) {
+                for (int i = 0; i < bands; ++i) {
+                    const int b = (std::max(worker, 0) + i) % bands;
+                    if ((b % workers == worker) != (pass == 0)) continue;
+                    Band& state = band[static_cast<std::size_t>(b)];
+                    if (state.done.load(std::memory_order_acquire) >= upTo) continue;
+                    behind = true;
+                    if (state.claimed.exchange(true, std::memory_order_acquire)) continue;
+                    const std::size_t from = state.done.load(std::memory_order_relaxed);
+                    if (from < upTo) {
+                        batch.replay(bandSurface(whole, b, bands), from, upTo);
+                        state.done.store(upTo, std::memory_order_release);
+                        worked = true;
+                    }
+                    state.claimed.store(false, std::memory_order_release);
                 }
-                state.claimed.store(false, std::memory_order_release);
             }
             if (!behind && isSealed) return;
             if (worked) {
