@@ -1,7 +1,7 @@
 // BandWorkers: a small fixed pool of threads that runs pure pixel work on horizontal bands of a bitmap (each
 // task writes only its own rows), with the calling thread taking tasks as well. The overlay composition uses
-// it to replay recorded target drawing and to copy the chart picture; what the tasks compute is decided
-// beforehand in the calling thread.
+// it to replay recorded drawing and to copy the chart picture, also while the calling thread goes on
+// recording (StartWorkers / WaitWorkers).
 //
 // Thread safety: one thread at a time (the main thread: the bitmaps belong to it). Tasks must not call
 // RunBands or StartWorkers.

@@ -334,6 +334,31 @@ void lineOn(const RasterSurface& s, const CanvasPen& pen, QPoint from, QPoint to
         if (static_cast<unsigned>(x) < static_cast<unsigned>(iw) && static_cast<unsigned>(y - top) < static_cast<unsigned>(rows))
             reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = colour;
     };
+    if (stamp.empty() && width == 1 && n > 0) {
+        // A one-pixel pen (most of the overlays' lines): the major axis moves exactly one pixel each step
+        // (its remainder never changes), only the minor one carries - the same points in a loop that keeps
+        // them in registers.
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const std::int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+        std::int64_t major = xMajor ? ax.q : ay.q;
+        Axis minor = xMajor ? ay : ax;
+        const auto plot = [&](std::int64_t mj, std::int64_t mn) {
+            const std::int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
+            if (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(iw) &&
+                static_cast<std::uint64_t>(y - top) < static_cast<std::uint64_t>(rows))
+                reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = colour;
+        };
+        if (period == 0) {
+            for (std::int64_t k = lo; k <= hi; ++k, major += majorStep, minor.step()) plot(major, minor.q);
+        } else {
+            for (std::int64_t k = lo; k <= hi; ++k, major += majorStep, minor.step()) {
+                const bool ink = onStep[static_cast<std::size_t>(phase)];
+                if (++phase == period) phase = 0;
+                if (ink) plot(major, minor.q);
+            }
+        }
+        return;
+    }
     // Stamp offsets and their reach, for the test that a whole stamp lies inside the rows.
     // Plain offsets, left unset beyond count: QPoint arrays would be zeroed on every call.
     struct Offset {
