@@ -544,8 +544,8 @@ constexpr std::size_t kChunkCommands = 1024;
 constexpr std::size_t kChunkCount = kBatchCommands / kChunkCommands;
 constexpr std::size_t kStampChunkPoints = 4096;
 constexpr std::size_t kStampChunkCount = 16;
-// At most this many bands (twice the band workers with the caller).
-constexpr int kMaxRecordBands = 8;
+// At most this many bands (four for each band worker).
+constexpr int kMaxRecordBands = 12;
 
 // The rows of a bitmap that band `band` of `bands` writes.
 RasterSurface bandSurface(const RasterSurface& whole, int band, int bands)
@@ -837,8 +837,9 @@ void Canvas::recorded()
         follow.sealed.store(false, std::memory_order_relaxed);
         follow.lastWake = 0;
         follow.publish(batch.count);
-        // Two bands for each worker (the last ones it holds are shared out when the recording ends).
-        follow.bands = std::clamp(std::min(2 * WorkerCount(), rec.whole.height / 16), 1, kMaxRecordBands);
+        // Four bands for each worker: what is left of them when the recording ends is shared out in small
+        // pieces.
+        follow.bands = std::clamp(std::min(4 * WorkerCount(), rec.whole.height / 16), 1, kMaxRecordBands);
         follow.task = [&batch, &rec](int worker, int workers) {
             rec.follow.follow(batch, rec.whole, rec.follow.bands, worker, workers);
         };
