@@ -26,9 +26,9 @@ void RunBands(int bands, const std::function<void(int band, int bands)>& task);
 
 // Runs task(worker, workers) for worker 0 .. workers - 1 on the pool's threads (a thread may take a second
 // number when another is late) and returns at once, for work the caller feeds while it goes on; returns the
-// pool's thread count. The task must outlive the round; WaitWorkers, called
-// by the same thread, returns when every worker has returned from it, after which all they wrote is visible
-// to the caller. Until then the caller must not call RunBands or StartWorkers (another thread's call waits).
+// pool's thread count. The task must outlive the round. WaitWorkers, called by the same thread, returns when
+// every worker has returned from the task; all they wrote is then visible to the caller. Until then the caller
+// must not call RunBands or StartWorkers (another thread's call waits for the round's end).
 int StartWorkers(const std::function<void(int worker, int workers)>& task);
 void WaitWorkers();
 // The pool's thread count.
