@@ -44,7 +44,16 @@ public:
 
     void run(int bands, const std::function<void(int, int)>& task)
     {
-        std::lock_guard<std::mutex> serial(m_runMutex);
+        start(bands, task);
+        takeBands(task, bands);
+        wait();
+    }
+
+    // Wakes the workers for a round of task(0 .. bands - 1) and returns at once; the round stays open (no other
+    // round can start) until wait(), called by the same thread.
+    void start(int bands, const std::function<void(int, int)>& task)
+    {
+        m_runMutex.lock();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_task = &task;
@@ -54,11 +63,20 @@ public:
             ++m_round;
         }
         m_wake.notify_all();
-        takeBands(task, bands);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
-        m_task = nullptr;
     }
+
+    // Returns when every worker has finished the round (what they wrote is then visible to the caller).
+    void wait()
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [this] { return m_busy == 0; });
+            m_task = nullptr;
+        }
+        m_runMutex.unlock();
+    }
+
+    [[nodiscard]] int workers() const { return static_cast<int>(m_threads.size()); }
 
 private:
     void takeBands(const std::function<void(int, int)>& task, int bands)
@@ -126,5 +144,16 @@ void RunBands(int bands, const std::function<void(int band, int bands)>& task)
     }
     pool().run(bands, task);
 }
+
+int StartWorkers(const std::function<void(int worker, int workers)>& task)
+{
+    Pool& p = pool();
+    p.start(p.workers(), task);
+    return p.workers();
+}
+
+void WaitWorkers() { pool().wait(); }
+
+int WorkerCount() { return kMaxBands - 1; }
 
 }  // namespace orveld

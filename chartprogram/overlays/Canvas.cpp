@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstring>
 #include <cmath>
@@ -299,16 +304,14 @@ void lineOn(const RasterSurface& s, const CanvasPen& pen, QPoint from, QPoint to
             q = static_cast<std::int64_t>(quotient) + origin;
             r = static_cast<std::int64_t>(rest);
         }
+        // Without branches: on the minor axis the carry comes irregularly, and mispredicted branches cost
+        // more than the pixel.
         void step()
         {
             r += a;
-            if (r >= b) {
-                r -= b;
-                ++q;
-            } else if (r < 0) {
-                r += b;
-                --q;
-            }
+            const std::int64_t up = r >= b, down = r < 0;
+            q += up - down;
+            r -= (b & -up) - (b & -down);
         }
     } ax, ay;
     ax.start(x0, dx, n, lo);
@@ -331,6 +334,31 @@ void lineOn(const RasterSurface& s, const CanvasPen& pen, QPoint from, QPoint to
         if (static_cast<unsigned>(x) < static_cast<unsigned>(iw) && static_cast<unsigned>(y - top) < static_cast<unsigned>(rows))
             reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = colour;
     };
+    if (stamp.empty() && width == 1 && n > 0) {
+        // A one-pixel pen (most of the overlays' lines): the major axis moves exactly one pixel each step
+        // (its remainder never changes), only the minor one carries - the same points in a loop that keeps
+        // them in registers.
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const std::int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+        std::int64_t major = xMajor ? ax.q : ay.q;
+        Axis minor = xMajor ? ay : ax;
+        const auto plot = [&](std::int64_t mj, std::int64_t mn) {
+            const std::int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
+            if (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(iw) &&
+                static_cast<std::uint64_t>(y - top) < static_cast<std::uint64_t>(rows))
+                reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = colour;
+        };
+        if (period == 0) {
+            for (std::int64_t k = lo; k <= hi; ++k, major += majorStep, minor.step()) plot(major, minor.q);
+        } else {
+            for (std::int64_t k = lo; k <= hi; ++k, major += majorStep, minor.step()) {
+                const bool ink = onStep[static_cast<std::size_t>(phase)];
+                if (++phase == period) phase = 0;
+                if (ink) plot(major, minor.q);
+            }
+        }
+        return;
+    }
     // Stamp offsets and their reach, for the test that a whole stamp lies inside the rows.
     // Plain offsets, left unset beyond count: QPoint arrays would be zeroed on every call.
     struct Offset {
@@ -498,7 +526,8 @@ struct BandCommand {
     QRgb colour1 = 0;     // Dot: colour; Box: ink; Text: fill
     QRgb colour2 = 0;     // Box: fill; Text: ink
     int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;   // Rows: bytes per row copied (a)
-    std::uint32_t stampFirst = 0, stampCount = 0;
+    const QPoint* stamp = nullptr;   // Line: the stamp's offsets, in the recording's stamp storage
+    std::uint32_t stampCount = 0;
     int rowLow = 0, rowHigh = 0;
     MaskPtr mask;                        // Text
     const std::uint8_t* source = nullptr;   // Rows: the picture's first row
@@ -507,30 +536,87 @@ struct BandCommand {
 
 int clampRow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
 
-// Commands recorded, replayed together.
+// A recording is replayed whole once it holds this many commands (its memory stays bounded).
+constexpr std::size_t kBatchCommands = 65536;
+// Commands and stamp offsets are stored in chunks that never move once made: the band workers read the
+// commands recorded so far while more are being added.
+constexpr std::size_t kChunkCommands = 1024;
+constexpr std::size_t kChunkCount = kBatchCommands / kChunkCommands;
+constexpr std::size_t kStampChunkPoints = 4096;
+constexpr std::size_t kStampChunkCount = 16;
+// At most this many bands (four for each band worker).
+constexpr int kMaxRecordBands = 12;
+
+// The rows of a bitmap that band `band` of `bands` writes.
+RasterSurface bandSurface(const RasterSurface& whole, int band, int bands)
+{
+    RasterSurface s = whole;
+    s.rowTop = static_cast<int>(static_cast<std::int64_t>(whole.height) * band / bands);
+    s.rowBottom = static_cast<int>(static_cast<std::int64_t>(whole.height) * (band + 1) / bands);
+    return s;
+}
+
+// Commands recorded, replayed in their order. Only the recording thread adds to it or clears it; a reader
+// reads commands below a count the recording thread has published to it (BandFollow), which are never
+// changed or moved until the readers are done.
 struct BandBatch {
-    std::vector<BandCommand> commands;
-    std::vector<QPoint> stamps;
+    using Chunk = std::array<BandCommand, kChunkCommands>;
+    using StampChunk = std::array<QPoint, kStampChunkPoints>;
+    std::array<std::unique_ptr<Chunk>, kChunkCount> chunks;
+    std::array<std::unique_ptr<StampChunk>, kStampChunkCount> stampChunks;
+    std::size_t count = 0;        // commands recorded
+    std::size_t stampChunk = 0;   // the stamp chunk being filled, and its points used
+    std::size_t stampUsed = 0;
     bool copiesRows = false;
+
+    [[nodiscard]] const BandCommand& at(std::size_t i) const { return (*chunks[i / kChunkCommands])[i % kChunkCommands]; }
+    [[nodiscard]] bool full() const { return count >= kBatchCommands; }
+
+    // A fresh command at the end (the batch must not be full).
+    BandCommand& push()
+    {
+        std::unique_ptr<Chunk>& chunk = chunks[count / kChunkCommands];
+        if (!chunk) chunk = std::make_unique<Chunk>();
+        BandCommand& cmd = (*chunk)[count % kChunkCommands];
+        cmd = BandCommand{};
+        ++count;
+        return cmd;
+    }
+
+    // Room for n stamp offsets in one piece; null when the storage is full (or n too large for it).
+    QPoint* stampRoom(std::size_t n)
+    {
+        if (n > kStampChunkPoints) return nullptr;
+        if (stampUsed + n > kStampChunkPoints) {
+            ++stampChunk;
+            stampUsed = 0;
+        }
+        if (stampChunk >= kStampChunkCount) return nullptr;
+        std::unique_ptr<StampChunk>& chunk = stampChunks[stampChunk];
+        if (!chunk) chunk = std::make_unique<StampChunk>();
+        QPoint* room = chunk->data() + stampUsed;
+        stampUsed += n;
+        return room;
+    }
 
     void clear()
     {
-        commands.clear();
-        stamps.clear();
+        for (std::size_t i = 0; i < count; ++i) (*chunks[i / kChunkCommands])[i % kChunkCommands].mask.reset();
+        count = 0;
+        stampChunk = 0;
+        stampUsed = 0;
         copiesRows = false;
     }
 
-    void replay(const RasterSurface& whole, int band, int bands) const
+    // Commands from .. to - 1 on the rows of s.
+    void replay(const RasterSurface& s, std::size_t from, std::size_t to) const
     {
-        RasterSurface s = whole;
-        s.rowTop = static_cast<int>(static_cast<std::int64_t>(whole.height) * band / bands);
-        s.rowBottom = static_cast<int>(static_cast<std::int64_t>(whole.height) * (band + 1) / bands);
-        for (const BandCommand& cmd : commands) {
+        for (std::size_t i = from; i < to; ++i) {
+            const BandCommand& cmd = at(i);
             if (cmd.rowHigh < s.rowTop || cmd.rowLow >= s.rowBottom) continue;
             switch (cmd.kind) {
             case BandCommand::Kind::Line:
-                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1,
-                       std::span<const QPoint>(stamps.data() + cmd.stampFirst, cmd.stampCount));
+                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1, std::span<const QPoint>(cmd.stamp, cmd.stampCount));
                 break;
             case BandCommand::Kind::Dot: dotOn(s, cmd.colour1, cmd.a, cmd.b, cmd.c, cmd.d); break;
             case BandCommand::Kind::Box: boxOn(s, cmd.flag1, cmd.colour1, cmd.flag2, cmd.colour2, cmd.a, cmd.b, cmd.c, cmd.d, cmd.e, cmd.f); break;
@@ -544,11 +630,133 @@ struct BandBatch {
     }
 };
 
-// A recording is replayed once it holds this many commands (its memory stays bounded). One replay per
-// composition is best: waking the workers costs most on a busy machine.
-constexpr std::size_t kBatchCommands = 65536;
-// Fewer commands than this, and no picture's copy, are replayed in the calling thread.
+// Fewer commands than this, and no picture's copy, are replayed in the calling thread when the recording
+// ends; with more, the band workers start replaying while the recording goes on.
 constexpr std::size_t kFewCommands = 256;
+// The recording thread hands new commands to the workers in steps of this many.
+constexpr std::size_t kPublishStep = 16;
+// Sleeping workers are woken when at least this many commands wait for them.
+constexpr std::size_t kWakeStep = 256;
+// Rounds a worker with nothing to do checks for more before it sleeps.
+constexpr int kSpins = 2000;
+
+void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// The band workers replaying a recording while the recording thread adds to it.
+//
+// Synchronisation: the recording thread writes a command (and its stamp offsets, its chunk) before it stores a
+// larger `published` (sequentially consistent, which includes release); a replayer loads `published`
+// (acquire) and reads only commands below it, which the recording thread no longer changes. A band's rows are
+// written only by the thread that holds its `claimed` flag (taken by an acquire exchange, given back by a
+// release store after `done` is advanced): the replayers of one band follow each other, each seeing the
+// pixels and `done` of the one before, so every band is replayed once, in the recorded order. `sealed` is
+// stored after the last `published`: a replayer that sees it sees the final count, and leaves when every band
+// has reached it. The recording thread itself then replays the bands still behind and waits for the workers
+// to leave (WaitWorkers: all they wrote is visible to it) before it clears or reuses the storage or touches
+// the bitmap. A worker that has caught up sleeps on `more`: it counts itself in `sleepers` and checks
+// `published` under the mutex, the recording thread stores `published` and then reads `sleepers`, both
+// sequentially consistent, so either the worker sees the new count or the recording thread sees the sleeper
+// and wakes it under the mutex - no wake-up is lost (the recording thread wakes sleepers only for a step of
+// new work, but always at the seal: a sleeper is at worst woken later, never left asleep).
+struct BandFollow {
+    struct alignas(64) Band {
+        std::atomic<bool> claimed{false};
+        std::atomic<std::size_t> done{0};
+    };
+    std::array<Band, kMaxRecordBands> band;
+    alignas(64) std::atomic<std::size_t> published{0};
+    std::atomic<bool> sealed{false};
+    std::atomic<int> sleepers{0};
+    std::mutex mutex;
+    std::condition_variable more;
+    // The recording thread's own.
+    bool running = false;
+    int bands = 1;   // the round's bands
+    std::size_t lastPublished = 0;
+    std::size_t lastWake = 0;
+    std::function<void(int, int)> task;
+
+    void publish(std::size_t count)
+    {
+        lastPublished = count;
+        published.store(count, std::memory_order_seq_cst);
+        // Sleeping workers are woken for a worthwhile amount of work (waking costs the recording thread a
+        // system call); the seal wakes them in any case.
+        if (count - lastWake >= kWakeStep) wakeSleepers();
+    }
+    void seal()
+    {
+        sealed.store(true, std::memory_order_seq_cst);
+        wakeSleepers();
+    }
+    void wakeSleepers()
+    {
+        lastWake = lastPublished;
+        if (sleepers.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            more.notify_all();
+        }
+    }
+
+    // Replays the bands' new commands until the recording is sealed and every band has reached its end.
+    // Worker `worker` of `workers` keeps to its own bands (b % workers == worker: their rows stay in its
+    // cache) and helps with the others when its own have caught up (the recording thread, worker -1, only
+    // helps, once the recording is sealed).
+    void follow(const BandBatch& batch, const RasterSurface& whole, int bands, int worker, int workers)
+    {
+        int idle = 0;
+        for (;;) {
+            const bool isSealed = sealed.load(std::memory_order_acquire);
+            const std::size_t upTo = published.load(std::memory_order_acquire);
+            bool behind = false, worked = false;
+            for (int pass = 0; pass < 2 && !worked; ++pass) {
+                for (int i = 0; i < bands; ++i) {
+                    const int b = (std::max(worker, 0) + i) % bands;
+                    if ((b % workers == worker) != (pass == 0)) continue;
+                    Band& state = band[static_cast<std::size_t>(b)];
+                    if (state.done.load(std::memory_order_acquire) >= upTo) continue;
+                    behind = true;
+                    if (state.claimed.exchange(true, std::memory_order_acquire)) continue;
+                    const std::size_t from = state.done.load(std::memory_order_relaxed);
+                    if (from < upTo) {
+                        batch.replay(bandSurface(whole, b, bands), from, upTo);
+                        state.done.store(upTo, std::memory_order_release);
+                        worked = true;
+                    }
+                    state.claimed.store(false, std::memory_order_release);
+                }
+            }
+            if (!behind && isSealed) return;
+            if (worked) {
+                idle = 0;
+                continue;
+            }
+            if (++idle < kSpins) {
+                spinPause();
+                continue;
+            }
+            if (isSealed) {
+                // Another thread is finishing a band.
+                std::this_thread::yield();
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
+            more.wait(lock, [&] {
+                return sealed.load(std::memory_order_seq_cst) || published.load(std::memory_order_seq_cst) != upTo;
+            });
+            sleepers.fetch_sub(1, std::memory_order_relaxed);
+            idle = 0;
+        }
+    }
+};
 
 // The canvas whose drawing is being recorded, per thread: a canvas drawing in another thread on its own
 // bitmap never touches this thread's recording.
@@ -560,6 +768,7 @@ struct CanvasRecording {
     BandBatch recording;
     RasterSurface whole;
     int bands = 1;
+    BandFollow follow;
 };
 
 RasterSurface Canvas::surface() const
@@ -593,7 +802,7 @@ void Canvas::BeginBands()
     CanvasRecording& rec = *m_recording;
     rec.whole = surface();
     // Twice as many bands as workers: a worker slowed by the machine's other work holds up less.
-    rec.bands = std::min(2 * BandCount(), std::max(1, rec.whole.height / 16));
+    rec.bands = std::clamp(std::min(2 * BandCount(), rec.whole.height / 16), 1, kMaxRecordBands);
     g_recordingCanvas = this;
 }
 
@@ -611,9 +820,33 @@ void Canvas::syncOtherBands()
     if (g_recordingCanvas != nullptr && g_recordingCanvas != this) g_recordingCanvas->flushBands();
 }
 
-void Canvas::maybeDispatch()
+void Canvas::recorded()
 {
-    if (m_recording->recording.commands.size() >= kBatchCommands) flushBands();
+    CanvasRecording& rec = *m_recording;
+    BandBatch& batch = rec.recording;
+    BandFollow& follow = rec.follow;
+    if (follow.running) {
+        if (batch.count - follow.lastPublished >= kPublishStep) follow.publish(batch.count);
+    } else if ((batch.count >= kFewCommands || batch.copiesRows) && rec.bands > 1 && WorkerCount() > 0) {
+        // Enough to replay: the workers start on what there is and follow the recording from here on. No
+        // worker runs now, so the hand-over state is the recording thread's to reset.
+        for (BandFollow::Band& band : follow.band) {
+            band.claimed.store(false, std::memory_order_relaxed);
+            band.done.store(0, std::memory_order_relaxed);
+        }
+        follow.sealed.store(false, std::memory_order_relaxed);
+        follow.lastWake = 0;
+        follow.publish(batch.count);
+        // Four bands for each worker: what is left of them when the recording ends is shared out in small
+        // pieces.
+        follow.bands = std::clamp(std::min(4 * WorkerCount(), rec.whole.height / 16), 1, kMaxRecordBands);
+        follow.task = [&batch, &rec](int worker, int workers) {
+            rec.follow.follow(batch, rec.whole, rec.follow.bands, worker, workers);
+        };
+        follow.running = true;
+        StartWorkers(follow.task);
+    }
+    if (batch.full()) flushBands();
 }
 
 void Canvas::flushBands()
@@ -621,13 +854,22 @@ void Canvas::flushBands()
     syncOtherBands();
     if (!m_recording) return;
     CanvasRecording& rec = *m_recording;
-    if (rec.recording.commands.empty()) return;
-    const BandBatch& batch = rec.recording;
-    const RasterSurface& whole = rec.whole;
-    // A few calls (a painter call between them) are written here: waking the workers would cost more.
-    const bool few = batch.commands.size() < kFewCommands && !batch.copiesRows;
-    RunBands(few ? 1 : rec.bands, [&batch, &whole](int band, int bands) { batch.replay(whole, band, bands); });
-    rec.recording.clear();
+    BandBatch& batch = rec.recording;
+    BandFollow& follow = rec.follow;
+    if (follow.running) {
+        follow.publish(batch.count);
+        follow.seal();
+        follow.follow(batch, rec.whole, follow.bands, -1, 1);
+        WaitWorkers();
+        follow.running = false;
+        follow.task = nullptr;
+    } else if (batch.count > 0) {
+        // A few calls (a painter call between them) are written here: waking the workers would cost more.
+        const bool few = batch.count < kFewCommands && !batch.copiesRows;
+        const RasterSurface& whole = rec.whole;
+        RunBands(few ? 1 : rec.bands, [&batch, &whole](int band, int bands) { batch.replay(bandSurface(whole, band, bands), 0, batch.count); });
+    }
+    batch.clear();
 }
 
 void Canvas::CopyPicture(const QImage& source)
@@ -643,7 +885,7 @@ void Canvas::CopyPicture(const QImage& source)
     if (count <= 0 || bytes <= 0) return;
     const std::uint8_t* from = source.constBits();
     if (m_recording) {
-        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        BandCommand& cmd = m_recording->recording.push();
         cmd.kind = BandCommand::Kind::Rows;
         m_recording->recording.copiesRows = true;
         cmd.a = bytes;
@@ -651,7 +893,7 @@ void Canvas::CopyPicture(const QImage& source)
         cmd.sourceStride = source.bytesPerLine();
         cmd.rowLow = 0;
         cmd.rowHigh = count - 1;
-        maybeDispatch();
+        recorded();
         return;
     }
     syncOtherBands();
@@ -675,25 +917,33 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
     if (m_recording) {
         if (from == to && !includeEnd) return true;
         BandBatch& rec = m_recording->recording;
-        BandCommand& cmd = rec.commands.emplace_back();
-        cmd.kind = BandCommand::Kind::Line;
-        cmd.flag1 = includeEnd;
-        cmd.pen = pen;
-        cmd.a = from.x();
-        cmd.b = from.y();
-        cmd.c = to.x();
-        cmd.d = to.y();
-        cmd.stampFirst = static_cast<std::uint32_t>(rec.stamps.size());
-        cmd.stampCount = static_cast<std::uint32_t>(stamp.size());
-        int reach = width;
-        for (const QPoint& o : stamp) {
-            rec.stamps.push_back(o);
-            reach = std::max(reach, std::abs(o.y()) + 1);
+        QPoint* room = stamp.empty() ? nullptr : rec.stampRoom(stamp.size());
+        if (!stamp.empty() && room == nullptr) {
+            // The stamp storage is full: what is recorded is replayed and this line drawn at once below.
+            flushBands();
+            room = rec.stampRoom(stamp.size());
         }
-        cmd.rowLow = clampRow(std::int64_t{std::min(from.y(), to.y())} - reach);
-        cmd.rowHigh = clampRow(std::int64_t{std::max(from.y(), to.y())} + reach);
-        maybeDispatch();
-        return true;
+        if (stamp.empty() || room != nullptr) {
+            BandCommand& cmd = rec.push();
+            cmd.kind = BandCommand::Kind::Line;
+            cmd.flag1 = includeEnd;
+            cmd.pen = pen;
+            cmd.a = from.x();
+            cmd.b = from.y();
+            cmd.c = to.x();
+            cmd.d = to.y();
+            cmd.stamp = room;
+            cmd.stampCount = static_cast<std::uint32_t>(stamp.size());
+            int reach = width;
+            for (const QPoint& o : stamp) {
+                *room++ = o;
+                reach = std::max(reach, std::abs(o.y()) + 1);
+            }
+            cmd.rowLow = clampRow(std::int64_t{std::min(from.y(), to.y())} - reach);
+            cmd.rowHigh = clampRow(std::int64_t{std::max(from.y(), to.y())} + reach);
+            recorded();
+            return true;
+        }
     }
     syncOtherBands();
     lineOn(surface(), pen, from, to, includeEnd, stamp);
@@ -709,7 +959,7 @@ bool Canvas::rasterDot(int left, int top, int right, int bottom)
         return false;
     const QRgb colour = opaque(pen.colour);
     if (m_recording) {
-        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        BandCommand& cmd = m_recording->recording.push();
         cmd.kind = BandCommand::Kind::Dot;
         cmd.colour1 = colour;
         cmd.a = left;
@@ -718,7 +968,7 @@ bool Canvas::rasterDot(int left, int top, int right, int bottom)
         cmd.d = bottom;
         cmd.rowLow = top;
         cmd.rowHigh = bottom;
-        maybeDispatch();
+        recorded();
         return true;
     }
     syncOtherBands();
@@ -739,7 +989,7 @@ bool Canvas::rasterBox(int left, int top, int right, int bottom, int radiusX, in
     const QRgb fill = opaque(brush.colour);
     const bool filled = brush.style == BrushStyle::Solid;
     if (m_recording) {
-        BandCommand& cmd = m_recording->recording.commands.emplace_back();
+        BandCommand& cmd = m_recording->recording.push();
         cmd.kind = BandCommand::Kind::Box;
         cmd.flag1 = outline;
         cmd.flag2 = filled;
@@ -753,7 +1003,7 @@ bool Canvas::rasterBox(int left, int top, int right, int bottom, int radiusX, in
         cmd.f = radiusY;
         cmd.rowLow = top;
         cmd.rowHigh = bottom;
-        maybeDispatch();
+        recorded();
         return true;
     }
     syncOtherBands();
@@ -857,7 +1107,7 @@ void Canvas::TextOut(int x, int y, std::string_view text)
         const bool filled = m_state.brush.style == BrushStyle::Solid;
         const QRgb fill = opaque(m_state.brush.colour), ink = opaque(m_state.font.colour);
         if (m_recording) {
-            BandCommand& cmd = m_recording->recording.commands.emplace_back();
+            BandCommand& cmd = m_recording->recording.push();
             cmd.kind = BandCommand::Kind::Text;
             cmd.flag1 = filled;
             cmd.colour1 = fill;
@@ -867,7 +1117,7 @@ void Canvas::TextOut(int x, int y, std::string_view text)
             cmd.mask = mask;
             cmd.rowLow = y;
             cmd.rowHigh = clampRow(std::int64_t{y} + std::max(mask->extent.height(), 1));
-            maybeDispatch();
+            recorded();
         } else {
             syncOtherBands();
             textOn(surface(), x, y, *mask, filled, fill, ink);

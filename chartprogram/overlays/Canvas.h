@@ -13,14 +13,18 @@
 // Texts are the program's 8-bit (Windows-1252) strings.
 //
 // Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, texts, a
-// picture's copy) is recorded and replayed on horizontal bands of the bitmap by the band workers at
-// EndBands, each band writing only its own rows, every band in the recorded order: the same pixels as
-// drawing at once. A call the raster paths cannot take (the painter's, the image itself), and any drawing
+// picture's copy) is recorded and replayed on horizontal bands of the bitmap by the band workers, each band
+// writing only its own rows, every band in the recorded order: the same pixels as drawing at once. Once the
+// recording holds a picture's copy or a few hundred calls, the workers replay it while it grows (the
+// recording thread goes on deciding what to draw); EndBands replays the rest with them and returns when all
+// is written. A call the raster paths cannot take (the painter's, the image itself), and any drawing
 // by another canvas (which may be the copied picture's), first replays what was recorded, so the order of
 // the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
 // Begin/End pairs nest; the outermost pair records.
 //
-// Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers.
+// Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers. While a
+// canvas records, its bitmap's pixels (and a copied picture's) are the workers': the caller reaches them only
+// through image() or painter(), which finish the replay first.
 //
 // Example:
 //   CanvasState state;
@@ -178,8 +182,9 @@ private:
     void flushBands();
     // Replays the recording of the canvas that records, if another one does.
     void syncOtherBands();
-    // Replays the commands recorded so far when they are many.
-    void maybeDispatch();
+    // After a command is recorded: hands it to the band workers (starting them once the commands are many)
+    // and replays the recording when it is full.
+    void recorded();
     void applyPen();
     void applyBrush();
     void applyFont();

@@ -6,6 +6,9 @@
 //
 // ORVELD_OVERLAY_PICTURE=<file.png> keeps the composed picture for a look.
 #include "OverlayTestSupport.h"
+#include "RouteTestSupport.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/overlays/RouteDrawing.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <cstdio>
 #include <set>
 
 namespace orveld {
@@ -397,6 +401,114 @@ TEST_F(AisOverChart, SampleTargetsDrawnOverGB5X01NW)
     SetBandCount(0);
     EXPECT_EQ(CountDifferent(serial, box), 0);
     EXPECT_GT(CountDifferent(serial, chartPicture), 2000);
+}
+
+// The band workers replay the composition while it is being recorded. With every target slot live (vectors,
+// rates of turn, ten track points, names) over the whole box and a route being edited (its moved waypoint's
+// turn arcs drawn by the painter, which replays what was recorded first), all over the chart picture, the
+// composition equals the one drawn in one thread pixel for pixel - also the second time, on the reused
+// recording - and at every band count.
+TEST_F(AisOverChart, BusyCompositionWithRouteBandedAsInOneThread)
+{
+    ChartRig rig;
+    ASSERT_TRUE(rig.ready) << "the chart picture of GB5X01NW";
+    MapView& view = *rig.view;
+    routetest::ResetRouteWorld();
+    GeoPoint topLeft, bottomRight;
+    ASSERT_TRUE(view.ScreenToGeoPoint(QPoint(20, 20), &topLeft));
+    ASSERT_TRUE(view.ScreenToGeoPoint(QPoint(1180, 780), &bottomRight));
+    const auto at = [&](double fx, double fy) {
+        return GeoPoint{static_cast<std::int32_t>(topLeft.x + fx * (bottomRight.x - topLeft.x)),
+                        static_cast<std::int32_t>(topLeft.y + fy * (bottomRight.y - topLeft.y))};
+    };
+    const auto screenOf = [&](GeoPoint g) {
+        QPoint p;
+        EXPECT_TRUE(view.GeoToScreenPoint(g, &p));
+        return ScreenPoint{p.x(), p.y()};
+    };
+    TargetTable& table = targetTable();
+    table.InitSlots();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        Arpa_typ& t = table[i];
+        t.id = 211000000 + i;
+        t.ais_mmsi = t.id;
+        t.kind = kTargetAisVessel;
+        t.state = 'T';
+        t.activated = 1;
+        t.mark_colour = static_cast<std::uint8_t>(1 + i % 7);
+        std::snprintf(t.name, sizeof t.name, "VESSEL %04d", i);
+        t.pos = at((i % 50) / 49.0, (i / 50) / 39.0);
+        t.speed = static_cast<float>(4 + i % 15);
+        t.course = static_cast<float>((i * 37) % 360);
+        t.cog10 = static_cast<std::uint16_t>(t.course * 10);
+        t.heading10 = static_cast<std::uint16_t>(((i * 37 + 3) % 360) * 10);
+        t.rot = static_cast<std::int8_t>(i % 2 == 0 ? 20 : -20);
+        t.screen_pos = screenOf(t.pos);
+        t.track_count = 10;
+        for (int k = 0; k < 10; ++k) {
+            GeoPoint back = t.pos;
+            (void)DirPosComputation(t.pos, &back, deg2rad(t.course + 180), 0.01 * (10 - k));
+            t.track_pos[static_cast<std::size_t>(k)] = back;
+            t.track_screen[static_cast<std::size_t>(k)] = screenOf(back);
+        }
+    }
+    // A route of 60 waypoints in rows across the box, being edited with its waypoint 30 moved.
+    std::vector<GeoPoint> points;
+    for (int k = 0; k < 60; ++k) {
+        const int row = k / 10, col = row % 2 == 0 ? k % 10 : 9 - k % 10;
+        points.push_back(at(0.05 + 0.9 * col / 9.0, 0.08 + 0.84 * row / 5.0 + (col % 2) * 0.01));
+    }
+    R_typ& route = Route1();
+    routetest::BuildRoute(route, points, 5, 5);
+    SetEditedRoute(&route);
+    route.state = 3;
+
+    QImage chartBitmap(1200, 800, QImage::Format_RGB32), overlayBitmap(1200, 800, QImage::Format_RGB32);
+    OverlayContext& ctx = overlayContext();
+    ctx.ChartBitmap = &chartBitmap;
+    ctx.OverlayBitmap = &overlayBitmap;
+    ctx.in.ui.now = 1700000000;
+    ctx.in.settings.targets_show_name = true;
+    ctx.in.settings.info_lane = false;
+    ctx.in.edit.SelectedWaypoint = 30;
+    ctx.in.own.OwnShipPos = ctx.in.own.ShipRefPos = env.view.ownPosition;
+    QPoint ownPoint;
+    ASSERT_TRUE(view.GeoToScreenPoint(env.view.ownPosition, &ownPoint));
+    ctx.in.own.OwnShipScreenPoint = ownPoint;
+    ctx.in.own.OwnSog = 9;
+    ctx.in.own.OwnCog = 40;
+    ctx.in.own.OwnCourse = 41;
+    ctx.in.own.headingValidCountdown = 5;
+    ctx.in.own.OwnHdt = 41;
+    ctx.in.own.OwnSourceType = 1;
+    ctx.in.own.PositionValid = true;
+    ctx.in.own.latitudeDeg = -32.475;
+    ctx.in.own.longitudeDeg = 60.92;
+    sensorTimeouts().store(0, 5);
+    sensorTimeouts().store(2, 5);
+    InstallRouteDrawingHooks(ctx.hooks);
+    chartDisplayValues().PixelsPerNm = static_cast<float>(PixelsPerNmOf(view));
+    chartDisplayValues().DisplayScale = 25000;
+    QImage box;
+    ctx.hooks.CopyToChartBox = [&](const QRect&) { box = overlayBitmap; };
+    DisplayCycle(ctx).RefreshChartView();
+    const QImage chartPicture = chartBitmap;
+    OverlayComposer composer(ctx);
+
+    SetBandCount(1);
+    composer.RefreshDisplay(true);
+    const QImage serial = box;
+    ASSERT_FALSE(serial.isNull());
+    EXPECT_GT(CountDifferent(serial, chartPicture), 1200 * 800 / 10) << "a busy composition";
+    for (int bands : {4, 2, 3, 4}) {
+        SetBandCount(bands);
+        box = QImage();
+        composer.RefreshDisplay(true);
+        EXPECT_EQ(CountDifferent(serial, box), 0) << bands << " bands";
+    }
+    SetBandCount(0);
+    SetEditedRoute(nullptr);
+    routetest::ResetRouteWorld();
 }
 
 }  // namespace

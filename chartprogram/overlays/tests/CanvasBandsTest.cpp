@@ -13,8 +13,10 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace orveld {
 namespace {
@@ -262,6 +264,31 @@ TEST_F(CanvasBands, RunBandsRunsEveryBandOnce)
     EXPECT_EQ(BandCount(), 1);
     SetBandCount(0);
     EXPECT_GE(BandCount(), 1);
+}
+
+// Workers started for a round run while the caller goes on (here they wait for it), each number once; what
+// they wrote is the caller's after WaitWorkers.
+TEST_F(CanvasBands, StartedWorkersRunWhileTheCallerGoesOn)
+{
+    std::array<int, 8> runs{};
+    std::atomic<bool> go{false};
+    const std::function<void(int, int)> task = [&](int worker, int workers) {
+        EXPECT_EQ(workers, WorkerCount());
+        while (!go.load()) std::this_thread::yield();
+        ++runs[static_cast<std::size_t>(worker)];
+    };
+    for (int round = 0; round < 3; ++round) {
+        go = false;
+        runs.fill(0);
+        ASSERT_EQ(StartWorkers(task), WorkerCount());
+        go = true;
+        WaitWorkers();
+        for (int w = 0; w < 8; ++w) EXPECT_EQ(runs[static_cast<std::size_t>(w)], w < WorkerCount() ? 1 : 0) << "worker " << w;
+    }
+    // RunBands works again once the round is over.
+    std::atomic<int> bands{0};
+    RunBands(4, [&](int, int) { ++bands; });
+    EXPECT_EQ(bands.load(), 4);
 }
 
 }  // namespace
