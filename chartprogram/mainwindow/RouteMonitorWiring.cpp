@@ -44,6 +44,8 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/common/UserObjects.h"
 #include "platform/os/MessageBox.h"
@@ -363,6 +365,15 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     m.alerts = &rw.alerts;
     m.host = &rw.host;
     InstallRouteMonitoringOverlayHooks(overlayContext().hooks);
+    // The route editor's ETAs count from the monitored route's next waypoint and the ship's distance to it.
+    RouteTiming& timing = routeTiming();
+    const auto monitoredInEditor = [] { return mainWindowState().RouteActivated && EditedRoute() == &Route1(); };
+    timing.nextWaypointIndex = [monitoredInEditor] { return monitoredInEditor() ? routeMonitor().state.ActiveWp : 0; };
+    timing.remainingDistanceNm = [monitoredInEditor] {
+        return monitoredInEditor() ? DistanceToActiveWaypointNm(routeMonitor().state, Route1()) : 0.0;
+    };
+    timing.gridHasUnappliedText = [] { return wpDlgModel().textChanged; };
+    timing.recomposeOverlay = [] { requestFlags().OverlayRedrawRequest = true; };
     // The 10 s tick's critical points of the monitored route.
     f.secondaryTimers().hooks().CheckCriticalPoints = [] {
         RouteMonitor& mon = routeMonitor();

@@ -6,6 +6,9 @@
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -45,6 +48,7 @@ protected:
         resetQueryDlgModelForTesting();
         resetEtaListModelForTesting();
         resetRouteMonitorForTesting();
+        resetRouteTimingForTesting();
     }
     // A stored route of three waypoints, loaded into the monitored route's buffer.
     void storedRoute() {
@@ -160,6 +164,36 @@ TEST_F(RouteMonitorHostTest, ActivationWritesTheRouteFileAndACriticalPointShowsT
     EXPECT_EQ(objectPickState().SelectedPointIndex, 1);
     EXPECT_TRUE(objectPickState().WaypointPicked);
     EXPECT_NE(q.caption.find("WP"), std::string::npos) << q.caption;
+}
+
+
+TEST_F(RouteMonitorHostTest, RouteEditorEtasCountFromTheMonitoredNextWaypoint) {
+    form->show();
+    startUp(*form);
+    storedRoute();
+    R_typ& r = Route1();
+    r.def_speed = 100;   // 10 kn
+    MainWindowState& w = mainWindowState();
+    w.RouteActivated = true;
+    RouteMonitor& m = routeMonitor();
+    // As route monitoring left it: 4 NM to go to the active waypoint, which is the selected one.
+    m.state.ActiveWp = 2;
+    m.state.SelectedWaypoint = 2;
+    m.state.DistToSelectedWp = 4.0f;
+    const double toActive = DistanceToActiveWaypointNm(m.state, r);
+    ASSERT_DOUBLE_EQ(toActive, 4.0);
+    std::vector<std::string> etas;
+    ASSERT_TRUE(routeTiming().ComputeEtas(true, &etas));
+    ASSERT_EQ(etas.size(), 3u);
+    EXPECT_EQ(etas[0], "---") << "a waypoint passed has no ETA";
+    EXPECT_EQ(etas[1], "---");
+    EXPECT_NEAR(r.wp[2].eta_offset, toActive / 10.0 * 3600.0, 1.0);
+
+    // Not monitored: from the first waypoint, the route's start being now.
+    w.RouteActivated = false;
+    ASSERT_TRUE(routeTiming().ComputeEtas(true, &etas));
+    EXPECT_EQ(r.wp[0].eta_offset, 0);
+    EXPECT_NE(etas[0], "---");
 }
 
 }  // namespace
