@@ -157,7 +157,6 @@ void BearingPanelWidget::refresh() {
     if (!edVRM->hasFocus()) edVRM->setText(vrmEditText(b.VrmRange, b.EblVrmMetres));
     btnEblNm->setText(b.EblVrmMetres ? QStringLiteral("m") : QStringLiteral("NM"));
     btnEblTrue->setText(b.EblRelative ? QStringLiteral("R") : QStringLiteral("T"));
-    adjustSize();
 }
 
 EblVrmPanel::EblVrmPanel(bool vrm, int n, QWidget* parent) : QFrame(parent), m_vrm(vrm), m_n(n) {

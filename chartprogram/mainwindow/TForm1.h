@@ -50,6 +50,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QFrame;
+class QGroupBox;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -515,9 +516,11 @@ public:
     [[nodiscard]] ToolClicks& toolClicks() const { return *m_toolClicks; }
     // The Bearing button pair: down switches the bearing tool on (sender: the button, or null from code).
     void BearingExecute(QObject* sender);
-    // The bearing panel and the keypad's EBL and VRM panels follow bearingToolState().
+    // The bearing panel (in the data column, below the cursor panel) and the keypad's EBL and VRM panels
+    // follow bearingToolState().
     void RefreshBearingPanels();
     BearingPanelWidget* BrgPanel = nullptr;
+    QFrame* EblBevel = nullptr;   // below the bearing panel, shown with it
     std::array<EblVrmPanel*, 2> pnEBL{};
     std::array<EblVrmPanel*, 2> pnVRM{};
     // The route panel of the data column and the cross-bearing panel on the chart box (TForm1RoutePanels.cpp).
@@ -557,6 +560,18 @@ public:
     // The monitored route was released or is drawn on: the panel goes with its range.
     void HideCheckWpPanel();
     CheckWpPanel* pnChkWp = nullptr;
+    // The help panel F1Panel (TForm1Tools.cpp): the group box gbF1 with the key list F1Text, both filled by
+    // the language switch. F1 shows it in front or hides it; Esc and the reset to the standard display hide
+    // it. The panel layout places it at the left column.
+    void ShowHelpPanel(bool shown);
+    void HelpToggle();
+    [[nodiscard]] bool HelpPanelShown() const;
+    QFrame* F1Panel = nullptr;
+    QGroupBox* gbF1 = nullptr;
+    QListWidget* F1Text = nullptr;
+    // The reset to the standard display (the Std button from code): the main window's panels and windows
+    // that it closes are hidden, a hidden data panel or tool bar is shown again.
+    void ResetToStandardDisplay();
     // "Camera control" on the Safe tab: the camera controller follows it, the camera layers draw while on.
     void ckCameraClick(bool on);
     // The supervision's exchange with a present camera controller.
@@ -619,8 +634,8 @@ private:
     void buildBearingPanels();
     void buildDataColumn();
     void showCursorPanels();
-    void placeBearingPanel();
     void buildCheckWpPanel();
+    void buildHelpPanel();
     void buildCameraControl();
     bool m_drKeyStarted = false;   // dead reckoning was started by the "S" key
     void buildScreenTest();

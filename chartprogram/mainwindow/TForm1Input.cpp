@@ -482,6 +482,10 @@ void TForm1::executeInputCommand(std::string_view command)
         SymbolKey(command == "LineKey");
     } else if (command == "DeadReckoningKey") {
         DeadReckoningKey();
+    } else if (command == "HelpToggle") {
+        HelpToggle();
+    } else if (command == "HideHelp") {
+        if (HelpPanelShown()) ShowHelpPanel(false);
     } else if (command == "PositionToggle") {
         if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }

@@ -12,31 +12,23 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RoutePanels.h"
 
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 
 namespace orveld {
 
 void TForm1::buildRoutePanels() {
-    RoutePanel = new RoutePanelWidget(MainPanel);
-    RoutePanel->hide();
+    RoutePanel = new RoutePanelWidget;
     RoutePanel->onUnit = [this] { btnRouteNmClick(); };
-    RouteBevel = new QFrame(MainPanel);
+    RouteBevel = new QFrame;
     RouteBevel->setObjectName("RouteBevel");
     RouteBevel->setFrameShape(QFrame::HLine);
     RouteBevel->setFrameShadow(QFrame::Sunken);
     RouteBevel->setFixedHeight(4);
-    RouteBevel->hide();
-    // In the data column right below the ship's and cursor's values: the column's layout stacks it, so it
-    // never lies over another panel.
-    if (auto* column = MainPanel ? qobject_cast<QBoxLayout*>(MainPanel->layout()) : nullptr) {
-        QWidget* data = dataPanelWidget;
-        while (data != nullptr && data->parentWidget() != MainPanel) data = data->parentWidget();
-        const int at = data != nullptr ? column->indexOf(data) + 1 : column->count();
-        column->insertWidget(at, RoutePanel);
-        column->insertWidget(at + 1, RouteBevel);
-    }
+    // In the data column between the cursor and bearing panels and the depth panel; the column's
+    // arrangement shows the bevel with the panel.
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::RoutePanel, RoutePanel);
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::RouteBevel, RouteBevel);
 
     CrossPanel = new CrossPanelWidget(MapPanel);
     CrossPanel->typed = [this](const QString& text) {
@@ -51,8 +43,10 @@ void TForm1::buildRoutePanels() {
 
 void TForm1::ShowRoutePanel(bool shown) {
     if (RoutePanel == nullptr) return;
-    RoutePanel->setVisible(shown);
-    RouteBevel->setVisible(shown);
+    if (RoutePanel->isHidden() == shown) {
+        RoutePanel->setVisible(shown);
+        ArrangeDataPanels(0);
+    }
     if (shown) UpdateRouteReadout();
 }
 

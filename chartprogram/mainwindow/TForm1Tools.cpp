@@ -1,6 +1,6 @@
 // TForm1: the check-waypoint panel and its calls from the chart clicks, the route editor, the ETA list,
-// the speed field and the supervision's minute step; the "Camera control" box, the camera controller's
-// supervision step and the camera layers' inputs.
+// the speed field and the supervision's minute step; the help panel; the reset to the standard display; the
+// "Camera control" box, the camera controller's supervision step and the camera layers' inputs.
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/mainwindow/CameraControl.h"
@@ -11,7 +11,10 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "platform/os/TextCodec.h"
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
@@ -63,6 +66,7 @@ constexpr int kCameraSensorSlot = 27;
 constexpr int kDeadReckoningSlot = 0;      // dead reckoning by key starts with the default (first) sensor
 constexpr int kNavtexCautionAlert = 1032;  // new NAVTEX message
 constexpr int kNavtexCautionSource = 2032;
+constexpr int kHelpPanelWidth = 260;
 
 // The camera's values from where they live: the box's flag, the controller's report, the overlay's aim point
 // and texts, the chart input's followed target and pan reset.
@@ -210,6 +214,62 @@ void TForm1::HideCheckWpPanel() {
     if (pnChkWp == nullptr) return;
     pnChkWp->SetRange(-1, -1);
     ShowCheckWpPanel(false);
+}
+
+void TForm1::buildHelpPanel() {
+    F1Panel = new QFrame(m_body);
+    F1Panel->setObjectName("F1Panel");
+    F1Panel->setFrameShape(QFrame::Panel);
+    F1Panel->setFrameShadow(QFrame::Raised);
+    F1Panel->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(F1Panel);
+    column->setContentsMargins(3, 3, 3, 3);
+    gbF1 = new QGroupBox(QStringLiteral("Keys"), F1Panel);
+    gbF1->setObjectName("gbF1");
+    auto* inner = new QVBoxLayout(gbF1);
+    inner->setContentsMargins(4, 4, 4, 4);
+    F1Text = new QListWidget(gbF1);
+    F1Text->setObjectName("F1Text");
+    // Read only: the list is a page of help, not a choice.
+    F1Text->setSelectionMode(QAbstractItemView::NoSelection);
+    F1Text->setFocusPolicy(Qt::NoFocus);
+    inner->addWidget(F1Text);
+    column->addWidget(gbF1);
+    // The language switch sets the height for its 42 lines; until then the panel has room for them.
+    F1Panel->setFixedSize(kHelpPanelWidth, 44 * 16 - 7);
+    F1Panel->hide();
+}
+
+bool TForm1::HelpPanelShown() const { return F1Panel != nullptr && !F1Panel->isHidden(); }
+
+void TForm1::ShowHelpPanel(bool shown) {
+    if (F1Panel == nullptr) return;
+    if (shown) {
+        F1Panel->show();
+        F1Panel->raise();
+    } else {
+        F1Panel->hide();
+    }
+    LayoutPanels();
+}
+
+void TForm1::HelpToggle() { ShowHelpPanel(!HelpPanelShown()); }
+
+void TForm1::ResetToStandardDisplay() {
+    // The main window's own panels; the windows of the parts not in this program have nothing to hide.
+    if (QWidget* scroll = findChild<QWidget*>(QStringLiteral("pnScroll")); scroll && !scroll->isHidden()) scroll->hide();
+    if (pnChkWp != nullptr && !pnChkWp->isHidden()) HideCheckWpPanel();
+    if (HelpPanelShown()) ShowHelpPanel(false);
+    if (m_alarmList != nullptr && m_alarmList->isVisible()) m_alarmList->hide();
+    if (ckHideX != nullptr && ckHideX->isChecked()) {
+        ckHideX->setChecked(false);
+        ckHideXClick(ckHideX);
+    }
+    if (ckHide != nullptr && ckHide->isChecked()) {
+        ckHide->setChecked(false);
+        ckHideClick(ckHide);
+    }
+    LayoutPanels();
 }
 
 void TForm1::buildCameraControl() {
