@@ -556,6 +556,8 @@ public:
     void btnWpSpdClick(bool withSender);
     // Shows or hides the position entry dialog; the position buttons follow it.
     void btnPositionClick();
+    // Switches the waypoint panel between its normal and its enlarged content.
+    void WpPanelClick();
     void ShowCheckWpPanel(bool shown);
     // The monitored route was released or is drawn on: the panel goes with its range.
     void HideCheckWpPanel();

@@ -185,6 +185,11 @@ void TForm1::btnWpSpdClick(bool withSender) {
     }
 }
 
+void TForm1::WpPanelClick() {
+    orveld::WpPanelClick();
+    if (WpPanel* panel = MainWindowWpPanel()) panel->ShowEnlarged(bearingToolState().WpPanelEnlarged);
+}
+
 void TForm1::btnPositionClick() {
     if (m_routeEditing) m_routeEditing->TogglePositionDialog();
 }
