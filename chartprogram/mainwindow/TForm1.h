@@ -529,6 +529,9 @@ public:
     // switches its distance between nautical miles and metres.
     void ShowRoutePanel(bool shown);
     void UpdateRouteReadout();
+    // The bearing panel's read-out while the bearing tool is on: bearing and range from the tool's origin (a
+    // fixed point or own ship) to its end (own ship or the fixed end, else the cursor).
+    void UpdateBearingReadout();
     void btnRouteNmClick();
     // The cross panel at `at` (its top left in chart-box pixels), emptied, in front with its edit focused;
     // anchor: the chart position it belongs to; right: placed to the right (the vertical tool bar's placing).

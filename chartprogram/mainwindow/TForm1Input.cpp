@@ -228,6 +228,7 @@ void TForm1::buildChartInput()
     h.UpdateScalePanel = [this] { m_scale->UpdateScalePanel(false); };
     h.ShowCursorPosition = [this](GeoPoint) { ShowCursorReadout(); };
     h.UpdateReadouts = [this](GeoPoint) {
+        UpdateBearingReadout();
         UpdateRouteReadout();
         SyncCrossPanel();
     };

@@ -1,8 +1,9 @@
-// TForm1's route panel (range and bearing from the route panel's origin to the cursor, in the data column)
-// and the cross-bearing panel floating on the chart box.
+// TForm1's route panel (range and bearing from the route panel's origin to the cursor, in the data column),
+// the bearing panel's read-out and the cross-bearing panel floating on the chart box.
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -11,6 +12,7 @@
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RoutePanels.h"
+#include "chartprogram/sensors/OwnShipState.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
@@ -56,6 +58,20 @@ void TForm1::UpdateRouteReadout() {
                                                        false, 0, bearingToolState().RouteDistanceMetres);
     RoutePanel->SetReadout(QString::fromStdString(db.bearing), QString::fromStdString(db.distance).trimmed(),
                            QString::fromStdString(db.unit));
+}
+
+void TForm1::UpdateBearingReadout() {
+    const BearingToolState& b = bearingToolState();
+    if (BrgPanel == nullptr || !b.BearingBtn) return;
+    const MainWindowState& w = mainWindowState();
+    // Without a position of own ship a tool from own ship has nothing to measure from.
+    if (!b.BearingFromPoint && !w.PositionValid) return;
+    const GeoPoint origin = b.BearingFromPoint ? b.FromPoint : w.own.OwnShipPos;
+    GeoPoint end = chartInputState().CursorPos;
+    if (b.BearingEndFixed) end = b.BearingFromPoint ? w.own.OwnShipPos : b.ToPoint;
+    const DistanceBearingText db = ShowDistanceBearing(origin, end, b.EblRelative, ownShipState().heading, b.EblVrmMetres);
+    BrgPanel->SetReadout(QString::fromStdString(db.bearing), QString::fromStdString(db.distance).trimmed(),
+                         QString::fromStdString(db.unit));
 }
 
 void TForm1::btnRouteNmClick() {
