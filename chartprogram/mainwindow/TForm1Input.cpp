@@ -483,6 +483,20 @@ void TForm1::executeInputCommand(std::string_view command)
         SymbolKey(command == "LineKey");
     } else if (command == "DeadReckoningKey") {
         DeadReckoningKey();
+    } else if (command == "EndToolBars") {
+        // Esc ends an open route, symbol or line bar as its OK button does.
+        if (m_routeBar && m_routeBar->bar() && m_routeBar->bar()->isVisible())
+            if (QToolButton* ok = m_routeBar->button("btnRtOk")) ok->click();
+        SymbolLineBars& bars = symbolLineBars();
+        if (bars.state.symbolBarShown) {
+            bars.state.btnSyOkDown = true;
+            bars.SyOkExecute(true);
+        }
+        if (bars.state.lineBarShown) {
+            bars.state.btnLiOkDown = true;
+            bars.LiOkExecute(true);
+        }
+        if (m_symbolBars) m_symbolBars->sync();
     } else if (command == "HelpToggle") {
         HelpToggle();
     } else if (command == "HideHelp") {

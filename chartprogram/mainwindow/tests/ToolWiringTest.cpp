@@ -52,6 +52,20 @@ namespace {
 
 class ToolWiringTest : public ChartWindowTest {
 protected:
+    // The bars' and the chart editing's program-wide state goes with each test.
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        resetEditing();
+    }
+    void TearDown() override {
+        resetEditing();
+        ChartWindowTest::TearDown();
+    }
+    static void resetEditing() {
+        resetRouteBarForTesting();
+        resetSymbolLineBarsForTesting();
+        resetObjectEditStateForTesting();
+    }
     bool ready(TForm1& form) {
         if (!start(form)) return false;
         mainWindowState().SystemReady = true;
@@ -495,6 +509,27 @@ TEST_F(ToolWiringTest, AClickOnAStoredIndexLinePicksItAndTheNextClickMovesIt) {
     // Its stored offset from the leg is the new one, 90 pixels north of the leg (not the one it had).
     const double offsetNm = 90.0 / chartDisplayValues().PixelsPerNm;
     EXPECT_NEAR(moved.pointCount() * 0.01, offsetNm, 0.02 * offsetNm + 0.01);
+    form.ExitExecute();
+}
+
+// Esc ends an open bar as its OK button does: a drawing first, then the bar itself.
+TEST_F(ToolWiringTest, EscapeEndsTheOpenRouteAndSymbolBars) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    const auto key = [&](Qt::Key k) { QTest::keyClick(form.MapPanel, k); };
+    form.toolButton("RouteBtn")->click();
+    QWidget* bar = form.routeBarWiring()->bar();
+    ASSERT_TRUE(bar->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+
+    SymbolLineBarsState& bars = symbolLineBars().state;
+    key(Qt::Key_F7);
+    ASSERT_TRUE(bars.symbolBarShown);
+    ASSERT_TRUE(chartInputState().SymbolPlacing);
+    for (int i = 0; i < 2 && bars.symbolBarShown; ++i) key(Qt::Key_Escape);
+    EXPECT_FALSE(bars.symbolBarShown);
+    EXPECT_FALSE(chartInputState().EditBusy);
     form.ExitExecute();
 }
 
