@@ -574,8 +574,9 @@ public:
     QFrame* F1Panel = nullptr;
     QGroupBox* gbF1 = nullptr;
     QListWidget* F1Text = nullptr;
-    // The reset to the standard display (the Std button from code): the main window's panels and windows
-    // that it closes are hidden, a hidden data panel or tool bar is shown again.
+    // The reset to the standard display (a right press on Std): the tool windows and panels are hidden, a
+    // hidden data panel or tool bar comes back, the target and overlay buttons go up, the open bars end and
+    // the chart goes north up.
     void ResetToStandardDisplay();
     // "Camera control" on the Safe tab: the camera controller follows it, the camera layers draw while on.
     void ckCameraClick(bool on);

@@ -4,6 +4,8 @@
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/mainwindow/CameraControl.h"
+#include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
@@ -12,6 +14,7 @@
 #include "chartprogram/common/LanguageTexts.h"
 #include "platform/os/TextCodec.h"
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -261,19 +264,56 @@ void TForm1::ShowHelpPanel(bool shown) {
 void TForm1::HelpToggle() { ShowHelpPanel(!HelpPanelShown()); }
 
 void TForm1::ResetToStandardDisplay() {
-    // The main window's own panels; the windows of the parts not in this program have nothing to hide.
-    if (QWidget* scroll = findChild<QWidget*>(QStringLiteral("pnScroll")); scroll && !scroll->isHidden()) scroll->hide();
-    if (pnChkWp != nullptr && !pnChkWp->isHidden()) HideCheckWpPanel();
-    if (HelpPanelShown()) ShowHelpPanel(false);
-    if (m_alarmList != nullptr && m_alarmList->isVisible()) m_alarmList->hide();
-    if (ckHideX != nullptr && ckHideX->isChecked()) {
-        ckHideX->setChecked(false);
-        ckHideXClick(ckHideX);
+    if (m_map) m_map->BeginUpdate();
+    try {
+        // 1. The scroll panel and the tool windows; the windows of parts not in this program are simply absent.
+        if (QWidget* scroll = findChild<QWidget*>(QStringLiteral("pnScroll")); scroll && !scroll->isHidden()) scroll->hide();
+        if (m_routeEditing) {
+            if (QWidget* position = QtLanguageTargets::window("TPositionDlg"); position && position->isVisible())
+                m_routeEditing->TogglePositionDialog();   // its buttons follow
+        }
+        if (QWidget* legend = QtLanguageTargets::window("TLegend"); legend && legend->isVisible()) btnLegendClick();
+        if (m_alarmList && m_alarmList->isVisible()) {
+            m_alarmList->hide();
+            if (btnAlert) btnAlert->setChecked(false);
+        }
+        for (const char* form : {"TAisDbDlg", "TAlarmDlg", "TAPForm", "TArpaDlg", "TCM93Inspector", "TDavodoAIOInspector",
+                                 "TDockingForm", "TMarCalc", "TQueryDlg", "TRadarDlg", "TReplayDlg", "TSarDlg", "TSetupPort",
+                                 "TSymbDlg", "TTideWin", "TTrackDlg", "TWpDlg", "TAisListDlg", "TBrgList", "TZocDlg",
+                                 "TPiracyInfo", "TNavtexDlg", "TWeatherDlg2"})
+            if (QWidget* w = QtLanguageTargets::window(form); w && w->isVisible()) w->hide();
+        if (pnChkWp != nullptr && !pnChkWp->isHidden()) HideCheckWpPanel();
+        if (HelpPanelShown()) ShowHelpPanel(false);
+        // 2. A hidden data panel or tool bar comes back.
+        if (ckHideX != nullptr && ckHideX->isChecked()) {
+            ckHideX->setChecked(false);
+            ckHideXClick(ckHideX);
+        }
+        if (ckHide != nullptr && ckHide->isChecked()) {
+            ckHide->setChecked(false);
+            ckHideClick(ckHide);
+        }
+        // 3. The radar overlay and the target and NAVTEX button pairs go up (their handlers run).
+        for (const char* name : {"RadarBtn", "AisBtn", "Arpa1Btn", "Arpa2Btn", "NavtexBtn"})
+            if (QToolButton* b = toolButton(name); b && b->isChecked()) b->click();
+        // 4. The open bars end as their OK buttons do: twice while an editing operation is busy.
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool busy = chartInputState().EditBusy;
+            if (pass == 1 && !busy) break;
+            executeInputCommand("EndToolBars");
+        }
+        // 6. North up.
+        if (DispMode != nullptr && (DispMode->currentIndex() != 0 || mainWindowState().DispModeIndex != 0)) {
+            for (QComboBox* c : {DispMode, DispMode2}) {
+                const QSignalBlocker quiet(c);
+                if (c) c->setCurrentIndex(0);
+            }
+            if (m_colours) m_colours->DispModeChange(0);
+        }
+    } catch (...) {
+        // The update bracket below still closes, so that the view redraws.
     }
-    if (ckHide != nullptr && ckHide->isChecked()) {
-        ckHide->setChecked(false);
-        ckHideClick(ckHide);
-    }
+    if (m_map) m_map->EndUpdate(false);
     LayoutPanels();
 }
 

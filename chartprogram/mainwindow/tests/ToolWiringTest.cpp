@@ -38,6 +38,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QGroupBox>
@@ -379,10 +380,28 @@ TEST_F(ToolWiringTest, F1ShowsTheKeyHelpInFrontAndF1AgainOrEscapeHidesIt) {
     form.routeBarWiring()->button("btnRtOk")->click();
     ASSERT_FALSE(bar->isVisible());
 
-    // The reset to the standard display (a right press on Std) hides it.
+    // The reset to the standard display (a right press on Std) hides it, with the data panel's hiding, the
+    // AIS button and a head-up display undone and the open route bar ended.
     ASSERT_TRUE(form.F1Panel->isVisible());
+    form.ckHideX->click();
+    ASSERT_TRUE(form.ckHideX->isChecked());
+    QToolButton* ais = form.toolButton("AisBtn");
+    if (!ais->isChecked()) ais->click();
+    ASSERT_TRUE(ais->isChecked());
+    form.DispMode->setCurrentIndex(2);
+    emit form.DispMode->activated(2);
+    ASSERT_EQ(mainWindowState().DispModeIndex, 2);
+    form.toolButton("RouteBtn")->click();
+    ASSERT_TRUE(bar->isVisible());
     QTest::mousePress(form.toolButton("StdBtn"), Qt::RightButton);
     EXPECT_FALSE(form.F1Panel->isVisible());
+    EXPECT_FALSE(form.ckHideX->isChecked());
+    EXPECT_TRUE(form.MainPanel->isVisible());
+    EXPECT_FALSE(ais->isChecked());
+    EXPECT_FALSE(form.toolButton("AisBtn2")->isChecked());
+    EXPECT_EQ(form.DispMode->currentIndex(), 0);
+    EXPECT_EQ(mainWindowState().DispModeIndex, 0);
+    EXPECT_FALSE(bar->isVisible());
     form.ExitExecute();
 }
 
