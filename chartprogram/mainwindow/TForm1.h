@@ -634,6 +634,8 @@ private:
     void buildChartInput();
     void wireChartInput(ChartPanel* mapPanel);
     void executeInputCommand(std::string_view command);
+    // The keys' Std: both Std buttons down, the standard display applied without a sender (which resets it).
+    void StdFromCode();
     void fillInputState(OverlayInputs& in) const;
     void wireKeypadControls();
     void buildConsoleKeys();

@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
@@ -157,6 +158,11 @@ void TForm1::postConsoleKey(int key, bool down) {
 }
 
 void TForm1::runConsoleHandler(std::string_view name) {
+    // The keypad has pressed the Std pair already: the handler runs without a sender.
+    if (name == "StdExecute") {
+        m_presentationControls->StdExecute(false);
+        return;
+    }
     for (const auto& [handler, button] : kButtonHandlers) {
         if (name != handler) continue;
         if (QToolButton* b = toolButton(button)) twinClicked(b);

@@ -42,6 +42,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTime>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -465,11 +466,12 @@ void TForm1::executeInputCommand(std::string_view command)
             if (command == "QueryExecute") mainWindowState().QueryBtnDown = toolButton("QueryBtn")->isChecked();
             return;
         }
-    if (command == "StdExecute") press("StdBtn");
-    else if (command == "UserExecute") press("UserBtn");
+    if (command == "StdExecute") {
+        StdFromCode();
+    } else if (command == "UserExecute") press("UserBtn");
     else if (command == "StdAuto") {
         m_input->hooks().PressAuto();
-        press("StdBtn");
+        StdFromCode();
     } else if (command == "DropDaylight" || command == "DropDispMode") {
         QComboBox* box = command == "DropDaylight" ? (mainWindowState().VerticalToolBar ? Daylight2 : Daylight)
                                                    : (mainWindowState().VerticalToolBar ? DispMode2 : DispMode);
@@ -504,6 +506,17 @@ void TForm1::executeInputCommand(std::string_view command)
     } else if (command == "PositionToggle") {
         if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }
+}
+
+void TForm1::StdFromCode()
+{
+    for (const char* name : {"StdBtn", "StdBtn2"})
+        if (QToolButton* b = toolButton(name)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(true);
+        }
+    // Without a sender the standard set is applied and the display reset, the stored set kept.
+    m_presentationControls->StdExecute(false);
 }
 
 void TForm1::ShowCursorReadout()

@@ -402,6 +402,15 @@ TEST_F(ToolWiringTest, F1ShowsTheKeyHelpInFrontAndF1AgainOrEscapeHidesIt) {
     EXPECT_EQ(form.DispMode->currentIndex(), 0);
     EXPECT_EQ(mainWindowState().DispModeIndex, 0);
     EXPECT_FALSE(bar->isVisible());
+
+    // The key "3" presses both Std buttons and applies the standard display without a sender: it resets too.
+    key(Qt::Key_F1);
+    ASSERT_TRUE(form.F1Panel->isVisible());
+    for (const char* name : {"StdBtn", "StdBtn2"}) form.toolButton(name)->setChecked(false);
+    key(Qt::Key_3);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    EXPECT_TRUE(form.toolButton("StdBtn")->isChecked());
+    EXPECT_TRUE(form.toolButton("StdBtn2")->isChecked());
     form.ExitExecute();
 }
 
