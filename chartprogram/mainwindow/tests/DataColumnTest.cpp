@@ -273,6 +273,11 @@ TEST_F(DataColumnTest, BearingAndRoutePanelsStandBetweenTheCursorPanelAndTheDept
     ASSERT_EQ(form.BrgPanel->objectName(), QStringLiteral("BrgPanelY"));
     expectOrder({cursor, form.BrgPanel, form.EblBevel, form.RoutePanel, form.RouteBevel, d->DepthPanel});
     EXPECT_GT(form.RoutePanel->geometry().top(), routeTop);
+    // The full column still fits its height: the overview keeps its least room, nothing hangs below.
+    EXPECT_GE(form.MiniPanel->height(), 48);
+    for (QObject* o : form.MainPanel->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow())
+            EXPECT_LE(w->geometry().bottom(), form.MainPanel->height()) << w->objectName().toStdString();
 
     // The bearing tool off: its panel and bevel go, the route panel follows the cursor panel.
     form.toolButton("BearingBtn")->click();
