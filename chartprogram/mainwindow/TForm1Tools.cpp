@@ -280,7 +280,7 @@ void TForm1::ResetToStandardDisplay() {
         for (const char* form : {"TAisDbDlg", "TAlarmDlg", "TAPForm", "TArpaDlg", "TCM93Inspector", "TDavodoAIOInspector",
                                  "TDockingForm", "TMarCalc", "TQueryDlg", "TRadarDlg", "TReplayDlg", "TSarDlg", "TSetupPort",
                                  "TSymbDlg", "TTideWin", "TTrackDlg", "TWpDlg", "TAisListDlg", "TBrgList", "TZocDlg",
-                                 "TPiracyInfo", "TNavtexDlg", "TWeatherDlg2"})
+                                 "TPiracyInfo", "TNavtexDlg", "TWeatherDlg2", "TViewGroupsDlg"})
             if (QWidget* w = QtLanguageTargets::window(form); w && w->isVisible()) w->hide();
         if (pnChkWp != nullptr && !pnChkWp->isHidden()) HideCheckWpPanel();
         if (HelpPanelShown()) ShowHelpPanel(false);
@@ -302,6 +302,17 @@ void TForm1::ResetToStandardDisplay() {
             if (pass == 1 && !busy) break;
             executeInputCommand("EndToolBars");
         }
+        // 5. Every supplementary data set of every chart database off (the change stored); a shown
+        // supplementary-data window closes through its button.
+        if (m_mapManager) {
+            for (const ChartDatabaseEntry& e : m_chartDatabases) {
+                std::vector<TMapSupplementaryData> sets;
+                m_mapManager->GetSupplementaryData(e.name, &sets);
+                for (const TMapSupplementaryData& set : sets)
+                    if (set.visible) (void)m_mapManager->SetSupplementaryDataVisible(e.name, set.number, false, true);
+            }
+        }
+        if (QWidget* sup = QtLanguageTargets::window("TSupplementaryDlg"); sup && sup->isVisible() && btnSupData) btnSupData->click();
         // 6. North up.
         if (DispMode != nullptr && (DispMode->currentIndex() != 0 || mainWindowState().DispModeIndex != 0)) {
             for (QComboBox* c : {DispMode, DispMode2}) {

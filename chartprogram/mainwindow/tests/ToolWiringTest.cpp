@@ -561,5 +561,32 @@ TEST_F(ToolWiringTest, EscapeEndsTheOpenRouteAndSymbolBars) {
     form.ExitExecute();
 }
 
+// The reset switches every supplementary data set of the chart databases off and stores that.
+TEST_F(ToolWiringTest, TheDisplayResetSwitchesTheSupplementaryDataOff) {
+    {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        chartengine::ImportOptions options;
+        options.supplementaryNumber = 183;
+        const auto cell = orveld::testing::testDataFolder() / "enc/s58/datasets/AA400003/ENC_ROOT/AA400003.000";
+        ASSERT_EQ(db->ImportCell(cell, options).result, com::S_OK);
+        db->Close();
+    }
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    MapManager& charts = *form.mapManager();
+    const auto setVisible = [&] {
+        std::vector<TMapSupplementaryData> sets;
+        charts.GetSupplementaryData("TestENC", &sets);
+        EXPECT_EQ(sets.size(), 1u);
+        return !sets.empty() && sets[0].number == 183 && sets[0].visible != 0;
+    };
+    (void)charts.SetSupplementaryDataVisible("TestENC", 183, true, true);
+    ASSERT_TRUE(setVisible());
+    QTest::mousePress(form.toolButton("StdBtn"), Qt::RightButton);
+    EXPECT_FALSE(setVisible());
+    form.ExitExecute();
+}
+
 }  // namespace
 }  // namespace orveld::mainwindowtest
