@@ -56,6 +56,22 @@ BearingPanelWidget::BearingPanelWidget(QWidget* parent) : QFrame(parent) {
     readout = new QLabel(this);
     readout->setObjectName("txBrgReadout");
     column->addWidget(readout);
+    // The tool's bearing and range; the enlarged variant shows them in large figures.
+    m_values = new QWidget(this);
+    auto* values = new QHBoxLayout(m_values);
+    values->setContentsMargins(0, 0, 0, 0);
+    values->setSpacing(6);
+    txEbl = new QLabel(QStringLiteral("---"), m_values);
+    txEbl->setObjectName("txEbl");
+    txVrm = new QLabel(QStringLiteral("---"), m_values);
+    txVrm->setObjectName("txVrm");
+    txVrm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txEblUnit = new QLabel(QStringLiteral("NM"), m_values);
+    txEblUnit->setObjectName("txEblUnit");
+    values->addWidget(txEbl);
+    values->addWidget(txVrm, 1);
+    values->addWidget(txEblUnit);
+    column->addWidget(m_values);
 
     m_fields = new QWidget(this);
     auto* grid = new QGridLayout(m_fields);
@@ -113,6 +129,12 @@ BearingPanelWidget::BearingPanelWidget(QWidget* parent) : QFrame(parent) {
     refresh();
 }
 
+void BearingPanelWidget::SetReadout(const QString& bearing, const QString& distance, const QString& unit) {
+    if (txEbl->text() != bearing) txEbl->setText(bearing);
+    if (txVrm->text() != distance) txVrm->setText(distance);
+    if (txEblUnit->text() != unit) txEblUnit->setText(unit);
+}
+
 void BearingPanelWidget::stepEbl(int tenths) {
     BearingToolState& b = bearingToolState();
     b.EblInputSource = 2;
@@ -152,12 +174,20 @@ void BearingPanelWidget::refresh() {
     m_fields->setVisible(typed);
     caption->setText(typed ? QStringLiteral("Bearing  EBL / VRM") : QStringLiteral("Bearing"));
     readout->setVisible(!typed);
+    // The read-out's figures: large in the enlarged variant.
+    const int size = b.BrgPanelVariant == 1 ? 18 : 11;
+    for (QLabel* l : {txEbl, txVrm}) {
+        if (l->font().pointSize() == size) continue;
+        QFont f = l->font();
+        f.setPointSize(size);
+        f.setBold(true);
+        l->setFont(f);
+    }
     readout->setText(b.BearingFromPoint ? QStringLiteral("from point") : QStringLiteral("from own ship"));
     if (!edEBL->hasFocus()) edEBL->setText(eblText(b.EblBearing));
     if (!edVRM->hasFocus()) edVRM->setText(vrmEditText(b.VrmRange, b.EblVrmMetres));
     btnEblNm->setText(b.EblVrmMetres ? QStringLiteral("m") : QStringLiteral("NM"));
     btnEblTrue->setText(b.EblRelative ? QStringLiteral("R") : QStringLiteral("T"));
-    adjustSize();
 }
 
 EblVrmPanel::EblVrmPanel(bool vrm, int n, QWidget* parent) : QFrame(parent), m_vrm(vrm), m_n(n) {

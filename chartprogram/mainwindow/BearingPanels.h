@@ -32,11 +32,16 @@ public:
     explicit BearingPanelWidget(QWidget* parent = nullptr);
     // Shows the variant and the values of bearingToolState() (fields with the focus keep their text).
     void refresh();
+    // The bearing tool's bearing and range from its origin to its end (txEbl, txVrm and their unit).
+    void SetReadout(const QString& bearing, const QString& distance, const QString& unit);
     // Whether a heading sensor delivers (the relative switch needs one).
     std::function<bool()> headingAvailable;
 
     QLabel* caption = nullptr;
     QLabel* readout = nullptr;
+    QLabel* txEbl = nullptr;
+    QLabel* txVrm = nullptr;
+    QLabel* txEblUnit = nullptr;
     QLineEdit* edEBL = nullptr;
     QToolButton* udEBLUp = nullptr;
     QToolButton* udEBLDown = nullptr;
@@ -56,6 +61,7 @@ private:
     void stepEbl(int tenths);
     void stepVrm(bool up);
     QWidget* m_fields = nullptr;
+    QWidget* m_values = nullptr;
 };
 
 class EblVrmPanel : public QFrame {

@@ -215,6 +215,9 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     for (QFrame* panel : {cursorPanels->CursPanel, cursorPanels->CursPanelB, cursorPanels->CursPanelX, cursorPanels->CursPanelY})
         grid->addWidget(panel, row, 0, 1, 4);
     ++row;
+    // The bearing panel with its bevel, then the route panel with its bevel: rows kept for the main window.
+    m_firstPlaceRow = row;
+    row += 4;
     const auto arrowButton = [](QWidget* parent, const char* name, Qt::ArrowType arrow) {
         auto* b = new QToolButton(parent);
         b->setObjectName(QString::fromLatin1(name));
@@ -312,6 +315,14 @@ bool DataPanelWidget::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DataPanelWidget::PlaceInColumn(DataColumnPlace place, QWidget* panel) {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (grid == nullptr || panel == nullptr) return;
+    panel->setParent(this);
+    panel->hide();
+    grid->addWidget(panel, m_firstPlaceRow + static_cast<int>(place), 0, 1, 4);
 }
 
 QLabel* DataPanelWidget::addValue(const char* name, int pointSize) {

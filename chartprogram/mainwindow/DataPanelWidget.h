@@ -5,7 +5,8 @@
 // own-ship panel GpsPanelX shows course, speed, heading and speed through the water in large figures (a
 // click on either panel or one of their labels asks for the switch: onGpsPanelClick). It only shows DataPanels (the timers' logic writes that); each read-out label carries the
 // control's name (txLat, txSats ...) as its object name. Below the ship's values stand the cursor panels
-// (CursorPanels), then the depth, wind and drift panels, each a normal one-line panel (DepthPanel,
+// (CursorPanels), then the places of the main window's bearing panel and route panel with their bevels
+// (PlaceInColumn), then the depth, wind and drift panels, each a normal one-line panel (DepthPanel,
 // WindPanel, DriftPanel, with the opening button btnDepthDn, btnWindDn, btnDriftDn) and an enlarged one
 // of 166 pixels (DepthPanelX: the depth in large figures; WindPanelX: the wind rose pbWind that the main
 // window draws, with the true/relative button btnTR; DriftPanelX: the drift compass sDrift), closed by
@@ -71,6 +72,10 @@ private:
 
 class CursorPanels;
 
+// The places in the column below the cursor panels that the main window fills with its own panels, in the
+// column's order.
+enum class DataColumnPlace { BearingPanel, EblBevel, RoutePanel, RouteBevel };
+
 class DataPanelWidget : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +83,9 @@ public:
 
     // Shows the panels' texts, hints and states.
     void refresh(const DataPanels& panels);
+    // Puts a panel of the main window at its place in the column (it becomes a child of the column), hidden
+    // until its owner shows it.
+    void PlaceInColumn(DataColumnPlace place, QWidget* panel);
     // The label of a control by name; nullptr when there is none.
     [[nodiscard]] QLabel* label(const std::string& name) const;
     // The panels in the interface colours of the day, dusk or night scheme: face, text, value fields, the
@@ -118,6 +126,7 @@ private:
     void show(QLabel* label, const PanelControl& control);
 
     std::map<std::string, QLabel*> m_labels;
+    int m_firstPlaceRow = 0;   // the grid row of DataColumnPlace::BearingPanel; the others follow
 };
 
 }  // namespace orveld

@@ -182,7 +182,9 @@ void RouteEditingWiring::btnPositionClick(bool down) {
 
 void RouteEditingWiring::syncPositionButtons(bool down) {
     if (btnPosition) btnPosition->setChecked(down);
-    if (WpPanel* panel = MainWindowWpPanel(); panel && panel->btnPosition2) panel->btnPosition2->setChecked(down);
+    if (WpPanel* panel = MainWindowWpPanel())
+        for (QPushButton* b : {panel->btnPosition2, panel->btnPositionX})
+            if (b) b->setChecked(down);
 }
 
 void RouteEditingWiring::btnSarClick(bool down) {

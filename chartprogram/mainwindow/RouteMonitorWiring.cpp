@@ -19,6 +19,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -424,7 +425,10 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         rw.panel->onEtaLabelClick = [form] { form->txWpEtaClick(true); };
         QObject::connect(rw.panel->etaButton(), &QPushButton::clicked, &f, [form] { form->btnWpEtaClick(); });
         QObject::connect(rw.panel->btnWpSpd, &QPushButton::clicked, &f, [form] { form->btnWpSpdClick(true); });
-        QObject::connect(rw.panel->btnPosition2, &QPushButton::clicked, &f, [form] { form->btnPositionClick(); });
+        for (QPushButton* position : {rw.panel->btnPosition2, rw.panel->btnPositionX})
+            QObject::connect(position, &QPushButton::clicked, &f, [form] { form->btnPositionClick(); });
+        rw.panel->onPanelClick = [form] { form->WpPanelClick(); };
+        rw.panel->ShowEnlarged(bearingToolState().WpPanelEnlarged);
         f.btnWpSpdClick(false);
         f.txWpEtaClick(false);
     }

@@ -311,6 +311,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildBearingPanels();
     buildRoutePanels();
     buildCheckWpPanel();
+    buildHelpPanel();
     buildCameraControl();
     buildScreenTest();
     buildDataColumn();

@@ -50,6 +50,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QFrame;
+class QGroupBox;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -515,9 +516,11 @@ public:
     [[nodiscard]] ToolClicks& toolClicks() const { return *m_toolClicks; }
     // The Bearing button pair: down switches the bearing tool on (sender: the button, or null from code).
     void BearingExecute(QObject* sender);
-    // The bearing panel and the keypad's EBL and VRM panels follow bearingToolState().
+    // The bearing panel (in the data column, below the cursor panel) and the keypad's EBL and VRM panels
+    // follow bearingToolState().
     void RefreshBearingPanels();
     BearingPanelWidget* BrgPanel = nullptr;
+    QFrame* EblBevel = nullptr;   // below the bearing panel, shown with it
     std::array<EblVrmPanel*, 2> pnEBL{};
     std::array<EblVrmPanel*, 2> pnVRM{};
     // The route panel of the data column and the cross-bearing panel on the chart box (TForm1RoutePanels.cpp).
@@ -526,6 +529,9 @@ public:
     // switches its distance between nautical miles and metres.
     void ShowRoutePanel(bool shown);
     void UpdateRouteReadout();
+    // The bearing panel's read-out while the bearing tool is on: bearing and range from the tool's origin (a
+    // fixed point or own ship) to its end (own ship or the fixed end, else the cursor).
+    void UpdateBearingReadout();
     void btnRouteNmClick();
     // The cross panel at `at` (its top left in chart-box pixels), emptied, in front with its edit focused;
     // anchor: the chart position it belongs to; right: placed to the right (the vertical tool bar's placing).
@@ -553,10 +559,25 @@ public:
     void btnWpSpdClick(bool withSender);
     // Shows or hides the position entry dialog; the position buttons follow it.
     void btnPositionClick();
+    // Switches the waypoint panel between its normal and its enlarged content.
+    void WpPanelClick();
     void ShowCheckWpPanel(bool shown);
     // The monitored route was released or is drawn on: the panel goes with its range.
     void HideCheckWpPanel();
     CheckWpPanel* pnChkWp = nullptr;
+    // The help panel F1Panel (TForm1Tools.cpp): the group box gbF1 with the key list F1Text, both filled by
+    // the language switch. F1 shows it in front or hides it; Esc and the reset to the standard display hide
+    // it. The panel layout places it at the left column.
+    void ShowHelpPanel(bool shown);
+    void HelpToggle();
+    [[nodiscard]] bool HelpPanelShown() const;
+    QFrame* F1Panel = nullptr;
+    QGroupBox* gbF1 = nullptr;
+    QListWidget* F1Text = nullptr;
+    // The reset to the standard display (a right press on Std): the tool windows and panels are hidden, a
+    // hidden data panel or tool bar comes back, the target and overlay buttons go up, the open bars end and
+    // the chart goes north up.
+    void ResetToStandardDisplay();
     // "Camera control" on the Safe tab: the camera controller follows it, the camera layers draw while on.
     void ckCameraClick(bool on);
     // The supervision's exchange with a present camera controller.
@@ -613,14 +634,16 @@ private:
     void buildChartInput();
     void wireChartInput(ChartPanel* mapPanel);
     void executeInputCommand(std::string_view command);
+    // The keys' Std: both Std buttons down, the standard display applied without a sender (which resets it).
+    void StdFromCode();
     void fillInputState(OverlayInputs& in) const;
     void wireKeypadControls();
     void buildConsoleKeys();
     void buildBearingPanels();
     void buildDataColumn();
     void showCursorPanels();
-    void placeBearingPanel();
     void buildCheckWpPanel();
+    void buildHelpPanel();
     void buildCameraControl();
     bool m_drKeyStarted = false;   // dead reckoning was started by the "S" key
     void buildScreenTest();

@@ -10,10 +10,12 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
@@ -40,6 +42,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
@@ -178,6 +181,11 @@ void TForm1::postConsoleKey(int key, bool down) {
 }
 
 void TForm1::runConsoleHandler(std::string_view name) {
+    // The keypad has pressed the Std pair already: the handler runs without a sender.
+    if (name == "StdExecute") {
+        m_presentationControls->StdExecute(false);
+        return;
+    }
     for (const auto& [handler, button] : kButtonHandlers) {
         if (name != handler) continue;
         if (QToolButton* b = toolButton(button)) twinClicked(b);
@@ -338,17 +346,26 @@ void TForm1::BearingExecute(QObject* sender) {
         RefreshDisplay(false);
     }
     RefreshBearingPanels();
+    ArrangeDataPanels(0);
     LayoutPanels();
 }
 
 void TForm1::buildBearingPanels() {
-    BrgPanel = new BearingPanelWidget(MapPanel);
+    BrgPanel = new BearingPanelWidget;
     BrgPanel->headingAvailable = [] { return ownShipState().heading > 0; };
-    BrgPanel->hide();
+    EblBevel = new QFrame;
+    EblBevel->setObjectName("EblBevel");
+    EblBevel->setFrameShape(QFrame::HLine);
+    EblBevel->setFrameShadow(QFrame::Sunken);
+    EblBevel->setFixedHeight(4);
+    // In the data column below the cursor panel; the column's arrangement shows the bevel with the panel.
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::BearingPanel, BrgPanel);
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::EblBevel, EblBevel);
     connect(BrgPanel, &BearingPanelWidget::changed, this, [this] {
         requestFlags().OverlayQuickRedrawRequest = true;
         RefreshDisplay(false);
-        placeBearingPanel();
+        // A variant of another size (the typed bearing and range) takes its room in the column.
+        ArrangeDataPanels(0);
     });
     for (int n = 0; n < 2; ++n) {
         for (bool vrm : {false, true}) {
@@ -360,22 +377,14 @@ void TForm1::buildBearingPanels() {
     }
 }
 
-void TForm1::placeBearingPanel() {
-    if (BrgPanel == nullptr || MapPanel == nullptr) return;
-    BrgPanel->adjustSize();
-    // At the upper right of the chart box, clear of the scale and band controls at its left.
-    BrgPanel->move(std::max(0, MapPanel->width() - BrgPanel->width() - 8), 8);
-}
-
 void TForm1::RefreshBearingPanels() {
     const BearingToolState& b = bearingToolState();
     SyncCrossPanel();
     if (BrgPanel != nullptr) {
         BrgPanel->refresh();
-        BrgPanel->setVisible(b.BearingBtn);
-        if (b.BearingBtn) {
-            placeBearingPanel();
-            BrgPanel->raise();
+        if (BrgPanel->isHidden() == b.BearingBtn) {
+            BrgPanel->setVisible(b.BearingBtn);
+            ArrangeDataPanels(0);
         }
     }
     for (std::size_t n = 0; n < 2; ++n) {

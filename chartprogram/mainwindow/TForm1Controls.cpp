@@ -137,7 +137,7 @@ void TForm1::LayoutPanels() {
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
-        {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
+        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);
@@ -495,6 +495,7 @@ void TForm1::buildControls() {
     ph.RequestRouteChecks = [] { requestFlags().DangerCheckPending = true; };
     ph.SetDangerSector = [this](double) { UpdateOverviewDangerSearchParams(*this); };
     ph.ShowChecks = [this] { showPresentation(); };
+    ph.ResetToStandardDisplay = [this] { ResetToStandardDisplay(); };
     m_presentationControls = std::make_unique<PresentationControls>(std::move(ph));
 
     // --- monitor ---------------------------------------------------------------------------------------------------

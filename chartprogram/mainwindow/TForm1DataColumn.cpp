@@ -1,15 +1,18 @@
-// TForm1's data column: the normal and enlarged depth, wind and drift panels with their buttons, the cursor
-// panels and their cycling and unit switches, and the form's own mouse move.
+// TForm1's data column: the own-ship panel, the cursor panels with their cycling and unit switches, the bearing
+// panel, the route panel, the normal and enlarged depth, wind and drift panels with their buttons, and the
+// form's own mouse move.
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CursorPanels.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/RouteCrossPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/overlays/BearingTools.h"
@@ -64,7 +67,9 @@ void TForm1::buildDataColumn() {
         {"DepthPanel", d->DepthPanel}, {"DepthPanelX", d->DepthPanelX}, {"WindPanel", d->WindPanel},
         {"WindPanelX", d->WindPanelX}, {"DriftPanel", d->DriftPanel},   {"DriftPanelX", d->DriftPanelX},
         {"CursPanel", c->CursPanel},   {"CursPanelB", c->CursPanelB},   {"CursPanelX", c->CursPanelX},
-        {"CursPanelY", c->CursPanelY}, {"GpsPanel", d->GpsPanel},       {"GpsPanelX", d->GpsPanelX}};
+        {"CursPanelY", c->CursPanelY}, {"GpsPanel", d->GpsPanel},       {"GpsPanelX", d->GpsPanelX},
+        {"BrgPanel", BrgPanel},        {"EblBevel", EblBevel},          {"RoutePanel", RoutePanel},
+        {"RouteBevel", RouteBevel}};
     for (const auto& [name, widget] : panels) {
         m_dataColumnPanels.push_back(std::make_unique<ColumnPanel>(widget));
         m_dataColumn->Register(name, m_dataColumnPanels.back().get());

@@ -42,6 +42,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTime>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -228,6 +229,7 @@ void TForm1::buildChartInput()
     h.UpdateScalePanel = [this] { m_scale->UpdateScalePanel(false); };
     h.ShowCursorPosition = [this](GeoPoint) { ShowCursorReadout(); };
     h.UpdateReadouts = [this](GeoPoint) {
+        UpdateBearingReadout();
         UpdateRouteReadout();
         SyncCrossPanel();
     };
@@ -464,11 +466,12 @@ void TForm1::executeInputCommand(std::string_view command)
             if (command == "QueryExecute") mainWindowState().QueryBtnDown = toolButton("QueryBtn")->isChecked();
             return;
         }
-    if (command == "StdExecute") press("StdBtn");
-    else if (command == "UserExecute") press("UserBtn");
+    if (command == "StdExecute") {
+        StdFromCode();
+    } else if (command == "UserExecute") press("UserBtn");
     else if (command == "StdAuto") {
         m_input->hooks().PressAuto();
-        press("StdBtn");
+        StdFromCode();
     } else if (command == "DropDaylight" || command == "DropDispMode") {
         QComboBox* box = command == "DropDaylight" ? (mainWindowState().VerticalToolBar ? Daylight2 : Daylight)
                                                    : (mainWindowState().VerticalToolBar ? DispMode2 : DispMode);
@@ -482,9 +485,38 @@ void TForm1::executeInputCommand(std::string_view command)
         SymbolKey(command == "LineKey");
     } else if (command == "DeadReckoningKey") {
         DeadReckoningKey();
+    } else if (command == "EndToolBars") {
+        // Esc ends an open route, symbol or line bar as its OK button does.
+        if (m_routeBar && m_routeBar->bar() && m_routeBar->bar()->isVisible())
+            if (QToolButton* ok = m_routeBar->button("btnRtOk")) ok->click();
+        SymbolLineBars& bars = symbolLineBars();
+        if (bars.state.symbolBarShown) {
+            bars.state.btnSyOkDown = true;
+            bars.SyOkExecute(true);
+        }
+        if (bars.state.lineBarShown) {
+            bars.state.btnLiOkDown = true;
+            bars.LiOkExecute(true);
+        }
+        if (m_symbolBars) m_symbolBars->sync();
+    } else if (command == "HelpToggle") {
+        HelpToggle();
+    } else if (command == "HideHelp") {
+        if (HelpPanelShown()) ShowHelpPanel(false);
     } else if (command == "PositionToggle") {
         if (m_routeEditing && m_routeEditing->btnPosition) m_routeEditing->btnPosition->trigger();
     }
+}
+
+void TForm1::StdFromCode()
+{
+    for (const char* name : {"StdBtn", "StdBtn2"})
+        if (QToolButton* b = toolButton(name)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(true);
+        }
+    // Without a sender the standard set is applied and the display reset, the stored set kept.
+    m_presentationControls->StdExecute(false);
 }
 
 void TForm1::ShowCursorReadout()

@@ -126,7 +126,7 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.btnRtIndex = routes.buttons().btnRtIndex.down;
     // The index-line tool ends with its button (the route bar's OK releases it): else the line would
     // follow the pointer with no click left to place or drop it.
-    if (!ui.btnRtIndex) objectEditState().IndexLineState = 0;
+    if (!ui.btnRtIndex && objectEditState().IndexLineState != 0) EndIndexLineTool();
     o.show_all_routes_select = routes.show_all_routes_select;
     ui.SimulationActive = w.supervision.SimulationActive;
     ui.mapPanelHeight = w.ChartHeight;

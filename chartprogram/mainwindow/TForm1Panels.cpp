@@ -158,8 +158,9 @@ void TForm1::buildToolBars() {
             connect(button, &QToolButton::clicked, this, [this, button] { twinClicked(button); });
         }
     }
-    // The zoom and Auto buttons act on every mouse button at press (the right button has its own meaning).
-    for (const char* name : {"ZoomInBtn", "ZoomInBtn2", "ZoomOutBtn", "ZoomOutBtn2", "AutoBtn", "AutoBtn2"})
+    // The zoom and Auto buttons act on every mouse button at press (the right button has its own meaning);
+    // a right press on Std resets the display.
+    for (const char* name : {"ZoomInBtn", "ZoomInBtn2", "ZoomOutBtn", "ZoomOutBtn2", "AutoBtn", "AutoBtn2", "StdBtn", "StdBtn2"})
         m_buttons.at(name)->installEventFilter(this);
     tbSeparator = new QWidget(ToolBar1);
     tbSeparator->setObjectName("tbSeparator");
@@ -350,6 +351,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             const int code = mb == Qt::RightButton ? 1 : mb == Qt::MiddleButton ? 2 : 3;
             if (zoomIn) m_scale->ZoomIn(code);
             else m_scale->ZoomOut(code);
+            return true;
+        }
+        // A right press on Std resets the display to the standard one.
+        if ((name == "StdBtn" || name == "StdBtn2") && mb == Qt::RightButton) {
+            ResetToStandardDisplay();
             return true;
         }
         if ((name == "AutoBtn" || name == "AutoBtn2") && mb == Qt::RightButton) {

@@ -1,8 +1,9 @@
-// TForm1's route panel (range and bearing from the route panel's origin to the cursor, in the data column)
-// and the cross-bearing panel floating on the chart box.
+// TForm1's route panel (range and bearing from the route panel's origin to the cursor, in the data column),
+// the bearing panel's read-out and the cross-bearing panel floating on the chart box.
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -11,32 +12,25 @@
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RoutePanels.h"
+#include "chartprogram/sensors/OwnShipState.h"
 
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 
 namespace orveld {
 
 void TForm1::buildRoutePanels() {
-    RoutePanel = new RoutePanelWidget(MainPanel);
-    RoutePanel->hide();
+    RoutePanel = new RoutePanelWidget;
     RoutePanel->onUnit = [this] { btnRouteNmClick(); };
-    RouteBevel = new QFrame(MainPanel);
+    RouteBevel = new QFrame;
     RouteBevel->setObjectName("RouteBevel");
     RouteBevel->setFrameShape(QFrame::HLine);
     RouteBevel->setFrameShadow(QFrame::Sunken);
     RouteBevel->setFixedHeight(4);
-    RouteBevel->hide();
-    // In the data column right below the ship's and cursor's values: the column's layout stacks it, so it
-    // never lies over another panel.
-    if (auto* column = MainPanel ? qobject_cast<QBoxLayout*>(MainPanel->layout()) : nullptr) {
-        QWidget* data = dataPanelWidget;
-        while (data != nullptr && data->parentWidget() != MainPanel) data = data->parentWidget();
-        const int at = data != nullptr ? column->indexOf(data) + 1 : column->count();
-        column->insertWidget(at, RoutePanel);
-        column->insertWidget(at + 1, RouteBevel);
-    }
+    // In the data column between the cursor and bearing panels and the depth panel; the column's
+    // arrangement shows the bevel with the panel.
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::RoutePanel, RoutePanel);
+    dataPanelWidget->PlaceInColumn(DataColumnPlace::RouteBevel, RouteBevel);
 
     CrossPanel = new CrossPanelWidget(MapPanel);
     CrossPanel->typed = [this](const QString& text) {
@@ -51,8 +45,10 @@ void TForm1::buildRoutePanels() {
 
 void TForm1::ShowRoutePanel(bool shown) {
     if (RoutePanel == nullptr) return;
-    RoutePanel->setVisible(shown);
-    RouteBevel->setVisible(shown);
+    if (RoutePanel->isHidden() == shown) {
+        RoutePanel->setVisible(shown);
+        ArrangeDataPanels(0);
+    }
     if (shown) UpdateRouteReadout();
 }
 
@@ -62,6 +58,20 @@ void TForm1::UpdateRouteReadout() {
                                                        false, 0, bearingToolState().RouteDistanceMetres);
     RoutePanel->SetReadout(QString::fromStdString(db.bearing), QString::fromStdString(db.distance).trimmed(),
                            QString::fromStdString(db.unit));
+}
+
+void TForm1::UpdateBearingReadout() {
+    const BearingToolState& b = bearingToolState();
+    if (BrgPanel == nullptr || !b.BearingBtn) return;
+    const MainWindowState& w = mainWindowState();
+    // Without a position of own ship a tool from own ship has nothing to measure from.
+    if (!b.BearingFromPoint && !w.PositionValid) return;
+    const GeoPoint origin = b.BearingFromPoint ? b.FromPoint : w.own.OwnShipPos;
+    GeoPoint end = chartInputState().CursorPos;
+    if (b.BearingEndFixed) end = b.BearingFromPoint ? w.own.OwnShipPos : b.ToPoint;
+    const DistanceBearingText db = ShowDistanceBearing(origin, end, b.EblRelative, ownShipState().heading, b.EblVrmMetres);
+    BrgPanel->SetReadout(QString::fromStdString(db.bearing), QString::fromStdString(db.distance).trimmed(),
+                         QString::fromStdString(db.unit));
 }
 
 void TForm1::btnRouteNmClick() {

@@ -1,9 +1,11 @@
 // TForm1: the check-waypoint panel and its calls from the chart clicks, the route editor, the ETA list,
-// the speed field and the supervision's minute step; the "Camera control" box, the camera controller's
-// supervision step and the camera layers' inputs.
+// the speed field and the supervision's minute step; the help panel; the reset to the standard display; the
+// "Camera control" box, the camera controller's supervision step and the camera layers' inputs.
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/mainwindow/CameraControl.h"
+#include "chartprogram/mainwindow/ColourSchemeControls.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
@@ -11,7 +13,11 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "platform/os/TextCodec.h"
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
@@ -63,6 +69,7 @@ constexpr int kCameraSensorSlot = 27;
 constexpr int kDeadReckoningSlot = 0;      // dead reckoning by key starts with the default (first) sensor
 constexpr int kNavtexCautionAlert = 1032;  // new NAVTEX message
 constexpr int kNavtexCautionSource = 2032;
+constexpr int kHelpPanelWidth = 260;
 
 // The camera's values from where they live: the box's flag, the controller's report, the overlay's aim point
 // and texts, the chart input's followed target and pan reset.
@@ -181,6 +188,11 @@ void TForm1::btnWpSpdClick(bool withSender) {
     }
 }
 
+void TForm1::WpPanelClick() {
+    orveld::WpPanelClick();
+    if (WpPanel* panel = MainWindowWpPanel()) panel->ShowEnlarged(bearingToolState().WpPanelEnlarged);
+}
+
 void TForm1::btnPositionClick() {
     if (m_routeEditing) m_routeEditing->TogglePositionDialog();
 }
@@ -210,6 +222,110 @@ void TForm1::HideCheckWpPanel() {
     if (pnChkWp == nullptr) return;
     pnChkWp->SetRange(-1, -1);
     ShowCheckWpPanel(false);
+}
+
+void TForm1::buildHelpPanel() {
+    F1Panel = new QFrame(m_body);
+    F1Panel->setObjectName("F1Panel");
+    F1Panel->setFrameShape(QFrame::Panel);
+    F1Panel->setFrameShadow(QFrame::Raised);
+    F1Panel->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(F1Panel);
+    column->setContentsMargins(3, 3, 3, 3);
+    gbF1 = new QGroupBox(QStringLiteral("Keys"), F1Panel);
+    gbF1->setObjectName("gbF1");
+    auto* inner = new QVBoxLayout(gbF1);
+    inner->setContentsMargins(4, 4, 4, 4);
+    F1Text = new QListWidget(gbF1);
+    F1Text->setObjectName("F1Text");
+    // Read only: the list is a page of help, not a choice.
+    F1Text->setSelectionMode(QAbstractItemView::NoSelection);
+    F1Text->setFocusPolicy(Qt::NoFocus);
+    inner->addWidget(F1Text);
+    column->addWidget(gbF1);
+    // The language switch sets the height for its 42 lines; until then the panel has room for them.
+    F1Panel->setFixedSize(kHelpPanelWidth, 44 * 16 - 7);
+    F1Panel->hide();
+}
+
+bool TForm1::HelpPanelShown() const { return F1Panel != nullptr && !F1Panel->isHidden(); }
+
+void TForm1::ShowHelpPanel(bool shown) {
+    if (F1Panel == nullptr) return;
+    if (shown) {
+        F1Panel->show();
+        F1Panel->raise();
+    } else {
+        F1Panel->hide();
+    }
+    LayoutPanels();
+}
+
+void TForm1::HelpToggle() { ShowHelpPanel(!HelpPanelShown()); }
+
+void TForm1::ResetToStandardDisplay() {
+    if (m_map) m_map->BeginUpdate();
+    try {
+        // 1. The scroll panel and the tool windows; the windows of parts not in this program are simply absent.
+        if (QWidget* scroll = findChild<QWidget*>(QStringLiteral("pnScroll")); scroll && !scroll->isHidden()) scroll->hide();
+        if (m_routeEditing) {
+            if (QWidget* position = QtLanguageTargets::window("TPositionDlg"); position && position->isVisible())
+                m_routeEditing->TogglePositionDialog();   // its buttons follow
+        }
+        if (QWidget* legend = QtLanguageTargets::window("TLegend"); legend && legend->isVisible()) btnLegendClick();
+        if (m_alarmList && m_alarmList->isVisible()) {
+            m_alarmList->hide();
+            if (btnAlert) btnAlert->setChecked(false);
+        }
+        for (const char* form : {"TAisDbDlg", "TAlarmDlg", "TAPForm", "TArpaDlg", "TCM93Inspector", "TDavodoAIOInspector",
+                                 "TDockingForm", "TMarCalc", "TQueryDlg", "TRadarDlg", "TReplayDlg", "TSarDlg", "TSetupPort",
+                                 "TSymbDlg", "TTideWin", "TTrackDlg", "TWpDlg", "TAisListDlg", "TBrgList", "TZocDlg",
+                                 "TPiracyInfo", "TNavtexDlg", "TWeatherDlg2", "TViewGroupsDlg"})
+            if (QWidget* w = QtLanguageTargets::window(form); w && w->isVisible()) w->hide();
+        if (pnChkWp != nullptr && !pnChkWp->isHidden()) HideCheckWpPanel();
+        if (HelpPanelShown()) ShowHelpPanel(false);
+        // 2. A hidden data panel or tool bar comes back.
+        if (ckHideX != nullptr && ckHideX->isChecked()) {
+            ckHideX->setChecked(false);
+            ckHideXClick(ckHideX);
+        }
+        if (ckHide != nullptr && ckHide->isChecked()) {
+            ckHide->setChecked(false);
+            ckHideClick(ckHide);
+        }
+        // 3. The radar overlay and the target and NAVTEX button pairs go up (their handlers run).
+        for (const char* name : {"RadarBtn", "AisBtn", "Arpa1Btn", "Arpa2Btn", "NavtexBtn"})
+            if (QToolButton* b = toolButton(name); b && b->isChecked()) b->click();
+        // 4. The open bars end as their OK buttons do: twice while an editing operation is busy.
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool busy = chartInputState().EditBusy;
+            if (pass == 1 && !busy) break;
+            executeInputCommand("EndToolBars");
+        }
+        // 5. Every supplementary data set of every chart database off (the change stored); a shown
+        // supplementary-data window closes through its button.
+        if (m_mapManager) {
+            for (const ChartDatabaseEntry& e : m_chartDatabases) {
+                std::vector<TMapSupplementaryData> sets;
+                m_mapManager->GetSupplementaryData(e.name, &sets);
+                for (const TMapSupplementaryData& set : sets)
+                    if (set.visible) (void)m_mapManager->SetSupplementaryDataVisible(e.name, set.number, false, true);
+            }
+        }
+        if (QWidget* sup = QtLanguageTargets::window("TSupplementaryDlg"); sup && sup->isVisible() && btnSupData) btnSupData->click();
+        // 6. North up.
+        if (DispMode != nullptr && (DispMode->currentIndex() != 0 || mainWindowState().DispModeIndex != 0)) {
+            for (QComboBox* c : {DispMode, DispMode2}) {
+                const QSignalBlocker quiet(c);
+                if (c) c->setCurrentIndex(0);
+            }
+            if (m_colours) m_colours->DispModeChange(0);
+        }
+    } catch (...) {
+        // The update bracket below still closes, so that the view redraws.
+    }
+    if (m_map) m_map->EndUpdate(false);
+    LayoutPanels();
 }
 
 void TForm1::buildCameraControl() {

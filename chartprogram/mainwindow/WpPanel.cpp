@@ -72,38 +72,89 @@ WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
     m_name->setObjectName("pnRouteName");
     m_btnWpEta = new QPushButton(this);
     m_btnWpEta->setObjectName("btnWpEta");
-    m_cts = value(this);
-    m_next = value(this);
-    m_rot = value(this);
-    m_dtgWp = value(this);
-    m_dtgEnd = value(this);
-    m_ttg = value(this);
-    m_eta = value(this);
-    m_xte = value(this);
-    m_dev = value(this);
     grid->addWidget(m_name, 0, 0, 1, 3);
+
+    // The normal content: every value on a line of its own.
+    pnWpCts = new QWidget(this);
+    pnWpCts->setObjectName("pnWpCts");
+    auto* normal = new QGridLayout(pnWpCts);
+    normal->setContentsMargins(0, 0, 0, 0);
+    m_cts = value(pnWpCts);
+    m_next = value(pnWpCts);
+    m_rot = value(pnWpCts);
+    m_dtgWp = value(pnWpCts);
+    m_dtgEnd = value(pnWpCts);
+    m_ttg = value(pnWpCts);
+    m_eta = value(pnWpCts);
+    m_xte = value(pnWpCts);
+    m_dev = value(pnWpCts);
     const struct {
         const char* caption;
         QLabel* label;
     } rows[] = {{"CTS", m_cts}, {"Next", m_next}, {"ROT", m_rot}, {"DTG WOL", m_dtgWp}, {"TTG", m_ttg},
                 {"DTG", m_dtgEnd}, {"ETA", m_eta}, {"XTE", m_xte}, {"Dev", m_dev}};
-    int row = 1;
+    int row = 0;
     for (const auto& r : rows) {
-        auto* caption = new QLabel(QString::fromUtf8(r.caption), this);
+        auto* caption = new QLabel(QString::fromUtf8(r.caption), pnWpCts);
         if (r.label == m_eta) {
             // The ETA caption names its time base and steps it on a click.
             caption->setObjectName("txWpEta");
             caption->setText(QStringLiteral("ETA:"));
             caption->setCursor(Qt::PointingHandCursor);
-            caption->installEventFilter(this);
             txWpEta = caption;
         }
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(r.label, row, 1);
+        normal->addWidget(caption, row, 0);
+        normal->addWidget(r.label, row, 1);
         ++row;
     }
-    grid->addWidget(m_btnWpEta, row, 0, 1, 2);
-    ++row;
+    normal->setColumnMinimumWidth(2, kArrowBox + 6);
+    grid->addWidget(pnWpCts, 1, 0, 1, 3);
+
+    // The enlarged content in the same place: the course to steer, the next course, the time to go and the
+    // cross-track distance in large figures, with its own "Pos." button.
+    pnWpCtsX = new QWidget(this);
+    pnWpCtsX->setObjectName("pnWpCtsX");
+    auto* large = new QGridLayout(pnWpCtsX);
+    large->setContentsMargins(0, 0, 0, 0);
+    const auto bigValue = [this](const char* name, int pointSize) {
+        QLabel* l = value(pnWpCtsX);
+        l->setObjectName(QString::fromLatin1(name));
+        QFont f = l->font();
+        f.setPointSize(pointSize);
+        l->setFont(f);
+        return l;
+    };
+    m_ctsCaptionX = new QLabel(pnWpCtsX);
+    m_ctsCaptionX->setObjectName("boxCTSX");
+    large->addWidget(m_ctsCaptionX, 0, 0, 1, 2);
+    m_ctsX = bigValue("txCTSX", 22);
+    large->addWidget(m_ctsX, 1, 0, 1, 2);
+    const struct {
+        const char* caption;
+        QLabel* label;
+    } largeRows[] = {{"Next", m_nextX = bigValue("txCTS2X", 14)},
+                     {"ROT", m_rotX = bigValue("txROT", 12)},
+                     {"TTG", m_ttgX = bigValue("txTTGX", 14)},
+                     {"XTE", m_xteX = bigValue("txXTEX", 14)}};
+    row = 2;
+    for (const auto& r : largeRows) {
+        large->addWidget(new QLabel(QString::fromUtf8(r.caption), pnWpCtsX), row, 0);
+        large->addWidget(r.label, row, 1);
+        ++row;
+    }
+    m_xteUnitX = new QLabel(pnWpCtsX);
+    m_xteUnitX->setObjectName("txXTEXnm");
+    large->addWidget(m_xteUnitX, row - 1, 2);
+    btnPositionX = new QPushButton(QStringLiteral("Pos."), pnWpCtsX);
+    btnPositionX->setObjectName("btnPositionX");
+    btnPositionX->setCheckable(true);
+    btnPositionX->setFocusPolicy(Qt::NoFocus);
+    large->addWidget(btnPositionX, row, 2);
+    large->setColumnMinimumWidth(2, kArrowBox + 6);
+    pnWpCtsX->hide();
+    grid->addWidget(pnWpCtsX, 1, 0, 1, 3);
+
+    grid->addWidget(m_btnWpEta, 2, 0, 1, 2);
     btnWpSpd = new QPushButton(this);
     btnWpSpd->setObjectName("btnWpSpd");
     btnWpSpd->setFocusPolicy(Qt::NoFocus);
@@ -117,12 +168,25 @@ WpPanel::WpPanel(QWidget* parent) : QFrame(parent) {
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(btnWpSpd, 1);
     buttons->addWidget(btnPosition2);
-    grid->addLayout(buttons, row, 0, 1, 3);
-    grid->setColumnMinimumWidth(2, kArrowBox + 6);
-    grid->setRowMinimumHeight(row + 1, 24);
+    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->setRowMinimumHeight(4, 24);
+    // A click on the panel or one of its labels switches the content (the ETA caption has its own).
+    installEventFilter(this);
+    for (QLabel* l : findChildren<QLabel*>()) l->installEventFilter(this);
     setMinimumWidth(200);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
+
+void WpPanel::ShowEnlarged(bool enlarged) {
+    if (Enlarged() == enlarged) return;
+    pnWpCts->setVisible(!enlarged);
+    pnWpCtsX->setVisible(enlarged);
+    // One "Pos." button at a time: the enlarged content holds its own.
+    btnPosition2->setVisible(!enlarged);
+    update();
+}
+
+bool WpPanel::Enlarged() const { return !pnWpCtsX->isHidden(); }
 
 void WpPanel::Show(const WpPanelTexts& t) {
     m_texts = t;
@@ -139,14 +203,26 @@ void WpPanel::Show(const WpPanelTexts& t) {
     m_eta->setStyleSheet(t.etaRtaColour ? "color: #c00000;" : "");
     m_xte->setText(QString::fromStdString(t.txXTE + " " + t.txXTEXnm));
     m_dev->setText(QString::fromStdString(t.txDev));
+    m_ctsCaptionX->setText(QString::fromStdString(t.ctsCaption));
+    m_ctsX->setText(QString::fromStdString(t.txCTS));
+    m_nextX->setText(QString::fromStdString(t.txCTS2X));
+    m_rotX->setText(QString::fromStdString(t.txROT));
+    m_ttgX->setText(QString::fromStdString(t.txTTG));
+    m_xteX->setText(QString::fromStdString(t.txXTE));
+    m_xteUnitX->setText(QString::fromStdString(t.txXTEXnm));
     update();
 }
 
 bool WpPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txWpEta && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (onEtaLabelClick) onEtaLabelClick();
-        return true;
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == txWpEta) {
+            if (onEtaLabelClick) onEtaLabelClick();
+            return true;
+        }
+        if (watched == this || qobject_cast<QLabel*>(watched) != nullptr) {
+            if (onPanelClick) onPanelClick();
+            return true;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -3,7 +3,10 @@
 // course deviation), the course-deviation arrow (PaintCrs, 45 x 45 pixels) and the cross-track bar
 // (paintXTE). It only shows what RouteMonitor computed. Its controls: the ETA caption txWpEta (a click steps
 // the ETA time base: onEtaLabelClick), btnWpEta (the ETA list), btnWpSpd (planned or current speed for the
-// ETAs) and btnPosition2 ("Pos.", the position entry dialog); the main window connects them.
+// ETAs) and btnPosition2 ("Pos.", the position entry dialog); the main window connects them. A click on the
+// panel or a label (onPanelClick) asks for the other content: the normal one (pnWpCts) or the enlarged one
+// (pnWpCtsX: the course to steer, next course, rate of turn, time to go and cross-track distance in large
+// figures, with its own "Pos." button btnPositionX), which ShowEnlarged puts in the same place.
 //
 // Thread safety: GUI thread only.
 //
@@ -33,12 +36,18 @@ class WpPanel : public QFrame {
 public:
     explicit WpPanel(QWidget* parent = nullptr);
     void Show(const WpPanelTexts& texts);
+    void ShowEnlarged(bool enlarged);
+    [[nodiscard]] bool Enlarged() const;
     [[nodiscard]] const WpPanelTexts& shown() const { return m_texts; }
 
     QLabel* txWpEta = nullptr;           // "ETA:", "ETA (UTC):", "ETA (+2):" ...
     QPushButton* btnWpSpd = nullptr;
     QPushButton* btnPosition2 = nullptr; // "Pos." (checkable: down while the dialog shows)
+    QPushButton* btnPositionX = nullptr; // the same in the enlarged content
+    QWidget* pnWpCts = nullptr;
+    QWidget* pnWpCtsX = nullptr;
     std::function<void()> onEtaLabelClick;
+    std::function<void()> onPanelClick;
     [[nodiscard]] QPushButton* etaButton() const { return m_btnWpEta; }
 
 protected:
@@ -58,6 +67,13 @@ private:
     QLabel* m_eta;
     QLabel* m_xte;
     QLabel* m_dev;
+    QLabel* m_ctsCaptionX;
+    QLabel* m_ctsX;
+    QLabel* m_nextX;
+    QLabel* m_rotX;
+    QLabel* m_ttgX;
+    QLabel* m_xteX;
+    QLabel* m_xteUnitX;
 };
 
 }  // namespace orveld

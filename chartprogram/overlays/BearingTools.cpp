@@ -179,7 +179,7 @@ void BearingExecute(bool down, double ownSogKnots) {
     g_state.BearingBtn = down;
     g_state.BearingFromPoint = false;
     g_state.BearingEndFixed = false;
-    objectEditState().IndexLineState = 0;
+    EndIndexLineTool();
     if (down) {
         if (ownSogKnots > 1.0) {
             g_state.EtaPanelVisible = !g_state.show_bearing_cpa;

@@ -5,6 +5,7 @@
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/overlays/BearingLayers.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/geodesy/Geodesy.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace orveld {
@@ -1005,6 +1007,7 @@ bool IndexLineClick(const ChartClick& click) {
             // The overlay moves the picked line from its stored ends along its leg.
             UserObjectRecord picked;
             if (db.PickedObject(picked)) {
+                st.IndexLineMoving = picked;
                 BearingToolState& b = bearingToolState();
                 b.IndexLineWaypoint = picked.waypointNumber();
                 b.IndexLineStored = {picked.firstLatitude(), picked.firstLongitude(), picked.lastLatitude(), picked.lastLongitude()};
@@ -1033,13 +1036,26 @@ bool IndexLineClick(const ChartClick& click) {
     rec.setFirstLongitude(lonUnits(st.FromPoint));
     rec.setLastLatitude(latUnits(st.ToPoint));
     rec.setLastLongitude(lonUnits(st.ToPoint));
+    // The perpendicular offset (0.01 NM) of the cursor from the leg of slot `leg` running in `legDir` degrees,
+    // measured from the leg's start.
+    const auto offsetFromLeg = [&](int leg, double legDir) {
+        const WP_typ& w = r.wp[std::size_t(leg)];
+        const GeoPoint start = w.turn_start_set ? w.turn_start : w.pos;
+        double dist = 0, brg = 0;
+        RhumbLineDistanceBearing(dist, brg, start, in.CursorPos);
+        const double offset = std::fabs(std::sin((brg - legDir) * M_PI / 180.0)) * dist * 100.0 + 0.5;
+        return std::uint16_t(std::clamp(offset, 0.0, 65535.0));
+    };
     if (st.IndexLineState == 2) {
-        UserObjectRecord moved;
-        if (db.PickedObject(moved)) {
+        const UserObjectRecord moved = std::exchange(st.IndexLineMoving, UserObjectRecord{});
+        if (moved.id() != 0) {
             rec.setOwningRouteId(moved.owningRouteId());
             rec.setWaypointNumber(moved.waypointNumber());
             rec.setLength(moved.length());
-            rec.setPointCount(moved.pointCount());
+            // The line was moved across its leg: the stored offset (what the route sentences report) is the
+            // new one, not the one the line had.
+            const int leg = IndexLineLegSlot(r, moved.waypointNumber());
+            rec.setPointCount(leg >= 0 ? offsetFromLeg(leg, moved.length()) : moved.pointCount());
             db.DeleteUserObject(kObjectIndexLine, moved.id());
         }
     } else if (st.InsertLeg >= 0 && st.InsertLeg < r.count) {
@@ -1050,15 +1066,11 @@ bool IndexLineClick(const ChartClick& click) {
         bool onLeg = false;
         int legIndex = -1;
         db.PickedLeg(legIndex, onLeg, legDir);
-        const GeoPoint start = w.turn_start_set ? w.turn_start : w.pos;
-        double dist = 0, brg = 0;
-        RhumbLineDistanceBearing(dist, brg, start, in.CursorPos);
-        const double offset = std::fabs(std::sin((brg - legDir) * M_PI / 180.0)) * dist * 100.0 + 0.5;
         legLength = int(legDir);
         rec.setOwningRouteId(w.owner_id != 0 ? w.owner_id : r.id);
         rec.setWaypointNumber(std::uint16_t(leg));
         rec.setLength(std::uint16_t(legLength));
-        rec.setPointCount(std::uint16_t(std::clamp(offset, 0.0, 65535.0)));
+        rec.setPointCount(offsetFromLeg(leg, legDir));
     }
     if (id != 0) (void)addObject(rec, false);
     if (host().RouteReplicationActive() && r.id != 0) {
@@ -1073,6 +1085,15 @@ bool IndexLineClick(const ChartClick& click) {
     st.IndexLineState = 0;
     host().RequestOverlayRedraw();
     return true;
+}
+
+void EndIndexLineTool() {
+    ObjectEditState& st = g_state;
+    const int state = std::exchange(st.IndexLineState, 0);
+    UserObjectRecord moving = std::exchange(st.IndexLineMoving, UserObjectRecord{});
+    if (state != 2 || moving.id() == 0) return;
+    // The pick took the line out of the store to move it; dropped, it is stored again unchanged.
+    if (addObject(moving, true)) host().RequestOverlayRedraw();
 }
 
 namespace {

@@ -49,6 +49,7 @@ struct ObjectEditState {
     int InsertLeg = -1;
     bool InsertFlag = false;
     int IndexLineState = 0;               // 0 idle, 1 new from a route leg, 2 moving one
+    UserObjectRecord IndexLineMoving;     // state 2: the picked line as it was stored (the pick takes it out)
     GeoPoint FromPoint{};                 // first click of a two-click step, origin of the route panel
     int FromPointScreenX = 0;
     int FromPointScreenY = 0;
@@ -206,6 +207,8 @@ bool DrawPointByPointClick(const ChartClick& click);
 bool EditRouteOrLineClick(const ChartClick& click);
 bool RemovePointsClick(const ChartClick& click);
 bool IndexLineClick(const ChartClick& click);
+// Ends the index-line tool without placing: a line picked for moving goes back where it was.
+void EndIndexLineTool();
 bool MonitoredRouteWaypointClick(const ChartClick& click);
 bool CheckWaypointRangeClick(const ChartClick& click);
 

@@ -12,7 +12,12 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/NavFormat.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "platform/geodesy/Geodesy.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
@@ -21,6 +26,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orveld {
 namespace {
@@ -158,6 +165,52 @@ TEST_F(BearingToolsOnTheChartTest, KeypadDigitsReachTheFocusedField) {
     form.HandleConsoleKey(28, 0);   // "0"
     ASSERT_TRUE(waitFor([&] { return field->text() == "30"; }, 2000)) << field->text().toStdString();
     EXPECT_DOUBLE_EQ(bearingToolState().VrmRange, 30);
+}
+
+// The bearing panel reads the tool's bearing and range: from own ship to the pointer, in the chosen units,
+// relative to the heading when asked; with a fixed end, to that end.
+TEST_F(BearingToolsOnTheChartTest, TheBearingPanelReadsTheToolsBearingAndRange) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    ASSERT_TRUE(ready(form));
+    MainWindowState& w = mainWindowState();
+    w.SystemReady = true;
+    // Own ship 2 NM due west of the pointer.
+    const GeoPoint cursor{deg2nrm(-1.5), deg2nrm(50.5)};
+    w.own.OwnShipPos = GeoPoint{cursor.x - deg2nrm(2.0 / 60.0 / std::cos(50.5 * M_PI / 180.0)), cursor.y};
+    w.PositionValid = true;
+    form.toolButton("BearingBtn")->click();
+    ASSERT_TRUE(bearingToolState().BearingBtn);
+    ASSERT_TRUE(form.BrgPanel->txEbl->isVisible());
+    const auto update = [&] {
+        chartInputState().CursorPos = cursor;
+        form.chartInput().hooks().UpdateReadouts(cursor);
+    };
+    update();
+    EXPECT_NEAR(form.BrgPanel->txEbl->text().left(5).toDouble(), 90.0, 0.15) << form.BrgPanel->txEbl->text().toStdString();
+    EXPECT_NEAR(form.BrgPanel->txVrm->text().toDouble(), 2.0, 0.02);
+    EXPECT_EQ(form.BrgPanel->txEblUnit->text(), QStringLiteral("NM"));
+
+    // In metres and relative to a heading of 040.
+    BearingToolState& b = bearingToolState();
+    b.EblVrmMetres = true;
+    b.EblRelative = true;
+    ownShipState().heading = 40;
+    update();
+    EXPECT_NEAR(form.BrgPanel->txEbl->text().left(5).toDouble(), 50.0, 0.15);
+    const QString unit = form.BrgPanel->txEblUnit->text();
+    ASSERT_TRUE(unit == QStringLiteral("m") || unit == QStringLiteral("km")) << unit.toStdString();
+    EXPECT_NEAR(form.BrgPanel->txVrm->text().toDouble() * (unit == QStringLiteral("km") ? 1000.0 : 1.0), 3704.0, 40.0);
+
+    // A fixed end 1 NM north of own ship: the read-out stays on it wherever the pointer goes.
+    b.EblVrmMetres = false;
+    b.EblRelative = false;
+    b.BearingEndFixed = true;
+    b.ToPoint = GeoPoint{w.own.OwnShipPos.x, w.own.OwnShipPos.y + deg2nrm(1.0 / 60.0)};
+    update();
+    EXPECT_NEAR(form.BrgPanel->txEbl->text().left(5).toDouble(), 0.0, 0.15);
+    EXPECT_NEAR(form.BrgPanel->txVrm->text().toDouble(), 1.0, 0.02);
+    form.ExitExecute();
 }
 
 }  // namespace

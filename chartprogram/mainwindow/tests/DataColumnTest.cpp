@@ -3,7 +3,9 @@
 // cursor panels cycle and show the cursor's position, bearing and distance in the chosen units, and the
 // form's own mouse move reaches the chart relative to the chart box. No two shown panels ever overlap.
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/CursorPanels.h"
+#include "chartprogram/mainwindow/RouteCrossPanels.h"
 #include "chartprogram/mainwindow/DataPanelWidget.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -222,6 +224,72 @@ TEST_F(DataColumnTest, ACursorPanelClickShowsTheNextPanelInTheColumn) {
     // A unit button takes its own click: the panel stays.
     c->btnBrgNm[0]->click();
     EXPECT_EQ(c->ShownVariant(), 0);
+}
+
+// Below the own-ship values the column stacks the cursor panel, the bearing panel with its bevel, the route
+// panel with its bevel, then depth, wind and drift; a panel that goes gives its room to the ones below.
+TEST_F(DataColumnTest, BearingAndRoutePanelsStandBetweenTheCursorPanelAndTheDepthPanel) {
+    windAndDrift();
+    TForm1 form;
+    showFullColumn(form);
+    DataPanelWidget* d = form.dataPanelWidget;
+    ASSERT_NE(form.BrgPanel, nullptr);
+    ASSERT_NE(form.EblBevel, nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(form.BrgPanel), static_cast<QWidget*>(form.EblBevel),
+                       static_cast<QWidget*>(form.RoutePanel), static_cast<QWidget*>(form.RouteBevel)})
+        EXPECT_EQ(w->parentWidget(), d) << w->objectName().toStdString();
+    EXPECT_FALSE(form.BrgPanel->isVisible());
+    EXPECT_FALSE(form.EblBevel->isVisible());
+
+    const auto settle = [&] {
+        QApplication::processEvents();
+        d->layout()->activate();
+    };
+    // The panels shown, top to bottom: each starts below the one before.
+    const auto expectOrder = [&](const std::vector<QWidget*>& order) {
+        settle();
+        for (QWidget* w : order) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        for (std::size_t i = 1; i < order.size(); ++i)
+            EXPECT_GT(order[i]->geometry().top(), order[i - 1]->geometry().bottom())
+                << order[i]->objectName().toStdString() << " not below " << order[i - 1]->objectName().toStdString();
+        ExpectShownChildrenApart(d);
+        ExpectShownChildrenApart(form.MainPanel);
+    };
+    QWidget* cursor = d->cursorPanels->CursPanel;
+
+    // The bearing tool on and a route being placed.
+    form.toolButton("BearingBtn")->click();
+    ASSERT_TRUE(bearingToolState().BearingBtn);
+    form.ShowRoutePanel(true);
+    EXPECT_TRUE(form.EblBevel->isVisible());
+    EXPECT_TRUE(form.RouteBevel->isVisible());
+    expectOrder({d->GpsPanel, cursor, form.BrgPanel, form.EblBevel, form.RoutePanel, form.RouteBevel, d->DepthPanel,
+                 d->WindPanel, d->DriftPanel});
+
+    // The variant with the typed bearing and range is taller: what follows moves down with it.
+    const int routeTop = form.RoutePanel->geometry().top();
+    QTest::mouseClick(form.BrgPanel->caption, Qt::LeftButton);
+    QTest::mouseClick(form.BrgPanel->caption, Qt::LeftButton);
+    ASSERT_EQ(form.BrgPanel->objectName(), QStringLiteral("BrgPanelY"));
+    expectOrder({cursor, form.BrgPanel, form.EblBevel, form.RoutePanel, form.RouteBevel, d->DepthPanel});
+    EXPECT_GT(form.RoutePanel->geometry().top(), routeTop);
+    // The full column still fits its height: the overview keeps its least room, nothing hangs below.
+    EXPECT_GE(form.MiniPanel->height(), 48);
+    for (QObject* o : form.MainPanel->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow())
+            EXPECT_LE(w->geometry().bottom(), form.MainPanel->height()) << w->objectName().toStdString();
+
+    // The bearing tool off: its panel and bevel go, the route panel follows the cursor panel.
+    form.toolButton("BearingBtn")->click();
+    EXPECT_FALSE(form.BrgPanel->isVisible());
+    EXPECT_FALSE(form.EblBevel->isVisible());
+    expectOrder({cursor, form.RoutePanel, form.RouteBevel, d->DepthPanel});
+
+    // The route placed: the depth panel follows the cursor panel again.
+    form.ShowRoutePanel(false);
+    EXPECT_FALSE(form.RoutePanel->isVisible());
+    EXPECT_FALSE(form.RouteBevel->isVisible());
+    expectOrder({cursor, d->DepthPanel, d->WindPanel});
 }
 
 TEST_F(DataColumnTest, AWesternCursorLongitudeStandsSevenPixelsFurtherRightOnce) {

@@ -10,6 +10,7 @@
 #include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/WpPanel.h"
+#include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
@@ -181,6 +182,31 @@ TEST_F(RouteEditingWiringTest, WaypointPanelButtonsStepTheEtaTimeBaseSpeedListAn
     wiring.TogglePositionDialog();
     EXPECT_FALSE(panel->btnPosition2->isChecked());
     EXPECT_FALSE(windows["TPositionDlg"]->isVisible());
+
+    // A click on the panel's course shows the enlarged content in its place, with its own "Pos." button that
+    // works and follows the dialog as the other; a click on a label of the enlarged content goes back.
+    ASSERT_FALSE(panel->Enlarged());
+    QLabel* cts = panel->pnWpCts->findChildren<QLabel*>().value(1);
+    ASSERT_NE(cts, nullptr);
+    QTest::mouseClick(cts, Qt::LeftButton);
+    EXPECT_TRUE(bearingToolState().WpPanelEnlarged);
+    EXPECT_TRUE(panel->pnWpCtsX->isVisible());
+    EXPECT_FALSE(panel->pnWpCts->isVisible());
+    EXPECT_TRUE(panel->btnPositionX->isVisible());
+    EXPECT_FALSE(panel->btnPosition2->isVisible());
+    panel->btnPositionX->click();
+    EXPECT_TRUE(windows["TPositionDlg"]->isVisible());
+    EXPECT_TRUE(panel->btnPositionX->isChecked());
+    EXPECT_TRUE(panel->btnPosition2->isChecked());
+    wiring.TogglePositionDialog();
+    EXPECT_FALSE(panel->btnPositionX->isChecked());
+    QTest::mouseClick(panel->findChild<QLabel*>("txCTSX"), Qt::LeftButton);
+    EXPECT_FALSE(bearingToolState().WpPanelEnlarged);
+    EXPECT_TRUE(panel->pnWpCts->isVisible());
+    EXPECT_FALSE(panel->pnWpCtsX->isVisible());
+    // The ETA caption keeps its own click.
+    QTest::mouseClick(panel->txWpEta, Qt::LeftButton);
+    EXPECT_FALSE(panel->Enlarged());
 }
 
 TEST_F(RouteEditingWiringTest, RouteEditorEditsAStoredRouteAndAsksForTheRouteFile) {

@@ -1,5 +1,6 @@
 // The measuring and window tools on the real main window: the "S" key's dead reckoning, the "Camera
-// control" box with the camera line on the chart, the NAVTEX button pair and the index-line button.
+// control" box with the camera line on the chart, the NAVTEX button pair, the index-line button and the
+// key help panel.
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -15,6 +16,12 @@
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UserObjectRecords.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "platform/geodesy/Geodesy.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/BearingTools.h"
@@ -24,11 +31,19 @@
 #include "chartprogram/sensors/OwnShipState.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
@@ -38,6 +53,20 @@ namespace {
 
 class ToolWiringTest : public ChartWindowTest {
 protected:
+    // The bars' and the chart editing's program-wide state goes with each test.
+    void SetUp() override {
+        ChartWindowTest::SetUp();
+        resetEditing();
+    }
+    void TearDown() override {
+        resetEditing();
+        ChartWindowTest::TearDown();
+    }
+    static void resetEditing() {
+        resetRouteBarForTesting();
+        resetSymbolLineBarsForTesting();
+        resetObjectEditStateForTesting();
+    }
     bool ready(TForm1& form) {
         if (!start(form)) return false;
         mainWindowState().SystemReady = true;
@@ -295,6 +324,267 @@ TEST_F(ToolWiringTest, ScreenTestFillsTheWindowPaintsItsRectanglesAndLeavesWithE
     EXPECT_FALSE(form.ckHideX->isChecked());
     EXPECT_FALSE(form.ckHide->isChecked());
     EXPECT_TRUE(requestFlags().AutoFollowRequest);
+    form.ExitExecute();
+}
+
+// F1 shows the key help of the language file in front at the left column under the tool bar; F1 again or
+// Esc hides it, and so does the reset to the standard display.
+TEST_F(ToolWiringTest, F1ShowsTheKeyHelpInFrontAndF1AgainOrEscapeHidesIt) {
+    {
+        std::ifstream in(std::filesystem::path(ORVELD_DEFAULT_DATA) / "english.lng", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        home.writeFile("english.lng", text.str());
+    }
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    form.FillLanguageList();
+    ASSERT_NE(form.F1Panel, nullptr);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    EXPECT_EQ(form.gbF1->title(), QStringLiteral("Keyboard help"));
+    ASSERT_EQ(form.F1Text->count(), 42);
+    EXPECT_EQ(form.F1Text->item(0)->text(), QStringLiteral("F1  Help"));
+    EXPECT_EQ(form.F1Text->item(11)->text(), QStringLiteral("F12 Screenshot"));
+    EXPECT_EQ(form.F1Panel->height(), 697);
+
+    QWidget* body = form.centralWidget();
+    const auto expectShownInFront = [&](int left) {
+        ASSERT_TRUE(form.F1Panel->isVisible());
+        const int top = form.ToolBar1->isVisible() && !mainWindowState().VerticalToolBar ? form.ToolBar1->height() : 0;
+        EXPECT_EQ(form.F1Panel->geometry().topLeft(), QPoint(left, top));
+        // Nothing lies over it: the body's widget at its list is the list (or a part of it).
+        const QPoint inList = form.F1Text->mapTo(body, form.F1Text->rect().center());
+        QWidget* at = body->childAt(inList);
+        ASSERT_NE(at, nullptr);
+        EXPECT_TRUE(at == form.F1Text || form.F1Text->isAncestorOf(at)) << at->objectName().toStdString();
+    };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(form.MapPanel, k); };
+    key(Qt::Key_F1);
+    expectShownInFront(0);
+    key(Qt::Key_F1);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    key(Qt::Key_F1);
+    ASSERT_TRUE(form.F1Panel->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    // Esc without the panel leaves it hidden.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+
+    // With the route bar open the panel stands beside it.
+    form.toolButton("RouteBtn")->click();
+    QWidget* bar = form.routeBarWiring()->bar();
+    ASSERT_TRUE(bar->isVisible());
+    key(Qt::Key_F1);
+    expectShownInFront(bar->geometry().right() + 1);
+    form.routeBarWiring()->button("btnRtOk")->click();
+    ASSERT_FALSE(bar->isVisible());
+
+    // The reset to the standard display (a right press on Std) hides it, with the data panel's hiding, the
+    // AIS button and a head-up display undone and the open route bar ended.
+    ASSERT_TRUE(form.F1Panel->isVisible());
+    form.ckHideX->click();
+    ASSERT_TRUE(form.ckHideX->isChecked());
+    QToolButton* ais = form.toolButton("AisBtn");
+    if (!ais->isChecked()) ais->click();
+    ASSERT_TRUE(ais->isChecked());
+    form.DispMode->setCurrentIndex(2);
+    emit form.DispMode->activated(2);
+    ASSERT_EQ(mainWindowState().DispModeIndex, 2);
+    form.toolButton("RouteBtn")->click();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mousePress(form.toolButton("StdBtn"), Qt::RightButton);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    EXPECT_FALSE(form.ckHideX->isChecked());
+    EXPECT_TRUE(form.MainPanel->isVisible());
+    EXPECT_FALSE(ais->isChecked());
+    EXPECT_FALSE(form.toolButton("AisBtn2")->isChecked());
+    EXPECT_EQ(form.DispMode->currentIndex(), 0);
+    EXPECT_EQ(mainWindowState().DispModeIndex, 0);
+    EXPECT_FALSE(bar->isVisible());
+
+    // The key "3" presses both Std buttons and applies the standard display without a sender: it resets too.
+    key(Qt::Key_F1);
+    ASSERT_TRUE(form.F1Panel->isVisible());
+    for (const char* name : {"StdBtn", "StdBtn2"}) form.toolButton(name)->setChecked(false);
+    key(Qt::Key_3);
+    EXPECT_FALSE(form.F1Panel->isVisible());
+    EXPECT_TRUE(form.toolButton("StdBtn")->isChecked());
+    EXPECT_TRUE(form.toolButton("StdBtn2")->isChecked());
+    form.ExitExecute();
+}
+
+// With the route bar's Index button down, a click on the end of a stored index line of the edited route picks
+// it (it follows the pointer); the next click stores it there, parallel to its leg, with its owner and leg.
+TEST_F(ToolWiringTest, AClickOnAStoredIndexLinePicksItAndTheNextClickMovesIt) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    ASSERT_TRUE(waitFor([&] {
+        form.iTimers1Timer1();
+        return chartDisplayValues().DisplayScale != 0;
+    }));
+    // 1:50000.
+    MapView& map = *form.g_map();
+    map.BeginUpdate();
+    chartDisplayValues().ScaleIndex = 8;
+    form.SetChartScale(false);
+    map.EndUpdate(false);
+    ASSERT_TRUE(settled(map));
+    requestFlags().ViewAreaChanged = true;
+    form.iTimers1Timer1();
+    ASSERT_EQ(chartDisplayValues().DisplayScale, 50000);
+    const auto press = [&](QPoint p) {
+        form.chartInput().MapBoxMouseMove(p.x(), p.y());
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), form.MapPanel->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.MapPanel, &e);
+    };
+    const auto geo = [&](QPoint p) {
+        GeoPoint g;
+        EXPECT_TRUE(map.ScreenToGeoPoint(p, &g));
+        return g;
+    };
+    const auto screen = [&](std::int32_t lat, std::int32_t lon) {
+        QPoint p;
+        EXPECT_TRUE(map.GeoToScreenPoint(GeoPoint{deg2nrm(recordUnitsToDegrees(lon)), deg2nrm(recordUnitsToDegrees(lat))}, &p));
+        return p;
+    };
+    // A stored route of three points drawn with the route bar, kept in the buffer for editing.
+    form.toolButton("RouteBtn")->click();
+    RouteBarWiring& wiring = *form.routeBarWiring();
+    wiring.button("btnDrawRt")->click();
+    // (Inside the chart box, which the data column and the bar narrow.)
+    ASSERT_GE(mainWindowState().ChartWidth, 480);
+    for (QPoint p : {QPoint(150, 320), QPoint(450, 320), QPoint(450, 470)}) press(p);
+    wiring.button("btnRtOk")->click();
+    R_typ& r = *EditedRoute();
+    ASSERT_EQ(r.state, 1);
+    ASSERT_EQ(r.count, 3);
+    ASSERT_NE(r.id, 0u);
+    ASSERT_TRUE(wiring.bar()->isVisible());
+    // The chart layer reloads it with its legs.
+    requestFlags().OverlayRedrawRequest = true;
+    ASSERT_TRUE(waitFor([&] {
+        form.iTimers1Timer1();
+        return r.reload == 0 && r.wp[0].leg_course != 0;
+    }));
+    ASSERT_NEAR(r.wp[0].leg_course, 90.0, 1.0);
+
+    // Its index line on the first leg, 40 pixels north of it (the pick takes the line's second end).
+    ObjectDatabase& db = objectDatabase();
+    UserObjectRecord line;
+    line.setKind(kObjectIndexLine);
+    line.setId(db.AllocateObjectId(kObjectSymbol));
+    const GeoPoint first = geo({230, 280}), last = geo({370, 280});
+    line.setFirstLatitude(degreesToRecordUnits(nrm2deg(first.y)));
+    line.setFirstLongitude(degreesToRecordUnits(nrm2deg(first.x)));
+    line.setLastLatitude(degreesToRecordUnits(nrm2deg(last.y)));
+    line.setLastLongitude(degreesToRecordUnits(nrm2deg(last.x)));
+    line.setOwningRouteId(r.id);
+    line.setWaypointNumber(0);
+    line.setLength(90);
+    line.setPointCount(7);
+    ASSERT_EQ(db.AddObjectRecordStepping(line), 0);
+    const std::uint32_t oldId = line.id();
+    form.RefreshDisplay(true);
+
+    const QPoint secondEnd = screen(line.lastLatitude(), line.lastLongitude());
+    wiring.button("btnRtIndex")->click();
+    ASSERT_TRUE(routeBar().buttons().btnRtIndex.down);
+    // A click a few pixels off the line's second end picks it; the pick takes it out of the store.
+    press(secondEnd + QPoint(3, -2));
+    ASSERT_EQ(objectEditState().IndexLineState, 2);
+    EXPECT_TRUE(userObjects().ObjectsOfKind(kObjectIndexLine).empty());
+    // Dropped (the Index button released) it is stored again as it was.
+    wiring.button("btnRtIndex")->click();
+    form.RefreshDisplay(false);
+    EXPECT_EQ(objectEditState().IndexLineState, 0);
+    {
+        const std::vector<UserObjectRecord> kept = userObjects().ObjectsOfKind(kObjectIndexLine);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].id(), oldId);
+        EXPECT_EQ(kept[0].bytes, line.bytes);
+    }
+    // Picked again.
+    wiring.button("btnRtIndex")->click();
+    ASSERT_TRUE(routeBar().buttons().btnRtIndex.down);
+    form.RefreshDisplay(false);
+    press(secondEnd + QPoint(-2, 3));
+    ASSERT_EQ(objectEditState().IndexLineState, 2);
+    const BearingToolState& b = bearingToolState();
+    EXPECT_EQ(b.IndexLineWaypoint, 0);
+    EXPECT_EQ(b.IndexLineStored, (std::array<std::int32_t, 4>{line.firstLatitude(), line.firstLongitude(), line.lastLatitude(),
+                                                                line.lastLongitude()}));
+
+    // The pointer 50 pixels further north: the line follows it, and the click stores it there.
+    const QPoint to(370, 230);
+    form.chartInput().MapBoxMouseMove(to.x(), to.y());
+    form.RefreshDisplay(false);
+    press(to);
+    EXPECT_EQ(objectEditState().IndexLineState, 0);
+    const std::vector<UserObjectRecord> lines = userObjects().ObjectsOfKind(kObjectIndexLine);
+    ASSERT_EQ(lines.size(), 1u);
+    const UserObjectRecord& moved = lines[0];
+    EXPECT_EQ(moved.owningRouteId(), r.id);
+    EXPECT_EQ(moved.waypointNumber(), 0);
+    EXPECT_EQ(moved.length(), 90);
+    // Still as long and still along the east-running leg, its second end at the pointer.
+    const QPoint s1 = screen(moved.firstLatitude(), moved.firstLongitude());
+    const QPoint s2 = screen(moved.lastLatitude(), moved.lastLongitude());
+    EXPECT_LE((s2 - to).manhattanLength(), 2);
+    EXPECT_NEAR(s2.x() - s1.x(), 140, 2);
+    EXPECT_NEAR(s1.y(), 230, 2);
+    // Its stored offset from the leg is the new one, 90 pixels north of the leg (not the one it had).
+    const double offsetNm = 90.0 / chartDisplayValues().PixelsPerNm;
+    EXPECT_NEAR(moved.pointCount() * 0.01, offsetNm, 0.02 * offsetNm + 0.01);
+    form.ExitExecute();
+}
+
+// Esc ends an open bar as its OK button does: a drawing first, then the bar itself.
+TEST_F(ToolWiringTest, EscapeEndsTheOpenRouteAndSymbolBars) {
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    const auto key = [&](Qt::Key k) { QTest::keyClick(form.MapPanel, k); };
+    form.toolButton("RouteBtn")->click();
+    QWidget* bar = form.routeBarWiring()->bar();
+    ASSERT_TRUE(bar->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+
+    SymbolLineBarsState& bars = symbolLineBars().state;
+    key(Qt::Key_F7);
+    ASSERT_TRUE(bars.symbolBarShown);
+    ASSERT_TRUE(chartInputState().SymbolPlacing);
+    for (int i = 0; i < 2 && bars.symbolBarShown; ++i) key(Qt::Key_Escape);
+    EXPECT_FALSE(bars.symbolBarShown);
+    EXPECT_FALSE(chartInputState().EditBusy);
+    form.ExitExecute();
+}
+
+// The reset switches every supplementary data set of the chart databases off and stores that.
+TEST_F(ToolWiringTest, TheDisplayResetSwitchesTheSupplementaryDataOff) {
+    {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        chartengine::ImportOptions options;
+        options.supplementaryNumber = 183;
+        const auto cell = orveld::testing::testDataFolder() / "enc/s58/datasets/AA400003/ENC_ROOT/AA400003.000";
+        ASSERT_EQ(db->ImportCell(cell, options).result, com::S_OK);
+        db->Close();
+    }
+    TForm1 form;
+    ASSERT_TRUE(ready(form));
+    MapManager& charts = *form.mapManager();
+    const auto setVisible = [&] {
+        std::vector<TMapSupplementaryData> sets;
+        charts.GetSupplementaryData("TestENC", &sets);
+        EXPECT_EQ(sets.size(), 1u);
+        return !sets.empty() && sets[0].number == 183 && sets[0].visible != 0;
+    };
+    (void)charts.SetSupplementaryDataVisible("TestENC", 183, true, true);
+    ASSERT_TRUE(setVisible());
+    QTest::mousePress(form.toolButton("StdBtn"), Qt::RightButton);
+    EXPECT_FALSE(setVisible());
     form.ExitExecute();
 }
 

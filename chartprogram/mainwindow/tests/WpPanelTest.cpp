@@ -4,6 +4,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace orveld {
@@ -72,6 +73,47 @@ TEST(WpPanelWidget, TheCourseToSteerFitsTheColumnWidth) {
         if (l->text().startsWith(QStringLiteral("To WOL 2"))) cts = l;
     ASSERT_NE(cts, nullptr);
     EXPECT_GE(cts->width(), cts->sizeHint().width()) << cts->text().toStdString();
+}
+
+// The enlarged content shows the course to steer, next course, rate of turn, time to go and cross-track
+// distance of the same texts; a click on the panel or a label asks for the switch.
+TEST(WpPanelWidget, TheEnlargedContentShowsTheSteeringValuesInLargeFigures) {
+    WpPanel panel;
+    int clicks = 0;
+    panel.onPanelClick = [&] { ++clicks; };
+    WpPanelTexts t;
+    t.ctsCaption = "To WOL 2 ";
+    t.txCTS = "090.0\u00b0";
+    t.txCTS2X = "135\u00b0";
+    t.txROT = "12";
+    t.txTTG = "00:14";
+    t.txXTE = "556";
+    t.txXTEXnm = "m";
+    panel.Show(t);
+    panel.ShowEnlarged(true);
+    panel.show();
+    ASSERT_TRUE(panel.Enlarged());
+    const auto text = [&](const char* name) {
+        const auto* l = panel.pnWpCtsX->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(text("boxCTSX"), "To WOL 2 ");
+    EXPECT_EQ(text("txCTSX"), "090.0\u00b0");
+    EXPECT_EQ(text("txCTS2X"), "135\u00b0");
+    EXPECT_EQ(text("txROT"), "12");
+    EXPECT_EQ(text("txTTGX"), "00:14");
+    EXPECT_EQ(text("txXTEX"), "556");
+    EXPECT_EQ(text("txXTEXnm"), "m");
+    EXPECT_GT(panel.pnWpCtsX->findChild<QLabel*>("txCTSX")->font().pointSize(), panel.txWpEta->font().pointSize());
+    QTest::mouseClick(panel.pnWpCtsX->findChild<QLabel*>("txTTGX"), Qt::LeftButton);
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicks, 2);
+    // A button takes its own click.
+    panel.btnPositionX->click();
+    EXPECT_EQ(clicks, 2);
+    panel.ShowEnlarged(false);
+    EXPECT_FALSE(panel.pnWpCtsX->isVisible());
+    EXPECT_TRUE(panel.pnWpCts->isVisible());
 }
 
 }  // namespace

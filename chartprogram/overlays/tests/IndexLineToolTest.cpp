@@ -121,6 +121,52 @@ TEST_F(IndexLineToolTest, ClickOnALegOrAStoredLineGivesTheOverlayItsDirectionOrI
     EXPECT_EQ(b.IndexLineSubState, 1);
 }
 
+// The pick takes a stored line out of the store to move it: ended without a placing click (its button
+// released, the bearing tool taken up) it goes back unchanged; a new line being placed leaves nothing behind.
+TEST_F(IndexLineToolTest, AMovedLineDroppedWithoutPlacingIsStoredAgain) {
+    test::FakeUserObjectStore store;
+    IndexLineHost host;
+    eastRoute(Deg(10, 59));
+    UserObjectRecord line;
+    line.setKind(kObjectIndexLine);
+    line.setId(77);
+    line.setOwningRouteId(40);
+    line.setWaypointNumber(0);
+    line.setFirstLatitude(100);
+    line.setLastLatitude(300);
+    line.setPointCount(25);
+    const auto pick = [&] {
+        resetObjectEditStateForTesting();
+        store.objects.clear();   // what the walk's pick does with the picked line
+        store.picks[410].record = line;
+        ASSERT_TRUE(IndexLineClick({ChartButton::Left, 300, 300}));
+        ASSERT_EQ(objectEditState().IndexLineState, 2);
+    };
+    const struct {
+        const char* what;
+        void (*end)();
+    } ends[] = {{"the tool ended", [] { EndIndexLineTool(); }},
+                {"the bearing tool taken up", [] { BearingExecute(true, 0.0); }}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        pick();
+        e.end();
+        EXPECT_EQ(objectEditState().IndexLineState, 0);
+        ASSERT_EQ(store.objects.count({kObjectIndexLine, 77}), 1u);
+        EXPECT_EQ(store.objects.at({kObjectIndexLine, 77}).bytes, line.bytes);
+        // Ending again adds nothing more.
+        EndIndexLineTool();
+        EXPECT_EQ(store.objects.size(), 1u);
+    }
+    // A new line from a leg that was never stored: nothing to put back.
+    resetObjectEditStateForTesting();
+    store.objects.clear();
+    objectEditState().IndexLineState = 1;
+    EndIndexLineTool();
+    EXPECT_EQ(objectEditState().IndexLineState, 0);
+    EXPECT_TRUE(store.objects.empty());
+}
+
 TEST_F(IndexLineToolTest, NewLineIsCentredOnTheCursorAlongThePickedDirection) {
     const GeoPoint cursor = Deg(10, 59);
     b.IndexLineDirection = 30;
