@@ -344,7 +344,7 @@ TEST_F(ToolWiringTest, F1ShowsTheKeyHelpInFrontAndF1AgainOrEscapeHidesIt) {
     EXPECT_EQ(form.gbF1->title(), QStringLiteral("Keyboard help"));
     ASSERT_EQ(form.F1Text->count(), 42);
     EXPECT_EQ(form.F1Text->item(0)->text(), QStringLiteral("F1  Help"));
-    EXPECT_EQ(form.F1Text->item(11)->text(), QStringLiteral("F12 Screenshot"));
+    EXPECT_EQ(form.F1Text->item(11)->text(), QStringLiteral("F12 Event mark"));
     EXPECT_EQ(form.F1Panel->height(), 697);
 
     QWidget* body = form.centralWidget();
