@@ -282,11 +282,7 @@ int AntigroundingWiring::RouteEditorSlot() const { return EditedRoute() == &Rout
 bool AntigroundingWiring::AutoButtonDown() const { return mainWindowState().AutoBtnDown; }
 
 // Looking at a danger away from own ship ends own-ship following, or the chart would jump back.
-void AntigroundingWiring::ReleaseAutoButton() {
-    for (const char* name : {"AutoBtn", "AutoBtn2"})
-        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
-    mainWindowState().AutoBtnDown = false;
-}
+void AntigroundingWiring::ReleaseAutoButton() { m_form.SetAutoButtons(false); }
 
 void AntigroundingWiring::ReleaseRouteDangerButton() {
     routeBar().buttons().btnRtDng.down = false;

@@ -329,11 +329,7 @@ void RouteBarWiring::ReleaseQueryTool() {
     m_form.overlayButtons().QueryExecute(false);
 }
 
-void RouteBarWiring::ReleaseAutoButtons() {
-    for (const char* name : {"AutoBtn", "AutoBtn2"})
-        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
-    mainWindowState().AutoBtnDown = false;
-}
+void RouteBarWiring::ReleaseAutoButtons() { m_form.SetAutoButtons(false); }
 
 void RouteBarWiring::ReleaseBearingButtons() {
     for (const char* name : {"BearingBtn", "BearingBtn2"})

@@ -325,11 +325,7 @@ bool SymbolLineBarWidgets::AutoDown() const {
 }
 
 // The chart stops following own ship (the Auto pair released).
-void SymbolLineBarWidgets::AutoExecuteRelease() {
-    for (const char* name : {"AutoBtn", "AutoBtn2"})
-        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
-    mainWindowState().AutoBtnDown = false;
-}
+void SymbolLineBarWidgets::AutoExecuteRelease() { m_form.SetAutoButtons(false); }
 
 void SymbolLineBarWidgets::ShowTrackDialog() {
     objectDrawingState().TrackBtn = true;

@@ -1106,6 +1106,12 @@ void TForm1::SetChartScale(bool keepBand) {
     if (m_scale) m_scale->SetChartScale(keepBand);
 }
 
+void TForm1::SetAutoButtons(bool down) {
+    mainWindowState().AutoBtnDown = down;
+    for (const char* name : {"AutoBtn", "AutoBtn2"})
+        if (QToolButton* b = toolButton(name)) b->setChecked(down);
+}
+
 void TForm1::AutoExecute() {
     MainWindowState& w = mainWindowState();
     w.AutoBtnDown = true;

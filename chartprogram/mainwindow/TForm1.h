@@ -202,6 +202,8 @@ public:
     // Scale and following (completed by the display controls).
     void SetChartScale(bool keepBand);
     void AutoExecute();
+    // The Auto pair (own-ship following) pressed or released, without running AutoExecute.
+    void SetAutoButtons(bool down);
     bool FollowOwnShip(bool force);
 
     // The chart window's overlays (TForm1Overlays.cpp). RefreshChartView: the display cycle after a new

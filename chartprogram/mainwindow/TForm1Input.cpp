@@ -169,16 +169,8 @@ void TForm1::buildChartInput()
     h.SetChartScale = [this] { SetChartScale(false); };
     h.ResetChartChangeSeconds = [] { mainWindowState().supervision.ChartChangeSeconds = 0; };
     h.ResortObjectList = [] { objectSelection().RequestResort(); };
-    h.ReleaseAuto = [this] {
-        mainWindowState().AutoBtnDown = false;
-        for (const char* name : {"AutoBtn", "AutoBtn2"})
-            if (QToolButton* b = toolButton(name)) b->setChecked(false);
-    };
-    h.PressAuto = [this] {
-        mainWindowState().AutoBtnDown = true;
-        for (const char* name : {"AutoBtn", "AutoBtn2"})
-            if (QToolButton* b = toolButton(name)) b->setChecked(true);
-    };
+    h.ReleaseAuto = [this] { SetAutoButtons(false); };
+    h.PressAuto = [this] { SetAutoButtons(true); };
     h.AutoButtonImage = [] { return scaleControlState().AutoButtonImage; };
     h.ZoomIn = [this] { m_scale->ZoomIn(0); };
     h.ZoomOut = [this] { m_scale->ZoomOut(0); };

@@ -518,9 +518,7 @@ void TForm1::ScreenTestPaint(int letter) {
 void TForm1::ScreenTestEnterLeave(bool enter) {
     MainWindowState& w = mainWindowState();
     if (enter) {
-        for (const char* name : {"AutoBtn", "AutoBtn2"})
-            if (QToolButton* b = toolButton(name)) b->setChecked(false);
-        w.AutoBtnDown = false;
+        SetAutoButtons(false);
         pnScrTst->setGeometry(rect());
         pbScrTst->setGeometry(pnScrTst->rect());
         pnScrTst->show();

@@ -254,11 +254,7 @@ void TargetWindowsWiring::RequestOverlayRedraw() {
     if (m_form.MapPanel != nullptr) m_form.MapPanel->update();
 }
 
-void TargetWindowsWiring::ReleaseAutoButtons() {
-    for (const char* name : {"AutoBtn", "AutoBtn2"})
-        if (QToolButton* b = m_form.toolButton(name)) b->setChecked(false);
-    mainWindowState().AutoBtnDown = false;
-}
+void TargetWindowsWiring::ReleaseAutoButtons() { m_form.SetAutoButtons(false); }
 
 void TargetWindowsWiring::LayoutPanels() { m_form.LayoutPanels(); }
 

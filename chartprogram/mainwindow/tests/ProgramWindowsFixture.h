@@ -4,7 +4,9 @@
 // the resets of its own subsystem in resetSubsystemState().
 #pragma once
 
+#include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
@@ -62,6 +64,22 @@ protected:
     }
     // The program-wide state of the subsystem under test, reset before and after each test.
     virtual void resetSubsystemState() {}
+    // Imports the route "Fjord" of the given points ("5930.000,N,01030.000,E" each) into the empty route
+    // buffer and loads it as the 100 ms tick does (the form started); the buffer, null when that failed.
+    R_typ* importRoute(const std::vector<std::string>& points) {
+        std::string lst = "$PZQNR,0,0,Fjord\r\n";
+        for (const std::string& p : points) lst += "$PZQNP,9," + p + ",0,0,0,0,L,N,0\r\n";
+        home.writeFile("Data/fjord.lst", lst);
+        userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
+        if (!userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true))
+            return nullptr;
+        R_typ& route = *EditedRoute();
+        if (route.id == 0) return nullptr;
+        route.reload = 1;
+        route.state = 1;
+        form->iTimers1Timer1();
+        return route.count == static_cast<int>(points.size()) ? &route : nullptr;
+    }
 
     testing::TempProgramFolder home;
     testing::FakeClock clock{os::SystemTime{2026, 1, 5, 2, 10, 0, 0, 0}};

@@ -178,19 +178,10 @@ TEST_F(RouteEditingMonitorTest, EtaTargetFollowsTheListAndTheMainWindowShowsIt) 
 TEST_F(RouteEditingMonitorTest, RouteEditorDelayAndDeleteMoveTheRememberedStop) {
     form->show();
     startUp(*form);
-    const std::string lst = "$PZQNR,0,0,Fjord\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
-                            "$PZQNP,9,5940.000,N,01040.000,E,0,0,0,0,L,N,0\r\n"
-                            "$PZQNP,9,5950.000,N,01050.000,E,0,0,0,0,L,N,0\r\n"
-                            "$PZQNP,9,5960.000,N,01060.000,E,0,0,0,0,L,N,0\r\n";
-    home.writeFile("Data/fjord.lst", lst);
-    userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
-    ASSERT_TRUE(userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
-    R_typ& route = *EditedRoute();
-    ASSERT_EQ(&route, &Route1());
-    route.reload = 1;
-    route.state = 1;
-    form->iTimers1Timer1();
-    ASSERT_EQ(route.count, 4);
+    R_typ* imported = importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01050.000,E",
+                                   "5960.000,N,01060.000,E"});
+    ASSERT_EQ(imported, &Route1());
+    R_typ& route = *imported;
     // Monitored towards waypoint 2, the ETAs to the end (no stop yet).
     mainWindowState().RouteActivated = true;
     RouteMonitorState& st = routeMonitor().state;

@@ -212,18 +212,9 @@ TEST_F(RouteEditingWiringTest, WaypointPanelButtonsStepTheEtaTimeBaseSpeedListAn
 TEST_F(RouteEditingWiringTest, RouteEditorEditsAStoredRouteAndAsksForTheRouteFile) {
     form->show();
     startUp(*form);
-    const std::string lst = "$PZQNR,0,0,Fjord\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
-                            "$PZQNP,9,5940.000,N,01040.000,E,0,0,0,0,L,N,0\r\n"
-                            "$PZQNP,9,5950.000,N,01050.000,E,0,0,0,0,L,N,0\r\n";
-    home.writeFile("Data/fjord.lst", lst);
-    userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
-    ASSERT_TRUE(userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
-    R_typ& route = *EditedRoute();
-    ASSERT_NE(route.id, 0u);
-    route.reload = 1;
-    route.state = 1;
-    form->iTimers1Timer1();
-    ASSERT_EQ(route.count, 3);
+    R_typ* imported = importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01050.000,E"});
+    ASSERT_NE(imported, nullptr);
+    R_typ& route = *imported;
 
     RouteEditingWiring& wiring = *form->routeEditing();
     wiring.btnRouteCalc->trigger();

@@ -52,20 +52,7 @@ protected:
     }
     // A stored route of three waypoints, loaded into the monitored route's buffer.
     void storedRoute() {
-        const std::string lst = "$PZQNR,0,0,Fjord\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
-                                "$PZQNP,9,5940.000,N,01030.000,E,0,0,0,0,L,N,0\r\n"
-                                "$PZQNP,9,5950.000,N,01030.000,E,0,0,0,0,L,N,0\r\n";
-        home.writeFile("Data/fjord.lst", lst);
-        userDataState().paths.targetPath = (home.path() / "Data" / "fjord.lst").string();
-        ASSERT_TRUE(userObjects().BackupUserData(false, false, false, false, false, false, false, true, false, false,
-                                                 false, true));
-        R_typ& route = *EditedRoute();
-        ASSERT_EQ(&route, &Route1());
-        ASSERT_NE(route.id, 0u);
-        route.reload = 1;
-        route.state = 1;
-        form->iTimers1Timer1();
-        ASSERT_EQ(route.count, 3);
+        ASSERT_EQ(importRoute({"5930.000,N,01030.000,E", "5940.000,N,01030.000,E", "5950.000,N,01030.000,E"}), &Route1());
     }
     RouteMonitorHost& host() {
         RouteMonitor& m = routeMonitor();
