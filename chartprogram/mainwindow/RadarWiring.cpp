@@ -193,6 +193,8 @@ void RadarWiring::EndThreads()
     if (!m_manager) return;
     m_manager->Stop();
     m_manager->EndThreads();
+    // The views go after this (program end): the overlay must not reach back to them.
+    m_manager->DetachView();
     m_running = false;
 }
 

@@ -3,6 +3,8 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/targets/RadarManager3.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
@@ -550,6 +552,18 @@ void TForm1::buildControls() {
         img.set(SettingsFields::radar_hicol, s.RadarHighColour);
         img.set(SettingsFields::radar_transp, static_cast<std::int32_t>(s.RadarTransp));
         img.set(SettingsFields::radar_cursor2, s.RadarCursor2);
+    };
+    // The radar panel's and the keypad's highlight and opacity steps reach the radar overlay.
+    const auto radarManager = [this]() -> targets::RadarManager3* { return m_radar ? m_radar->Manager() : nullptr; };
+    oh.RadarManagerExists = [radarManager] { return radarManager() != nullptr; };
+    oh.SetRadarHighlight = [radarManager](bool on) {
+        if (targets::RadarManager3* m = radarManager()) m->SetHighlight(on);
+    };
+    oh.SetRadarUseColourFile = [radarManager](bool on) {
+        if (targets::RadarManager3* m = radarManager()) m->SetUseColourFile(on);
+    };
+    oh.SetRadarTransparency = [radarManager](double factor) {
+        if (targets::RadarManager3* m = radarManager()) m->SetTransparency(static_cast<float>(std::min(1.0, factor)));
     };
     m_overlayButtons = std::make_unique<OverlayButtons>(std::move(oh));
 

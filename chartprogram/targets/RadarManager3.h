@@ -127,6 +127,8 @@ public:
     // Ends and joins both threads (idempotent); Start makes new ones afterwards.
     void EndThreads();
     [[nodiscard]] MapView* AttachedView() const { return m_view.load(); }
+    // Forgets the view (stopped, threads ended, the view about to go): a later Stop touches nothing.
+    void DetachView() { m_view = nullptr; }
     [[nodiscard]] RadarThread* ConnectionThread() const { return m_radarThread.get(); }
     [[nodiscard]] RadarDrawThread* DrawThread() const { return m_drawThread.get(); }
     [[nodiscard]] radar::RadarLibrary* Library() const { return m_library; }

@@ -1,6 +1,9 @@
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/targets/RadarManager3.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -203,6 +206,37 @@ TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
     form.ExitExecute();
     // The exit also puts the lamp keyboard's LEDs out (the stand-in has the lamp interface's entries).
     EXPECT_EQ(fake.log(), "A07,0;A01,190;A01,010;A02,6,1;RAVNPutCmd(2);LED(0);");
+}
+
+
+// The keypad's opacity step reaches the radar overlay of the main window, not only the setting.
+TEST_F(KeyboardMainWindowTest, KeypadRadarOpacityStepReachesTheOverlay) {
+    home.writeFile("Mirrow.ini", std::string(mainwindowtest::kConfiguredShip) + "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_28=3\r\n");
+    FakeKeyboardLibrary fake(home);
+    TForm1 form;
+    form.show();
+    mainwindowtest::startUp(form);
+    ASSERT_TRUE(keyboard::optionalLibraries().consoleKeyboardPresent());
+    fake.attach();
+    ASSERT_NE(form.radarWiring(), nullptr);
+    targets::RadarManager3* radar = form.radarWiring()->Manager();
+    ASSERT_NE(radar, nullptr);
+    ASSERT_TRUE(form.RadarExecute(true));   // the overlay runs on the main view
+    overlayButtonsState().RadarPanelVisible = true;
+    form.overlayButtons().RadarHiLiChanged(2);   // highlight: opacity in tenths
+    form.overlayButtons().RadarTransChanged(1);
+    EXPECT_TRUE(radar->Highlight());
+    EXPECT_FLOAT_EQ(radar->OpacityFactor(), 0.5f);
+
+    fake.push(command(44, 0x0001));
+    QElapsedTimer waited;
+    waited.start();
+    while (overlayButtonsState().RadarTransPosition != 2 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(overlayButtonsState().RadarTransPosition, 2);
+    EXPECT_FLOAT_EQ(radar->OpacityFactor(), 0.6f);
+    // The window closes with the overlay still running (it let go of the chart view before the view went).
+    form.ExitExecute();
 }
 
 }  // namespace
