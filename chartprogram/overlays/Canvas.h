@@ -113,6 +113,8 @@ public:
 
     // The bitmap (drawing recorded for bands is replayed first: the caller may draw into it).
     [[nodiscard]] QImage* image();
+    // The bitmap as it is (nothing replayed): to tell which bitmap the canvas draws on.
+    [[nodiscard]] const QImage* bitmap() const { return m_image; }
     [[nodiscard]] CanvasPen& Pen() { return m_state.pen; }
     [[nodiscard]] CanvasBrush& Brush() { return m_state.brush; }
     [[nodiscard]] CanvasFont& Font() { return m_state.font; }

@@ -146,8 +146,11 @@ void StampShape(const Rows& rows, const ShapeMask& mask, int left, int top, QRgb
             } else if (run.ink == ShapeMask::Ink::PenUnderFill) {
                 for (std::int64_t x = from; x < to; ++x) row[x] = (bits >> (x & 7)) & 1u ? fill : pen;
             } else if (bits != 0) {
-                for (std::int64_t x = from; x < to; ++x)
-                    if ((bits >> (x & 7)) & 1u) row[x] = fill;
+                // A hatch sets a pixel or two in every eight: each set column of the pattern in steps of eight.
+                for (unsigned b = bits; b != 0; b &= b - 1) {
+                    const auto column = static_cast<std::int64_t>(__builtin_ctz(b));
+                    for (std::int64_t x = from + ((column - from) & 7); x < to; x += 8) row[x] = fill;
+                }
             }
         }
     }

@@ -174,6 +174,44 @@ TEST(CanvasShapes, HatchesAreThePaintersPatterns)
     }
 }
 
+// Thousands of random boxes (sizes, places across the edges, pens, brushes), each compared with the painter's
+// pixels around it as soon as it is drawn.
+TEST(CanvasShapes, RandomShapesMatchThePainterOneByOne)
+{
+    SetBandCount(1);
+    const QSize size(300, 200);
+    QImage mine = background(size), theirs = mine;
+    CanvasState st1, st2;
+    Canvas a(&mine, st1), b(&theirs, st2);
+    std::mt19937 random(1215);
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Shape s;
+        s.ellipse = random() % 2 == 0;
+        const int w = 1 + static_cast<int>(random() % 140), h = 1 + static_cast<int>(random() % 140);
+        s.box = QRect(static_cast<int>(random() % 420) - 120, static_cast<int>(random() % 320) - 120, w, h);
+        s.pen = CanvasPen{static_cast<ColourValue>(random() & 0xFFFFFF), 1 + static_cast<int>(random() % 4),
+                          random() % 5 == 0 ? PenStyle::Clear : PenStyle::Solid};
+        s.brush = CanvasBrush{random() % 4 == 0 ? s.pen.colour : static_cast<ColourValue>(random() & 0xFFFFFF),
+                              kBrushes[random() % kBrushes.size()]};
+        if (drawnByOlderRules(s)) continue;
+        drawByCanvas(a, s);
+        drawByPainter(b, s);
+        // The box and as far around it as the painter may reach.
+        const QRect around = s.box.adjusted(-w / 2 - 8, -h / 2 - 8, w / 2 + 8, h / 2 + 8).intersected(QRect(QPoint(0, 0), size));
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            const auto* rowA = reinterpret_cast<const QRgb*>(mine.constScanLine(y));
+            const auto* rowB = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+            for (int x = around.left(); x <= around.right(); ++x)
+                ASSERT_EQ(rowA[x], rowB[x]) << "shape " << i << " at " << x << "," << y << ": " << (s.ellipse ? "ellipse " : "rectangle ")
+                                            << s.box.x() << "," << s.box.y() << " " << w << "x" << h << " pen " << s.pen.width << "/"
+                                            << static_cast<int>(s.pen.style) << " brush " << static_cast<int>(s.brush.style);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 // Symbol cells copied by AND then OR (and plainly), inside and across the edges.
 TEST(CanvasShapes, BitmapCopiesMatchThePaintersRasterOperations)
 {
