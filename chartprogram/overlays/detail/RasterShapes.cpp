@@ -78,6 +78,16 @@ std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int 
         }
     }
     mask->rowFirst.push_back(static_cast<std::uint32_t>(mask->runs.size()));
+    // The room left around the shape is dropped: rows without runs above and below it.
+    int firstRow = 0, lastRow = mask->rows;
+    while (firstRow < lastRow && mask->rowFirst[static_cast<std::size_t>(firstRow)] == mask->rowFirst[static_cast<std::size_t>(firstRow) + 1])
+        ++firstRow;
+    while (lastRow > firstRow && mask->rowFirst[static_cast<std::size_t>(lastRow) - 1] == mask->rowFirst[static_cast<std::size_t>(lastRow)])
+        --lastRow;
+    mask->rowFirst.erase(mask->rowFirst.begin() + lastRow + 1, mask->rowFirst.end());
+    mask->rowFirst.erase(mask->rowFirst.begin(), mask->rowFirst.begin() + firstRow);
+    mask->offsetY += firstRow;
+    mask->rows = lastRow - firstRow;
     return mask;
 }
 
@@ -140,6 +150,11 @@ void StampShape(const Rows& rows, const ShapeMask& mask, int left, int top, QRgb
             const std::int64_t to = std::min<std::int64_t>(originX + run.x + run.length, rows.width);
             if (from >= to) continue;
             if (run.ink == ShapeMask::Ink::Pen) {
+                if (to - from <= 2) {   // an outline's step: a pixel or two
+                    row[from] = pen;
+                    row[to - 1] = pen;
+                    continue;
+                }
                 std::fill(row + from, row + to, pen);
             } else if (bits == 0xFFu) {
                 std::fill(row + from, row + to, fill);
