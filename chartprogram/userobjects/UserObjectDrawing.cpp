@@ -911,9 +911,10 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             w.liveSegmentY = lastScreen.y();
             w.liveSegmentSet = true;
         }
-        if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible))
+        if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible)) {
             chartOverlayRoutines().OwnDrawing(*canvas);
             canvas->drawLine(lastScreen, QPoint(S.ownShipX, S.ownShipY));
+        }
     }
     if (drawing && code == 3 && cur.kind() == kObjectLineOrArea && firstDrawnSet && inChartBox(firstDrawn.x(), firstDrawn.y()))
         DrawObjectLabel(canvas, firstDrawn.x() + 10, -1, firstDrawn.y() - 7);

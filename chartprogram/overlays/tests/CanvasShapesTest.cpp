@@ -155,7 +155,7 @@ TEST(CanvasShapes, OddPensAndLargeBoxesStayWithThePainter)
 TEST(CanvasShapes, HatchesAreThePaintersPatterns)
 {
     // A fill of a whole bitmap by each hatch: the pattern lies on the bitmap's origin.
-    for (const auto [style, qt] : {std::pair{BrushStyle::Horizontal, Qt::HorPattern}, std::pair{BrushStyle::FDiagonal, Qt::FDiagPattern},
+    for (const auto& [style, qt] : {std::pair{BrushStyle::Horizontal, Qt::HorPattern}, std::pair{BrushStyle::FDiagonal, Qt::FDiagPattern},
                                    std::pair{BrushStyle::BDiagonal, Qt::BDiagPattern}}) {
         const raster::Hatch& hatch = raster::HatchFor(qt);
         int set = 0;
