@@ -103,14 +103,24 @@ std::shared_ptr<const ShapeMask> ShapeMaskFor(ShapeKind kind, int width, int hei
     static std::map<Key, std::shared_ptr<const ShapeMask>> cache;
     static std::size_t cachedRuns = 0;
     const Key key{static_cast<int>(kind), width, height, penWidth, filled};
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    // The shape asked for last: the walk draws runs of one kind at one size.
+    static Key lastKey;
+    static std::shared_ptr<const ShapeMask> last;
+    if (last != nullptr && key == lastKey) return last;
+    if (const auto it = cache.find(key); it != cache.end()) {
+        lastKey = key;
+        last = it->second;
+        return last;
+    }
     if (cache.size() >= 4096 || cachedRuns > (std::size_t{1} << 22)) {
         cache.clear();
         cachedRuns = 0;
     }
     std::shared_ptr<const ShapeMask> mask = drawnMask(kind, width, height, penWidth, filled);
     cachedRuns += mask->runs.size();
-    return cache.emplace(key, std::move(mask)).first->second;
+    lastKey = key;
+    last = cache.emplace(key, std::move(mask)).first->second;
+    return last;
 }
 
 const Hatch& HatchFor(int qtBrushStyle)
