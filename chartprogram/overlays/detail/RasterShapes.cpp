@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 namespace orveld::raster {
@@ -100,6 +101,9 @@ std::shared_ptr<const ShapeMask> ShapeMaskFor(ShapeKind kind, int width, int hei
     // Shapes repeat from one composition to the next (circles of one radius, marks of one size): each is drawn
     // by the painter once. Shared: a mask recorded for band drawing outlives a clearing of the cache.
     using Key = std::tuple<int, int, int, int, bool>;
+    // A canvas may draw in another thread on its own bitmap: the cache is shared under a lock.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
     static std::map<Key, std::shared_ptr<const ShapeMask>> cache;
     static std::size_t cachedRuns = 0;
     const Key key{static_cast<int>(kind), width, height, penWidth, filled};
@@ -125,7 +129,9 @@ std::shared_ptr<const ShapeMask> ShapeMaskFor(ShapeKind kind, int width, int hei
 
 const Hatch& HatchFor(int qtBrushStyle)
 {
-    static std::map<int, Hatch> hatches;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    static std::map<int, Hatch> hatches;   // entries stay where they are: recorded drawing points at them
     const auto it = hatches.find(qtBrushStyle);
     if (it != hatches.end()) return it->second;
     // The painter's own pattern, as it lies on a bitmap's origin.

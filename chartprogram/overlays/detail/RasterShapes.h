@@ -9,8 +9,8 @@
 // over a table of sizes, places and pens). A hatch brush inks the fill's pixels where its 8 x 8 pattern,
 // fixed to the bitmap's origin, is set; the pattern is read from the painter's own hatch once.
 //
-// Thread safety: ShapeMaskFor and HatchFor are main-thread only (they use the painter and a cache); the
-// writers are pure and run on any thread, each band writing only its own rows.
+// Thread safety: ShapeMaskFor and HatchFor may be called from any thread (their caches are locked; they draw
+// on bitmaps of their own); the writers are pure and run on any thread, each band writing only its own rows.
 //
 // Example:
 //   const auto mask = ShapeMaskFor(ShapeKind::Ellipse, 21, 21, 2, true);
