@@ -187,9 +187,13 @@ void BM_ChartLayerWalk(benchmark::State& state) {
     for (auto _ : state) {
         image.fill(Qt::white);
         Canvas canvas(&image, canvasState);
-        StoredObjectCanvas onCanvas(canvas);
-        QPainter* painter = canvas.painter();
-        DrawStoredObjects(painter);
+        // As the chart layer's hook: the routines' raster drawing replayed on the band workers.
+        canvas.BeginBands();
+        {
+            StoredObjectCanvas onCanvas(canvas);
+            DrawStoredObjects(canvas.painter());
+        }
+        canvas.EndBands();
         benchmark::DoNotOptimize(image.constBits());
     }
     overlayContext().ChartBitmap = nullptr;

@@ -50,6 +50,9 @@ public:
     // A bold label, with a rounded background box when `boxed`; returns the text width in pixels.
     virtual int DrawLabelBox(QPainter& canvas, int x, int y, std::string_view text, std::uint32_t textColour,
                              std::uint32_t boxColour, bool boxed) { return 0; }
+    // The walk is about to draw on the painter (or its bitmap) itself: what the routines drew before must be
+    // on the bitmap first (routines may keep their drawing pending).
+    virtual void OwnDrawing(QPainter& canvas) {}
 };
 
 [[nodiscard]] ChartOverlayRoutines& chartOverlayRoutines();

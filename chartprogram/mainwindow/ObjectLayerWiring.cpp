@@ -150,8 +150,13 @@ void ObjectLayerWiring::installOverlayHooks(OverlayHooks& h) {
     storedObjectRoutines().setRecordSource([]() -> const UserObjectRecord* { return &objectDatabase().records().object; });
     setChartOverlayRoutines(&storedObjectRoutines());
     h.DrawUserObjectList = [](Canvas& canvas, int code) {
-        StoredObjectCanvas onCanvas(canvas);
-        if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObjectList(p, code);
+        // The routines' raster drawing is recorded and replayed on the band workers, in the walk's order.
+        canvas.BeginBands();
+        {
+            StoredObjectCanvas onCanvas(canvas);
+            if (QPainter* p = objectPainter(canvas)) userObjects().DrawUserObjectList(p, code);
+        }
+        canvas.EndBands();
     };
     h.DrawRoute = [](Canvas& canvas, std::uint32_t id) {
         StoredObjectCanvas onCanvas(canvas);

@@ -1,6 +1,7 @@
 #include "chartprogram/overlays/Canvas.h"
 
 #include "chartprogram/overlays/BandWorkers.h"
+#include "chartprogram/overlays/detail/RasterShapes.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QFont>
@@ -518,7 +519,7 @@ void textOn(const RasterSurface& s, int x, int y, const TextMask& mask, bool fil
 // One recorded raster call. Rows rowLow .. rowHigh hold every pixel it may write (a band outside them
 // skips it).
 struct BandCommand {
-    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows };
+    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows, Shape, Copy };
     Kind kind = Kind::Line;
     bool flag1 = false;   // Line: include the end point; Box: outline; Text: filled
     bool flag2 = false;   // Box: filled
@@ -530,9 +531,13 @@ struct BandCommand {
     std::uint32_t stampCount = 0;
     int rowLow = 0, rowHigh = 0;
     MaskPtr mask;                        // Text
-    const std::uint8_t* source = nullptr;   // Rows: the picture's first row
-    qsizetype sourceStride = 0;             // Rows
+    const std::uint8_t* source = nullptr;   // Rows: the picture's first row; Copy: the first pixel copied
+    qsizetype sourceStride = 0;             // Rows, Copy
+    std::shared_ptr<const raster::ShapeMask> shape;   // Shape (pen colour1, fill colour2, box at a, b)
+    const raster::Hatch* hatch = nullptr;             // Shape: the fill's hatch, or none (solid)
 };
+
+raster::Rows bandRows(const RasterSurface& s) { return raster::Rows{s.bits, s.stride, s.width, s.rowTop, s.rowBottom}; }
 
 int clampRow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
 
@@ -601,7 +606,11 @@ struct BandBatch {
 
     void clear()
     {
-        for (std::size_t i = 0; i < count; ++i) (*chunks[i / kChunkCommands])[i % kChunkCommands].mask.reset();
+        for (std::size_t i = 0; i < count; ++i) {
+            BandCommand& cmd = (*chunks[i / kChunkCommands])[i % kChunkCommands];
+            cmd.mask.reset();
+            cmd.shape.reset();
+        }
         count = 0;
         stampChunk = 0;
         stampUsed = 0;
@@ -624,6 +633,10 @@ struct BandBatch {
             case BandCommand::Kind::Rows:
                 for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
                     std::memcpy(s.bits + y * s.stride, cmd.source + y * cmd.sourceStride, static_cast<std::size_t>(cmd.a));
+                break;
+            case BandCommand::Kind::Shape: raster::StampShape(bandRows(s), *cmd.shape, cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch); break;
+            case BandCommand::Kind::Copy:
+                raster::CopyPixels(bandRows(s), cmd.a, cmd.b, cmd.c, cmd.d, cmd.source, cmd.sourceStride, static_cast<raster::CopyOp>(cmd.e));
                 break;
             }
         }
@@ -1011,6 +1024,82 @@ bool Canvas::rasterBox(int left, int top, int right, int bottom, int radiusX, in
     return true;
 }
 
+bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
+{
+    const CanvasPen& pen = m_state.pen;
+    const CanvasBrush& brush = m_state.brush;
+    // A one-pixel dashed outline stays with the painter; a wider pen draws solid.
+    const int penWidth = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width);
+    if (penWidth == 1 && pen.style != PenStyle::Solid) return false;
+    constexpr int kFar = 1 << 20;   // beyond this the painter may clip the shape's outline itself
+    if (std::abs(left) > kFar || std::abs(top) > kFar || std::abs(right) > kFar || std::abs(bottom) > kFar || !rasterTarget()) return false;
+    const raster::Hatch* hatch = nullptr;
+    switch (brush.style) {
+    case BrushStyle::Horizontal: hatch = &raster::HatchFor(Qt::HorPattern); break;
+    case BrushStyle::FDiagonal: hatch = &raster::HatchFor(Qt::FDiagPattern); break;
+    case BrushStyle::BDiagonal: hatch = &raster::HatchFor(Qt::BDiagPattern); break;
+    default: break;
+    }
+    const bool filled = brush.style != BrushStyle::Clear;
+    if (penWidth == 0 && !filled) return true;
+    // The painter's one-pixel outline of a rectangle loses its last corner where the bitmap's edge cuts it:
+    // near the edges such a rectangle stays with the painter.
+    if (!ellipse && penWidth == 1 && (left < 2 || top < 2 || right > width() - 2 || bottom > height() - 2)) return false;
+    auto mask = raster::ShapeMaskFor(ellipse ? raster::ShapeKind::Ellipse : raster::ShapeKind::Rectangle, right - left, bottom - top,
+                                     penWidth, filled);
+    if (!mask) return false;
+    const QRgb ink = opaque(pen.colour), fill = opaque(brush.colour);
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.push();
+        cmd.kind = BandCommand::Kind::Shape;
+        cmd.colour1 = ink;
+        cmd.colour2 = fill;
+        cmd.hatch = hatch;
+        cmd.a = left;
+        cmd.b = top;
+        cmd.rowLow = top + mask->offsetY;
+        cmd.rowHigh = top + mask->offsetY + mask->rows - 1;
+        cmd.shape = std::move(mask);
+        recorded();
+        return true;
+    }
+    syncOtherBands();
+    raster::StampShape(bandRows(surface()), *mask, left, top, ink, fill, hatch);
+    return true;
+}
+
+bool Canvas::rasterCopy(const QRect& dest, const QImage& source, const QRect& srcRect)
+{
+    // One-to-one copies between plain 32-bit bitmaps (the symbol cells), never of the bitmap onto itself.
+    if (dest.size() != srcRect.size() || dest.isEmpty() || !source.rect().contains(srcRect) || source.format() != QImage::Format_RGB32 ||
+        !rasterTarget() || m_image->format() != QImage::Format_RGB32 || source.constBits() == m_bits)
+        return false;
+    constexpr int kFar = 1 << 20;
+    if (std::abs(dest.left()) > kFar || std::abs(dest.top()) > kFar) return false;
+    const raster::CopyOp op = m_state.copyMode == CopyMode::And     ? raster::CopyOp::And
+                              : m_state.copyMode == CopyMode::Paint ? raster::CopyOp::Or
+                                                                    : raster::CopyOp::Copy;
+    const std::uint8_t* from = source.constBits() + static_cast<qsizetype>(srcRect.top()) * source.bytesPerLine() + srcRect.left() * 4;
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.push();
+        cmd.kind = BandCommand::Kind::Copy;
+        cmd.a = dest.left();
+        cmd.b = dest.top();
+        cmd.c = dest.width();
+        cmd.d = dest.height();
+        cmd.e = static_cast<int>(op);
+        cmd.source = from;
+        cmd.sourceStride = source.bytesPerLine();
+        cmd.rowLow = dest.top();
+        cmd.rowHigh = dest.top() + dest.height() - 1;
+        recorded();
+        return true;
+    }
+    syncOtherBands();
+    raster::CopyPixels(bandRows(surface()), dest.left(), dest.top(), dest.width(), dest.height(), from, source.bytesPerLine(), op);
+    return true;
+}
+
 void Canvas::LineTo(int x, int y)
 {
     if (m_painter && !rasterLine(m_state.penPos, QPoint(x, y), false)) {
@@ -1069,7 +1158,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom)
 {
     if (!m_painter) return;
     normalise(left, top, right, bottom);
-    if (rasterDot(left, top, right, bottom)) return;
+    if (rasterDot(left, top, right, bottom) || rasterShape(true, left, top, right, bottom)) return;
     flushBands();
     applyPen();
     applyBrush();
@@ -1080,7 +1169,7 @@ void Canvas::Rectangle(int left, int top, int right, int bottom)
 {
     if (!m_painter) return;
     normalise(left, top, right, bottom);
-    if (rasterBox(left, top, right, bottom, 0, 0)) return;
+    if (rasterBox(left, top, right, bottom, 0, 0) || rasterShape(false, left, top, right, bottom)) return;
     flushBands();
     applyPen();
     applyBrush();
@@ -1162,7 +1251,7 @@ void Canvas::DrawTextLines(const QRect& rect, std::string_view text)
 
 void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& srcRect)
 {
-    if (!m_painter) return;
+    if (!m_painter || rasterCopy(dest, source, srcRect)) return;
     flushBands();
     switch (m_state.copyMode) {
     case CopyMode::Copy: m_painter->setCompositionMode(QPainter::CompositionMode_Source); break;

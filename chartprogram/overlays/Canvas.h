@@ -12,12 +12,13 @@
 //
 // Texts are the program's 8-bit (Windows-1252) strings.
 //
-// Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, texts, a
-// picture's copy) is recorded and replayed on horizontal bands of the bitmap by the band workers, each band
-// writing only its own rows, every band in the recorded order: the same pixels as drawing at once. Once the
-// recording holds a picture's copy or a few hundred calls, the workers replay it while it grows (the
-// recording thread goes on deciding what to draw); EndBands replays the rest with them and returns when all
-// is written. A call the raster paths cannot take (the painter's, the image itself), and any drawing
+// Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, ellipses and
+// rectangles with wide pens or hatches, bitmap copies, texts, a picture's copy) is recorded and replayed on
+// horizontal bands of the bitmap by the band workers, each band writing only its own rows, every band in the
+// recorded order: the same pixels as drawing at once. Once the recording holds a picture's copy or a few
+// hundred calls, the workers replay it while it grows (the recording thread goes on deciding what to draw);
+// EndBands replays the rest with them and returns when all is written. A call the raster paths cannot take
+// (the painter's, the image itself), and any drawing
 // by another canvas (which may be the copied picture's), first replays what was recorded, so the order of
 // the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
 // Begin/End pairs nest; the outermost pair records.
@@ -117,6 +118,8 @@ public:
 
     // The bitmap (drawing recorded for bands is replayed first: the caller may draw into it).
     [[nodiscard]] QImage* image();
+    // The bitmap as it is (nothing replayed): to tell which bitmap the canvas draws on.
+    [[nodiscard]] const QImage* bitmap() const { return m_image; }
     [[nodiscard]] CanvasPen& Pen() { return m_state.pen; }
     [[nodiscard]] CanvasBrush& Brush() { return m_state.brush; }
     [[nodiscard]] CanvasFont& Font() { return m_state.font; }
@@ -176,6 +179,11 @@ private:
     // A rounded (or plain, radii 0) rectangle with a one-pixel solid pen or none, filled by a solid brush or
     // none; false when left to the painter.
     bool rasterBox(int left, int top, int right, int bottom, int radiusX, int radiusY);
+    // An ellipse or rectangle with a solid pen up to 4 pixels wide (or none) and any brush, as the painter
+    // draws it (see detail/RasterShapes.h); false when left to the painter.
+    bool rasterShape(bool ellipse, int left, int top, int right, int bottom);
+    // A one-to-one copy between 32-bit bitmaps by the copy mode; false when left to the painter.
+    bool rasterCopy(const QRect& dest, const QImage& source, const QRect& srcRect);
     [[nodiscard]] bool rasterTarget();
     [[nodiscard]] RasterSurface surface() const;
     // Replays what was recorded for bands (before the painter or the image is used).

@@ -283,7 +283,7 @@ void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int 
         canvas.Brush().style = BrushStyle::Solid;
         canvas.Ellipse(s1.x() - 4, s1.y() - 4, s1.x() + 4, s1.y() + 4);
         canvas.Brush().style = BrushStyle::Clear;
-        if (ctx.ChartBitmap != nullptr && canvas.image() == ctx.ChartBitmap)
+        if (ctx.ChartBitmap != nullptr && canvas.bitmap() == ctx.ChartBitmap)
             DrawInfoLabel(canvas, text, s1, s2, bearing, "", false, false);
     } else if (kind == 10) {
         char text1[32];

@@ -52,7 +52,8 @@ CanvasBrush canvasBrush(const QBrush& brush) {
 ColourValue fromRgbValue(std::uint32_t rgb) { return FromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
 
 // One routine's drawing between the walk's own: the canvas starts from the painter's pen and brush, and
-// the painter gets the walk's pen, brush and font back, after what the canvas recorded for bands.
+// the painter gets the walk's pen, brush and font back. What the canvas recorded for bands stays recorded
+// until the walk draws itself (OwnDrawing) or the recording ends.
 class RoutineCall {
 public:
     RoutineCall(Canvas& canvas, QPainter& painter)
@@ -62,7 +63,6 @@ public:
         canvas.PainterChanged();
     }
     ~RoutineCall() {
-        if (m_canvas.recordingBands()) (void)m_canvas.painter();   // replays the recorded drawing
         m_painter.setPen(m_pen);
         m_painter.setBrush(m_brush);
         if (!(m_painter.font() == m_font)) m_painter.setFont(m_font);
@@ -96,6 +96,11 @@ StoredObjectCanvas::~StoredObjectCanvas() {
 }
 
 Canvas* StoredObjectCanvas::current() { return g_current; }
+
+void StoredObjectRoutines::OwnDrawing(QPainter&) {
+    // Replays what the canvas recorded, leaving the painter's pen and brush (the walk's) alone.
+    if (Canvas* canvas = StoredObjectCanvas::current(); canvas != nullptr && canvas->recordingBands()) (void)canvas->image();
+}
 
 int MarkColourNumber(int type) {
     if (type < 0) return type;

@@ -8,8 +8,9 @@
 // StoredObjectCanvas; the QPainter handed to each routine is that canvas's painter. Without a named canvas
 // the routines draw nothing. The walk sets pens, brushes and fonts on the painter itself: each routine
 // takes the painter's pen and brush as the canvas's current ones (a time mark's tick and the arrows draw
-// in them), leaves the painter as it found it, and replays what the canvas recorded for bands before the
-// walk draws on, so the drawing keeps its order.
+// in them) and leaves the painter as it found it. While the canvas records for bands, the routines'
+// drawing stays recorded until the walk draws on the painter itself (OwnDrawing replays it first), so the
+// drawing keeps its order.
 //
 // The walk's arguments are converted where the routines differ: an object type becomes a colour number
 // (100 and more the second set, 21 to 29 a wide outline without fill, other tens dropped: 31 a red
@@ -65,6 +66,7 @@ public:
     void DrawRouteLeg(QPainter& canvas, int index) override;
     int DrawLabelBox(QPainter& canvas, int x, int y, std::string_view text, std::uint32_t textColour,
                      std::uint32_t boxColour, bool boxed) override;
+    void OwnDrawing(QPainter& canvas) override;
 
 private:
     // The record being drawn into the overlay's object record buffer.

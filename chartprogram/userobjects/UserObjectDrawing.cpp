@@ -519,6 +519,7 @@ struct ChunkPoints {
 // A leg followed along its rhumb line in steps of `stepNm`; a step is drawn only when its screen length is
 // below twice the previous step's, so steps that jump across the date line are left out.
 void drawSteppedLeg(QPainter& canvas, GeoPoint a, GeoPoint b, double stepNm, double jumpLimit) {
+    chartOverlayRoutines().OwnDrawing(canvas);
     QPoint previous;
     if (!project(a, previous)) return;
     double previousLength = jumpLimit;
@@ -560,6 +561,7 @@ DrawingThresholds ThresholdsFor(int scaleIndex, double scaleDenominator, int cha
 DrawingStats& drawingStats() { return g_stats; }
 
 void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
+    chartOverlayRoutines().OwnDrawing(canvas);
     static std::vector<QLine> segments;
     segments.clear();
     for (int i = 1; i < count; ++i)
@@ -773,6 +775,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 if (F.secondaryCutOff != 0 && p.time() > F.secondaryCutOff) continue;
             }
             if (code == 1 && firstPoint && canvas && inChartBox(s.x(), s.y())) {
+                chartOverlayRoutines().OwnDrawing(*canvas);
                 canvas->drawEllipse(s, 3, 3);
                 DrawObjectLabel(canvas, s.x() + 5, -1, s.y() - 7);
                 canvas->setPen(pen);
@@ -790,7 +793,10 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 firstDrawnSet = true;
             }
             if (code == 2 && !bufferRoute && !noDraw && canvas) {
-                if (inChartBox(s.x(), s.y())) canvas->drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                if (inChartBox(s.x(), s.y())) {
+                    chartOverlayRoutines().OwnDrawing(*canvas);
+                    canvas->drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                }
                 if (drawnInObject >= 3) {
                     const int dx = s.x() - previousDrawn.x(), dy = s.y() - previousDrawn.y();
                     if (dx != 0 && dy != 0)
@@ -835,7 +841,10 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                     if (haveCarry) geo.insert(geo.begin(), carryPos);
                     for (std::size_t j = 1; j < geo.size(); ++j) {
                         if (rhumbNm(geo[j - 1], geo[j]) > T.longLegNm) drawSteppedLeg(c, geo[j - 1], geo[j], T.longLegNm, T.jumpLimit);
-                        else c.drawLine(line[j - 1], line[j]);
+                        else {
+                            chartOverlayRoutines().OwnDrawing(c);
+                            c.drawLine(line[j - 1], line[j]);
+                        }
                     }
                 }
             }
@@ -845,7 +854,10 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 if (timeMarks)
                     chartOverlayRoutines().DrawTrackTimeLabel(c, pts.value22[j] * 0.1, pts.eventMark[j] != 0 ? 3 : 1,
                                                               pts.time[j], s.x(), s.y());
-                if (S.QueryBtn) c.drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                if (S.QueryBtn) {
+                    chartOverlayRoutines().OwnDrawing(c);
+                    c.drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                }
             }
             c.setPen(pen);
         } else if (drawing && preview && !pts.screen.empty()) {
@@ -855,6 +867,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (haveCarry) line.insert(line.begin(), carryScreen);
             c.setPen(QPen(colourOf(S.colours.highlight), 3));
             detail::strokePolyline(c, line.data(), static_cast<int>(line.size()));
+            chartOverlayRoutines().OwnDrawing(c);
             for (const QPoint& s : pts.screen) c.drawEllipse(s, 8, 8);
             c.setPen(pen);
         }
@@ -882,6 +895,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (id != P.SelectedLineId) hatchPen.setWidth(1);
             c.setPen(hatchPen);
             c.setBrush(QBrush(pen.color(), Qt::BDiagPattern));
+            chartOverlayRoutines().OwnDrawing(c);
             c.drawPolygon(area.data(), static_cast<int>(area.size()));
             c.setBrush(Qt::NoBrush);
             c.setPen(pen);
@@ -897,8 +911,10 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             w.liveSegmentY = lastScreen.y();
             w.liveSegmentSet = true;
         }
-        if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible))
+        if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible)) {
+            chartOverlayRoutines().OwnDrawing(*canvas);
             canvas->drawLine(lastScreen, QPoint(S.ownShipX, S.ownShipY));
+        }
     }
     if (drawing && code == 3 && cur.kind() == kObjectLineOrArea && firstDrawnSet && inChartBox(firstDrawn.x(), firstDrawn.y()))
         DrawObjectLabel(canvas, firstDrawn.x() + 10, -1, firstDrawn.y() - 7);

@@ -142,6 +142,7 @@ void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
         laidOut.prepare(QTransform(), font);
         it = cache.emplace(key, Laid{std::move(laidOut), QFontMetricsF(font).ascent()}).first;
     }
+    chartOverlayRoutines().OwnDrawing(c);
     c.drawStaticText(QPointF(x, baselineY - it->second.ascent), it->second.text);
 }
 
@@ -401,6 +402,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     c.save();
     c.setBrush(Qt::NoBrush);
     c.setPen(QPen(colourOf(circleColour), 3));
+    chartOverlayRoutines().OwnDrawing(c);
     if (primary && index == S.monitoredNextWaypoint) c.drawEllipse(x - 6, y, 24, 24);
     if ((S.weatherWindowVisible || S.routingWindowVisible) && S.scaleIndex >= 15) {
         c.restore();

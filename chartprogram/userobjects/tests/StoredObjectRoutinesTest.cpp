@@ -244,7 +244,33 @@ TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
         const double lat = 59.985 + 0.03 * random01(), lon = 4.94 + 0.12 * random01();
         addShape(kObjectSymbol, ++id, 1 + i % 6, lat, lon, lat, lon, i % 2 == 0 ? 51 : 53, "Mark " + std::to_string(i));
         addShape(kObjectCircle, ++id, 1 + i % 6, lat, lon, lat, lon + 0.004);
+        // Hatched and outlined rectangles, measured lines with their labels, symbol cells: over each other.
+        addShape(kObjectRectangle, ++id, i % 3 == 0 ? 22 : 1 + i % 6, lat + 0.002, lon - 0.01, lat - 0.004, lon + 0.01, 0, "Box " + std::to_string(i));
+        addShape(kObjectMeasuredLine, ++id, 1 + i % 6, lat, lon - 0.02, lat + 0.003, lon + 0.03);
+        addShape(kObjectSymbol, ++id, 1 + i % 6, lat - 0.001, lon + 0.002, lat, lon, static_cast<std::uint16_t>(i % 40));
     }
+    // A past track with time marks across them.
+    settingsImage().set(PastTrackFields::TrackShowMarks, true);
+    const std::uint32_t track = ++id;
+    ASSERT_EQ(addObject(kObjectTrack, track, units(60.0), units(4.9), 1, 0, 0, static_cast<std::uint32_t>(now)), 0);
+    for (std::uint16_t seq = 1; seq <= 30; ++seq) {
+        UserPointRecord& p = db().records().point;
+        p.clear();
+        p.setOwner(track);
+        p.setSequence(seq);
+        p.setLatitude(units(59.985 + 0.03 * random01()));
+        p.setLongitude(units(4.94 + 0.12 * random01()));
+        p.setTime(static_cast<std::uint32_t>(now) + 600u * seq);
+        p.setCourseOverGround10(900);
+        db().SavePointRecord();
+    }
+    db().AddShownTrack(track);
+    // The measured lines' labels go to the chart layer's picture.
+    overlayContext().ChartBitmap = &image;
+    QImage symbols(17 * 60, 17 * 9, QImage::Format_RGB32);   // cells 17 pixels apart, a row per colour
+    for (int y = 0; y < symbols.height(); ++y)
+        for (int x = 0; x < symbols.width(); ++x) symbols.setPixel(x, y, qRgb((x * 31) % 256, (y * 17) % 256, (x ^ y) % 256));
+    overlayContext().SymbolBitmap = &symbols;
     SetBandCount(1);
     drawWalk();
     const QImage atOnce = image.copy();
@@ -252,6 +278,8 @@ TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
     SetBandCount(4);
     drawWalk(true);
     SetBandCount(0);
+    overlayContext().ChartBitmap = nullptr;
+    overlayContext().SymbolBitmap = nullptr;
     ASSERT_GT(count(QRect(0, 0, 1280, 800), markColour(1)), 200);
     EXPECT_TRUE(image == atOnce);
 }
