@@ -229,13 +229,8 @@ bool Canvas::rasterTarget()
 // The pixels the raster paths write: a 32-bit bitmap, of which only rows rowTop .. rowBottom - 1 are written
 // (a band of it, or all of it). Every decision about a pixel depends on the shape alone, never on the rows:
 // the bands of a bitmap together get exactly the pixels of drawing it whole.
-struct RasterSurface {
-    std::uint8_t* bits = nullptr;
-    qsizetype stride = 0;
-    int width = 0;
+struct RasterSurface : raster::Rows {
     int height = 0;
-    int rowTop = 0;
-    int rowBottom = 0;
 };
 
 namespace {
@@ -537,7 +532,6 @@ struct BandCommand {
     const raster::Hatch* hatch = nullptr;             // Shape: the fill's hatch, or none (solid)
 };
 
-raster::Rows bandRows(const RasterSurface& s) { return raster::Rows{s.bits, s.stride, s.width, s.rowTop, s.rowBottom}; }
 
 int clampRow(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
 
@@ -634,9 +628,9 @@ struct BandBatch {
                 for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
                     std::memcpy(s.bits + y * s.stride, cmd.source + y * cmd.sourceStride, static_cast<std::size_t>(cmd.a));
                 break;
-            case BandCommand::Kind::Shape: raster::StampShape(bandRows(s), *cmd.shape, cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch); break;
+            case BandCommand::Kind::Shape: raster::StampShape(s, *cmd.shape, cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch); break;
             case BandCommand::Kind::Copy:
-                raster::CopyPixels(bandRows(s), cmd.a, cmd.b, cmd.c, cmd.d, cmd.source, cmd.sourceStride, static_cast<raster::CopyOp>(cmd.e));
+                raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, cmd.source, cmd.sourceStride, static_cast<raster::CopyOp>(cmd.e));
                 break;
             }
         }
@@ -1064,7 +1058,7 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
         return true;
     }
     syncOtherBands();
-    raster::StampShape(bandRows(surface()), *mask, left, top, ink, fill, hatch);
+    raster::StampShape(surface(), *mask, left, top, ink, fill, hatch);
     return true;
 }
 
@@ -1096,7 +1090,7 @@ bool Canvas::rasterCopy(const QRect& dest, const QImage& source, const QRect& sr
         return true;
     }
     syncOtherBands();
-    raster::CopyPixels(bandRows(surface()), dest.left(), dest.top(), dest.width(), dest.height(), from, source.bytesPerLine(), op);
+    raster::CopyPixels(surface(), dest.left(), dest.top(), dest.width(), dest.height(), from, source.bytesPerLine(), op);
     return true;
 }
 
