@@ -188,8 +188,10 @@ public:
     void ArrangeChartSetButtons();
     // On show: only timer 3 runs.
     void FormShow();
-    // Tool bars fitted to the screen; the two panel-hide boxes (sender: the box, or the window).
-    void AdaptToolbarsToScreen();
+    // Tool bars fitted to the screen; the two panel-hide boxes (sender: the box, or the window). The buttons
+    // and the hide box a small screen drops are dropped only by the session's start (decide), when the window
+    // has its size; a resize only places the buttons.
+    void AdaptToolbarsToScreen(bool decide = true);
     void ckHideClick(QObject* sender);
     void ckHideXClick(QObject* sender);
     // The exit: sender is the Exit button (two questions; switch-off after both answers Yes) or null

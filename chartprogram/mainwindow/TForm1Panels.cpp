@@ -375,17 +375,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::AdaptToolbarsToScreen() {
+void TForm1::AdaptToolbarsToScreen(bool decide) {
     MainWindowState& w = mainWindowState();
     const QSize screen = m_body->size();
     const ToolbarFit fit = FitToolbars(screen.width(), screen.height(), w.VerticalToolBar, w.VisibleToolButtons, kLogoHeight);
     for (const char* name : kSmallScreenButtons) {
+        if (!decide) break;
         if (fit.hideToolBar1Extras)
             if (QToolButton* b = toolButton(name)) b->setVisible(false);
         if (fit.hideToolBar2Extras)
             if (QToolButton* b = toolButton(std::string(name) + "2")) b->setVisible(false);
     }
-    if (fit.checkAndHideCkHide) {
+    if (decide && fit.checkAndHideCkHide) {
         ckHide->setChecked(true);
         ckHide->setVisible(false);
     }
@@ -420,7 +421,8 @@ void TForm1::layoutBody() {
     ToolBar2->setVisible(w.VerticalToolBar && !ckHide2->isChecked());
     ToolBar1->setGeometry(0, 0, screen.width(), kToolBar1Height);
     ToolBar2->setGeometry(0, 0, kToolBar2Width, screen.height());
-    AdaptToolbarsToScreen();
+    // The window's first size (before it is shown maximised) must not drop buttons for good.
+    AdaptToolbarsToScreen(false);
     ckHideClick(nullptr);
     ckHideXClick(nullptr);
     LayoutPanels();
