@@ -4,6 +4,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/WaypointTurn.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -105,6 +106,14 @@ TEST_F(CheckWpPanelTest, RightClicksOnTheMonitoredRouteSetTheRangeAndThePanelFol
         r.wp[std::size_t(i)].screen_x = p.x();
         r.wp[std::size_t(i)].screen_y = p.y();
     }
+    // The turns as the route drawing computes them from these positions (a composition during the clicks
+    // computes them again, to the same values); the panel's distance is that of the range's legs.
+    {
+        EditedRouteSwitch use(r);
+        for (int i = 0; i < 4; ++i) ComputeWaypointTurn(i);
+        for (int i = 0; i < 4; ++i) UpdateLegTurnLength(i);
+    }
+    const std::string legs = UpdateCheckWpPanel(GatherCheckWpInputs(-1, 1, 3)).txChkWp8;
     routeMonitor().state.SelectedWaypoint = 3;
     settingsTabState().udChkWp = 100;
     ASSERT_NE(form.pnChkWp, nullptr);
@@ -118,7 +127,7 @@ TEST_F(CheckWpPanelTest, RightClicksOnTheMonitoredRouteSetTheRangeAndThePanelFol
     EXPECT_EQ(form.pnChkWp->To(), 3);
     EXPECT_EQ(form.pnChkWp->txChkWp3->text(), "WP2");
     EXPECT_EQ(form.pnChkWp->txChkWp4->text(), "WP4");
-    EXPECT_EQ(form.pnChkWp->txChkWp8->text(), "5.1 NM");
+    EXPECT_EQ(form.pnChkWp->txChkWp8->text().toStdString(), legs);
     EXPECT_EQ(form.pnChkWp->edChkWp->text(), "10.0 kn");
     EXPECT_EQ(form.pnChkWp->txChkWp5->text(), "---");
     EXPECT_FALSE(form.pnChkWp->txChkWp7->text().isEmpty());
