@@ -991,7 +991,9 @@ void TForm1::InitSessionState() {
     if (s.sensorSlot(9).port == 0 && s.sensorSlot(11).port == 0) hideTwins("Arpa2Btn");
     if (!s.get(F::show_navtex)) hideTwins("NavtexBtn");
     w.VisibleToolButtons = n;
-    AdaptToolbarsToScreen();
+    // The window is shown maximised only when the start-up finishes: the buttons a small screen drops are
+    // chosen then, on the window's real size.
+    AdaptToolbarsToScreen(false);
     // 13.
     w.PathsFile = os::mapPath("temp\\paths.txt").string();
     // 14. Pictures and buffers.
@@ -1132,6 +1134,7 @@ void TForm1::finishStartup() {
     MainPanel->raise();
     ToolBar1->raise();
     layoutBody();
+    AdaptToolbarsToScreen(true);
     if (m_map && m_mini && m_map->initialised && m_mini->initialised) {
         // 5.1 The text size (applied by the supervision two seconds later).
         const int res = CorrectedTextSize(s.get(SettingsFields::user_res));
