@@ -379,14 +379,20 @@ void TForm1::AdaptToolbarsToScreen(bool decide) {
     MainWindowState& w = mainWindowState();
     const QSize screen = m_body->size();
     const ToolbarFit fit = FitToolbars(screen.width(), screen.height(), w.VerticalToolBar, w.VisibleToolButtons, kLogoHeight);
+    // A maximised window may not have its size yet (the window system applies it later): the buttons a
+    // small screen drops are chosen on the screen's size then.
+    QSize chosen = screen;
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        chosen = chosen.expandedTo(QSize(w.ScreenWidth, w.ScreenHeight));
+    const ToolbarFit small = FitToolbars(chosen.width(), chosen.height(), w.VerticalToolBar, w.VisibleToolButtons, kLogoHeight);
     for (const char* name : kSmallScreenButtons) {
         if (!decide) break;
-        if (fit.hideToolBar1Extras)
+        if (small.hideToolBar1Extras)
             if (QToolButton* b = toolButton(name)) b->setVisible(false);
-        if (fit.hideToolBar2Extras)
+        if (small.hideToolBar2Extras)
             if (QToolButton* b = toolButton(std::string(name) + "2")) b->setVisible(false);
     }
-    if (decide && fit.checkAndHideCkHide) {
+    if (decide && small.checkAndHideCkHide) {
         ckHide->setChecked(true);
         ckHide->setVisible(false);
     }

@@ -38,11 +38,17 @@ TEST_F(ToolbarScreenFitTest, ALargeWindowKeepsTheExtraButtonsAndTheHideBoxFree) 
     EXPECT_FALSE(form->ckHide2->isChecked());
 }
 
-TEST_F(ToolbarScreenFitTest, ASmallWindowDropsTheExtraButtonsAndChecksTheHideBox) {
-    form->resize(1000, 560);
+TEST_F(ToolbarScreenFitTest, ASmallScreenDropsTheExtraButtonsAndChecksTheHideBox) {
     form->show();
     startUp(*form);
-    if (!mainWindowState().VerticalToolBar) {
+    // The tool bars fitted again as the start-up does, on a screen of 1000 x 560.
+    MainWindowState& w = mainWindowState();
+    w.ScreenWidth = 1000;
+    w.ScreenHeight = 560;
+    form->showNormal();
+    form->resize(1000, 560);
+    form->AdaptToolbarsToScreen(true);
+    if (!w.VerticalToolBar) {
         EXPECT_TRUE(extra("UserBtn")->isHidden());
         EXPECT_TRUE(form->ckHide->isChecked());
         EXPECT_TRUE(form->ckHide->isHidden());
