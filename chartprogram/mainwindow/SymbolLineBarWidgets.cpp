@@ -1,4 +1,7 @@
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/userobjects/SarDlgModel.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/overlays/RouteMonitor.h"
@@ -451,6 +454,24 @@ bool SymbolLineBarWidgets::BearingDown() const {
 
 // The bearing pair follows the button as the operator's press would (twin, panels, bearing tool).
 void SymbolLineBarWidgets::BearingExecute() { m_form.BearingExecute(nullptr); }
+
+// The typed-bearing panel (BrgPanelY) shows.
+bool SymbolLineBarWidgets::BearingPanelEnlarged() const { return bearingToolState().BrgPanelVariant == 2; }
+
+// As a click on the bearing panel's caption: the next panel variant.
+void SymbolLineBarWidgets::BrgPanelXClick() {
+    orveld::BrgPanelXClick();
+    if (m_form.BrgPanel != nullptr) {
+        m_form.BrgPanel->refresh();
+        emit m_form.BrgPanel->changed();
+    }
+}
+
+void SymbolLineBarWidgets::SwitchQueryToolOff() {
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->ReleaseQueryTool();
+}
+
+bool SymbolLineBarWidgets::SarDialogShown() const { return sarDlgModel().visible; }
 
 // The man-overboard mark holds the bearing tool's origin at own ship.
 void SymbolLineBarWidgets::AnchorBearingAtOwnShip() {

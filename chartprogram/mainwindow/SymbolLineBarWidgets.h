@@ -110,6 +110,10 @@ public:
     void ReleaseRoutePickButtons() override;
     void RtOkExecute() override;
     void BearingExecute() override;
+    [[nodiscard]] bool BearingPanelEnlarged() const override;
+    void BrgPanelXClick() override;
+    void SwitchQueryToolOff() override;
+    [[nodiscard]] bool SarDialogShown() const override;
     void AnchorBearingAtOwnShip() override;
     // The windows and values around the click editing: the object properties dialog, the route editor,
     // the position dialog, the object list and the list window, the ETA list, the data tab, the chart box.

@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/overlays/ObjectEditing.h"
@@ -202,6 +203,31 @@ TEST_F(SymbolLineBarWidgetsTest, TheManOverboardMarkHoldsTheBearingOriginAtOwnSh
     EXPECT_EQ(b.FromPoint.x, w.own.OwnShipPos.x);
     EXPECT_EQ(b.FromPoint.y, w.own.OwnShipPos.y);
     EXPECT_EQ(b.FromPointScreen, QPoint(410, 305));
+}
+
+// The man-overboard mark leaves the typed-bearing panel for the normal one (the bearing runs to the mark), and
+// the Track and Symbol buttons take the Query tool off.
+TEST_F(SymbolLineBarWidgetsTest, TheManOverboardMarkLeavesTheTypedBearingPanelAndToolButtonsEndQuery) {
+    form->show();
+    startUp(*form);
+    MainWindowState& w = mainWindowState();
+    w.PositionValid = true;
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    bearingToolState().BrgPanelVariant = 2;
+    form->toolButton("EventMarkBtn")->click();
+    EXPECT_EQ(bearingToolState().BrgPanelVariant, 0);
+    ASSERT_NE(form->BrgPanel, nullptr);
+    EXPECT_EQ(form->BrgPanel->objectName(), "BrgPanel");
+
+    for (const char* tool : {"TrackBtn", "SymbolBtn"}) {
+        form->toolButton("QueryBtn")->setChecked(true);
+        w.QueryBtnDown = true;
+        form->toolButton(tool)->click();
+        EXPECT_FALSE(w.QueryBtnDown) << tool;
+        EXPECT_FALSE(form->toolButton("QueryBtn")->isChecked()) << tool;
+        EXPECT_FALSE(form->toolButton("QueryBtn2")->isChecked()) << tool;
+        form->toolButton(tool)->click();   // up again
+    }
 }
 
 // The smaller answers come from the program's settings and state: the track dialog's track-to-route option,
