@@ -26,21 +26,6 @@ namespace {
 
 class BearingTemporaryRouteTest : public ChartWindowTest {
 protected:
-    bool startOnCell(TForm1& form) {
-        if (!start(form)) return false;
-        mainWindowState().SystemReady = true;
-        const auto gb = form.g_map()->databases[0].drawDatabase->CellByName("GB5X01NW");
-        if (!gb) return false;
-        GeoPoint centre{gb->extent.centreLon(), (gb->extent.lat1 + gb->extent.lat2) / 2};
-        form.g_map()->BeginUpdate();
-        (void)form.g_map()->SetCenter(&centre);
-        form.scaleControl().SelectBand(5);
-        form.g_map()->EndUpdate(false);
-        mainWindowState().AutoBtnDown = false;
-        for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
-        }
-        return settled(*form.g_map());
-    }
     static void click(QWidget* w, Qt::MouseButton b, QPoint p) {
         QTest::mouseMove(w, p);
         QTest::mouseClick(w, b, {}, p);

@@ -48,24 +48,6 @@ public:
 
 class ChartInputWindowTest : public ChartWindowTest {
 protected:
-    // The main view over GB5X01NW at the harbour band (index 7), the system ready.
-    bool startOnCell(TForm1& form)
-    {
-        if (!start(form)) return false;
-        mainWindowState().SystemReady = true;
-        const auto gb = form.g_map()->databases[0].drawDatabase->CellByName("GB5X01NW");
-        if (!gb) return false;
-        GeoPoint centre{gb->extent.centreLon(), (gb->extent.lat1 + gb->extent.lat2) / 2};
-        form.g_map()->BeginUpdate();
-        (void)form.g_map()->SetCenter(&centre);
-        form.scaleControl().SelectBand(5);
-        form.g_map()->EndUpdate(false);
-        mainWindowState().AutoBtnDown = false;
-        // The start-up's alerts (no sensors here) are acknowledged: a click that acknowledges does nothing else.
-        for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
-        }
-        return settled(*form.g_map());
-    }
     static void move(TForm1& form, QPoint p) { QTest::mouseMove(form.MapPanel, p); }
     static void click(QWidget* w, Qt::MouseButton b, QPoint p)
     {

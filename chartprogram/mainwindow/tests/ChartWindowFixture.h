@@ -5,7 +5,10 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -54,6 +57,23 @@ protected:
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
         return waitFor([&] { return chartViewSignals().mainViewFirstPicture.load(); });
+    }
+    // The main view over GB5X01NW at the harbour band (index 7), the system ready, Auto up and the start-up's
+    // alerts acknowledged (a click that acknowledges does nothing else).
+    bool startOnCell(TForm1& form) {
+        if (!start(form)) return false;
+        mainWindowState().SystemReady = true;
+        const auto gb = form.g_map()->databases[0].drawDatabase->CellByName("GB5X01NW");
+        if (!gb) return false;
+        GeoPoint centre{gb->extent.centreLon(), (gb->extent.lat1 + gb->extent.lat2) / 2};
+        form.g_map()->BeginUpdate();
+        (void)form.g_map()->SetCenter(&centre);
+        form.scaleControl().SelectBand(5);
+        form.g_map()->EndUpdate(false);
+        mainWindowState().AutoBtnDown = false;
+        for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
+        }
+        return settled(*form.g_map());
     }
     template <class F>
     static bool waitFor(F done, int ms = 20000) {
