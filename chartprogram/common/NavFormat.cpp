@@ -2,10 +2,13 @@
 
 #include "platform/geodesy/Geodesy.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 namespace orveld {
 
@@ -151,6 +154,61 @@ std::string StripBracketSuffix(const std::string& text)
     const std::size_t bracket = text.find('[');
     if (bracket == std::string::npos || bracket < 2) return text;
     return text.substr(0, bracket - 1);
+}
+
+std::size_t FormatZeroPadded(double value, int width, int precision, char* buffer, std::size_t size)
+{
+    if (size == 0) return 0;
+    char digits[400];
+    std::size_t length = 0;
+    bool finite = std::isfinite(value) && std::fabs(value) < 1e300 && precision >= 0 && precision <= 40 && width <= 100;
+    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (finite && precision <= 9 && std::fabs(value) * kScales[precision] < 1e15) {
+        // value x 10^precision rounded to the nearest whole number, halves to the even one, as printf rounds
+        // the exact binary value: fma gives the sign of value x scale - c exactly.
+        const double scale = kScales[precision];
+        double k = std::floor(value * scale);
+        if (std::fma(value, scale, -k) < 0) k -= 1;
+        else if (std::fma(value, scale, -(k + 1)) >= 0) k += 1;
+        const double half = std::fma(value, scale, -(k + 0.5));
+        const double rounded = half > 0 || (half == 0 && std::fmod(k, 2.0) != 0) ? k + 1 : k;
+        auto whole = static_cast<std::uint64_t>(std::fabs(rounded));
+        char reversed[32];
+        std::size_t n = 0;
+        for (int i = 0; i < precision; ++i) {
+            reversed[n++] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        }
+        if (precision > 0) reversed[n++] = '.';
+        do {
+            reversed[n++] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (std::signbit(value)) reversed[n++] = '-';
+        for (std::size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+        length = n;
+    } else if (finite) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+        finite = r.ec == std::errc();
+        length = static_cast<std::size_t>(r.ptr - digits);
+    }
+    if (!finite) {
+        // Infinities and NaN: as printf writes them (space-padded).
+        const int n = std::snprintf(buffer, size, "%0*.*f", width, precision, value);
+        return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
+    }
+    // Zeros go between the sign and the digits.
+    const std::size_t sign = digits[0] == '-' ? 1 : 0;
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+    std::size_t n = 0;
+    const auto put = [&](char c) {
+        if (n + 1 < size) buffer[n++] = c;
+    };
+    if (sign != 0) put('-');
+    for (std::size_t i = 0; i < pad; ++i) put('0');
+    for (std::size_t i = sign; i < length; ++i) put(digits[i]);
+    buffer[n] = '\0';
+    return n;
 }
 
 }  // namespace orveld

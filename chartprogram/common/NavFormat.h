@@ -78,4 +78,8 @@ bool FormatDepthOrDistance(bool metric, bool& kilometres, double distanceNm);
 // character or later; otherwise the text unchanged.
 [[nodiscard]] std::string StripBracketSuffix(const std::string& text);
 
+// value as printf's "%0<width>.<precision>f" writes it (the same characters), without the format machinery:
+// the chart layer writes thousands of bearings a picture. Returns the text's length (truncated to fit size).
+std::size_t FormatZeroPadded(double value, int width, int precision, char* buffer, std::size_t size);
+
 }  // namespace orveld

@@ -24,6 +24,9 @@
 #include <cstdint>
 #include <string_view>
 
+class QLine;
+class QPoint;
+class QRect;
 class QPainter;
 
 namespace orveld {
@@ -36,8 +39,10 @@ public:
     // 3 marked (an alerted critical point, an event mark).
     virtual void DrawMarkSymbol(QPainter& canvas, int symbolCode, int style, int x, int y) {}
     // A two-position object: circle (kind 6, first position the centre, second on the rim), rectangle
-    // (7), measured line with its distance and bearing (8), line (9), parallel index line (10).
-    virtual void DrawUserObject(QPainter& canvas, GeoPoint first, int type, int kind, GeoPoint second) {}
+    // (7), measured line with its distance and bearing (8), line (9), parallel index line (10). `screens`, when
+    // not null, holds the two positions' points on the main view (as MainViewScreenPoint gives them), which
+    // the walk has already converted.
+    virtual void DrawUserObject(QPainter& canvas, GeoPoint first, int type, int kind, GeoPoint second, const QPoint* screens) {}
     // The track time mark "%02d%02d" (hour, minute of `time`, seconds since 1970) at a track point.
     virtual void DrawTrackTimeLabel(QPainter& canvas, double courseDeg, int style, std::uint32_t time, int x, int y) {}
     // Arrow heads of `size` pixels at a screen point along a direction (degrees from screen north,
@@ -53,6 +58,14 @@ public:
     // The walk is about to draw on the painter (or its bitmap) itself: what the routines drew before must be
     // on the bitmap first (routines may keep their drawing pending).
     virtual void OwnDrawing(QPainter& canvas) {}
+    // The same for drawing that stays within `area` (device pixels, the pen's reach included): routines may
+    // bring only that part of the bitmap up to date.
+    virtual void OwnDrawingWithin(QPainter& canvas, const QRect& area) { OwnDrawing(canvas); }
+    // The walk's own wide segments (its painter's pen) and labels (its painter's font, ink 0xRRGGBB, the left
+    // end of the baseline at x, baselineY), given to the routines' drawing surface: true when the routines drew
+    // them there (in order with their own drawing), false to leave them to the walk's painter.
+    virtual bool OwnSegments(QPainter& canvas, const QLine* lines, int count) { return false; }
+    virtual bool OwnLabel(QPainter& canvas, int x, int baselineY, std::string_view text, std::uint32_t ink) { return false; }
 };
 
 [[nodiscard]] ChartOverlayRoutines& chartOverlayRoutines();

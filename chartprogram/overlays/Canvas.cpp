@@ -2,6 +2,7 @@
 
 #include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/detail/RasterShapes.h"
+#include "chartprogram/overlays/detail/WideSegments.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QFont>
@@ -9,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
+#include <QtGui/QStaticText>
 
 #include <algorithm>
 #include <array>
@@ -121,6 +123,100 @@ const MaskPtr& textMask(const CanvasFont& f, std::string_view text)
         }
     }
     return remember(cache.emplace(key, std::move(mask)).first->second);
+}
+
+
+// A text as a painter lays it out and anti-aliases it in a font (the stored objects' labels): the coverage of
+// each pixel (0 .. 255), placed relative to the left end of the text's baseline. A painter's aliased drawing
+// moved by whole pixels is the same pixels moved, so the text is drawn once and blended wherever it is
+// written again, by the band workers too.
+struct PaintedMask {
+    int left = 0, top = 0;   // the coverage's top-left relative to the baseline's left end
+    int width = 0, rows = 0;
+    std::vector<std::uint8_t> coverage;   // rows x width
+};
+
+using PaintedPtr = std::shared_ptr<const PaintedMask>;
+
+PaintedPtr drawnText(const QString& text, const QFont& font)
+{
+    auto mask = std::make_shared<PaintedMask>();
+    if (text.isEmpty()) return mask;
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    const QFontMetricsF metrics(font);
+    // Room on every side: glyphs may reach beyond the advance and the font's box.
+    const int pad = static_cast<int>(std::ceil(metrics.height())) + 2;
+    const int baseline = pad + static_cast<int>(std::ceil(metrics.ascent()));
+    const int width = static_cast<int>(std::ceil(laidOut.size().width())) + 2 * pad;
+    const int height = static_cast<int>(std::ceil(metrics.height())) + 2 * pad;
+    if (width > 0x4000 || height > 0x4000) return mask;
+    QImage ink(width, height, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(0);
+    {
+        QPainter p(&ink);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(QColor(0, 0, 0));
+        p.setFont(font);   // the painter's font lays the text out
+        p.drawStaticText(QPointF(pad, baseline - metrics.ascent()), laidOut);
+    }
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(row[x]) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0) return mask;
+    mask->left = x0 - pad;
+    mask->top = y0 - baseline;
+    mask->width = x1 - x0 + 1;
+    mask->rows = y1 - y0 + 1;
+    mask->coverage.resize(static_cast<std::size_t>(mask->width) * static_cast<std::size_t>(mask->rows));
+    for (int y = 0; y < mask->rows; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y0 + y));
+        for (int x = 0; x < mask->width; ++x)
+            mask->coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(mask->width) + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(qAlpha(row[x0 + x]));
+    }
+    return mask;
+}
+
+// Shared: a mask recorded for band drawing outlives a clearing of the cache.
+PaintedPtr paintedText(std::string_view text, const QFont& font)
+{
+    // The fonts asked for, by number: a label's look-up compares its font with a few, not a font's whole
+    // description.
+    static std::vector<QFont> fonts;
+    static std::size_t lastFont = 0;
+    static std::unordered_map<std::string, PaintedPtr> cache;
+    static std::string key;   // reused: the look-up allocates nothing once the buffer has grown
+    // A copy of the last font (the walk's painter keeps one) is recognised without comparing descriptions.
+    if (lastFont >= fonts.size() || !(fonts[lastFont].isCopyOf(font) || fonts[lastFont] == font)) {
+        const auto it = std::find(fonts.begin(), fonts.end(), font);
+        if (it == fonts.end()) {
+            if (fonts.size() >= 64) {
+                fonts.clear();
+                cache.clear();
+            }
+            fonts.push_back(font);
+            lastFont = fonts.size() - 1;
+        } else {
+            lastFont = static_cast<std::size_t>(it - fonts.begin());
+        }
+    }
+    key.clear();
+    key.push_back(static_cast<char>(lastFont));
+    key.append(text);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() > 20000) cache.clear();
+    return cache.emplace(key, drawnText(toText(text), font)).first->second;
 }
 
 }  // namespace
@@ -511,10 +607,45 @@ void textOn(const RasterSurface& s, int x, int y, const TextMask& mask, bool fil
     }
 }
 
+// c x a / 255 on each of the four bytes, rounded as the painter rounds.
+inline std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
+{
+    std::uint32_t t = (c & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    c = ((c >> 8) & 0xFF00FFu) * a;
+    c = c + ((c >> 8) & 0xFF00FFu) + 0x800080u;
+    c &= 0xFF00FF00u;
+    return c | t;
+}
+
+// A painted text's coverage blended in ink (opaque) with the baseline's left end at (x, baselineY), as the
+// painter blends a glyph's coverage into an opaque bitmap.
+void paintedOn(const RasterSurface& s, int x, int baselineY, const PaintedMask& mask, QRgb ink)
+{
+    const std::int64_t left = std::int64_t{x} + mask.left, top = std::int64_t{baselineY} + mask.top;
+    const std::int64_t fromY = std::max<std::int64_t>(top, s.rowTop), toY = std::min<std::int64_t>(top + mask.rows, s.rowBottom);
+    const std::int64_t fromX = std::max<std::int64_t>(left, 0), toX = std::min<std::int64_t>(left + mask.width, s.width);
+    for (std::int64_t y = fromY; y < toY; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(y) * s.stride);
+        const std::uint8_t* coverage = mask.coverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(mask.width);
+        for (std::int64_t px = fromX; px < toX; ++px) {
+            const std::uint32_t a = coverage[px - left];
+            if (a == 0) continue;
+            if (a == 255) {
+                row[px] = ink;
+                continue;
+            }
+            const std::uint32_t inked = byteMul(ink, a);
+            row[px] = inked + byteMul(row[px], qAlpha(~inked));
+        }
+    }
+}
+
 // One recorded raster call. Rows rowLow .. rowHigh hold every pixel it may write (a band outside them
 // skips it).
 struct BandCommand {
-    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows, Shape, Copy };
+    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows, Shape, Copy, Wide, Painted };
     Kind kind = Kind::Line;
     bool flag1 = false;   // Line: include the end point; Box: outline; Text: filled
     bool flag2 = false;   // Box: filled
@@ -525,11 +656,14 @@ struct BandCommand {
     const QPoint* stamp = nullptr;   // Line: the stamp's offsets, in the recording's stamp storage
     std::uint32_t stampCount = 0;
     int rowLow = 0, rowHigh = 0;
-    MaskPtr mask;                        // Text
+    // The shapes and texts are kept alive by the recording (BandBatch::keep).
+    const TextMask* mask = nullptr;      // Text
     const std::uint8_t* source = nullptr;   // Rows: the picture's first row; Copy: the first pixel copied
     qsizetype sourceStride = 0;             // Rows, Copy
-    std::shared_ptr<const raster::ShapeMask> shape;   // Shape (pen colour1, fill colour2, box at a, b)
+    const raster::ShapeMask* shape = nullptr;   // Shape (pen colour1, fill colour2, box at a, b)
     const raster::Hatch* hatch = nullptr;             // Shape: the fill's hatch, or none (solid)
+    const PaintedMask* painted = nullptr;   // Painted (ink colour1, baseline's left end at a, b)
+    // Wide: a segment from (a, b) to (c, d), pen e pixels wide, in colour1.
 };
 
 
@@ -559,7 +693,14 @@ RasterSurface bandSurface(const RasterSurface& whole, int band, int bands)
 // reads commands below a count the recording thread has published to it (BandFollow), which are never
 // changed or moved until the readers are done.
 struct BandBatch {
-    using Chunk = std::array<BandCommand, kChunkCommands>;
+    // The commands' rows apart from the commands: a band's replay skips those of other rows reading only these.
+    struct Rows {
+        int low, high;
+    };
+    struct Chunk {
+        std::array<BandCommand, kChunkCommands> commands;
+        std::array<Rows, kChunkCommands> rows;
+    };
     using StampChunk = std::array<QPoint, kStampChunkPoints>;
     std::array<std::unique_ptr<Chunk>, kChunkCount> chunks;
     std::array<std::unique_ptr<StampChunk>, kStampChunkCount> stampChunks;
@@ -567,8 +708,29 @@ struct BandBatch {
     std::size_t stampChunk = 0;   // the stamp chunk being filled, and its points used
     std::size_t stampUsed = 0;
     bool copiesRows = false;
+    // What the recorded commands point at (masks of shapes and texts), held until the batch is cleared.
+    std::vector<std::shared_ptr<const void>> kept;
 
-    [[nodiscard]] const BandCommand& at(std::size_t i) const { return (*chunks[i / kChunkCommands])[i % kChunkCommands]; }
+    [[nodiscard]] const BandCommand& at(std::size_t i) const { return chunks[i / kChunkCommands]->commands[i % kChunkCommands]; }
+
+    // The command just recorded has its rows set: they are copied for the bands' skipping.
+    void rowsSet()
+    {
+        const std::size_t i = count - 1;
+        Chunk& chunk = *chunks[i / kChunkCommands];
+        const BandCommand& cmd = chunk.commands[i % kChunkCommands];
+        chunk.rows[i % kChunkCommands] = Rows{cmd.rowLow, cmd.rowHigh};
+    }
+
+    // Keeps p alive until the batch is cleared (runs of one shape cost nothing).
+    template <class T>
+    void keep(const std::shared_ptr<T>& p)
+    {
+        const std::size_t n = kept.size();
+        for (std::size_t i = n; i > 0 && i + 4 > n; --i)
+            if (kept[i - 1].get() == p.get()) return;
+        kept.push_back(p);
+    }
     [[nodiscard]] bool full() const { return count >= kBatchCommands; }
 
     // A fresh command at the end (the batch must not be full).
@@ -576,7 +738,7 @@ struct BandBatch {
     {
         std::unique_ptr<Chunk>& chunk = chunks[count / kChunkCommands];
         if (!chunk) chunk = std::make_unique<Chunk>();
-        BandCommand& cmd = (*chunk)[count % kChunkCommands];
+        BandCommand& cmd = chunk->commands[count % kChunkCommands];
         cmd = BandCommand{};
         ++count;
         return cmd;
@@ -600,11 +762,7 @@ struct BandBatch {
 
     void clear()
     {
-        for (std::size_t i = 0; i < count; ++i) {
-            BandCommand& cmd = (*chunks[i / kChunkCommands])[i % kChunkCommands];
-            cmd.mask.reset();
-            cmd.shape.reset();
-        }
+        kept.clear();
         count = 0;
         stampChunk = 0;
         stampUsed = 0;
@@ -615,8 +773,10 @@ struct BandBatch {
     void replay(const RasterSurface& s, std::size_t from, std::size_t to) const
     {
         for (std::size_t i = from; i < to; ++i) {
-            const BandCommand& cmd = at(i);
-            if (cmd.rowHigh < s.rowTop || cmd.rowLow >= s.rowBottom) continue;
+            const Chunk& chunk = *chunks[i / kChunkCommands];
+            const Rows& rows = chunk.rows[i % kChunkCommands];
+            if (rows.high < s.rowTop || rows.low >= s.rowBottom) continue;
+            const BandCommand& cmd = chunk.commands[i % kChunkCommands];
             switch (cmd.kind) {
             case BandCommand::Kind::Line:
                 lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1, std::span<const QPoint>(cmd.stamp, cmd.stampCount));
@@ -632,6 +792,11 @@ struct BandBatch {
             case BandCommand::Kind::Copy:
                 raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, cmd.source, cmd.sourceStride, static_cast<raster::CopyOp>(cmd.e));
                 break;
+            case BandCommand::Kind::Wide:
+                (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
+                                                   s.rowTop, s.rowBottom, cmd.colour1, cmd.e, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d));
+                break;
+            case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *cmd.painted, cmd.colour1); break;
             }
         }
     }
@@ -776,6 +941,10 @@ struct CanvasRecording {
     RasterSurface whole;
     int bands = 1;
     BandFollow follow;
+    // Commands 0 .. replayed - 1 were written on every band by the recording thread (a painter call before
+    // the workers started): the workers begin after them.
+    std::size_t replayed = 0;
+    std::uint32_t held = 0;   // the follow's bands the recording thread holds for the painter (bit per band)
 };
 
 RasterSurface Canvas::surface() const
@@ -830,7 +999,10 @@ void Canvas::syncOtherBands()
 void Canvas::recorded()
 {
     CanvasRecording& rec = *m_recording;
+    // The painter's drawing on held bands came before this command.
+    releaseRows();
     BandBatch& batch = rec.recording;
+    batch.rowsSet();
     BandFollow& follow = rec.follow;
     if (follow.running) {
         if (batch.count - follow.lastPublished >= kPublishStep) follow.publish(batch.count);
@@ -839,7 +1011,7 @@ void Canvas::recorded()
         // worker runs now, so the hand-over state is the recording thread's to reset.
         for (BandFollow::Band& band : follow.band) {
             band.claimed.store(false, std::memory_order_relaxed);
-            band.done.store(0, std::memory_order_relaxed);
+            band.done.store(rec.replayed, std::memory_order_relaxed);
         }
         follow.sealed.store(false, std::memory_order_relaxed);
         follow.lastWake = 0;
@@ -863,6 +1035,7 @@ void Canvas::flushBands()
     CanvasRecording& rec = *m_recording;
     BandBatch& batch = rec.recording;
     BandFollow& follow = rec.follow;
+    releaseRows();
     if (follow.running) {
         follow.publish(batch.count);
         follow.seal();
@@ -872,11 +1045,67 @@ void Canvas::flushBands()
         follow.task = nullptr;
     } else if (batch.count > 0) {
         // A few calls (a painter call between them) are written here: waking the workers would cost more.
-        const bool few = batch.count < kFewCommands && !batch.copiesRows;
+        const std::size_t from = rec.replayed;
+        const bool few = batch.count - from < kFewCommands && !batch.copiesRows;
         const RasterSurface& whole = rec.whole;
-        RunBands(few ? 1 : rec.bands, [&batch, &whole](int band, int bands) { batch.replay(bandSurface(whole, band, bands), 0, batch.count); });
+        RunBands(few ? 1 : rec.bands,
+                 [&batch, &whole, from](int band, int bands) { batch.replay(bandSurface(whole, band, bands), from, batch.count); });
     }
     batch.clear();
+    rec.replayed = 0;
+}
+
+void Canvas::holdRows(std::int64_t top, std::int64_t bottom)
+{
+    syncOtherBands();
+    if (!m_recording) return;
+    CanvasRecording& rec = *m_recording;
+    BandBatch& batch = rec.recording;
+    BandFollow& follow = rec.follow;
+    if (!follow.running) {
+        // Before the workers start, what was recorded is written here on every band; the recording goes on
+        // (the workers take over once it is long enough).
+        if (rec.replayed < batch.count) batch.replay(rec.whole, rec.replayed, batch.count);
+        rec.replayed = batch.count;
+        return;
+    }
+    // The bands the painter may write: brought up to the recording and kept from the workers until the
+    // next command is recorded. The other bands go on being replayed meanwhile.
+    follow.publish(batch.count);
+    const int height = rec.whole.height;
+    top = std::clamp<std::int64_t>(top, 0, height - 1);
+    bottom = std::clamp<std::int64_t>(bottom, 0, height - 1);
+    for (int b = 0; b < follow.bands; ++b) {
+        const RasterSurface band = bandSurface(rec.whole, b, follow.bands);
+        if (band.rowBottom <= top || band.rowTop > bottom || (rec.held & (1u << b)) != 0) continue;
+        BandFollow::Band& state = follow.band[static_cast<std::size_t>(b)];
+        while (state.claimed.exchange(true, std::memory_order_acquire)) spinPause();
+        const std::size_t from = state.done.load(std::memory_order_relaxed);
+        if (from < batch.count) batch.replay(band, from, batch.count);
+        state.done.store(batch.count, std::memory_order_release);
+        rec.held |= 1u << b;
+    }
+}
+
+int Canvas::painterReach() const { return std::max(1, m_state.pen.width) + 2; }
+
+void Canvas::holdPoints(std::span<const QPoint> points)
+{
+    std::int64_t top = INT_MAX, bottom = INT_MIN;
+    for (const QPoint& p : points) {
+        top = std::min<std::int64_t>(top, p.y());
+        bottom = std::max<std::int64_t>(bottom, p.y());
+    }
+    holdRows(top - painterReach(), bottom + painterReach());
+}
+
+void Canvas::releaseRows()
+{
+    if (!m_recording || m_recording->held == 0) return;
+    CanvasRecording& rec = *m_recording;
+    for (int b = 0; b < kMaxRecordBands; ++b)
+        if ((rec.held & (1u << b)) != 0) rec.follow.band[static_cast<std::size_t>(b)].claimed.store(false, std::memory_order_release);
+    rec.held = 0;
 }
 
 void Canvas::CopyPicture(const QImage& source)
@@ -1036,11 +1265,8 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
     }
     const bool filled = brush.style != BrushStyle::Clear;
     if (penWidth == 0 && !filled) return true;
-    // The painter's one-pixel outline of a rectangle loses its last corner where the bitmap's edge cuts it:
-    // near the edges such a rectangle stays with the painter.
-    if (!ellipse && penWidth == 1 && (left < 2 || top < 2 || right > width() - 2 || bottom > height() - 2)) return false;
-    auto mask = raster::ShapeMaskFor(ellipse ? raster::ShapeKind::Ellipse : raster::ShapeKind::Rectangle, right - left, bottom - top,
-                                     penWidth, filled);
+    const auto& mask = raster::ShapeMaskAt(ellipse ? raster::ShapeKind::Ellipse : raster::ShapeKind::Rectangle, left, top, right, bottom,
+                                    penWidth, filled, width(), height());
     if (!mask) return false;
     const QRgb ink = opaque(pen.colour), fill = opaque(brush.colour);
     if (m_recording) {
@@ -1053,7 +1279,8 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
         cmd.b = top;
         cmd.rowLow = top + mask->offsetY;
         cmd.rowHigh = top + mask->offsetY + mask->rows - 1;
-        cmd.shape = std::move(mask);
+        cmd.shape = mask.get();
+        m_recording->recording.keep(mask);
         recorded();
         return true;
     }
@@ -1097,7 +1324,7 @@ bool Canvas::rasterCopy(const QRect& dest, const QImage& source, const QRect& sr
 void Canvas::LineTo(int x, int y)
 {
     if (m_painter && !rasterLine(m_state.penPos, QPoint(x, y), false)) {
-        flushBands();
+        holdRows(std::int64_t{std::min(m_state.penPos.y(), y)} - painterReach(), std::int64_t{std::max(m_state.penPos.y(), y)} + painterReach());
         applyPen();
         m_painter->drawLine(m_state.penPos, QPoint(x, y));
     }
@@ -1125,7 +1352,7 @@ void Canvas::Polyline(std::span<const QPoint> points)
             all = rasterLine(points[i], points[i + 1], last || i + 2 == points.size());
         if (all) return;
     }
-    flushBands();
+    holdPoints(points);
     applyPen();
     m_painter->drawPolyline(points.data(), static_cast<int>(points.size()));
 }
@@ -1133,7 +1360,7 @@ void Canvas::Polyline(std::span<const QPoint> points)
 void Canvas::Polygon(std::span<const QPoint> points)
 {
     if (!m_painter || points.size() < 2) return;
-    flushBands();
+    holdPoints(points);
     applyPen();
     applyBrush();
     m_painter->drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -1153,7 +1380,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom)
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterDot(left, top, right, bottom) || rasterShape(true, left, top, right, bottom)) return;
-    flushBands();
+    holdRows(std::int64_t{top} - painterReach(), std::int64_t{bottom} + painterReach());
     applyPen();
     applyBrush();
     m_painter->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -1164,7 +1391,7 @@ void Canvas::Rectangle(int left, int top, int right, int bottom)
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterBox(left, top, right, bottom, 0, 0) || rasterShape(false, left, top, right, bottom)) return;
-    flushBands();
+    holdRows(std::int64_t{top} - painterReach(), std::int64_t{bottom} + painterReach());
     applyPen();
     applyBrush();
     m_painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -1175,7 +1402,7 @@ void Canvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidt
     if (!m_painter) return;
     normalise(left, top, right, bottom);
     if (rasterBox(left, top, right, bottom, ellipseWidth / 2, ellipseHeight / 2)) return;
-    flushBands();
+    holdRows(std::int64_t{top} - painterReach(), std::int64_t{bottom} + painterReach());
     applyPen();
     applyBrush();
     m_painter->drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
@@ -1197,7 +1424,8 @@ void Canvas::TextOut(int x, int y, std::string_view text)
             cmd.colour2 = ink;
             cmd.a = x;
             cmd.b = y;
-            cmd.mask = mask;
+            cmd.mask = mask.get();
+            m_recording->recording.keep(mask);
             cmd.rowLow = y;
             cmd.rowHigh = clampRow(std::int64_t{y} + std::max(mask->extent.height(), 1));
             recorded();
@@ -1254,6 +1482,92 @@ void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& srcR
     }
     m_painter->drawImage(dest, source, srcRect);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWidth)
+{
+    if (!m_painter || count <= 0) return;
+    colour |= 0xFF000000u;
+    const int w = width(), h = height();
+    const bool raster = rasterTarget() && penWidth > 1 && penWidth <= 64;
+    // Segments of one opaque colour may be written in any order: those the writer cannot take go to the
+    // painter together, after the others.
+    static std::vector<QLine> rest;
+    rest.clear();
+    // A segment the pen cannot reach draws nothing.
+    const int reach = penWidth + 2;
+    for (int i = 0; i < count; ++i) {
+        const QLine& l = lines[i];
+        if (std::max(l.x1(), l.x2()) < -reach || std::max(l.y1(), l.y2()) < -reach || std::min(l.x1(), l.x2()) >= w + reach ||
+            std::min(l.y1(), l.y2()) >= h + reach)
+            continue;
+        if (!raster || !detail::WideSegmentWritable(w, h, penWidth, l.p1(), l.p2())) {
+            rest.push_back(l);
+            continue;
+        }
+        if (m_recording) {
+            BandCommand& cmd = m_recording->recording.push();
+            cmd.kind = BandCommand::Kind::Wide;
+            cmd.colour1 = colour;
+            cmd.a = l.x1();
+            cmd.b = l.y1();
+            cmd.c = l.x2();
+            cmd.d = l.y2();
+            cmd.e = penWidth;
+            cmd.rowLow = std::min(l.y1(), l.y2()) - penWidth - 1;
+            cmd.rowHigh = std::max(l.y1(), l.y2()) + penWidth + 1;
+            recorded();
+        } else {
+            syncOtherBands();
+            const RasterSurface s = surface();
+            (void)detail::WriteWideSegment(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), w, h, colour, penWidth,
+                                           l.p1(), l.p2());
+        }
+    }
+    if (rest.empty()) return;
+    std::int64_t top = INT_MAX, bottom = INT_MIN;
+    for (const QLine& l : rest) {
+        top = std::min<std::int64_t>(top, std::min(l.y1(), l.y2()));
+        bottom = std::max<std::int64_t>(bottom, std::max(l.y1(), l.y2()));
+    }
+    holdRows(top - penWidth - 2, bottom + penWidth + 2);
+    // The painter's own square-capped wide pen (not the canvas's round one).
+    m_painter->setPen(QPen(QColor::fromRgb(colour), penWidth));
+    m_penApplied = false;
+    m_painter->drawLines(rest.data(), static_cast<int>(rest.size()));
+}
+
+void Canvas::PaintedText(int x, int baselineY, std::string_view text, const QFont& font, QRgb ink)
+{
+    if (!m_painter || text.empty()) return;
+    ink |= 0xFF000000u;
+    if (!rasterTarget()) {
+        flushBands();
+        QStaticText laidOut(toText(text));
+        laidOut.setTextFormat(Qt::PlainText);
+        m_painter->setFont(font);
+        m_painter->setPen(QColor::fromRgb(ink));
+        m_penApplied = m_fontApplied = false;
+        m_painter->drawStaticText(QPointF(x, baselineY - QFontMetricsF(font).ascent()), laidOut);
+        return;
+    }
+    PaintedPtr mask = paintedText(text, font);
+    if (mask->rows == 0) return;
+    if (m_recording) {
+        BandCommand& cmd = m_recording->recording.push();
+        cmd.kind = BandCommand::Kind::Painted;
+        cmd.colour1 = ink;
+        cmd.a = x;
+        cmd.b = baselineY;
+        cmd.rowLow = clampRow(std::int64_t{baselineY} + mask->top);
+        cmd.rowHigh = clampRow(std::int64_t{baselineY} + mask->top + mask->rows - 1);
+        cmd.painted = mask.get();
+        m_recording->recording.keep(mask);
+        recorded();
+        return;
+    }
+    syncOtherBands();
+    paintedOn(surface(), x, baselineY, *mask, ink);
 }
 
 void Canvas::Draw(int x, int y, const QImage& source)

@@ -13,19 +13,20 @@
 // Texts are the program's 8-bit (Windows-1252) strings.
 //
 // Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, ellipses and
-// rectangles with wide pens or hatches, bitmap copies, texts, a picture's copy) is recorded and replayed on
-// horizontal bands of the bitmap by the band workers, each band writing only its own rows, every band in the
-// recorded order: the same pixels as drawing at once. Once the recording holds a picture's copy or a few
+// rectangles with wide pens or hatches, bitmap copies, texts, wide segments, painted labels, a picture's
+// copy) is recorded and replayed on horizontal bands of the bitmap by the band workers, each band writing
+// only its own rows, every band in the recorded order: the same pixels as drawing at once. Once the recording holds a picture's copy or a few
 // hundred calls, the workers replay it while it grows (the recording thread goes on deciding what to draw);
-// EndBands replays the rest with them and returns when all is written. A call the raster paths cannot take
-// (the painter's, the image itself), and any drawing
-// by another canvas (which may be the copied picture's), first replays what was recorded, so the order of
-// the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
+// EndBands replays the rest with them and returns when all is written. A shape the raster paths cannot take
+// goes to the painter once the rows it covers are up to date (the other bands go on meanwhile); a caller
+// taking the painter or the image, and any drawing by another canvas (which may be the copied picture's),
+// first replays all that was recorded, so the order of the drawing holds. The canvas's state (pen, brush,
+// font, pen position) changes as without it.
 // Begin/End pairs nest; the outermost pair records.
 //
 // Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers. While a
 // canvas records, its bitmap's pixels (and a copied picture's) are the workers': the caller reaches them only
-// through image() or painter(), which finish the replay first.
+// through image() or painter(), which finish the replay first (or, for rows, PainterRows).
 //
 // Example:
 //   CanvasState state;
@@ -40,6 +41,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtGui/QColor>
+#include <QtGui/QRgb>
 
 #include <cstdint>
 #include <QtCore/QtGlobal>
@@ -49,7 +51,9 @@
 #include <string>
 #include <string_view>
 
+class QFont;
 class QImage;
+class QLine;
 class QPainter;
 
 namespace orveld {
@@ -149,6 +153,12 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) { return TextExtent(text).width(); }
     // Writes a text of several lines (CR LF, LF or CR) left- and top-aligned into the rectangle.
     void DrawTextLines(const QRect& rect, std::string_view text);
+    // Segments of a solid, square-capped pen penWidth (2 .. 64) pixels wide in one opaque colour, as the
+    // painter's aliased drawLines gives them (the stored objects' tracks and lines).
+    void WideSegments(const QLine* lines, int count, QRgb colour, int penWidth);
+    // A text in a painter's font, anti-aliased in ink, the left end of its baseline at (x, baselineY): the
+    // pixels the painter gives for drawStaticText at (x, baselineY - ascent).
+    void PaintedText(int x, int baselineY, std::string_view text, const QFont& font, QRgb ink);
     // Copies srcRect of source into dest by the copy mode.
     void CopyRect(const QRect& dest, const QImage& source, const QRect& srcRect);
     // Copies the whole source with its top-left corner at (x, y) (plain copy).
@@ -168,6 +178,10 @@ public:
     void BeginBands();
     void EndBands();
     [[nodiscard]] bool recordingBands() const { return m_recording != nullptr; }
+    // The caller is about to draw with the painter it already holds (painter()) within rows top .. bottom
+    // only, while band drawing records: those rows are brought up to date, the rest of the recording goes on
+    // (the next canvas call takes the rows back).
+    void PainterRows(int top, int bottom) { holdRows(top, bottom); }
 
 private:
     // Lines of one pixel (any style) and solid lines up to 4 pixels wide are rasterised here, straight into
@@ -188,6 +202,15 @@ private:
     [[nodiscard]] RasterSurface surface() const;
     // Replays what was recorded for bands (before the painter or the image is used).
     void flushBands();
+    // Before the painter draws within rows top .. bottom (the bitmap's): while the band workers follow the
+    // recording, only the bands of those rows are brought up to it, and kept from the workers until the next
+    // command is recorded or the recording is replayed (releaseRows); before they start, the recording is
+    // written here and goes on.
+    void holdRows(std::int64_t top, std::int64_t bottom);
+    void releaseRows();
+    // holdRows for the rows of the points widened by the pen's reach.
+    void holdPoints(std::span<const QPoint> points);
+    [[nodiscard]] int painterReach() const;
     // Replays the recording of the canvas that records, if another one does.
     void syncOtherBands();
     // After a command is recorded: hands it to the band workers (starting them once the commands are many)

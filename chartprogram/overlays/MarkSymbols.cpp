@@ -2,6 +2,7 @@
 
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -152,7 +153,7 @@ void LimitRectangleArea(GeoPoint p1, GeoPoint p2, double maxArea, GeoPoint* out)
     *out = p2;
 }
 
-void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int kind, int colour, int dx, int dy)
+void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int kind, int colour, int dx, int dy, const QPoint* screens)
 {
     if (p1 == nullptr || p2 == nullptr) return;
     OverlayContext& ctx = overlayContext();
@@ -180,7 +181,13 @@ void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int 
         }
     }
     QPoint s1, s2;
-    if (!MainViewPoint(*p1, &s1) || !MainViewPoint(second, &s2)) return;
+    // The caller's conversions stand for the positions it gave (not for a corner the weather area moved).
+    if (screens != nullptr && second.x == p2->x && second.y == p2->y) {
+        s1 = screens[0];
+        s2 = screens[1];
+    } else if (!MainViewPoint(*p1, &s1) || !MainViewPoint(second, &s2)) {
+        return;
+    }
     if (s1 == s2) return;
     const QPoint shift(dx, dy);
     if (dx != 0 || dy != 0) {
@@ -278,8 +285,14 @@ void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int 
     if (kind == 8) {
         double reciprocal = bearing + 180;
         if (reciprocal >= 360) reciprocal -= 360;
-        char text[40];
-        std::snprintf(text, sizeof text, "%05.1f (%05.1f)", bearing, reciprocal);
+        // "%05.1f (%05.1f)"
+        char text[80];
+        std::size_t n = FormatZeroPadded(bearing, 5, 1, text, 32);
+        text[n++] = ' ';
+        text[n++] = '(';
+        n += FormatZeroPadded(reciprocal, 5, 1, text + n, 32);
+        text[n++] = ')';
+        text[n] = '\0';
         canvas.Brush().style = BrushStyle::Solid;
         canvas.Ellipse(s1.x() - 4, s1.y() - 4, s1.x() + 4, s1.y() + 4);
         canvas.Brush().style = BrushStyle::Clear;

@@ -30,7 +30,8 @@
 namespace orveld {
 
 void DrawMarkSymbol(Canvas& canvas, int code, int colour, int x, int y);
-void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int kind, int colour, int dx, int dy);
+void DrawUserObject(Canvas& canvas, const GeoPoint* p1, const GeoPoint* p2, int kind, int colour, int dx, int dy,
+                    const QPoint* screens = nullptr);
 // The second corner limited so that the rectangle p1-p2 covers at most maxArea square degrees with p2's
 // aspect ratio; p2 itself when it is small enough or degenerate.
 void LimitRectangleArea(GeoPoint p1, GeoPoint p2, double maxArea, GeoPoint* out);

@@ -6,7 +6,9 @@
 #include "chartprogram/overlays/MarkSymbols.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RouteDrawing.h"
+#include "chartprogram/overlays/detail/WideSegments.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -102,6 +104,45 @@ void StoredObjectRoutines::OwnDrawing(QPainter&) {
     if (Canvas* canvas = StoredObjectCanvas::current(); canvas != nullptr && canvas->recordingBands()) (void)canvas->image();
 }
 
+namespace {
+// The canvas the walk's painter draws on, when it is the current one's and draws plainly (no clip, no
+// transform, full opacity, source-over): its drawing can then join the canvas's.
+Canvas* canvasOfPainter(QPainter& painter) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr || painter.device() != canvas->bitmap() || painter.hasClipping() ||
+        painter.deviceTransform().type() != QTransform::TxNone || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.paintEngine() == nullptr ||
+        !painter.paintEngine()->systemClip().isEmpty())
+        return nullptr;
+    return canvas;
+}
+}  // namespace
+
+void StoredObjectRoutines::OwnDrawingWithin(QPainter& painter, const QRect& area) {
+    Canvas* canvas = StoredObjectCanvas::current();
+    if (canvas == nullptr || !canvas->recordingBands()) return;
+    // A painter that is not the canvas's plain one may draw anywhere: all of the recording first.
+    if (canvasOfPainter(painter) == nullptr) {
+        (void)canvas->image();
+        return;
+    }
+    canvas->PainterRows(area.top(), area.bottom());
+}
+
+bool StoredObjectRoutines::OwnSegments(QPainter& painter, const QLine* lines, int count) {
+    Canvas* canvas = canvasOfPainter(painter);
+    if (canvas == nullptr || !detail::SegmentsWrittenDirectly(painter) || painter.pen().widthF() != painter.pen().width()) return false;
+    canvas->WideSegments(lines, count, painter.pen().color().rgb(), painter.pen().width());
+    return true;
+}
+
+bool StoredObjectRoutines::OwnLabel(QPainter& painter, int x, int baselineY, std::string_view text, std::uint32_t ink) {
+    Canvas* canvas = canvasOfPainter(painter);
+    if (canvas == nullptr || !painter.testRenderHint(QPainter::TextAntialiasing)) return false;
+    canvas->PaintedText(x, baselineY, text, painter.font(), 0xFF000000u | (ink & 0xFFFFFFu));
+    return true;
+}
+
 int MarkColourNumber(int type) {
     if (type < 0) return type;
     const int set = type >= 100 ? 100 : 0;
@@ -139,12 +180,12 @@ void StoredObjectRoutines::DrawMarkSymbol(QPainter& painter, int symbolCode, int
     orveld::DrawMarkSymbol(*canvas, symbolCode, MarkColourNumber(style), x, y);
 }
 
-void StoredObjectRoutines::DrawUserObject(QPainter& painter, GeoPoint first, int type, int kind, GeoPoint second) {
+void StoredObjectRoutines::DrawUserObject(QPainter& painter, GeoPoint first, int type, int kind, GeoPoint second, const QPoint* screens) {
     Canvas* canvas = StoredObjectCanvas::current();
     if (canvas == nullptr) return;
     takeRecord();
     RoutineCall call(*canvas, painter);
-    orveld::DrawUserObject(*canvas, &first, &second, kind, ShapeColourNumber(type), 0, 0);
+    orveld::DrawUserObject(*canvas, &first, &second, kind, ShapeColourNumber(type), 0, 0, screens);
 }
 
 void StoredObjectRoutines::DrawTrackTimeLabel(QPainter& painter, double courseDeg, int style, std::uint32_t time, int x, int y) {

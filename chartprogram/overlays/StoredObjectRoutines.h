@@ -59,7 +59,7 @@ public:
     void setRecordSource(RecordSource source) { m_record = std::move(source); }
 
     void DrawMarkSymbol(QPainter& canvas, int symbolCode, int style, int x, int y) override;
-    void DrawUserObject(QPainter& canvas, GeoPoint first, int type, int kind, GeoPoint second) override;
+    void DrawUserObject(QPainter& canvas, GeoPoint first, int type, int kind, GeoPoint second, const QPoint* screens) override;
     void DrawTrackTimeLabel(QPainter& canvas, double courseDeg, int style, std::uint32_t time, int x, int y) override;
     void DrawDirectionArrows(QPainter& canvas, int size, double directionDeg, int x, int y) override;
     bool DrawGreatCircleLeg(QPainter& canvas, int index) override;
@@ -67,6 +67,9 @@ public:
     int DrawLabelBox(QPainter& canvas, int x, int y, std::string_view text, std::uint32_t textColour,
                      std::uint32_t boxColour, bool boxed) override;
     void OwnDrawing(QPainter& canvas) override;
+    void OwnDrawingWithin(QPainter& canvas, const QRect& area) override;
+    bool OwnSegments(QPainter& canvas, const QLine* lines, int count) override;
+    bool OwnLabel(QPainter& canvas, int x, int baselineY, std::string_view text, std::uint32_t ink) override;
 
 private:
     // The record being drawn into the overlay's object record buffer.

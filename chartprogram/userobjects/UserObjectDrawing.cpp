@@ -22,7 +22,7 @@
 #include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
-#include "chartprogram/userobjects/detail/WideSegments.h"
+#include "chartprogram/overlays/detail/WideSegments.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
 
@@ -32,6 +32,7 @@
 #include <QtGui/QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -228,7 +229,14 @@ struct KeptPoints {
 };
 struct KeptScreens {
     std::unordered_map<std::uint32_t, KeptPoints> owners;
-    std::unordered_map<std::uint16_t, KeptPoints> kinds;
+    // The object kinds' first positions, then their second ones (the kind with its top bit set).
+    std::array<KeptPoints, 64> kinds;
+    std::unordered_map<std::uint16_t, KeptPoints> otherKinds;
+    KeptPoints& ofKind(std::uint16_t kind) {
+        const unsigned k = kind & 0x7FFFu;
+        if (k < 32) return kinds[k + ((kind & 0x8000u) != 0 ? 32 : 0)];
+        return otherKinds[kind];
+    }
 };
 KeptScreens g_kept;
 constexpr std::size_t kMaxKeptOwners = 20000;
@@ -516,6 +524,26 @@ struct ChunkPoints {
     }
 };
 
+// The walk draws with its painter within `area` (the pen's reach is added here).
+void ownDrawingWithin(QPainter& canvas, const QRect& area) {
+    const int reach = static_cast<int>(std::ceil(canvas.pen().widthF())) + 2;
+    chartOverlayRoutines().OwnDrawingWithin(canvas, area.adjusted(-reach, -reach, reach, reach));
+}
+
+QRect around(QPoint p, int radius) { return QRect(p.x() - radius, p.y() - radius, 2 * radius + 1, 2 * radius + 1); }
+
+QRect boundsOf(const QPoint* points, std::size_t count) {
+    if (count == 0) return QRect();
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (std::size_t i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // A leg followed along its rhumb line in steps of `stepNm`; a step is drawn only when its screen length is
 // below twice the previous step's, so steps that jump across the date line are left out.
 void drawSteppedLeg(QPainter& canvas, GeoPoint a, GeoPoint b, double stepNm, double jumpLimit) {
@@ -561,15 +589,17 @@ DrawingThresholds ThresholdsFor(int scaleIndex, double scaleDenominator, int cha
 DrawingStats& drawingStats() { return g_stats; }
 
 void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
-    chartOverlayRoutines().OwnDrawing(canvas);
     static std::vector<QLine> segments;
     segments.clear();
     for (int i = 1; i < count; ++i)
         if (points[i] != points[i - 1]) segments.emplace_back(points[i - 1], points[i]);
     if (segments.empty() && count > 0) {
+        ownDrawingWithin(canvas, around(points[0], 1));
         canvas.drawPoint(points[0]);
         return;
     }
+    if (chartOverlayRoutines().OwnSegments(canvas, segments.data(), static_cast<int>(segments.size()))) return;
+    ownDrawingWithin(canvas, boundsOf(points, static_cast<std::size_t>(count)));
     StrokeSegments(canvas, segments.data(), static_cast<int>(segments.size()));
 }
 WalkState& walkState() { return g_walk; }
@@ -591,7 +621,7 @@ bool projectKept(std::uint16_t kind, std::size_t index, std::int32_t latitude, s
         geo = ::orveld::engineOf(latitude, longitude);
         return ::orveld::project(geo, out);
     }
-    KeptPoints& kept = g_kept.kinds[kind];
+    KeptPoints& kept = g_kept.ofKind(kind);
     if (kept.generation != generation) {
         kept.generation = generation;
         kept.points.clear();
@@ -775,7 +805,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 if (F.secondaryCutOff != 0 && p.time() > F.secondaryCutOff) continue;
             }
             if (code == 1 && firstPoint && canvas && inChartBox(s.x(), s.y())) {
-                chartOverlayRoutines().OwnDrawing(*canvas);
+                ownDrawingWithin(*canvas, around(s, 4));
                 canvas->drawEllipse(s, 3, 3);
                 DrawObjectLabel(canvas, s.x() + 5, -1, s.y() - 7);
                 canvas->setPen(pen);
@@ -794,7 +824,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             }
             if (code == 2 && !bufferRoute && !noDraw && canvas) {
                 if (inChartBox(s.x(), s.y())) {
-                    chartOverlayRoutines().OwnDrawing(*canvas);
+                    ownDrawingWithin(*canvas, around(s, 4));
                     canvas->drawRect(s.x() - 3, s.y() - 3, 6, 6);
                 }
                 if (drawnInObject >= 3) {
@@ -842,7 +872,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                     for (std::size_t j = 1; j < geo.size(); ++j) {
                         if (rhumbNm(geo[j - 1], geo[j]) > T.longLegNm) drawSteppedLeg(c, geo[j - 1], geo[j], T.longLegNm, T.jumpLimit);
                         else {
-                            chartOverlayRoutines().OwnDrawing(c);
+                            ownDrawingWithin(c, QRect(line[j - 1], line[j]).normalized());
                             c.drawLine(line[j - 1], line[j]);
                         }
                     }
@@ -855,7 +885,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                     chartOverlayRoutines().DrawTrackTimeLabel(c, pts.value22[j] * 0.1, pts.eventMark[j] != 0 ? 3 : 1,
                                                               pts.time[j], s.x(), s.y());
                 if (S.QueryBtn) {
-                    chartOverlayRoutines().OwnDrawing(c);
+                    ownDrawingWithin(c, around(s, 4));
                     c.drawRect(s.x() - 3, s.y() - 3, 6, 6);
                 }
             }
@@ -867,7 +897,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (haveCarry) line.insert(line.begin(), carryScreen);
             c.setPen(QPen(colourOf(S.colours.highlight), 3));
             detail::strokePolyline(c, line.data(), static_cast<int>(line.size()));
-            chartOverlayRoutines().OwnDrawing(c);
+            ownDrawingWithin(c, boundsOf(pts.screen.data(), pts.screen.size()).adjusted(-9, -9, 9, 9));
             for (const QPoint& s : pts.screen) c.drawEllipse(s, 8, 8);
             c.setPen(pen);
         }
@@ -895,7 +925,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (id != P.SelectedLineId) hatchPen.setWidth(1);
             c.setPen(hatchPen);
             c.setBrush(QBrush(pen.color(), Qt::BDiagPattern));
-            chartOverlayRoutines().OwnDrawing(c);
+            ownDrawingWithin(c, boundsOf(area.data(), area.size()));
             c.drawPolygon(area.data(), static_cast<int>(area.size()));
             c.setBrush(Qt::NoBrush);
             c.setPen(pen);
@@ -912,7 +942,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             w.liveSegmentSet = true;
         }
         if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible)) {
-            chartOverlayRoutines().OwnDrawing(*canvas);
+            ownDrawingWithin(*canvas, QRect(lastScreen, QPoint(S.ownShipX, S.ownShipY)).normalized());
             canvas->drawLine(lastScreen, QPoint(S.ownShipX, S.ownShipY));
         }
     }

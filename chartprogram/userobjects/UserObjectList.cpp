@@ -20,6 +20,7 @@
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
+#include "platform/os/TextCodec.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
@@ -43,6 +44,8 @@ namespace {
 namespace st = isam::status;
 using namespace detail;
 
+// Kept screen points of the objects' second positions go under their kind with this bit set.
+constexpr std::uint16_t kSecondPositions = 0x8000;
 constexpr double kTrackRecountNm = 0.1;
 constexpr double kLineRecountNm = 0.01;
 
@@ -107,7 +110,8 @@ void checkTrackValues(UserObjectRecord& cur) {
 
 // Labels are drawn from laid-out texts kept per text and font: thousands of labels are redrawn with every
 // chart picture, and laying a text out costs far more than drawing it. The font's ascent is kept with them.
-void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
+void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text, std::uint32_t ink) {
+    if (chartOverlayRoutines().OwnLabel(c, x, baselineY, text, ink)) return;
     struct Key {
         std::string text;
         int pixelSize = 0;
@@ -136,14 +140,19 @@ void drawLabelText(QPainter& c, int x, int baselineY, const std::string& text) {
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() >= kMaxCached) cache.clear();
-        QStaticText laidOut(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+        // The program's 8-bit texts, as the canvas writes them.
+        QStaticText laidOut(os::toQString(text));
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
         laidOut.prepare(QTransform(), font);
         it = cache.emplace(key, Laid{std::move(laidOut), QFontMetricsF(font).ascent()}).first;
     }
     chartOverlayRoutines().OwnDrawing(c);
+    // Only the pen changes for the text: it is put back rather than the whole state saved.
+    const QPen previous = c.pen();
+    c.setPen(colourOf(ink));
     c.drawStaticText(QPointF(x, baselineY - it->second.ascent), it->second.text);
+    c.setPen(previous);
 }
 
 void addSelectionRow(int kind, const UserObjectRecord& record) {
@@ -319,7 +328,13 @@ void DrawUserObjectList(QPainter* canvas, int code) {
                     }
                 } else if (F.linesShown || !selectionInForce) {
                     c.setPen(typePen(type));
-                    chartOverlayRoutines().DrawUserObject(c, first, type, k, second);
+                    // The second position kept as the first is (its own series of the kind).
+                    QPoint screens[2] = {s1, {}};
+                    GeoPoint kept;
+                    const bool secondProjected =
+                        projectKept(static_cast<std::uint16_t>(k | kSecondPositions), static_cast<std::size_t>(&record - records->data()),
+                                    record.lastLatitude(), record.lastLongitude(), kept, screens[1]);
+                    chartOverlayRoutines().DrawUserObject(c, first, type, k, second, secondProjected ? screens : nullptr);
                     DrawObjectLabel(canvas, s1.x() + 11, -1, s1.y() + 5);
                 }
             }
@@ -369,11 +384,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
         if (S.scaleIndex > 13) return;
         const std::string text = ObjectLabelText(o);
         if (text.empty() || o.kind() == kObjectRoute) return;
-        // Only the pen changes for the text: it is put back rather than the whole state saved.
-        const QPen previous = c.pen();
-        c.setPen(colourOf(S.colours.objectLabel));
-        drawLabelText(c, x, y - 5, text);
-        c.setPen(previous);
+        drawLabelText(c, x, y - 5, text, S.colours.objectLabel);
         return;
     }
     if (o.kind() != kObjectRoute) return;
@@ -402,7 +413,8 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     c.save();
     c.setBrush(Qt::NoBrush);
     c.setPen(QPen(colourOf(circleColour), 3));
-    chartOverlayRoutines().OwnDrawing(c);
+    // The circles below, their pen's reach included.
+    chartOverlayRoutines().OwnDrawingWithin(c, QRect(x - 11, y - 5, 35, 35));
     if (primary && index == S.monitoredNextWaypoint) c.drawEllipse(x - 6, y, 24, 24);
     if ((S.weatherWindowVisible || S.routingWindowVisible) && S.scaleIndex >= 15) {
         c.restore();
@@ -411,7 +423,7 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     c.drawEllipse(x - 2, y + 4, 16, 16);
     c.setPen(QPen(colourOf(labelColour), 3));
     c.setFont(font);
-    drawLabelText(c, x + 11, y - 15, text);
+    drawLabelText(c, x + 11, y - 15, text, labelColour);
     c.restore();
 }
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace orveld {
 namespace {
@@ -197,6 +201,39 @@ TEST(StripBracketSuffix, Cases)
     EXPECT_EQ(StripBracketSuffix("No suffix"), "No suffix");
     EXPECT_EQ(StripBracketSuffix(""), "");
     EXPECT_EQ(StripBracketSuffix("AB[1]"), "A");   // the character before "[" is taken as the blank
+}
+
+// The same characters as printf for bearings of every size, halves that round either way, negative values,
+// widths the digits exceed, and values printf writes without digits.
+TEST(FormatZeroPadded, SameAsPrintf)
+{
+    struct Case {
+        double value;
+        int width, precision;
+    };
+    std::vector<Case> cases = {{0.0, 5, 1},     {-0.0, 5, 1},    {-0.05, 5, 1},  {0.05, 5, 1},     {0.25, 5, 1},   {0.35, 5, 1},
+                               {359.95, 5, 1},  {359.94, 5, 1},  {5.3, 5, 1},    {-12.34, 7, 2},   {123456.7, 5, 1}, {1e20, 5, 1},
+                               {2.5, 3, 0},     {3.5, 3, 0},     {-1e-9, 5, 1},  {42.0, 0, 3},     {7.0, 1, 0}};
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> bearing(-0.05, 360.0);
+    for (int i = 0; i < 2000; ++i) cases.push_back({bearing(random), 5, 1});
+    for (const Case& c : cases) {
+        char expected[512], ours[512];
+        std::snprintf(expected, sizeof expected, "%0*.*f", c.width, c.precision, c.value);
+        const std::size_t n = FormatZeroPadded(c.value, c.width, c.precision, ours, sizeof ours);
+        EXPECT_EQ(std::string(ours), std::string(expected)) << c.value;
+        EXPECT_EQ(n, std::strlen(expected));
+    }
+    for (double odd : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        char expected[64], ours[64];
+        std::snprintf(expected, sizeof expected, "%05.1f", odd);
+        (void)FormatZeroPadded(odd, 5, 1, ours, sizeof ours);
+        EXPECT_EQ(std::string(ours), std::string(expected));
+    }
+    // A short buffer gets what fits, terminated.
+    char small[4];
+    EXPECT_EQ(FormatZeroPadded(123.4, 5, 1, small, sizeof small), 3u);
+    EXPECT_EQ(std::string(small), "123");
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <array>
 #include <mutex>
-#include <tuple>
+#include <unordered_map>
 
 namespace orveld::raster {
 
@@ -17,11 +18,18 @@ namespace {
 
 constexpr QRgb kBackground = 0xFF000000u, kPenInk = 0xFFFF0000u, kFillInk = 0xFF0000FFu;
 
+// The part of the picture a mask is drawn on, relative to the shape's box: columns x0 .. x1 - 1, rows
+// y0 .. y1 - 1.
+struct Frame {
+    int x0, y0, x1, y1;
+};
+
 // The shape drawn by the painter as the canvas draws it (aliased; a pen wider than one pixel with round caps
-// and joins) with its box at (pad, pad), in colours that tell the pen's pixels from the fill's.
-QImage drawnShape(ShapeKind kind, int width, int height, int pad, int penWidth, bool filled)
+// and joins) with its box at (-frame.x0, -frame.y0) of a bitmap the frame's size, in colours that tell the
+// pen's pixels from the fill's.
+QImage drawnShape(ShapeKind kind, int width, int height, const Frame& frame, int penWidth, bool filled)
 {
-    QImage image(width + 2 * pad, height + 2 * pad, QImage::Format_RGB32);
+    QImage image(frame.x1 - frame.x0, frame.y1 - frame.y0, QImage::Format_RGB32);
     image.fill(kBackground);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -35,7 +43,7 @@ QImage drawnShape(ShapeKind kind, int width, int height, int pad, int penWidth, 
         p.setPen(Qt::NoPen);
     }
     p.setBrush(filled ? QBrush(QColor::fromRgb(kFillInk), Qt::SolidPattern) : QBrush(Qt::NoBrush));
-    const QRect box(pad, pad, width - 1, height - 1);
+    const QRect box(-frame.x0, -frame.y0, width - 1, height - 1);
     if (kind == ShapeKind::Ellipse)
         p.drawEllipse(box);
     else
@@ -44,16 +52,18 @@ QImage drawnShape(ShapeKind kind, int width, int height, int pad, int penWidth, 
     return image;
 }
 
-std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int penWidth, bool filled)
+// The room a mask is drawn in: the painter's thin ellipse of a flat box overshoots the box's ends by a few
+// pixels.
+int roomAround(int width, int height, int penWidth) { return penWidth + 4 + std::max(width, height) / 2; }
+
+std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int penWidth, bool filled, const Frame& frame)
 {
-    // The painter's thin ellipse of a flat box overshoots the box's ends by a few pixels: room on every side.
-    const int pad = penWidth + 4 + std::max(width, height) / 2;
-    const QImage shape = drawnShape(kind, width, height, pad, penWidth, filled);
+    const QImage shape = drawnShape(kind, width, height, frame, penWidth, filled);
     // The pen alone: which of the fill's pixels lie over the pen's.
-    const QImage outline = filled && penWidth > 0 ? drawnShape(kind, width, height, pad, penWidth, false) : QImage();
+    const QImage outline = filled && penWidth > 0 ? drawnShape(kind, width, height, frame, penWidth, false) : QImage();
     auto mask = std::make_shared<ShapeMask>();
-    mask->offsetX = -pad;
-    mask->offsetY = -pad;
+    mask->offsetX = frame.x0;
+    mask->offsetY = frame.y0;
     mask->rows = shape.height();
     mask->rowFirst.reserve(static_cast<std::size_t>(shape.height()) + 1);
     std::vector<int> kinds(static_cast<std::size_t>(shape.width()));
@@ -94,37 +104,66 @@ std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int 
 
 }  // namespace
 
-std::shared_ptr<const ShapeMask> ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled)
+namespace {
+const std::shared_ptr<const ShapeMask> kNoMask;
+}  // namespace
+
+const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled)
 {
     if (width < 1 || height < 1 || width > kMaxShapeSide || height > kMaxShapeSide || penWidth < 0 || penWidth > kMaxShapePen)
-        return nullptr;
+        return kNoMask;
     // Shapes repeat from one composition to the next (circles of one radius, marks of one size): each is drawn
     // by the painter once. Shared: a mask recorded for band drawing outlives a clearing of the cache.
-    using Key = std::tuple<int, int, int, int, bool>;
-    // A canvas may draw in another thread on its own bitmap: the cache is shared under a lock.
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> hold(lock);
-    static std::map<Key, std::shared_ptr<const ShapeMask>> cache;
-    static std::size_t cachedRuns = 0;
-    const Key key{static_cast<int>(kind), width, height, penWidth, filled};
+    // The sizes fit 11 bits and the pen 3: one number a shape.
+    const std::uint64_t key = static_cast<std::uint64_t>(kind) | std::uint64_t(width) << 1 | std::uint64_t(height) << 12 |
+                              std::uint64_t(penWidth) << 23 | std::uint64_t(filled ? 1 : 0) << 26;
+    // A canvas may draw in another thread on its own bitmap: each thread keeps its own shapes.
+    thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const ShapeMask>> cache;
+    thread_local std::size_t cachedRuns = 0;
     // The shape asked for last: the walk draws runs of one kind at one size.
-    static Key lastKey;
-    static std::shared_ptr<const ShapeMask> last;
-    if (last != nullptr && key == lastKey) return last;
+    thread_local std::uint64_t lastKey = ~std::uint64_t{0};
+    thread_local const std::shared_ptr<const ShapeMask>* last = nullptr;   // in the cache
+    if (last != nullptr && key == lastKey) return *last;
     if (const auto it = cache.find(key); it != cache.end()) {
         lastKey = key;
-        last = it->second;
-        return last;
+        last = &it->second;
+        return *last;
     }
     if (cache.size() >= 4096 || cachedRuns > (std::size_t{1} << 22)) {
         cache.clear();
         cachedRuns = 0;
+        last = nullptr;
     }
-    std::shared_ptr<const ShapeMask> mask = drawnMask(kind, width, height, penWidth, filled);
+    const int pad = roomAround(width, height, penWidth);
+    std::shared_ptr<const ShapeMask> mask = drawnMask(kind, width, height, penWidth, filled, Frame{-pad, -pad, width + pad, height + pad});
     cachedRuns += mask->runs.size();
     lastKey = key;
-    last = cache.emplace(key, std::move(mask)).first->second;
-    return last;
+    last = &cache.emplace(key, std::move(mask)).first->second;
+    return *last;
+}
+
+const std::shared_ptr<const ShapeMask>& ShapeMaskAt(ShapeKind kind, int left, int top, int right, int bottom, int penWidth, bool filled,
+                                             int bitmapWidth, int bitmapHeight)
+{
+    const int width = right - left, height = bottom - top;
+    const bool nearEdge = left < 2 || top < 2 || right > bitmapWidth - 2 || bottom > bitmapHeight - 2;
+    if (kind != ShapeKind::Rectangle || penWidth != 1 || !nearEdge) return ShapeMaskFor(kind, width, height, penWidth, filled);
+    if (width < 1 || height < 1 || width > kMaxShapeSide || height > kMaxShapeSide) return kNoMask;
+    // The painter clips a thin rectangle's outline at the bitmap's edges before drawing it (a corner may go):
+    // the mask is drawn against those edges where they are near, and kept for that place.
+    const int pad = roomAround(width, height, penWidth);
+    Frame frame{-pad, -pad, width + pad, height + pad};
+    if (left < 2) frame.x0 = -left;
+    if (top < 2) frame.y0 = -top;
+    if (right > bitmapWidth - 2) frame.x1 = bitmapWidth - left;
+    if (bottom > bitmapHeight - 2) frame.y1 = bitmapHeight - top;
+    if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return kNoMask;
+    using Key = std::array<int, 8>;
+    const Key key{width, height, filled ? 1 : 0, frame.x0, frame.y0, frame.x1, frame.y1, 0};
+    thread_local std::map<Key, std::shared_ptr<const ShapeMask>> cache;
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= 1024) cache.clear();
+    return cache.emplace(key, drawnMask(kind, width, height, penWidth, filled, frame)).first->second;
 }
 
 const Hatch& HatchFor(int qtBrushStyle)

@@ -1,6 +1,7 @@
 // Band drawing: what the band workers write equals drawing in one thread, pixel for pixel, on a busy scene of
-// every raster path (lines of each style and width, stamps, dots, boxes, texts, the picture's copy) with
-// painter calls and another canvas's drawing in between; and a recorded text outlives the text cache.
+// every raster path (lines of each style and width, stamps, dots, boxes, texts, wide segments, painted labels,
+// the picture's copy) with painter calls and another canvas's drawing in between; and a recorded text outlives
+// the text cache.
 #include "chartprogram/overlays/BandWorkers.h"
 #include "chartprogram/overlays/Canvas.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 
 #include <array>
@@ -81,6 +83,12 @@ QImage busyScene(int bands)
             case 2: DrawStyledLine(o, colour(), 1 + static_cast<int>(random() % 3), a, b, static_cast<int>(random() % 5)); break;
             case 3: {
                 const QPoint pts[4] = {a, b, QPoint(b.x(), a.y()), a + QPoint(3, 3)};
+                if (i % 2 == 0) {
+                    // The stored objects' square-capped segments, some across the edges (the painter's).
+                    const QLine lines[3] = {QLine(pts[0], pts[1]), QLine(pts[1], pts[2]), QLine(pts[2], pts[3])};
+                    o.WideSegments(lines, 3, colour() | 0xFF000000u, 2 + static_cast<int>(random() % 3));
+                    break;
+                }
                 o.Pen().colour = colour();
                 o.Pen().width = 1 + static_cast<int>(random() % 3);
                 o.Pen().style = PenStyle::Solid;
@@ -103,6 +111,14 @@ QImage busyScene(int bands)
                 o.RoundRect(a.x(), a.y(), a.x() + 40, a.y() + 14, 6, 4);
                 break;
             case 6:
+                if (i % 2 == 0) {
+                    // The stored objects' anti-aliased labels in a painter's font.
+                    QFont font;
+                    font.setPixelSize(10 + static_cast<int>(random() % 8));
+                    font.setBold(random() % 2 == 0);
+                    o.PaintedText(a.x(), a.y(), "Mark " + std::to_string(i % 70), font, colour() | 0xFF000000u);
+                    break;
+                }
                 DrawTextBox(o, a.x(), a.y(), random() % 2 == 0 ? clWindow : clNone, "TARGET " + std::to_string(i % 50), colour());
                 break;
             case 7: DrawLabelBox(o, a.x(), a.y(), clWindow, "MV " + std::to_string(i % 30), colour()); break;

@@ -135,6 +135,17 @@ protected:
         }
         if (bands) canvas.EndBands();
     }
+    // The first pixel that differs and how many do, as text (empty when none).
+    static std::string firstDifference(const QImage& a, const QImage& b) {
+        std::string first;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a.pixel(x, y) & 0xFFFFFF) + " vs " +
+                            std::to_string(b.pixel(x, y) & 0xFFFFFF);
+        return n == 0 ? std::string() : first + ", " + std::to_string(n) + " pixels";
+    }
     static QRgb markColour(int n) { return ToQColor(paletteColours().TargetMarkColours[std::size_t(n)]).rgb(); }
     // Pixels of a colour in a rectangle.
     int count(const QRect& r, QRgb colour) const {
@@ -282,6 +293,71 @@ TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
     overlayContext().SymbolBitmap = nullptr;
     ASSERT_GT(count(QRect(0, 0, 1280, 800), markColour(1)), 200);
     EXPECT_TRUE(image == atOnce);
+}
+
+// The walk's own drawing - wide track and line segments (some across the picture's edges) and labels - given
+// to the canvas is what the walk's painter draws itself, pixel for pixel, at once and on the band workers.
+TEST_F(StoredObjectRoutinesTest, TheWalksOwnDrawingOnACanvasIsThePaintersOwn) {
+    // Only the walk's own drawing: the routines' marks and shapes are left out.
+    struct OwnDrawingOnly final : ChartOverlayRoutines {
+        void OwnDrawing(QPainter& c) override { storedObjectRoutines().OwnDrawing(c); }
+        void OwnDrawingWithin(QPainter& c, const QRect& area) override { storedObjectRoutines().OwnDrawingWithin(c, area); }
+        bool OwnSegments(QPainter& c, const QLine* lines, int n) override { return storedObjectRoutines().OwnSegments(c, lines, n); }
+        bool OwnLabel(QPainter& c, int x, int y, std::string_view text, std::uint32_t ink) override {
+            return storedObjectRoutines().OwnLabel(c, x, y, text, ink);
+        }
+    } ownOnly;
+    setChartOverlayRoutines(&ownOnly);
+    std::uint32_t seed = 11;
+    const auto random01 = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    std::uint32_t id = 300;
+    // Lines and tracks over the whole picture and beyond its edges (about 0.34 x 0.1 degree in view).
+    for (int i = 0; i < 10; ++i) {
+        const std::uint32_t line = ++id;
+        UserObjectRecord r;
+        r.setKind(kObjectLineOrArea);
+        r.setId(line);
+        r.setType(static_cast<std::uint16_t>(1 + i % 6));
+        r.setFirstLatitude(units(60.0));
+        r.setFirstLongitude(units(5.0));
+        r.setCreationTime(static_cast<std::uint32_t>(now));
+        r.setName("Line " + std::to_string(i));
+        ASSERT_EQ(db().AddObjectRecordStepping(r), 0);
+        for (std::uint16_t seq = 1; seq <= 8; ++seq) addPoint(line, seq, units(59.94 + 0.12 * random01()), units(4.78 + 0.44 * random01()));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t track = ++id;
+        ASSERT_EQ(addObject(kObjectTrack, track, units(60.0), units(4.9), 1, 0, 0, static_cast<std::uint32_t>(now)), 0);
+        for (std::uint16_t seq = 1; seq <= 40; ++seq) addPoint(track, seq, units(59.95 + 0.1 * random01()), units(4.8 + 0.4 * random01()));
+    }
+    // Labelled marks (the routines draw no mark): "Æøå" tells the program's 8-bit text from Latin-1 alone.
+    for (int i = 0; i < 30; ++i) {
+        const double lat = 59.96 + 0.08 * random01(), lon = 4.85 + 0.3 * random01();
+        addShape(kObjectSymbol, ++id, 1 + i % 6, lat, lon, lat, lon, static_cast<std::uint16_t>(i % 40),
+                 i % 3 == 0 ? "\xC6\xF8\xE5 " + std::to_string(i) : "Mark " + std::to_string(i));
+    }
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        DrawStoredObjects(&painter);
+    }
+    const QImage byPainter = image.copy();
+    for (const int bands : {1, 4}) {
+        SCOPED_TRACE(bands);
+        image.fill(Qt::white);
+        SetBandCount(bands);
+        drawWalk(true);
+        SetBandCount(0);
+        EXPECT_EQ(firstDifference(image, byPainter), "");
+    }
+    // The picture shows the lines and the labels.
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(inked, 5000);
 }
 
 // Without a canvas named by the hook, the routines draw nothing (a walk on a plain painter).

@@ -48,7 +48,7 @@ struct RecordingRoutines : ChartOverlayRoutines {
     int shapes = 0;
     int arrows = 0;
     void DrawMarkSymbol(QPainter&, int symbolCode, int, int x, int y) override { marks.push_back({symbolCode, x, y}); }
-    void DrawUserObject(QPainter&, GeoPoint, int, int, GeoPoint) override { ++shapes; }
+    void DrawUserObject(QPainter&, GeoPoint, int, int, GeoPoint, const QPoint*) override { ++shapes; }
     void DrawDirectionArrows(QPainter&, int, double, int, int) override { ++arrows; }
 };
 

@@ -36,5 +36,10 @@ void StrokeSegments(QPainter& canvas, const QLine* lines, int count);
 // nothing, when the segment comes within a margin of the image's edge (the caller draws it through Qt).
 bool WriteWideSegment(std::uint32_t* pixels, int stride, int width, int height, std::uint32_t colour, double penWidth,
                       QPoint a, QPoint b);
+// The same, writing only rows rowTop .. rowBottom - 1 (one band of the picture; the rest is left as it is).
+bool WriteWideSegmentRows(std::uint32_t* pixels, int stride, int width, int height, int rowTop, int rowBottom, std::uint32_t colour,
+                          double penWidth, QPoint a, QPoint b);
+// Whether WriteWideSegment takes the segment (false: it comes too near the edge; Qt must draw it).
+[[nodiscard]] bool WideSegmentWritable(int width, int height, double penWidth, QPoint a, QPoint b);
 
 }  // namespace orveld::detail

@@ -1,4 +1,4 @@
-#include "chartprogram/userobjects/detail/WideSegments.h"
+#include "chartprogram/overlays/detail/WideSegments.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>
@@ -50,9 +50,11 @@ struct Target {
     int width;
     int height;
     std::uint32_t colour;
+    int rowTop;      // the rows written: rowTop .. rowBottom - 1
+    int rowBottom;
     void span(int x, int length, int y) const
     {
-        if (length <= 0) return;
+        if (length <= 0 || y < rowTop || y >= rowBottom) return;
         std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride + x;
         std::fill(row, row + length, colour);
     }
@@ -75,7 +77,7 @@ void verticalBand(const Target& t, Point pa, Point pb, double width)
     const int iBottom = pb.y < 0.5f ? -1 : int(pb.y - 0.5f);
     const int iLeft = int(left + 0.5f);
     const int iRight = right < 0.5f ? -1 : int(right - 0.5f);
-    for (int y = iTop; y <= iBottom; ++y) t.span(iLeft, iRight - iLeft + 1, y);
+    for (int y = std::max(iTop, t.rowTop); y <= std::min(iBottom, t.rowBottom - 1); ++y) t.span(iLeft, iRight - iLeft + 1, y);
 }
 
 void writeSegment(const Target& t, double penWidth, Point a, Point b)
@@ -157,13 +159,14 @@ void writeSegment(const Target& t, double penWidth, Point a, Point b)
 
     int y = iTop;
     const auto rows = [&](int next, Fixed& l, Fixed& r, Fixed ls, Fixed rs) {
-        const int first = std::min(next + 1, 0);
+        // Rows above the picture (or the band) are stepped over at once.
+        const int first = std::min(next + 1, std::max(0, t.rowTop));
         if (y < first) {
             l += ls * (first - y);
             r += rs * (first - y);
             y = first;
         }
-        next = std::min(next, t.height - 1);
+        next = std::min(next, std::min(t.height, t.rowBottom) - 1);
         for (; y <= next; ++y) {
             const int x1 = std::max(fixedToInt(l), 0);
             const int x2 = std::min(fixedToInt(r), t.width - 1);
@@ -183,15 +186,25 @@ void writeSegment(const Target& t, double penWidth, Point a, Point b)
 bool WriteWideSegment(std::uint32_t* pixels, int stride, int width, int height, std::uint32_t colour, double penWidth,
                       QPoint a, QPoint b)
 {
+    return WriteWideSegmentRows(pixels, stride, width, height, 0, height, colour, penWidth, a, b);
+}
+
+bool WriteWideSegmentRows(std::uint32_t* pixels, int stride, int width, int height, int rowTop, int rowBottom, std::uint32_t colour,
+                          double penWidth, QPoint a, QPoint b)
+{
+    if (!WideSegmentWritable(width, height, penWidth, a, b)) return false;
+    const Target t{pixels, stride, width, height, colour, rowTop, rowBottom};
+    writeSegment(t, penWidth, Point{double(a.x()), double(a.y())}, Point{double(b.x()), double(b.y())});
+    return true;
+}
+
+bool WideSegmentWritable(int width, int height, double penWidth, QPoint a, QPoint b)
+{
     if (a == b || !(penWidth > 1) || penWidth > 64) return false;
     // Segments near the edge are clipped by the engine first: those stay with it.
     const int margin = static_cast<int>(std::ceil(penWidth)) + 2;
-    if (std::min(a.x(), b.x()) < margin || std::min(a.y(), b.y()) < margin || std::max(a.x(), b.x()) >= width - margin ||
-        std::max(a.y(), b.y()) >= height - margin)
-        return false;
-    const Target t{pixels, stride, width, height, colour};
-    writeSegment(t, penWidth, Point{double(a.x()), double(a.y())}, Point{double(b.x()), double(b.y())});
-    return true;
+    return std::min(a.x(), b.x()) >= margin && std::min(a.y(), b.y()) >= margin && std::max(a.x(), b.x()) < width - margin &&
+           std::max(a.y(), b.y()) < height - margin;
 }
 
 bool SegmentsWrittenDirectly(const QPainter& canvas)

@@ -1,7 +1,7 @@
 // The chart layer's own writing of wide segments gives exactly the pixels QPainter gives for the same
 // segments: random ones of every direction and length, axis-parallel ones, ones at and over the image's edge,
 // and painters it must leave to Qt.
-#include "chartprogram/userobjects/detail/WideSegments.h"
+#include "chartprogram/overlays/detail/WideSegments.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
