@@ -162,17 +162,17 @@ std::size_t FormatZeroPadded(double value, int width, int precision, char* buffe
     char digits[400];
     std::size_t length = 0;
     bool finite = std::isfinite(value) && std::fabs(value) < 1e300 && precision >= 0 && precision <= 40 && width <= 100;
-    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (finite && precision <= 9 && std::fabs(value) * kScales[precision] < 1e15) {
+    static constexpr long double kScales[] = {1, 10, 100, 1000, 10000};
+    if (finite && precision <= 4 && std::fabs(value) < 1e14) {
         // value x 10^precision rounded to the nearest whole number, halves to the even one, as printf rounds
-        // the exact binary value: fma gives the sign of value x scale - c exactly.
-        const double scale = kScales[precision];
-        double k = std::floor(value * scale);
-        if (std::fma(value, scale, -k) < 0) k -= 1;
-        else if (std::fma(value, scale, -(k + 1)) >= 0) k += 1;
-        const double half = std::fma(value, scale, -(k + 0.5));
-        const double rounded = half > 0 || (half == 0 && std::fmod(k, 2.0) != 0) ? k + 1 : k;
-        auto whole = static_cast<std::uint64_t>(std::fabs(rounded));
+        // the exact binary value. In the 64-bit mantissa of a long double the product of a double and 10^4 at
+        // most is exact (and no library call is made).
+        const long double x = static_cast<long double>(value) * kScales[precision];
+        auto k = static_cast<long long>(x);   // toward zero
+        if (static_cast<long double>(k) > x) --k;
+        const long double fraction = x - static_cast<long double>(k);
+        const long long rounded = k + (fraction > 0.5L || (fraction == 0.5L && (k & 1) != 0) ? 1 : 0);
+        auto whole = static_cast<std::uint64_t>(rounded < 0 ? -rounded : rounded);
         char reversed[32];
         std::size_t n = 0;
         for (int i = 0; i < precision; ++i) {

@@ -331,7 +331,8 @@ struct RasterSurface : raster::Rows {
 
 namespace {
 
-QRgb opaque(ColourValue c) { return 0xFF000000u | (ToQColor(c).rgb() & 0x00FFFFFFu); }
+// 0x00BBGGRR as an opaque 0xAARRGGBB.
+QRgb opaque(ColourValue c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 // The steps k (0..last) of a line whose points, widened by margin, fall inside [first, last] on one axis.
 bool clipSteps(std::int64_t start, std::int64_t delta, std::int64_t n, std::int64_t first, std::int64_t last, std::int64_t margin,
@@ -996,11 +997,19 @@ void Canvas::syncOtherBands()
     if (g_recordingCanvas != nullptr && g_recordingCanvas != this) g_recordingCanvas->flushBands();
 }
 
+void Canvas::recordedInRun()
+{
+    CanvasRecording& rec = *m_recording;
+    if (rec.held != 0) releaseRows();
+    rec.recording.rowsSet();
+    if (rec.recording.full()) recorded();
+}
+
 void Canvas::recorded()
 {
     CanvasRecording& rec = *m_recording;
     // The painter's drawing on held bands came before this command.
-    releaseRows();
+    if (rec.held != 0) releaseRows();
     BandBatch& batch = rec.recording;
     batch.rowsSet();
     BandFollow& follow = rec.follow;
@@ -1257,10 +1266,13 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
     constexpr int kFar = 1 << 20;   // beyond this the painter may clip the shape's outline itself
     if (std::abs(left) > kFar || std::abs(top) > kFar || std::abs(right) > kFar || std::abs(bottom) > kFar || !rasterTarget()) return false;
     const raster::Hatch* hatch = nullptr;
+    static const raster::Hatch& horizontal = raster::HatchFor(Qt::HorPattern);
+    static const raster::Hatch& forward = raster::HatchFor(Qt::FDiagPattern);
+    static const raster::Hatch& backward = raster::HatchFor(Qt::BDiagPattern);
     switch (brush.style) {
-    case BrushStyle::Horizontal: hatch = &raster::HatchFor(Qt::HorPattern); break;
-    case BrushStyle::FDiagonal: hatch = &raster::HatchFor(Qt::FDiagPattern); break;
-    case BrushStyle::BDiagonal: hatch = &raster::HatchFor(Qt::BDiagPattern); break;
+    case BrushStyle::Horizontal: hatch = &horizontal; break;
+    case BrushStyle::FDiagonal: hatch = &forward; break;
+    case BrushStyle::BDiagonal: hatch = &backward; break;
     default: break;
     }
     const bool filled = brush.style != BrushStyle::Clear;
@@ -1494,6 +1506,7 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
     // painter together, after the others.
     static std::vector<QLine> rest;
     rest.clear();
+    int inRun = 0;   // segments recorded since the workers were last handed some
     // A segment the pen cannot reach draws nothing.
     const int reach = penWidth + 2;
     for (int i = 0; i < count; ++i) {
@@ -1516,7 +1529,8 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
             cmd.e = penWidth;
             cmd.rowLow = std::min(l.y1(), l.y2()) - penWidth - 1;
             cmd.rowHigh = std::max(l.y1(), l.y2()) + penWidth + 1;
-            recorded();
+            recordedInRun();
+            ++inRun;
         } else {
             syncOtherBands();
             const RasterSurface s = surface();
@@ -1524,6 +1538,8 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
                                            l.p1(), l.p2());
         }
     }
+    // The run is handed to the band workers at once.
+    if (inRun > 0 && m_recording && m_recording->recording.count > 0) recorded();
     if (rest.empty()) return;
     std::int64_t top = INT_MAX, bottom = INT_MIN;
     for (const QLine& l : rest) {

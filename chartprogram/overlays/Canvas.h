@@ -216,6 +216,8 @@ private:
     // After a command is recorded: hands it to the band workers (starting them once the commands are many)
     // and replays the recording when it is full.
     void recorded();
+    // After a command of a run recorded at once (WideSegments): the run ends with recorded().
+    void recordedInRun();
     void applyPen();
     void applyBrush();
     void applyFont();

@@ -217,6 +217,10 @@ TEST(FormatZeroPadded, SameAsPrintf)
     std::mt19937 random(20261215);
     std::uniform_real_distribution<double> bearing(-0.05, 360.0);
     for (int i = 0; i < 2000; ++i) cases.push_back({bearing(random), 5, 1});
+    // Other precisions, and values that end in a half at them (ties go to the even digit).
+    std::uniform_real_distribution<double> any(-1000.0, 1000.0);
+    for (int i = 0; i < 2000; ++i) cases.push_back({any(random), 9, i % 7});
+    for (int i = -200; i <= 200; ++i) cases.push_back({i / 8.0, 6, 2});
     for (const Case& c : cases) {
         char expected[512], ours[512];
         std::snprintf(expected, sizeof expected, "%0*.*f", c.width, c.precision, c.value);

@@ -110,7 +110,8 @@ const std::shared_ptr<const ShapeMask> kNoMask;
 
 const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled)
 {
-    if (width < 1 || height < 1 || width > kMaxShapeSide || height > kMaxShapeSide || penWidth < 0 || penWidth > kMaxShapePen)
+    // A box of no width or height is what the painter makes of it too (a line, or nothing).
+    if (width < 0 || height < 0 || width > kMaxShapeSide || height > kMaxShapeSide || penWidth < 0 || penWidth > kMaxShapePen)
         return kNoMask;
     // Shapes repeat from one composition to the next (circles of one radius, marks of one size): each is drawn
     // by the painter once. Shared: a mask recorded for band drawing outlives a clearing of the cache.
@@ -148,7 +149,7 @@ const std::shared_ptr<const ShapeMask>& ShapeMaskAt(ShapeKind kind, int left, in
     const int width = right - left, height = bottom - top;
     const bool nearEdge = left < 2 || top < 2 || right > bitmapWidth - 2 || bottom > bitmapHeight - 2;
     if (kind != ShapeKind::Rectangle || penWidth != 1 || !nearEdge) return ShapeMaskFor(kind, width, height, penWidth, filled);
-    if (width < 1 || height < 1 || width > kMaxShapeSide || height > kMaxShapeSide) return kNoMask;
+    if (width < 0 || height < 0 || width > kMaxShapeSide || height > kMaxShapeSide) return kNoMask;
     // The painter clips a thin rectangle's outline at the bitmap's edges before drawing it (a corner may go):
     // the mask is drawn against those edges where they are near, and kept for that place.
     const int pad = roomAround(width, height, penWidth);

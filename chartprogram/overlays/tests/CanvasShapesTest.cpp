@@ -87,10 +87,12 @@ TEST(CanvasShapes, EllipsesAndRectanglesMatchThePainterPixelForPixel)
 {
     SetBandCount(1);
     const QSize size(160, 120);
-    const std::array<QSize, 19> sizes{QSize(1, 1),   QSize(2, 2),   QSize(3, 5),    QSize(4, 4),    QSize(7, 7),
+    // Boxes of no width or height too (a clipped rectangle at the picture's edge may become one).
+    const std::array<QSize, 22> sizes{QSize(1, 1),   QSize(2, 2),   QSize(3, 5),    QSize(4, 4),    QSize(7, 7),
                                       QSize(8, 8),   QSize(9, 9),   QSize(20, 20),  QSize(21, 21),  QSize(23, 23),
                                       QSize(40, 17), QSize(13, 61), QSize(51, 4),   QSize(60, 2),   QSize(3, 70),
-                                      QSize(90, 1),  QSize(101, 64), QSize(300, 290), QSize(1000, 9)};
+                                      QSize(90, 1),  QSize(101, 64), QSize(300, 290), QSize(1000, 9), QSize(0, 12),
+                                      QSize(17, 0),  QSize(0, 0)};
     // Inside, across each edge, wholly outside, and far beyond.
     const std::array<QPoint, 10> places{QPoint(30, 25), QPoint(-5, 40), QPoint(150, 10), QPoint(70, -9), QPoint(60, 112), QPoint(-40, -40),
                                         QPoint(161, 50), QPoint(-150, -140), QPoint(1, 1), QPoint(-1000, 60)};
