@@ -80,6 +80,47 @@ void verticalBand(const Target& t, Point pa, Point pb, double width)
     for (int y = std::max(iTop, t.rowTop); y <= std::min(iBottom, t.rowBottom - 1); ++y) t.span(iLeft, iRight - iLeft + 1, y);
 }
 
+// Cuts the segment from p1 to p2 at the frame, one side after the other in the engine's order and arithmetic;
+// true when nothing of it is left.
+bool cutAway(Point& p1, Point& p2, double xMin, double xMax, double yMin, double yMax)
+{
+    double &x1 = p1.x, &y1 = p1.y, &x2 = p2.x, &y2 = p2.y;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return true;
+    if (x1 < xMin) {
+        if (x2 <= xMin) return true;
+        y1 += (y2 - y1) / (x2 - x1) * (xMin - x1);
+        x1 = xMin;
+    } else if (x1 > xMax) {
+        if (x2 >= xMax) return true;
+        y1 += (y2 - y1) / (x2 - x1) * (xMax - x1);
+        x1 = xMax;
+    }
+    if (x2 < xMin) {
+        y2 += (y2 - y1) / (x2 - x1) * (xMin - x2);
+        x2 = xMin;
+    } else if (x2 > xMax) {
+        y2 += (y2 - y1) / (x2 - x1) * (xMax - x2);
+        x2 = xMax;
+    }
+    if (y1 < yMin) {
+        if (y2 <= yMin) return true;
+        x1 += (x2 - x1) / (y2 - y1) * (yMin - y1);
+        y1 = yMin;
+    } else if (y1 > yMax) {
+        if (y2 >= yMax) return true;
+        x1 += (x2 - x1) / (y2 - y1) * (yMax - y1);
+        y1 = yMax;
+    }
+    if (y2 < yMin) {
+        x2 += (x2 - x1) / (y2 - y1) * (yMin - y2);
+        y2 = yMin;
+    } else if (y2 > yMax) {
+        x2 += (x2 - x1) / (y2 - y1) * (yMax - y2);
+        y2 = yMax;
+    }
+    return false;
+}
+
 void writeSegment(const Target& t, double penWidth, Point a, Point b)
 {
     // The stroker gives the width relative to the segment's length.
@@ -91,6 +132,15 @@ void writeSegment(const Target& t, double penWidth, Point a, Point b)
         const double half = 0.5f * width;
         pa = {pa.x - delta.x * half, pa.y - delta.y * half};
         pb = {pb.x + delta.x * half, pb.y + delta.y * half};
+    }
+    // A segment reaching beyond the picture (widened by the pen across it) is cut at that frame first, as the
+    // engine cuts it: its ends move, and with them the rounding of its edges.
+    {
+        const Point offset{(std::fabs(b.y - a.y) * width) * 0.5, (std::fabs(b.x - a.x) * width) * 0.5};
+        const double left = -offset.x, top = -offset.y;
+        // The frame's right and bottom as a rectangle of that origin and size gives them.
+        const double right = left + ((t.width + offset.x) - left), bottom = top + ((t.height + offset.y) - top);
+        if (cutAway(pa, pb, left, right, top, bottom)) return;
     }
     {
         const Point d0{a.x - b.x, a.y - b.y};
@@ -200,11 +250,10 @@ bool WriteWideSegmentRows(std::uint32_t* pixels, int stride, int width, int heig
 
 bool WideSegmentWritable(int width, int height, double penWidth, QPoint a, QPoint b)
 {
-    if (a == b || !(penWidth > 1) || penWidth > 64) return false;
-    // Segments near the edge are clipped by the engine first: those stay with it.
-    const int margin = static_cast<int>(std::ceil(penWidth)) + 2;
-    return std::min(a.x(), b.x()) >= margin && std::min(a.y(), b.y()) >= margin && std::max(a.x(), b.x()) < width - margin &&
-           std::max(a.y(), b.y()) < height - margin;
+    if (a == b || !(penWidth > 1) || penWidth > 64 || width <= 0 || height <= 0) return false;
+    // Far beyond the picture the engine's fixed-point arithmetic saturates: those stay with it.
+    constexpr int kFar = 1 << 14;
+    return std::abs(a.x()) < kFar && std::abs(a.y()) < kFar && std::abs(b.x()) < kFar && std::abs(b.y()) < kFar;
 }
 
 bool SegmentsWrittenDirectly(const QPainter& canvas)

@@ -2,10 +2,10 @@
 //
 // The chart layer strokes tens of thousands of short track and line segments a picture with a 2 or 3 pixel
 // pen. Qt's raster engine spends most of that time per call (state, span buffers, blend dispatch), not per
-// pixel. StrokeSegments writes the spans of each segment that lies inside the image itself, with the same
-// arithmetic the raster engine uses for a wide square-capped line (the same pixels, pinned by a test against
-// QPainter), leaves out those the pen cannot reach, and hands every other segment and every other kind of
-// painter to QPainter.
+// pixel. StrokeSegments writes the spans of each segment itself, with the same arithmetic the raster engine
+// uses for a wide square-capped line, cut at the image's edge as the engine cuts it (the same pixels, pinned
+// by tests against QPainter), leaves out those the pen cannot reach, and hands segments far beyond the image
+// and every other kind of painter to QPainter.
 //
 // Thread safety: no state of its own; the painter's thread.
 //
@@ -32,14 +32,15 @@ void StrokeSegments(QPainter& canvas, const QLine* lines, int count);
 [[nodiscard]] bool SegmentsWrittenDirectly(const QPainter& canvas);
 
 // The raster engine's pixels of one aliased square-capped segment of `penWidth` pixels from a to b
-// (a != b) inside a width x height image of 32-bit pixels, `stride` pixels a row. Returns false, writing
-// nothing, when the segment comes within a margin of the image's edge (the caller draws it through Qt).
+// (a != b) inside a width x height image of 32-bit pixels, `stride` pixels a row; a segment reaching over the
+// image's edge is cut at it as the engine cuts it. Returns false, writing nothing, for a segment far beyond the
+// image (the caller draws it through Qt).
 bool WriteWideSegment(std::uint32_t* pixels, int stride, int width, int height, std::uint32_t colour, double penWidth,
                       QPoint a, QPoint b);
 // The same, writing only rows rowTop .. rowBottom - 1 (one band of the picture; the rest is left as it is).
 bool WriteWideSegmentRows(std::uint32_t* pixels, int stride, int width, int height, int rowTop, int rowBottom, std::uint32_t colour,
                           double penWidth, QPoint a, QPoint b);
-// Whether WriteWideSegment takes the segment (false: it comes too near the edge; Qt must draw it).
+// Whether WriteWideSegment takes the segment (false: Qt must draw it).
 [[nodiscard]] bool WideSegmentWritable(int width, int height, double penWidth, QPoint a, QPoint b);
 
 }  // namespace orveld::detail

@@ -86,6 +86,40 @@ TEST(WideSegments, RandomSegmentsOfEveryDirectionGiveQtsPixels)
     EXPECT_GT(written, 1000);
 }
 
+// Segments over each edge and corner, from just outside to far outside, in both directions: cut as the engine
+// cuts them.
+TEST(WideSegments, SegmentsOverTheEdgesAreCutAsTheEngineCutsThem)
+{
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> outside(1, 60);
+    std::uniform_int_distribution<int> inside(0, 12);
+    std::uniform_int_distribution<int> along(-20, kWidth + 20);
+    int written = 0;
+    for (double width : {2.0, 3.0, 4.0, 5.0}) {
+        const QPen pen(QColor(20, 90, 200), width);
+        for (int i = 0; i < 1200; ++i) {
+            // An end beyond one side (or a corner) and an end near that side inside.
+            QPoint a, b;
+            switch (i % 6) {
+            case 0: a = {-outside(random), along(random) * kHeight / kWidth}; b = {inside(random), along(random) * kHeight / kWidth}; break;
+            case 1: a = {kWidth - 1 + outside(random), along(random) * kHeight / kWidth}; b = {kWidth - 1 - inside(random), along(random) * kHeight / kWidth}; break;
+            case 2: a = {along(random), -outside(random)}; b = {along(random), inside(random)}; break;
+            case 3: a = {along(random), kHeight - 1 + outside(random)}; b = {along(random), kHeight - 1 - inside(random)}; break;
+            case 4: a = {-outside(random), -outside(random)}; b = {inside(random), inside(random)}; break;
+            default: a = {kWidth - 1 + outside(random), kHeight - 1 + outside(random)}; b = {kWidth - 1 - inside(random), -outside(random)}; break;
+            }
+            if (i % 2 == 1) std::swap(a, b);
+            if (a == b) continue;
+            const Drawn d = drawBoth({QLine(a, b)}, pen);
+            ASSERT_EQ(difference(d.qt, d.ours), "")
+                << "segment " << a.x() << "," << a.y() << " - " << b.x() << "," << b.y() << " width " << width;
+            QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
+            written += WriteWideSegment(reinterpret_cast<std::uint32_t*>(scratch.bits()), kWidth, kWidth, kHeight, 0, width, a, b);
+        }
+    }
+    EXPECT_GT(written, 4000);
+}
+
 TEST(WideSegments, LongSegmentsAcrossALargerPicture)
 {
     std::mt19937 random(104);
