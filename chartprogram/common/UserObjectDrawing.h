@@ -66,6 +66,9 @@ public:
     // them there (in order with their own drawing), false to leave them to the walk's painter.
     virtual bool OwnSegments(QPainter& canvas, const QLine* lines, int count) { return false; }
     virtual bool OwnLabel(QPainter& canvas, int x, int baselineY, std::string_view text, std::uint32_t ink) { return false; }
+    // The walk's own ellipse or rectangle in box (as QPainter::drawEllipse and drawRect take it) with its
+    // painter's pen and brush, likewise.
+    virtual bool OwnShape(QPainter& canvas, bool ellipse, const QRect& box) { return false; }
 };
 
 [[nodiscard]] ChartOverlayRoutines& chartOverlayRoutines();

@@ -1256,6 +1256,22 @@ bool Canvas::rasterBox(int left, int top, int right, int bottom, int radiusX, in
     return true;
 }
 
+namespace {
+// The hatch of a brush style, or none (solid or no fill).
+const raster::Hatch* hatchOf(Qt::BrushStyle style)
+{
+    static const raster::Hatch& horizontal = raster::HatchFor(Qt::HorPattern);
+    static const raster::Hatch& forward = raster::HatchFor(Qt::FDiagPattern);
+    static const raster::Hatch& backward = raster::HatchFor(Qt::BDiagPattern);
+    switch (style) {
+    case Qt::HorPattern: return &horizontal;
+    case Qt::FDiagPattern: return &forward;
+    case Qt::BDiagPattern: return &backward;
+    default: return nullptr;
+    }
+}
+}  // namespace
+
 bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
 {
     const CanvasPen& pen = m_state.pen;
@@ -1263,24 +1279,23 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
     // A one-pixel dashed outline stays with the painter; a wider pen draws solid.
     const int penWidth = pen.style == PenStyle::Clear ? 0 : std::max(1, pen.width);
     if (penWidth == 1 && pen.style != PenStyle::Solid) return false;
+    const raster::Hatch* hatch = hatchOf(brush.style == BrushStyle::Horizontal  ? Qt::HorPattern
+                                         : brush.style == BrushStyle::FDiagonal ? Qt::FDiagPattern
+                                         : brush.style == BrushStyle::BDiagonal ? Qt::BDiagPattern
+                                                                                : Qt::SolidPattern);
+    return stampShape(ellipse, left, top, right, bottom, penWidth, opaque(pen.colour), brush.style != BrushStyle::Clear, opaque(brush.colour),
+                      hatch, raster::PenEnds::Round);
+}
+
+bool Canvas::stampShape(bool ellipse, int left, int top, int right, int bottom, int penWidth, QRgb ink, bool filled, QRgb fill,
+                        const raster::Hatch* hatch, raster::PenEnds ends)
+{
     constexpr int kFar = 1 << 20;   // beyond this the painter may clip the shape's outline itself
     if (std::abs(left) > kFar || std::abs(top) > kFar || std::abs(right) > kFar || std::abs(bottom) > kFar || !rasterTarget()) return false;
-    const raster::Hatch* hatch = nullptr;
-    static const raster::Hatch& horizontal = raster::HatchFor(Qt::HorPattern);
-    static const raster::Hatch& forward = raster::HatchFor(Qt::FDiagPattern);
-    static const raster::Hatch& backward = raster::HatchFor(Qt::BDiagPattern);
-    switch (brush.style) {
-    case BrushStyle::Horizontal: hatch = &horizontal; break;
-    case BrushStyle::FDiagonal: hatch = &forward; break;
-    case BrushStyle::BDiagonal: hatch = &backward; break;
-    default: break;
-    }
-    const bool filled = brush.style != BrushStyle::Clear;
     if (penWidth == 0 && !filled) return true;
     const auto& mask = raster::ShapeMaskAt(ellipse ? raster::ShapeKind::Ellipse : raster::ShapeKind::Rectangle, left, top, right, bottom,
-                                    penWidth, filled, width(), height());
+                                           penWidth, filled, width(), height(), ends);
     if (!mask) return false;
-    const QRgb ink = opaque(pen.colour), fill = opaque(brush.colour);
     if (m_recording) {
         BandCommand& cmd = m_recording->recording.push();
         cmd.kind = BandCommand::Kind::Shape;
@@ -1299,6 +1314,26 @@ bool Canvas::rasterShape(bool ellipse, int left, int top, int right, int bottom)
     syncOtherBands();
     raster::StampShape(surface(), *mask, left, top, ink, fill, hatch);
     return true;
+}
+
+bool Canvas::PainterShape(bool ellipse, const QRect& box, const QPen& pen, const QBrush& brush)
+{
+    if (!m_painter) return true;
+    // A solid opaque pen up to 4 pixels wide with a QPen's own ends (or none), no fill or a solid or hatched
+    // opaque one: the painter's pixels from a mask. Anything else is the painter's.
+    const bool noPen = pen.style() == Qt::NoPen;
+    if (!noPen && (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.joinStyle() != Qt::BevelJoin ||
+                   pen.isCosmetic() || pen.widthF() != pen.width() || pen.width() < 1 || pen.width() > raster::kMaxShapePen ||
+                   pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255))
+        return false;
+    const Qt::BrushStyle fillStyle = brush.style();
+    if (fillStyle != Qt::NoBrush && ((fillStyle != Qt::SolidPattern && hatchOf(fillStyle) == nullptr) || brush.color().alpha() != 255 ||
+                                     !brush.transform().isIdentity()))
+        return false;
+    // The painter's box is one pixel smaller than the window system's.
+    return stampShape(ellipse, box.left(), box.top(), box.left() + box.width() + 1, box.top() + box.height() + 1, noPen ? 0 : pen.width(),
+                      0xFF000000u | pen.color().rgb(), fillStyle != Qt::NoBrush, 0xFF000000u | brush.color().rgb(), hatchOf(fillStyle),
+                      raster::PenEnds::Square);
 }
 
 bool Canvas::rasterCopy(const QRect& dest, const QImage& source, const QRect& srcRect)

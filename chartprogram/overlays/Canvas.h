@@ -36,6 +36,7 @@
 #pragma once
 
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/overlays/detail/RasterShapes.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
@@ -51,10 +52,12 @@
 #include <string>
 #include <string_view>
 
+class QBrush;
 class QFont;
 class QImage;
 class QLine;
 class QPainter;
+class QPen;
 
 namespace orveld {
 
@@ -153,6 +156,10 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) { return TextExtent(text).width(); }
     // Writes a text of several lines (CR LF, LF or CR) left- and top-aligned into the rectangle.
     void DrawTextLines(const QRect& rect, std::string_view text);
+    // An ellipse or rectangle as the painter draws it in box (QPainter::drawEllipse, drawRect) with a QPen's
+    // own ends and this brush (the stored objects' marks): from the painter's mask where it can (recorded for
+    // bands); false, drawing nothing, when the pen or brush is one to leave to the painter.
+    bool PainterShape(bool ellipse, const QRect& box, const QPen& pen, const QBrush& brush);
     // Segments of a solid, square-capped pen penWidth (2 .. 64) pixels wide in one opaque colour, as the
     // painter's aliased drawLines gives them (the stored objects' tracks and lines).
     void WideSegments(const QLine* lines, int count, QRgb colour, int penWidth);
@@ -196,6 +203,10 @@ private:
     // An ellipse or rectangle with a solid pen up to 4 pixels wide (or none) and any brush, as the painter
     // draws it (see detail/RasterShapes.h); false when left to the painter.
     bool rasterShape(bool ellipse, int left, int top, int right, int bottom);
+    // The shape from the painter's mask, in ink and fill (with a hatch, or solid); false when the box is
+    // beyond the masks.
+    bool stampShape(bool ellipse, int left, int top, int right, int bottom, int penWidth, QRgb ink, bool filled, QRgb fill,
+                    const raster::Hatch* hatch, raster::PenEnds ends);
     // A one-to-one copy between 32-bit bitmaps by the copy mode; false when left to the painter.
     bool rasterCopy(const QRect& dest, const QImage& source, const QRect& srcRect);
     [[nodiscard]] bool rasterTarget();

@@ -143,6 +143,12 @@ bool StoredObjectRoutines::OwnLabel(QPainter& painter, int x, int baselineY, std
     return true;
 }
 
+bool StoredObjectRoutines::OwnShape(QPainter& painter, bool ellipse, const QRect& box) {
+    Canvas* canvas = canvasOfPainter(painter);
+    return canvas != nullptr && !painter.testRenderHint(QPainter::Antialiasing) &&
+           canvas->PainterShape(ellipse, box, painter.pen(), painter.brush());
+}
+
 int MarkColourNumber(int type) {
     if (type < 0) return type;
     const int set = type >= 100 ? 100 : 0;

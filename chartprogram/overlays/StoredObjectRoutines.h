@@ -70,6 +70,7 @@ public:
     void OwnDrawingWithin(QPainter& canvas, const QRect& area) override;
     bool OwnSegments(QPainter& canvas, const QLine* lines, int count) override;
     bool OwnLabel(QPainter& canvas, int x, int baselineY, std::string_view text, std::uint32_t ink) override;
+    bool OwnShape(QPainter& canvas, bool ellipse, const QRect& box) override;
 
 private:
     // The record being drawn into the overlay's object record buffer.

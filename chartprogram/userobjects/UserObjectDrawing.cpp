@@ -524,12 +524,6 @@ struct ChunkPoints {
     }
 };
 
-// The walk draws with its painter within `area` (the pen's reach is added here).
-void ownDrawingWithin(QPainter& canvas, const QRect& area) {
-    const int reach = static_cast<int>(std::ceil(canvas.pen().widthF())) + 2;
-    chartOverlayRoutines().OwnDrawingWithin(canvas, area.adjusted(-reach, -reach, reach, reach));
-}
-
 QRect around(QPoint p, int radius) { return QRect(p.x() - radius, p.y() - radius, 2 * radius + 1, 2 * radius + 1); }
 
 QRect boundsOf(const QPoint* points, std::size_t count) {
@@ -570,6 +564,22 @@ void drawSteppedLeg(QPainter& canvas, GeoPoint a, GeoPoint b, double stepNm, dou
 
 namespace detail {
 
+// The walk draws with its painter within `area` (the pen's reach is added here).
+void ownDrawingWithin(QPainter& canvas, const QRect& area) {
+    const int reach = static_cast<int>(std::ceil(canvas.pen().widthF())) + 2;
+    chartOverlayRoutines().OwnDrawingWithin(canvas, area.adjusted(-reach, -reach, reach, reach));
+}
+
+// The walk's ellipse or rectangle (QPainter::drawEllipse and drawRect's box) with its painter's pen and brush:
+// by the routines where they take it, else by the painter.
+void ownShape(QPainter& canvas, bool ellipse, const QRect& box) {
+    if (chartOverlayRoutines().OwnShape(canvas, ellipse, box)) return;
+    detail::ownDrawingWithin(canvas, box);
+    if (ellipse) canvas.drawEllipse(box);
+    else canvas.drawRect(box);
+}
+
+
 DrawingThresholds ThresholdsFor(int scaleIndex, double scaleDenominator, int chartWidth, double textScale) {
     DrawingThresholds t;
     if (scaleIndex == 18) {
@@ -594,12 +604,12 @@ void strokePolyline(QPainter& canvas, const QPoint* points, int count) {
     for (int i = 1; i < count; ++i)
         if (points[i] != points[i - 1]) segments.emplace_back(points[i - 1], points[i]);
     if (segments.empty() && count > 0) {
-        ownDrawingWithin(canvas, around(points[0], 1));
+        detail::ownDrawingWithin(canvas, around(points[0], 1));
         canvas.drawPoint(points[0]);
         return;
     }
     if (chartOverlayRoutines().OwnSegments(canvas, segments.data(), static_cast<int>(segments.size()))) return;
-    ownDrawingWithin(canvas, boundsOf(points, static_cast<std::size_t>(count)));
+    detail::ownDrawingWithin(canvas, boundsOf(points, static_cast<std::size_t>(count)));
     StrokeSegments(canvas, segments.data(), static_cast<int>(segments.size()));
 }
 WalkState& walkState() { return g_walk; }
@@ -805,8 +815,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                 if (F.secondaryCutOff != 0 && p.time() > F.secondaryCutOff) continue;
             }
             if (code == 1 && firstPoint && canvas && inChartBox(s.x(), s.y())) {
-                ownDrawingWithin(*canvas, around(s, 4));
-                canvas->drawEllipse(s, 3, 3);
+                detail::ownShape(*canvas, true, QRect(s.x() - 3, s.y() - 3, 6, 6));
                 DrawObjectLabel(canvas, s.x() + 5, -1, s.y() - 7);
                 canvas->setPen(pen);
             }
@@ -824,8 +833,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             }
             if (code == 2 && !bufferRoute && !noDraw && canvas) {
                 if (inChartBox(s.x(), s.y())) {
-                    ownDrawingWithin(*canvas, around(s, 4));
-                    canvas->drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                    detail::ownShape(*canvas, false, QRect(s.x() - 3, s.y() - 3, 6, 6));
                 }
                 if (drawnInObject >= 3) {
                     const int dx = s.x() - previousDrawn.x(), dy = s.y() - previousDrawn.y();
@@ -872,7 +880,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                     for (std::size_t j = 1; j < geo.size(); ++j) {
                         if (rhumbNm(geo[j - 1], geo[j]) > T.longLegNm) drawSteppedLeg(c, geo[j - 1], geo[j], T.longLegNm, T.jumpLimit);
                         else {
-                            ownDrawingWithin(c, QRect(line[j - 1], line[j]).normalized());
+                            detail::ownDrawingWithin(c, QRect(line[j - 1], line[j]).normalized());
                             c.drawLine(line[j - 1], line[j]);
                         }
                     }
@@ -885,8 +893,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
                     chartOverlayRoutines().DrawTrackTimeLabel(c, pts.value22[j] * 0.1, pts.eventMark[j] != 0 ? 3 : 1,
                                                               pts.time[j], s.x(), s.y());
                 if (S.QueryBtn) {
-                    ownDrawingWithin(c, around(s, 4));
-                    c.drawRect(s.x() - 3, s.y() - 3, 6, 6);
+                    detail::ownShape(c, false, QRect(s.x() - 3, s.y() - 3, 6, 6));
                 }
             }
             c.setPen(pen);
@@ -897,8 +904,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (haveCarry) line.insert(line.begin(), carryScreen);
             c.setPen(QPen(colourOf(S.colours.highlight), 3));
             detail::strokePolyline(c, line.data(), static_cast<int>(line.size()));
-            ownDrawingWithin(c, boundsOf(pts.screen.data(), pts.screen.size()).adjusted(-9, -9, 9, 9));
-            for (const QPoint& s : pts.screen) c.drawEllipse(s, 8, 8);
+            for (const QPoint& s : pts.screen) detail::ownShape(c, true, QRect(s.x() - 8, s.y() - 8, 16, 16));
             c.setPen(pen);
         }
         if (!pts.screen.empty()) {
@@ -925,7 +931,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             if (id != P.SelectedLineId) hatchPen.setWidth(1);
             c.setPen(hatchPen);
             c.setBrush(QBrush(pen.color(), Qt::BDiagPattern));
-            ownDrawingWithin(c, boundsOf(area.data(), area.size()));
+            detail::ownDrawingWithin(c, boundsOf(area.data(), area.size()));
             c.drawPolygon(area.data(), static_cast<int>(area.size()));
             c.setBrush(Qt::NoBrush);
             c.setPen(pen);
@@ -942,7 +948,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
             w.liveSegmentSet = true;
         }
         if (drawing && settings.get(SettingsFields::ship_pos2_show) && settings.get(PastTrackFields::SecondTrackVisible)) {
-            ownDrawingWithin(*canvas, QRect(lastScreen, QPoint(S.ownShipX, S.ownShipY)).normalized());
+            detail::ownDrawingWithin(*canvas, QRect(lastScreen, QPoint(S.ownShipX, S.ownShipY)).normalized());
             canvas->drawLine(lastScreen, QPoint(S.ownShipX, S.ownShipY));
         }
     }

@@ -413,14 +413,12 @@ void DrawObjectLabel(QPainter* canvas, int x, int n, int y) {
     c.save();
     c.setBrush(Qt::NoBrush);
     c.setPen(QPen(colourOf(circleColour), 3));
-    // The circles below, their pen's reach included.
-    chartOverlayRoutines().OwnDrawingWithin(c, QRect(x - 11, y - 5, 35, 35));
-    if (primary && index == S.monitoredNextWaypoint) c.drawEllipse(x - 6, y, 24, 24);
+    if (primary && index == S.monitoredNextWaypoint) detail::ownShape(c, true, QRect(x - 6, y, 24, 24));
     if ((S.weatherWindowVisible || S.routingWindowVisible) && S.scaleIndex >= 15) {
         c.restore();
         return;
     }
-    c.drawEllipse(x - 2, y + 4, 16, 16);
+    detail::ownShape(c, true, QRect(x - 2, y + 4, 16, 16));
     c.setPen(QPen(colourOf(labelColour), 3));
     c.setFont(font);
     drawLabelText(c, x + 11, y - 15, text, labelColour);

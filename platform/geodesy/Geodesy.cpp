@@ -65,8 +65,18 @@ std::int32_t deg2nrm(double degrees)
 {
     if (!std::isfinite(degrees)) return 0;
     // Divide first: d / 90 * 2^30 reproduces n exactly when d came from nrm2deg(n).
-    double units = std::nearbyint(degrees / 90.0 * kUnitsPer90Degrees);
-    units = std::fmod(units, kUnitsPerTurn);                 // exact on integers
+    const double exact = degrees / 90.0 * kUnitsPer90Degrees;
+    double units = 0;
+    constexpr double kRounder = 6755399441055744.0;   // 1.5 x 2^52
+    if (std::fabs(exact) < 2251799813685248.0) {       // 2^51
+        // Rounded to a whole number as nearbyint rounds (the current mode), without a library call: the
+        // drawing passes convert hundreds of thousands of positions.
+        units = (exact + kRounder) - kRounder;
+        // Whole numbers of this size are exact in 64 bits; % truncates as fmod does.
+        units = static_cast<double>(static_cast<std::int64_t>(units) % static_cast<std::int64_t>(kUnitsPerTurn));
+    } else {
+        units = std::fmod(std::nearbyint(exact), kUnitsPerTurn);   // exact on integers
+    }
     if (units >= kUnitsPerTurn / 2) units -= kUnitsPerTurn;
     if (units < -kUnitsPerTurn / 2) units += kUnitsPerTurn;
     return static_cast<std::int32_t>(units);

@@ -27,7 +27,7 @@ struct Frame {
 // The shape drawn by the painter as the canvas draws it (aliased; a pen wider than one pixel with round caps
 // and joins) with its box at (-frame.x0, -frame.y0) of a bitmap the frame's size, in colours that tell the
 // pen's pixels from the fill's.
-QImage drawnShape(ShapeKind kind, int width, int height, const Frame& frame, int penWidth, bool filled)
+QImage drawnShape(ShapeKind kind, int width, int height, const Frame& frame, int penWidth, bool filled, PenEnds ends)
 {
     QImage image(frame.x1 - frame.x0, frame.y1 - frame.y0, QImage::Format_RGB32);
     image.fill(kBackground);
@@ -36,8 +36,10 @@ QImage drawnShape(ShapeKind kind, int width, int height, const Frame& frame, int
     p.setBackgroundMode(Qt::TransparentMode);
     if (penWidth > 0) {
         QPen pen(QColor::fromRgb(kPenInk), penWidth);
-        pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
-        pen.setJoinStyle(penWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+        if (ends == PenEnds::Round) {
+            pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+            pen.setJoinStyle(penWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+        }
         p.setPen(pen);
     } else {
         p.setPen(Qt::NoPen);
@@ -56,11 +58,11 @@ QImage drawnShape(ShapeKind kind, int width, int height, const Frame& frame, int
 // pixels.
 int roomAround(int width, int height, int penWidth) { return penWidth + 4 + std::max(width, height) / 2; }
 
-std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int penWidth, bool filled, const Frame& frame)
+std::shared_ptr<ShapeMask> drawnMask(ShapeKind kind, int width, int height, int penWidth, bool filled, const Frame& frame, PenEnds ends)
 {
-    const QImage shape = drawnShape(kind, width, height, frame, penWidth, filled);
+    const QImage shape = drawnShape(kind, width, height, frame, penWidth, filled, ends);
     // The pen alone: which of the fill's pixels lie over the pen's.
-    const QImage outline = filled && penWidth > 0 ? drawnShape(kind, width, height, frame, penWidth, false) : QImage();
+    const QImage outline = filled && penWidth > 0 ? drawnShape(kind, width, height, frame, penWidth, false, ends) : QImage();
     auto mask = std::make_shared<ShapeMask>();
     mask->offsetX = frame.x0;
     mask->offsetY = frame.y0;
@@ -108,7 +110,7 @@ namespace {
 const std::shared_ptr<const ShapeMask> kNoMask;
 }  // namespace
 
-const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled)
+const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled, PenEnds ends)
 {
     // A box of no width or height is what the painter makes of it too (a line, or nothing).
     if (width < 0 || height < 0 || width > kMaxShapeSide || height > kMaxShapeSide || penWidth < 0 || penWidth > kMaxShapePen)
@@ -117,7 +119,8 @@ const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, 
     // by the painter once. Shared: a mask recorded for band drawing outlives a clearing of the cache.
     // The sizes fit 11 bits and the pen 3: one number a shape.
     const std::uint64_t key = static_cast<std::uint64_t>(kind) | std::uint64_t(width) << 1 | std::uint64_t(height) << 12 |
-                              std::uint64_t(penWidth) << 23 | std::uint64_t(filled ? 1 : 0) << 26;
+                              std::uint64_t(penWidth) << 23 | std::uint64_t(filled ? 1 : 0) << 26 |
+                              std::uint64_t(ends == PenEnds::Square ? 1 : 0) << 27;
     // A canvas may draw in another thread on its own bitmap: each thread keeps its own shapes.
     thread_local std::unordered_map<std::uint64_t, std::shared_ptr<const ShapeMask>> cache;
     thread_local std::size_t cachedRuns = 0;
@@ -136,7 +139,7 @@ const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, 
         last = nullptr;
     }
     const int pad = roomAround(width, height, penWidth);
-    std::shared_ptr<const ShapeMask> mask = drawnMask(kind, width, height, penWidth, filled, Frame{-pad, -pad, width + pad, height + pad});
+    std::shared_ptr<const ShapeMask> mask = drawnMask(kind, width, height, penWidth, filled, Frame{-pad, -pad, width + pad, height + pad}, ends);
     cachedRuns += mask->runs.size();
     lastKey = key;
     last = &cache.emplace(key, std::move(mask)).first->second;
@@ -144,11 +147,11 @@ const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, 
 }
 
 const std::shared_ptr<const ShapeMask>& ShapeMaskAt(ShapeKind kind, int left, int top, int right, int bottom, int penWidth, bool filled,
-                                             int bitmapWidth, int bitmapHeight)
+                                                    int bitmapWidth, int bitmapHeight, PenEnds ends)
 {
     const int width = right - left, height = bottom - top;
     const bool nearEdge = left < 2 || top < 2 || right > bitmapWidth - 2 || bottom > bitmapHeight - 2;
-    if (kind != ShapeKind::Rectangle || penWidth != 1 || !nearEdge) return ShapeMaskFor(kind, width, height, penWidth, filled);
+    if (kind != ShapeKind::Rectangle || penWidth != 1 || !nearEdge) return ShapeMaskFor(kind, width, height, penWidth, filled, ends);
     if (width < 0 || height < 0 || width > kMaxShapeSide || height > kMaxShapeSide) return kNoMask;
     // The painter clips a thin rectangle's outline at the bitmap's edges before drawing it (a corner may go):
     // the mask is drawn against those edges where they are near, and kept for that place.
@@ -160,11 +163,11 @@ const std::shared_ptr<const ShapeMask>& ShapeMaskAt(ShapeKind kind, int left, in
     if (bottom > bitmapHeight - 2) frame.y1 = bitmapHeight - top;
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return kNoMask;
     using Key = std::array<int, 8>;
-    const Key key{width, height, filled ? 1 : 0, frame.x0, frame.y0, frame.x1, frame.y1, 0};
+    const Key key{width, height, filled ? 1 : 0, frame.x0, frame.y0, frame.x1, frame.y1, ends == PenEnds::Square ? 1 : 0};
     thread_local std::map<Key, std::shared_ptr<const ShapeMask>> cache;
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= 1024) cache.clear();
-    return cache.emplace(key, drawnMask(kind, width, height, penWidth, filled, frame)).first->second;
+    return cache.emplace(key, drawnMask(kind, width, height, penWidth, filled, frame, ends)).first->second;
 }
 
 const Hatch& HatchFor(int qtBrushStyle)

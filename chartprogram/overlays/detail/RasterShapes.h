@@ -37,6 +37,9 @@ struct Rows {
 };
 
 enum class ShapeKind : std::uint8_t { Ellipse, Rectangle };
+// The pen's ends and joins: the canvas's (round over one pixel, flat and mitred at one) or a QPen's own
+// (square caps, bevelled joins).
+enum class PenEnds : std::uint8_t { Round, Square };
 
 // The pixels the painter inks for one shape: runs per row.
 struct ShapeMask {
@@ -61,13 +64,14 @@ inline constexpr int kMaxShapePen = 4;
 // The mask of an ellipse or rectangle whose box is width x height pixels (right and bottom outside it),
 // outlined by a solid pen penWidth wide (0: no pen) and filled or not; null when the box is too large.
 // The result stays valid until the next call on this thread (copy it to keep it).
-[[nodiscard]] const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled);
+[[nodiscard]] const std::shared_ptr<const ShapeMask>& ShapeMaskFor(ShapeKind kind, int width, int height, int penWidth, bool filled,
+                                                                  PenEnds ends = PenEnds::Round);
 
 // The mask of the shape with its box at (left, top, right, bottom) on a bitmapWidth x bitmapHeight bitmap:
 // ShapeMaskFor's, except for a one-pixel outlined rectangle near the bitmap's edges, which the painter clips
 // differently (drawn against those edges).
 [[nodiscard]] const std::shared_ptr<const ShapeMask>& ShapeMaskAt(ShapeKind kind, int left, int top, int right, int bottom, int penWidth, bool filled,
-                                                           int bitmapWidth, int bitmapHeight);
+                                                           int bitmapWidth, int bitmapHeight, PenEnds ends = PenEnds::Round);
 
 // A hatch as 8 rows of 8 bits (bit x of row y set: the pixel at (x mod 8, y mod 8) is inked).
 using Hatch = std::array<std::uint8_t, 8>;

@@ -10,10 +10,12 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPen>
 
 #include <array>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace orveld {
 namespace {
@@ -174,6 +176,59 @@ TEST(CanvasShapes, HatchesAreThePaintersPatterns)
         }
         EXPECT_EQ(firstDifference(mine, theirs), "") << static_cast<int>(style);
     }
+}
+
+// Shapes in a QPen's own ends (the stored objects' own marks) with no, solid and hatched fills, inside and over
+// the edges: the painter's pixels, drawn at once and recorded for bands; pens and brushes the masks do not
+// take are refused and draw nothing.
+TEST(CanvasShapes, PainterShapesMatchThePainter)
+{
+    const QSize size(160, 120);
+    const std::array<QSize, 8> sizes{QSize(6, 6), QSize(16, 16), QSize(24, 24), QSize(7, 12), QSize(40, 9), QSize(1, 1), QSize(0, 8), QSize(90, 70)};
+    const std::array<QPoint, 6> places{QPoint(30, 25), QPoint(-3, 40), QPoint(150, 10), QPoint(70, -5), QPoint(60, 115), QPoint(1, 1)};
+    const std::array<Qt::BrushStyle, 5> brushes{Qt::NoBrush, Qt::SolidPattern, Qt::BDiagPattern, Qt::FDiagPattern, Qt::HorPattern};
+    for (const int bands : {1, 4}) {
+        SetBandCount(bands);
+        for (const bool ellipse : {true, false})
+            for (int width = 0; width <= 4; ++width)
+                for (const Qt::BrushStyle brush : brushes) {
+                    QImage mine = background(size), theirs = background(size);
+                    CanvasState mineState;
+                    {
+                        Canvas canvas(&mine, mineState);
+                        canvas.BeginBands();
+                        QPainter painter(&theirs);
+                        int n = 0;
+                        for (const QSize& shapeSize : sizes)
+                            for (const QPoint& at : places) {
+                                const QPen pen = width == 0 ? QPen(Qt::NoPen) : QPen(QColor(n % 2 == 0 ? 0x2040F0 : 0x10C060), width);
+                                const QBrush fill(QColor(n % 3 == 0 ? 0x2040F0 : 0xA01080), brush);
+                                ++n;
+                                ASSERT_TRUE(canvas.PainterShape(ellipse, QRect(at, shapeSize), pen, fill));
+                                painter.setPen(pen);
+                                painter.setBrush(fill);
+                                if (ellipse) painter.drawEllipse(QRect(at, shapeSize));
+                                else painter.drawRect(QRect(at, shapeSize));
+                            }
+                        canvas.EndBands();
+                    }
+                    EXPECT_EQ(firstDifference(mine, theirs), "")
+                        << (ellipse ? "ellipse" : "rectangle") << " pen " << width << " brush " << static_cast<int>(brush) << " bands " << bands;
+                }
+    }
+    SetBandCount(0);
+    QImage image = background(size);
+    const QImage before = image.copy();
+    CanvasState state;
+    Canvas canvas(&image, state);
+    QPen roundEnds(Qt::red, 2);
+    roundEnds.setCapStyle(Qt::RoundCap);
+    QPen see(QColor(255, 0, 0, 128), 2);
+    for (const auto& [pen, brush] : {std::pair{roundEnds, QBrush(Qt::NoBrush)}, std::pair{QPen(Qt::red, 2, Qt::DashLine), QBrush(Qt::NoBrush)},
+                                     std::pair{see, QBrush(Qt::NoBrush)}, std::pair{QPen(Qt::red, 6), QBrush(Qt::NoBrush)},
+                                     std::pair{QPen(Qt::red, 2), QBrush(Qt::red, Qt::CrossPattern)}})
+        EXPECT_FALSE(canvas.PainterShape(true, QRect(20, 20, 30, 30), pen, brush));
+    EXPECT_TRUE(*canvas.image() == before);
 }
 
 // Thousands of random boxes (sizes, places across the edges, pens, brushes), each compared with the painter's

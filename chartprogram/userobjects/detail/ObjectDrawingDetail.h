@@ -12,6 +12,7 @@
 #include <QtGui/QColor>
 
 class QPainter;
+class QRect;
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,12 @@ void gatherInfoOwners();
 // A polyline drawn as its separate segments, those of no length left out: a wide pen strokes segments many
 // times faster than a joined polyline, and the joins of a 2 or 3 pixel line do not show.
 void strokePolyline(QPainter& canvas, const QPoint* points, int count);
+// The walk is about to draw with its painter within `area` (its pen's reach is added): the routines bring
+// that part of the picture up to date.
+void ownDrawingWithin(QPainter& canvas, const QRect& area);
+// The walk's ellipse or rectangle (QPainter::drawEllipse and drawRect's box) with its painter's pen and
+// brush: by the routines where they take it, else by the painter.
+void ownShape(QPainter& canvas, bool ellipse, const QRect& box);
 // The points of an owner in key order (all of them).
 [[nodiscard]] std::vector<UserPointRecord> pointsOf(std::uint32_t owner);
 

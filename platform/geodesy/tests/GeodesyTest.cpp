@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 namespace orveld {
 namespace {
@@ -62,6 +64,28 @@ TEST(GeodesyUnits, NonFiniteAndHugeValuesNeverOverflow)
     EXPECT_NEAR(nrm2deg(u), std::fmod(1e12, 360.0) - 360.0 * (std::fmod(1e12, 360.0) >= 180.0), 1e-3);
     // A longitude just below -pi (as un-rotated crossings can give) wraps to the eastern side.
     EXPECT_NEAR(nrm2rad(rad2nrm(-kPi - 0.1)), kPi - 0.1, 1e-8);
+}
+
+// The conversion rounds and wraps as nearbyint and fmod do, for angles of every size, halves of a unit (which
+// go to the even one) and negative values.
+TEST(GeodesyUnits, RoundingAndWrappingAsTheLibraryDoes)
+{
+    const auto reference = [](double degrees) {
+        double units = std::fmod(std::nearbyint(degrees / 90.0 * 1073741824.0), 4294967296.0);
+        if (units >= 2147483648.0) units -= 4294967296.0;
+        if (units < -2147483648.0) units += 4294967296.0;
+        return static_cast<std::int32_t>(units);
+    };
+    std::vector<double> angles = {0.5 * 90.0 / 1073741824.0, 1.5 * 90.0 / 1073741824.0, -0.5 * 90.0 / 1073741824.0,
+                                  -2.5 * 90.0 / 1073741824.0, 179.99999999, -179.99999999, 1e10, -1e10, 1.9e8, -1.9e8, 2e8, 4e8};
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> any(-720.0, 720.0);
+    std::uniform_int_distribution<std::int64_t> halves(-4000000000LL, 4000000000LL);
+    for (int i = 0; i < 20000; ++i) {
+        angles.push_back(any(random));
+        angles.push_back((static_cast<double>(halves(random)) + 0.5) * 90.0 / 1073741824.0);
+    }
+    for (const double a : angles) EXPECT_EQ(deg2nrm(a), reference(a)) << a;
 }
 
 TEST(GeodesyUnits, ConversionsAreMutuallyInverse)
