@@ -654,17 +654,14 @@ struct BandCommand {
     QRgb colour1 = 0;     // Dot: colour; Box: ink; Text: fill
     QRgb colour2 = 0;     // Box: fill; Text: ink
     int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;   // Rows: bytes per row copied (a)
-    const QPoint* stamp = nullptr;   // Line: the stamp's offsets, in the recording's stamp storage
-    std::uint32_t stampCount = 0;
     int rowLow = 0, rowHigh = 0;
-    // The shapes and texts are kept alive by the recording (BandBatch::keep).
-    const TextMask* mask = nullptr;      // Text
-    const std::uint8_t* source = nullptr;   // Rows: the picture's first row; Copy: the first pixel copied
-    qsizetype sourceStride = 0;             // Rows, Copy
-    const raster::ShapeMask* shape = nullptr;   // Shape (pen colour1, fill colour2, box at a, b)
-    const raster::Hatch* hatch = nullptr;             // Shape: the fill's hatch, or none (solid)
-    const PaintedMask* painted = nullptr;   // Painted (ink colour1, baseline's left end at a, b)
-    // Wide: a segment from (a, b) to (c, d), pen e pixels wide, in colour1.
+    // What the command draws from (small: a composition records tens of thousands of commands): Line the
+    // stamp's e offsets in the recording's stamp storage; Rows the picture's first row (rows b bytes apart);
+    // Copy the first pixel copied (rows f bytes apart); Text, Shape and Painted their masks, kept alive by the
+    // recording (BandBatch::keep). Shape: pen colour1, fill colour2, box at a, b. Painted: ink colour1, the
+    // baseline's left end at a, b. Wide: a segment from (a, b) to (c, d), pen e pixels wide, in colour1.
+    const void* data = nullptr;
+    const raster::Hatch* hatch = nullptr;   // Shape: the fill's hatch, or none (solid)
 };
 
 
@@ -693,6 +690,8 @@ RasterSurface bandSurface(const RasterSurface& whole, int band, int bands)
 // Commands recorded, replayed in their order. Only the recording thread adds to it or clears it; a reader
 // reads commands below a count the recording thread has published to it (BandFollow), which are never
 // changed or moved until the readers are done.
+static_assert(sizeof(BandCommand) <= 72, "the recording's memory traffic grows with every byte");
+
 struct BandBatch {
     // The commands' rows apart from the commands: a band's replay skips those of other rows reading only these.
     struct Rows {
@@ -780,24 +779,31 @@ struct BandBatch {
             const BandCommand& cmd = chunk.commands[i % kChunkCommands];
             switch (cmd.kind) {
             case BandCommand::Kind::Line:
-                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1, std::span<const QPoint>(cmd.stamp, cmd.stampCount));
+                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1,
+                       std::span<const QPoint>(static_cast<const QPoint*>(cmd.data), static_cast<std::size_t>(cmd.e)));
                 break;
             case BandCommand::Kind::Dot: dotOn(s, cmd.colour1, cmd.a, cmd.b, cmd.c, cmd.d); break;
             case BandCommand::Kind::Box: boxOn(s, cmd.flag1, cmd.colour1, cmd.flag2, cmd.colour2, cmd.a, cmd.b, cmd.c, cmd.d, cmd.e, cmd.f); break;
-            case BandCommand::Kind::Text: textOn(s, cmd.a, cmd.b, *cmd.mask, cmd.flag1, cmd.colour1, cmd.colour2); break;
+            case BandCommand::Kind::Text:
+                textOn(s, cmd.a, cmd.b, *static_cast<const TextMask*>(cmd.data), cmd.flag1, cmd.colour1, cmd.colour2);
+                break;
             case BandCommand::Kind::Rows:
                 for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
-                    std::memcpy(s.bits + y * s.stride, cmd.source + y * cmd.sourceStride, static_cast<std::size_t>(cmd.a));
+                    std::memcpy(s.bits + y * s.stride, static_cast<const std::uint8_t*>(cmd.data) + y * static_cast<qsizetype>(cmd.b),
+                                static_cast<std::size_t>(cmd.a));
                 break;
-            case BandCommand::Kind::Shape: raster::StampShape(s, *cmd.shape, cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch); break;
+            case BandCommand::Kind::Shape:
+                raster::StampShape(s, *static_cast<const raster::ShapeMask*>(cmd.data), cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch);
+                break;
             case BandCommand::Kind::Copy:
-                raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, cmd.source, cmd.sourceStride, static_cast<raster::CopyOp>(cmd.e));
+                raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, static_cast<const std::uint8_t*>(cmd.data), cmd.f,
+                                   static_cast<raster::CopyOp>(cmd.e));
                 break;
             case BandCommand::Kind::Wide:
                 (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
                                                    s.rowTop, s.rowBottom, cmd.colour1, cmd.e, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d));
                 break;
-            case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *cmd.painted, cmd.colour1); break;
+            case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *static_cast<const PaintedMask*>(cmd.data), cmd.colour1); break;
             }
         }
     }
@@ -1134,8 +1140,8 @@ void Canvas::CopyPicture(const QImage& source)
         cmd.kind = BandCommand::Kind::Rows;
         m_recording->recording.copiesRows = true;
         cmd.a = bytes;
-        cmd.source = from;
-        cmd.sourceStride = source.bytesPerLine();
+        cmd.data = from;
+        cmd.b = static_cast<int>(source.bytesPerLine());
         cmd.rowLow = 0;
         cmd.rowHigh = count - 1;
         recorded();
@@ -1177,8 +1183,8 @@ bool Canvas::rasterLine(QPoint from, QPoint to, bool includeEnd, std::span<const
             cmd.b = from.y();
             cmd.c = to.x();
             cmd.d = to.y();
-            cmd.stamp = room;
-            cmd.stampCount = static_cast<std::uint32_t>(stamp.size());
+            cmd.data = room;
+            cmd.e = static_cast<int>(stamp.size());
             int reach = width;
             for (const QPoint& o : stamp) {
                 *room++ = o;
@@ -1306,7 +1312,7 @@ bool Canvas::stampShape(bool ellipse, int left, int top, int right, int bottom, 
         cmd.b = top;
         cmd.rowLow = top + mask->offsetY;
         cmd.rowHigh = top + mask->offsetY + mask->rows - 1;
-        cmd.shape = mask.get();
+        cmd.data = mask.get();
         m_recording->recording.keep(mask);
         recorded();
         return true;
@@ -1356,8 +1362,8 @@ bool Canvas::rasterCopy(const QRect& dest, const QImage& source, const QRect& sr
         cmd.c = dest.width();
         cmd.d = dest.height();
         cmd.e = static_cast<int>(op);
-        cmd.source = from;
-        cmd.sourceStride = source.bytesPerLine();
+        cmd.data = from;
+        cmd.f = static_cast<int>(source.bytesPerLine());
         cmd.rowLow = dest.top();
         cmd.rowHigh = dest.top() + dest.height() - 1;
         recorded();
@@ -1471,7 +1477,7 @@ void Canvas::TextOut(int x, int y, std::string_view text)
             cmd.colour2 = ink;
             cmd.a = x;
             cmd.b = y;
-            cmd.mask = mask.get();
+            cmd.data = mask.get();
             m_recording->recording.keep(mask);
             cmd.rowLow = y;
             cmd.rowHigh = clampRow(std::int64_t{y} + std::max(mask->extent.height(), 1));
@@ -1612,7 +1618,7 @@ void Canvas::PaintedText(int x, int baselineY, std::string_view text, const QFon
         cmd.b = baselineY;
         cmd.rowLow = clampRow(std::int64_t{baselineY} + mask->top);
         cmd.rowHigh = clampRow(std::int64_t{baselineY} + mask->top + mask->rows - 1);
-        cmd.painted = mask.get();
+        cmd.data = mask.get();
         m_recording->recording.keep(mask);
         recorded();
         return;

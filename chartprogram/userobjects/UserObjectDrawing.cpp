@@ -512,6 +512,15 @@ struct ChunkPoints {
         eventMark.clear();
         longLegs = false;
     }
+    void reserve(std::size_t n) {
+        screen.reserve(n);
+        number.reserve(n);
+        pos.reserve(n);
+        time.reserve(n);
+        value22.reserve(n);
+        display.reserve(n);
+        eventMark.reserve(n);
+    }
     void add(QPoint s, int n, GeoPoint g, const UserPointRecord& p) {
         screen.push_back(s);
         number.push_back(n);
@@ -769,6 +778,7 @@ void DrawUserObject(QPainter* canvas, int code, bool noDraw, std::uint32_t id) {
         g_walk.pointsRead += static_cast<int>(chunk.size());
         if (loader) loader->LoadChunk(chunk);
         pts.clear();
+        pts.reserve(chunk.size());
         for (std::size_t i = 0; i < chunk.size() && !endObject; ++i) {
             const UserPointRecord& p = chunk[i];
             const int number = chunkIndex * kChunkRecords + static_cast<int>(i);
