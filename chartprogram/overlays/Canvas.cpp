@@ -246,6 +246,7 @@ int Canvas::height() const { return m_image ? m_image->height() : 0; }
 QPainter* Canvas::painter()
 {
     if (!m_painter) return nullptr;
+    painterChanging();
     flushBands();
     applyPen();
     applyBrush();
@@ -255,6 +256,7 @@ QPainter* Canvas::painter()
 void Canvas::applyPen()
 {
     if (!m_painter || (m_penApplied && m_appliedPen == m_state.pen)) return;
+    painterChanging();
     const CanvasPen& p = m_state.pen;
     if (p.style == PenStyle::Clear) {
         m_painter->setPen(Qt::NoPen);
@@ -285,6 +287,7 @@ void Canvas::applyPen()
 void Canvas::applyBrush()
 {
     if (!m_painter || (m_brushApplied && m_appliedBrush == m_state.brush)) return;
+    painterChanging();
     const CanvasBrush& b = m_state.brush;
     switch (b.style) {
     case BrushStyle::Solid: m_painter->setBrush(QBrush(ToQColor(b.colour), Qt::SolidPattern)); break;
@@ -300,6 +303,7 @@ void Canvas::applyBrush()
 void Canvas::applyFont()
 {
     if (!m_painter || (m_fontApplied && m_appliedFont == m_state.font)) return;
+    painterChanging();
     m_painter->setFont(fontEntry(m_state.font).font);
     m_appliedFont = m_state.font;
     m_fontApplied = true;
@@ -1497,6 +1501,7 @@ void Canvas::TextOut(int x, int y, std::string_view text)
         applyFont();
         if (m_state.brush.style == BrushStyle::Solid)
             m_painter->fillRect(QRect(x, y, advance, f.metrics.height()), ToQColor(m_state.brush.colour));
+        painterChanging();
         m_painter->setPen(ToQColor(m_state.font.colour));
         m_penApplied = false;
         m_painter->drawText(x, y + f.metrics.ascent(), s);
@@ -1519,6 +1524,7 @@ void Canvas::DrawTextLines(const QRect& rect, std::string_view text)
     }
     flushBands();
     applyFont();
+    painterChanging();
     m_painter->setPen(ToQColor(m_state.font.colour));
     m_penApplied = false;
     m_painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, toText(lines));
@@ -1528,6 +1534,7 @@ void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& srcR
 {
     if (!m_painter || rasterCopy(dest, source, srcRect)) return;
     flushBands();
+    painterChanging();
     switch (m_state.copyMode) {
     case CopyMode::Copy: m_painter->setCompositionMode(QPainter::CompositionMode_Source); break;
     case CopyMode::And: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -1589,6 +1596,7 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
     }
     holdRows(top - penWidth - 2, bottom + penWidth + 2);
     // The painter's own square-capped wide pen (not the canvas's round one).
+    painterChanging();
     m_painter->setPen(QPen(QColor::fromRgb(colour), penWidth));
     m_penApplied = false;
     m_painter->drawLines(rest.data(), static_cast<int>(rest.size()));
@@ -1602,6 +1610,7 @@ void Canvas::PaintedText(int x, int baselineY, std::string_view text, const QFon
         flushBands();
         QStaticText laidOut(toText(text));
         laidOut.setTextFormat(Qt::PlainText);
+        painterChanging();
         m_painter->setFont(font);
         m_painter->setPen(QColor::fromRgb(ink));
         m_penApplied = m_fontApplied = false;
@@ -1631,6 +1640,7 @@ void Canvas::Draw(int x, int y, const QImage& source)
 {
     if (!m_painter) return;
     flushBands();
+    painterChanging();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->drawImage(QPoint(x, y), source);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

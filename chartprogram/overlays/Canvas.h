@@ -180,6 +180,17 @@ public:
     // The painter's pen, brush or font were set by someone else: the next painter drawing applies the
     // canvas's own again.
     void PainterChanged() { m_penApplied = m_brushApplied = m_fontApplied = false; }
+    // Told once, before the canvas first changes its painter's pen, brush, font or copy mode or hands the
+    // painter out, so that it can keep what it will put back (the stored objects' walk lends its painter).
+    class PainterKeeper {
+    public:
+        virtual void keep() = 0;
+
+    protected:
+        ~PainterKeeper() = default;
+    };
+    // The keeper to tell (null: none); a keeper told is forgotten.
+    void WatchPainter(PainterKeeper* keeper) { m_keeper = keeper; }
 
     // Band drawing (see above). Without a 32-bit bitmap, or with BandCount() 1, it draws at once.
     void BeginBands();
@@ -229,6 +240,15 @@ private:
     void recorded();
     // After a command of a run recorded at once (WideSegments): the run ends with recorded().
     void recordedInRun();
+    // Before the canvas changes its painter's state: tells the keeper.
+    void painterChanging()
+    {
+        if (m_keeper != nullptr) {
+            PainterKeeper* keeper = m_keeper;
+            m_keeper = nullptr;
+            keeper->keep();
+        }
+    }
     void applyPen();
     void applyBrush();
     void applyFont();
@@ -247,6 +267,7 @@ private:
     int m_rasterState = 0;            // 0 not checked, 1 usable, -1 not
     std::unique_ptr<CanvasRecording> m_recording;
     int m_bandDepth = 0;
+    PainterKeeper* m_keeper = nullptr;
 };
 
 }  // namespace orveld

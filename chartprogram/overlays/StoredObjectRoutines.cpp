@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orveld {
 
@@ -54,32 +55,40 @@ CanvasBrush canvasBrush(const QBrush& brush) {
 ColourValue fromRgbValue(std::uint32_t rgb) { return FromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
 
 // One routine's drawing between the walk's own: the canvas starts from the painter's pen and brush, and
-// the painter gets the walk's pen, brush and font back. What the canvas recorded for bands stays recorded
-// until the walk draws itself (OwnDrawing) or the recording ends.
-class RoutineCall {
+// the painter gets the walk's pen, brush and font back if the canvas changed them (it tells before it does;
+// most routines draw on the canvas's own raster paths and never touch the painter). What the canvas recorded
+// for bands stays recorded until the walk draws itself (OwnDrawing) or the recording ends.
+class RoutineCall final : Canvas::PainterKeeper {
 public:
-    RoutineCall(Canvas& canvas, QPainter& painter)
-        : m_canvas(canvas), m_painter(painter), m_pen(painter.pen()), m_brush(painter.brush()), m_font(painter.font()) {
-        canvas.Pen() = canvasPen(m_pen);
-        canvas.Brush() = canvasBrush(m_brush);
+    RoutineCall(Canvas& canvas, QPainter& painter) : m_canvas(canvas), m_painter(painter) {
+        canvas.Pen() = canvasPen(painter.pen());
+        canvas.Brush() = canvasBrush(painter.brush());
         canvas.PainterChanged();
+        canvas.WatchPainter(this);
     }
     ~RoutineCall() {
-        m_painter.setPen(m_pen);
-        m_painter.setBrush(m_brush);
-        if (!(m_painter.font() == m_font)) m_painter.setFont(m_font);
-        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_canvas.PainterChanged();
+        m_canvas.WatchPainter(nullptr);
+        if (m_kept) {
+            m_painter.setPen(m_kept->pen);
+            m_painter.setBrush(m_kept->brush);
+            if (!(m_painter.font() == m_kept->font)) m_painter.setFont(m_kept->font);
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_canvas.PainterChanged();
+        }
     }
     RoutineCall(const RoutineCall&) = delete;
     RoutineCall& operator=(const RoutineCall&) = delete;
 
 private:
+    void keep() override { m_kept.emplace(Kept{m_painter.pen(), m_painter.brush(), m_painter.font()}); }
+    struct Kept {
+        QPen pen;
+        QBrush brush;
+        QFont font;
+    };
     Canvas& m_canvas;
     QPainter& m_painter;
-    QPen m_pen;
-    QBrush m_brush;
-    QFont m_font;
+    std::optional<Kept> m_kept;
 };
 
 int reducedBelowTen(int type) {

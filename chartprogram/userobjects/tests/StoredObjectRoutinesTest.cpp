@@ -19,6 +19,7 @@
 #include "chartprogram/userobjects/UserObjectDrawing.h"
 #include "chartprogram/userobjects/detail/ObjectDrawingDetail.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -358,6 +359,36 @@ TEST_F(StoredObjectRoutinesTest, TheWalksOwnDrawingOnACanvasIsThePaintersOwn) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
     EXPECT_GT(inked, 5000);
+}
+
+// The walk lends its painter to the routines: whether a routine draws on the canvas's own paths or through the
+// painter (a rectangle on a rotated chart is a polygon), the walk gets its pen, brush and font back.
+TEST_F(StoredObjectRoutinesTest, TheWalksPainterStateComesBack) {
+    CanvasState state;
+    Canvas canvas(&image, state);
+    QPainter& painter = *canvas.painter();
+    const QPen pen(QColor(10, 200, 30), 3);
+    const QBrush brush(QColor(200, 10, 30), Qt::Dense4Pattern);
+    QFont font;
+    font.setPixelSize(17);
+    font.setItalic(true);
+    StoredObjectCanvas onCanvas(canvas);
+    const GeoPoint a{deg2nrm(4.98), deg2nrm(60.01)}, b{deg2nrm(5.02), deg2nrm(59.99)};
+    for (const int displayMode : {0, 1}) {
+        SCOPED_TRACE(displayMode);
+        overlayContext().in.ui.DispModeIndex = displayMode;
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.setFont(font);
+        for (const int kind : {6, 7, 8}) storedObjectRoutines().DrawUserObject(painter, a, 3, kind, b, nullptr);
+        EXPECT_EQ(painter.pen(), pen);
+        EXPECT_EQ(painter.brush(), brush);
+        EXPECT_EQ(painter.font(), font);
+        EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    }
+    // The shapes were drawn.
+    const QPoint centre = screenOf(60.01, 4.98);
+    EXPECT_GT(count(QRect(centre.x() - 40, centre.y() - 40, 80, 80), markColour(3)), 20);
 }
 
 // Without a canvas named by the hook, the routines draw nothing (a walk on a plain painter).
