@@ -133,7 +133,14 @@ const MaskPtr& textMask(const CanvasFont& f, std::string_view text)
 struct PaintedMask {
     int left = 0, top = 0;   // the coverage's top-left relative to the baseline's left end
     int width = 0, rows = 0;
-    std::vector<std::uint8_t> coverage;   // rows x width
+    // The inked pixels as runs along the rows (most of a text's box is empty): coverage[first .. first +
+    // length - 1] for the pixels from (x, row) rightwards.
+    struct Run {
+        std::uint16_t row = 0, x = 0, length = 0;
+        std::uint32_t first = 0;
+    };
+    std::vector<Run> runs;
+    std::vector<std::uint8_t> coverage;
 };
 
 using PaintedPtr = std::shared_ptr<const PaintedMask>;
@@ -178,12 +185,22 @@ PaintedPtr drawnText(const QString& text, const QFont& font)
     mask->top = y0 - baseline;
     mask->width = x1 - x0 + 1;
     mask->rows = y1 - y0 + 1;
-    mask->coverage.resize(static_cast<std::size_t>(mask->width) * static_cast<std::size_t>(mask->rows));
     for (int y = 0; y < mask->rows; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y0 + y));
-        for (int x = 0; x < mask->width; ++x)
-            mask->coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(mask->width) + static_cast<std::size_t>(x)] =
-                static_cast<std::uint8_t>(qAlpha(row[x0 + x]));
+        int x = 0;
+        while (x < mask->width) {
+            if (qAlpha(row[x0 + x]) == 0) {
+                ++x;
+                continue;
+            }
+            PaintedMask::Run run;
+            run.row = static_cast<std::uint16_t>(y);
+            run.x = static_cast<std::uint16_t>(x);
+            run.first = static_cast<std::uint32_t>(mask->coverage.size());
+            while (x < mask->width && qAlpha(row[x0 + x]) != 0) mask->coverage.push_back(static_cast<std::uint8_t>(qAlpha(row[x0 + x++])));
+            run.length = static_cast<std::uint16_t>(mask->coverage.size() - run.first);
+            mask->runs.push_back(run);
+        }
     }
     return mask;
 }
@@ -629,14 +646,16 @@ inline std::uint32_t byteMul(std::uint32_t c, std::uint32_t a)
 void paintedOn(const RasterSurface& s, int x, int baselineY, const PaintedMask& mask, QRgb ink)
 {
     const std::int64_t left = std::int64_t{x} + mask.left, top = std::int64_t{baselineY} + mask.top;
-    const std::int64_t fromY = std::max<std::int64_t>(top, s.rowTop), toY = std::min<std::int64_t>(top + mask.rows, s.rowBottom);
-    const std::int64_t fromX = std::max<std::int64_t>(left, 0), toX = std::min<std::int64_t>(left + mask.width, s.width);
-    for (std::int64_t y = fromY; y < toY; ++y) {
+    if (top + mask.rows <= s.rowTop || top >= s.rowBottom) return;
+    for (const PaintedMask::Run& run : mask.runs) {
+        const std::int64_t y = top + run.row;
+        if (y < s.rowTop || y >= s.rowBottom) continue;
+        const std::int64_t start = left + run.x;
+        const std::int64_t fromX = std::max<std::int64_t>(start, 0), toX = std::min<std::int64_t>(start + run.length, s.width);
         auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(y) * s.stride);
-        const std::uint8_t* coverage = mask.coverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(mask.width);
+        const std::uint8_t* coverage = mask.coverage.data() + run.first - start;
         for (std::int64_t px = fromX; px < toX; ++px) {
-            const std::uint32_t a = coverage[px - left];
-            if (a == 0) continue;
+            const std::uint32_t a = coverage[px];
             if (a == 255) {
                 row[px] = ink;
                 continue;
@@ -776,39 +795,50 @@ struct BandBatch {
     // Commands from .. to - 1 on the rows of s.
     void replay(const RasterSurface& s, std::size_t from, std::size_t to) const
     {
-        for (std::size_t i = from; i < to; ++i) {
+        // Chunk by chunk: the rows of most commands lie in other bands, and are skipped in a tight loop.
+        std::size_t i = from;
+        while (i < to) {
             const Chunk& chunk = *chunks[i / kChunkCommands];
-            const Rows& rows = chunk.rows[i % kChunkCommands];
-            if (rows.high < s.rowTop || rows.low >= s.rowBottom) continue;
-            const BandCommand& cmd = chunk.commands[i % kChunkCommands];
-            switch (cmd.kind) {
-            case BandCommand::Kind::Line:
-                lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1,
-                       std::span<const QPoint>(static_cast<const QPoint*>(cmd.data), static_cast<std::size_t>(cmd.e)));
-                break;
-            case BandCommand::Kind::Dot: dotOn(s, cmd.colour1, cmd.a, cmd.b, cmd.c, cmd.d); break;
-            case BandCommand::Kind::Box: boxOn(s, cmd.flag1, cmd.colour1, cmd.flag2, cmd.colour2, cmd.a, cmd.b, cmd.c, cmd.d, cmd.e, cmd.f); break;
-            case BandCommand::Kind::Text:
-                textOn(s, cmd.a, cmd.b, *static_cast<const TextMask*>(cmd.data), cmd.flag1, cmd.colour1, cmd.colour2);
-                break;
-            case BandCommand::Kind::Rows:
-                for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
-                    std::memcpy(s.bits + y * s.stride, static_cast<const std::uint8_t*>(cmd.data) + y * static_cast<qsizetype>(cmd.b),
-                                static_cast<std::size_t>(cmd.a));
-                break;
-            case BandCommand::Kind::Shape:
-                raster::StampShape(s, *static_cast<const raster::ShapeMask*>(cmd.data), cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch);
-                break;
-            case BandCommand::Kind::Copy:
-                raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, static_cast<const std::uint8_t*>(cmd.data), cmd.f,
-                                   static_cast<raster::CopyOp>(cmd.e));
-                break;
-            case BandCommand::Kind::Wide:
-                (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
-                                                   s.rowTop, s.rowBottom, cmd.colour1, cmd.e, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d));
-                break;
-            case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *static_cast<const PaintedMask*>(cmd.data), cmd.colour1); break;
+            const std::size_t base = i - i % kChunkCommands;
+            const std::size_t end = std::min(to, base + kChunkCommands);
+            for (std::size_t j = i - base; j < end - base; ++j) {
+                const Rows& rows = chunk.rows[j];
+                if (rows.high < s.rowTop || rows.low >= s.rowBottom) continue;
+                replayOne(s, chunk.commands[j]);
             }
+            i = end;
+        }
+    }
+
+    static void replayOne(const RasterSurface& s, const BandCommand& cmd)
+    {
+        switch (cmd.kind) {
+        case BandCommand::Kind::Line:
+            lineOn(s, cmd.pen, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d), cmd.flag1,
+                   std::span<const QPoint>(static_cast<const QPoint*>(cmd.data), static_cast<std::size_t>(cmd.e)));
+            break;
+        case BandCommand::Kind::Dot: dotOn(s, cmd.colour1, cmd.a, cmd.b, cmd.c, cmd.d); break;
+        case BandCommand::Kind::Box: boxOn(s, cmd.flag1, cmd.colour1, cmd.flag2, cmd.colour2, cmd.a, cmd.b, cmd.c, cmd.d, cmd.e, cmd.f); break;
+        case BandCommand::Kind::Text:
+            textOn(s, cmd.a, cmd.b, *static_cast<const TextMask*>(cmd.data), cmd.flag1, cmd.colour1, cmd.colour2);
+            break;
+        case BandCommand::Kind::Rows:
+            for (int y = std::max(s.rowTop, cmd.rowLow); y < std::min(s.rowBottom, cmd.rowHigh + 1); ++y)
+                std::memcpy(s.bits + y * s.stride, static_cast<const std::uint8_t*>(cmd.data) + y * static_cast<qsizetype>(cmd.b),
+                            static_cast<std::size_t>(cmd.a));
+            break;
+        case BandCommand::Kind::Shape:
+            raster::StampShape(s, *static_cast<const raster::ShapeMask*>(cmd.data), cmd.a, cmd.b, cmd.colour1, cmd.colour2, cmd.hatch);
+            break;
+        case BandCommand::Kind::Copy:
+            raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, static_cast<const std::uint8_t*>(cmd.data), cmd.f,
+                               static_cast<raster::CopyOp>(cmd.e));
+            break;
+        case BandCommand::Kind::Wide:
+            (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
+                                               s.rowTop, s.rowBottom, cmd.colour1, cmd.e, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d));
+            break;
+        case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *static_cast<const PaintedMask*>(cmd.data), cmd.colour1); break;
         }
     }
 };
