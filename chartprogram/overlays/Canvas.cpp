@@ -669,7 +669,7 @@ void paintedOn(const RasterSurface& s, int x, int baselineY, const PaintedMask& 
 // One recorded raster call. Rows rowLow .. rowHigh hold every pixel it may write (a band outside them
 // skips it).
 struct BandCommand {
-    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows, Shape, Copy, Wide, Painted };
+    enum class Kind : std::uint8_t { Line, Dot, Box, Text, Rows, Shape, Copy, Painted, WideRun };
     Kind kind = Kind::Line;
     bool flag1 = false;   // Line: include the end point; Box: outline; Text: filled
     bool flag2 = false;   // Box: filled
@@ -682,7 +682,8 @@ struct BandCommand {
     // stamp's e offsets in the recording's stamp storage; Rows the picture's first row (rows b bytes apart);
     // Copy the first pixel copied (rows f bytes apart); Text, Shape and Painted their masks, kept alive by the
     // recording (BandBatch::keep). Shape: pen colour1, fill colour2, box at a, b. Painted: ink colour1, the
-    // baseline's left end at a, b. Wide: a segment from (a, b) to (c, d), pen e pixels wide, in colour1.
+    // baseline's left end at a, b. WideRun: f segments of a square-capped pen e pixels wide in colour1, their
+    // ends in pairs in the recording's stamp storage.
     const void* data = nullptr;
     const raster::Hatch* hatch = nullptr;   // Shape: the fill's hatch, or none (solid)
 };
@@ -697,7 +698,7 @@ constexpr std::size_t kBatchCommands = 65536;
 constexpr std::size_t kChunkCommands = 1024;
 constexpr std::size_t kChunkCount = kBatchCommands / kChunkCommands;
 constexpr std::size_t kStampChunkPoints = 4096;
-constexpr std::size_t kStampChunkCount = 16;
+constexpr std::size_t kStampChunkCount = 64;
 // At most this many bands (four for each band worker).
 constexpr int kMaxRecordBands = 12;
 
@@ -834,11 +835,18 @@ struct BandBatch {
             raster::CopyPixels(s, cmd.a, cmd.b, cmd.c, cmd.d, static_cast<const std::uint8_t*>(cmd.data), cmd.f,
                                static_cast<raster::CopyOp>(cmd.e));
             break;
-        case BandCommand::Kind::Wide:
-            (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
-                                               s.rowTop, s.rowBottom, cmd.colour1, cmd.e, QPoint(cmd.a, cmd.b), QPoint(cmd.c, cmd.d));
-            break;
         case BandCommand::Kind::Painted: paintedOn(s, cmd.a, cmd.b, *static_cast<const PaintedMask*>(cmd.data), cmd.colour1); break;
+        case BandCommand::Kind::WideRun: {
+            const auto* ends = static_cast<const QPoint*>(cmd.data);
+            const int reach = cmd.e + 1;
+            for (int k = 0; k < cmd.f; ++k) {
+                const QPoint a = ends[2 * k], b = ends[2 * k + 1];
+                if (std::max(a.y(), b.y()) + reach < s.rowTop || std::min(a.y(), b.y()) - reach >= s.rowBottom) continue;
+                (void)detail::WriteWideSegmentRows(reinterpret_cast<std::uint32_t*>(s.bits), static_cast<int>(s.stride / 4), s.width, s.height,
+                                                   s.rowTop, s.rowBottom, cmd.colour1, cmd.e, a, b);
+            }
+            break;
+        }
         }
     }
 };
@@ -1584,7 +1592,24 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
     // painter together, after the others.
     static std::vector<QLine> rest;
     rest.clear();
-    int inRun = 0;   // segments recorded since the workers were last handed some
+    int inRun = 0;   // commands recorded since the workers were last handed some
+    constexpr int kPieceSegments = 32;
+    QPoint* piece = nullptr;   // the ends of the piece being gathered
+    int inPiece = 0, pieceTop = 0, pieceBottom = 0;
+    const auto endPiece = [&] {
+        BandCommand& cmd = m_recording->recording.push();
+        cmd.kind = BandCommand::Kind::WideRun;
+        cmd.colour1 = colour;
+        cmd.data = piece;
+        cmd.e = penWidth;
+        cmd.f = inPiece;
+        cmd.rowLow = pieceTop - penWidth - 1;
+        cmd.rowHigh = pieceBottom + penWidth + 1;
+        recordedInRun();
+        ++inRun;
+        piece = nullptr;
+        inPiece = 0;
+    };
     // A segment the pen cannot reach draws nothing.
     const int reach = penWidth + 2;
     for (int i = 0; i < count; ++i) {
@@ -1597,18 +1622,28 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
             continue;
         }
         if (m_recording) {
-            BandCommand& cmd = m_recording->recording.push();
-            cmd.kind = BandCommand::Kind::Wide;
-            cmd.colour1 = colour;
-            cmd.a = l.x1();
-            cmd.b = l.y1();
-            cmd.c = l.x2();
-            cmd.d = l.y2();
-            cmd.e = penWidth;
-            cmd.rowLow = std::min(l.y1(), l.y2()) - penWidth - 1;
-            cmd.rowHigh = std::max(l.y1(), l.y2()) + penWidth + 1;
-            recordedInRun();
-            ++inRun;
+            // Recorded in pieces of a few dozen segments, their ends in the stamp storage: a track's thousands
+            // of segments cost the recording little memory.
+            if (piece != nullptr && inPiece == kPieceSegments) endPiece();
+            if (piece == nullptr) {
+                piece = m_recording->recording.stampRoom(2 * kPieceSegments);
+                if (piece == nullptr) {
+                    // The storage is full: what is recorded is replayed first.
+                    flushBands();
+                    piece = m_recording->recording.stampRoom(2 * kPieceSegments);
+                }
+                if (piece == nullptr) {
+                    rest.push_back(l);
+                    continue;
+                }
+                pieceTop = INT_MAX;
+                pieceBottom = INT_MIN;
+            }
+            piece[2 * inPiece] = l.p1();
+            piece[2 * inPiece + 1] = l.p2();
+            ++inPiece;
+            pieceTop = std::min(pieceTop, std::min(l.y1(), l.y2()));
+            pieceBottom = std::max(pieceBottom, std::max(l.y1(), l.y2()));
         } else {
             syncOtherBands();
             const RasterSurface s = surface();
@@ -1616,6 +1651,7 @@ void Canvas::WideSegments(const QLine* lines, int count, QRgb colour, int penWid
                                            l.p1(), l.p2());
         }
     }
+    if (piece != nullptr) endPiece();
     // The run is handed to the band workers at once.
     if (inRun > 0 && m_recording && m_recording->recording.count > 0) recorded();
     if (rest.empty()) return;

@@ -242,6 +242,33 @@ TEST_F(CanvasBands, ImageAndPainterReplayTheRecordingFirst)
     c.EndBands();
 }
 
+// More segment runs than the recording's point storage holds: it is replayed when full and goes on, and the
+// picture is the one drawn at once.
+TEST_F(CanvasBands, SegmentRunsBeyondTheStorageAreAllDrawn)
+{
+    const auto draw = [](int bands) {
+        SetBandCount(bands);
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        CanvasState state;
+        {
+            Canvas canvas(&image, state);
+            canvas.BeginBands();
+            for (int i = 0; i < 6000; ++i) {
+                const QPoint a(5 + i % 300, 5 + (i * 7) % 190);
+                const QLine lines[2] = {QLine(a, a + QPoint(9, 3)), QLine(a + QPoint(9, 3), a + QPoint(4, -6))};
+                canvas.WideSegments(lines, 2, qRgb((i * 40) % 256, (i * 13) % 256, 90), 2 + i % 3);
+            }
+            canvas.EndBands();
+        }
+        return image;
+    };
+    const QImage atOnce = draw(1);
+    EXPECT_TRUE(draw(4) == atOnce);
+    // The last segments are there.
+    EXPECT_NE(atOnce.pixel(5 + 5999 % 300 + 4, 5 + (5999 * 7) % 190 + 1), qRgb(255, 255, 255));
+}
+
 // A text recorded before the text cache is emptied (it holds at most 20,000 texts) is still written whole.
 TEST_F(CanvasBands, RecordedTextOutlivesTheTextCache)
 {
