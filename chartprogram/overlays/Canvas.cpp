@@ -206,14 +206,64 @@ PaintedPtr drawnText(const QString& text, const QFont& font)
 }
 
 // Shared: a mask recorded for band drawing outlives a clearing of the cache.
-PaintedPtr paintedText(std::string_view text, const QFont& font)
+// The painted texts by font number and text, in an open table: a label's look-up reads one slot.
+class PaintedTexts {
+public:
+    const PaintedPtr& find(std::uint8_t font, std::string_view text, const QFont& qfont)
+    {
+        if (m_slots.empty()) m_slots.resize(kSlots);
+        const std::uint64_t hash = hashOf(font, text);
+        for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            Slot& slot = m_slots[i];
+            if (!slot.mask) {
+                // A free slot ends the search: the text is drawn. A table half full starts again.
+                if (m_used >= kSlots / 2) {
+                    clear();
+                    return find(font, text, qfont);
+                }
+                slot.hash = hash;
+                slot.font = font;
+                slot.text.assign(text);
+                slot.mask = drawnText(toText(text), qfont);
+                ++m_used;
+                return slot.mask;
+            }
+            if (slot.hash == hash && slot.font == font && slot.text == text) return slot.mask;
+        }
+    }
+    void clear()
+    {
+        for (Slot& slot : m_slots) slot = Slot{};
+        m_used = 0;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 32768;
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint8_t font = 0;
+        std::string text;
+        PaintedPtr mask;
+    };
+    static std::uint64_t hashOf(std::uint8_t font, std::string_view text)
+    {
+        std::uint64_t h = 1469598103934665603ull ^ font;   // FNV-1a
+        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+// Shared: a mask recorded for band drawing outlives a clearing of the table. The result stays valid until the
+// next call.
+const PaintedPtr& paintedText(std::string_view text, const QFont& font)
 {
     // The fonts asked for, by number: a label's look-up compares its font with a few, not a font's whole
     // description.
     static std::vector<QFont> fonts;
     static std::size_t lastFont = 0;
-    static std::unordered_map<std::string, PaintedPtr> cache;
-    static std::string key;   // reused: the look-up allocates nothing once the buffer has grown
+    static PaintedTexts cache;
     // A copy of the last font (the walk's painter keeps one) is recognised without comparing descriptions.
     if (lastFont >= fonts.size() || !(fonts[lastFont].isCopyOf(font) || fonts[lastFont] == font)) {
         const auto it = std::find(fonts.begin(), fonts.end(), font);
@@ -228,12 +278,7 @@ PaintedPtr paintedText(std::string_view text, const QFont& font)
             lastFont = static_cast<std::size_t>(it - fonts.begin());
         }
     }
-    key.clear();
-    key.push_back(static_cast<char>(lastFont));
-    key.append(text);
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
-    if (cache.size() > 20000) cache.clear();
-    return cache.emplace(key, drawnText(toText(text), font)).first->second;
+    return cache.find(static_cast<std::uint8_t>(lastFont), text, font);
 }
 
 }  // namespace
@@ -1683,7 +1728,7 @@ void Canvas::PaintedText(int x, int baselineY, std::string_view text, const QFon
         m_painter->drawStaticText(QPointF(x, baselineY - QFontMetricsF(font).ascent()), laidOut);
         return;
     }
-    PaintedPtr mask = paintedText(text, font);
+    const PaintedPtr& mask = paintedText(text, font);
     if (mask->rows == 0) return;
     if (m_recording) {
         BandCommand& cmd = m_recording->recording.push();

@@ -281,8 +281,12 @@ void DrawUserObjectList(QPainter* canvas, int code) {
             QPoint s1, s2;
             const bool projected = projectKept(static_cast<std::uint16_t>(k), static_cast<std::size_t>(&record - records->data()),
                                                record.firstLatitude(), record.firstLongitude(), first, s1);
-            const GeoPoint second = engineOf(record.lastLatitude(), record.lastLongitude());
-            if (k == kObjectIndexLine) (void)project(second, s2);
+            // The second position, kept as the first is (its own series of the kind); a symbol has none.
+            GeoPoint second;
+            bool secondProjected = false;
+            if (k != kObjectSymbol)
+                secondProjected = projectKept(static_cast<std::uint16_t>(k | kSecondPositions), static_cast<std::size_t>(&record - records->data()),
+                                              record.lastLatitude(), record.lastLongitude(), second, s2);
             if (!projected || (k <= 5 && !inChartBox(s1.x(), s1.y()))) continue;
             if (modifier == 3 || modifier == 4) {
                 const QPoint at = k == kObjectIndexLine ? s2 : s1;
@@ -328,12 +332,7 @@ void DrawUserObjectList(QPainter* canvas, int code) {
                     }
                 } else if (F.linesShown || !selectionInForce) {
                     c.setPen(typePen(type));
-                    // The second position kept as the first is (its own series of the kind).
-                    QPoint screens[2] = {s1, {}};
-                    GeoPoint kept;
-                    const bool secondProjected =
-                        projectKept(static_cast<std::uint16_t>(k | kSecondPositions), static_cast<std::size_t>(&record - records->data()),
-                                    record.lastLatitude(), record.lastLongitude(), kept, screens[1]);
+                    const QPoint screens[2] = {s1, s2};
                     chartOverlayRoutines().DrawUserObject(c, first, type, k, second, secondProjected ? screens : nullptr);
                     DrawObjectLabel(canvas, s1.x() + 11, -1, s1.y() + 5);
                 }
