@@ -80,45 +80,35 @@ void verticalBand(const Target& t, Point pa, Point pb, double width)
     for (int y = std::max(iTop, t.rowTop); y <= std::min(iBottom, t.rowBottom - 1); ++y) t.span(iLeft, iRight - iLeft + 1, y);
 }
 
-// Cuts the segment from p1 to p2 at the frame, one side after the other in the engine's order and arithmetic;
-// true when nothing of it is left.
-bool cutAway(Point& p1, Point& p2, double xMin, double xMax, double yMin, double yMax)
+// Cuts the segment from (u1, v1) to (u2, v2) to lo <= u <= hi, in the engine's order and arithmetic; true when
+// nothing of it is left.
+bool cutAlong(double& u1, double& v1, double& u2, double& v2, double lo, double hi)
 {
-    double &x1 = p1.x, &y1 = p1.y, &x2 = p2.x, &y2 = p2.y;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return true;
-    if (x1 < xMin) {
-        if (x2 <= xMin) return true;
-        y1 += (y2 - y1) / (x2 - x1) * (xMin - x1);
-        x1 = xMin;
-    } else if (x1 > xMax) {
-        if (x2 >= xMax) return true;
-        y1 += (y2 - y1) / (x2 - x1) * (xMax - x1);
-        x1 = xMax;
+    if (u1 < lo) {
+        if (u2 <= lo) return true;
+        v1 += (v2 - v1) / (u2 - u1) * (lo - u1);
+        u1 = lo;
+    } else if (u1 > hi) {
+        if (u2 >= hi) return true;
+        v1 += (v2 - v1) / (u2 - u1) * (hi - u1);
+        u1 = hi;
     }
-    if (x2 < xMin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xMin - x2);
-        x2 = xMin;
-    } else if (x2 > xMax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xMax - x2);
-        x2 = xMax;
-    }
-    if (y1 < yMin) {
-        if (y2 <= yMin) return true;
-        x1 += (x2 - x1) / (y2 - y1) * (yMin - y1);
-        y1 = yMin;
-    } else if (y1 > yMax) {
-        if (y2 >= yMax) return true;
-        x1 += (x2 - x1) / (y2 - y1) * (yMax - y1);
-        y1 = yMax;
-    }
-    if (y2 < yMin) {
-        x2 += (x2 - x1) / (y2 - y1) * (yMin - y2);
-        y2 = yMin;
-    } else if (y2 > yMax) {
-        x2 += (x2 - x1) / (y2 - y1) * (yMax - y2);
-        y2 = yMax;
+    if (u2 < lo) {
+        v2 += (v2 - v1) / (u2 - u1) * (lo - u2);
+        u2 = lo;
+    } else if (u2 > hi) {
+        v2 += (v2 - v1) / (u2 - u1) * (hi - u2);
+        u2 = hi;
     }
     return false;
+}
+
+// Cuts the segment from p1 to p2 at the frame, across x first and then across y; true when nothing of it is
+// left.
+bool cutAway(Point& p1, Point& p2, double xMin, double xMax, double yMin, double yMax)
+{
+    if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y)) return true;
+    return cutAlong(p1.x, p1.y, p2.x, p2.y, xMin, xMax) || cutAlong(p1.y, p1.x, p2.y, p2.x, yMin, yMax);
 }
 
 void writeSegment(const Target& t, double penWidth, Point a, Point b)

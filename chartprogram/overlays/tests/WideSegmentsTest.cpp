@@ -61,6 +61,15 @@ Drawn drawBoth(const std::vector<QLine>& lines, const QPen& pen, QImage::Format 
     return d;
 }
 
+// One segment drawn by Qt and by the writer, compared; whether the writer took it.
+bool writtenAsQtDrawsIt(QPoint a, QPoint b, const QPen& pen)
+{
+    const Drawn d = drawBoth({QLine(a, b)}, pen);
+    EXPECT_EQ(difference(d.qt, d.ours), "") << "segment " << a.x() << "," << a.y() << " - " << b.x() << "," << b.y() << " width " << pen.widthF();
+    QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
+    return WriteWideSegment(reinterpret_cast<std::uint32_t*>(scratch.bits()), kWidth, kWidth, kHeight, 0, pen.widthF(), a, b);
+}
+
 TEST(WideSegments, RandomSegmentsOfEveryDirectionGiveQtsPixels)
 {
     std::mt19937 random(29);
@@ -75,11 +84,7 @@ TEST(WideSegments, RandomSegmentsOfEveryDirectionGiveQtsPixels)
             const QPoint a(anywhere(random), anywhere(random) * kHeight / kWidth);
             const QPoint b = a + (i % 3 == 0 ? QPoint(far(random), far(random)) : QPoint(step(random), step(random)));
             if (a == b) continue;
-            const Drawn d = drawBoth({QLine(a, b)}, pen);
-            ASSERT_EQ(difference(d.qt, d.ours), "")
-                << "segment " << a.x() << "," << a.y() << " - " << b.x() << "," << b.y() << " width " << width;
-            QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
-            written += WriteWideSegment(reinterpret_cast<std::uint32_t*>(scratch.bits()), kWidth, kWidth, kHeight, 0, width, a, b);
+            written += writtenAsQtDrawsIt(a, b, pen);
         }
     }
     // Most of them were written by the fast path, not handed to Qt.
@@ -110,11 +115,7 @@ TEST(WideSegments, SegmentsOverTheEdgesAreCutAsTheEngineCutsThem)
             }
             if (i % 2 == 1) std::swap(a, b);
             if (a == b) continue;
-            const Drawn d = drawBoth({QLine(a, b)}, pen);
-            ASSERT_EQ(difference(d.qt, d.ours), "")
-                << "segment " << a.x() << "," << a.y() << " - " << b.x() << "," << b.y() << " width " << width;
-            QImage scratch(kWidth, kHeight, QImage::Format_RGB32);
-            written += WriteWideSegment(reinterpret_cast<std::uint32_t*>(scratch.bits()), kWidth, kWidth, kHeight, 0, width, a, b);
+            written += writtenAsQtDrawsIt(a, b, pen);
         }
     }
     EXPECT_GT(written, 4000);

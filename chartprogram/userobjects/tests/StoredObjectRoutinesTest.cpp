@@ -147,6 +147,13 @@ protected:
                             std::to_string(b.pixel(x, y) & 0xFFFFFF);
         return n == 0 ? std::string() : first + ", " + std::to_string(n) + " pixels";
     }
+    // Numbers in [0, 1), the same from one run to the next.
+    static auto randomSource(std::uint32_t seed) {
+        return [seed]() mutable {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) / double(1 << 24);
+        };
+    }
     static QRgb markColour(int n) { return ToQColor(paletteColours().TargetMarkColours[std::size_t(n)]).rgb(); }
     // Pixels of a colour in a rectangle.
     int count(const QRect& r, QRgb colour) const {
@@ -240,11 +247,7 @@ TEST_F(StoredObjectRoutinesTest, ATrackGetsItsTimeMarks) {
 // picture is the one drawn at once. Crossing lines with their marks and labelled marks over them show any
 // drawing out of order.
 TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
-    std::uint32_t seed = 7;
-    const auto random01 = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / double(1 << 24);
-    };
+    auto random01 = randomSource(7);
     std::uint32_t id = 100;
     for (int i = 0; i < 12; ++i) {
         const std::uint32_t line = ++id;
@@ -296,8 +299,9 @@ TEST_F(StoredObjectRoutinesTest, ARecordingCanvasKeepsTheWalksDrawingOrder) {
     EXPECT_TRUE(image == atOnce);
 }
 
-// The walk's own drawing - wide track and line segments (some across the picture's edges) and labels - given
-// to the canvas is what the walk's painter draws itself, pixel for pixel, at once and on the band workers.
+// The walk's own drawing - wide track and line segments (some across the picture's edges), labels and the
+// tracks' first-point circles - given to the canvas is what the walk's painter draws itself, pixel for pixel,
+// at once and on the band workers.
 TEST_F(StoredObjectRoutinesTest, TheWalksOwnDrawingOnACanvasIsThePaintersOwn) {
     // Only the walk's own drawing: the routines' marks and shapes are left out.
     struct OwnDrawingOnly final : ChartOverlayRoutines {
@@ -307,13 +311,10 @@ TEST_F(StoredObjectRoutinesTest, TheWalksOwnDrawingOnACanvasIsThePaintersOwn) {
         bool OwnLabel(QPainter& c, int x, int y, std::string_view text, std::uint32_t ink) override {
             return storedObjectRoutines().OwnLabel(c, x, y, text, ink);
         }
+        bool OwnShape(QPainter& c, bool ellipse, const QRect& box) override { return storedObjectRoutines().OwnShape(c, ellipse, box); }
     } ownOnly;
     setChartOverlayRoutines(&ownOnly);
-    std::uint32_t seed = 11;
-    const auto random01 = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / double(1 << 24);
-    };
+    auto random01 = randomSource(11);
     std::uint32_t id = 300;
     // Lines and tracks over the whole picture and beyond its edges (about 0.34 x 0.1 degree in view).
     for (int i = 0; i < 10; ++i) {
