@@ -698,10 +698,10 @@ void paintedOn(const RasterSurface& s, int x, int baselineY, const PaintedMask& 
         const std::int64_t start = left + run.x;
         const std::int64_t fromX = std::max<std::int64_t>(start, 0), toX = std::min<std::int64_t>(start + run.length, s.width);
         auto* row = reinterpret_cast<QRgb*>(s.bits + static_cast<qsizetype>(y) * s.stride);
-        const std::uint8_t* coverage = mask.coverage.data() + run.first - start;
+        const std::uint8_t* coverage = mask.coverage.data() + run.first;
         // Full coverage gives the ink itself (x * 255 / 255 is x): one formula for every pixel.
         for (std::int64_t px = fromX; px < toX; ++px) {
-            const std::uint32_t inked = byteMul(ink, coverage[px]);
+            const std::uint32_t inked = byteMul(ink, coverage[px - start]);
             row[px] = inked + byteMul(row[px], qAlpha(~inked));
         }
     }
