@@ -125,7 +125,6 @@ const MaskPtr& textMask(const CanvasFont& f, std::string_view text)
     return remember(cache.emplace(key, std::move(mask)).first->second);
 }
 
-
 // A text as a painter lays it out and anti-aliases it in a font (the stored objects' labels): the coverage of
 // each pixel (0 .. 255), placed relative to the left end of the text's baseline. A painter's aliased drawing
 // moved by whole pixels is the same pixels moved, so the text is drawn once and blended wherever it is
@@ -205,7 +204,6 @@ PaintedPtr drawnText(const QString& text, const QFont& font)
     return mask;
 }
 
-// Shared: a mask recorded for band drawing outlives a clearing of the cache.
 // The painted texts by font number and text, in an open table: a label's look-up reads one slot.
 class PaintedTexts {
 public:

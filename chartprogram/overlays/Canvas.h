@@ -15,13 +15,13 @@
 // Band drawing: between BeginBands and EndBands the raster drawing (lines, small dots, boxes, ellipses and
 // rectangles with wide pens or hatches, bitmap copies, texts, wide segments, painted labels, a picture's
 // copy) is recorded and replayed on horizontal bands of the bitmap by the band workers, each band writing
-// only its own rows, every band in the recorded order: the same pixels as drawing at once. Once the recording holds a picture's copy or a few
-// hundred calls, the workers replay it while it grows (the recording thread goes on deciding what to draw);
-// EndBands replays the rest with them and returns when all is written. A shape the raster paths cannot take
-// goes to the painter once the rows it covers are up to date (the other bands go on meanwhile); a caller
-// taking the painter or the image, and any drawing by another canvas (which may be the copied picture's),
-// first replays all that was recorded, so the order of the drawing holds. The canvas's state (pen, brush,
-// font, pen position) changes as without it.
+// only its own rows, every band in the recorded order: the same pixels as drawing at once. Once the
+// recording holds a picture's copy or a few hundred calls, the workers replay it while it grows (the
+// recording thread goes on deciding what to draw); EndBands replays the rest with them and returns when all
+// is written. A shape the raster paths cannot take goes to the painter once the rows it covers are up to
+// date (the other bands go on meanwhile); a caller taking the painter or the image, and any drawing by
+// another canvas (which may be the copied picture's), first replays all that was recorded, so the order of
+// the drawing holds. The canvas's state (pen, brush, font, pen position) changes as without it.
 // Begin/End pairs nest; the outermost pair records.
 //
 // Thread safety: main thread only (the bitmaps belong to it); band replay runs on the band workers. While a

@@ -588,7 +588,6 @@ void ownShape(QPainter& canvas, bool ellipse, const QRect& box) {
     else canvas.drawRect(box);
 }
 
-
 DrawingThresholds ThresholdsFor(int scaleIndex, double scaleDenominator, int chartWidth, double textScale) {
     DrawingThresholds t;
     if (scaleIndex == 18) {

@@ -1,10 +1,9 @@
 // The chart layer's walk over the stored objects drawn by the overlay's own routines on a canvas: marks,
 // shapes, a measured line and a track's time marks reach the picture at their places in their colours;
 // the walk's arguments are converted to the routines' colour numbers.
+#include "MainViewSupport.h"
 #include "UserObjectsTestSupport.h"
 
-#include "chartprogram/chartview/ChartWindow.h"
-#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -34,13 +33,6 @@ constexpr double kScale = 100000;
 
 std::int32_t units(double degrees) { return degreesToRecordUnits(degrees); }
 
-class Window : public ChartWindow {
-public:
-    QSize ClientSize() const override { return {1280, 800}; }
-    QSize ScreenSize() const override { return {1280, 800}; }
-    bool IsVisibleAt(QPoint) const override { return true; }
-};
-
 TEST(StoredObjectColours, ObjectTypesBecomeTheRoutinesColourNumbers) {
     struct Case {
         int type;
@@ -64,15 +56,7 @@ protected:
     void SetUp() override {
         UserObjectsFixture::SetUp();
         resetDrawing();
-        ASSERT_EQ(manager.Init(""), 1);
-        ASSERT_EQ(view.Init(&window, 27), 1);
-        view.BeginUpdate();
-        ASSERT_NE(manager.AddView(&view, &DefaultInitialValues()), 0);
-        ASSERT_EQ(view.SetViewState(kScale, deg2nrm(kCentreLon), deg2nrm(kCentreLat), 0.0, 0), com::S_OK);
-        while (view.updateCount > 0) view.EndUpdate(true);
-        view.ApplyViewLimits(true);
-        SetMainChartView(&view);
-        SetDrawingGeometry(view, 8);
+        ASSERT_TRUE(main.Open(kCentreLat, kCentreLon, kScale));
         OverlayContext& ctx = overlayContext();
         ctx.in.ui.ChartBoxRect = QRect(0, 0, 1280, 800);
         ctx.in.settings.ownMarkInterval = 7;   // a time mark at every point
@@ -89,10 +73,7 @@ protected:
     void TearDown() override {
         setChartOverlayRoutines(nullptr);
         storedObjectRoutines().setRecordSource({});
-        SetMainChartView(nullptr);
-        (void)manager.RemoveView(view.viewId);
-        view.UnInit();
-        manager.UnInit();
+        main.Close();
         resetDrawing();
         UserObjectsFixture::TearDown();
     }
@@ -164,9 +145,8 @@ protected:
         return n;
     }
 
-    MapManager manager;
-    Window window;
-    MapView view;
+    testsupport::TestMainView main{QSize(1280, 800)};
+    MapView& view = main.view;
     QImage image{1280, 800, QImage::Format_RGB32};
 };
 

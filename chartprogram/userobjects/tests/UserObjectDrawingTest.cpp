@@ -1,9 +1,8 @@
 // The drawing walk of the stored objects, the picks that run in it and the crossing test, through a real
 // object database and a real main chart view on a fake chart window.
+#include "MainViewSupport.h"
 #include "UserObjectsTestSupport.h"
 
-#include "chartprogram/chartview/ChartWindow.h"
-#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/chartview/ScreenTransform.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -30,13 +29,6 @@ constexpr double kScale = 100000;
 
 std::int32_t units(double degrees) { return degreesToRecordUnits(degrees); }
 
-class Window : public ChartWindow {
-public:
-    QSize ClientSize() const override { return {1920, 1080}; }
-    QSize ScreenSize() const override { return {1920, 1080}; }
-    bool IsVisibleAt(QPoint) const override { return true; }
-};
-
 // The chart window's routines, recording the marks and shapes drawn.
 struct RecordingRoutines : ChartOverlayRoutines {
     struct Mark {
@@ -57,25 +49,13 @@ protected:
     void SetUp() override {
         UserObjectsFixture::SetUp();
         resetDrawing();
-        ASSERT_EQ(manager.Init(""), 1);
-        ASSERT_EQ(view.Init(&window, 27), 1);
-        view.BeginUpdate();
-        ASSERT_NE(manager.AddView(&view, &DefaultInitialValues()), 0);
-        ASSERT_EQ(view.SetViewState(kScale, deg2nrm(kCentreLon), deg2nrm(kCentreLat), 0.0, 0), com::S_OK);
-        while (view.updateCount > 0) view.EndUpdate(true);
-        // No chart picture is drawn here: the screen conversions take the view's state directly.
-        view.ApplyViewLimits(true);
-        SetMainChartView(&view);
-        SetDrawingGeometry(view, 8);
+        ASSERT_TRUE(main.Open(kCentreLat, kCentreLon, kScale));
         setChartOverlayRoutines(&routines);
         image.fill(Qt::white);
     }
     void TearDown() override {
         setChartOverlayRoutines(nullptr);
-        SetMainChartView(nullptr);
-        (void)manager.RemoveView(view.viewId);
-        view.UnInit();
-        manager.UnInit();
+        main.Close();
         resetDrawing();
         UserObjectsFixture::TearDown();
     }
@@ -104,9 +84,8 @@ protected:
         return r;
     }
 
-    MapManager manager;
-    Window window;
-    MapView view;
+    testsupport::TestMainView main{QSize(1920, 1080)};
+    MapView& view = main.view;
     RecordingRoutines routines;
     QImage image{1920, 1080, QImage::Format_RGB32};
 };
@@ -366,7 +345,9 @@ TEST_F(UserObjectDrawingTest, KeptSymbolPointsFollowTheViewAndTheRecords) {
         SetDrawingGeometry(view, 8);
         const std::vector<QPoint> kept = pass();
         EXPECT_EQ(kept, expected());
-        if (std::string(change.what) != "nothing") EXPECT_NE(kept, before);
+        if (std::string(change.what) != "nothing") {
+            EXPECT_NE(kept, before);
+        }
     }
 }
 
