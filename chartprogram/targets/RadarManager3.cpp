@@ -184,7 +184,10 @@ void RadarManager3::Start(MapView* view, const std::string& preferredAddress)
 
 void RadarManager3::Stop()
 {
-    stopped = true;
+    {
+        std::lock_guard lock(m_shownLock);
+        stopped = true;
+    }
     abortRender = true;
     HideRadar();
 }
@@ -219,11 +222,18 @@ void RadarManager3::switchView(bool on)
     });
 }
 
-void RadarManager3::ShowRadar()
+bool RadarManager3::ShowRadar()
 {
-    radarShown = true;
-    if (m_radarThread) m_radarThread->shown = true;
+    {
+        std::lock_guard lock(m_shownLock);
+        // The connection thread checks for a stop before it polls the radar, which may take long; a stop that
+        // came meanwhile wins, or the overlay would come back on after the operator switched it off.
+        if (stopped) return false;
+        radarShown = true;
+        if (m_radarThread) m_radarThread->shown = true;
+    }
     switchView(true);
+    return true;
 }
 
 void RadarManager3::HideRadar()

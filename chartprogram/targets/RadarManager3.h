@@ -14,7 +14,9 @@
 // Threads and locks:
 //   main thread: construction, destruction, Start, Stop, SetCorrection, SelectSource, the colour switches;
 //   the radar library's thread: StoreEchoSweep (echo lock only, while storing);
-//   the connection thread: ShowRadar, HideRadar (the view's switch and redraw are posted to the main thread);
+//   the connection thread: ShowRadar, HideRadar (the view's switch and redraw are posted to the main thread;
+//     ShowRadar and Stop decide under the shown lock, so a poll under way when the overlay stops cannot
+//     switch the picture on again);
 //   a chart view's drawing thread: PaintOverlay, CaptureBackground (image lock);
 //   the drawing thread: RenderImage (under the view's radar lock; echo lock for the snapshot, then image lock).
 // Lock order: the view's radarLock -> imageLock -> the view's pictureLock; the echo lock is held alone.
@@ -122,7 +124,9 @@ public:
     // Attaches the view and starts the threads (made once); nothing without a view.
     void Start(MapView* view, const std::string& preferredAddress);
     void Stop();
-    void ShowRadar();
+    // Switches the picture on; refused (false) once stopped: a poll that found the manager running may ask
+    // after the operator switched the overlay off.
+    bool ShowRadar();
     void HideRadar();
     // Ends and joins both threads (idempotent); Start makes new ones afterwards.
     void EndThreads();
@@ -238,6 +242,8 @@ private:
     radar::RadarLibrary* m_library = nullptr;
     std::atomic<RadarStatusFunction> m_statusCallback{nullptr};
     std::atomic<MapView*> m_view{nullptr};
+    // Stop and ShowRadar decide under it, so that a picture switched on is never left on after a Stop.
+    std::mutex m_shownLock;
     std::vector<std::string> m_sourceNames{"RADAR"};   // main thread
     RadarAdjustments m_adjustments;
     double m_headingCorrectionRad = 0;

@@ -331,10 +331,7 @@ void RadarThread::poll()
         }
     } else if (state == radar::kTransmitting) {
         standbyReported = false;
-        if (!shown) {
-            m_manager->ShowRadar();
-            m_manager->NotifyStatus(radarstatus::kTransmitting);
-        }
+        if (!shown && m_manager->ShowRadar()) m_manager->NotifyStatus(radarstatus::kTransmitting);
     } else {
         if (shown) m_manager->HideRadar();
         if (!standbyReported) {

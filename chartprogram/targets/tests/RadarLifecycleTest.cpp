@@ -47,7 +47,8 @@ TEST(RadarLifecycle, StartTurnsRendersStopAndDestructionInALoop)
         SetRadarManager3(m.get());
         m->Start(&pv.view, "");
         m->ConnectionThread()->pollIntervalMs = 20;
-        ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 1; })) << "round " << round;
+        ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 1; }))
+            << "the overlay is switched on once the radar transmits, round " << round;
         // The chart view's drawing hands over its pictures.
         {
             std::lock_guard radarLock(*pv.view.radarLock);
@@ -61,9 +62,11 @@ TEST(RadarLifecycle, StartTurnsRendersStopAndDestructionInALoop)
         if (round % 2 == 0) {
             // Stopped and started again while the threads run.
             m->Stop();
-            ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 0; }));
+            ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 0; }))
+                << "the overlay is off after the stop, round " << round;
             m->Start(&pv.view, "");
-            ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 1; }));
+            ASSERT_TRUE(test::waitUntil([&] { return pv.view.radarOverlay == 1; }))
+                << "the overlay is on again after the new start, round " << round;
         }
         // Destroyed while sweeps arrive and the drawing thread renders.
         m.reset();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "chartprogram/targets/RadarManager3.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/radar/SimulatedRadar.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld::targets::test {
 
@@ -58,8 +61,8 @@ struct StatusCapture {
     static std::vector<std::int32_t> codes();
     static void clear();
     // Waits (processing the main thread's events) until the predicate holds on the codes; false after timeoutMs.
-    static bool waitFor(const std::function<bool(const std::vector<std::int32_t>&)>& done, int timeoutMs = 10000);
-    static bool waitForCount(std::size_t n, int timeoutMs = 10000);
+    static bool waitFor(const std::function<bool(const std::vector<std::int32_t>&)>& done, int timeoutMs = testing::kWaitMs);
+    static bool waitForCount(std::size_t n, int timeoutMs = testing::kWaitMs);
 
 private:
     static std::mutex s_mutex;
@@ -68,7 +71,53 @@ private:
 };
 
 // Processes the main thread's events until the predicate holds; false after timeoutMs.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = testing::kWaitMs);
+
+// A radar library that passes every call on to another one and can hold the calling thread inside one
+// call, as a slow network library would: the test decides what the other threads do meanwhile.
+class GatedRadar final : public radar::RadarLibrary {
+public:
+    explicit GatedRadar(radar::RadarLibrary& inner) : m_inner(inner) {}
+    // The next call of this kind waits, before it reaches the inner library, until Release.
+    void HoldNext(radar::RadarCall call);
+    // Waits until a thread is held; false when none arrives within the test wait.
+    [[nodiscard]] bool WaitHeld();
+    // Lets the held thread go on.
+    void Release();
+    // Holds nothing any more, now or later (also lets a held thread go).
+    void Open();
+
+    std::int32_t InitialITRON() override;
+    std::int32_t NcSetNetworkIpAddress(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) override;
+    std::int32_t NcSetNetworkSubnetMask(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) override;
+    std::int32_t NcInitialNavnetCommon(const radar::NameBuffer& nodeName, const radar::ParameterBlock& parameters) override;
+    std::int32_t NcEndNavnetCommon(std::int32_t reserved) override;
+    std::int32_t RmSetCommandCallbackFunc(radar::CommandCallback callback) override;
+    std::int32_t RmSetCycleCallbackFunc(radar::CycleCallback callback) override;
+    std::int32_t RmSetEchoCallbackFunc(radar::EchoCallback callback) override;
+    std::int32_t RmSetServerClientMode(std::int32_t mode) override;
+    std::int32_t RmInitialModule(radar::NameBuffer& buffer, std::int32_t reserved) override;
+    std::int32_t RmSetEchoSweepTotal(std::int32_t total) override;
+    std::int32_t RmSetEchoInterpolationFunc(std::int32_t on) override;
+    std::int32_t RmSetRadarSource(std::int32_t mode, const radar::NameBuffer& name, std::int32_t reserved) override;
+    std::int32_t RmGetSensorHostCount(std::int32_t* count) override;
+    std::int32_t RmGetSensorHostName(std::int32_t index, radar::NameBuffer& name) override;
+    std::int32_t RmGetConnectionEx(std::int32_t* connectionCount, std::int32_t reserved) override;
+    std::int32_t RmcGetTxStby(std::int32_t radar, std::int16_t* state, std::int32_t* out1, std::int32_t* out2,
+                              std::int32_t* out3) override;
+    std::int32_t RmEndModule(std::int32_t reserved) override;
+
+private:
+    void gate(radar::RadarCall call);
+
+    radar::RadarLibrary& m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<radar::RadarCall> m_armed;   // guarded by m_mutex
+    bool m_held = false;                       // guarded by m_mutex
+    bool m_release = false;                    // guarded by m_mutex
+    bool m_open = false;                       // guarded by m_mutex
+};
 
 // One sweep of n samples, all of the given level (or from a function of the sample index).
 std::vector<std::uint8_t> flatSweep(int n, std::uint8_t level);

@@ -44,11 +44,12 @@ protected:
             out = {{{10, 0, 0, 5}, {255, 0, 0, 0}}, {{172, 31, 3, 20}, {255, 255, 255, 0}}};
             return true;
         });
-        m = std::make_unique<RadarManager3>(&sim);
+        m = std::make_unique<RadarManager3>(&gated);
         m->SetStatusCallback(&StatusCapture::callback);
     }
     void TearDown() override
     {
+        gated.Open();   // a test that failed while the connection thread was held must still end it
         m.reset();
         test::resetRadarState();
     }
@@ -76,6 +77,7 @@ protected:
     testing::TempProgramFolder home;
     test::PictureView pv;
     radar::SimulatedRadar sim{setSettings()};
+    test::GatedRadar gated{sim};   // the manager's library: sim, with a hold for the races
     std::unique_ptr<RadarManager3> m;
 };
 
@@ -243,10 +245,48 @@ TEST_F(RadarThreadTest, NoPollingWhileStoppedAndStageTenAlwaysPauses)
     sim.ClearFailures();
     start();
     ASSERT_TRUE(StatusCapture::waitForCount(4));
+    // A poll already under way when the overlay stops may end; none may start after it. The thread is held
+    // at the start of its next poll, so that exactly one poll is under way at the stop.
+    gated.HoldNext(RadarCall::RmGetConnectionEx);
+    m->ConnectionThread()->Wake();
+    ASSERT_TRUE(gated.WaitHeld());
     m->Stop();
     sim.ClearCallLog();
+    gated.Release();
+    const auto polls = [&] {
+        const auto log = sim.CallLog();
+        return std::count_if(log.begin(), log.end(), [](const auto& c) { return c.call == RadarCall::RmGetConnectionEx; });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return polls() == 1; })) << "the poll under way ends";
     m->ConnectionThread()->Wake();
-    EXPECT_FALSE(test::waitUntil([&] { return !sim.CallLog().empty(); }, 100)) << "no polls while stopped";
+    EXPECT_FALSE(test::waitUntil([&] { return polls() > 1; }, 100)) << "no polls while stopped";
+}
+
+TEST_F(RadarThreadTest, APollUnderWayWhenTheOverlayStopsLeavesThePictureOff)
+{
+    start();
+    ASSERT_TRUE(StatusCapture::waitForCount(2));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(pv.view.radarOverlay == 1));
+    // The connection thread has found the manager running and waits for the radar's transmit state, as a
+    // network library may for long; meanwhile the operator switches the overlay off.
+    gated.HoldNext(RadarCall::RmcGetTxStby);
+    m->ConnectionThread()->Wake();
+    ASSERT_TRUE(gated.WaitHeld());
+    m->Stop();
+    EXPECT_EQ(pv.view.radarOverlay, 0);
+    StatusCapture::clear();
+    gated.Release();
+    // The poll finds the radar transmitting and the picture off: it must not switch the picture on again.
+    m->EndThreads();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pv.view.radarOverlay, 0) << "the overlay stays off after the operator stopped it";
+    EXPECT_FALSE(m->radarShown);
+    EXPECT_EQ(StatusCapture::codes(), std::vector<std::int32_t>{}) << "no notice that the picture was switched on";
+    // The next start shows the radar again.
+    StatusCapture::clear();
+    start();
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(pv.view.radarOverlay == 1));
+    EXPECT_TRUE(StatusCapture::waitFor([](const auto& c) { return !c.empty() && c.back() == 0; }));
 }
 
 TEST_F(RadarThreadTest, TheEndStopsTheModuleAndTheNetworkAsFarAsStarted)
