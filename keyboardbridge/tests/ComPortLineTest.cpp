@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include "testing/WaitUntil.h"
 
 namespace orveld::lumvar {
 namespace {
@@ -45,7 +46,7 @@ protected:
     // Sends bytes from the keyboard's end and runs one pump tick once they have arrived.
     void keyboardSends(std::string_view bytes) {
         pty.write(bytes);
-        for (int i = 0; i < 200 && line.waiting() < static_cast<long>(bytes.size()); ++i) std::this_thread::sleep_for(2ms);
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(line.waiting() >= static_cast<long>(bytes.size())));
         form->Timer1Timer();
     }
 

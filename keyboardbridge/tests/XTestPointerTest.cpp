@@ -5,6 +5,7 @@
 #include "keyboardbridge/KeyboardBridge.h"
 #include "keyboardbridge/tests/BridgeFakes.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"   // before Xlib.h, whose macros (None) Qt's headers cannot take
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,10 @@ public:
     }
     [[nodiscard]] bool open() const { return m_display != nullptr; }
 
-    // The buttons pressed, as press/release pairs arrive, waiting up to 5 s for `count` presses.
+    // The buttons pressed, as press/release pairs arrive, waiting up to the test wait for `count` presses.
     std::vector<unsigned> presses(std::size_t count) {
         std::vector<unsigned> out;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(orveld::testing::kWaitMs);
         while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
             while (XPending(m_display) > 0) {
                 XEvent e;

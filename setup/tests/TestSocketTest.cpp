@@ -5,6 +5,7 @@
 
 #include "SetupTestSupport.h"
 #include "setup/PortConfig.h"
+#include "testing/WaitUntil.h"
 
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
@@ -47,14 +48,14 @@ TEST_F(TestSocketTest, TcpServerSentencesReachTheMonitor) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     socket.btnTestIpClick(TestSocket::Protocol::Tcp, "127.0.0.1", server.serverPort(), "0.0.0.0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections() || server.waitForNewConnection(10); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections() || server.waitForNewConnection(10); }, testing::kWaitMs));
     QTcpSocket* peer = server.nextPendingConnection();
     ASSERT_NE(peer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.connected(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.connected(); }, testing::kWaitMs));
     EXPECT_NE(std::find(states.begin(), states.end(), "wsConnected"), states.end());
     peer->write(QByteArray::fromStdString(kGga + "\r\n" + kGga + "\r\n"));
     peer->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.networkBuffer().size() >= 2 * (kGga.size() + 2); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.networkBuffer().size() >= 2 * (kGga.size() + 2); }, testing::kWaitMs));
     monitor.Timer1Timer();
     EXPECT_TRUE(monitor.rowActive(1));
     EXPECT_TRUE(monitor.networkBuffer().empty());
@@ -78,7 +79,7 @@ TEST_F(TestSocketTest, UdpDatagramsReachTheMonitor) {
     QUdpSocket sender;
     const QByteArray datagram = QByteArray::fromStdString(kGga + "\r\n");
     ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, port), datagram.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.networkBuffer().empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.networkBuffer().empty(); }, testing::kWaitMs));
     monitor.Timer1Timer();
     EXPECT_TRUE(monitor.rowActive(1));
     socket.Close();
@@ -90,7 +91,7 @@ TEST_F(TestSocketTest, RefusedConnectionIsShownWithItsWinSockCode) {
     const quint16 port = server.serverPort();
     server.close();   // nobody listens there now
     socket.btnTestIpClick(TestSocket::Protocol::Tcp, "127.0.0.1", port, "0.0.0.0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, testing::kWaitMs));
     EXPECT_EQ(errors.front(), "Error 10061 - Connection refused");
     EXPECT_EQ(lamps.end()[-2] == 3 || lamps.back() == 3, true);
     socket.Close();

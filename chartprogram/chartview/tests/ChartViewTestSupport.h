@@ -15,6 +15,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "platform/os/Registry.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld::chartviewtest {
 
@@ -75,10 +76,10 @@ struct NotifyCapture {
     // New-picture notifications (code 1, value 1) of a view so far.
     static int pictures(std::int32_t viewId);
     // Waits until the view has reported at least `count` pictures; false after timeoutMs.
-    static bool waitForPictures(std::int32_t viewId, int count, int timeoutMs = 20000);
+    static bool waitForPictures(std::int32_t viewId, int count, int timeoutMs = testing::kWaitMs);
     // Notifications of a code from a view so far, and the wait for at least `count` of them.
     static int count(std::int32_t viewId, std::int32_t code);
-    static bool waitForCode(std::int32_t viewId, std::int32_t code, int count, int timeoutMs = 20000);
+    static bool waitForCode(std::int32_t viewId, std::int32_t code, int count, int timeoutMs = testing::kWaitMs);
 };
 
 // A chart manager with one view on a fake window, attached to the given databases and ready: its drawing

@@ -19,6 +19,7 @@
 #include "platform/chartengine/EngineFactory.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/geodesy/Geodesy.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld {
 namespace {
@@ -245,8 +246,7 @@ TEST_F(MapViewDrawingTest, StoppingDuringAPassJoinsTheThreadAndStoppingTwiceIsRe
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     v.Redraw();
-    for (int i = 0; i < 500 && !inPass; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(inPass.load());
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(inPass.load()));
     EXPECT_TRUE(v.StopBackgroundDraw());
     EXPECT_FALSE(v.bkThread);
     EXPECT_FALSE(v.bkDrawing.load());
@@ -276,7 +276,7 @@ TEST_F(MapViewDrawingTest, AThrowingPassIsLoggedAndTheThreadStartsAgain)
     v.centreLon += 2000;
     v.EndUpdate(false);
     // The failed pass restarts the body; the restarted body draws the state (it is woken again).
-    for (int i = 0; i < 300 && v.bkThread->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.bkThread->RestartCount() > 0));
     ASSERT_EQ(v.bkThread->RestartCount(), 1);
     v.Redraw();
     ASSERT_TRUE(NotifyCapture::waitForPictures(27, 1));
@@ -306,7 +306,7 @@ TEST_F(MapViewDrawingTest, RestartsAfterRepeatedFailuresWaitLongerUntilAPassSucc
     };
     const auto restartAfterFailure = [&](int n) {
         v.Redraw();
-        for (int i = 0; i < 500 && v.bkThread->RestartCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        (void)testing::waitUntil([&] { return v.bkThread->RestartCount() >= n; });
         return v.bkThread->RestartCount() == n;
     };
     NotifyCapture::clear();
@@ -341,8 +341,12 @@ TEST_F(MapViewDrawingTest, PaintCopiesTheFrontPictureAndAskForANewOneWhenStale)
     }
     EXPECT_GE(agreement(target, frontPicture(v), 3), 0.999);
 
-    // A picture that no longer matches, with no pass running: Paint wakes the thread.
-    v.passHookForTesting = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+    // A picture that no longer matches, with no pass running: Paint wakes the thread. The pass it starts is
+    // held until the checks below are done, however slowly a loaded machine runs them.
+    std::atomic<bool> holdPass{true};
+    v.passHookForTesting = [&] {
+        while (holdPass) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     v.centreLon += 3000;   // changed without a bracket: the picture no longer shows the state
     ASSERT_FALSE(v.wakeEvent->isSet());
     {
@@ -351,14 +355,19 @@ TEST_F(MapViewDrawingTest, PaintCopiesTheFrontPictureAndAskForANewOneWhenStale)
     }
     EXPECT_TRUE(v.wakeEvent->isSet() || v.bkDrawing);
     // While a pass runs, painting a stale picture does not wake the thread again.
-    for (int i = 0; i < 300 && !v.bkDrawing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(v.bkDrawing.load());
-    v.centreLon += 3000;
-    {
-        QPainter p(&target);
-        EXPECT_EQ(v.Paint(&p), 0);
+    const bool passRunning = ORVELD_WAIT_UNTIL(v.bkDrawing.load());
+    if (passRunning) {
+        v.centreLon += 3000;
+        {
+            QPainter p(&target);
+            EXPECT_EQ(v.Paint(&p), 0);
+        }
+        EXPECT_FALSE(v.wakeEvent->isSet());
     }
-    EXPECT_FALSE(v.wakeEvent->isSet());
+    holdPass = false;
+    ASSERT_TRUE(passRunning);
+    // The hook goes once the drawing thread has left it.
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(!v.bkDrawing.load()));
     v.passHookForTesting = nullptr;
 
     // After a resize the old picture is not painted; the thread draws one of the new size.
@@ -489,7 +498,7 @@ TEST_F(MapViewDrawingTest, WithTheRadarOverlayTheNewPictureGoesToTheRadarInstead
     v.BeginUpdate();
     v.centreLon += 1500;
     v.EndUpdate(false);
-    for (int i = 0; i < 1000 && radar.captures == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(radar.captures > 0));
     EXPECT_EQ(radar.captures, 1);
     EXPECT_EQ(NotifyCapture::pictures(27), pictures);
     EXPECT_TRUE(radar.reRenderRequested);

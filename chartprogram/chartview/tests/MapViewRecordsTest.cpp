@@ -7,6 +7,7 @@
 
 #include "chartprogram/chartview/CRastrTool.h"
 #include "chartprogram/chartview/MapViewRecords.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld {
 namespace {
@@ -104,10 +105,10 @@ TEST(CThreadDataTest, StartStopAndStartAgain)
     w.data.interval = -1;
     ASSERT_TRUE(w.data.Start(&w, &CountingWorker::entry));
     EXPECT_FALSE(w.data.Start(&w, &CountingWorker::entry));
-    for (int i = 0; i < 200 && w.passes == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(w.passes > 0));
     EXPECT_EQ(w.passes, 1);   // the signalled event gives one pass; then it waits until woken
     w.data.wakeEvent->set();
-    for (int i = 0; i < 200 && w.passes < 2; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(w.passes >= 2));
     EXPECT_EQ(w.passes, 2);
     EXPECT_TRUE(w.data.Stop());
     EXPECT_EQ(w.data.wakeEvent, nullptr);
@@ -118,8 +119,7 @@ TEST(CThreadDataTest, StartStopAndStartAgain)
     w.data.interval = 10;
     ASSERT_TRUE(w.data.Start(&w, &CountingWorker::entry));
     EXPECT_NE(w.data.wakeEvent, firstEvent);
-    for (int i = 0; i < 400 && w.passes < 4; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_GE(w.passes, 4);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(w.passes >= 4));
     EXPECT_TRUE(w.data.Stop());
 }
 

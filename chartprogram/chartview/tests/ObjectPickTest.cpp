@@ -447,16 +447,19 @@ TEST_F(ObjectPickTest, DangerPainterSkipsWhatItCannotPlaceAndStaleMarksOfASlowSh
     }
     EXPECT_EQ(differs(paint(v)), 0);   // no search running
     ASSERT_EQ(v.StartDangerSearch(60000), com::S_OK);
-    // The worker's first wake-up (no own ship: no search) publishes its empty per-database list; then it waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(v.ShowDangerObjects(1, 0), com::S_OK);
     v.ownShipSpeed = 1.0;
     v.minSearchSpeed = 1.0;
-    {
+    // The worker's first wake-up (no own ship: no search) publishes its empty per-database list, which replaces
+    // marks set before it has run; then it waits for the interval. It has taken the wake once the event is
+    // clear; marks set again until the worker's list no longer replaces them are painted.
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(!v.dangerSearch.wakeEvent->isSet()));
+    const auto markRock = [&] {
         std::lock_guard lock(*v.dangerObjectsLock);
         v.dangerObjects = {{"TestBase", {rock.id}}};
-    }
-    EXPECT_GT(differs(paint(v)), 20);   // exactly the minimum speed still paints
+    };
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL((markRock(), differs(paint(v)) > 20))) << "exactly the minimum speed still paints";
+    markRock();
     v.ownShipSpeed = 0.9;
     EXPECT_EQ(differs(paint(v)), 0);
     {

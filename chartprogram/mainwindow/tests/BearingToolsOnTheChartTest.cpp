@@ -158,12 +158,12 @@ TEST_F(BearingToolsOnTheChartTest, KeypadDigitsReachTheFocusedField) {
     form.activateWindow();
     field->setFocus();
     field->clear();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; }));
     ConsoleKeyMode = 1;
     form.HandleConsoleKey(20, 0);   // "3"
     mainWindowState().timers.KeyRepeatGuard = 0;
     form.HandleConsoleKey(28, 0);   // "0"
-    ASSERT_TRUE(waitFor([&] { return field->text() == "30"; }, 2000)) << field->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return field->text() == "30"; })) << field->text().toStdString();
     EXPECT_DOUBLE_EQ(bearingToolState().VrmRange, 30);
 }
 

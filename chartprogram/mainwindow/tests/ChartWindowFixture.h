@@ -15,6 +15,7 @@
 #include "platform/os/MessageBox.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
@@ -76,13 +77,8 @@ protected:
         return settled(*form.g_map());
     }
     template <class F>
-    static bool waitFor(F done, int ms = 20000) {
-        for (int waited = 0; waited < ms; waited += 10) {
-            QCoreApplication::processEvents();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+    static bool waitFor(F done, int ms = testing::kWaitMs) {
+        return testing::waitUntil(done, ms);
     }
     // Waits until the view's picture shows its current state.
     static bool settled(MapView& v) {

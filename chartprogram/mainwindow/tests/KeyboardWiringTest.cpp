@@ -20,9 +20,9 @@
 #include "platform/os/Power.h"
 #include "testing/TempProgramFolder.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 
 #include <gtest/gtest.h>
@@ -197,10 +197,7 @@ TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
 
     // The 20 ms tick takes the backlight key: 200 - 10.
     fake.push(command(43, 0x00FF));
-    QElapsedTimer waited;
-    waited.start();
-    while (fake.log().find("A01,190;") == std::string::npos && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(fake.log().find("A01,190;") != std::string::npos));
     EXPECT_EQ(fake.log(), "A07,0;A01,190;");
 
     form.ExitExecute();
@@ -229,11 +226,7 @@ TEST_F(KeyboardMainWindowTest, KeypadRadarOpacityStepReachesTheOverlay) {
     EXPECT_FLOAT_EQ(radar->OpacityFactor(), 0.5f);
 
     fake.push(command(44, 0x0001));
-    QElapsedTimer waited;
-    waited.start();
-    while (overlayButtonsState().RadarTransPosition != 2 && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(overlayButtonsState().RadarTransPosition, 2);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(overlayButtonsState().RadarTransPosition == 2));
     EXPECT_FLOAT_EQ(radar->OpacityFactor(), 0.6f);
     // The window closes with the overlay still running (it let go of the chart view before the view went).
     form.ExitExecute();

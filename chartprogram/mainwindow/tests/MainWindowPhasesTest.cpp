@@ -28,6 +28,7 @@
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/mainwindow/tests/TickUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
@@ -85,23 +86,14 @@ protected:
     // Ticks until the main view has drawn and the picture shown is the view's present state (under load
     // an earlier picture may arrive first).
     static void waitForSettledPicture(TForm1& form) {
-        for (int i = 0; i < 400 && chartDisplayValues().DisplayScale == 0; ++i) {
-            std::this_thread::sleep_for(5ms);
-            QCoreApplication::processEvents();
-            form.iTimers1Timer1();
-        }
-        ASSERT_GT(chartDisplayValues().DisplayScale, 0);
+        ASSERT_TRUE(tickUntil(form, [] { return chartDisplayValues().DisplayScale > 0; }, true));
         MapView& map = *form.g_map();
         const auto settled = [&] {
             const auto lock = map.LockPicture();
             return !map.bkDrawing && map.front.centreLon == map.centreLon && map.front.centreLat == map.centreLat &&
                    map.front.scale == map.scale && (map.front.state & Scene::kDirty) == 0;
         };
-        for (int i = 0; i < 2000 && !settled(); ++i) {
-            std::this_thread::sleep_for(5ms);
-            QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(testing::waitUntil(settled));
     }
     [[nodiscard]] bool boxWith(const std::string& text) const {
         return std::any_of(boxes.begin(), boxes.end(), [&](const os::MessageBoxRequest& b) { return b.text == text; });
@@ -249,12 +241,7 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
     // Own ship at the stored position (32 30.9 S, 61 06.6 E): the own-ship step derives its antennas.
     MainWindowState& w = mainWindowState();
     pty.write(sentence("$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
-    for (int i = 0; i < 600 && !(w.PositionValid && w.own.Radar1Pos.y != 0); ++i) {
-        std::this_thread::sleep_for(5ms);
-        QCoreApplication::processEvents();
-        form.iTimers1Timer1();
-    }
-    ASSERT_TRUE(w.PositionValid);
+    ASSERT_TRUE(tickUntil(form, [&] { return w.PositionValid && w.own.Radar1Pos.y != 0; }, true));
     // The first fix places the chart on own ship; wait until the settled picture shows it.
     bool shipInBox = false;
     for (int i = 0; i < 50 && !shipInBox; ++i) {
@@ -274,13 +261,11 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
     std::snprintf(ttm, sizeof ttm, "$RATTM,07,%.4f,090.0,T,0.0,000.0,T,,,N,TGT7,T,,100000.00,A", rangeNm);
     pty.write(sentence(ttm));
     int slot = -1;
-    for (int i = 0; i < 400 && slot < 0; ++i) {
-        std::this_thread::sleep_for(5ms);
-        form.iTimers1Timer1();
+    ASSERT_TRUE(tickUntil(form, [&] {
         for (int k = 0; k < kTargetSlotCount && slot < 0; ++k)
             if (targetTable()[k].id == 1007) slot = k;
-    }
-    ASSERT_GE(slot, 0);
+        return slot >= 0;
+    }));
     const Arpa_typ& t = targetTable()[slot];
     EXPECT_EQ(t.kind, kTargetRadar);
     EXPECT_NEAR(t.distance, rangeNm, rangeNm * 0.05);
@@ -358,19 +343,16 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetBeforeTheFirstFixWaitsForIt) {
     EXPECT_LT(findTarget(), 0) << "no radar target placed from 0/0";
 
     pty.write(sentence("$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
-    for (int i = 0; i < 600 && w.own.Radar1Pos.y == 0; ++i) {
-        std::this_thread::sleep_for(5ms);
-        form.iTimers1Timer1();
-    }
+    ASSERT_TRUE(tickUntil(form, [&] { return w.own.Radar1Pos.y != 0; }));
     ASSERT_NE(w.own.OwnShipPos, GeoPoint{});
     int slot = -1;
-    for (int i = 0; i < 400 && slot < 0; ++i) {
-        if (i % 50 == 0) pty.write(sentence(ttm));
-        std::this_thread::sleep_for(5ms);
-        form.iTimers1Timer1();
+    int ticks = 0;
+    pty.write(sentence(ttm));
+    ASSERT_TRUE(tickUntil(form, [&] {
         slot = findTarget();
-    }
-    ASSERT_GE(slot, 0);
+        if (slot < 0 && ++ticks % 50 == 0) pty.write(sentence(ttm));
+        return slot >= 0;
+    }));
     const Arpa_typ& t = targetTable()[slot];
     EXPECT_NEAR(t.distance, 1.0, 0.05);
     EXPECT_NEAR(t.bearing, 90.0, 1.0);
@@ -499,11 +481,10 @@ TEST_F(MainWindowPhasesTest, RecordedSensorLogsThroughAPseudoTerminalReachThePan
     }
     pty.write(feed);
     const DataPanels& p = dataPanels();
-    for (int i = 0; i < 400 && (p.txDpt.text.empty() || p.txGPS.text != "DGPS" || p.txHDT.text.empty()); ++i) {
-        std::this_thread::sleep_for(5ms);
-        form.iTimers1Timer1();
+    EXPECT_TRUE(tickUntil(form, [&] {
         form.iTimers1Timer2();
-    }
+        return !p.txDpt.text.empty() && p.txGPS.text == "DGPS" && !p.txHDT.text.empty();
+    }));
     EXPECT_EQ(p.txGPS.text, "DGPS");
     EXPECT_EQ(p.txLat.text.substr(0, 9), " 50\xB0 12.7");
     EXPECT_EQ(p.txLat.text.back(), 'N');

@@ -33,6 +33,7 @@
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/mainwindow/tests/TickUntil.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
@@ -441,11 +442,7 @@ TEST_F(MainWindowStartupTest, SentencesOnAnActivePortReachTheOwnShipStateThrough
     EXPECT_FALSE(portTable().IsOpen(1));
 
     pty.write("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
-    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
-    }
-    EXPECT_TRUE(requestFlags().PositionReceived);
+    EXPECT_TRUE(tickUntil(form, [] { return requestFlags().PositionReceived; }));
     EXPECT_NEAR(ownShipState().positionSlot[0].position.y / kNrmPerDegree, 48.1173, 1e-4);
     EXPECT_NEAR(ownShipState().positionSlot[0].position.x / kNrmPerDegree, 11.51667, 1e-4);
 
@@ -458,11 +455,7 @@ TEST_F(MainWindowStartupTest, SentencesOnAnActivePortReachTheOwnShipStateThrough
     if (vdm.back() == '\r') vdm.pop_back();
     ASSERT_LE(sensorTimeouts().value(11), 0);
     pty.write(vdm + "\r\n");
-    for (int i = 0; i < 200 && sensorTimeouts().value(11) <= 0; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
-    }
-    EXPECT_GT(sensorTimeouts().value(11), 0);
+    EXPECT_TRUE(tickUntil(form, [] { return sensorTimeouts().value(11) > 0; }));
 
     // The exit closes the ports.
     form.ExitExecute();
@@ -493,10 +486,7 @@ TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
     // The bridge alert system's heartbeat on the alarm port reaches the alert manager, which restarts
     // the heartbeat's data age with the interval plus 10 s.
     pty.write(sentence("$IIHBT,30,A,3"));
-    for (int i = 0; i < 200 && sensorTimeouts().value(20) <= 0; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
-    }
+    EXPECT_TRUE(tickUntil(form, [] { return sensorTimeouts().value(20) > 0; }));
     EXPECT_EQ(sensorTimeouts().value(20), 40);
 
     // A remote autopilot alert (ALF) on the alarm port reaches the alert manager with its port and
@@ -505,12 +495,10 @@ TEST_F(MainWindowStartupTest, AnAlertRaisedBySensorCodeGoesOutOnTheAlarmPort) {
     GetAlarmManager()->CountAlerts(&alarmsBefore, &warningsBefore, &cautionsBefore, nullptr);
     pty.write(sentence("$APALF,1,1,0,124304.50,B,W,V,ANZ,18001,1,1,0,OFF HEADING"));
     int alarms = 0, warnings = 0, cautions = 0;
-    for (int i = 0; i < 200; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
+    EXPECT_TRUE(tickUntil(form, [&] {
         GetAlarmManager()->CountAlerts(&alarms, &warnings, &cautions, nullptr);
-        if (warnings > warningsBefore) break;
-    }
+        return warnings > warningsBefore;
+    }));
     EXPECT_EQ(warnings, warningsBefore + 1);
     EXPECT_TRUE(GetAlarmManager()->GetRemoteLinkActive());
     EXPECT_EQ(GetAlarmManager()->RejectedCommandCount(), 0);

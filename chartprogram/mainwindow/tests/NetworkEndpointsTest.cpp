@@ -498,7 +498,7 @@ TEST_F(FtpStation, OurClientSendsThePackageToAnotherStation) {
 
     ASSERT_TRUE(stationA.PrepareTransferFtpClient());
     EXPECT_FALSE(stationA.PrepareTransferFtpClient());   // a transfer is running
-    ASSERT_TRUE(waitUntil([&] { return !imports.empty(); }, 10000)) << (logged.empty() ? "" : logged.back())
+    ASSERT_TRUE(waitUntil([&] { return !imports.empty(); })) << (logged.empty() ? "" : logged.back())
                                                                      << (boxes.empty() ? "" : boxes.back().text);
     EXPECT_EQ(imports[0].second, "127.0.0.11");
     EXPECT_EQ(home.readFile("Data/TransferData.zip"), std::string(100000, 'p'));

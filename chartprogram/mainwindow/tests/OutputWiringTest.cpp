@@ -27,6 +27,7 @@
 #include "testing/PtyPair.h"
 #include "testing/TempProgramFolder.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/mainwindow/tests/TickUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,12 @@ protected:
         std::filesystem::current_path(m_cwd);
     }
     // Runs 100 ms ticks and collects what arrives at the pty until `want` is seen or the ticks run out.
+    // Ticks the 100 ms handler and reads the port: `ticks` times when nothing is wanted (what goes out
+    // meanwhile), else until `want` arrived (the output thread writes when a loaded machine lets it).
     static std::string tickAndRead(TForm1& form, const testing::PtyPair& pty, const std::string& want, int ticks) {
         std::string got;
-        for (int i = 0; i < ticks; ++i) {
+        QDeadlineTimer deadline(testing::kWaitMs);
+        for (int i = 0; want.empty() ? i < ticks : !deadline.hasExpired(); ++i) {
             form.iTimers1Timer1();
             got += pty.read(4096, 10ms);
             if (!want.empty() && got.find(want) != std::string::npos) break;
@@ -99,11 +103,7 @@ TEST_F(OutputWiringTest, RmcGoesOutOnTheRoutedPortOnlyWhileThePositionIsValidAnd
     EXPECT_EQ(tickAndRead(form, output, "", 10), "");
 
     sensor.write(kGga);
-    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
-    }
-    ASSERT_TRUE(requestFlags().PositionReceived);
+    ASSERT_TRUE(tickUntil(form, [] { return requestFlags().PositionReceived; }));
     const ShipTimeRecord& date = ShipTime();   // no time sensor: RMC carries the ship's date
     char dmy[16];
     std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", date.dayOfMonth, date.month + 1, date.year);
@@ -149,11 +149,7 @@ TEST_F(OutputWiringTest, AutopilotNavigationPortGetsGgaWithTheFixAndZdaWithoutIt
     EXPECT_EQ(got.find("GGA"), std::string::npos) << got;
 
     sensor.write(kGga);
-    for (int i = 0; i < 200 && !requestFlags().PositionReceived; ++i) {
-        std::this_thread::sleep_for(2ms);
-        form.iTimers1Timer1();
-    }
-    ASSERT_TRUE(requestFlags().PositionReceived);
+    ASSERT_TRUE(tickUntil(form, [] { return requestFlags().PositionReceived; }));
     (void)output.readAll(50ms);
     const std::string batch = sentence("$EIGGA,102030,4807.038,N,01131.000,E,1,,,,,,,,") + zda;
     got = tickAndRead(form, output, batch, 50);
@@ -186,9 +182,9 @@ TEST_F(OutputWiringTest, DisplayMonitorGetsItsStartUpQueryKeepAliveAlarmBuzzerAn
     form.iTimers1Timer3();   // first supervision tick: the type query
     form.iTimers1Timer3();   // not repeated
     // The start-up's day scheme has set the monitor's day backlight before.
-    EXPECT_EQ(monitor.readAll(400ms), framesOf(2) + query);
+    EXPECT_EQ(monitor.read((framesOf(2) + query).size(), testing::kWaitMs * 1ms), framesOf(2) + query);
     form.iTimers1Timer4();   // 10 s timer
-    EXPECT_EQ(monitor.readAll(400ms), keepAlive);
+    EXPECT_EQ(monitor.read(keepAlive.size(), testing::kWaitMs * 1ms), keepAlive);
 
     // An unacknowledged alarm: the alert manager's next step starts the monitor's buzzer pattern,
     // three times on (0xFF) and off (0x00).
@@ -197,13 +193,13 @@ TEST_F(OutputWiringTest, DisplayMonitorGetsItsStartUpQueryKeepAliveAlarmBuzzerAn
     std::string buzzer;
     for (int i = 0; i < 3; ++i)
         buzzer += BuildMonitorFrame("BZZ", std::string(1, '\xFF')) + BuildMonitorFrame("BZZ", std::string(1, '\0'));
-    EXPECT_EQ(monitor.read(buzzer.size(), 5000ms), buzzer);
+    EXPECT_EQ(monitor.read(buzzer.size(), testing::kWaitMs * 1ms), buzzer);
 
     // The exit sends command 2 before the ports close.
     (void)monitor.readAll(50ms);
     form.ExitExecute();
     EXPECT_FALSE(portTable().IsOpen(2));
-    EXPECT_EQ(monitor.readAll(100ms), exitFrames);
+    EXPECT_EQ(monitor.read(exitFrames.size(), testing::kWaitMs * 1ms), exitFrames);
 }
 
 // Position validity in the snapshot: the position text and fix quality go in only with a current fix

@@ -23,6 +23,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Power.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
@@ -235,12 +236,7 @@ protected:
         form.show();
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
-        for (int waited = 0; waited < 20000; waited += 10) {
-            QCoreApplication::processEvents();
-            if (chartViewSignals().mainViewFirstPicture) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return testing::waitUntil([] { return chartViewSignals().mainViewFirstPicture.load(); });
     }
 };
 

@@ -36,7 +36,7 @@ public:
     bool IsVisibleAt(QPoint) const override { return true; }
 };
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) { return testing::waitUntil(done, timeoutMs); }
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = testing::kWaitMs) { return testing::waitUntil(done, timeoutMs); }
 
 class RadarWiringTest : public ::testing::Test {
 protected:
@@ -138,6 +138,8 @@ TEST_F(RadarWiringTest, TheMessagePanelShowsTheStateForItsSecondsAndALossSwitche
     wiring->Create(&view);
     ASSERT_TRUE(wiring->RadarExecute(true));
     ASSERT_TRUE(waitUntil([&] { return view.radarOverlay == 1; }));
+    // The connection thread tells "transmitting" just after it switched the picture on.
+    ASSERT_TRUE(waitUntil([&] { return RadarOverlayMessageState().state == 0; }));
     (void)wiring->TickSecond();   // "connecting" and "transmitting" of the connection: the panel goes
     // Stand-by for ten seconds.
     (void)RadarOverlayStatus(8, 0, 0, 0, "");

@@ -4,9 +4,9 @@
 #include "chartprogram/startup/MainSettings.h"
 #include "platform/os/WindowDirectory.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QPushButton>
 
@@ -102,10 +102,7 @@ TEST_F(WindowMessagesTest, CopyDataFromAnotherProgramThroughTheWindowDirectory) 
         ASSERT_TRUE(window.registered());
         ASSERT_TRUE(os::WindowDirectory::sendCopyData("TApplication", "Orveld", 277, std::string(20, 's')));
         ASSERT_TRUE(os::WindowDirectory::sendCopyData("TApplication", "Orveld", 277, std::string(3, 's')));
-        QElapsedTimer waited;
-        waited.start();
-        while (windowMessageCounters().copyDataHandled + windowMessageCounters().copyDataRefused < 2 && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(ORVELD_WAIT_UNTIL(windowMessageCounters().copyDataHandled + windowMessageCounters().copyDataRefused >= 2));
     }
     os::WindowDirectory::setDirectoryForTesting("");
     ASSERT_EQ(sync.received.size(), 1u);

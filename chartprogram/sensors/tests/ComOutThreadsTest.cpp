@@ -5,6 +5,7 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "SensorTestSupport.h"
 #include "OutputTestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using outputtest::nmea;
 using outputtest::PtyPorts;
 
 template <class Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(testing::kWaitMs)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -152,7 +153,7 @@ TEST_F(PortTableOutputsTest, WritesReachTheOpenPortOfThePortTable) {
     EXPECT_TRUE(outputs.HasHandle(2));
     EXPECT_TRUE(outputs.IsOpen(2));
     EXPECT_TRUE(outputs.Write(2, "$EIHBT,1.0,A,1*hh\r\n"));
-    EXPECT_EQ(pty.read(19, std::chrono::milliseconds(3000)), "$EIHBT,1.0,A,1*hh\r\n");
+    EXPECT_EQ(pty.read(19, std::chrono::milliseconds(testing::kWaitMs)), "$EIHBT,1.0,A,1*hh\r\n");
     EXPECT_FALSE(outputs.HasHandle(5));
     EXPECT_FALSE(outputs.Write(5, "x"));
     EXPECT_FALSE(outputs.Write(12, "x"));

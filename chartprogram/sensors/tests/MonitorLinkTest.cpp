@@ -2,6 +2,7 @@
 
 #include "chartprogram/sensors/OutputSentences.h"
 #include "OutputTestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST_F(MonitorLinkTest, QueueingIsNotBlockedWhileTheThreadWritesAndPauses) {
         slow.cv.wait(l, [&] { return slow.writing; });
     }
     auto queued = std::async(std::launch::async, [&] { t.QueueFrame(BuildMonitorFrame("DL?", {}), true); });
-    EXPECT_EQ(queued.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(queued.wait_for(std::chrono::milliseconds(testing::kWaitMs)), std::future_status::ready);
     {
         std::lock_guard l(slow.m);
         slow.released = true;

@@ -7,6 +7,7 @@
 #include "platform/serial/SerialPort.h"
 #include "testing/PtyPair.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 #include <chrono>
 #include <cmath>
@@ -138,11 +139,11 @@ TEST_P(NmeaLogReplayTest, OwnShipStateFollowsTheLog) {
         }
         pty.write(bytes);
         std::size_t seen = 0;
-        for (int spin = 0; spin < 500 && seen < bytes.size(); ++spin) {
-            std::this_thread::sleep_for(1ms);
+        (void)testing::waitUntil([&] {
             table.PollSerialPort(0);
             seen += table.chunk(0).length;
-        }
+            return seen >= bytes.size();
+        });
         ASSERT_EQ(seen, bytes.size()) << c.file << " at line " << first;
 
         const OwnShipState& s = ownShipState();

@@ -7,6 +7,7 @@
 #include "chartprogram/common/OutputInterfaces.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/PtyPair.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ public:
         return slot.pty ? slot.pty->readAll(quiet) : std::string();
     }
     std::string ReadCount(int number, std::size_t count) {
-        return m_slots[static_cast<std::size_t>(number - 1)].pty->read(count, std::chrono::milliseconds(3000));
+        return m_slots[static_cast<std::size_t>(number - 1)].pty->read(count, std::chrono::milliseconds(testing::kWaitMs));
     }
     bool HasHandle(int index) const override { return Valid(index) && m_slots[index].port != nullptr; }
     bool IsOpen(int index) const override { return Valid(index) && m_slots[index].open; }

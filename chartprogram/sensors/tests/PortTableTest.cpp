@@ -3,6 +3,7 @@
 #include "SensorTestSupport.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/PtyPair.h"
+#include "testing/WaitUntil.h"
 
 #include <chrono>
 #include <memory>
@@ -35,14 +36,16 @@ protected:
         settingsImage().set(SettingsFields::port_active, comNumber, true);
         return *ptys.back();
     }
-    // Polls until the port's receive queue is empty (the pty delivers asynchronously).
-    void pollUntilDrained(int index) {
-        for (int i = 0; i < 400; ++i) {
-            std::this_thread::sleep_for(2ms);
-            const long queued = table->Port(index) ? table->Port(index)->status().queuedBytes : 0;
-            table->PollAll();
-            if (queued == 0 && i > 2) return;
-        }
+    long queued(int index) const { return table->Port(index) ? table->Port(index)->status().queuedBytes : 0; }
+    // True once the bytes written are in the port's receive queue (the pty delivers asynchronously).
+    bool arrived(int index, std::size_t written) const {
+        return ORVELD_WAIT_UNTIL(queued(index) >= static_cast<long>(written));
+    }
+    // Waits for the bytes written, then polls until the port's receive queue is empty.
+    void pollUntilDrained(int index, std::size_t written) {
+        ASSERT_TRUE(arrived(index, written)) << "COM" << index + 1;
+        for (int i = 0; i < 100 && queued(index) > 0; ++i) table->PollAll();
+        ASSERT_EQ(queued(index), 0) << "COM" << index + 1;
     }
 
     std::vector<std::unique_ptr<PtyPair>> ptys;
@@ -114,13 +117,13 @@ TEST_F(PortTableTest, SerialSentencesReachTheParserAndNewHeadingsTheHeadingClien
     mainWindow.conningClient = true;
     table->OpenComPortsAtStartup();
     pty.write(nmea("$HEHDT,123.4,T"));
-    pollUntilDrained(0);
+    pollUntilDrained(0, nmea("$HEHDT,123.4,T").size());
     EXPECT_NEAR(ownShipState().heading, 123.4, 1e-4);
     ASSERT_FALSE(mainWindow.sentToClients.empty());
     EXPECT_EQ(mainWindow.sentToClients.back(), nmea("$EIHDT,123.4,T"));
     mainWindow.sendOk = false;
     pty.write(nmea("$HEHDT,001.0,T"));
-    pollUntilDrained(0);
+    pollUntilDrained(0, nmea("$HEHDT,001.0,T").size());
     EXPECT_EQ(mainWindow.sentToClients.back(), nmea("$EIHDT,001.0,T"));
     EXPECT_EQ(mainWindow.serverClosed, 1);
 
@@ -137,7 +140,7 @@ TEST_F(PortTableTest, AlarmRelayContactSilencesOrAcknowledgesAndNeverReachesTheP
     settingsImage().set(SettingsFields::alarm_com_type, std::int16_t{0});
     table->OpenComPortsAtStartup();
     pty.write(nmea("$HEHDT,123.4,T"));
-    pollUntilDrained(0);
+    pollUntilDrained(0, nmea("$HEHDT,123.4,T").size());
     EXPECT_EQ(ownShipState().heading, 0.0);
     ASSERT_FALSE(mainWindow.acknowledged.empty());
     EXPECT_EQ(mainWindow.acknowledged[0], std::make_tuple(1, 1, 0));
@@ -145,7 +148,7 @@ TEST_F(PortTableTest, AlarmRelayContactSilencesOrAcknowledgesAndNeverReachesTheP
 
     settingsImage().set(SettingsFields::remote_silence, true);
     pty.write("x");
-    pollUntilDrained(0);
+    pollUntilDrained(0, 1);
     EXPECT_GE(alerts.count('A'), 1);
 }
 
@@ -157,8 +160,10 @@ TEST_F(PortTableTest, MonitorPortsGoToTheMonitorReplyParser) {
     table->OpenComPortsAtStartup();
     monitor.write("AB");
     forward.write("CD");
-    pollUntilDrained(1);
-    pollUntilDrained(2);
+    // Both have arrived before the first poll, which reads every port.
+    ASSERT_TRUE(arrived(2, 2));
+    pollUntilDrained(1, 2);
+    pollUntilDrained(2, 0);
     ASSERT_EQ(mainWindow.monitorReplies.size(), 2u);
     EXPECT_EQ(mainWindow.monitorReplies[0], std::make_tuple(1, std::string("AB"), 0));
     EXPECT_EQ(mainWindow.monitorReplies[1], std::make_tuple(2, std::string("CD"), 1));

@@ -51,7 +51,7 @@ struct RawClient {
         socket.connectToHost(QHostAddress::LocalHost, port);
         return waitUntil([&] { return wasConnected; });
     }
-    std::string line(int ms = 3000) {
+    std::string line(int ms = testing::kWaitMs) {
         std::string out;
         waitUntil(
             [&] {
@@ -281,7 +281,7 @@ TEST_F(ServerFixture, OurClientUploadsToOurServerThroughATemporaryFile) {
     writeFile(file, bytes);
     Upload u;
     u.run(server->port(), file.string(), "Tr%62Xm", "pW4#tz&");
-    ASSERT_TRUE(waitUntil([&] { return u.finished; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return u.finished; }));
     EXPECT_FALSE(u.failed) << u.error;
     EXPECT_EQ(u.codes, (std::vector<int>{220, 331, 230, 226, 221}));
     ASSERT_EQ(stored.size(), 1u);
@@ -315,7 +315,7 @@ TEST(FtpClientTest, SilentServerTimesOut) {
     };
     ASSERT_TRUE(client.Open("127.0.0.1", silent.serverPort()));
     EXPECT_FALSE(client.Open("127.0.0.1", silent.serverPort()));   // one request at a time
-    ASSERT_TRUE(waitUntil([&] { return failed; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return failed; }));
     EXPECT_EQ(why, "Time-out");
     EXPECT_FALSE(client.requestRunning());
 }
@@ -354,14 +354,14 @@ TEST(FtpClientTest, UploadsToPyftpdlib) {
         "s.serve_forever()\n";
     QProcess py;
     py.start("/usr/bin/python3", {"-c", script, root.path()});
-    ASSERT_TRUE(py.waitForReadyRead(10000));
+    ASSERT_TRUE(py.waitForReadyRead(testing::kWaitMs));
     const int port = py.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);
     const fs::path file = fs::path(src.path().toStdString()) / "TransferData.zip";
     writeFile(file, std::string(70000, 'z'));
     Upload u;
     u.run(static_cast<std::uint16_t>(port), file.string(), "Tr%62Xm", "pW4#tz&");
-    ASSERT_TRUE(waitUntil([&] { return u.finished; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return u.finished; }));
     EXPECT_FALSE(u.failed) << u.error;
     EXPECT_EQ(readAll(fs::path(root.path().toStdString()) / "TransferData.zip"), std::string(70000, 'z'));
     py.kill();

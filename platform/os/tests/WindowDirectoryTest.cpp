@@ -14,13 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/WaitUntil.h"
+
 namespace orveld::os {
 namespace {
 
-// Runs the event loop until the condition holds or 5 s pass.
+// Runs the event loop until the condition holds or the test wait passes.
 template <typename Pred>
 bool waitFor(Pred pred) {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(testing::kWaitMs);
     while (!pred() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return pred();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/geodesy/Geodesy.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld::radar {
 namespace {
@@ -401,13 +402,15 @@ TEST_F(SimulatedRadarTest, OwnThreadSendsAtTheTurnRateAndStopsWithTheModule)
     s.turnsPerMinute = 24;
     s.sweepsPerTurn = 2048;
     SimulatedRadar radar(s);
+    const auto start = std::chrono::steady_clock::now();
     bringUp(radar);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(Capture::size() >= 100));
     ASSERT_EQ(radar.RmEndModule(0), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t sent = Capture::size();
-    // 2048 sweeps in 2.5 s: about 410 in 500 ms; a loaded machine may deliver fewer, never many more.
-    EXPECT_GT(sent, 100u);
-    EXPECT_LT(sent, 700u);
+    // 2048 sweeps in 2.5 s: never ahead of the turn rate, however late the set's thread ran (a loaded machine
+    // only makes it fall behind).
+    EXPECT_LE(static_cast<double>(sent), seconds * 2048 / 2.5) << sent << " sweeps in " << seconds << " s";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Capture::size(), sent) << "no sweep after the module ended";
 }

@@ -1,6 +1,7 @@
 #include "platform/serial/SerialPort.h"
 
 #include "testing/PtyPair.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ namespace {
 // Waits until the port reports at least `count` queued bytes (the pty delivers asynchronously).
 long waitQueued(SerialPort& port, long count) {
     long queued = 0;
-    for (int i = 0; i < 200 && queued < count; ++i) {
+    (void)orveld::testing::waitUntil([&] {
         queued = port.status().queuedBytes;
-        if (queued < count) std::this_thread::sleep_for(5ms);
-    }
+        return queued >= count;
+    });
     return queued;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/threads/Event.h"
 #include "platform/threads/WorkerThread.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,19 @@ TEST(Event, ManualEventReleasesEveryWaiterAutoEventOne) {
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woken.load(), 3);
 
+    // One set wakes one waiter; the other waits on until the second set. (Waiting with a short limit would
+    // let both give up before the set on a loaded machine.)
     Event autoEvent(EventReset::Auto);
     std::atomic<int> autoWoken{0};
-    std::thread a([&] { if (autoEvent.wait(300)) ++autoWoken; });
-    std::thread b([&] { if (autoEvent.wait(300)) ++autoWoken; });
+    std::thread a([&] { if (autoEvent.wait(orveld::testing::kWaitMs)) ++autoWoken; });
+    std::thread b([&] { if (autoEvent.wait(orveld::testing::kWaitMs)) ++autoWoken; });
+    autoEvent.set();
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(autoWoken.load() == 1));
+    EXPECT_FALSE(orveld::testing::waitUntil([&] { return autoWoken.load() > 1; }, 100)) << "one set woke both";
     autoEvent.set();
     a.join();
     b.join();
-    EXPECT_EQ(autoWoken.load(), 1);
+    EXPECT_EQ(autoWoken.load(), 2);
 }
 
 TEST(Event, NamedEventsWithSameNameAreOneEvent) {
@@ -70,7 +76,7 @@ TEST(WorkerThread, RunsBodyAtLowPriorityAndStopsJoinably) {
     EXPECT_FALSE(worker.start("again", [](std::stop_token) {}));
     EXPECT_TRUE(worker.isRunning());
     ready->set();
-    for (int i = 0; i < 200 && cycles.load() == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(cycles.load() > 0));
     EXPECT_EQ(cycles.load(), 1);
     worker.stop();
     EXPECT_FALSE(worker.isRunning());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include "testing/WaitUntil.h"
 
 namespace orveld::demo {
 namespace {
@@ -42,7 +43,7 @@ TEST(DemoReplay, AFilePlayedOnceArrivesWholeAtTheLinkedSlave) {
     long written = 0;
     std::thread player([&] { written = replay.Run(); });
     std::string got;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kWaitMs);
     while (got.size() < text.size() && std::chrono::steady_clock::now() < until) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 50) > 0) {
