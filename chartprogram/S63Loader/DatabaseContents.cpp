@@ -96,7 +96,8 @@ int S63Manager::RefreshDatabaseState(const std::string& name, DatabaseStateMap& 
         for (const auto& cell : cells) {
             ++i;
             if (i % 10 == 0 && thread) thread->ReportStateProgress(i, count);
-            const com::ByteArray info = db->GetCellInformation(cell.id);
+            // The cell's information record and update property, from the one walk over the cells.
+            const com::ByteArray info = chartengine::CellInformation(cell);
             if (info.empty()) continue;
             const std::string fileName = info.textAt(kFileNameOffset, kFileNameLength);
             S57_VerifyData record;
@@ -110,8 +111,7 @@ int S63Manager::RefreshDatabaseState(const std::string& name, DatabaseStateMap& 
             }
             record.Edition = record.BaseEdition = info.uint16At(chartengine::info::kEdition16);
             record.Update = record.BaseUpdate = info.uint16At(chartengine::info::kUpdate16);
-            com::Variant update;
-            if (db->GetCellProperty(cell.id, chartengine::kCellPropertyUpdate, update) == com::S_OK && update.vt() == com::VT_UI4)
+            if (const com::Variant update = chartengine::CellUpdateProperty(cell); update.vt() == com::VT_UI4)
                 record.Update = update.toInt32().value_or(record.Update);
             if (fileTimeToDate(info.int64At(chartengine::info::kIssueDate), record.IssueDate) &&
                 fileTimeToDate(info.int64At(chartengine::info::kUpdateDate), record.UpdateDate))

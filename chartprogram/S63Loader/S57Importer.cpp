@@ -142,27 +142,19 @@ bool S57Importer::Abort() {
 
 void S57Importer::BindLoadThread(LoadThreadHost* loadThread) {
     thread = loadThread;
-    if (!loadThread) {
-        logFileHook = nullptr;
-        progressLineHook = nullptr;
-        progressAppendHook = nullptr;
-        return;
-    }
-    logFileHook = [loadThread](const std::string& t, bool stamped, bool indented) { loadThread->WriteLogFile(t, stamped, indented); };
-    progressLineHook = [loadThread](const std::string& t, bool stamped, bool keep) { loadThread->ShowProgressLine(t, stamped, keep); };
-    progressAppendHook = [loadThread](const std::string& t) { loadThread->AppendProgressLine(t); };
+    hooks.Bind(loadThread);
 }
 
 void S57Importer::WriteLogFile(const std::string& text, bool stamped, bool indented) {
-    if (logFileHook) logFileHook(text, stamped, indented);
+    hooks.WriteLogFile(text, stamped, indented);
 }
 
 void S57Importer::ShowProgressLine(const std::string& text, bool stamped, bool keep) {
-    if (progressLineHook) progressLineHook(text, stamped, keep);
+    hooks.ShowProgressLine(text, stamped, keep);
 }
 
 void S57Importer::AppendProgressLine(const std::string& text) {
-    if (progressAppendHook) progressAppendHook(text);
+    hooks.AppendProgressLine(text);
 }
 
 int S57Importer::AskUser(const std::string& text, const std::string& cell) {
@@ -399,8 +391,21 @@ void S57Importer::OnImportStage(const std::string& stage) {
     }
 }
 
+namespace {
+
+// The per-file note of a file the engine names: only its file name counts, so that the note stays in the
+// database folder.
+std::string noteName(const std::string& file) {
+    const auto slash = file.find_last_of("/\\");
+    std::string name = withoutControls(slash == std::string::npos ? file : file.substr(slash + 1)).substr(0, 8);
+    if (name == "." || name == "..") name.clear();
+    return name + ".LLL";
+}
+
+}  // namespace
+
 void S57Importer::OnImportMessage(std::int32_t kind, const std::string& file, const std::string& text, std::int32_t& answer) {
-    const fs::path note = os::mapPath(databaseFolder + file.substr(0, 8) + ".LLL");
+    const fs::path note = os::mapPath(databaseFolder + noteName(file));
     if (kind == chartengine::kMessageFileStarts) {
         appendToFile(note, nowText() + " Starting Import for " + cellName + "\r\n");
         return;

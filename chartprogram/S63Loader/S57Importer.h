@@ -101,9 +101,7 @@ public:
     std::int32_t finalizationStartPercentage = -1;
     std::int32_t cellStatus = 0;   // 2: a cell cancellation update
     LoadThreadHost* thread = nullptr;
-    std::function<void(const std::string&, bool, bool)> logFileHook;
-    std::function<void(const std::string&, bool, bool)> progressLineHook;
-    std::function<void(const std::string&)> progressAppendHook;
+    LoadThreadHooks hooks;   // log-file, progress-line and progress-append hooks
     std::unique_ptr<Cm93v3CatManagerSink> sink;
     // The finalization's last report, as the loader's progress block shows it: "Finalizing import..." at
     // finalizePercent of 100, with finalizeDetail below.

@@ -49,27 +49,19 @@ S63Manager::~S63Manager() {
 
 void S63Manager::BindLoadThread(LoadThreadHost* thread) {
     loadThread = thread;
-    if (!thread) {
-        progressLineHook = nullptr;
-        logFileHook = nullptr;
-        progressAppendHook = nullptr;
-        return;
-    }
-    progressLineHook = [thread](const std::string& text, bool stamped, bool keep) { thread->ShowProgressLine(text, stamped, keep); };
-    logFileHook = [thread](const std::string& text, bool stamped, bool indented) { thread->WriteLogFile(text, stamped, indented); };
-    progressAppendHook = [thread](const std::string& text) { thread->AppendProgressLine(text); };
+    hooks.Bind(thread);
 }
 
 void S63Manager::ShowProgressLine(const std::string& text, bool stamped, bool keep) {
-    if (progressLineHook) progressLineHook(text, stamped, keep);
+    hooks.ShowProgressLine(text, stamped, keep);
 }
 
 void S63Manager::WriteLogFile(const std::string& text, bool stamped, bool indented) {
-    if (logFileHook) logFileHook(text, stamped, indented);
+    hooks.WriteLogFile(text, stamped, indented);
 }
 
 void S63Manager::AppendProgressLine(const std::string& text) {
-    if (progressAppendHook) progressAppendHook(text);
+    hooks.AppendProgressLine(text);
 }
 
 int S63Manager::MakeTempFolder() {

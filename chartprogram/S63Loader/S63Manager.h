@@ -68,9 +68,7 @@ public:
     // Installed certificates, the Scheme Administrator's ("IHO") first once loaded.
     std::vector<S63_PublicKey> certificates;
     LoadThreadHost* loadThread = nullptr;    // the thread running the current load; null outside a load
-    std::function<void(const std::string&, bool, bool)> progressLineHook;   // (text, stamped, keep)
-    std::function<void(const std::string&, bool, bool)> logFileHook;        // (text, stamped, indented)
-    std::function<void(const std::string&)> progressAppendHook;
+    LoadThreadHooks hooks;                   // progress-line, log-file and progress-append hooks
 
     // Binds loadThread and the three hooks to a loader thread; null unbinds them.
     void BindLoadThread(LoadThreadHost* thread);

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -65,6 +66,16 @@ bool copyPlainFile(const fs::path& from, const fs::path& to) {
     if (!ec) fs::rename(temp, to, ec);
     if (ec) fs::remove(temp, ec);
     return !ec && isPlainFile(to);
+}
+
+// The database administration and its number of databases: 0, -15 when it cannot be created, -1 when it
+// gives no databases.
+int databaseAdmin(std::unique_ptr<chartengine::DatabaseAdmin>& admin, std::int32_t& count) {
+    admin = chartengine::EngineFactory::CreateDatabaseAdmin();
+    if (!admin) return -15;
+    count = 0;
+    if (admin->GetCount(count) != com::S_OK || count <= 0) return s63::kUnspecified;
+    return s63::kSuccess;
 }
 
 void removePlainFile(const fs::path& p) {
@@ -132,10 +143,9 @@ int S63Manager::FindUnfinalizedDatabase(bool& found, std::string& name, std::str
     name.clear();
     folder.clear();
     try {
-        const auto admin = chartengine::EngineFactory::CreateDatabaseAdmin();
-        if (!admin) return -15;
+        std::unique_ptr<chartengine::DatabaseAdmin> admin;
         std::int32_t count = 0;
-        if (admin->GetCount(count) != com::S_OK || count <= 0) return s63::kUnspecified;
+        if (const int r = databaseAdmin(admin, count); r != s63::kSuccess) return r;
         for (std::int32_t i = 0; i < count; ++i) {
             std::string n;
             std::string f;
@@ -164,10 +174,9 @@ int S63Manager::ListS57Databases(std::vector<std::string>* names) {
     if (!names) return s63::kInvalidArgument;
     names->clear();
     try {
-        const auto admin = chartengine::EngineFactory::CreateDatabaseAdmin();
-        if (!admin) return -15;
+        std::unique_ptr<chartengine::DatabaseAdmin> admin;
         std::int32_t count = 0;
-        if (admin->GetCount(count) != com::S_OK || count <= 0) return s63::kUnspecified;
+        if (const int r = databaseAdmin(admin, count); r != s63::kSuccess) return r;
         for (std::int32_t i = 0; i < count; ++i) {
             std::string n;
             if (admin->GetName(i, n) != com::S_OK) continue;

@@ -16,4 +16,26 @@ void setImportErrorReport(ImportErrorReport* form) {
     g_errorReport.store(form);
 }
 
+void LoadThreadHooks::Bind(LoadThreadHost* thread) {
+    if (!thread) {
+        *this = LoadThreadHooks{};
+        return;
+    }
+    progressLine = [thread](const std::string& text, bool stamped, bool keep) { thread->ShowProgressLine(text, stamped, keep); };
+    logFile = [thread](const std::string& text, bool stamped, bool indented) { thread->WriteLogFile(text, stamped, indented); };
+    progressAppend = [thread](const std::string& text) { thread->AppendProgressLine(text); };
+}
+
+void LoadThreadHooks::ShowProgressLine(const std::string& text, bool stamped, bool keep) const {
+    if (progressLine) progressLine(text, stamped, keep);
+}
+
+void LoadThreadHooks::WriteLogFile(const std::string& text, bool stamped, bool indented) const {
+    if (logFile) logFile(text, stamped, indented);
+}
+
+void LoadThreadHooks::AppendProgressLine(const std::string& text) const {
+    if (progressAppend) progressAppend(text);
+}
+
 }  // namespace orveld

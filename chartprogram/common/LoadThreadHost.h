@@ -16,6 +16,7 @@
 //   if (LoadThreadHost* t = importer.thread) t->AskUser("\r\nAA500010 VERIFICATION ERROR: ...", "AA500010");
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ public:
     virtual void EnableErrorReportButtons(bool continueEnabled, bool skipEnabled) = 0;
     // A message box on the main thread.
     virtual os::MessageResult ShowMessageBox(const os::MessageBoxRequest& request) = 0;
+};
+
+// The three report hooks of an object a loader thread drives (the import manager, the importer): bound to
+// the running thread's reporting operations while its run lasts; an unbound hook is skipped.
+struct LoadThreadHooks {
+    std::function<void(const std::string&, bool, bool)> progressLine;   // (text, stamped, keep)
+    std::function<void(const std::string&, bool, bool)> logFile;        // (text, stamped, indented)
+    std::function<void(const std::string&)> progressAppend;
+
+    // Binds the three to thread; null unbinds them.
+    void Bind(LoadThreadHost* thread);
+    void ShowProgressLine(const std::string& text, bool stamped, bool keep) const;
+    void WriteLogFile(const std::string& text, bool stamped, bool indented) const;
+    void AppendProgressLine(const std::string& text) const;
 };
 
 class ImportErrorReport {

@@ -625,17 +625,26 @@ com::HRESULT ChartDatabase::RemoveCellManualUpdates(std::string_view cellName)
     return com::S_OK;
 }
 
+com::ByteArray CellInformation(const CellRecord& c)
+{
+    com::ByteArray b(kInfoBlockSize);
+    b.setUint16(info::kEdition16, static_cast<std::uint16_t>(c.edition));
+    b.setUint16(info::kUpdate16, static_cast<std::uint16_t>(c.baseUpdateNumber.value_or(c.updateNumber)));
+    b.setInt64(info::kUpdateDate, s57DateToFileTime(c.updateDate));
+    b.setInt64(info::kIssueDate, s57DateToFileTime(c.issueDate));
+    b.setText(info::kName, c.fileName, 256);
+    return b;
+}
+
+com::Variant CellUpdateProperty(const CellRecord& c)
+{
+    return c.baseUpdateNumber ? com::Variant::fromUInt32(static_cast<std::uint32_t>(c.updateNumber)) : com::Variant();
+}
+
 com::ByteArray ChartDatabase::GetCellInformation(std::int64_t cellId) const
 {
     const auto c = Cell(cellId);
-    if (!c) return {};
-    com::ByteArray b(kInfoBlockSize);
-    b.setUint16(info::kEdition16, static_cast<std::uint16_t>(c->edition));
-    b.setUint16(info::kUpdate16, static_cast<std::uint16_t>(c->baseUpdateNumber.value_or(c->updateNumber)));
-    b.setInt64(info::kUpdateDate, s57DateToFileTime(c->updateDate));
-    b.setInt64(info::kIssueDate, s57DateToFileTime(c->issueDate));
-    b.setText(info::kName, c->fileName, 256);
-    return b;
+    return c ? CellInformation(*c) : com::ByteArray();
 }
 
 com::HRESULT ChartDatabase::GetCellProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const
@@ -643,7 +652,7 @@ com::HRESULT ChartDatabase::GetCellProperty(std::int64_t cellId, std::int32_t pr
     const auto c = Cell(cellId);
     if (!c) return com::E_INVALIDARG;
     if (property != kCellPropertyUpdate) return com::DISP_E_MEMBERNOTFOUND;
-    out = c->baseUpdateNumber ? com::Variant::fromUInt32(static_cast<std::uint32_t>(c->updateNumber)) : com::Variant();
+    out = CellUpdateProperty(*c);
     return com::S_OK;
 }
 

@@ -231,6 +231,11 @@ using ChartDatabasePtr = com::ComPtr<ChartDatabase>;
 // navigational-purpose digit of its name; 0 when unknown.
 [[nodiscard]] std::int32_t cellBand(const CellRecord& cell);
 
+// The installed-cell record and the update property of a cell record, as GetCellInformation and
+// GetCellProperty(kCellPropertyUpdate) give them; for a walk over Cells() without a query per cell.
+[[nodiscard]] com::ByteArray CellInformation(const CellRecord& cell);
+[[nodiscard]] com::Variant CellUpdateProperty(const CellRecord& cell);
+
 // Converts an S-57 date "YYYYMMDD" to a FILETIME (100 ns since 1601-01-01 UTC); 0 when not a date.
 [[nodiscard]] std::int64_t s57DateToFileTime(std::string_view yyyymmdd);
 

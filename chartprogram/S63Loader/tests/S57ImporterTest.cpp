@@ -16,6 +16,13 @@
 #include <filesystem>
 #include <fstream>
 
+// GDAL's leak in its update reader (S57Reader::FindAndApplyUpdates, one string per refused update):
+// GDAL has no frame pointers, so LSan's fast unwinder stops at CPLMalloc and the shared suppression
+// cannot match the frame below it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:CPLMalloc\n";
+}
+
 namespace orveld {
 namespace {
 
@@ -280,8 +287,11 @@ TEST_F(ImporterTest, AFileStartIsNotedWithTheTime) {
     os::setClockForTesting(&clock);
     std::int32_t answer = 0;
     importer.OnImportMessage(1, "AA500006.001", "", answer);
+    // A name with folders in it keeps its note in the database folder.
+    importer.OnImportMessage(1, "../../AA500006.002", "", answer);
     os::setClockForTesting(nullptr);
-    EXPECT_EQ(note(), "05.03.2024 14:07:09 Starting Import for AA500006\r\n");
+    EXPECT_EQ(note(), "05.03.2024 14:07:09 Starting Import for AA500006\r\n05.03.2024 14:07:09 Starting Import for AA500006\r\n");
+    EXPECT_FALSE(fs::exists(engine.home.path() / "AA500006.LLL"));
 }
 
 TEST_F(ImporterTest, FindCatalogueLooksInTheFolderAndItsEncRoot) {
