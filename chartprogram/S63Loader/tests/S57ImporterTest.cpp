@@ -127,7 +127,10 @@ TEST_F(ImporterTest, AFilesResultFlagsGiveItsTexts) {
         thread.log.clear();
         const int before = thread.loaded;
         const std::size_t notLoaded = thread.notLoaded.size();
-        importer.OnFileImported(base, static_cast<std::int32_t>(c.result));
+        S57Importer::Cm93v3CatManagerSink sink(&importer);
+        std::vector<com::Variant> args{com::Variant::fromString("AA500006.000"), com::Variant::fromString(base),
+                                       com::Variant::fromInt32(static_cast<std::int32_t>(c.result))};
+        ASSERT_EQ(sink.DispatchEvent(2, args), com::S_OK);
         EXPECT_EQ(thread.appended, *c.progress ? std::vector<std::string>{c.progress} : std::vector<std::string>{}) << c.result;
         EXPECT_EQ(note(), std::string(c.note) + "\r\n\r\n") << c.result;
         EXPECT_EQ(thread.log, (std::vector<Logged>{{c.log, true, false}}));
@@ -472,6 +475,13 @@ TEST_F(ImportExchangeSetTest, ComponentsAndInstallationFailures) {
         }
     }
     chartengine::setEngineCreateHookForTesting(nullptr);
+
+    // A marker that cannot be written is logged; the import stands.
+    importer.BeginLoading();
+    thread.log.clear();
+    EXPECT_TRUE(importer.ImportExchangeSet(engine.exchangeSet("m", {k6 + "000"}), "(S57 Test)", "AA500006",
+                                           (engine.home.path() / "no such folder").string() + "/", 0));
+    EXPECT_TRUE(thread.loggedContaining("Warning: the unfinished-load marker of (S57 Test) could not be written"));
 
     // Without the engine's installation values.
     ASSERT_TRUE(os::Registry::machine().deleteValue(chartengine::kEngineEnumKey, "KeyPath"));

@@ -349,6 +349,11 @@ TEST_F(CatalogueManagerTest, RefusalsOfTheInstallationAndTheDatabase)
 {
     EXPECT_EQ(engine->ImportFolder(one(k6 + "000")), com::E_UNEXPECTED);   // no database open
     EXPECT_EQ(engine->OpenDatabase("../outside"), com::E_INVALIDARG);
+    // Without a databases folder in the registry a new database goes to the program folder's "Charts".
+    ASSERT_TRUE(registry.writeString(kEngineKey, kDatabasesPathValue, ""));
+    ASSERT_EQ(engine->OpenDatabase("(S57 Default)"), com::S_OK);
+    EXPECT_EQ(engine->Database()->Folder(), os::mapPath("Charts\\(S57 Default)"));
+    EXPECT_TRUE(fs::exists(home.path() / "Charts" / "(S57 Default)" / ChartDatabase::kFileName));
     EXPECT_EQ(engine->OpenDatabase(""), com::E_INVALIDARG);
     ASSERT_EQ(engine->OpenDatabase("(S57 Test)"), com::S_OK);
     ASSERT_TRUE(registry.deleteValue(kEngineEnumKey, "SystemID"));
