@@ -347,6 +347,11 @@ TEST_F(CatalogueManagerTest, AbortRollsTheCellBackAndAnswersCancelled)
 
 TEST_F(CatalogueManagerTest, RefusalsOfTheInstallationAndTheDatabase)
 {
+    // The installation names the databases folder and the two tools relative to the program folder.
+    EXPECT_EQ(EngineRegistryString(registry, kDatabasesPathValue), "Charts\\");
+    EXPECT_EQ(EngineToolPath(registry, kVerifierValue), home.path() / "s57verify");
+    EXPECT_EQ(EngineToolPath(registry, kConverterValue), home.path() / "import_charts");
+
     EXPECT_EQ(engine->ImportFolder(one(k6 + "000")), com::E_UNEXPECTED);   // no database open
     EXPECT_EQ(engine->OpenDatabase("../outside"), com::E_INVALIDARG);
     // Without a databases folder in the registry a new database goes to the program folder's "Charts".
