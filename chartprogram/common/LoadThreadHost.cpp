@@ -21,9 +21,9 @@ void LoadThreadHooks::Bind(LoadThreadHost* thread) {
         *this = LoadThreadHooks{};
         return;
     }
-    progressLine = [thread](const std::string& text, bool stamped, bool keep) { thread->ShowProgressLine(text, stamped, keep); };
-    logFile = [thread](const std::string& text, bool stamped, bool indented) { thread->WriteLogFile(text, stamped, indented); };
-    progressAppend = [thread](const std::string& text) { thread->AppendProgressLine(text); };
+    this->progressLine = [thread](const std::string& text, bool stamped, bool keep) { thread->ShowProgressLine(text, stamped, keep); };
+    this->logFile = [thread](const std::string& text, bool stamped, bool indented) { thread->WriteLogFile(text, stamped, indented); };
+    this->progressAppend = [thread](const std::string& text) { thread->AppendProgressLine(text); };
 }
 
 void LoadThreadHooks::ShowProgressLine(const std::string& text, bool stamped, bool keep) const {
