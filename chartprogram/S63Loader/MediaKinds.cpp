@@ -54,11 +54,6 @@ bool atRootOrEncRoot(const fs::path& folder, std::string_view name) {
 
 }  // namespace
 
-S63Manager::S63Manager() {
-    loadedMedium.Manager = this;
-    listing.Owner = this;
-}
-
 bool S63Manager::IsAioMedia(const std::string& folder) const {
     if (folder.empty()) return false;
     const fs::path f = folderPath(folder);

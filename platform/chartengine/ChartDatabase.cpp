@@ -17,7 +17,9 @@ namespace {
 
 // 2: extents of shapes across the antimeridian run east from lon1 (lon1 > lon2); version 1 files are
 // brought up to it when opened.
-constexpr int kSchemaVersion = 2;
+// 3: cells keep the update number of their base cell file (base_update_number, NULL for cells stored
+// before); version 2 files gain the column when opened.
+constexpr int kSchemaVersion = 3;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -35,7 +37,8 @@ CREATE TABLE IF NOT EXISTS cells(
     kind INTEGER NOT NULL,
     lon1 INTEGER NOT NULL, lat1 INTEGER NOT NULL, lon2 INTEGER NOT NULL, lat2 INTEGER NOT NULL,
     coverage BLOB NOT NULL,
-    object_count INTEGER NOT NULL);
+    object_count INTEGER NOT NULL,
+    base_update_number INTEGER);
 CREATE TABLE IF NOT EXISTS objects(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     cell_id INTEGER NOT NULL REFERENCES cells(id) ON DELETE CASCADE,
@@ -140,7 +143,7 @@ private:
 
 const char* const kCellColumns =
     "id, name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, agency, kind, "
-    "lon1, lat1, lon2, lat2, object_count";
+    "lon1, lat1, lon2, lat2, object_count, base_update_number";
 
 CellRecord readCell(Statement& s)
 {
@@ -158,6 +161,7 @@ CellRecord readCell(Statement& s)
     r.kind = s.i32(10);
     r.extent = {s.i32(11), s.i32(12), s.i32(13), s.i32(14)};
     r.objectCount = s.i64(15);
+    r.baseUpdateNumber = s.optionalI32(16);
     return r;
 }
 
@@ -235,6 +239,20 @@ bool upgradeFromVersion1(sqlite3* db)
             .bindBlob(6, encodeCoverage({{rectangleRing(*extent), {}}}).bytes()).bind(7, cellId);
         if (set.step() != SQLITE_DONE) return false;
     }
+    Statement version(db, "UPDATE meta SET value = '2' WHERE key = 'schema'");
+    return version.step() == SQLITE_DONE;
+}
+
+// Version 2 cells gain the base cell's update number, unknown (NULL) for the cells already stored.
+bool upgradeFromVersion2(sqlite3* db)
+{
+    bool haveColumn = false;
+    {
+        Statement columns(db, "PRAGMA table_info(cells)");
+        while (columns.step() == SQLITE_ROW) haveColumn = haveColumn || columns.text(1) == "base_update_number";
+    }
+    if (!haveColumn && sqlite3_exec(db, "ALTER TABLE cells ADD COLUMN base_update_number INTEGER", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     Statement version(db, "UPDATE meta SET value = ? WHERE key = 'schema'");
     return version.bind(1, std::to_string(kSchemaVersion)).step() == SQLITE_DONE;
 }
@@ -374,14 +392,16 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
         Statement s(d->db, "SELECT value FROM meta WHERE key='schema'");
         const std::string version = s.step() == SQLITE_ROW ? s.text(0) : std::string();
         s.reset();
-        if (version == "1" && !upgradeFromVersion1(d->db)) {
+        const bool upgraded = (version != "1" || upgradeFromVersion1(d->db)) &&
+                              (version != "1" && version != "2" ? true : upgradeFromVersion2(d->db));
+        if (!upgraded) {
             d->lastError = "\"" + file.string() + "\" cannot be brought up to chart database schema " + std::to_string(kSchemaVersion) +
                            ": " + sqlite3_errmsg(d->db);
             d->exec("ROLLBACK");
             d->close();
             return com::E_FAIL;
         }
-        if (!version.empty() && version != "1" && version != std::to_string(kSchemaVersion)) {
+        if (!version.empty() && version != "1" && version != "2" && version != std::to_string(kSchemaVersion)) {
             d->lastError = "\"" + file.string() + "\" has chart database schema " + version + ", expected " + std::to_string(kSchemaVersion);
             d->exec("ROLLBACK");
             d->close();
@@ -431,17 +451,23 @@ std::string ChartDatabase::LastError() const
 
 ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, const ImportOptions& options)
 {
-    ImportResult result;
     // Read the whole cell first: nothing is written unless it reads completely.
     detail::ImportedCell cell;
     std::string error;
     if (!detail::readS57Cell(baseFile, cell, &error)) {
+        ImportResult result;
         result.result = com::E_FAIL;
         result.message = error;
         std::lock_guard lock(d->mutex);
         d->lastError = error;
         return result;
     }
+    return StoreImportedCell(cell, options);
+}
+
+ImportResult ChartDatabase::StoreImportedCell(detail::ImportedCell& cell, const ImportOptions& options)
+{
+    ImportResult result;
     std::lock_guard lock(d->mutex);
     auto fail = [&](const std::string& why) {
         result.result = com::E_FAIL;
@@ -474,12 +500,14 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
     const auto& r = cell.record;
     Statement ins(d->db,
                   "INSERT INTO cells(name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, "
-                  "agency, kind, lon1, lat1, lon2, lat2, coverage, object_count) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                  "agency, kind, lon1, lat1, lon2, lat2, coverage, object_count, base_update_number) "
+                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const auto coverage = encodeCoverage(cell.coverage);
     ins.bind(1, r.name).bind(2, r.fileName).bind(3, r.edition).bind(4, r.updateNumber).bind(5, r.issueDate)
         .bind(6, r.updateDate).bind(7, r.compilationScale).bind(8, r.intendedUsage).bind(9, r.agency).bind(10, r.kind)
         .bind(11, r.extent.lon1).bind(12, r.extent.lat1).bind(13, r.extent.lon2).bind(14, r.extent.lat2)
-        .bindBlob(15, coverage.bytes()).bind(16, static_cast<std::int64_t>(cell.objects.size()));
+        .bindBlob(15, coverage.bytes()).bind(16, static_cast<std::int64_t>(cell.objects.size()))
+        .bindOptional(17, r.baseUpdateNumber);
     if (ins.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
     result.cellId = sqlite3_last_insert_rowid(d->db);
     {
@@ -497,6 +525,13 @@ ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, co
     std::vector<std::int64_t> ids;
     ids.reserve(cell.objects.size());
     for (const auto& o : cell.objects) {
+        if (options.shouldAbort && options.shouldAbort->load(std::memory_order_relaxed)) {
+            d->exec("ROLLBACK");
+            result.result = com::E_CANCELLED;
+            result.message = "Cell " + cell.record.fileName + " not stored: the import was cancelled";
+            d->lastError = result.message;
+            return result;
+        }
         obj.reset();
         obj.bind(1, result.cellId).bind(2, o.classCode).bind(3, o.recordId).bind(4, static_cast<std::int64_t>(o.primitive))
             .bindBlob(5, encodeGeometry(o.geometry)).bindBlob(6, encodeAttributes(o.attributes));
@@ -573,6 +608,51 @@ com::HRESULT ChartDatabase::RemoveCell(std::string_view cellName)
         d->exec("ROLLBACK");
         return com::E_FAIL;
     }
+    return com::S_OK;
+}
+
+com::HRESULT ChartDatabase::RemoveCellManualUpdates(std::string_view cellName)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return com::E_UNEXPECTED;
+    const auto cell = d->cellWhere("name = ?", [&](Statement& s) { s.bind(1, cellName); });
+    if (!cell) return com::S_FALSE;
+    Statement del(d->db, "DELETE FROM manual_updates WHERE cell_id = ?");
+    if (del.bind(1, cell->id).step() != SQLITE_DONE) {
+        d->lastError = sqlite3_errmsg(d->db);
+        return com::E_FAIL;
+    }
+    return com::S_OK;
+}
+
+com::ByteArray CellInformation(const CellRecord& c)
+{
+    com::ByteArray b(kInfoBlockSize);
+    b.setUint16(info::kEdition16, static_cast<std::uint16_t>(c.edition));
+    b.setUint16(info::kUpdate16, static_cast<std::uint16_t>(c.baseUpdateNumber.value_or(c.updateNumber)));
+    b.setInt64(info::kUpdateDate, s57DateToFileTime(c.updateDate));
+    b.setInt64(info::kIssueDate, s57DateToFileTime(c.issueDate));
+    b.setText(info::kName, c.fileName, 256);
+    return b;
+}
+
+com::Variant CellUpdateProperty(const CellRecord& c)
+{
+    return c.baseUpdateNumber ? com::Variant::fromUInt32(static_cast<std::uint32_t>(c.updateNumber)) : com::Variant();
+}
+
+com::ByteArray ChartDatabase::GetCellInformation(std::int64_t cellId) const
+{
+    const auto c = Cell(cellId);
+    return c ? CellInformation(*c) : com::ByteArray();
+}
+
+com::HRESULT ChartDatabase::GetCellProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const
+{
+    const auto c = Cell(cellId);
+    if (!c) return com::E_INVALIDARG;
+    if (property != kCellPropertyUpdate) return com::DISP_E_MEMBERNOTFOUND;
+    out = CellUpdateProperty(*c);
     return com::S_OK;
 }
 

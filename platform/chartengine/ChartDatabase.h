@@ -16,6 +16,7 @@
 //   }
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,10 @@
 #include "platform/com/SafeArray.h"
 
 namespace orveld::chartengine {
+
+namespace detail {
+struct ImportedCell;
+}
 
 // The default topic of every database (S-52 presentation).
 [[nodiscard]] com::Guid defaultTopicId();
@@ -60,6 +65,9 @@ inline constexpr std::size_t kIntendedUsage = 572; // int32 S-57 intended usage
 // Setting 3 of the database's settings interface: 0 when the views may interleave its cells with those of
 // other databases by scale.
 inline constexpr std::int32_t kSettingCellOrder = 3;
+
+// Cell property of the installed-cell record: the cell's current update number.
+inline constexpr std::int32_t kCellPropertyUpdate = 2;
 
 // Data-set properties of the secondary interface.
 inline constexpr std::int32_t kPropertyCoverage = 13;
@@ -99,6 +107,8 @@ inline constexpr std::int32_t kSupplementaryFlagShown = 1;
 struct ImportOptions {
     // Test hook: called after each object written inside the import transaction.
     std::function<void(std::int64_t written)> onObjectWritten;
+    // Read before each object is written: once set, the import rolls back and answers E_CANCELLED.
+    const std::atomic<bool>* shouldAbort = nullptr;
     // Imports the cell as part of supplementary set supplementaryNumber (1..255; 0 = an ordinary chart).
     // Title and description are stored when not empty; an existing set keeps its state.
     std::int32_t supplementaryNumber = 0;
@@ -128,6 +138,18 @@ public:
     [[nodiscard]] ImportResult ImportCell(const std::filesystem::path& baseFile, const ImportOptions& options = {});
     // S_OK removed, S_FALSE when no such cell.
     [[nodiscard]] com::HRESULT RemoveCell(std::string_view cellName);
+    // Stores a cell the engine's reader has read (the import engine checks a cell before it stores it, and
+    // does not read it twice); its record's edition, numbers and dates are stored as they stand.
+    [[nodiscard]] ImportResult StoreImportedCell(detail::ImportedCell& cell, const ImportOptions& options = {});
+    // The manual updates kept for a cell: S_OK removed (also when there were none), S_FALSE no such cell.
+    [[nodiscard]] com::HRESULT RemoveCellManualUpdates(std::string_view cellName);
+    // The installed-cell record of a cell (kInfoBlockSize bytes; empty when unknown): edition at 24 and the
+    // base cell file's update number at 26 (uint16), update and issue dates as FILETIMEs at 28 and 36, the
+    // cell's file name from 60 (zero-terminated).
+    [[nodiscard]] com::ByteArray GetCellInformation(std::int64_t cellId) const;
+    // Cell property kCellPropertyUpdate: the current update number as VT_UI4, VT_EMPTY for a cell imported
+    // before base update numbers were kept. E_INVALIDARG unknown cell, DISP_E_MEMBERNOTFOUND other numbers.
+    [[nodiscard]] com::HRESULT GetCellProperty(std::int64_t cellId, std::int32_t property, com::Variant& out) const;
 
     [[nodiscard]] std::vector<CellRecord> Cells() const;
     [[nodiscard]] std::optional<CellRecord> Cell(std::int64_t cellId) const;
@@ -208,6 +230,11 @@ using ChartDatabasePtr = com::ComPtr<ChartDatabase>;
 // The navigational band 0..7 of a cell (info block offset 20): its S-57 intended usage 1..6, else the
 // navigational-purpose digit of its name; 0 when unknown.
 [[nodiscard]] std::int32_t cellBand(const CellRecord& cell);
+
+// The installed-cell record and the update property of a cell record, as GetCellInformation and
+// GetCellProperty(kCellPropertyUpdate) give them; for a walk over Cells() without a query per cell.
+[[nodiscard]] com::ByteArray CellInformation(const CellRecord& cell);
+[[nodiscard]] com::Variant CellUpdateProperty(const CellRecord& cell);
 
 // Converts an S-57 date "YYYYMMDD" to a FILETIME (100 ns since 1601-01-01 UTC); 0 when not a date.
 [[nodiscard]] std::int64_t s57DateToFileTime(std::string_view yyyymmdd);

@@ -79,6 +79,9 @@ struct CellRecord {
     std::string fileName;          // "AA500003.000"
     std::int32_t edition = 0;
     std::int32_t updateNumber = 0;  // last update applied
+    // Update number of the base cell file that was loaded (a re-issue may carry one above 0); unknown for
+    // cells imported before it was kept.
+    std::optional<std::int32_t> baseUpdateNumber;
     std::string issueDate;         // YYYYMMDD of the last applied record set
     std::string updateDate;        // YYYYMMDD
     std::int32_t compilationScale = 0;

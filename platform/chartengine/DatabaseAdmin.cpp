@@ -195,6 +195,11 @@ com::HRESULT DatabaseAdmin::GetEdition(std::int32_t index, std::int32_t& edition
     return DatabaseManager(m_registry).GetEdition(index, edition);
 }
 
+com::HRESULT DatabaseAdmin::GetFolder(std::int32_t index, std::string& folder) const
+{
+    return DatabaseManager(m_registry).GetFolder(index, folder);
+}
+
 com::HRESULT DatabaseAdmin::Identify(const fs::path& media, std::string& name, std::int32_t& edition) const
 {
     std::error_code ec;

@@ -83,6 +83,8 @@ public:
     [[nodiscard]] com::HRESULT GetDefault(std::int32_t& index) const;
     [[nodiscard]] com::HRESULT GetName(std::int32_t index, std::string& name) const;
     [[nodiscard]] com::HRESULT GetEdition(std::int32_t index, std::int32_t& edition) const;
+    // The folder of a database as the list holds it, a text ending with "\\" (through os::mapPath before use).
+    [[nodiscard]] com::HRESULT GetFolder(std::int32_t index, std::string& folder) const;
 
     // Name and edition of the database on a medium. kAdminPathError when the folder holds no chart
     // database, kAdminDatabaseError when it cannot be read.

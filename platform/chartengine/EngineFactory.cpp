@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "platform/chartengine/AntiGrounding.h"
+#include "platform/chartengine/CatalogueManager.h"
+#include "platform/chartengine/DatabaseAdmin.h"
 #include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/chartengine/GeoInfo.h"
@@ -66,6 +68,14 @@ com::HRESULT ManualUpdate::Attach(ChartDatabasePtr database, std::int32_t)
     if (!database) return com::E_POINTER;
     m_database = std::move(database);
     return com::S_OK;
+}
+
+com::HRESULT ManualUpdate::RemoveCellUpdates(std::int32_t, const ObjectIdentifier& cellKey, std::int32_t)
+{
+    if (!m_database) return com::E_UNEXPECTED;
+    const std::string cell = ObjectIdentifierCell(cellKey);
+    if (cell.empty()) return com::E_INVALIDARG;
+    return m_database->RemoveCellManualUpdates(cell);
 }
 
 com::HRESULT ManualUpdate::Detach()
@@ -181,6 +191,18 @@ std::unique_ptr<AreaQuery> EngineFactory::CreateAreaQuery()
 {
     if (!engineObjectAvailable(EngineClass::AreaQuery)) return nullptr;
     return std::make_unique<AreaQuery>();
+}
+
+com::ComPtr<CatalogueManager> EngineFactory::CreateCatalogueManager()
+{
+    if (!engineObjectAvailable(EngineClass::CatalogueManager)) return nullptr;
+    return com::makeComObject<CatalogueManager>();
+}
+
+std::unique_ptr<DatabaseAdmin> EngineFactory::CreateDatabaseAdmin()
+{
+    if (!engineObjectAvailable(EngineClass::DatabaseAdmin)) return nullptr;
+    return std::make_unique<DatabaseAdmin>();
 }
 
 }  // namespace orveld::chartengine

@@ -25,6 +25,7 @@
 
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/GeoQuery.h"
+#include "platform/chartengine/ObjectIdentifier.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
 
@@ -32,6 +33,8 @@ namespace orveld::chartengine {
 
 class AntiGroundingFilter;
 class AreaQuery;
+class CatalogueManager;
+class DatabaseAdmin;
 class ChartLegend;
 class DatabaseManager;
 class DisplayCategoryLibrary;
@@ -67,6 +70,10 @@ enum class EngineClass : std::int32_t {
     GeoInfo,
     AntiGroundingFilter,    // the depth and date filter component of the anti-grounding workers
     AreaQuery,              // the area query component of the anti-grounding workers
+    CatalogueManager,       // the import engine (CatalogueManager.h)
+    CatalogueManagerLoading,  // its second interface
+    CatalogueManagerEvents,   // the connection of an event sink to it
+    DatabaseAdmin,          // the database administration as the import layer creates it
 };
 
 // Answers false to refuse; an empty hook allows everything.
@@ -104,6 +111,10 @@ public:
     // The attached database; E_NOINTERFACE when none is attached (or the hook refuses it).
     com::HRESULT QueryDatabase(ChartDatabasePtr& out) const;
     [[nodiscard]] bool Attached() const { return static_cast<bool>(m_database); }
+    // Removes the manual updates of the cell named in bytes 8..15 of cellKey (bytes 0..7 zero, as
+    // MakeObjectIdentifier(cell, 0, 0, 0) makes it) from the attached database. E_UNEXPECTED when none is
+    // attached, E_INVALIDARG for a key without a cell name; S_FALSE when the database has no such cell.
+    com::HRESULT RemoveCellUpdates(std::int32_t reserved, const ObjectIdentifier& cellKey, std::int32_t reserved2);
 
 private:
     std::int32_t m_options = 0;
@@ -131,6 +142,10 @@ struct EngineFactory {
                                                                std::vector<QueryCondition> conditions);
     [[nodiscard]] static std::unique_ptr<AntiGroundingFilter> CreateAntiGroundingFilter();
     [[nodiscard]] static std::unique_ptr<AreaQuery> CreateAreaQuery();
+    // The import engine and the database administration (the machine registry store and the program
+    // folder's chart area).
+    [[nodiscard]] static com::ComPtr<CatalogueManager> CreateCatalogueManager();
+    [[nodiscard]] static std::unique_ptr<DatabaseAdmin> CreateDatabaseAdmin();
 };
 
 }  // namespace orveld::chartengine

@@ -26,6 +26,10 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT OLE_E_BLANK = static_cast<HRESULT>(0x80040007u);
 // HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED) (1247).
 inline constexpr HRESULT E_ALREADY_INITIALIZED = static_cast<HRESULT>(0x800704DFu);
+// HRESULT_FROM_WIN32(ERROR_CANCELLED) (1223): the user cancelled the operation.
+inline constexpr HRESULT E_CANCELLED = static_cast<HRESULT>(0x800704C7u);
+// HRESULT_FROM_WIN32(ERROR_CANTREAD) (1012): a configuration registry key could not be read.
+inline constexpr HRESULT E_REGISTRY_CANTREAD = static_cast<HRESULT>(0x800703F4u);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
 inline constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);

@@ -23,6 +23,7 @@ std::optional<double> parseNumber(const std::string& s)
 std::optional<double> Variant::toDouble() const
 {
     if (const auto* i = std::get_if<std::int32_t>(&m_value); i && m_vt != VT_ERROR) return *i;
+    if (const auto* u = std::get_if<std::uint32_t>(&m_value)) return *u;
     if (const auto* f = std::get_if<float>(&m_value)) return *f;
     if (const auto* d = std::get_if<double>(&m_value)) return *d;
     if (const auto* s = std::get_if<std::string>(&m_value)) return parseNumber(*s);
@@ -41,6 +42,7 @@ std::string Variant::toString() const
 {
     if (const auto* s = std::get_if<std::string>(&m_value)) return *s;
     if (const auto* i = std::get_if<std::int32_t>(&m_value)) return std::to_string(*i);
+    if (const auto* u = std::get_if<std::uint32_t>(&m_value)) return std::to_string(*u);
     double d = 0;
     if (const auto* f = std::get_if<float>(&m_value)) d = *f;
     else if (const auto* dd = std::get_if<double>(&m_value)) d = *dd;

@@ -1,7 +1,8 @@
 // Variant: the VARIANT values the engine hands out (attribute values, settings), as a plain C++ value.
 // The type tags keep the VT_ numbers: VT_EMPTY 0, VT_I4 3, VT_R4 4, VT_R8 5, VT_DATE 7 (OLE date:
-// days since 1899-12-30 as a double), VT_BSTR 8 (Windows-1252 bytes here), VT_ERROR 10, and the byte
-// arrays VT_ARRAY|VT_UI1 (8209) and VT_ARRAY|VT_I1 (8208).
+// days since 1899-12-30 as a double), VT_BSTR 8 (Windows-1252 bytes here), VT_ERROR 10, VT_UI4 19, the byte
+// arrays VT_ARRAY|VT_UI1 (8209) and VT_ARRAY|VT_I1 (8208), and VT_BYREF|VT_I4 (16387): a reference to a
+// 32-bit integer the receiver may write (an event's answer), which the variant does not own.
 //
 // Thread safety: a plain value.
 //
@@ -30,12 +31,17 @@ inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_ERROR = 10;
 inline constexpr VARTYPE VT_I1 = 16;
 inline constexpr VARTYPE VT_UI1 = 17;
+inline constexpr VARTYPE VT_UI4 = 19;
 inline constexpr VARTYPE VT_ARRAY = 0x2000;
+inline constexpr VARTYPE VT_BYREF = 0x4000;
 
 class Variant {
 public:
     Variant() = default;
     static Variant fromInt32(std::int32_t v) { return Variant(VT_I4, v); }
+    static Variant fromUInt32(std::uint32_t v) { return Variant(VT_UI4, v); }
+    // VT_BYREF|VT_I4: the receiver reads and writes *target (which must outlive the variant's use).
+    static Variant fromInt32Ref(std::int32_t* target) { return Variant(VT_BYREF | VT_I4, target); }
     static Variant fromFloat(float v) { return Variant(VT_R4, v); }
     static Variant fromDouble(double v) { return Variant(VT_R8, v); }
     static Variant fromDate(double oleDate) { return Variant(VT_DATE, oleDate); }
@@ -57,11 +63,17 @@ public:
     [[nodiscard]] const std::string* text() const { return std::get_if<std::string>(&m_value); }
     // The array payload (nullptr when the variant is not an array).
     [[nodiscard]] const ByteArray* array() const { return std::get_if<ByteArray>(&m_value); }
+    // The referenced integer of a VT_BYREF|VT_I4 variant (nullptr for any other).
+    [[nodiscard]] std::int32_t* int32Ref() const
+    {
+        const auto* p = std::get_if<std::int32_t*>(&m_value);
+        return p ? *p : nullptr;
+    }
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
 private:
-    using Value = std::variant<std::monostate, std::int32_t, float, double, std::string, ByteArray>;
+    using Value = std::variant<std::monostate, std::int32_t, std::uint32_t, float, double, std::string, ByteArray, std::int32_t*>;
     Variant(VARTYPE vt, Value v) : m_vt(vt), m_value(std::move(v)) {}
     VARTYPE m_vt = VT_EMPTY;
     Value m_value;

@@ -153,6 +153,56 @@ std::string joinList(char** list)
 
 std::string ymd(const char* s) { return s ? std::string(s) : std::string(); }
 
+// A DSID date subfield without its padding: blank dates (all spaces) read as empty.
+std::string trimmedDate(const char* s)
+{
+    std::string t = ymd(s);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    return t;
+}
+
+DataSetIdentity identityOf(OGRFeature& dsid)
+{
+    DataSetIdentity id;
+    id.edition = dsid.GetFieldAsInteger("DSID_EDTN");
+    id.update = dsid.GetFieldAsInteger("DSID_UPDN");
+    id.issueDate = trimmedDate(dsid.GetFieldAsString("DSID_ISDT"));
+    id.updateDate = trimmedDate(dsid.GetFieldAsString("DSID_UADT"));
+    return id;
+}
+
+// An S-100 product's data set (S-101 ...): GDAL's S-57 reader finds no DSID record of its own in it. Its
+// data set identification names the product ("INT.IHO.S-101.1.1") near the start of the file.
+std::string s100Product(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(16384, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    const auto at = head.find("INT.IHO.S-");
+    if (at == std::string::npos) return {};
+    std::string product = "S-";
+    for (std::size_t i = at + 10; i < head.size() && product.size() < 6 && head[i] >= '0' && head[i] <= '9'; ++i) product += head[i];
+    return product.size() > 2 ? product : std::string();
+}
+
+std::string noDsidRefusal(const std::filesystem::path& file)
+{
+    const std::string product = s100Product(file);
+    return product.empty() ? "no data set identification record (not an S-57 cell)"
+                           : "an " + product + " data set of S-100, not an S-57 cell";
+}
+
+// The refusal of a data set of another product (S-101 and other S-57 product specifications); empty for
+// an ENC.
+std::string productRefusal(OGRFeature& dsid)
+{
+    const int i = dsid.GetFieldIndex("DSID_PRSP");
+    if (i < 0 || !dsid.IsFieldSetAndNotNull(i) || dsid.GetFieldAsInteger(i) == 1) return {};
+    return "not an ENC (S-57 product specification " + std::to_string(dsid.GetFieldAsInteger(i)) + ")";
+}
+
 }  // namespace
 
 namespace {
@@ -234,6 +284,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
     out.record.fileName = fileName;
     out.record.name = baseFile.stem().string();
     bool haveDsid = false;
+    int dsidUpdate = 0;   // the DSID's UPDN after the updates beside the base were applied
     const int covCode = 302;   // M_COVR
     const int catcov = dict.attributeCode("CATCOV");
     std::optional<GeoRect> extent;
@@ -246,6 +297,8 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
                 haveDsid = true;
                 auto& r = out.record;
                 r.edition = feature->GetFieldAsInteger("DSID_EDTN");
+                dsidUpdate = feature->GetFieldAsInteger("DSID_UPDN");
+                out.identity = identityOf(*feature);
                 r.issueDate = ymd(feature->GetFieldAsString("DSID_ISDT"));
                 r.updateDate = ymd(feature->GetFieldAsString("DSID_UADT"));
                 r.intendedUsage = feature->GetFieldAsInteger("DSID_INTU");
@@ -259,10 +312,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
                     return v > 0 ? std::optional<std::int32_t>(v) : std::nullopt;
                 };
                 out.parameters = {coded("DSPM_SDAT"), coded("DSPM_VDAT"), coded("DSPM_DUNI"), coded("DSPM_HUNI")};
-                if (feature->GetFieldIndex("DSID_PRSP") >= 0 && feature->IsFieldSetAndNotNull(feature->GetFieldIndex("DSID_PRSP")) &&
-                    feature->GetFieldAsInteger("DSID_PRSP") != 1)
-                    return refuse("not an ENC (S-57 product specification " +
-                                  std::to_string(feature->GetFieldAsInteger("DSID_PRSP")) + ")");
+                if (const std::string product = productRefusal(*feature); !product.empty()) return refuse(product);
                 continue;
             }
             GeoObject obj;
@@ -327,7 +377,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
         }
         if (!errors.failure().empty()) return refuse(errors.failure());
     }
-    if (!haveDsid) return refuse("no data set identification record (not an S-57 cell)");
+    if (!haveDsid) return refuse(noDsidRefusal(baseFile));
     if (out.objects.empty()) return refuse("the cell holds no S-57 objects (not an S-57 ENC cell)");
     out.record.extent = extent.value_or(GeoRect{});
     // The update number is that of the last update file applied in sequence beside the base cell.
@@ -341,8 +391,38 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
         upd = n;
     }
     out.record.updateNumber = upd;
+    // What the base file itself carried: a re-issue's UPDN, 0 for an ordinary base cell.
+    out.record.baseUpdateNumber = std::max(0, dsidUpdate - upd);
     out.warnings = errors.warnings();
     if (out.coverage.empty() && extent) out.coverage.push_back({rectangleRing(*extent), {}});
+    return true;
+}
+
+bool readS57Identity(const std::filesystem::path& file, DataSetIdentity& out, std::string* error)
+{
+    const std::string fileName = file.filename().string();
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = "Cell " + fileName + " refused: " + why;
+        return false;
+    };
+    std::string setupError;
+    if (!setUpGdal(&setupError)) return refuse(setupError);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return refuse("file not found");
+    ErrorScope errors;
+    const char* drivers[] = {"S57", nullptr};
+    // The file alone: an update file is read as it is, not applied to a base.
+    const char* options[] = {"UPDATES=IGNORE", "RETURN_PRIMITIVES=OFF", nullptr};
+    GDALDatasetUniquePtr ds(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
+    if (!ds) return refuse(errors.failure().empty() ? "the file cannot be read" : errors.failure());
+    OGRLayer* layer = ds->GetLayerByName("DSID");
+    if (!layer) return refuse(noDsidRefusal(file));
+    layer->ResetReading();
+    OGRFeatureUniquePtr dsid(layer->GetNextFeature());
+    if (!errors.failure().empty()) return refuse(errors.failure());
+    if (!dsid) return refuse(noDsidRefusal(file));
+    if (const std::string product = productRefusal(*dsid); !product.empty()) return refuse(product);
+    out = identityOf(*dsid);
     return true;
 }
 

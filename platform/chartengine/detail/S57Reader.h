@@ -20,8 +20,17 @@ struct FeatureIdentity {
     std::uint16_t subdivision = 0;
 };
 
+// What a cell file's own DSID record says of it (an update file's, not the cell's after updates).
+struct DataSetIdentity {
+    std::int32_t edition = 0;           // EDTN (0 in a cancellation update)
+    std::int32_t update = 0;            // UPDN
+    std::string issueDate;              // ISDT "YYYYMMDD", empty when blank
+    std::string updateDate;             // UADT "YYYYMMDD", empty when blank (as in every update file)
+};
+
 struct ImportedCell {
     CellRecord record;                  // id and objectCount unset
+    DataSetIdentity identity;           // the DSID as read, after the updates beside the base were applied
     DataSetParameters parameters;       // from the DSPM field of the DSID record
     std::vector<GeoObject> objects;     // ids unset
     std::vector<CoveragePolygon> coverage;
@@ -41,5 +50,10 @@ bool setUpGdal(std::string* error);
 // false with a clear message in *error when the file is not a readable S-57 cell (unreadable record,
 // failed update, another product such as S-101, no objects).
 bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::string* error);
+
+// Reads one cell file on its own (a base cell without the updates beside it, or an update file) and gives
+// its DSID. false with a message in *error as readS57Cell words it when the file is not a readable S-57
+// file of the ENC product.
+bool readS57Identity(const std::filesystem::path& file, DataSetIdentity& out, std::string* error);
 
 }  // namespace orveld::chartengine::detail

@@ -18,6 +18,8 @@ TEST(ComResultCodes, KeepTheirComValues)
     EXPECT_EQ(static_cast<std::uint32_t>(OLE_E_BLANK), 0x80040007u);
     EXPECT_EQ(static_cast<std::uint32_t>(E_ALREADY_INITIALIZED), 0x800704DFu);
     EXPECT_EQ(static_cast<std::uint32_t>(DISP_E_TYPEMISMATCH), 0x80020005u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_CANCELLED), 0x800704C7u);
+    EXPECT_EQ(static_cast<std::uint32_t>(E_REGISTRY_CANTREAD), 0x800703F4u);
     EXPECT_TRUE(failed(E_FAIL));
     EXPECT_TRUE(succeeded(S_FALSE));
     EXPECT_TRUE(succeeded(kReadOnlyCategory));
@@ -76,6 +78,8 @@ TEST(Variant, TypesAndConversions)
         {Variant::fromString("(1:3)"), VT_BSTR, std::nullopt, "(1:3)"},
         {Variant::fromError(static_cast<std::int32_t>(DISP_E_PARAMNOTFOUND)), VT_ERROR, std::nullopt, std::to_string(DISP_E_PARAMNOTFOUND)},
         {Variant::fromBytes(ByteArray(3)), VT_ARRAY | VT_UI1, std::nullopt, ""},
+        {Variant::fromUInt32(4000000000u), VT_UI4, 4000000000.0, "4000000000"},
+        {Variant::fromInt32Ref(nullptr), VT_BYREF | VT_I4, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.vt(), c.vt);
@@ -88,6 +92,18 @@ TEST(Variant, TypesAndConversions)
     EXPECT_FALSE(Variant::fromDouble(1e12).toInt32());
     ASSERT_NE(Variant::fromBytes(ByteArray(3)).array(), nullptr);
     EXPECT_EQ(Variant::fromBytes(ByteArray(3)).array()->size(), 3u);
+    EXPECT_EQ(Variant::fromUInt32(19).vt(), 19);
+    EXPECT_EQ(Variant::fromUInt32(19).toInt32(), 19);
+    EXPECT_FALSE(Variant::fromUInt32(4000000000u).toInt32());
+
+    // A reference lets the receiver answer through the caller's integer.
+    std::int32_t answer = 1;
+    const Variant ref = Variant::fromInt32Ref(&answer);
+    EXPECT_EQ(ref.vt(), 16387);
+    ASSERT_EQ(ref.int32Ref(), &answer);
+    *ref.int32Ref() = 2;
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(Variant::fromInt32(2).int32Ref(), nullptr);
 }
 
 TEST(Variant, OleDatesConvertToUnixTime)

@@ -1,0 +1,101 @@
+// Shared by the import tests: a loader thread that records what it is told and answers questions as
+// scripted, and a program folder with the chart engine installed.
+#pragma once
+
+#include "chartprogram/common/LoadThreadHost.h"
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/os/Registry.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orveld::importtest {
+
+struct Logged {
+    std::string text;
+    bool stamped = false;
+    bool indented = false;
+    friend bool operator==(const Logged&, const Logged&) = default;
+};
+
+class FakeLoadThread : public LoadThreadHost {
+public:
+    std::vector<Logged> log;                  // WriteLogFile
+    std::vector<std::string> lines;           // ShowProgressLine
+    std::vector<std::string> appended;        // AppendProgressLine
+    std::vector<std::pair<int, int>> states;  // ReportStateProgress
+    std::vector<std::pair<std::string, std::string>> questions;
+    std::vector<std::pair<bool, bool>> buttons;
+    std::vector<os::MessageBoxRequest> boxes;
+    std::vector<std::string> notLoaded;
+    int loaded = 0;
+    int checkCode = 0;
+    std::function<int(const std::string& question)> answer = [](const std::string&) { return kErrorReportContinue; };
+    std::function<void(const std::string&)> onAppend;
+
+    void WriteLogFile(const std::string& text, bool stamped, bool indented) override { log.push_back({text, stamped, indented}); }
+    void ShowProgressLine(const std::string& text, bool, bool) override { lines.push_back(text); }
+    void AppendProgressLine(const std::string& text) override
+    {
+        appended.push_back(text);
+        if (onAppend) onAppend(text);
+    }
+    void ReportStateProgress(int done, int total) override { states.emplace_back(done, total); }
+    void AddLoadedCell() override { ++loaded; }
+    int LoadedCount() const override { return loaded; }
+    void AddCellNotLoaded(const std::string& cell) override { notLoaded.push_back(cell); }
+    std::vector<std::string> CellsNotLoaded() const override { return notLoaded; }
+    void SetCellCheckCode(int code) override { checkCode = code; }
+    int CellCheckCode() const override { return checkCode; }
+    int AskUser(const std::string& question, const std::string& cell) override
+    {
+        questions.emplace_back(question, cell);
+        return answer(question);
+    }
+    void EnableErrorReportButtons(bool c, bool s) override { buttons.emplace_back(c, s); }
+    os::MessageResult ShowMessageBox(const os::MessageBoxRequest& request) override
+    {
+        boxes.push_back(request);
+        return os::MessageResult::Ok;
+    }
+
+    bool logged(const std::string& text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const Logged& l) { return l.text == text; });
+    }
+    bool loggedContaining(const std::string& part) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const Logged& l) { return l.text.find(part) != std::string::npos; });
+    }
+};
+
+// A program folder with the chart engine's registry values (the verifier file absent: the standard one).
+class EngineHome {
+public:
+    EngineHome() { EXPECT_EQ(chartengine::RegisterChartEngine(os::Registry::machine()), com::S_OK); }
+    testing::TempProgramFolder home;
+    // Copies of test files (paths below testdata/enc) in a fresh exchange-set folder; its path with a
+    // trailing separator.
+    std::string exchangeSet(const std::string& tag, const std::vector<std::string>& files) const
+    {
+        const std::filesystem::path folder = home.path() / "media" / tag;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& f : files) {
+            const auto from = testing::testDataFolder() / "enc" / f;
+            std::filesystem::copy_file(from, folder / from.filename());
+            std::filesystem::permissions(folder / from.filename(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        return folder.string() + "/";
+    }
+    std::string databaseFolder(const std::string& name) const { return (home.path() / "Charts" / name).string() + "/"; }
+};
+
+}  // namespace orveld::importtest
