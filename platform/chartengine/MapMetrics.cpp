@@ -50,6 +50,24 @@ void TMapMetrics__init(TMapMetrics& m) { m = TMapMetrics(); }
 
 void TMapMetrics__clear(TMapMetrics& m) { m = TMapMetrics(); }
 
+void TMapMetrics__calcCover(TMapMetrics& m)
+{
+    m.cover = PlaneRect();
+    if (m.kind == 1) {
+        m.cover = {m.point.x, m.point.y, m.point.x, m.point.y};
+        return;
+    }
+    if (m.points.empty()) return;
+    PlaneRect r{m.points.front().x, m.points.front().y, m.points.front().x, m.points.front().y};
+    for (const PlanePoint& p : m.points) {
+        r.x1 = std::min(r.x1, p.x);
+        r.y1 = std::min(r.y1, p.y);
+        r.x2 = std::max(r.x2, p.x);
+        r.y2 = std::max(r.y2, p.y);
+    }
+    m.cover = r;
+}
+
 com::HRESULT GetObjectMetrics(const GeoObject& object, const GeoProjection& projection, const PlaneRect& rect, TMapMetrics& out)
 {
     TMapMetrics__clear(out);
