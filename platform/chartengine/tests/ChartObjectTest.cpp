@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ChartTestSupport.h"
+#include "FeatureLookup.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/ChartObject.h"
 #include "platform/chartengine/DataSetRecords.h"
@@ -21,21 +22,9 @@ namespace {
 
 const S57Dictionary& dict() { return S57Dictionary::instance(); }
 
-// The identifier of the GB5X01NW object of a feature identification number.
 std::optional<ObjectIdentifier> gbObject(std::uint32_t fidn)
 {
-    const auto& db = testsupport::sharedDatabase().db;
-    const auto cell = db->CellByName("GB5X01NW");
-    if (!cell) return std::nullopt;
-    ObjectSelection sel;
-    sel.cells = std::set<std::int64_t>{cell->id};
-    std::optional<ObjectIdentifier> found;
-    db->ForEachObject(sel, [&](GeoObject&& o) {
-        const auto id = db->GetObjectIdentifier(o.id);
-        if (id && ObjectIdentifierIdentity(*id).number == fidn) found = id;
-        return !found;
-    });
-    return found;
+    return testsupport::objectByFeatureNumber(*testsupport::sharedDatabase().db, "GB5X01NW", fidn);
 }
 
 }  // namespace
