@@ -1,9 +1,15 @@
 #include "CatalogueTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 
+#include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/tests/FeatureLookup.h"
+#include "platform/os/Registry.h"
 #include "testing/TestData.h"
 
 // The S-58 cells include refused updates, for which GDAL's update reader leaks a string; GDAL has no frame
@@ -61,5 +67,96 @@ std::optional<chartengine::ObjectIdentifier> gbObject(std::uint32_t fidn)
 std::filesystem::path defaultCatalogue() { return std::filesystem::path(ORVELD_DEFAULT_DATA) / "ManUpdate.htm"; }
 
 std::filesystem::path testCell(const char* relativeToEnc) { return orveld::testing::testDataFolder() / "enc" / relativeToEnc; }
+
+namespace {
+
+// New pictures of the views (code 1, value 1), counted under a lock: the drawing threads report them.
+std::mutex& pictureMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::condition_variable& pictureChanged()
+{
+    static std::condition_variable cv;
+    return cv;
+}
+int& pictureCount()
+{
+    static int n = 0;
+    return n;
+}
+
+std::int32_t notify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
+{
+    if (code == kNotifyNewPicture && value == 1) {
+        {
+            std::lock_guard lock(pictureMutex());
+            ++pictureCount();
+        }
+        pictureChanged().notify_all();
+    }
+    return 0;
+}
+
+int pictures()
+{
+    std::lock_guard lock(pictureMutex());
+    return pictureCount();
+}
+
+bool waitForPictures(int count)
+{
+    std::unique_lock lock(pictureMutex());
+    return pictureChanged().wait_for(lock, std::chrono::seconds(60), [&] { return pictureCount() >= count; });
+}
+
+}  // namespace
+
+LibraryView::LibraryView(QSize size) : window(size), view(std::make_unique<MapView>(&notify))
+{
+    auto& reg = os::Registry::machine();
+    if (chartengine::RegisterChartEngine(reg) != com::S_OK) return;
+    (void)libraryDatabase();
+    if (chartengine::RegisterChartDatabase(reg, "Library", (libraryFolder() / "Library").string(), "S-58 and GB5X01NW") != com::S_OK) return;
+    if (manager.Init("") == 0 || manager.AddBase("Library") == 0) return;
+    if (view->Init(&window, 27) == 0) return;
+    view->BeginUpdate();
+    if (manager.AddView(view.get(), &DefaultInitialValues()) == 0) return;
+    SetMainChartView(view.get());
+    ready = true;
+}
+
+LibraryView::~LibraryView()
+{
+    SetMainChartView(nullptr);
+    (void)manager.RemoveView(view->viewId);
+    view->UnInit();
+    manager.UnInit();
+    resetChartInterfacesForTesting();
+}
+
+bool LibraryView::showAndWait(GeoPoint centre, double scale)
+{
+    const int before = pictures();
+    view->BeginUpdate();
+    (void)view->SetViewState(scale, centre.x, centre.y, 0.0, 0);
+    // The bracket opened at creation closes with the first move.
+    while (view->updateCount > 0) view->EndUpdate(false);
+    return waitForPictures(before + 1);
+}
+
+bool LibraryView::redrawAndWait()
+{
+    const int before = pictures();
+    view->Redraw();
+    return waitForPictures(before + 1);
+}
+
+QImage LibraryView::picture() const
+{
+    const auto lock = view->LockPicture();
+    return view->front.image.copy();
+}
 
 }  // namespace orveld::catalogue::testsupport

@@ -21,3 +21,44 @@ std::filesystem::path defaultCatalogue();
 std::filesystem::path testCell(const char* relativeToEnc);
 
 }  // namespace orveld::catalogue::testsupport
+
+#include <QtCore/QSize>
+#include <QtGui/QImage>
+#include <memory>
+
+#include "chartprogram/chartview/ChartWindow.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "testing/TempProgramFolder.h"
+
+namespace orveld::catalogue::testsupport {
+
+class FakeWindow : public ChartWindow {
+public:
+    explicit FakeWindow(QSize size) : m_size(size) {}
+    QSize ClientSize() const override { return m_size; }
+    QSize ScreenSize() const override { return m_size; }
+    bool IsVisibleAt(QPoint) const override { return true; }
+
+private:
+    QSize m_size;
+};
+
+// A chart manager with the main view (27) on a fake window over the library database, registered in a
+// temporary program folder, its drawing thread running.
+struct LibraryView {
+    explicit LibraryView(QSize size = {1920, 1080});
+    ~LibraryView();
+    // Moves the view (inside one bracket) and waits for the picture of the new state.
+    bool showAndWait(GeoPoint centre, double scale);
+    // Redraws and waits for the new picture.
+    bool redrawAndWait();
+    [[nodiscard]] QImage picture() const;
+    orveld::testing::TempProgramFolder home;
+    FakeWindow window;
+    MapManager manager;
+    std::unique_ptr<MapView> view;
+    bool ready = false;
+};
+
+}  // namespace orveld::catalogue::testsupport
