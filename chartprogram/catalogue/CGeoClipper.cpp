@@ -55,6 +55,21 @@ void check(com::HRESULT hr)
     if (com::failed(hr)) throw com::HResultError(hr);
 }
 
+// An empty result (as TMapMetrics__clear leaves it) that keeps its arrays' room for the next object drawn.
+void clearResult(TMapMetrics& m)
+{
+    m.kind = 0;
+    m.point = {};
+    m.partCount = 0;
+    m.counts.clear();
+    m.points.clear();
+    m.chainCounts.clear();
+    m.chains.clear();
+    m.userData = {};
+    m.pointValues.clear();
+    m.cover = {};
+}
+
 bool anyRectContains(const GeoCover& cover, GeoPoint p)
 {
     for (const GeoRect& r : cover.rects())
@@ -237,31 +252,6 @@ void CGeoClipper::addChain(std::uint32_t count, std::uint32_t flags, CEdge* edge
 
 namespace {
 
-// The screen copies of a geographic rectangle (two over the projection's wrap), each with the window test.
-struct Copies {
-    ScreenRect rects[2];
-    bool skip[2] = {false, false};
-    int count = 1;
-};
-
-Copies copiesOf(const GeoProjection& projection, const GeoRect& r, std::int32_t xmin, std::int32_t ymin, std::int32_t xmax, std::int32_t ymax)
-{
-    Copies c;
-    const ScreenRect s = toScreen(projection, r);
-    if (s.right < s.left) {
-        c.count = 2;
-        c.rects[0] = {s.left, s.ymin, kWrapRight, s.ymax};
-        c.rects[1] = {kWrapLeft, s.ymin, s.right, s.ymax};
-    } else {
-        c.rects[0] = s;
-    }
-    for (int i = 0; i < c.count; ++i) {
-        const ScreenRect& q = c.rects[i];
-        c.skip[i] = q.left > xmax || q.right < xmin || q.ymin > ymax || q.ymax < ymin;
-    }
-    return c;
-}
-
 // The edge's points projected into run (only the two ends when ends is set), adjusted for the copy and thinned.
 void projectEdge(const GeoProjection& projection, CEdge& edge, bool endsOnly, std::vector<ScreenPoint>& run)
 {
@@ -283,17 +273,49 @@ void projectEdge(const GeoProjection& projection, CEdge& edge, bool endsOnly, st
     run.push_back(project(projection, last));
 }
 
-void adjustForCopy(std::vector<ScreenPoint>& run, const Copies& copies, int copy, std::int32_t xmin, std::int32_t xmax)
+}  // namespace
+
+// The screen copies of a geographic rectangle (two over the projection's wrap), each with the window test.
+struct CGeoClipper::Copies {
+    ScreenRect rects[2];
+    bool skip[2] = {false, false};
+    int count = 1;
+};
+
+CGeoClipper::Copies CGeoClipper::copiesOf(const GeoProjection& projection, const GeoRect& r) const
 {
-    if (copies.count < 2) return;
-    const ScreenRect& r = copies.rects[copy];
-    for (ScreenPoint& p : run) {
-        if (copy == 0 && p.x < r.left) p.x = clampToInt(static_cast<long double>(xmax) + std::abs(static_cast<long double>(xmin) - p.x));
-        else if (copy == 1 && p.x > r.right) p.x = clampToInt(static_cast<long double>(xmin) - std::abs(static_cast<long double>(xmax) - p.x));
+    Copies c;
+    const ScreenRect s = toScreen(projection, r);
+    if (s.right < s.left) {
+        c.count = 2;
+        c.rects[0] = {s.left, s.ymin, kWrapRight, s.ymax};
+        c.rects[1] = {kWrapLeft, s.ymin, s.right, s.ymax};
+    } else {
+        c.rects[0] = s;
     }
+    for (int i = 0; i < c.count; ++i) {
+        const ScreenRect& q = c.rects[i];
+        c.skip[i] = q.left > m_xmax || q.right < m_xmin || q.ymin > m_ymax || q.ymax < m_ymin;
+    }
+    return c;
 }
 
-}  // namespace
+void CGeoClipper::prepareRun(const GeoProjection& projection, CEdge& edge, bool endsOnly, const Copies& copies, int copy,
+                             std::vector<ScreenPoint>& run) const
+{
+    projectEdge(projection, edge, endsOnly, run);
+    if (copies.count == 2) {
+        // Points beyond the copy's side of the wrap go outside the window, past its far border, so that only the
+        // crossings of the border stay visible.
+        const ScreenRect& r = copies.rects[copy];
+        for (ScreenPoint& p : run) {
+            if (copy == 0 && p.x < r.left) p.x = clampToInt(static_cast<long double>(m_xmax) + std::abs(static_cast<long double>(m_xmin) - p.x));
+            else if (copy == 1 && p.x > r.right) p.x = clampToInt(static_cast<long double>(m_xmin) - std::abs(static_cast<long double>(m_xmax) - p.x));
+        }
+    }
+    if (!(m_flags & kClipKeepAllPoints))
+        run.resize(static_cast<std::size_t>(ThinPoints(run.data(), static_cast<std::int32_t>(run.size()), false, nullptr, m_tolerance)));
+}
 
 std::int32_t CGeoClipper::ClipLines(const GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start)
 {
@@ -308,16 +330,14 @@ std::int32_t CGeoClipper::ClipLines(const GeoProjection& projection, const GeoRe
         GeoRect er;
         check(edge->GetRect(&er));
         if (!cross__GeoRect_GeoRect(er, clip)) continue;
-        const Copies copies = copiesOf(projection, er, m_xmin, m_ymin, m_xmax, m_ymax);
+        const Copies copies = copiesOf(projection, er);
         const bool backward = !edge->IsForward();
         std::uint32_t flags = backward ? 1u : 0u;
         if (!edge->IsFlag8Clear()) flags |= 8;
         if (!edge->IsFlag4Clear()) flags |= 4;
         for (int copy = 0; copy < copies.count; ++copy) {
             if (copies.skip[copy]) continue;
-            projectEdge(projection, *edge, false, run);
-            adjustForCopy(run, copies, copy, m_xmin, m_xmax);
-            if (!(m_flags & kClipKeepAllPoints)) run.resize(static_cast<std::size_t>(ThinPoints(run.data(), static_cast<std::int32_t>(run.size()), false, nullptr, m_tolerance)));
+            prepareRun(projection, *edge, false, copies, copy, run);
             if (backward) std::reverse(run.begin(), run.end());
             const bool contained = copies.count == 1 && include__GeoRect_GeoRect(er, clip);
             if (contained) {
@@ -372,7 +392,7 @@ std::int32_t CGeoClipper::ClipFaces(const GeoProjection& projection, const GeoRe
             continue;
         }
         if (!cross__GeoRect_GeoRect(fr, clip)) continue;
-        const Copies copies = copiesOf(projection, fr, m_xmin, m_ymin, m_xmax, m_ymax);
+        const Copies copies = copiesOf(projection, fr);
         for (int copy = 0; copy < copies.count; ++copy) {
             if (copies.skip[copy]) continue;
             CRing* ring = nullptr;
@@ -392,9 +412,7 @@ std::int32_t CGeoClipper::ClipFaces(const GeoProjection& projection, const GeoRe
                     const bool inside = cross__GeoRect_GeoRect(edgeRect, clip);
                     const bool contained = copies.count == 1 && inside && include__GeoRect_GeoRect(edgeRect, clip);
                     flags = inside ? 0u : 4u;
-                    projectEdge(projection, *edge, !inside, run);
-                    adjustForCopy(run, copies, copy, m_xmin, m_xmax);
-                    if (!(m_flags & kClipKeepAllPoints)) run.resize(static_cast<std::size_t>(ThinPoints(run.data(), static_cast<std::int32_t>(run.size()), false, nullptr, m_tolerance)));
+                    prepareRun(projection, *edge, !inside, copies, copy, run);
                     const bool backward = !edge->IsForward();
                     if (backward) {
                         std::reverse(run.begin(), run.end());
@@ -478,7 +496,7 @@ com::HRESULT CGeoClipper::BuildMetrics(TMapMetrics& result)
 
 com::HRESULT CGeoClipper::Clip(const GeoProjection& projection, const GeoCover& cover, CMetrics& geometry, TMapMetrics& result)
 {
-    if (result.kind != 0) chartengine::TMapMetrics__clear(result);
+    if (result.kind != 0) clearResult(result);
     GeoRect bounds;
     const std::uint8_t coverFlags = cover.calc(bounds);
     std::int32_t type = 0;
@@ -522,7 +540,7 @@ com::HRESULT CGeoClipper::Clip(const GeoProjection& projection, const GeoCover& 
         if (com::failed(failure) || total == 0) {
             m_runs.clear();
             m_chains.clear();
-            chartengine::TMapMetrics__clear(result);
+            clearResult(result);
             return com::failed(failure) ? failure : com::S_FALSE;
         }
         const com::HRESULT built = BuildMetrics(result);
@@ -637,7 +655,7 @@ __attribute__((noinline)) com::HRESULT clipOnStack(std::size_t bytes, CMetricsEn
 com::HRESULT GetClippedMetrics(CMetricsEntry* geometry, const GeoProjection& projection, const GeoCover& cover, TMapMetrics& result,
                                std::uint32_t tolerance, CGeoClipper* clipper)
 {
-    if (result.kind != 0) chartengine::TMapMetrics__clear(result);
+    if (result.kind != 0) clearResult(result);
     if (!geometry) return com::E_POINTER;
     result.kind = geometry->Type();
     if (result.kind == 0) return com::S_OK;

@@ -100,6 +100,12 @@ private:
     std::int32_t ClipLines(const chartengine::GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start);
     std::int32_t ClipFaces(const chartengine::GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start);
     com::HRESULT BuildMetrics(chartengine::TMapMetrics& result);
+    struct Copies;
+    // The screen copies of a geographic rectangle (two over the projection's wrap).
+    Copies copiesOf(const chartengine::GeoProjection& projection, const GeoRect& r) const;
+    // The edge projected into run (only its ends when endsOnly), moved for its copy over the wrap, thinned.
+    void prepareRun(const chartengine::GeoProjection& projection, CEdge& edge, bool endsOnly, const Copies& copies, int copy,
+                    std::vector<ScreenPoint>& run) const;
     void stage(int k, ScreenPoint p);
     void output(ScreenPoint p);
     void write(ScreenPoint p);

@@ -139,7 +139,7 @@ std::shared_ptr<const cChartCatalogue> CXChartCatalogue::Snapshot() const
     return m_catalogue;
 }
 
-void CXChartCatalogue::publish(std::shared_ptr<const cChartCatalogue> catalogue)
+void CXChartCatalogue::Publish(std::shared_ptr<const cChartCatalogue> catalogue)
 {
     std::lock_guard lock(m_mutex);
     m_catalogue = std::move(catalogue);
@@ -154,7 +154,7 @@ void CXChartCatalogue::store(const ChartDatabasePtr& database, std::uint32_t ban
 
 com::HRESULT CXChartCatalogue::beginFill(const ChartDatabasePtr& database, FillKind kind, const com::Variant* area)
 {
-    publish(std::make_shared<cChartCatalogue>());
+    Publish(std::make_shared<cChartCatalogue>());
     if (!database) return kind == FillKind::Area ? com::E_NOINTERFACE : com::S_OK;
     if (kind == FillKind::Area) {
         std::vector<GeoPoint> points;
@@ -274,7 +274,7 @@ com::HRESULT CXChartCatalogue::FillByBands(const ChartDatabasePtr& database, std
             (void)fill->Add(record, key);   // an entry that cannot be held is left out
         }
     }
-    publish(std::move(fill));
+    Publish(std::move(fill));
     store(database, bandMask);
     return com::S_OK;
 }
@@ -296,11 +296,11 @@ com::HRESULT CXChartCatalogue::FillFromList(const ChartDatabasePtr& database, co
         com::ByteArray record;
         if (database->GetDataSetRecord(key, record) != com::S_OK) continue;
         if (!fill->Add(record, key)) {
-            publish(std::make_shared<cChartCatalogue>());
+            Publish(std::make_shared<cChartCatalogue>());
             return com::E_FAIL;
         }
     }
-    publish(std::move(fill));
+    Publish(std::move(fill));
     std::lock_guard lock(m_mutex);
     m_database = database;
     return com::S_OK;
@@ -329,7 +329,7 @@ com::HRESULT CXChartCatalogue::FillByArea(const ChartDatabasePtr& database, cons
         if (areaMeets(points, closed, bounds)) (void)fill->Add(record, key);
     }
     const bool added = fill->Count() > 0;
-    publish(std::move(fill));
+    Publish(std::move(fill));
     if (failed || !added) return com::E_FAIL;
     store(database, bandMask);
     return com::S_OK;

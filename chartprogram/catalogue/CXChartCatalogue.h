@@ -78,11 +78,14 @@ public:
     // The entries a drawing pass would walk now.
     [[nodiscard]] std::shared_ptr<const cChartCatalogue> Snapshot() const;
 
+protected:
+    // Swaps in a filled catalogue (the drawing's next snapshot).
+    void Publish(std::shared_ptr<const cChartCatalogue> catalogue);
+
 private:
     enum class FillKind { Area, List, Bands };
     // Empties the catalogue and checks the database; S_OK to go on, else the call's answer.
     com::HRESULT beginFill(const chartengine::ChartDatabasePtr& database, FillKind kind, const com::Variant* area);
-    void publish(std::shared_ptr<const cChartCatalogue> catalogue);
     void store(const chartengine::ChartDatabasePtr& database, std::uint32_t bandMask);
 
     mutable std::mutex m_mutex;

@@ -56,13 +56,6 @@ std::int32_t readOffset(const std::uint8_t* p)
 
 void writeOffset(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
 
-std::size_t wideLength(const char16_t* s)
-{
-    std::size_t n = 0;
-    while (s[n] != u'\0') ++n;
-    return n;
-}
-
 char16_t foldWide(char16_t c) { return c < 256 ? FoldCase(static_cast<unsigned char>(c)) : c; }
 
 int compareWide(const char16_t* a, const char16_t* b)
@@ -321,65 +314,90 @@ cPoint cPointArray::GetValue(std::int32_t index) const
     return v;
 }
 
-// --- cTextArray -----------------------------------------------------------------------------------------------
+// --- text arrays ------------------------------------------------------------------------------------------------
 
-cTextArray::cTextArray()
+namespace {
+
+template <class Char>
+std::size_t textLength(const Char* s)
+{
+    std::size_t n = 0;
+    while (s[n] != Char(0)) ++n;
+    return n;
+}
+
+int compareTexts(const char* a, const char* b) { return CompareNoCase(a, b); }
+int compareTexts(const char16_t* a, const char16_t* b) { return compareWide(a, b); }
+
+template <class Char>
+const Char* emptyText()
+{
+    static const Char empty[1] = {Char(0)};
+    return empty;
+}
+
+}  // namespace
+
+template <class Char>
+cPooledTextArray<Char>::cPooledTextArray()
 {
     m_fill = 0xFF;
     resetTo(4);
-    m_pool = static_cast<char*>(std::malloc(256));
+    m_pool = static_cast<std::uint8_t*>(std::malloc(256));
     m_poolCapacity = m_pool ? 256 : 0;
 }
 
-cTextArray::~cTextArray() { std::free(m_pool); }
+template <class Char>
+cPooledTextArray<Char>::~cPooledTextArray()
+{
+    std::free(m_pool);
+}
 
-void cTextArray::Reset()
+template <class Char>
+void cPooledTextArray<Char>::Reset()
 {
     m_fill = 0xFF;
     resetTo(4);
     m_poolUsed = 0;
 }
 
-bool cTextArray::reservePool(std::int64_t bytes)
+template <class Char>
+bool cPooledTextArray<Char>::reservePool(std::int64_t bytes)
 {
     if (bytes <= m_poolCapacity && m_pool) return true;
     if (bytes >= kMaxBytes) return false;
     const std::int64_t want = grownCapacity(m_poolCapacity, bytes, 256);
     if (want >= kMaxBytes) return false;
-    char* grown = static_cast<char*>(std::realloc(m_pool, static_cast<std::size_t>(want)));
+    auto* grown = static_cast<std::uint8_t*>(std::realloc(m_pool, static_cast<std::size_t>(want)));
     if (!grown) return false;
     m_pool = grown;
     m_poolCapacity = static_cast<std::int32_t>(want);
     return true;
 }
 
-std::int32_t cTextArray::storeString(const char* text)
-{
-    if (!text) text = "";
-    const std::int64_t n = static_cast<std::int64_t>(std::strlen(text)) + 1;
-    if (!reservePool(std::int64_t(m_poolUsed) + n)) return -2;
-    const std::int32_t offset = m_poolUsed;
-    std::memcpy(m_pool + offset, text, static_cast<std::size_t>(n));
-    m_poolUsed = static_cast<std::int32_t>(m_poolUsed + n);
-    return offset;
-}
-
-std::int32_t cTextArray::Add(const void* text)
+template <class Char>
+std::int32_t cPooledTextArray<Char>::Add(const void* text)
 {
     const std::uint32_t at = m_count;
     Insert(text, static_cast<std::int32_t>(at));
     return m_count > at ? static_cast<std::int32_t>(at) : -1;
 }
 
-std::int32_t cTextArray::Insert(const void* text, std::int32_t index)
+template <class Char>
+std::int32_t cPooledTextArray<Char>::Insert(const void* text, std::int32_t index)
 {
     if (index < 0 || !m_elements) return static_cast<std::int32_t>(m_count);
-    const std::int32_t offset = storeString(static_cast<const char*>(text));
-    if (offset == -2) return static_cast<std::int32_t>(m_count);
+    const Char* s = text ? static_cast<const Char*>(text) : emptyText<Char>();
+    const std::int64_t bytes = (static_cast<std::int64_t>(textLength(s)) + 1) * static_cast<std::int64_t>(sizeof(Char));
+    if (!reservePool(std::int64_t(m_poolUsed) + bytes)) return static_cast<std::int32_t>(m_count);
+    const std::int32_t offset = m_poolUsed;
+    std::memcpy(m_pool + offset, s, static_cast<std::size_t>(bytes));
+    m_poolUsed = static_cast<std::int32_t>(m_poolUsed + bytes);
     return cArray::Insert(&offset, index);
 }
 
-void* cTextArray::At(std::int32_t index)
+template <class Char>
+void* cPooledTextArray<Char>::At(std::int32_t index)
 {
     const void* p = cArray::At(index);
     if (!p || !m_pool) return nullptr;
@@ -387,13 +405,14 @@ void* cTextArray::At(std::int32_t index)
     return offset < 0 || offset >= m_poolUsed ? nullptr : m_pool + offset;
 }
 
-std::int32_t cTextArray::FindSorted(const void* text, bool* notFound)
+template <class Char>
+std::int32_t cPooledTextArray<Char>::FindSorted(const void* text, bool* notFound)
 {
     if (!text) return 0;
     std::uint32_t low = 0, high = m_count;
     while (low < high) {
         const std::uint32_t mid = (low + high) / 2;
-        const int c = CompareNoCase(static_cast<const char*>(text), Text(static_cast<std::int32_t>(mid)));
+        const int c = compareTexts(static_cast<const Char*>(text), Text(static_cast<std::int32_t>(mid)) ? Text(static_cast<std::int32_t>(mid)) : emptyText<Char>());
         if (c < 0) high = mid;
         else if (c > 0) low = mid + 1;
         else return static_cast<std::int32_t>(mid);
@@ -402,23 +421,79 @@ std::int32_t cTextArray::FindSorted(const void* text, bool* notFound)
     return static_cast<std::int32_t>(high);
 }
 
-std::int32_t cTextArray::AddSorted(const void* text)
+template <class Char>
+std::int32_t cPooledTextArray<Char>::AddSorted(const void* text)
 {
     bool notFound = false;
-    const std::int32_t at = FindSorted(text ? text : "", &notFound);
+    const std::int32_t at = FindSorted(text ? text : emptyText<Char>(), &notFound);
     Insert(text, at);
     return at;
 }
 
-std::int32_t cTextArray::Find(const void* text, std::int32_t start)
+template <class Char>
+std::int32_t cPooledTextArray<Char>::Find(const void* text, std::int32_t start)
 {
     if (!text) return -1;
     for (std::int32_t i = start < 0 ? 0 : start; static_cast<std::uint32_t>(i) < m_count; ++i) {
-        const char* s = Text(i);
-        if (s && CompareNoCase(s, static_cast<const char*>(text)) == 0) return i;
+        const Char* s = Text(i);
+        if (s && compareTexts(s, static_cast<const Char*>(text)) == 0) return i;
     }
     return -1;
 }
+
+template <class Char>
+void cPooledTextArray<Char>::Delete(std::int32_t index)
+{
+    if (index < 0 || static_cast<std::uint32_t>(index) >= m_count || !m_elements || !m_pool) return;
+    const std::int32_t offset = readOffset(element(static_cast<std::uint32_t>(index)));
+    removeRaw(index);
+    if (offset < 0 || offset >= m_poolUsed) return;
+    const std::size_t room = static_cast<std::size_t>(m_poolUsed - offset) / sizeof(Char);
+    std::size_t length = 0;
+    Char c;
+    while (length < room && (std::memcpy(&c, m_pool + offset + length * sizeof(Char), sizeof c), c != Char(0))) ++length;
+    const auto size = static_cast<std::int32_t>((std::min(length + 1, room)) * sizeof(Char));
+    const std::int32_t end = offset + size;
+    if (end >= m_poolUsed) return;   // the last text: the pool stays as it is
+    std::memmove(m_pool + offset, m_pool + end, static_cast<std::size_t>(m_poolUsed - end));
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        const std::int32_t o = readOffset(element(i));
+        if (o != -1 && o > offset) writeOffset(element(i), o - size);
+    }
+    m_poolUsed -= size;
+}
+
+template <class Char>
+std::int32_t cPooledTextArray<Char>::Set(const void* text, std::int32_t index)
+{
+    Delete(index);
+    return Insert(text, index);
+}
+
+template <class Char>
+bool cPooledTextArray<Char>::Copy(const cArray& other)
+{
+    const auto* same = dynamic_cast<const cPooledTextArray*>(&other);
+    return same && copyPool(*same);
+}
+
+template <class Char>
+bool cPooledTextArray<Char>::copyPool(const cPooledTextArray& other)
+{
+    if (&other == this) return true;
+    if (!cArray::Copy(other)) return false;
+    m_poolUsed = 0;
+    if (!reservePool(other.m_poolCapacity)) {
+        Reset();
+        return false;
+    }
+    if (other.m_poolUsed > 0) std::memcpy(m_pool, other.m_pool, static_cast<std::size_t>(other.m_poolUsed));
+    m_poolUsed = other.m_poolUsed;
+    return true;
+}
+
+template class cPooledTextArray<char>;
+template class cPooledTextArray<char16_t>;
 
 std::int32_t cTextArray::FindFrom(const void* text, std::int32_t start, std::int32_t length, const cUintArray* order)
 {
@@ -447,189 +522,10 @@ std::int32_t cTextArray::FindWord(const void* text, std::int32_t start, std::int
     return -1;
 }
 
-void cTextArray::Delete(std::int32_t index)
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= m_count || !m_elements || !m_pool) return;
-    const std::int32_t offset = readOffset(element(static_cast<std::uint32_t>(index)));
-    removeRaw(index);
-    if (offset < 0 || offset >= m_poolUsed) return;
-    const std::int32_t size = static_cast<std::int32_t>(strnlen(m_pool + offset, static_cast<std::size_t>(m_poolUsed - offset))) + 1;
-    const std::int32_t end = offset + size;
-    if (end >= m_poolUsed) return;   // the last string: the pool stays as it is
-    std::memmove(m_pool + offset, m_pool + end, static_cast<std::size_t>(m_poolUsed - end));
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        const std::int32_t o = readOffset(element(i));
-        if (o != -1 && o > offset) writeOffset(element(i), o - size);
-    }
-    m_poolUsed -= size;
-}
-
-std::int32_t cTextArray::Set(const void* text, std::int32_t index)
-{
-    Delete(index);
-    return Insert(text, index);
-}
-
-bool cTextArray::Copy(const cArray& other)
-{
-    if (const auto* t = dynamic_cast<const cTextArray*>(&other)) return CopyText(*t);
-    return false;
-}
-
-bool cTextArray::CopyText(const cTextArray& other)
-{
-    if (&other == this) return true;
-    if (!cArray::Copy(other)) return false;
-    m_poolUsed = 0;
-    if (!reservePool(other.m_poolCapacity)) {
-        Reset();
-        return false;
-    }
-    if (other.m_poolUsed > 0) std::memcpy(m_pool, other.m_pool, static_cast<std::size_t>(other.m_poolUsed));
-    m_poolUsed = other.m_poolUsed;
-    return true;
-}
-
 cTextArray& cTextArray::AssignText(const cTextArray& other)
 {
     CopyText(other);
     return *this;
-}
-
-// --- cWTextArray ----------------------------------------------------------------------------------------------
-
-cWTextArray::cWTextArray()
-{
-    m_fill = 0xFF;
-    resetTo(4);
-    m_pool = static_cast<std::uint8_t*>(std::malloc(256));
-    m_poolCapacity = m_pool ? 256 : 0;
-}
-
-cWTextArray::~cWTextArray() { std::free(m_pool); }
-
-void cWTextArray::Reset()
-{
-    m_fill = 0xFF;
-    resetTo(4);
-    m_poolUsed = 0;
-}
-
-bool cWTextArray::reservePool(std::int64_t bytes)
-{
-    if (bytes <= m_poolCapacity && m_pool) return true;
-    if (bytes >= kMaxBytes) return false;
-    const std::int64_t want = grownCapacity(m_poolCapacity, bytes, 256);
-    if (want >= kMaxBytes) return false;
-    auto* grown = static_cast<std::uint8_t*>(std::realloc(m_pool, static_cast<std::size_t>(want)));
-    if (!grown) return false;
-    m_pool = grown;
-    m_poolCapacity = static_cast<std::int32_t>(want);
-    return true;
-}
-
-std::int32_t cWTextArray::Add(const void* text)
-{
-    const std::uint32_t at = m_count;
-    Insert(text, static_cast<std::int32_t>(at));
-    return m_count > at ? static_cast<std::int32_t>(at) : -1;
-}
-
-std::int32_t cWTextArray::Insert(const void* text, std::int32_t index)
-{
-    if (index < 0 || !m_elements) return static_cast<std::int32_t>(m_count);
-    const char16_t* s = text ? static_cast<const char16_t*>(text) : u"";
-    const std::int64_t bytes = (static_cast<std::int64_t>(wideLength(s)) + 1) * 2;
-    if (!reservePool(std::int64_t(m_poolUsed) + bytes)) return static_cast<std::int32_t>(m_count);
-    const std::int32_t offset = m_poolUsed;
-    std::memcpy(m_pool + offset, s, static_cast<std::size_t>(bytes));
-    m_poolUsed = static_cast<std::int32_t>(m_poolUsed + bytes);
-    return cArray::Insert(&offset, index);
-}
-
-void* cWTextArray::At(std::int32_t index)
-{
-    const void* p = cArray::At(index);
-    if (!p || !m_pool) return nullptr;
-    const std::int32_t offset = readOffset(static_cast<const std::uint8_t*>(p));
-    return offset < 0 || offset >= m_poolUsed ? nullptr : m_pool + offset;
-}
-
-std::int32_t cWTextArray::FindSorted(const void* text, bool* notFound)
-{
-    if (!text) return 0;
-    std::uint32_t low = 0, high = m_count;
-    while (low < high) {
-        const std::uint32_t mid = (low + high) / 2;
-        const int c = compareWide(static_cast<const char16_t*>(text), Text(static_cast<std::int32_t>(mid)));
-        if (c < 0) high = mid;
-        else if (c > 0) low = mid + 1;
-        else return static_cast<std::int32_t>(mid);
-    }
-    if (notFound) *notFound = true;
-    return static_cast<std::int32_t>(high);
-}
-
-std::int32_t cWTextArray::AddSorted(const void* text)
-{
-    bool notFound = false;
-    const std::int32_t at = FindSorted(text ? text : u"", &notFound);
-    Insert(text, at);
-    return at;
-}
-
-std::int32_t cWTextArray::Find(const void* text, std::int32_t start)
-{
-    if (!text) return -1;
-    for (std::int32_t i = start < 0 ? 0 : start; static_cast<std::uint32_t>(i) < m_count; ++i) {
-        const char16_t* s = Text(i);
-        if (s && compareWide(s, static_cast<const char16_t*>(text)) == 0) return i;
-    }
-    return -1;
-}
-
-void cWTextArray::Delete(std::int32_t index)
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= m_count || !m_elements || !m_pool) return;
-    const std::int32_t offset = readOffset(element(static_cast<std::uint32_t>(index)));
-    removeRaw(index);
-    if (offset < 0 || offset >= m_poolUsed) return;
-    std::int32_t size = 2;
-    while (offset + size <= m_poolUsed && (m_pool[offset + size - 2] != 0 || m_pool[offset + size - 1] != 0)) size += 2;
-    const std::int32_t end = offset + size;
-    if (end >= m_poolUsed) return;
-    std::memmove(m_pool + offset, m_pool + end, static_cast<std::size_t>(m_poolUsed - end));
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        const std::int32_t o = readOffset(element(i));
-        if (o != -1 && o > offset) writeOffset(element(i), o - size);
-    }
-    m_poolUsed -= size;
-}
-
-std::int32_t cWTextArray::Set(const void* text, std::int32_t index)
-{
-    Delete(index);
-    return Insert(text, index);
-}
-
-bool cWTextArray::Copy(const cArray& other)
-{
-    if (const auto* t = dynamic_cast<const cWTextArray*>(&other)) return CopyText(*t);
-    return false;
-}
-
-bool cWTextArray::CopyText(const cWTextArray& other)
-{
-    if (&other == this) return true;
-    if (!cArray::Copy(other)) return false;
-    m_poolUsed = 0;
-    if (!reservePool(other.m_poolCapacity)) {
-        Reset();
-        return false;
-    }
-    if (other.m_poolUsed > 0) std::memcpy(m_pool, other.m_pool, static_cast<std::size_t>(other.m_poolUsed));
-    m_poolUsed = other.m_poolUsed;
-    return true;
 }
 
 cWTextArray& cWTextArray::AssignText(const cWTextArray& other)

@@ -153,65 +153,61 @@ public:
     [[nodiscard]] virtual cPoint GetValue(std::int32_t index) const;
 };
 
-// 8-bit texts in one pool.
-class cTextArray : public cArray {
+// The texts of the text arrays, each copied with its terminator to the end of one pool; an element holds the
+// byte offset of its text (-1 empty). Searches and the sorted order fold case (CompareNoCase; UTF-16 units below
+// 256 through the same table).
+template <class Char>
+class cPooledTextArray : public cArray {
 public:
-    cTextArray();
-    ~cTextArray() override;
+    cPooledTextArray();
+    ~cPooledTextArray() override;
     void Reset() override;
     std::int32_t Add(const void* text) override;
     std::int32_t FindSorted(const void* text, bool* notFound) override;
     std::int32_t Find(const void* text, std::int32_t start) override;
-    // length -1: the key's length.
-    std::int32_t FindFrom(const void* text, std::int32_t start, std::int32_t length, const cUintArray* order) override;
-    std::int32_t FindWord(const void* text, std::int32_t start, std::int32_t length, char terminator, const cUintArray* order) override;
+    // A null text is stored as the empty text.
     std::int32_t Insert(const void* text, std::int32_t index) override;
+    // Removes the text and closes its gap in the pool (unless it ends the pool).
     void Delete(std::int32_t index) override;
     std::int32_t Set(const void* text, std::int32_t index) override;
+    // The text (null for an empty element).
     void* At(std::int32_t index) override;
-    [[nodiscard]] std::int32_t Type() const override { return 0; }
     std::int32_t AddSorted(const void* text) override;
+    // Only from an array of the same kind, pool included.
     bool Copy(const cArray& other) override;
-    virtual cTextArray& AssignText(const cTextArray& other);
-    virtual bool CopyText(const cTextArray& other);
 
-    [[nodiscard]] const char* Text(std::int32_t index) const { return static_cast<const char*>(const_cast<cTextArray*>(this)->At(index)); }
+    [[nodiscard]] const Char* Text(std::int32_t index) const { return static_cast<const Char*>(const_cast<cPooledTextArray*>(this)->At(index)); }
     [[nodiscard]] std::int32_t PoolUsed() const { return m_poolUsed; }
 
-private:
-    std::int32_t storeString(const char* text);
-    bool reservePool(std::int64_t bytes);
-    char* m_pool = nullptr;
-    std::int32_t m_poolUsed = 0;
-    std::int32_t m_poolCapacity = 0;
-};
-
-// UTF-16 texts in one pool (byte offsets); searches and order fold case like the 8-bit array.
-class cWTextArray : public cArray {
-public:
-    cWTextArray();
-    ~cWTextArray() override;
-    void Reset() override;
-    std::int32_t Add(const void* text) override;
-    std::int32_t FindSorted(const void* text, bool* notFound) override;
-    std::int32_t Find(const void* text, std::int32_t start) override;
-    std::int32_t Insert(const void* text, std::int32_t index) override;
-    void Delete(std::int32_t index) override;
-    std::int32_t Set(const void* text, std::int32_t index) override;
-    void* At(std::int32_t index) override;
-    [[nodiscard]] std::int32_t Type() const override { return 7; }
-    std::int32_t AddSorted(const void* text) override;
-    bool Copy(const cArray& other) override;
-    virtual bool CopyText(const cWTextArray& other);
-    virtual cWTextArray& AssignText(const cWTextArray& other);
-
-    [[nodiscard]] const char16_t* Text(std::int32_t index) const { return static_cast<const char16_t*>(const_cast<cWTextArray*>(this)->At(index)); }
+protected:
+    bool copyPool(const cPooledTextArray& other);
 
 private:
     bool reservePool(std::int64_t bytes);
     std::uint8_t* m_pool = nullptr;
     std::int32_t m_poolUsed = 0;
     std::int32_t m_poolCapacity = 0;
+};
+extern template class cPooledTextArray<char>;
+extern template class cPooledTextArray<char16_t>;
+
+// 8-bit texts.
+class cTextArray : public cPooledTextArray<char> {
+public:
+    // length -1: the key's length.
+    std::int32_t FindFrom(const void* text, std::int32_t start, std::int32_t length, const cUintArray* order) override;
+    std::int32_t FindWord(const void* text, std::int32_t start, std::int32_t length, char terminator, const cUintArray* order) override;
+    [[nodiscard]] std::int32_t Type() const override { return 0; }
+    virtual cTextArray& AssignText(const cTextArray& other);
+    virtual bool CopyText(const cTextArray& other) { return copyPool(other); }
+};
+
+// UTF-16 texts.
+class cWTextArray : public cPooledTextArray<char16_t> {
+public:
+    [[nodiscard]] std::int32_t Type() const override { return 7; }
+    virtual bool CopyText(const cWTextArray& other) { return copyPool(other); }
+    virtual cWTextArray& AssignText(const cWTextArray& other);
 };
 
 // The base of the arrays that own what their elements point to.

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,10 @@ private:
                        cTable* table);
     // The attribute table of the catalogue entry (and sub-entry), or null.
     cTable* attributeTable(const char* entryName, const char* subEntryName);
+    // Sets the feature's class from the entry's "acronim" row and hands every further row (and the Value1 column)
+    // to each; false when the entry has no attribute table.
+    bool forClassRows(const char* entryName, const char* subEntryName, CFeatureEntry* feature, const chartengine::S57Dictionary* dictionary,
+                      const std::function<void(const cRow&, std::int32_t)>& each);
     bool parsePieces(std::string_view text);
 
     std::unique_ptr<cTable> m_root;

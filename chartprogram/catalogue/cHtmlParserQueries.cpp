@@ -238,33 +238,9 @@ cTable* cHtmlParser::FindClassEntryAll(cText& entryText, const CFeatureEntry* fe
     return bestTable;
 }
 
-bool cHtmlParser::ListClassAttributes(const char* entryName, const char* subEntryName, CFeatureEntry* entry,
-                                      const chartengine::S57Dictionary* dictionary)
+bool cHtmlParser::forClassRows(const char* entryName, const char* subEntryName, CFeatureEntry* feature,
+                               const chartengine::S57Dictionary* dictionary, const std::function<void(const cRow&, std::int32_t)>& each)
 {
-    if (!entryName || !*entryName || !entry || !dictionary) return false;
-    entry->attributes.Clear();
-    cRow a;
-    if (!SelectAttributeTable(a, entryName, subEntryName)) return false;
-    if (!a.First()) return true;
-    const std::int32_t value1 = a.ColumnIndex("Value1");
-    try {
-        std::int32_t classCode = -1;
-        if (dictionary->GetClassCode(a.GetAsText(value1).c_str(), classCode) != com::S_OK) return true;
-        entry->classCode = classCode;
-        for (bool more = a.Next(); more; more = a.Next()) {
-            std::int32_t code = 0;
-            if (dictionary->GetAttributeCode(a.GetAsText(value1).c_str(), code) == com::S_OK) entry->attributes.SetAttribute(code, com::Variant());
-        }
-    } catch (...) {
-        // What was listed stays.
-    }
-    return true;
-}
-
-bool cHtmlParser::AddDefaultAttributes(const char* entryName, const char* subEntryName, CFeatureEntry* feature,
-                                       const chartengine::S57Dictionary* dictionary)
-{
-    if (!entryName || !*entryName || !feature || !dictionary) return false;
     cRow a;
     if (!SelectAttributeTable(a, entryName, subEntryName)) return false;
     if (!a.First()) return true;
@@ -273,46 +249,61 @@ bool cHtmlParser::AddDefaultAttributes(const char* entryName, const char* subEnt
         std::int32_t classCode = -1;
         if (dictionary->GetClassCode(a.GetAsText(value1).c_str(), classCode) != com::S_OK) return true;
         feature->classCode = classCode;
-        for (bool more = a.Next(); more; more = a.Next()) {
-            std::int32_t d = 0;
-            const bool hasDefault = GetDefaultValue(a, d);
-            if (!hasDefault && !HasEmptyMark(a) && !IsKeyAttribute(a)) continue;
-            std::int32_t code = 0;
-            com::VARTYPE type = com::VT_EMPTY;
-            if (dictionary->GetAttributeCode(a.GetAsText(value1).c_str(), code) != com::S_OK || feature->attributes.Find(code) ||
-                dictionary->GetValueType(code, type) != com::S_OK)
-                continue;
-            com::Variant value;
-            switch (type) {
-            case com::VT_I2: case com::VT_I4: case com::VT_I1: case com::VT_UI1: case com::VT_UI2: case com::VT_UI4:
-                if (hasDefault) value = com::Variant::fromInteger(type, d);
-                break;
-            case com::VT_R4:
-                if (hasDefault) value = com::Variant::fromFloat(static_cast<float>(d));
-                break;
-            case com::VT_R8:
-                if (hasDefault) value = com::Variant::fromDouble(d);
-                break;
-            case com::VT_ARRAY | com::VT_UI1: {
-                const std::uint8_t b = hasDefault ? static_cast<std::uint8_t>(d) : 0;
-                MakeSafeArray(value, &b, 1, 1, com::VT_UI1);
-                break;
-            }
-            case com::VT_ARRAY | com::VT_UI2: {
-                const std::uint16_t w = hasDefault ? static_cast<std::uint16_t>(d) : 0;
-                MakeSafeArray(value, &w, 2, 1, com::VT_UI2);
-                break;
-            }
-            default:
-                if (hasDefault) value = com::Variant::fromDouble(d);
-                break;
-            }
-            feature->attributes.SetAttribute(code, value);
-        }
+        for (bool more = a.Next(); more; more = a.Next()) each(a, value1);
     } catch (...) {
-        // What was added stays.
+        // What was read stays.
     }
     return true;
+}
+
+bool cHtmlParser::ListClassAttributes(const char* entryName, const char* subEntryName, CFeatureEntry* entry,
+                                      const chartengine::S57Dictionary* dictionary)
+{
+    if (!entryName || !*entryName || !entry || !dictionary) return false;
+    entry->attributes.Clear();
+    return forClassRows(entryName, subEntryName, entry, dictionary, [&](const cRow& a, std::int32_t value1) {
+        std::int32_t code = 0;
+        if (dictionary->GetAttributeCode(a.GetAsText(value1).c_str(), code) == com::S_OK) entry->attributes.SetAttribute(code, com::Variant());
+    });
+}
+
+bool cHtmlParser::AddDefaultAttributes(const char* entryName, const char* subEntryName, CFeatureEntry* feature,
+                                       const chartengine::S57Dictionary* dictionary)
+{
+    if (!entryName || !*entryName || !feature || !dictionary) return false;
+    return forClassRows(entryName, subEntryName, feature, dictionary, [&](const cRow& a, std::int32_t value1) {
+        std::int32_t d = 0;
+        const bool hasDefault = GetDefaultValue(a, d);
+        if (!hasDefault && !HasEmptyMark(a) && !IsKeyAttribute(a)) return;
+        std::int32_t code = 0;
+        com::VARTYPE type = com::VT_EMPTY;
+        if (dictionary->GetAttributeCode(a.GetAsText(value1).c_str(), code) != com::S_OK || feature->attributes.Find(code) ||
+            dictionary->GetValueType(code, type) != com::S_OK)
+            return;
+        com::Variant value;
+        switch (type) {
+        case com::VT_I2: case com::VT_I4: case com::VT_I1: case com::VT_UI1: case com::VT_UI2: case com::VT_UI4:
+            if (hasDefault) value = com::Variant::fromInteger(type, d);
+            break;
+        case com::VT_R4:
+            if (hasDefault) value = com::Variant::fromFloat(static_cast<float>(d));
+            break;
+        case com::VT_ARRAY | com::VT_UI1: {
+            const std::uint8_t b = hasDefault ? static_cast<std::uint8_t>(d) : 0;
+            MakeSafeArray(value, &b, 1, 1, com::VT_UI1);
+            break;
+        }
+        case com::VT_ARRAY | com::VT_UI2: {
+            const std::uint16_t w = hasDefault ? static_cast<std::uint16_t>(d) : 0;
+            MakeSafeArray(value, &w, 2, 1, com::VT_UI2);
+            break;
+        }
+        default:   // VT_R8 and every other type: a double
+            if (hasDefault) value = com::Variant::fromDouble(d);
+            break;
+        }
+        feature->attributes.SetAttribute(code, value);
+    });
 }
 
 bool cHtmlParser::FillValueList(const char* entryName, const char* subEntryName, const char* attributeAcronym, ValueListBox* window,
