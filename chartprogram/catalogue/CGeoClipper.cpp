@@ -17,7 +17,6 @@ namespace {
 using chartengine::GeoProjection;
 using chartengine::TMapMetrics;
 
-constexpr com::HRESULT E_NOTIMPL_ = static_cast<com::HRESULT>(0x80004001u);
 constexpr std::int32_t kWrapRight = 0x7FFFFFFE;
 constexpr std::int32_t kWrapLeft = -0x7FFFFFFE;
 

@@ -60,30 +60,6 @@ GeoRect areaBounds(const std::vector<GeoPoint>& points)
     return r;
 }
 
-struct LocalPoint {
-    double x, y;
-};
-
-// Whether the segment a-b meets the rectangle (Liang-Barsky, border included).
-bool segmentMeets(LocalPoint a, LocalPoint b, double x1, double y1, double x2, double y2)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - x1, x2 - a.x, a.y - y1, y2 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 // Whether the area meets the bounds: a point inside, a segment crossing them, or (closed) the bounds inside the
 // polygon (an odd number of its edges crossing the line of the bounds' north edge west of them).
 bool areaMeets(const std::vector<GeoPoint>& area, bool closed, const GeoRect& b)
@@ -93,17 +69,17 @@ bool areaMeets(const std::vector<GeoPoint>& area, bool closed, const GeoRect& b)
     const std::uint32_t middle = static_cast<std::uint32_t>(b.lon1) + span / 2;
     const double x1 = -static_cast<double>(span / 2), x2 = static_cast<double>(span - span / 2);
     const double y1 = b.lat1, y2 = b.lat2;
-    std::vector<LocalPoint> local(area.size());
+    std::vector<chartengine::PlanePoint> local(area.size());
     for (std::size_t i = 0; i < area.size(); ++i)
         local[i] = {static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(area[i].x) - middle)), static_cast<double>(area[i].y)};
-    for (const LocalPoint& p : local)
+    for (const chartengine::PlanePoint& p : local)
         if (p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2) return true;
     for (std::size_t i = 0; i + 1 < local.size(); ++i)
-        if (segmentMeets(local[i], local[i + 1], x1, y1, x2, y2)) return true;
+        if (chartengine::SegmentMeetsRect({x1, y1, x2, y2}, local[i], local[i + 1])) return true;
     if (!closed) return false;
     int crossings = 0;
     for (std::size_t i = 0; i + 1 < local.size(); ++i) {
-        const LocalPoint a = local[i], c = local[i + 1];
+        const chartengine::PlanePoint a = local[i], c = local[i + 1];
         if ((a.y > y2) == (c.y > y2)) continue;
         const double x = a.x + (y2 - a.y) * (c.x - a.x) / (c.y - a.y);
         if (x < x1) ++crossings;

@@ -54,6 +54,9 @@ void TMapMetrics__clear(TMapMetrics& metrics);
 // The bounds of the record's points (of its point for kind 1) into its cover; an empty cover without points.
 void TMapMetrics__calcCover(TMapMetrics& metrics);
 
+// Whether the segment a-b meets the rectangle (plane coordinates, its border included).
+[[nodiscard]] bool SegmentMeetsRect(const PlaneRect& r, PlanePoint a, PlanePoint b);
+
 // Fills the metrics when the object lies at least partly within the rectangle (plane coordinates; a point
 // on the border counts): S_OK. S_FALSE (metrics cleared) when it lies outside, E_INVALIDARG for an object
 // without geometry, E_UNEXPECTED for a projection that is not set up. An area counts as within when the

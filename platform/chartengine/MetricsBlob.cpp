@@ -12,8 +12,6 @@ namespace orveld::chartengine {
 
 namespace {
 
-constexpr std::size_t kRecordHead = 6;   // code and type
-
 [[noreturn]] void refuse() { throw com::HResultError(com::E_FAIL); }
 
 // Element types whose arrays the reader takes.
