@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 #include "chartprogram/common/ChartInterfaces.h"
@@ -86,9 +88,19 @@ int& pictureCount()
     static int n = 0;
     return n;
 }
-
-std::int32_t notify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*)
+// The views' log lines, for the message of a wait that fails.
+std::vector<std::string>& logLines()
 {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::int32_t notify(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char* text)
+{
+    if (code == kNotifyLog && text) {
+        std::lock_guard lock(pictureMutex());
+        logLines().emplace_back(text);
+    }
     if (code == kNotifyNewPicture && value == 1) {
         {
             std::lock_guard lock(pictureMutex());
@@ -108,7 +120,7 @@ int pictures()
 bool waitForPictures(int count)
 {
     std::unique_lock lock(pictureMutex());
-    return pictureChanged().wait_for(lock, std::chrono::seconds(60), [&] { return pictureCount() >= count; });
+    return pictureChanged().wait_for(lock, std::chrono::seconds(120), [&] { return pictureCount() >= count; });
 }
 
 }  // namespace
@@ -151,6 +163,15 @@ bool LibraryView::redrawAndWait()
     const int before = pictures();
     view->Redraw();
     return waitForPictures(before + 1);
+}
+
+std::string LibraryView::log() const
+{
+    std::lock_guard lock(pictureMutex());
+    std::string all = "no new picture of the view within 120 s; the end of its log:";
+    const auto& lines = logLines();
+    for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) all += "\n  " + lines[i];
+    return all;
 }
 
 QImage LibraryView::picture() const

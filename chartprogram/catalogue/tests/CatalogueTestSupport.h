@@ -25,6 +25,7 @@ std::filesystem::path testCell(const char* relativeToEnc);
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 #include <memory>
+#include <string>
 
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapManager.h"
@@ -54,6 +55,8 @@ struct LibraryView {
     // Redraws and waits for the new picture.
     bool redrawAndWait();
     [[nodiscard]] QImage picture() const;
+    // What the views logged so far (for the message of a failed wait).
+    [[nodiscard]] std::string log() const;
     orveld::testing::TempProgramFolder home;
     FakeWindow window;
     MapManager manager;

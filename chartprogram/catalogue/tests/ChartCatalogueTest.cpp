@@ -304,7 +304,7 @@ TEST(CXChartCatalogue, TheMainViewDrawsTheHarbourCellsInColour53WithNames)
     ASSERT_TRUE(rig.ready);
     const GeoRect gb = boundsOf("GB5X01NW");
     const GeoPoint centre{static_cast<std::int32_t>(middle(gb.lon1, gb.lon2)), static_cast<std::int32_t>(middle(gb.lat1, gb.lat2))};
-    ASSERT_TRUE(rig.showAndWait(centre, 60000));
+    ASSERT_TRUE(rig.showAndWait(centre, 60000)) << rig.log();
     const QImage before = rig.picture();
 
     EngineObject object;
@@ -315,7 +315,7 @@ TEST(CXChartCatalogue, TheMainViewDrawsTheHarbourCellsInColour53WithNames)
     chartengine::ChartDatabasePtr db;
     ASSERT_EQ(rig.manager.GetBaseByName("Library", &db, nullptr), com::S_OK);
     ASSERT_EQ(catalogue->FillByBands(db, kHarbor, -1), com::S_OK);
-    ASSERT_TRUE(rig.redrawAndWait());
+    ASSERT_TRUE(rig.redrawAndWait()) << rig.log();
     const QImage after = rig.picture();
     if (const char* shot = std::getenv("ORVELD_CATALOGUE_SHOT")) after.save(shot);
 
@@ -341,7 +341,7 @@ TEST(CXChartCatalogue, TheMainViewDrawsTheHarbourCellsInColour53WithNames)
 
     // Emptied, the view draws no outlines again.
     ASSERT_EQ(catalogue->FillByBands(db, 0, -1), com::S_OK);
-    ASSERT_TRUE(rig.redrawAndWait());
+    ASSERT_TRUE(rig.redrawAndWait()) << rig.log();
     const QImage emptied = rig.picture();
     int same = 0;
     for (int y = 0; y < emptied.height(); y += 3)
@@ -355,7 +355,7 @@ TEST(CXChartCatalogue, FillsWhileTheViewDrawsNeverMeetTheDrawingsWalk)
     testsupport::LibraryView rig({640, 480});
     ASSERT_TRUE(rig.ready);
     const GeoRect gb = boundsOf("GB5X01NW");
-    ASSERT_TRUE(rig.showAndWait({static_cast<std::int32_t>(middle(gb.lon1, gb.lon2)), static_cast<std::int32_t>(middle(gb.lat1, gb.lat2))}, 200000));
+    ASSERT_TRUE(rig.showAndWait({static_cast<std::int32_t>(middle(gb.lon1, gb.lon2)), static_cast<std::int32_t>(middle(gb.lat1, gb.lat2))}, 200000)) << rig.log();
     EngineObject object;
     ASSERT_EQ(rig.view->GetEngineObject(engineobject::kChartCatalogue, &object), com::S_OK);
     auto* catalogue = dynamic_cast<CXChartCatalogue*>(std::get<std::shared_ptr<ChartCatalogueObject>>(object).get());
@@ -366,7 +366,7 @@ TEST(CXChartCatalogue, FillsWhileTheViewDrawsNeverMeetTheDrawingsWalk)
         rig.view->Redraw();   // the drawing thread walks while the fills swap catalogues
         ASSERT_EQ(catalogue->FillByBands(db, i % 2 ? 0xFFu : kHarbor, -1), com::S_OK);
     }
-    ASSERT_TRUE(rig.redrawAndWait());
+    ASSERT_TRUE(rig.redrawAndWait()) << rig.log();
     std::int32_t n = 0;
     catalogue->GetCount(&n);
     EXPECT_GT(n, 0);
