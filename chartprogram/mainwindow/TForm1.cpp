@@ -72,6 +72,7 @@
 #include "chartprogram/userobjects/TDlgFileEdit.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/catalogue/CXChartCatalogue.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/sensors/AisDecoder.h"
 #include "chartprogram/sensors/AisTargetStore.h"
@@ -255,6 +256,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_presentation = std::make_unique<MainWindowPresentation>(*this);
     setPresentationHost(m_presentation.get());
     InstallObjectClassDescriptions();
+    // Every chart view makes its chart catalogue (object code 15) through this factory; the chart library fills the
+    // main view's.
+    catalogue::InstallChartCatalogue();
     m_antigrounding = std::make_unique<AntigroundingWiring>(*this);
     m_userObjects = std::make_unique<UserObjectsWiring>();
     m_userData = std::make_unique<UserDataWiring>(*this);

@@ -680,6 +680,7 @@ std::optional<CellRecord> ChartDatabase::CellByName(std::string_view cellName) c
 
 std::optional<CellRecord> ChartDatabase::CellByGuid(const com::Guid& id) const
 {
+    if (const auto bytes = id.bytes(); IsDataSetKey(bytes)) return CellByName(DataSetKeyName(bytes));
     auto c = Cell(static_cast<std::int64_t>(id.data1));
     if (!c || c->guid() != id) return std::nullopt;
     return c;

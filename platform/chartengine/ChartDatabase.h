@@ -28,17 +28,23 @@
 #include <vector>
 
 #include "platform/chartengine/ChartTypes.h"
+#include "platform/chartengine/DataSetRecords.h"
 #include "platform/chartengine/ObjectIdentifier.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
 #include "platform/com/SafeArray.h"
 
+namespace orveld {
+class GeoCover;
+}
+
 namespace orveld::chartengine {
 
 namespace detail {
 struct ImportedCell;
 }
+class ChartObject;
 
 // The default topic of every database (S-52 presentation).
 [[nodiscard]] com::Guid defaultTopicId();
@@ -154,7 +160,14 @@ public:
     [[nodiscard]] std::vector<CellRecord> Cells() const;
     [[nodiscard]] std::optional<CellRecord> Cell(std::int64_t cellId) const;
     [[nodiscard]] std::optional<CellRecord> CellByName(std::string_view cellName) const;
+    // By the cell's GUID (CellRecord::guid()) or by a data-set key (DataSetRecords.h) in the same 16 bytes.
     [[nodiscard]] std::optional<CellRecord> CellByGuid(const com::Guid& id) const;
+    // The data-set keys of the cells whose extent meets a rectangle of the cover (every cell without one), in
+    // the order of Cells() (DataSetRecords.cpp).
+    [[nodiscard]] std::vector<DataSetKey> DataSetKeys(const GeoCover* cover = nullptr) const;
+    // The data-set record of a key (DataSetRecords.h); E_INVALIDARG when no cell has the key's name,
+    // E_UNEXPECTED when the database is not open.
+    [[nodiscard]] com::HRESULT GetDataSetRecord(const DataSetKey& key, com::ByteArray& out) const;
     // The data-set parameters kept at import; nullopt for an unknown cell. A cell imported before the
     // parameters were kept answers with every value empty.
     [[nodiscard]] std::optional<DataSetParameters> GetDataSetParameters(std::int64_t cellId) const;
@@ -176,6 +189,8 @@ public:
     [[nodiscard]] std::optional<ObjectIdentifier> GetObjectIdentifier(std::int64_t objectId) const;
     // The object of an identifier; nullopt when the database holds none (also for the all-zero identifier).
     [[nodiscard]] std::optional<GeoObject> GetObjectByIdentifier(const ObjectIdentifier& identifier) const;
+    // The engine object of an identifier (ChartObject.h, ChartObject.cpp); null when the database holds none.
+    [[nodiscard]] com::ComPtr<ChartObject> GetChartObject(const ObjectIdentifier& identifier) const;
     // The database's settings interface: kSettingCellOrder reads 0 (VT_I4): several databases of this kind
     // are drawn with their cells interleaved by scale. DISP_E_MEMBERNOTFOUND for other codes.
     com::HRESULT GetSetting(std::int32_t code, com::Variant& out) const;

@@ -8,26 +8,6 @@ namespace {
 
 bool inside(const PlaneRect& r, PlanePoint p) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
 
-// Liang-Barsky: whether the segment a-b meets the rectangle.
-bool segmentMeets(const PlaneRect& r, PlanePoint a, PlanePoint b)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - r.x1, r.x2 - a.x, a.y - r.y1, r.y2 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 // Odd-even rule over every ring.
 bool insideRings(const std::vector<std::int32_t>& counts, const std::vector<PlanePoint>& points, PlanePoint p)
 {
@@ -46,9 +26,47 @@ bool insideRings(const std::vector<std::int32_t>& counts, const std::vector<Plan
 
 }  // namespace
 
+// Liang-Barsky.
+bool SegmentMeetsRect(const PlaneRect& r, PlanePoint a, PlanePoint b)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.x1, r.x2 - a.x, a.y - r.y1, r.y2 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 void TMapMetrics__init(TMapMetrics& m) { m = TMapMetrics(); }
 
 void TMapMetrics__clear(TMapMetrics& m) { m = TMapMetrics(); }
+
+void TMapMetrics__calcCover(TMapMetrics& m)
+{
+    m.cover = PlaneRect();
+    if (m.kind == 1) {
+        m.cover = {m.point.x, m.point.y, m.point.x, m.point.y};
+        return;
+    }
+    if (m.points.empty()) return;
+    PlaneRect r{m.points.front().x, m.points.front().y, m.points.front().x, m.points.front().y};
+    for (const PlanePoint& p : m.points) {
+        r.x1 = std::min(r.x1, p.x);
+        r.y1 = std::min(r.y1, p.y);
+        r.x2 = std::max(r.x2, p.x);
+        r.y2 = std::max(r.y2, p.y);
+    }
+    m.cover = r;
+}
 
 com::HRESULT GetObjectMetrics(const GeoObject& object, const GeoProjection& projection, const PlaneRect& rect, TMapMetrics& out)
 {
@@ -95,8 +113,8 @@ com::HRESULT GetObjectMetrics(const GeoObject& object, const GeoProjection& proj
                     within = inside(r, a);
                     break;
                 }
-                if (i + 1 < n) within = segmentMeets(r, a, m.points[first + i + 1]);
-                else if (area) within = segmentMeets(r, a, m.points[first]);
+                if (i + 1 < n) within = SegmentMeetsRect(r, a, m.points[first + i + 1]);
+                else if (area) within = SegmentMeetsRect(r, a, m.points[first]);
             }
         }
         m.partCount = static_cast<std::int32_t>(m.counts.size());

@@ -1,5 +1,6 @@
 #include "platform/chartengine/S57Dictionary.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -112,6 +113,16 @@ S57Dictionary::S57Dictionary(const std::filesystem::path& folder)
         m_attrByAcronym[info.acronym] = m_attributes.size();
         m_attributes.push_back(std::move(info));
     }
+    // Value names: "Code","ID","Meaning" (attribute code, value, name).
+    if (std::ifstream values(folder / "s57expectedinput.csv"); values) {
+        std::getline(values, line);
+        while (std::getline(values, line)) {
+            const auto f = splitCsvLine(line);
+            std::int32_t code = 0, value = 0;
+            if (f.size() < 3 || !parseInt(f[0], code) || !parseInt(f[1], value)) continue;
+            m_valueNames.emplace(std::make_pair(code, value), f[2]);
+        }
+    }
     if (!objectClass("DEPARE") || !attribute("DRVAL1")) {
         m_error = "S-57 object class tables in \"" + folder.string() + "\" lack DEPARE";
         return;
@@ -203,6 +214,106 @@ std::uint32_t S57Dictionary::GetGeometryFlags(std::int32_t code) const
 {
     const auto* c = objectClass(code);
     return c ? (c->geometryFlags & 0xF) : 0;
+}
+
+namespace {
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+com::VARTYPE valueTypeOf(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Enumerated: return com::VT_UI1;
+    case AttributeType::List: return com::VT_ARRAY | com::VT_UI1;
+    case AttributeType::Integer: return com::VT_I4;
+    case AttributeType::Float: return com::VT_R8;
+    case AttributeType::Text:
+    case AttributeType::String: return com::VT_BSTR;
+    }
+    return com::VT_BSTR;
+}
+
+com::HRESULT S57Dictionary::GetClassCode(std::string_view acronym, std::int32_t& code) const
+{
+    const auto* c = objectClass(acronym);
+    if (!c) c = objectClass(upper(acronym));
+    if (!c) return com::E_INVALIDARG;
+    code = c->code;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetClassAcronym(std::int32_t code, std::string& acronym) const
+{
+    const auto* c = objectClass(code);
+    if (!c) return com::E_INVALIDARG;
+    acronym = c->acronym;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetClassName(std::int32_t code, std::string& name) const
+{
+    const auto* c = objectClass(code);
+    if (!c) return com::E_INVALIDARG;
+    name = c->description;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetAttributeCode(std::string_view acronym, std::int32_t& code) const
+{
+    const auto* a = attribute(acronym);
+    if (!a) a = attribute(upper(acronym));
+    if (!a) return com::E_INVALIDARG;
+    code = a->code;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetAttributeAcronym(std::int32_t code, std::string& acronym) const
+{
+    const auto* a = attribute(code);
+    if (!a) return com::E_INVALIDARG;
+    acronym = a->acronym;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetAttributeName(std::int32_t code, std::string& name) const
+{
+    const auto* a = attribute(code);
+    if (!a) return com::E_INVALIDARG;
+    name = a->description;
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetValueType(std::int32_t attributeCode, com::VARTYPE& type) const
+{
+    const auto* a = attribute(attributeCode);
+    if (!a) return com::E_INVALIDARG;
+    type = valueTypeOf(a->type);
+    return com::S_OK;
+}
+
+com::HRESULT S57Dictionary::GetValueName(std::int32_t attributeCode, std::int32_t value, std::string& name) const
+{
+    const auto it = m_valueNames.find({attributeCode, value});
+    if (it == m_valueNames.end()) return com::E_INVALIDARG;
+    name = it->second;
+    return com::S_OK;
+}
+
+}  // namespace orveld::chartengine
+
+namespace orveld::chartengine {
+
+std::vector<std::int32_t> S57Dictionary::ValueCodes(std::int32_t attributeCode) const
+{
+    std::vector<std::int32_t> out;
+    for (auto it = m_valueNames.lower_bound({attributeCode, INT32_MIN}); it != m_valueNames.end() && it->first.first == attributeCode; ++it)
+        out.push_back(it->first.second);
+    return out;
 }
 
 }  // namespace orveld::chartengine

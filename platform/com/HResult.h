@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 namespace orveld::com {
 
@@ -40,5 +41,17 @@ inline constexpr HRESULT kReadOnlyCategory = 6009;
 
 [[nodiscard]] constexpr bool succeeded(HRESULT hr) { return hr >= 0; }
 [[nodiscard]] constexpr bool failed(HRESULT hr) { return hr < 0; }
+
+// A result code thrown as an exception, as the engine's byte-array readers report a refused record; the
+// entry points that call them catch it and answer its code.
+class HResultError : public std::exception {
+public:
+    explicit HResultError(HRESULT code) : m_code(code) {}
+    [[nodiscard]] HRESULT code() const { return m_code; }
+    [[nodiscard]] const char* what() const noexcept override { return "engine result code"; }
+
+private:
+    HRESULT m_code;
+};
 
 }  // namespace orveld::com

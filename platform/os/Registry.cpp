@@ -355,6 +355,15 @@ bool Registry::writeString(std::string_view key, std::string_view name, std::str
     return d->save(before);
 }
 
+bool Registry::createKey(std::string_view key) {
+    std::lock_guard lock(d->mutex);
+    if (normalisedPath(key).empty()) return false;
+    if (d->keys.count(folded(normalisedPath(key)))) return true;
+    const auto before = d->keys;
+    (void)d->keyFor(key);
+    return d->save(before);
+}
+
 bool Registry::writeDword(std::string_view key, std::string_view name, std::uint32_t value) {
     std::lock_guard lock(d->mutex);
     if (normalisedPath(key).empty()) return false;

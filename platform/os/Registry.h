@@ -57,6 +57,8 @@ public:
     [[nodiscard]] std::vector<std::string> subKeys(std::string_view key) const;
     [[nodiscard]] std::vector<std::string> valueNames(std::string_view key) const;
 
+    // Creates the key (and so its parents) without values; true when it exists afterwards.
+    bool createKey(std::string_view key);
     bool writeString(std::string_view key, std::string_view name, std::string_view value);
     bool writeDword(std::string_view key, std::string_view name, std::uint32_t value);
     bool deleteValue(std::string_view key, std::string_view name);

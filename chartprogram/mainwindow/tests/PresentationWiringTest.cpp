@@ -15,6 +15,7 @@
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/presentation/TZocDlg.h"
+#include "chartprogram/catalogue/CXChartCatalogue.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "testing/TestData.h"
@@ -92,6 +93,17 @@ TEST_F(PresentationWiringTest, StoredSetsAreReadAtStartUpAndReachTheMainView) {
     EXPECT_EQ(form.g_map()->classOverrides, set(2));
     EXPECT_EQ(form.ChartSettingsDelay, 0);
     EXPECT_FALSE(form.ClassOverridesPending);
+}
+
+TEST_F(PresentationWiringTest, TheMainViewMakesItsChartCatalogueThroughTheInstalledFactory) {
+    TForm1 form;
+    start(form);
+    ASSERT_NE(form.g_map(), nullptr);
+    EngineObject object;
+    ASSERT_EQ(form.g_map()->GetEngineObject(engineobject::kChartCatalogue, &object), com::S_OK);
+    const auto* catalogue = dynamic_cast<catalogue::CXChartCatalogue*>(std::get<std::shared_ptr<ChartCatalogueObject>>(object).get());
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->Snapshot()->Count(), 0);   // empty until the chart library fills it
 }
 
 TEST_F(PresentationWiringTest, AnEngineBefore502NeitherReadsNorWritesTheFile) {

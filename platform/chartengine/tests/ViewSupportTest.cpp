@@ -344,4 +344,30 @@ TEST(MapMetrics, KindsAndWhetherTheObjectReachesIntoTheRectangle)
     EXPECT_EQ(GetObjectMetrics(point, GeoProjection{}, screen, m), com::E_UNEXPECTED);
 }
 
+TEST(MapMetrics, SegmentsMeetTheRectangleWhenAPieceOfThemLiesOnOrInIt)
+{
+    const PlaneRect r{-10, -5, 10, 5};
+    struct Case {
+        const char* what;
+        PlanePoint a, b;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"inside", {-1, -1}, {1, 1}, true},
+        {"across, both ends outside", {-20, 0}, {20, 0}, true},
+        {"diagonal through a corner region", {-15, 0}, {0, 10}, true},
+        {"ending on the border", {-20, 5}, {-10, 5}, true},
+        {"touching a corner", {-12, -7}, {-10, -5}, true},
+        {"parallel above", {-20, 6}, {20, 6}, false},
+        {"beside, pointing at it", {12, 0}, {20, 0}, false},
+        {"passing the corner outside", {-12, 4}, {-8, 8}, false},
+        {"a point outside", {11, 11}, {11, 11}, false},
+        {"a point inside", {0, 0}, {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SegmentMeetsRect(r, c.a, c.b), c.meets) << c.what;
+        EXPECT_EQ(SegmentMeetsRect(r, c.b, c.a), c.meets) << c.what << " (reversed)";
+    }
+}
+
 }  // namespace

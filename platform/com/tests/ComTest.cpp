@@ -139,3 +139,52 @@ TEST(ComPtr, CountsReferencesAndDeletesOnLastRelease)
     }
     EXPECT_TRUE(gone);
 }
+
+TEST(Variant, IntegerTypesKeepTheirWidthAndSign)
+{
+    struct Case {
+        VARTYPE vt;
+        std::int64_t in;
+        std::int64_t out;
+    };
+    const Case cases[] = {
+        {VT_I1, 255, -1}, {VT_UI1, 257, 1}, {VT_I2, 65535, -1}, {VT_UI2, -1, 65535},
+        {VT_BOOL, 7, -1}, {VT_I4, -5, -5}, {VT_UI4, 0xFFFFFFFFll, 0xFFFFFFFFll}, {VT_INT, 12, 12},
+    };
+    for (const Case& c : cases) {
+        const Variant v = Variant::fromInteger(c.vt, c.in);
+        EXPECT_EQ(v.vt(), c.vt);
+        EXPECT_EQ(v.integer(), c.out) << c.vt;
+        EXPECT_EQ(v.toDouble(), static_cast<double>(c.out)) << c.vt;
+    }
+    EXPECT_TRUE(Variant::fromInteger(VT_BSTR, 1).isEmpty());
+    EXPECT_EQ(Variant::fromInteger(VT_UI4, 0xFFFFFFFFll).toInt32(), std::nullopt);
+    EXPECT_EQ(Variant::fromString("3").integer(), std::nullopt);
+}
+
+TEST(Variant, ArraysOfAnyFixedSizeElementAndReferences)
+{
+    const Variant words = Variant::fromArray(VT_UI2, ByteArray(std::vector<std::uint8_t>{1, 0, 2, 0, 9}));
+    EXPECT_EQ(words.vt(), VT_ARRAY | VT_UI2);
+    EXPECT_EQ(words.elementType(), VT_UI2);
+    EXPECT_EQ(words.elementCount(), 2u);   // the odd byte is cut
+    EXPECT_EQ(words.array()->size(), 4u);
+    EXPECT_TRUE(Variant::fromArray(VT_BSTR, ByteArray(4)).isEmpty());
+    EXPECT_EQ(elementSizeOf(VT_R8), 8u);
+    EXPECT_EQ(elementSizeOf(VT_BOOL), 2u);
+    EXPECT_EQ(elementSizeOf(VT_BSTR), 0u);
+    const Variant target = Variant::fromInt32(4);
+    const Variant ref = Variant::fromVariantRef(&target);
+    EXPECT_EQ(ref.vt(), VT_BYREF | VT_VARIANT);
+    EXPECT_EQ(ref.referenced(), &target);
+    EXPECT_EQ(target.referenced(), nullptr);
+}
+
+TEST(HResultError, CarriesItsCode)
+{
+    try {
+        throw HResultError(E_OUTOFMEMORY);
+    } catch (const HResultError& e) {
+        EXPECT_EQ(e.code(), E_OUTOFMEMORY);
+    }
+}

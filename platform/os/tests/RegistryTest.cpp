@@ -62,6 +62,19 @@ TEST(Registry, KeysAndSubKeys) {
     EXPECT_TRUE(reg.valueExists("SOFTWARE\\C-Map\\CM93v3\\Enum", "systemid"));
 }
 
+TEST(Registry, CreateKeyMakesAnEmptyKeyThatTheFileKeeps) {
+    TempProgramFolder home;
+    {
+        Registry reg(home.path() / "registry.dat");
+        EXPECT_FALSE(reg.createKey(""));
+        EXPECT_TRUE(reg.createKey("SOFTWARE\\C-Map\\Orveld\\Updates"));
+        EXPECT_TRUE(reg.createKey("software\\c-map\\orveld\\updates"));   // already there
+    }
+    Registry again(home.path() / "registry.dat");
+    EXPECT_TRUE(again.keyExists("SOFTWARE\\C-Map\\Orveld\\Updates"));
+    EXPECT_TRUE(again.valueNames("SOFTWARE\\C-Map\\Orveld\\Updates").empty());
+}
+
 TEST(Registry, GarbageLinesAreSkippedReportedAndKept) {
     TempProgramFolder home;
     std::string text =

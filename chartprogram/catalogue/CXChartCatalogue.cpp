@@ -1,0 +1,411 @@
+#include "chartprogram/catalogue/CXChartCatalogue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <QtGui/QFont>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
+
+#include "chartprogram/catalogue/CGeoClipper.h"
+#include "chartprogram/catalogue/CMetricsEntry.h"
+#include "platform/chartengine/GeoProjection.h"
+#include "platform/chartengine/MapMetrics.h"
+#include "platform/geodesy/GeoCover.h"
+#include "platform/os/TextCodec.h"
+
+namespace orveld::catalogue {
+
+namespace {
+
+using chartengine::ChartDatabasePtr;
+using chartengine::DataSetKey;
+
+QColor colourOf(std::uint32_t colorRef)
+{
+    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF), static_cast<int>((colorRef >> 16) & 0xFF));
+}
+
+// The longitude, latitude pairs of an area variant; false for another type or fewer than one pair.
+bool areaPoints(const com::Variant& area, std::vector<GeoPoint>& out)
+{
+    const com::Variant* v = &area;
+    if (v->vt() == (com::VT_BYREF | com::VT_VARIANT)) v = v->referenced();
+    if (!v || v->vt() != (com::VT_ARRAY | com::VT_UI4) || !v->array()) return false;
+    const std::uint32_t pairs = v->elementCount() / 2;
+    if (pairs < 1) return false;
+    out.resize(pairs);
+    for (std::uint32_t i = 0; i < pairs; ++i) out[i] = {v->array()->int32At(8u * i), v->array()->int32At(8u * i + 4)};
+    return true;
+}
+
+// The bounding rectangle of the pairs, point by point: a longitude outside the span moves east when the step
+// from the previous point eastwards is at most half the circle, else west.
+GeoRect areaBounds(const std::vector<GeoPoint>& points)
+{
+    GeoRect r{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const GeoPoint p = points[i];
+        r.lat1 = std::min(r.lat1, p.y);
+        r.lat2 = std::max(r.lat2, p.y);
+        const std::uint32_t offset = static_cast<std::uint32_t>(p.x) - static_cast<std::uint32_t>(r.lon1);
+        const std::uint32_t span = static_cast<std::uint32_t>(r.lon2) - static_cast<std::uint32_t>(r.lon1);
+        if (offset <= span) continue;
+        const std::uint32_t step = static_cast<std::uint32_t>(p.x) - static_cast<std::uint32_t>(points[i - 1].x);
+        if (step < 0x80000001u) r.lon2 = p.x;
+        else r.lon1 = p.x;
+    }
+    return r;
+}
+
+// Whether the area meets the bounds: a point inside, a segment crossing them, or (closed) the bounds inside the
+// polygon (an odd number of its edges crossing the line of the bounds' north edge west of them).
+bool areaMeets(const std::vector<GeoPoint>& area, bool closed, const GeoRect& b)
+{
+    // Longitudes relative to the bounds' middle, so that bounds and area across the date line compare plainly.
+    const std::uint32_t span = static_cast<std::uint32_t>(b.lon2) - static_cast<std::uint32_t>(b.lon1);
+    const std::uint32_t middle = static_cast<std::uint32_t>(b.lon1) + span / 2;
+    const double x1 = -static_cast<double>(span / 2), x2 = static_cast<double>(span - span / 2);
+    const double y1 = b.lat1, y2 = b.lat2;
+    std::vector<chartengine::PlanePoint> local(area.size());
+    for (std::size_t i = 0; i < area.size(); ++i)
+        local[i] = {static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(area[i].x) - middle)), static_cast<double>(area[i].y)};
+    for (const chartengine::PlanePoint& p : local)
+        if (p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2) return true;
+    for (std::size_t i = 0; i + 1 < local.size(); ++i)
+        if (chartengine::SegmentMeetsRect({x1, y1, x2, y2}, local[i], local[i + 1])) return true;
+    if (!closed) return false;
+    int crossings = 0;
+    for (std::size_t i = 0; i + 1 < local.size(); ++i) {
+        const chartengine::PlanePoint a = local[i], c = local[i + 1];
+        if ((a.y > y2) == (c.y > y2)) continue;
+        const double x = a.x + (y2 - a.y) * (c.x - a.x) / (c.y - a.y);
+        if (x < x1) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+bool bandAndGroup(const com::ByteArray& record, std::uint32_t bandMask, std::int32_t group)
+{
+    const std::int32_t band = record.int32At(chartengine::dataset::kBand);
+    if (band < 0 || band > 31 || !(bandMask & (1u << band))) return false;
+    return group == -1 || record.int32At(chartengine::dataset::kGroup) == group;
+}
+
+}  // namespace
+
+CXChartCatalogue::CXChartCatalogue() : m_catalogue(std::make_shared<cChartCatalogue>()) {}
+
+CXChartCatalogue::~CXChartCatalogue() = default;
+
+com::HRESULT CXChartCatalogue::QueryInterface(const com::Guid&, void** out)
+{
+    if (out) *out = nullptr;
+    return com::E_NOINTERFACE;
+}
+
+std::uint32_t CXChartCatalogue::AddRef() { return m_refs.fetch_add(1) + 1; }
+std::uint32_t CXChartCatalogue::Release() { return m_refs.fetch_sub(1) - 1; }
+
+std::shared_ptr<const cChartCatalogue> CXChartCatalogue::Snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_catalogue;
+}
+
+void CXChartCatalogue::Publish(std::shared_ptr<const cChartCatalogue> catalogue)
+{
+    std::lock_guard lock(m_mutex);
+    m_catalogue = std::move(catalogue);
+}
+
+void CXChartCatalogue::store(const ChartDatabasePtr& database, std::uint32_t bandMask)
+{
+    std::lock_guard lock(m_mutex);
+    m_database = database;
+    m_bandMask = bandMask;
+}
+
+com::HRESULT CXChartCatalogue::beginFill(const ChartDatabasePtr& database, FillKind kind, const com::Variant* area)
+{
+    Publish(std::make_shared<cChartCatalogue>());
+    if (!database) return kind == FillKind::Area ? com::E_NOINTERFACE : com::S_OK;
+    if (kind == FillKind::Area) {
+        std::vector<GeoPoint> points;
+        if (!area || !areaPoints(*area, points)) return com::E_FAIL;
+    }
+    // A database that cannot answer (not open) has no data sets to give.
+    if (!database->IsOpen()) return com::E_NOINTERFACE;
+    std::lock_guard lock(m_mutex);
+    m_database.reset();
+    m_bandMask = 0;
+    return com::S_FALSE;   // go on
+}
+
+com::HRESULT CXChartCatalogue::GetDataset(std::int32_t index, com::Variant* out)
+{
+    if (!out) return com::E_POINTER;
+    const auto c = Snapshot();
+    if (index < 0 || index >= c->Count() || !c->Database()) return com::S_FALSE;
+    const auto& e = c->Entries()[static_cast<std::size_t>(index)];
+    com::ByteArray record;
+    if (c->Database()->GetDataSetRecord(chartengine::MakeDataSetKey(e.Name()), record) != com::S_OK) return com::S_FALSE;
+    *out = com::Variant::fromBytes(std::move(record));
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetCount(std::int32_t* out)
+{
+    if (!out) return com::E_POINTER;
+    *out = Snapshot()->Count();
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetDatabase(ChartDatabasePtr* out)
+{
+    if (!out) return com::E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *out = m_database;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetBandMask(std::uint32_t* out)
+{
+    if (!out) return com::E_POINTER;
+    std::lock_guard lock(m_mutex);
+    *out = m_bandMask;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetShowNames(bool* out)
+{
+    if (!out) return com::E_POINTER;
+    *out = m_showNames.load();
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::SetShowNames(bool show)
+{
+    m_showNames = show;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetName(std::int32_t index, std::string* out)
+{
+    const auto c = Snapshot();
+    if (index < 0 || index >= c->Count()) return com::E_FAIL;
+    if (!out) return com::E_POINTER;
+    *out = c->Entries()[static_cast<std::size_t>(index)].Name();
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetText(std::int32_t index, std::string* out)
+{
+    const auto c = Snapshot();
+    if (index < 0 || index >= c->Count()) return com::E_FAIL;
+    if (!out) return com::E_POINTER;
+    *out = c->Entries()[static_cast<std::size_t>(index)].text;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::GetBounds(std::int32_t index, std::int32_t* west, std::int32_t* north, std::int32_t* east, std::int32_t* south)
+{
+    const auto c = Snapshot();
+    if (index < 0 || index >= c->Count()) return com::E_FAIL;
+    const GeoRect& b = c->Entries()[static_cast<std::size_t>(index)].bounds;
+    if (west) *west = b.lon1;
+    if (north) *north = b.lat2;
+    if (east) *east = b.lon2;
+    if (south) *south = b.lat1;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::FindIntersecting(std::int32_t start, std::int32_t west, std::int32_t north, std::int32_t east, std::int32_t south,
+                                                std::int32_t* out)
+{
+    const auto c = Snapshot();
+    const GeoRect r{west, south, east, north};
+    for (std::int32_t i = std::max(start, 0); i < c->Count(); ++i) {
+        if (CatalogueIntersects(c->Entries()[static_cast<std::size_t>(i)].bounds, r)) {
+            if (out) *out = i;
+            return com::S_OK;
+        }
+    }
+    if (out) *out = -1;
+    return com::S_FALSE;
+}
+
+com::HRESULT CXChartCatalogue::FillByBands(const ChartDatabasePtr& database, std::uint32_t bandMask, std::int32_t group)
+{
+    const com::HRESULT begun = beginFill(database, FillKind::Bands, nullptr);
+    if (begun != com::S_FALSE) return begun;
+    auto fill = std::make_shared<cChartCatalogue>();
+    fill->SetDatabase(database);
+    if (bandMask != 0) {
+        for (const DataSetKey& key : database->DataSetKeys()) {
+            com::ByteArray record;
+            if (database->GetDataSetRecord(key, record) != com::S_OK || !bandAndGroup(record, bandMask, group)) continue;
+            (void)fill->Add(record, key);   // an entry that cannot be held is left out
+        }
+    }
+    Publish(std::move(fill));
+    store(database, bandMask);
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::FillFromList(const ChartDatabasePtr& database, const char* text)
+{
+    const com::HRESULT begun = beginFill(database, FillKind::List, nullptr);
+    if (begun != com::S_FALSE) return begun;
+    if (!text) return com::E_FAIL;
+    auto fill = std::make_shared<cChartCatalogue>();
+    fill->SetDatabase(database);
+    const std::string list(text);
+    std::size_t start = 0;
+    for (std::size_t semicolon = list.find(';'); semicolon != std::string::npos; semicolon = list.find(';', start)) {
+        const std::string name = list.substr(start, semicolon - start);
+        start = semicolon + 1;
+        if (name.size() != 8) continue;
+        const DataSetKey key = chartengine::MakeDataSetKey(name);
+        com::ByteArray record;
+        if (database->GetDataSetRecord(key, record) != com::S_OK) continue;
+        if (!fill->Add(record, key)) {
+            Publish(std::make_shared<cChartCatalogue>());
+            return com::E_FAIL;
+        }
+    }
+    Publish(std::move(fill));
+    std::lock_guard lock(m_mutex);
+    m_database = database;
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::FillByArea(const ChartDatabasePtr& database, const com::Variant& area, std::uint32_t bandMask, std::int32_t group)
+{
+    const com::HRESULT begun = beginFill(database, FillKind::Area, &area);
+    if (begun != com::S_FALSE) return begun;
+    std::vector<GeoPoint> points;
+    (void)areaPoints(area, points);
+    const bool closed = points.size() > 2 && points.front() == points.back();
+    GeoCover cover;
+    cover.asn(areaBounds(points));
+    auto fill = std::make_shared<cChartCatalogue>();
+    fill->SetDatabase(database);
+    bool failed = false;
+    for (const DataSetKey& key : database->DataSetKeys(&cover)) {
+        com::ByteArray record;
+        if (database->GetDataSetRecord(key, record) != com::S_OK) {
+            failed = true;
+            continue;
+        }
+        if (!bandAndGroup(record, bandMask, group)) continue;
+        const GeoRect bounds{record.int32At(0), record.int32At(4), record.int32At(8), record.int32At(12)};
+        if (areaMeets(points, closed, bounds)) (void)fill->Add(record, key);
+    }
+    const bool added = fill->Count() > 0;
+    Publish(std::move(fill));
+    if (failed || !added) return com::E_FAIL;
+    store(database, bandMask);
+    return com::S_OK;
+}
+
+com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
+                                    int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3)
+{
+    if (!projection || !dc) return com::E_FAIL;
+    const auto catalogue = Snapshot();
+    // The view's rectangle, centred on the viewport's origin, in geographic units.
+    const double w = std::abs(right - left), h = std::abs(bottom - top);
+    chartengine::PlaneRect plane{-w / 2, -h / 2, w / 2, h / 2};
+    if (viewport) plane = viewport->DeviceRectToPlane(plane);
+    const auto geo = projection->PlaneRectToGeo(plane);
+    if (!geo) return com::E_UNEXPECTED;
+    const GeoRect view = *geo;
+    if (catalogue->Count() == 0) return com::S_OK;
+
+    dc->save();
+    com::HRESULT result = com::S_OK;
+    try {
+        QPen boundary(colourOf(colour1), 2);
+        QPen second(colourOf(colour2), 2);
+        (void)second;   // the second colour draws nothing of the outlines
+        dc->setPen(boundary);
+        dc->setBrush(Qt::NoBrush);
+        const bool names = m_showNames.load();
+        int fontHeight = 0;
+        QFont font("Arial Narrow");
+        if (names) {
+            font.setBold(true);
+            const int dpi = dc->device() ? dc->device()->logicalDpiY() : 96;
+            fontHeight = (10 * dpi + 36) / 72;
+            font.setPixelSize(std::max(fontHeight, 1));
+            dc->setFont(font);
+        }
+        const QTransform toPixels = dc->transform();
+        const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+
+        GeoCover cover;
+        cover.asn(view);
+        CMetricsEntry outline(2);
+        auto* edge = new CEdgeEntry;
+        outline.Edges()->Append(edge);
+        edge->points.resize(5);
+        chartengine::TMapMetrics metrics;
+        QPolygonF polyline;
+        for (const ChartCatalogueEntry& e : catalogue->Entries()) {
+            if (!CatalogueIntersects(e.bounds, view)) continue;
+            const GeoRect& b = e.bounds;
+            edge->points[0] = {b.lon1, b.lat1};
+            edge->points[1] = {b.lon1, b.lat2};
+            edge->points[2] = {b.lon2, b.lat2};
+            edge->points[3] = {b.lon2, b.lat1};
+            edge->points[4] = {b.lon1, b.lat1};
+            edge->rect = b;
+            if (GetClippedMetrics(&outline, *projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
+            std::size_t at = 0;
+            for (std::int32_t part = 0; part < metrics.partCount; ++part) {
+                const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
+                polyline.resize(static_cast<int>(n));
+                for (std::size_t k = 0; k < n; ++k) {
+                    const chartengine::PlanePoint p = metrics.points[at + k];
+                    const chartengine::PlanePoint d = viewport ? viewport->PlaneToDevice(p) : p;
+                    polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
+                }
+                dc->drawPolyline(polyline);
+                at += n;
+            }
+            if (!names || metrics.partCount != 1 || metrics.counts[0] <= 2) continue;
+            // The name below the outline's top left corner, kept inside the window.
+            double minX = 1e300, minY = 1e300, maxX = -1e300;
+            for (const QPointF& q : polyline) {
+                const QPointF px = toPixels.map(q);
+                minX = std::min(minX, px.x());
+                minY = std::min(minY, px.y());
+                maxX = std::max(maxX, px.x());
+            }
+            const double x = std::max(minX, windowPixels.left() + fontHeight);
+            const double y = std::max(minY, windowPixels.top() + fontHeight);
+            if (maxX - x <= 15) continue;
+            dc->save();
+            dc->resetTransform();
+            dc->setPen(colourOf(colour3));
+            dc->setBackgroundMode(Qt::TransparentMode);
+            const QFontMetrics fm(font);
+            dc->drawText(QPointF(x + 2, y + fontHeight + 2 + fm.ascent()), os::toQString(e.text));
+            dc->restore();
+        }
+    } catch (...) {
+        result = com::E_UNEXPECTED;
+    }
+    dc->restore();
+    return result;
+}
+
+void InstallChartCatalogue()
+{
+    SetChartCatalogueFactory([] { return std::make_shared<CXChartCatalogue>(); });
+}
+
+}  // namespace orveld::catalogue

@@ -1,0 +1,364 @@
+#include "chartprogram/catalogue/cTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace orveld::catalogue {
+
+namespace {
+
+// The type code of a schema type field; -1 for an unknown letter.
+std::int32_t schemaType(const cText& field)
+{
+    const unsigned char first = FoldCase(field.CharAt(0));
+    const unsigned char second = FoldCase(field.CharAt(1));
+    switch (first) {
+    case 'T': return second == 0 || second == 'E' ? 0 : 4;
+    case 'B': return 1;
+    case 'W': return second == 'T' ? 7 : 2;
+    case 'U': return second == 'N' ? 10 : 3;
+    case 'M': return 5;
+    case 'P': return 6;
+    case 'G': return 8;
+    case 'D': return 9;
+    case 'A': return 11;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+// --- cTable ---------------------------------------------------------------------------------------------------
+
+cTable::cTable() : m_name(""), m_caption(""), m_lastSearch("") {}
+
+cTable::~cTable()
+{
+    delete m_columns;
+    delete m_values;
+}
+
+cTableColumn* cTable::Column(std::int32_t i) const
+{
+    return m_columns ? static_cast<cTableColumn*>(m_columns->GetTable(i)) : nullptr;
+}
+
+std::int32_t cTable::AddColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number)
+{
+    if (!m_columns) m_columns = new (std::nothrow) cTableArray;
+    if (!m_columns) return -1;
+    cTable* column = new (std::nothrow) cTableColumn(type, name, caption ? caption : name, number);
+    if (!column) return -1;
+    const std::int32_t at = m_columns->Add(&column);
+    if (at < 0) delete column;
+    return at;
+}
+
+std::int32_t cTable::ParseSchema(const char* schema)
+{
+    if (!schema) return 0;
+    cText entries(schema);
+    entries.SetDelimiters(";", nullptr);
+    for (cText entry = entries.NextToken(); entry.Length() > 0; entry = entries.NextToken()) {
+        entry.SetDelimiters(",", nullptr);
+        const cText type = entry.NextToken();
+        const std::int32_t code = schemaType(type);
+        if (code < 0) continue;
+        const cText name = entry.NextToken();
+        if (name.Length() == 0) continue;
+        cText caption = entry.NextToken();
+        if (caption.Length() == 0) caption = name;
+        const cText number = entry.NextToken();
+        AddColumn(code, name.c_str(), caption.c_str(), number.Length() > 0 ? number.ToInt() : 0);
+    }
+    return 1;
+}
+
+std::int32_t cTable::ColumnCount() const { return m_columns ? static_cast<std::int32_t>(m_columns->Count()) : 0; }
+
+std::int32_t cTable::FindValue(const void*) { return -1; }
+std::int32_t cTable::FindUint(const void*, const cUintArray*) { return -1; }
+std::int32_t cTable::FindTable(const cTable*) { return -1; }
+std::int32_t cTable::FindWord(const char*, char, const cUintArray*) { return -1; }
+std::int32_t cTable::FindFirst(const void*) { return -1; }
+std::int32_t cTable::FindNext(const void*) { return -1; }
+std::int32_t cTable::FindFirstPrefix(const char*, const cUintArray*) { return -1; }
+std::int32_t cTable::FindNextPrefix(const char*, const cUintArray*) { return -1; }
+std::int32_t cTable::FindObject(const void*) { return -1; }
+std::int32_t cTable::FindUnknown(const void*) { return -1; }
+std::int32_t cTable::FindGUID(const com::Guid&) { return -1; }
+
+std::int32_t cTable::FindSorted(std::int32_t column, const void* value)
+{
+    cTableColumn* c = Column(column);
+    if (!c || !c->Values()) return -1;
+    bool notFound = false;
+    const std::int32_t at = c->Values()->FindSorted(value, &notFound);
+    return notFound ? -1 : at;
+}
+
+cText cTable::ColumnName(std::int32_t i) const
+{
+    const cTableColumn* c = Column(i);
+    return c ? c->OwnName() : cText("");
+}
+
+cText cTable::ColumnCaption(std::int32_t i) const
+{
+    const cTableColumn* c = Column(i);
+    return c ? c->OwnCaption() : cText("");
+}
+
+void cTable::SetName(const char* name, const char* caption)
+{
+    m_name = name ? name : "";
+    m_caption = caption ? cText(caption) : m_name;
+}
+
+std::int32_t cTable::ColumnType(std::int32_t i) const
+{
+    const cTableColumn* c = Column(i);
+    return c ? c->TypeCode() : 3;
+}
+
+void cTable::RecountRows()
+{
+    std::int32_t rows = 0;
+    for (std::int32_t i = 0; i < ColumnCount(); ++i) {
+        const cTableColumn* c = Column(i);
+        if (c && c->Values()) rows = std::max(rows, static_cast<std::int32_t>(c->Values()->Count()));
+    }
+    m_rowCount = rows;
+}
+
+bool cTable::CopyFrom(const cTable* other)
+{
+    DeleteColumn(-1);
+    if (!other) return false;
+    for (std::int32_t i = 0; i < other->ColumnCount(); ++i) {
+        const cTableColumn* from = other->Column(i);
+        if (!from || AddColumn(from->TypeCode(), from->OwnName().c_str(), from->OwnCaption().c_str(), from->Number()) < 0) {
+            DeleteColumn(-1);
+            return false;
+        }
+        cTableColumn* to = Column(i);
+        cArray* target = to ? to->Values() : nullptr;
+        const cArray* source = from->Values();
+        if (!target || !source) {
+            DeleteColumn(-1);
+            return false;
+        }
+        bool copied = false;
+        if (const auto* t = dynamic_cast<const cTextArray*>(source)) copied = static_cast<cTextArray*>(target)->CopyText(*t);
+        else if (const auto* w = dynamic_cast<const cWTextArray*>(source)) copied = static_cast<cWTextArray*>(target)->CopyText(*w);
+        else copied = target->Copy(*source);
+        if (!copied) {
+            DeleteColumn(-1);
+            return false;
+        }
+    }
+    m_rowCount = other->RowCount();
+    return true;
+}
+
+cTable& cTable::Assign(const cTable* other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
+void cTable::ClearRows()
+{
+    std::lock_guard lock(m_lock);
+    for (std::int32_t i = 0; i < ColumnCount(); ++i)
+        if (cTableColumn* c = Column(i)) c->ClearRows();
+    m_rowCount = 0;
+}
+
+void cTable::DeleteColumn(std::int32_t i)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_columns) return;
+    if (i == -1) {
+        m_columns->Delete(-1);
+        m_name = "";
+        m_caption = "";
+    } else {
+        m_columns->Delete(i);
+    }
+    RecountRows();
+}
+
+std::int32_t cTable::DeleteRow(std::int32_t row)
+{
+    std::lock_guard lock(m_lock);
+    if (row < 0 || row >= m_rowCount) return m_rowCount;
+    try {
+        for (std::int32_t i = 0; i < ColumnCount(); ++i)
+            if (cTableColumn* c = Column(i); c && c->Values()) c->Values()->Delete(row);
+    } catch (...) {
+        // The columns after the failing one keep the row.
+    }
+    RecountRows();
+    return m_rowCount;
+}
+
+std::int32_t cTable::AppendValue(std::int32_t column, const void* value, std::int32_t* rowCount)
+{
+    std::lock_guard lock(m_lock);
+    cTableColumn* c = Column(column);
+    if (!c || !c->Values()) return -1;
+    try {
+        const std::int32_t at = c->Values()->Add(value);
+        if (at < 0) return -1;
+        m_rowCount = std::max(m_rowCount, at + 1);
+        if (rowCount) *rowCount = m_rowCount;
+        return at;
+    } catch (...) {
+        return -1;
+    }
+}
+
+bool cTable::SetValue(std::int32_t column, std::int32_t row, const void* value, std::int32_t* rowCount)
+{
+    std::lock_guard lock(m_lock);
+    cTableColumn* c = Column(column);
+    if (!c || !c->Values() || row < 0) return false;
+    try {
+        c->Values()->Set(value, row);
+    } catch (...) {
+        return false;
+    }
+    m_rowCount = std::max(m_rowCount, static_cast<std::int32_t>(c->Values()->Count()));
+    if (rowCount) *rowCount = m_rowCount;
+    return true;
+}
+
+bool cTable::InsertValue(std::int32_t column, std::int32_t row, const void* value, std::int32_t* rowCount)
+{
+    std::lock_guard lock(m_lock);
+    cTableColumn* c = Column(column);
+    if (!c || !c->Values()) return false;
+    try {
+        c->Values()->Insert(value, row);
+    } catch (...) {
+        return false;
+    }
+    m_rowCount = std::max(m_rowCount, static_cast<std::int32_t>(c->Values()->Count()));
+    if (rowCount) *rowCount = m_rowCount;
+    return true;
+}
+
+const void* cTable::ValueAt(std::int32_t column, std::int32_t row)
+{
+    std::lock_guard lock(m_lock);
+    cTableColumn* c = Column(column);
+    if (!c || !c->Values() || row < 0 || row >= m_rowCount) return nullptr;
+    return c->Values()->At(row);
+}
+
+// --- cTableColumn -----------------------------------------------------------------------------------------------
+
+cTableColumn::cTableColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number) : m_type(type)
+{
+    m_values = NewArrayOfType(type);
+    m_name = name ? name : "";
+    m_caption = caption ? caption : m_name.c_str();
+    m_number = number;
+}
+
+cTableColumn::~cTableColumn() = default;
+
+std::int32_t cTableColumn::FindValue(const void* value) { return m_values ? m_values->Find(value, 0) : -1; }
+
+std::int32_t cTableColumn::FindUint(const void* value, const cUintArray* order)
+{
+    if (m_type != 3 || !m_values) return -1;
+    return m_values->FindFrom(value, 0, -1, order);
+}
+
+std::int32_t cTableColumn::FindTable(const cTable* table)
+{
+    if (m_type != 4 || !m_values) return -1;
+    return m_values->Find(&table, 0);
+}
+
+std::int32_t cTableColumn::FindWord(const char* text, char terminator, const cUintArray* order)
+{
+    if (m_type != 0 || !m_values || !text) return -1;
+    return m_values->FindWord(text, 0, static_cast<std::int32_t>(std::strlen(text)), terminator, order);
+}
+
+std::int32_t cTableColumn::FindFirst(const void* value)
+{
+    m_findPosition = FindValue(value);
+    return m_findPosition;
+}
+
+std::int32_t cTableColumn::FindNext(const void* value)
+{
+    if (m_findPosition == -1 || !m_values) return -1;
+    m_findPosition = m_values->Find(value, m_findPosition + 1);
+    return m_findPosition;
+}
+
+std::int32_t cTableColumn::prefixFrom(const char* text, std::int32_t start, const cUintArray* order)
+{
+    if (!text || !*text || !m_values) return -1;
+    if (m_type == 0) return m_values->FindFrom(text, start, static_cast<std::int32_t>(std::strlen(text)), order);
+    if (!IsDigits(text)) return -1;
+    if (m_type != 3) return -1;
+    const std::uint32_t v = static_cast<std::uint32_t>(std::atol(text));
+    return m_values->FindFrom(&v, start, -1, order);
+}
+
+std::int32_t cTableColumn::FindFirstPrefix(const char* text, const cUintArray* order)
+{
+    if (!text || !*text) return -1;
+    m_lastMatch = prefixFrom(text, 0, order);
+    m_lastSearch = text;
+    return m_lastMatch;
+}
+
+std::int32_t cTableColumn::FindNextPrefix(const char* text, const cUintArray* order)
+{
+    if (!text || !*text) return -1;
+    const std::int32_t found = prefixFrom(text, m_lastMatch + 1, order);
+    if (found < 0 && m_lastMatch >= 0) return FindFirstPrefix(text, order);
+    m_lastMatch = found;
+    m_lastSearch = text;
+    return found;
+}
+
+std::int32_t cTableColumn::FindObject(const void* key)
+{
+    if (!m_values) return -1;
+    if (m_type == 10) return m_values->Find(&key, 0);
+    if (m_type == 8) return m_values->Find(key, 0);
+    return -1;
+}
+
+std::int32_t cTableColumn::FindUnknown(const void* pointer)
+{
+    if (m_type != 10 || !m_values) return -1;
+    return m_values->Find(&pointer, 0);
+}
+
+std::int32_t cTableColumn::FindGUID(const com::Guid& guid)
+{
+    if (m_type != 8 || !m_values) return -1;
+    return m_values->Find(&guid, 0);
+}
+
+cText cTableColumn::ColumnName(std::int32_t) const { return cText("Column"); }
+cText cTableColumn::ColumnCaption(std::int32_t) const { return cText("Column"); }
+
+void cTableColumn::ClearRows()
+{
+    std::lock_guard lock(m_lock);
+    if (m_values) m_values->Reset();
+    m_rowCount = 0;
+}
+
+}  // namespace orveld::catalogue
