@@ -1,6 +1,6 @@
 // Variant: the VARIANT values the engine hands out (attribute values, settings), as a plain C++ value.
-// The type tags keep the VT_ numbers: VT_EMPTY 0, VT_I4 3, VT_R4 4, VT_R8 5, VT_DATE 7 (OLE date:
-// days since 1899-12-30 as a double), VT_BSTR 8 (Windows-1252 bytes here), VT_ERROR 10, and the byte
+// The type tags keep the VT_ numbers: VT_EMPTY 0, VT_I2 2, VT_I4 3, VT_R4 4, VT_R8 5, VT_DATE 7 (OLE date:
+// days since 1899-12-30 as a double), VT_BSTR 8 (Windows-1252 bytes here), VT_ERROR 10, VT_UI2 18, and the byte
 // arrays VT_ARRAY|VT_UI1 (8209) and VT_ARRAY|VT_I1 (8208).
 //
 // Thread safety: a plain value.
@@ -22,6 +22,7 @@ namespace orveld::com {
 
 using VARTYPE = std::uint16_t;
 inline constexpr VARTYPE VT_EMPTY = 0;
+inline constexpr VARTYPE VT_I2 = 2;
 inline constexpr VARTYPE VT_I4 = 3;
 inline constexpr VARTYPE VT_R4 = 4;
 inline constexpr VARTYPE VT_R8 = 5;
@@ -30,12 +31,16 @@ inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_ERROR = 10;
 inline constexpr VARTYPE VT_I1 = 16;
 inline constexpr VARTYPE VT_UI1 = 17;
+inline constexpr VARTYPE VT_UI2 = 18;
 inline constexpr VARTYPE VT_ARRAY = 0x2000;
 
 class Variant {
 public:
     Variant() = default;
     static Variant fromInt32(std::int32_t v) { return Variant(VT_I4, v); }
+    // The 16-bit integers keep their value in the 32-bit slot; the tag tells the width.
+    static Variant fromInt16(std::int16_t v) { return Variant(VT_I2, std::int32_t{v}); }
+    static Variant fromUInt16(std::uint16_t v) { return Variant(VT_UI2, std::int32_t{v}); }
     static Variant fromFloat(float v) { return Variant(VT_R4, v); }
     static Variant fromDouble(double v) { return Variant(VT_R8, v); }
     static Variant fromDate(double oleDate) { return Variant(VT_DATE, oleDate); }
