@@ -1,5 +1,5 @@
-// TGribLoadThread: the background load of one weather file. Made by WeatherManager2::StartWeatherLoad,
-// which owns it and has set the manager's loading flag; the body loads the file
+// TGribLoadThread: the background load of one weather file, at a priority one step below normal. Made by
+// WeatherManager2::StartWeatherLoad, which owns it and has set the manager's loading flag; the body loads the file
 // (WeatherManager2::LoadWeatherFile), hands the "loaded" notice (message 1051 of the weather window) to
 // the main thread - also after a failed load or an exception - and then clears the flag.
 //
