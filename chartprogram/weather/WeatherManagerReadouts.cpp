@@ -16,6 +16,19 @@ namespace {
 
 constexpr double kReadoutExtent = 0.7;   // degrees: how far from the cursor a cyclone is found
 
+// One value query at a place and time; its value stays VT_EMPTY for the component to fill.
+weather::WeatherValueQuery queryAt(std::int32_t type, std::int32_t attribute, double time, double lon, double lat, double extent)
+{
+    weather::WeatherValueQuery q;
+    q.type = type;
+    q.attribute = attribute;
+    q.time = time;
+    q.longitude = lon;
+    q.latitude = lat;
+    q.extent = extent;
+    return q;
+}
+
 std::string format(const char* f, double v)
 {
     char buf[128];
@@ -241,16 +254,7 @@ com::HRESULT WeatherManager2::GetCycloneInfoAt(GeoPoint position, std::vector<TW
         const double lat = nrm2deg(position.y), lon = nrm2deg(position.x);
         std::vector<weather::WeatherValueQuery> queries;
         for (std::int32_t t : types)
-            for (std::int32_t a : ReadoutAttributes(t)) {
-                weather::WeatherValueQuery q;
-                q.type = t;
-                q.attribute = a;
-                q.time = time;
-                q.longitude = lon;
-                q.latitude = lat;
-                q.extent = kReadoutExtent;
-                queries.push_back(q);
-            }
+            for (std::int32_t a : ReadoutAttributes(t)) queries.push_back(queryAt(t, a, time, lon, lat, kReadoutExtent));
         if (queries.empty()) return com::E_ABORT;
         const com::HRESULT hr = properties->QueryValues(queries);
         if (com::failed(hr)) return hr;
@@ -352,13 +356,8 @@ com::HRESULT WeatherManager2::GetParamValuesAt(GeoPoint position, std::vector<TW
         std::vector<weather::WeatherValueQuery> queries;
         for (const TWGraphParam& row : *rows)
             for (std::int32_t k = 0; k < std::min(row.seriesCount, 3); ++k) {
-                weather::WeatherValueQuery q;
-                q.type = row.series[static_cast<std::size_t>(k)].classCode;
-                q.attribute = row.series[static_cast<std::size_t>(k)].attrCode;
-                q.time = time;
-                q.longitude = lon;
-                q.latitude = lat;
-                queries.push_back(q);
+                const auto& series = row.series[static_cast<std::size_t>(k)];
+                queries.push_back(queryAt(series.classCode, series.attrCode, time, lon, lat, 0.0));
             }
         if (queries.empty()) return com::E_ABORT;
         const com::HRESULT hr = properties->QueryValues(queries);
