@@ -7,6 +7,7 @@ namespace orveld {
 namespace {
 constexpr std::int32_t kAioAreaPriority = 4100;
 constexpr std::int32_t kRadarPriority = 5100;
+constexpr std::int32_t kWeatherPriority = 5100;
 constexpr std::int32_t kAioTextPriority = 8100;
 }  // namespace
 
@@ -51,6 +52,8 @@ com::HRESULT GeoDrawSink::Invoke(std::int32_t dispid, const std::vector<com::Var
         view->aioTextDrawn = true;
         view->DrawAioLayer(dc, 1);
     }
+    // The weather layer lies over the depth areas and soundings, under aids, lights and chart text.
+    if (priority >= kWeatherPriority) view->DrawWeatherLayer(dc);
     if (!radarDrawn && priority >= kRadarPriority) {
         const com::HRESULT r = view->PaintRadarOverlay(dc, priority);
         radarDrawn = true;

@@ -1,8 +1,9 @@
 // GeoDrawSink: the listener a chart view's drawing thread connects to the engine's Player while the radar
-// overlay is on or the information overlay is loaded and shown. The Player raises a draw event after each
-// of its layers (device-context handle, drawing priority); the sink lets the information overlay's area layer
-// draw at priority 4100 or more, the radar overlay at 5100 or more and the information overlay's text layer at
-// 8100 or more, once each per pass, so that they lie between the chart's layers.
+// overlay is on, the information overlay is loaded and shown, or the weather overlay is on. The Player raises
+// a draw event after each of its layers (device-context handle, drawing priority); the sink lets the
+// information overlay's area layer draw at priority 4100 or more, the weather layer and then the radar
+// overlay at 5100 or more and the information overlay's text layer at 8100 or more, once each per pass, so
+// that they lie between the chart's layers.
 //
 // Thread safety: created, connected and freed by the view's drawing thread; its handler runs on that thread
 // inside Play with no view lock held.

@@ -88,7 +88,7 @@ com::HRESULT MapManager::ReloadPresentations()
         const com::Guid topic = record.drawDatabase->GetTopicId();
         if (topic != kDefaultTopic) (void)LoadPresentations(topic, false);
     }
-    if (WeatherOverlayManager* weather = WeatherManager2(); weather && weather->Initialised()) {
+    if (WeatherOverlayManager* weather = WeatherOverlayInstance(); weather && weather->Initialised()) {
         com::Guid topic;
         if (weather->GetTopicId(&topic) == com::S_OK) (void)LoadPresentations(topic, false);
     }

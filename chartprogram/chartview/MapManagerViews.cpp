@@ -122,7 +122,7 @@ void MapManager::Symbs2View(MapView* view, const TMapViewInitialValues* values)
         for (const auto& p : presentations)
             if (p.topicId == topic) (void)view->AddSymbolisation(p.presentation);
     }
-    if (WeatherOverlayManager* weather = WeatherManager2(); weather && weather->Initialised()) {
+    if (WeatherOverlayManager* weather = WeatherOverlayInstance(); weather && weather->Initialised()) {
         com::Guid topic;
         if (weather->GetTopicId(&topic) == com::S_OK)
             for (const auto& p : presentations)

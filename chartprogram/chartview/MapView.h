@@ -273,6 +273,9 @@ public:
     void RenderRadarOverlay();
     void SetDisplayTime(double from, double to);
     void DrawAioLayer(QPainter* dc, std::int32_t layer);
+    // The weather layer of the pass under way (drawing thread): at most once per pass, into the event's
+    // painter (picture pixels); nothing when the pass holds no weather layer or it was drawn already.
+    void DrawWeatherLayer(QPainter* dc);
     int GetAioFeaturesAt(QPoint logicalPoint, AioFeatures* features, AioFeatureId* identifier);
     int SetAioDisplaySwitches(const std::array<std::uint8_t, 7>& switches);
     void SelectAioFeature(AioFeatureId identifier);
@@ -477,6 +480,16 @@ public:
     std::shared_ptr<AioLayerRenderer> aioTextRenderer;
     std::atomic<bool> aioAreaDrawn{false};
     std::atomic<bool> aioTextDrawn{false};
+    // The weather layer of the pass under way (drawing thread only): the layer with its block, the view's
+    // palette and weather properties, the engine context the pass draws with, and whether it was drawn.
+    struct WeatherPass {
+        std::shared_ptr<weather::WeatherDrawLayer> layer;
+        weather::DrawPropertyBlock block;
+        weather::WeatherDrawSettings settings;
+        const chartengine::DrawContext* engine = nullptr;
+        bool drawn = false;
+    };
+    WeatherPass weatherPass;
     MapViewNotify notify = nullptr;
     double filterDateFrom = 0;   // construction date - 84 days
     double filterDateTo = 0;     // construction date

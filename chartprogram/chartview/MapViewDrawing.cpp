@@ -164,7 +164,9 @@ void MapView::BK_Execute()
                 drawSink->Disconnect();
                 drawSink.reset();
             }
-            if (!drawSink && (radarOverlay != 0 || (aioLoaded && aioShown))) {
+            const WeatherOverlayManager* weather = viewId == 27 ? WeatherOverlayInstance() : nullptr;
+            const bool weatherShown = weather != nullptr && weather->IsOverlayVisible();
+            if (!drawSink && (radarOverlay != 0 || (aioLoaded && aioShown) || weatherShown)) {
                 drawSink = std::make_unique<GeoDrawSink>(this, ctx.player);
                 aioAreaDrawn = false;
                 aioTextDrawn = false;

@@ -160,27 +160,14 @@ int MapView::createQueries(TMapViewQueries& set, const WinRect& deviceRect, cons
 
     // The weather layer over the chart of the main view, at small scales only.
     if (kind == kQueryDraw && viewId == 27 && displayScale > 499999) {
-        WeatherOverlayManager* weather = WeatherManager2();
+        WeatherOverlayManager* weather = WeatherOverlayInstance();
         if (weather && weather->IsOverlayVisible() && !weather->IsDrawingSuspended()) {
             com::Guid topic;
-            chartengine::ChartDatabase* draw = weather->GetTopicId(&topic) == com::S_OK ? weather->GetDrawInterface() : nullptr;
-            if (draw) {
-                auto q = EngineFactory::CreateQuery(chartengine::ChartDatabasePtr(draw), {});
-                draw->Release();   // the interface came with a reference of its own
-                if (q) {
-                    q->SetDisplayArea(area, static_cast<std::int32_t>(displayScale), static_cast<std::int32_t>(displayScale), -1);
-                    weather->BuildDrawProperties();
-                    (void)weather->GetDrawProperties();
-                    if (q->Database() && q->Database()->IsOpen()) {
-                        auto entry = std::find_if(set.entries.begin(), set.entries.end(), [&](const auto& e) { return e->topicId == topic; });
-                        if (entry == set.entries.end()) {
-                            set.entries.push_back(std::make_unique<TMapViewQueryEntry>());
-                            set.entries.back()->topicId = topic;
-                            entry = std::prev(set.entries.end());
-                        }
-                        (*entry)->queries.push_back(q);
-                    }
-                }
+            auto layer = weather->GetTopicId(&topic) == com::S_OK ? weather->GetDrawInterface() : nullptr;
+            if (layer) {
+                (void)weather->BuildDrawProperties();
+                set.weatherProperties = weather->GetDrawProperties();
+                set.weatherLayer = std::move(layer);
             }
         }
     }
@@ -228,6 +215,8 @@ int MapView::ClearQuerySet(TMapViewQueries& set, bool keep)
             for (auto& q : entry->queries)
                 if (q) q->Close();
     set.entries.clear();
+    set.weatherLayer.reset();
+    set.weatherProperties = {};
     return com::S_OK;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
+#include "platform/weather/WeatherInterfaces.h"
 
 namespace orveld {
 
@@ -48,6 +49,10 @@ struct TMapViewQueryEntry {
 
 struct TMapViewQueries {
     std::vector<std::unique_ptr<TMapViewQueryEntry>> entries;   // in the order the topics first appeared
+    // The weather layer of the main view's drawing (kind 0) and a copy of its drawing properties, kept
+    // for the pass: the layer draws at the chart's draw event under aids and text.
+    std::shared_ptr<weather::WeatherDrawLayer> weatherLayer;
+    weather::DrawPropertyBlock weatherProperties;
     // Appends the query to the entry of its database's topic (a new entry at the end for a new topic); a query
     // without a database is dropped. False when dropped.
     bool add(const GeoQueryPtr& query);

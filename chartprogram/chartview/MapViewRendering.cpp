@@ -29,6 +29,7 @@ struct RenderInputs {
     com::ComPtr<chartengine::DisplayCategory> category;
     std::shared_ptr<ChartCatalogueObject> catalogue;
     ViewPropertyTable properties;
+    std::int32_t paletteType = 0;
     bool hasDatabases = false;
 };
 
@@ -124,6 +125,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
         in.category = drawCatalogue;
         in.catalogue = chartCatalogue;
         (void)ViewPropertyTable::Copy(&in.properties, &properties);
+        in.paletteType = paletteType;
         in.hasDatabases = !databases.empty();
     }
     // This engine's projection has no device rectangle of its own (its reference extent is not a window), so
@@ -152,6 +154,17 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
         DrawBackdrop(dc, in.baseSymbolisation);
         bool mixedScale = false;
         if (in.hasDatabases) (void)createQueries(set, q, ctx, kQueryDraw, &mixedScale);
+        // The weather layer of this pass: drawn by the draw-event sink at its priority, or after Play.
+        weatherPass = WeatherPass{};
+        if (set.weatherLayer) {
+            weatherPass.layer = set.weatherLayer;
+            weatherPass.block = set.weatherProperties;
+            weatherPass.settings.paletteType = in.paletteType;
+            for (std::size_t i = 0; i < in.properties.codes.size() && i < in.properties.values.size(); ++i)
+                if (in.properties.codes[i] >= 1000 && in.properties.codes[i] <= 1027)
+                    weatherPass.settings.viewProperties[in.properties.codes[i]] = in.properties.values[i];
+            weatherPass.engine = &engine;
+        }
         try {
             if (ctx.info) ctx.info->Clear();
         } catch (...) {
@@ -207,6 +220,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
                     return drawProperties.ToDrawProperties();
                 }();
                 const com::HRESULT played = ctx.player->Play(engine, props);
+                if (!weatherPass.drawn) DrawWeatherLayer(dc);
                 dc->restore();
                 if (!aioAreaDrawn) {
                     DrawAioLayer(dc, 0);
@@ -227,6 +241,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
             Log(0, logText("<MapView->BackgroundDraw> Play threw an exception (Pos=%s Scl=%d)", position(), displayScale));
         }
         if (in.hasDatabases) (void)ClearQuerySet(set, false);
+        weatherPass = WeatherPass{};
         scene.drawnRect = r;
     } catch (...) {
         Log(0, "<MapView->BackgroundDraw> QueryDraw Common exception");
@@ -436,6 +451,20 @@ void MapView::DrawNorthArrow(TMapDrawContext& ctx)
         n[i] = QPoint(t(b.x() - letter[i].first * std::sin(a + letter[i].second)), t(b.y() - letter[i].first * std::cos(a + letter[i].second)));
     dc->setBrush(Qt::NoBrush);
     dc->drawPolyline(n, 4);
+    dc->restore();
+}
+
+void MapView::DrawWeatherLayer(QPainter* dc)
+{
+    if (!dc || !weatherPass.layer || !weatherPass.engine || weatherPass.drawn) return;
+    weatherPass.drawn = true;
+    dc->save();
+    dc->resetTransform();
+    try {
+        (void)weatherPass.layer->Draw(dc, *weatherPass.engine, weatherPass.block, weatherPass.settings);
+    } catch (...) {
+        Log(0, "<MapView->DrawWeatherLayer> exception");
+    }
     dc->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartInterfaces.h"
 
+#include <atomic>
 #include <utility>
 
 namespace orveld {
@@ -11,7 +12,8 @@ struct Slots {
     ClassDescriptions* descriptions = nullptr;
     ChartCatalogueFactory catalogue;
     ManualUpdateWindow* manualUpdate = nullptr;
-    WeatherOverlayManager* weather = nullptr;
+    // Read by the main view's drawing thread while the main thread installs the manager at start-up.
+    std::atomic<WeatherOverlayManager*> weather{nullptr};
     AioLayerManagerFactory aio;
     RouteEngineFactory routeFactory;
     std::unique_ptr<RouteEngineClient> route;
@@ -59,8 +61,8 @@ std::shared_ptr<ChartCatalogueObject> CreateChartCatalogue()
 ManualUpdateWindow* ManualUpdateManager() { return slots().manualUpdate; }
 void SetManualUpdateManager(ManualUpdateWindow* window) { slots().manualUpdate = window; }
 
-WeatherOverlayManager* WeatherManager2() { return slots().weather; }
-void SetWeatherManager2(WeatherOverlayManager* manager) { slots().weather = manager; }
+WeatherOverlayManager* WeatherOverlayInstance() { return slots().weather.load(); }
+void SetWeatherOverlayInstance(WeatherOverlayManager* manager) { slots().weather.store(manager); }
 
 void SetAioLayerManagerFactory(AioLayerManagerFactory factory) { slots().aio = std::move(factory); }
 std::shared_ptr<AioLayerManager> CreateAioLayerManager() { return slots().aio ? slots().aio() : nullptr; }
@@ -82,7 +84,14 @@ void resetChartInterfacesForTesting()
 {
     Slots& s = slots();
     s.route.reset();
-    s = Slots{};
+    s.radar = nullptr;
+    s.calibrator = nullptr;
+    s.descriptions = nullptr;
+    s.catalogue = nullptr;
+    s.manualUpdate = nullptr;
+    s.weather.store(nullptr);
+    s.aio = nullptr;
+    s.routeFactory = nullptr;
 }
 
 }  // namespace orveld

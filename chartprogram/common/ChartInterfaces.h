@@ -32,6 +32,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
 #include "platform/com/Variant.h"
+#include "platform/weather/WeatherInterfaces.h"
 
 class QImage;
 class QPainter;
@@ -135,10 +136,8 @@ public:
 void SetManualUpdateManager(ManualUpdateWindow* window);
 
 // --- Weather overlay (WeatherManager2) ---------------------------------------------------------------------
-struct WeatherDrawProperties {
-    std::vector<std::int32_t> codes;
-    std::vector<com::Variant> values;
-};
+// The drawing-property block of one weather drawing (display time, classes by type, alarm expression).
+using WeatherDrawProperties = weather::DrawPropertyBlock;
 class WeatherOverlayManager {
 public:
     virtual ~WeatherOverlayManager() = default;
@@ -147,13 +146,16 @@ public:
     [[nodiscard]] virtual bool IsDrawingSuspended() const = 0;
     // E_FAIL for a null out pointer or without drawing component; else the weather topic.
     virtual com::HRESULT GetTopicId(com::Guid* out) const = 0;
-    // The weather drawing component's database (one added reference), null when not initialised.
-    [[nodiscard]] virtual chartengine::ChartDatabase* GetDrawInterface() const = 0;
-    virtual void BuildDrawProperties() = 0;
-    [[nodiscard]] virtual const WeatherDrawProperties& GetDrawProperties() const = 0;
+    // The weather drawing layer (shared), null when not initialised.
+    [[nodiscard]] virtual std::shared_ptr<weather::WeatherDrawLayer> GetDrawInterface() const = 0;
+    virtual com::HRESULT BuildDrawProperties() = 0;
+    // A copy of the block the last BuildDrawProperties made (any thread).
+    [[nodiscard]] virtual WeatherDrawProperties GetDrawProperties() const = 0;
+    // Path of the loaded weather file ("" when none); the weather download refuses to delete it.
+    [[nodiscard]] virtual std::string LoadedWeatherFile() const = 0;
 };
-[[nodiscard]] WeatherOverlayManager* WeatherManager2();
-void SetWeatherManager2(WeatherOverlayManager* manager);
+[[nodiscard]] WeatherOverlayManager* WeatherOverlayInstance();
+void SetWeatherOverlayInstance(WeatherOverlayManager* manager);
 
 // --- Information overlay (AIO layer manager of a view) -----------------------------------------------------
 // A notice's identifier (two 32-bit values; (-1, 0) none) and a list of rendered notices.

@@ -2,6 +2,7 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -284,6 +285,23 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
         if (manager.RemoveBase(world->name) == 0) ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning);
     }
     return list;
+}
+
+// --- weather overlay -------------------------------------------------------------------------------------------
+
+std::unique_ptr<WeatherManager2> InstallWeatherOverlay(MapView* mainView, const std::function<void(std::string_view)>& progress)
+{
+    auto weather = std::make_unique<WeatherManager2>();
+    if (progress) progress("Loading Weather");
+    if (com::failed(weather->Init(mainView)))
+        (void)os::showMessageBox("Weather overlay components failed to initialize.", "Weather Overlay Error", os::MessageIcon::Error);
+    SetWeatherOverlayInstance(weather.get());
+    return weather;
+}
+
+void UninstallWeatherOverlay(WeatherManager2* manager)
+{
+    if (manager && WeatherOverlayInstance() == manager) SetWeatherOverlayInstance(nullptr);
 }
 
 }  // namespace orveld

@@ -24,6 +24,8 @@ class QPainter;
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -109,5 +111,16 @@ struct ChartDatabaseEntry {
 // closes "World" when "Professional+" is chosen too. The display names go to progress (the splash).
 [[nodiscard]] std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, os::IniFile& mainSettings,
                                                                          const std::function<void(std::string_view)>& progress);
+
+class WeatherManager2;
+
+// The weather overlay manager, made after the chart views: "Loading Weather" on the splash, Init with the
+// main chart view, the message box "Weather overlay components failed to initialize." (caption "Weather
+// Overlay Error") after a failure - the manager stays either way - and the manager installed for the chart
+// views and the weather download.
+[[nodiscard]] std::unique_ptr<WeatherManager2> InstallWeatherOverlay(MapView* mainView, const std::function<void(std::string_view)>& progress);
+// Takes the manager out of the chart views' and the download's reach; the main window does it before the
+// views stop and deletes the manager once their drawing threads have ended.
+void UninstallWeatherOverlay(WeatherManager2* manager);
 
 }  // namespace orveld

@@ -20,6 +20,7 @@
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
@@ -420,7 +421,10 @@ TForm1::~TForm1() {
         ctx.OverlayLock = nullptr;
         ctx.hooks = {};
     }
+    // The weather overlay leaves the views' reach first; it goes once their drawing threads have ended.
+    UninstallWeatherOverlay(m_weather.get());
     shutdownCharts();
+    m_weather.reset();
     if (m_radar) m_radar->Destroy();
     // 15.
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
@@ -874,6 +878,8 @@ void TForm1::InitChartSystem() {
     ChartSettingsDelay = 2;
     // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
     if (m_radar) m_radar->Create(m_map.get());
+    // Weather overlay.
+    m_weather = InstallWeatherOverlay(m_map.get(), info);
 }
 
 void TForm1::fillChartSetList() {

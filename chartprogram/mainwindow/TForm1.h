@@ -103,6 +103,7 @@ enum class ReportKind;
 struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
+class WeatherManager2;
 class RouteEditingWiring;
 class RouteHandOver;
 class SettingsTabWidgets;
@@ -287,6 +288,7 @@ public:
     // The radar overlay: manager, simulated radar, correction dialog and message panel (null before the
     // chart system's start-up step).
     [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
+    [[nodiscard]] WeatherManager2* weatherManager() const { return m_weather.get(); }
     // The overlay switch: true when the overlay runs afterwards.
     bool RadarExecute(bool down);
     // View -> Day, Dusk, Night.
@@ -733,6 +735,8 @@ private:
     std::unique_ptr<MapView> m_serv;
     std::vector<ChartDatabaseEntry> m_chartDatabases;
     std::unique_ptr<RadarWiring> m_radar;
+    // The weather overlay manager (made after the chart views).
+    std::unique_ptr<WeatherManager2> m_weather;
     std::unique_ptr<OwnShipStep> m_ownShip;
     std::unique_ptr<MainTick> m_mainTick;
     std::unique_ptr<Supervision> m_supervision;

@@ -354,6 +354,21 @@ void EditingLayers::PickHighlight(Canvas& overlay, bool fullCycle)
     }
 }
 
+std::string WeatherReadoutText(const std::vector<WeatherReadoutEntry>& entries, int mode, bool suppressed, bool dataLoaded)
+{
+    // A cyclone: its whole description in the box.
+    if (entries.size() == 1 && entries.front().kind == 17) return entries.front().second;
+    if (mode == 1 || suppressed || !dataLoaded) return {};
+    std::string block;
+    for (const WeatherReadoutEntry& entry : entries) {
+        if (mode < 3 && !entry.show) continue;
+        if (!block.empty()) block += "\r\n";
+        // An entry without display text has no value at the cursor: its name alone.
+        block += entry.second.empty() ? entry.name + ":" : entry.name + ": " + (mode == 4 ? entry.second : entry.value);
+    }
+    return block;
+}
+
 void EditingLayers::WeatherReadout(Canvas& overlay)
 {
     WeatherOverlayAccess* weather = m_ctx.weather;
@@ -362,21 +377,7 @@ void EditingLayers::WeatherReadout(Canvas& overlay)
         return;
     std::vector<WeatherReadoutEntry> entries;
     if (weather->GetCycloneInfoAt(m_ctx.in.ui.CursorPos, entries) < 0) return;
-    const int mode = weather->ReadoutMode();
-    std::string block;
-    const auto lineOf = [&](const WeatherReadoutEntry& entry) {
-        const std::string& value = mode == 4 ? entry.second : entry.value;
-        return value.empty() ? entry.name + ":" : entry.name + ": " + value;
-    };
-    if (entries.size() == 1 && entries.front().kind == 17) {
-        block = lineOf(entries.front());
-    } else if (mode != 1 && !weather->SuppressReadout() && weather->IsDataLoaded()) {
-        for (const WeatherReadoutEntry& entry : entries) {
-            if (mode < 3 && !entry.show) continue;
-            if (!block.empty()) block += "\r\n";
-            block += lineOf(entry);
-        }
-    }
+    const std::string block = WeatherReadoutText(entries, weather->ReadoutMode(), weather->SuppressReadout(), weather->IsDataLoaded());
     if (block.empty()) return;
     const QPoint c = m_ctx.in.ui.ChartMousePoint + m_ctx.state.PanOffset;
     const PanelRect r = DrawTextPanel(overlay, c.x() + 10, c.y() - 6, clWindow, block);

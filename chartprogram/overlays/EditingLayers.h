@@ -16,7 +16,16 @@
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/OverlayContext.h"
 
+#include <string>
+#include <vector>
+
 namespace orveld {
+
+// The text of the weather read-out at the cursor: a lone cyclone's description; otherwise, unless the mode
+// is 1 ("Cyclone") or the read-out is suppressed or no data is loaded, one line per entry ("name: value",
+// mode 4 the detailed text; mode 2 only the shown entries). Empty when there is nothing to draw.
+[[nodiscard]] std::string WeatherReadoutText(const std::vector<WeatherReadoutEntry>& entries, int mode, bool suppressed,
+                                             bool dataLoaded);
 
 class EditingLayers {
 public:

@@ -56,6 +56,9 @@ public:
     static Variant fromUInt32(std::uint32_t v) { return fromInteger(VT_UI4, v); }
     // VT_BYREF|VT_I4: the receiver reads and writes *target (which must outlive the variant's use).
     static Variant fromInt32Ref(std::int32_t* target) { return Variant(VT_BYREF | VT_I4, target); }
+    // The 16-bit integers keep their value in the 32-bit slot; the tag tells the width.
+    static Variant fromInt16(std::int16_t v) { return Variant(VT_I2, std::int32_t{v}); }
+    static Variant fromUInt16(std::uint16_t v) { return Variant(VT_UI2, std::int32_t{v}); }
     static Variant fromFloat(float v) { return Variant(VT_R4, v); }
     static Variant fromDouble(double v) { return Variant(VT_R8, v); }
     static Variant fromDate(double oleDate) { return Variant(VT_DATE, oleDate); }

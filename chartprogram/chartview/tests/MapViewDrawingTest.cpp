@@ -20,6 +20,7 @@
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/geodesy/Geodesy.h"
 #include "testing/WaitUntil.h"
+#include "platform/weather/FakeWeatherComponent.h"
 
 namespace orveld {
 namespace {
@@ -483,6 +484,64 @@ TEST_F(MapViewDrawingTest, TheSinkDrawsTheOverlaysAtTheirPrioritiesOfThePlayersE
     sink.Disconnect();
     view.bkContext = nullptr;
     view.UnInit();
+}
+
+// A visible weather overlay over a scripted drawing layer.
+struct ShownWeather : WeatherOverlayManager {
+    std::shared_ptr<weather::FakeWeatherComponent> layer = std::make_shared<weather::FakeWeatherComponent>();
+    std::atomic<int> built{0};
+    bool Initialised() const override { return true; }
+    bool IsOverlayVisible() const override { return true; }
+    bool IsDrawingSuspended() const override { return false; }
+    com::HRESULT GetTopicId(com::Guid* out) const override
+    {
+        *out = layer->Topic();
+        return com::S_OK;
+    }
+    std::shared_ptr<weather::WeatherDrawLayer> GetDrawInterface() const override { return layer; }
+    com::HRESULT BuildDrawProperties() override
+    {
+        ++built;
+        return com::S_OK;
+    }
+    WeatherDrawProperties GetDrawProperties() const override
+    {
+        WeatherDrawProperties b;
+        b.codes = {weather::kDrawDisplayTime, weather::kDrawFill};
+        b.values = {com::Variant::fromDate(40827.0), com::Variant::fromUInt16(1)};
+        return b;
+    }
+    std::string LoadedWeatherFile() const override { return {}; }
+};
+
+TEST_F(MapViewDrawingTest, TheMainViewDrawsTheWeatherLayerOncePerPassAtSmallScales)
+{
+    ViewRig rig({"TestBase"}, {800, 600});
+    ASSERT_TRUE(rig.ready);
+    // Installed after the views, as the main window does.
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    ShownWeather weather;
+    SetWeatherOverlayInstance(&weather);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 1000000));
+    const auto draws = [&] {
+        const std::lock_guard g(weather.layer->lock);
+        return weather.layer->draws;
+    };
+    const int afterFirst = draws();
+    EXPECT_GE(afterFirst, 1);
+    EXPECT_LE(afterFirst, static_cast<int>(rig.view->drawingPasses.load()));
+    {
+        const std::lock_guard g(weather.layer->lock);
+        EXPECT_EQ(weather.layer->lastBlock, weather.GetDrawProperties());
+    }
+    ASSERT_TRUE(redraw(rig));
+    EXPECT_EQ(draws(), afterFirst + 1);
+    // Larger than 1:500 000: no weather.
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 499999));
+    const int atLarge = draws();
+    ASSERT_TRUE(redraw(rig));
+    EXPECT_EQ(draws(), atLarge);
+    SetWeatherOverlayInstance(nullptr);
 }
 
 TEST_F(MapViewDrawingTest, WithTheRadarOverlayTheNewPictureGoesToTheRadarInsteadOfTheOwner)

@@ -8,6 +8,7 @@
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/EngineFactory.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/weather/FakeWeatherComponent.h"
 
 namespace orveld {
 namespace {
@@ -245,9 +246,9 @@ TEST_F(MapViewQueriesTest, ShuffleCellOrder)
     EXPECT_TRUE(ShuffleCellBefore(b, a, 0));
 }
 
-// A weather overlay whose drawing component is a chart database of another topic.
+// A weather overlay over a scripted drawing layer.
 struct FakeWeather : WeatherOverlayManager {
-    chartengine::ChartDatabasePtr db;
+    std::shared_ptr<weather::FakeWeatherComponent> layer = std::make_shared<weather::FakeWeatherComponent>();
     com::Guid topic = *com::Guid::parse("{11111111-2222-3333-4444-555555555555}");
     WeatherDrawProperties props;
     int built = 0;
@@ -260,33 +261,38 @@ struct FakeWeather : WeatherOverlayManager {
         *out = topic;
         return com::S_OK;
     }
-    chartengine::ChartDatabase* GetDrawInterface() const override
+    std::shared_ptr<weather::WeatherDrawLayer> GetDrawInterface() const override { return layer; }
+    com::HRESULT BuildDrawProperties() override
     {
-        db->AddRef();
-        return db.get();
+        ++built;
+        props.codes = {weather::kDrawDisplayTime};
+        props.values = {com::Variant::fromDate(40827.0)};
+        return com::S_OK;
     }
-    void BuildDrawProperties() override { ++built; }
-    const WeatherDrawProperties& GetDrawProperties() const override { return props; }
+    WeatherDrawProperties GetDrawProperties() const override { return props; }
+    std::string LoadedWeatherFile() const override { return {}; }
 };
 
-TEST_F(MapViewQueriesTest, TheMainViewAddsTheWeatherLayerAtSmallScales)
+TEST_F(MapViewQueriesTest, TheMainViewKeepsTheWeatherLayerForThePassAtSmallScales)
 {
     ViewRig rig({"TestBase"});
     ASSERT_TRUE(rig.ready);
     FakeWeather weather;
-    weather.db = rig.manager.databases[0].drawDatabase;
-    SetWeatherManager2(&weather);
+    SetWeatherOverlayInstance(&weather);
     TMapViewQueries set;
     ASSERT_EQ(rig.view->createQueries(set, kDevice, contextAt(kTestBaseMiddle, 500000), kQueryDraw), com::S_OK);
-    ASSERT_EQ(set.entries.size(), 2u);
-    EXPECT_EQ(set.entries[1]->topicId, weather.topic);
+    EXPECT_EQ(set.entries.size(), 1u);   // the chart's; the weather is no chart database
+    EXPECT_EQ(set.weatherLayer, weather.layer);
+    EXPECT_EQ(set.weatherProperties, weather.props);
     EXPECT_EQ(weather.built, 1);
     (void)rig.view->ClearQuerySet(set, false);
+    EXPECT_EQ(set.weatherLayer, nullptr);
     // Not at larger scales.
     ASSERT_EQ(rig.view->createQueries(set, kDevice, contextAt(kTestBaseMiddle, 499999), kQueryDraw), com::S_OK);
-    EXPECT_EQ(set.entries.size(), 1u);
+    EXPECT_EQ(set.weatherLayer, nullptr);
+    EXPECT_EQ(weather.built, 1);
     (void)rig.view->ClearQuerySet(set, false);
-    SetWeatherManager2(nullptr);
+    SetWeatherOverlayInstance(nullptr);
 }
 
 }  // namespace

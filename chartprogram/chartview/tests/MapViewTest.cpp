@@ -109,16 +109,16 @@ struct ThrowingWeather : WeatherOverlayManager {
     bool IsOverlayVisible() const override { return false; }
     bool IsDrawingSuspended() const override { return false; }
     com::HRESULT GetTopicId(com::Guid*) const override { throw std::runtime_error("weather"); }
-    chartengine::ChartDatabase* GetDrawInterface() const override { return nullptr; }
-    void BuildDrawProperties() override {}
-    const WeatherDrawProperties& GetDrawProperties() const override { return props; }
-    WeatherDrawProperties props;
+    std::shared_ptr<weather::WeatherDrawLayer> GetDrawInterface() const override { return nullptr; }
+    com::HRESULT BuildDrawProperties() override { return com::S_OK; }
+    WeatherDrawProperties GetDrawProperties() const override { return {}; }
+    std::string LoadedWeatherFile() const override { return {}; }
 };
 
 TEST_F(MapViewTest, AFailingStepClosesTheBracketAndStillAttaches)
 {
     ThrowingWeather weather;
-    SetWeatherManager2(&weather);
+    SetWeatherOverlayInstance(&weather);
     ASSERT_EQ(view.Init(&window, 27), 1);
     EXPECT_EQ(manager.InitializeView(&view, nullptr), 1);
     EXPECT_EQ(OwnerCapture::lines, (std::vector<std::string>{"<MapManager::InitializeView> Exception (Symbs2View)"}));

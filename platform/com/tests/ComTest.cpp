@@ -72,6 +72,8 @@ TEST(Variant, TypesAndConversions)
     const Case cases[] = {
         {Variant(), VT_EMPTY, std::nullopt, ""},
         {Variant::fromInt32(7), VT_I4, 7.0, "7"},
+        {Variant::fromInt16(-3), VT_I2, -3.0, "-3"},
+        {Variant::fromUInt16(65535), VT_UI2, 65535.0, "65535"},
         {Variant::fromFloat(2.5f), VT_R4, 2.5, "2.5"},
         {Variant::fromDouble(-0.25), VT_R8, -0.25, "-0.25"},
         {Variant::fromString("12.5"), VT_BSTR, 12.5, "12.5"},
@@ -89,6 +91,8 @@ TEST(Variant, TypesAndConversions)
     EXPECT_EQ(Variant::fromBytes(ByteArray(3)).vt(), 8209);
     EXPECT_EQ(Variant::fromSignedBytes(ByteArray(3)).vt(), 8208);
     EXPECT_EQ(Variant::fromDouble(3.6).toInt32(), 4);
+    // Same number, other width: not the same value.
+    EXPECT_NE(Variant::fromUInt16(15), Variant::fromInt32(15));
     EXPECT_FALSE(Variant::fromDouble(1e12).toInt32());
     ASSERT_NE(Variant::fromBytes(ByteArray(3)).array(), nullptr);
     EXPECT_EQ(Variant::fromBytes(ByteArray(3)).array()->size(), 3u);

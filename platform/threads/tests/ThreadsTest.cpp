@@ -1,4 +1,5 @@
 #include "platform/threads/Event.h"
+#include "platform/threads/Priority.h"
 #include "platform/threads/WorkerThread.h"
 #include "testing/WaitUntil.h"
 
@@ -8,6 +9,13 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 using orveld::threads::Event;
 using orveld::threads::EventReset;
@@ -82,3 +90,20 @@ TEST(WorkerThread, RunsBodyAtLowPriorityAndStopsJoinably) {
     EXPECT_FALSE(worker.isRunning());
     worker.stop();   // harmless twice
 }
+
+namespace {
+TEST(ThreadPriority, BelowNormalRaisesTheNiceValueByOne)
+{
+    int before = 0, after = 0;
+    bool set = false;
+    std::thread t([&] {
+        errno = 0;
+        before = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        set = orveld::threads::setCurrentThreadBelowNormal();
+        after = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    });
+    t.join();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(after, std::min(before + 1, 19));
+}
+}  // namespace

@@ -1,0 +1,149 @@
+// Speed goals of the weather overlay:
+//   - a weather file's load (decode and snapshot) within 1.25x of ecCodes decoding the same messages in
+//     the same run (BM_WeatherLoad/i against BM_EcCodesDecode/i, i the file's number);
+//   - AnalyzeRouteWeather over 960 route points (ten days at 15 minutes) within 5 ms;
+//   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms.
+#include <benchmark/benchmark.h>
+
+#include <eccodes.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "chartprogram/weather/WeatherManager2.h"
+#include "platform/chartengine/Player.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Paths.h"
+#include "platform/weather/GribReader.h"
+#include "platform/weather/WeatherComponent.h"
+
+namespace {
+
+using namespace orveld;
+
+const char* const kFiles[] = {"gfs.grb", "gfs.t12z.pgrbf120.2p5deg.grib2", "regular_latlon_surface.grib1", "regular_latlon_surface.grib2"};
+
+std::string gribPath(std::int64_t i) { return std::string(ORVELD_TESTDATA_DIR) + "/grib/" + kFiles[i]; }
+
+void BM_WeatherLoad(benchmark::State& state)
+{
+    const std::string path = gribPath(state.range(0));
+    for (auto _ : state) {
+        weather::WeatherComponent c;
+        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(c.Snapshot());
+    }
+    state.SetLabel(kFiles[state.range(0)]);
+}
+BENCHMARK(BM_WeatherLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// ecCodes alone on the same messages: every field read from the file, the values decoded of those the
+// overlay shows.
+void BM_EcCodesDecode(benchmark::State& state)
+{
+    const std::string path = gribPath(state.range(0));
+    codes_grib_multi_support_on(nullptr);
+    std::vector<double> values;
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        int err = 0;
+        while (codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err)) {
+            char name[64] = {}, level[64] = {};
+            std::size_t n1 = sizeof name, n2 = sizeof level;
+            codes_get_string(h, "shortName", name, &n1);
+            codes_get_string(h, "typeOfLevel", level, &n2);
+            if (weather::gribParameterRole(name, level).type != 0) {
+                std::size_t n = 0;
+                codes_get_size(h, "values", &n);
+                values.resize(n);
+                codes_get_double_array(h, "values", values.data(), &n);
+                benchmark::DoNotOptimize(values.data());
+            }
+            codes_handle_delete(h);
+        }
+        codes_grib_multi_support_reset_file(nullptr, f);
+        std::fclose(f);
+    }
+    state.SetLabel(kFiles[state.range(0)]);
+}
+BENCHMARK(BM_EcCodesDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+struct Loaded {
+    Loaded()
+    {
+        const auto folder = std::filesystem::temp_directory_path() / "bench_weather";
+        std::filesystem::create_directories(folder);
+        os::setProgramFolder(folder);
+        manager = std::make_unique<WeatherManager2>();
+        (void)manager->Init(nullptr);
+        (void)manager->LoadWeatherFile(gribPath(0));
+    }
+    std::unique_ptr<WeatherManager2> manager;
+};
+Loaded& loaded()
+{
+    static Loaded l;
+    return l;
+}
+
+void BM_AnalyzeRouteWeather960(benchmark::State& state)
+{
+    WeatherManager2& m = *loaded().manager;
+    std::vector<TWRoutePoint> points(960);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].time = 40827.0;   // the file's one time: every point has values
+        points[i].pos = GeoPoint{deg2nrm(-60.0 + 0.05 * static_cast<double>(i)), deg2nrm(40.0 + 0.01 * static_cast<double>(i))};
+        points[i].course = 60;
+        points[i].speed = 12;
+    }
+    std::vector<TWAttribute> attributes;
+    std::vector<std::vector<TimeSeriesPoint>> series;
+    for (auto _ : state) {
+        if (m.AnalyzeRouteWeather(&points, &attributes, &series, true) != com::S_OK) state.SkipWithError("analysis failed");
+        benchmark::DoNotOptimize(series.data());
+    }
+}
+BENCHMARK(BM_AnalyzeRouteWeather960)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLayer1920x1080(benchmark::State& state)
+{
+    WeatherManager2& m = *loaded().manager;
+    m.SetParamClassMask(1, 6);
+    m.SetParamShown(1, true);
+    m.SetParamClassMask(2, 1);
+    m.SetParamShown(2, true);
+    m.SetParamClassMask(4, 1);
+    m.SetParamShown(4, true);
+    (void)m.BuildDrawProperties();
+    const auto block = m.GetDrawProperties();
+    const auto layer = m.GetDrawInterface();
+    QImage img(1920, 1080, QImage::Format_RGB32);
+    chartengine::DrawContext ctx;
+    ctx.size = img.size();
+    ctx.projection.SetInit({20000000, deg2nrm(-35.0), deg2nrm(45.0), 2000, 2000, 3780.0, 3780.0});
+    weather::WeatherDrawSettings settings;
+    settings.viewProperties[weather::kViewWindUnit] = com::Variant::fromInt32(0);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        (void)layer->Draw(&p, ctx, block, settings);
+    }
+}
+BENCHMARK(BM_DrawLayer1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,364 @@
+#include "platform/weather/GribReader.h"
+
+#include <eccodes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "platform/weather/WeatherTypes.h"
+
+namespace orveld::weather {
+
+namespace {
+
+constexpr double kMissing = 9.999e20;
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+// ecCodes reports what it dislikes on stderr; a damaged file is reported through our result instead.
+void silenceEcCodes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { codes_context_set_logging_proc(codes_context_get_default(), [](const codes_context*, int, const char*) {}); });
+}
+
+struct Handle {
+    codes_handle* h = nullptr;
+    ~Handle()
+    {
+        if (h) codes_handle_delete(h);
+    }
+};
+
+bool getLong(codes_handle* h, const char* key, long& out) { return codes_get_long(h, key, &out) == 0; }
+bool getDouble(codes_handle* h, const char* key, double& out) { return codes_get_double(h, key, &out) == 0 && std::isfinite(out); }
+std::string getString(codes_handle* h, const char* key)
+{
+    char buf[128] = {};
+    std::size_t len = sizeof buf;
+    if (codes_get_string(h, key, buf, &len) != 0) return {};
+    buf[sizeof buf - 1] = '\0';
+    return buf;
+}
+
+std::uint64_t bigEndian(const unsigned char* p, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// A validity date (yyyymmdd) and time (hhmm) as an OLE date; nullopt for impossible values.
+std::optional<double> validity(long date, long time)
+{
+    const long year = date / 10000, month = date / 100 % 100, day = date % 100;
+    const long hour = time / 100, minute = time % 100;
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 24 || minute < 0 || minute > 59)
+        return std::nullopt;
+    return oleDateFromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
+                            static_cast<int>(minute), 0);
+}
+
+struct Slot {
+    std::array<std::vector<float>, 4> values;
+    std::array<bool, 4> present{};
+};
+struct RowBuilder {
+    std::int32_t type = 0;
+    std::int32_t components = 1;
+    std::string level;
+    bool fromTotalPrecipitation = false;
+    std::shared_ptr<const GridGeometry> grid;
+    std::map<double, Slot> times;
+};
+
+// The grid of a message with its nodes reordered to rows south to north and columns eastwards; the index
+// map gives, for each of our nodes, the node's index in the message's values. Nothing for grids not read.
+struct DecodedGrid {
+    GridGeometry grid;
+    std::vector<std::size_t> source;
+    std::size_t messagePoints = 0;   // Ni x Nj as the message has them
+};
+std::optional<DecodedGrid> decodeGrid(codes_handle* h)
+{
+    const std::string gridType = getString(h, "gridType");
+    const bool gaussian = gridType == "regular_gg";
+    if (gridType != "regular_ll" && !gaussian) return std::nullopt;
+    long ni = 0, nj = 0, iNeg = 0, jCons = 0;
+    double lat0 = 0, lat1 = 0, lon0 = 0, lon1 = 0;
+    if (!getLong(h, "Ni", ni) || !getLong(h, "Nj", nj) || ni <= 0 || nj <= 0 || ni > 1000000 || nj > 1000000) return std::nullopt;
+    if (static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj) > kMaxGribPoints) return std::nullopt;
+    if (!getDouble(h, "latitudeOfFirstGridPointInDegrees", lat0) || !getDouble(h, "latitudeOfLastGridPointInDegrees", lat1) ||
+        !getDouble(h, "longitudeOfFirstGridPointInDegrees", lon0) || !getDouble(h, "longitudeOfLastGridPointInDegrees", lon1))
+        return std::nullopt;
+    (void)getLong(h, "iScansNegatively", iNeg);
+    (void)getLong(h, "jPointsAreConsecutive", jCons);
+    if (std::fabs(lat0) > 90.0 + 1e-6 || std::fabs(lat1) > 90.0 + 1e-6) return std::nullopt;
+
+    DecodedGrid d;
+    d.messagePoints = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
+    GridGeometry& g = d.grid;
+    g.ni = static_cast<std::int32_t>(ni);
+    g.nj = static_cast<std::int32_t>(nj);
+    const bool rowsDescending = lat0 > lat1;
+    if (gaussian) {
+        std::size_t n = 0;
+        if (codes_get_size(h, "distinctLatitudes", &n) != 0 || n != static_cast<std::size_t>(nj)) return std::nullopt;
+        g.latitudes.resize(n);
+        if (codes_get_double_array(h, "distinctLatitudes", g.latitudes.data(), &n) != 0 || n != static_cast<std::size_t>(nj)) return std::nullopt;
+        std::sort(g.latitudes.begin(), g.latitudes.end());
+    } else {
+        const double south = std::min(lat0, lat1), north = std::max(lat0, lat1);
+        g.latitudes.resize(static_cast<std::size_t>(nj));
+        for (long j = 0; j < nj; ++j) g.latitudes[static_cast<std::size_t>(j)] = nj == 1 ? south : south + (north - south) * static_cast<double>(j) / static_cast<double>(nj - 1);
+    }
+    // Columns: from the western end eastwards.
+    const double west = iNeg ? lon1 : lon0, east = iNeg ? lon0 : lon1;
+    double span = east - west;
+    while (span < 0) span += 360.0;
+    while (span > 360.0 + 1e-6) span -= 360.0;
+    g.firstLongitude = west;
+    g.lonStep = ni > 1 ? span / static_cast<double>(ni - 1) : 1.0;
+    if (ni > 1 && g.lonStep <= 0) return std::nullopt;
+    std::int32_t columns = g.ni;
+    // A grid whose last column repeats the first (0 .. 360) keeps one of them.
+    if (ni > 2 && std::fabs(span - 360.0) < g.lonStep * 1e-3) {
+        columns = g.ni - 1;
+        g.global = true;
+    } else {
+        g.global = ni > 1 && static_cast<double>(ni) * g.lonStep >= 360.0 - g.lonStep * 1e-3;
+    }
+    const std::int32_t keptNi = columns;
+    d.source.resize(static_cast<std::size_t>(keptNi) * static_cast<std::size_t>(nj));
+    for (long r = 0; r < nj; ++r) {
+        const long srcRow = rowsDescending ? nj - 1 - r : r;
+        for (long c = 0; c < keptNi; ++c) {
+            const long srcCol = iNeg ? ni - 1 - c : c;
+            const long index = jCons ? srcCol * nj + srcRow : srcRow * ni + srcCol;
+            d.source[static_cast<std::size_t>(r * keptNi + c)] = static_cast<std::size_t>(index);
+        }
+    }
+    g.ni = keptNi;
+    return d;
+}
+
+bool cloudLevel(std::string_view typeOfLevel)
+{
+    return typeOfLevel == "entireAtmosphere" || typeOfLevel == "atmosphereSingleLayer" || typeOfLevel == "atmosphere" ||
+           typeOfLevel == "surface";
+}
+
+}  // namespace
+
+GribParameterRole gribParameterRole(std::string_view s, std::string_view typeOfLevel)
+{
+    if (s == "msl" || s == "prmsl") return {kTypePressure, 0, 1};
+    if (s == "2t") return {kTypeTemperature, 0, 1};
+    if (s == "10u") return {kTypeWind, 0, 2};
+    if (s == "10v") return {kTypeWind, 1, 2};
+    if (s == "ucurr") return {kTypeCurrent, 0, 2};
+    if (s == "vcurr") return {kTypeCurrent, 1, 2};
+    if (s == "prate" || s == "tp") return {kTypeRain, 0, 1};
+    if (s == "ci") return {kTypeIce, 0, 1};
+    if (s == "shts") return {kTypeSwell, 0, 4};
+    if (s == "mdts") return {kTypeSwell, 1, 4};
+    if (s == "mpts") return {kTypeSwell, 3, 4};
+    if (s == "shww") return {kTypeWindWaves, 0, 4};
+    if (s == "mdww") return {kTypeWindWaves, 1, 4};
+    if (s == "mpww") return {kTypeWindWaves, 3, 4};
+    if (s == "swh") return {kTypeTotalWaves, 0, 4};
+    if (s == "mwd") return {kTypeTotalWaves, 1, 4};
+    if (s == "mwp") return {kTypeTotalWaves, 3, 4};
+    if (s == "2d") return {kTypeDewPoint, 0, 1};
+    if (s == "tcc" && cloudLevel(typeOfLevel)) return {kTypeCloud, 0, 1};
+    if (s == "sst") return {kTypeSeaTemperature, 0, 1};
+    if (s == "zos") return {kTypeWaterLevel, 0, 1};
+    return {};
+}
+
+com::HRESULT readGribFile(const std::filesystem::path& file, std::vector<std::shared_ptr<const WeatherField>>& out)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) return kFileNotFound;
+    if (!std::filesystem::is_regular_file(status)) return kFileNotAccessible;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxGribFileBytes) return kFileNotAccessible;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return kFileNotAccessible;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) return kFileNotAccessible;
+    return readGribBytes(bytes, out);
+}
+
+com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<const WeatherField>>& out)
+{
+    silenceEcCodes();
+    out.clear();
+    if (bytes.size() > kMaxGribFileBytes) return kFileNotAccessible;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    using Key = std::tuple<std::int32_t, std::string, bool, std::size_t>;   // type, level, tp, grid number
+    std::map<Key, RowBuilder> rows;
+    std::vector<std::shared_ptr<const GridGeometry>> grids;
+    std::size_t pointsRead = 0;
+    bool anyPrecipitationRate = false;
+    std::vector<double> values;
+
+    // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes.
+    std::size_t pos = 0;
+    while (pos + 16 <= size) {
+        const auto* hit = static_cast<const unsigned char*>(std::memchr(data + pos, 'G', size - pos));
+        if (!hit) break;
+        pos = static_cast<std::size_t>(hit - data);
+        if (pos + 16 > size) break;
+        if (std::memcmp(data + pos, "GRIB", 4) != 0) {
+            ++pos;
+            continue;
+        }
+        const int edition = data[pos + 7];
+        std::uint64_t length = 0;
+        if (edition == 2) length = bigEndian(data + pos + 8, 8);
+        else if (edition == 1) length = bigEndian(data + pos + 4, 3);
+        else {
+            ++pos;
+            continue;
+        }
+        if (edition == 1 && (length & 0x800000u) != 0) {
+            // A large GRIB 1 message states its length in parts; ecCodes works it out.
+            Handle large;
+            large.h = codes_handle_new_from_message(nullptr, data + pos, size - pos);
+            long total = 0;
+            if (!large.h || !getLong(large.h, "totalLength", total) || total <= 0) return kFileCorrupted;
+            length = static_cast<std::uint64_t>(total);
+        }
+        if (length < 24 || length > size - pos) return kFileCorrupted;
+        if (std::memcmp(data + pos + length - 4, "7777", 4) != 0) return kFileCorrupted;
+        pos += static_cast<std::size_t>(length);
+    }
+
+    // Then each field: a GRIB 2 message may hold several (10u and 10v together), which ecCodes gives one by
+    // one from a file with its multi-field support on. Its state lives in the shared context: one decode at
+    // a time.
+    static std::mutex decoding;
+    const std::lock_guard lock(decoding);
+    codes_grib_multi_support_on(nullptr);
+    struct MemoryFile {
+        FILE* f = nullptr;
+        ~MemoryFile()
+        {
+            if (f) {
+                codes_grib_multi_support_reset_file(nullptr, f);
+                std::fclose(f);
+            }
+        }
+    } file;
+    if (size == 0) return kFileCorrupted;
+    file.f = fmemopen(const_cast<unsigned char*>(data), size, "rb");
+    if (!file.f) return kFileNotAccessible;
+    while (true) {
+        int err = 0;
+        Handle msg;
+        msg.h = codes_handle_new_from_file(nullptr, file.f, PRODUCT_GRIB, &err);
+        if (err != 0) return kFileCorrupted;
+        if (!msg.h) break;
+        const std::string shortName = getString(msg.h, "shortName");
+        const std::string typeOfLevel = getString(msg.h, "typeOfLevel");
+        const GribParameterRole role = gribParameterRole(shortName, typeOfLevel);
+        if (role.type == 0) continue;
+        auto decoded = decodeGrid(msg.h);
+        if (!decoded) continue;
+        long vDate = 0, vTime = 0, level = 0;
+        if (!getLong(msg.h, "validityDate", vDate) || !getLong(msg.h, "validityTime", vTime)) continue;
+        (void)getLong(msg.h, "level", level);
+        const auto time = validity(vDate, vTime);
+        if (!time) continue;
+        std::size_t count = 0;
+        if (codes_get_size(msg.h, "values", &count) != 0) return kFileCorrupted;
+        long declared = 0;
+        if (getLong(msg.h, "numberOfPoints", declared) && static_cast<std::size_t>(declared) != count) return kFileCorrupted;
+        if (decoded->messagePoints != count) return kFileCorrupted;
+        pointsRead += count;
+        if (pointsRead > kMaxGribPoints) return kFileNotAccessible;
+        (void)codes_set_double(msg.h, "missingValue", kMissing);
+        values.resize(count);
+        std::size_t got = count;
+        if (codes_get_double_array(msg.h, "values", values.data(), &got) != 0 || got != count) return kFileCorrupted;
+
+        double scale = 1.0;
+        if (shortName == "prate") scale = 3600.0;   // kg m-2 s-1 = mm/s
+        if (shortName == "ci" || shortName == "tcc") {
+            const std::string units = getString(msg.h, "units");
+            if (units.find('%') == std::string::npos) scale = 100.0;   // a fraction
+        }
+        if (shortName == "prate") anyPrecipitationRate = true;
+
+        // The grid's number among those seen (rows on different grids stay apart).
+        auto sameGrid = std::find_if(grids.begin(), grids.end(), [&](const auto& g) { return *g == decoded->grid; });
+        if (sameGrid == grids.end()) {
+            grids.push_back(std::make_shared<const GridGeometry>(decoded->grid));
+            sameGrid = std::prev(grids.end());
+        }
+        const std::size_t gridNumber = static_cast<std::size_t>(sameGrid - grids.begin());
+        const std::string levelText = typeOfLevel + " " + std::to_string(level);
+        RowBuilder& row = rows[Key{role.type, levelText, shortName == "tp", gridNumber}];
+        row.type = role.type;
+        row.components = role.components;
+        row.level = levelText;
+        row.fromTotalPrecipitation = shortName == "tp";
+        row.grid = *sameGrid;
+        Slot& slot = row.times[*time];
+        const auto c = static_cast<std::size_t>(role.component);
+        if (slot.present[c]) continue;   // the first message of a time wins
+        std::vector<float>& target = slot.values[c];
+        target.resize(decoded->source.size());
+        for (std::size_t k = 0; k < decoded->source.size(); ++k) {
+            const double v = values[decoded->source[k]];
+            target[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * scale);
+        }
+        slot.present[c] = true;
+    }
+
+    for (auto& [key, row] : rows) {
+        if (row.fromTotalPrecipitation && anyPrecipitationRate) continue;
+        auto field = std::make_shared<WeatherField>();
+        field->type = row.type;
+        field->level = row.level;
+        field->grid = row.grid;
+        field->components = row.components;
+        for (auto& [time, slot] : row.times) {
+            const bool whole = row.components == 4 ? (slot.present[0] && slot.present[1] && slot.present[3])
+                                                   : std::all_of(slot.present.begin(), slot.present.begin() + row.components, [](bool b) { return b; });
+            if (!whole) continue;
+            field->times.push_back(time);
+            if (row.components == 4) {
+                // Wave direction as a unit vector (sine, cosine) so that it interpolates across north.
+                std::vector<float> s(slot.values[1].size()), co(slot.values[1].size());
+                for (std::size_t k = 0; k < s.size(); ++k) {
+                    const float d = slot.values[1][k];
+                    s[k] = std::isnan(d) ? d : static_cast<float>(std::sin(d * kRad));
+                    co[k] = std::isnan(d) ? d : static_cast<float>(std::cos(d * kRad));
+                }
+                field->data.push_back(std::move(slot.values[0]));
+                field->data.push_back(std::move(s));
+                field->data.push_back(std::move(co));
+                field->data.push_back(std::move(slot.values[3]));
+            } else {
+                for (std::int32_t k = 0; k < row.components; ++k) field->data.push_back(std::move(slot.values[static_cast<std::size_t>(k)]));
+            }
+        }
+        if (!field->times.empty()) out.push_back(std::move(field));
+    }
+    if (out.empty()) return kFileCorrupted;
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->type < b->type; });
+    return com::S_OK;
+}
+
+}  // namespace orveld::weather

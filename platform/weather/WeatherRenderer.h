@@ -1,0 +1,53 @@
+// WeatherRenderer: draws a weather data set into a chart picture for one drawing-property block.
+//
+// Per block entry (a type given twice draws once): 102 a translucent fill from the type's colour ramp;
+// 101 isolines by marching squares with their values as labels (pressure every 4 hPa or 3 mmHg,
+// temperatures every 2 degrees, wave heights every metre or 3 feet, ice every 20 %), or the track of each
+// cyclone (past solid, ahead dashed); 100 point symbols on a lattice of about 48 pixels - arrows for
+// current and waves and for wind in other units than knots, wind barbs in knots (view property 1020 = 0),
+// numbers where the type's point-symbol property is 0 or the type has no arrows, "H" and "L" at the
+// pressure's highs and lows, the cyclone's symbol and name where it is at the display time. With entry 6
+// (the alarm expression) the entries of type 15 draw the alarm zone: a red fill where the expression holds
+// (102) and warning marks (100). Colours are darker at dusk (palette 3) and darker still at night (4).
+// Values are shown in the view's units (properties 1020..1027).
+//
+// Fields are sampled on a pixel lattice: fills and isolines follow the projection and the view's rotation
+// exactly, whatever the grid.
+//
+// Thread safety: reads only its arguments; any thread (the chart view's drawing thread).
+//
+// Example:
+//   QImage img(1920, 1080, QImage::Format_RGB32);  QPainter p(&img);
+//   drawWeather(&p, ctx, *component.Snapshot(), component.TimeOffset(), block, settings);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QtGui/QColor>
+
+#include "platform/com/HResult.h"
+#include "platform/weather/WeatherData.h"
+#include "platform/weather/WeatherInterfaces.h"
+
+namespace orveld::weather {
+
+struct RampStop {
+    double value = 0;   // base units (Pa, K, m/s, mm/h, %, m)
+    QColor colour;
+};
+// The fill ramp of a type for a palette type (empty for types without a fill).
+[[nodiscard]] std::vector<RampStop> fillRamp(std::int32_t type, std::int32_t paletteType);
+// The colour of a value on a ramp (linear between stops, the end colours beyond them).
+[[nodiscard]] QColor rampColour(const std::vector<RampStop>& ramp, double value);
+// The attribute a type's fill, isolines and numbers show (0: none).
+[[nodiscard]] std::int32_t displayAttribute(std::int32_t type);
+// A value in base units in the unit the view's properties choose for the type, and that unit's name.
+[[nodiscard]] double toViewUnit(std::int32_t type, double base, const WeatherDrawSettings& settings);
+[[nodiscard]] std::string viewUnitName(std::int32_t type, const WeatherDrawSettings& settings);
+
+com::HRESULT drawWeather(QPainter* painter, const chartengine::DrawContext& ctx, const WeatherDataSet& data, double timeOffset,
+                         const DrawPropertyBlock& block, const WeatherDrawSettings& settings);
+
+}  // namespace orveld::weather

@@ -1,0 +1,212 @@
+#include "platform/weather/GribReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "GribFixtures.h"
+#include "platform/weather/WeatherTypes.h"
+#include "testing/TempProgramFolder.h"
+
+namespace orveld::weather {
+namespace {
+
+using testing::eccodesNodes;
+using testing::gribFile;
+using Fields = std::vector<std::shared_ptr<const WeatherField>>;
+
+std::vector<std::int32_t> typesOf(const Fields& fields)
+{
+    std::vector<std::int32_t> t;
+    for (const auto& f : fields) t.push_back(f->type);
+    return t;
+}
+
+// Every node ecCodes decodes equals our field at that position and time.
+void expectNodesEqual(const WeatherField& field, const std::vector<testing::Node>& nodes, double time, double tolerance)
+{
+    ASSERT_FALSE(nodes.empty());
+    for (const auto& n : nodes) {
+        const auto c = sampleField(field, time, n.lat, n.lon);
+        if (std::isnan(n.value)) {
+            EXPECT_FALSE(c) << n.lat << " " << n.lon;
+            continue;
+        }
+        ASSERT_TRUE(c) << n.lat << " " << n.lon;
+        EXPECT_NEAR((*c)[0], n.value, tolerance) << n.lat << " " << n.lon;
+    }
+}
+
+TEST(GribReader, RegularLatLonSurfaceFilesGiveTemperatureAtEveryNode)
+{
+    for (const char* name : {"regular_latlon_surface.grib1", "regular_latlon_surface.grib2"}) {
+        SCOPED_TRACE(name);
+        Fields fields;
+        ASSERT_EQ(readGribFile(gribFile(name), fields), com::S_OK);
+        ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeTemperature}));
+        const WeatherField& t = *fields[0];
+        EXPECT_EQ(t.times, (std::vector<double>{39484.5}));   // 2008-02-06 12:00 UTC
+        EXPECT_EQ(t.grid->ni, 16);
+        EXPECT_EQ(t.grid->nj, 31);
+        EXPECT_FALSE(t.grid->global);
+        expectNodesEqual(t, eccodesNodes(gribFile(name), "2t"), 39484.5, 0.001);
+    }
+}
+
+TEST(GribReader, GfsFilesGiveTheMappedParametersInTypeOrder)
+{
+    struct Case {
+        const char* file;
+        double time;
+    };
+    for (const Case c : {Case{"gfs.grb", 40827.0}, Case{"gfs.t12z.pgrbf120.2p5deg.grib2", 40558.5}}) {
+        SCOPED_TRACE(c.file);
+        Fields fields;
+        ASSERT_EQ(readGribFile(gribFile(c.file), fields), com::S_OK);
+        // prmsl, 2t, 10u+10v, prate (tp left out), ci, tcc of the entire atmosphere.
+        EXPECT_EQ(typesOf(fields), (std::vector<std::int32_t>{1, 3, 4, 6, 7, 12}));
+        for (const auto& f : fields) EXPECT_EQ(f->times, (std::vector<double>{c.time})) << f->type;
+        const auto set = WeatherDataSet::make(fields, {});
+        std::vector<std::int32_t> params;
+        for (const auto& p : set->parameters()) params.push_back(p.type);
+        EXPECT_EQ(params, (std::vector<std::int32_t>{1, 2, 3, 4, 6, 7, 12, 15}));
+
+        expectNodesEqual(*set->field(kTypePressure), eccodesNodes(gribFile(c.file), "prmsl"), c.time, 0.5);
+        // Wind: the speed is hypot(10u, 10v) and the direction the one it comes from.
+        const auto u = eccodesNodes(gribFile(c.file), "10u"), v = eccodesNodes(gribFile(c.file), "10v");
+        ASSERT_EQ(u.size(), v.size());
+        ASSERT_FALSE(u.empty());
+        for (std::size_t k = 0; k < u.size(); k += 37) {
+            const double speed = *set->value(kTypeWind, kAttrSpeed, c.time, u[k].lat, u[k].lon, 0).toDouble();
+            EXPECT_NEAR(speed, std::hypot(u[k].value, v[k].value), 1e-3) << k;
+            if (speed < 0.5) continue;
+            const double from = *set->value(kTypeWind, kAttrDirection, c.time, u[k].lat, u[k].lon, 0).toDouble();
+            EXPECT_NEAR(std::sin(from * M_PI / 180) * speed, -u[k].value, 1e-3) << k;
+            EXPECT_NEAR(std::cos(from * M_PI / 180) * speed, -v[k].value, 1e-3) << k;
+        }
+        // Ice and cloud are percent.
+        const auto ice = eccodesNodes(gribFile(c.file), "ci");
+        for (std::size_t k = 0; k < ice.size(); k += 97) {
+            const auto value = set->value(kTypeIce, kAttrIce, c.time, ice[k].lat, ice[k].lon, 0);
+            if (std::isnan(ice[k].value)) EXPECT_TRUE(value.isEmpty());
+            else EXPECT_NEAR(*value.toDouble(), ice[k].value * 100.0, 1e-3);
+        }
+    }
+}
+
+TEST(GribReader, GlobalGridsWrapInLongitude)
+{
+    Fields fields;
+    ASSERT_EQ(readGribFile(gribFile("gfs.grb"), fields), com::S_OK);
+    const WeatherField& p = *WeatherDataSet::make(fields, {})->field(kTypePressure);
+    ASSERT_TRUE(p.grid->global);
+    // Between the last column (357.5) and the first (0), and the same place given as -1.25.
+    const auto a = sampleField(p, 40827.0, 50.0, 357.5), b = sampleField(p, 40827.0, 50.0, 0.0);
+    const auto mid = sampleField(p, 40827.0, 50.0, 358.75), west = sampleField(p, 40827.0, 50.0, -1.25);
+    ASSERT_TRUE(a && b && mid && west);
+    EXPECT_NEAR((*mid)[0], ((*a)[0] + (*b)[0]) / 2, 1e-6);
+    EXPECT_DOUBLE_EQ((*mid)[0], (*west)[0]);
+    // Off the time: no value.
+    EXPECT_FALSE(sampleField(p, 40827.0 + 1.0 / 24, 50.0, 0.0));
+}
+
+TEST(GribReader, GaussianGridsAreRead)
+{
+    orveld::testing::TempProgramFolder home;
+    const auto file = home.path() / "gaussian.grib";
+    testing::writeSampleMessage(
+        file, "regular_gg_sfc_grib2", [](codes_handle* h) { codes_set_string(h, "shortName", "2t", nullptr); },
+        [](double lat, double lon) { return 250.0 + lat * 0.5 + std::sin(lon * M_PI / 180); });
+    ASSERT_EQ(eccodesNodes(file, "2t").size(), 128u * 64u);
+    Fields fields;
+    ASSERT_EQ(readGribFile(file, fields), com::S_OK);
+    ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeTemperature}));
+    expectNodesEqual(*fields[0], eccodesNodes(file, "2t"), fields[0]->times[0], 0.01);
+}
+
+TEST(GribReader, TwoTimesInterpolateLinearly)
+{
+    orveld::testing::TempProgramFolder home;
+    const auto file = home.path() / "two.grib";
+    for (long hour : {0L, 6L})
+        testing::writeSampleMessage(
+            file, "regular_ll_sfc_grib2",
+            [hour](codes_handle* h) {
+                codes_set_string(h, "shortName", "2t", nullptr);
+                codes_set_long(h, "dataDate", 20200101);
+                codes_set_long(h, "dataTime", 0);
+                codes_set_long(h, "stepUnits", 1);
+                codes_set_long(h, "forecastTime", hour);
+            },
+            [hour](double, double) { return hour == 0 ? 280.0 : 286.0; });
+    Fields fields;
+    ASSERT_EQ(readGribFile(file, fields), com::S_OK);
+    ASSERT_EQ(fields.size(), 1u);
+    const double t0 = oleDateFromCivil(2020, 1, 1, 0, 0, 0);
+    ASSERT_EQ(fields[0]->times.size(), 2u);
+    EXPECT_DOUBLE_EQ(fields[0]->times[1] - fields[0]->times[0], 0.25);
+    EXPECT_NEAR((*sampleField(*fields[0], t0 + 1.0 / 24, 40, 10))[0], 281.0, 1e-4);
+    EXPECT_NEAR((*sampleField(*fields[0], t0 + 0.25, 40, 10))[0], 286.0, 1e-4);
+    EXPECT_FALSE(sampleField(*fields[0], t0 + 0.26, 40, 10));
+    EXPECT_FALSE(sampleField(*fields[0], t0, 70, 10));   // north of the grid
+}
+
+TEST(GribReader, BadFilesAreRefusedWithTheirCodes)
+{
+    orveld::testing::TempProgramFolder home;
+    std::string gfs;
+    {
+        std::ifstream in(gribFile("gfs.grb"), std::ios::binary);
+        gfs.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    home.writeFile("empty.grb", "");
+    home.writeFile("text.grb", "this is no forecast");
+    home.writeFile("truncated.grb", gfs.substr(0, 200000));
+    std::string broken = gfs;
+    broken[gfs.find("7777") + 1] = 'X';
+    home.writeFile("broken.grb", broken);
+    std::filesystem::create_directory(home.path() / "folder.grb");
+    // Only parameters the overlay does not show.
+    testing::writeSampleMessage(home.path() / "z.grb", "GRIB1", [](codes_handle*) {}, [](double, double) { return 1.0; });
+    // A file beyond the size limit is refused before it is read (sparse, so it takes no room).
+    {
+        std::ofstream big(home.path() / "big.grb", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(kMaxGribFileBytes) + 10);
+        big.put('\0');
+    }
+    struct Case {
+        const char* name;
+        com::HRESULT expected;
+    };
+    for (const Case c : {Case{"missing.grb", kFileNotFound}, Case{"folder.grb", kFileNotAccessible}, Case{"empty.grb", kFileCorrupted},
+                         Case{"text.grb", kFileCorrupted}, Case{"truncated.grb", kFileCorrupted}, Case{"broken.grb", kFileCorrupted},
+                         Case{"z.grb", kFileCorrupted}, Case{"big.grb", kFileNotAccessible}}) {
+        Fields fields;
+        EXPECT_EQ(readGribFile(home.path() / c.name, fields), c.expected) << c.name;
+        EXPECT_TRUE(fields.empty()) << c.name;
+    }
+}
+
+TEST(GribReader, ParameterRolesFollowTheTable)
+{
+    struct Case {
+        const char* shortName;
+        const char* level;
+        std::int32_t type, component;
+    };
+    const Case cases[] = {{"msl", "meanSea", 1, 0},       {"prmsl", "meanSea", 1, 0},   {"10v", "heightAboveGround", 4, 1},
+                          {"vcurr", "depthBelowSea", 5, 1}, {"mdts", "surface", 8, 1},   {"mpww", "surface", 9, 3},
+                          {"swh", "surface", 10, 0},      {"2d", "heightAboveGround", 11, 0}, {"tcc", "atmosphereSingleLayer", 12, 0},
+                          {"tcc", "lowCloudLayer", 0, 0}, {"sst", "surface", 13, 0},    {"zos", "surface", 14, 0},
+                          {"t", "surface", 0, 0}};
+    for (const Case& c : cases) {
+        const auto r = gribParameterRole(c.shortName, c.level);
+        EXPECT_EQ(r.type, c.type) << c.shortName << " " << c.level;
+        EXPECT_EQ(r.component, c.component) << c.shortName;
+    }
+}
+
+}  // namespace
+}  // namespace orveld::weather

@@ -1,0 +1,139 @@
+#include "platform/weather/WeatherRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "GribFixtures.h"
+#include "platform/chartengine/Player.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/weather/WeatherComponent.h"
+
+namespace orveld::weather {
+namespace {
+
+using testing::gribFile;
+
+chartengine::DrawContext northAtlantic(QSize size)
+{
+    chartengine::DrawContext ctx;
+    ctx.size = size;
+    ctx.projection.SetInit({20000000, deg2nrm(-35.0), deg2nrm(45.0), 2000, 2000, 3780.0, 3780.0});
+    return ctx;
+}
+
+DrawPropertyBlock block(std::vector<std::pair<std::int32_t, std::int32_t>> entries, double time, std::string expression = "")
+{
+    DrawPropertyBlock b;
+    b.codes.push_back(kDrawDisplayTime);
+    b.values.push_back(com::Variant::fromDate(time));
+    for (auto [code, type] : entries) {
+        b.codes.push_back(code);
+        b.values.push_back(com::Variant::fromUInt16(static_cast<std::uint16_t>(type)));
+    }
+    if (!expression.empty()) {
+        b.codes.push_back(kDrawAlarmExpression);
+        b.values.push_back(com::Variant::fromString(expression));
+    }
+    return b;
+}
+
+struct WeatherDrawing : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        component = std::make_shared<WeatherComponent>();
+        ASSERT_EQ(component->SetProperty(kPropLoadWeather, com::Variant::fromString(gribFile("gfs.grb").string())), com::S_OK);
+    }
+    static void TearDownTestSuite() { component.reset(); }
+
+    QImage draw(const DrawPropertyBlock& b, WeatherDrawSettings s = {})
+    {
+        QImage img(800, 500, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        EXPECT_EQ(component->Draw(&p, northAtlantic(img.size()), b, s), com::S_OK);
+        return img;
+    }
+    static double meanLuminance(const QImage& img)
+    {
+        double sum = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2) sum += qGray(img.pixel(x, y));
+        return sum / ((img.width() / 2) * (img.height() / 2));
+    }
+    static int count(const QImage& img, const std::function<bool(QRgb)>& pred)
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += pred(img.pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    static inline std::shared_ptr<WeatherComponent> component;
+};
+
+TEST_F(WeatherDrawing, NothingWithoutTimeOrClasses)
+{
+    const QImage blank = draw({});
+    EXPECT_EQ(count(blank, [](QRgb c) { return c != qRgb(255, 255, 255); }), 0);
+    DrawPropertyBlock noTime;
+    noTime.codes = {kDrawFill};
+    noTime.values = {com::Variant::fromUInt16(1)};
+    EXPECT_EQ(count(draw(noTime), [](QRgb c) { return c != qRgb(255, 255, 255); }), 0);
+}
+
+TEST_F(WeatherDrawing, PressureFillIsolinesAndWindDrawAndRepeatsDrawOnce)
+{
+    const auto entries = std::vector<std::pair<std::int32_t, std::int32_t>>{{kDrawFill, 1}, {kDrawLines, 1}, {kDrawSymbols, 2}, {kDrawSymbols, 4}};
+    const QImage once = draw(block(entries, 40827.0));
+    const int coloured = count(once, [](QRgb c) { return c != qRgb(255, 255, 255); });
+    EXPECT_GT(coloured, 800 * 500 * 9 / 10);   // the fill covers the sea and land alike
+    auto twice = entries;
+    twice.insert(twice.end(), entries.begin(), entries.end());
+    EXPECT_EQ(draw(block(twice, 40827.0)), once);
+    // Another time has no data: nothing.
+    EXPECT_EQ(count(draw(block(entries, 40828.0)), [](QRgb c) { return c != qRgb(255, 255, 255); }), 0);
+}
+
+TEST_F(WeatherDrawing, DuskAndNightAreDarker)
+{
+    const auto b = block({{kDrawFill, 1}}, 40827.0);
+    WeatherDrawSettings day, dusk, night;
+    dusk.paletteType = 3;
+    night.paletteType = 4;
+    const double d = meanLuminance(draw(b, day)), u = meanLuminance(draw(b, dusk)), n = meanLuminance(draw(b, night));
+    EXPECT_GT(d, u);
+    EXPECT_GT(u, n);
+}
+
+TEST_F(WeatherDrawing, TheAlarmZoneCoversWhereTheExpressionHolds)
+{
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 150 && qBlue(c) < 170; };
+    // Wind above 25 knots.
+    const QImage zone = draw(block({{kDrawFill, 15}}, 40827.0, "4,15,>,12.869748"));
+    EXPECT_GT(count(zone, red), 1000);
+    EXPECT_EQ(count(draw(block({{kDrawFill, 15}}, 40827.0, "4,15,>,1000.000000")), red), 0);
+    // No expression, no zone.
+    EXPECT_EQ(count(draw(block({{kDrawFill, 15}}, 40827.0)), red), 0);
+}
+
+TEST(WeatherRenderer, RampsAndUnits)
+{
+    const auto ramp = fillRamp(kTypePressure, 0);
+    ASSERT_FALSE(ramp.empty());
+    EXPECT_EQ(rampColour(ramp, 0), ramp.front().colour);
+    EXPECT_EQ(rampColour(ramp, 1e9), ramp.back().colour);
+    EXPECT_TRUE(fillRamp(kTypeCycloneTrack, 0).empty());
+    WeatherDrawSettings s;
+    EXPECT_DOUBLE_EQ(toViewUnit(kTypePressure, 101325, s), 1013.25);
+    s.viewProperties[kViewWindUnit] = com::Variant::fromInt32(0);
+    EXPECT_NEAR(toViewUnit(kTypeWind, 10, s), 19.4254, 1e-9);
+    EXPECT_EQ(viewUnitName(kTypeWind, s), "kn");
+    s.viewProperties[kViewWindUnit] = com::Variant::fromInt32(3);
+    EXPECT_EQ(toViewUnit(kTypeWind, 10, s), 5);
+    s.viewProperties[kViewTemperatureUnit] = com::Variant::fromInt32(1);
+    EXPECT_NEAR(toViewUnit(kTypeTemperature, 273.15, s), 32.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace orveld::weather
