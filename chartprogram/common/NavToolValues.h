@@ -6,6 +6,7 @@
 //   CommandedCourse     the set course the autopilot panel commands (degrees 0..359; -1 none)
 //   SetRateOfTurn       the autopilot panel's rate of turn (degrees per minute; -1 none)
 //   autopilotPanelShown the autopilot panel is shown (the output then steers by CommandedCourse)
+//   DeadReckoningState  0 off, 2 dead reckoning started from an estimated position (shown with pnDR)
 // The autopilot's own reported set course is the sensor parser's (ProprietaryState::autopilotSetCourse).
 //
 // Thread safety: main thread only; the output snapshot copies them on the main thread.
@@ -24,6 +25,8 @@ struct NavToolValues {
     float CommandedCourse = -1.0f;
     float SetRateOfTurn = -1.0f;
     bool autopilotPanelShown = false;
+    // The main window's dead reckoning: 0 off, 2 started from an estimated position.
+    int DeadReckoningState = 0;
 };
 
 [[nodiscard]] NavToolValues& navToolValues();

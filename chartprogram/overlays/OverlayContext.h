@@ -412,6 +412,7 @@ struct OverlayState {
     GeoPoint OwnVectorEnd;
     QPoint OwnVectorEndPoint;
     double ownShipLengthPx = 0;
+    GeoPoint BowPosition;           // own ship's bow, computed with the own-ship symbol (the anchor watch)
     // Primitives and marks.
     std::vector<infolabeltyp> InfoLabelList;
     int LastTimeLabelMinute = -1;

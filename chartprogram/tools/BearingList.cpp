@@ -72,6 +72,17 @@ GeoPoint along(GeoPoint from, double bearingDeg, double distanceNm) {
 }  // namespace
 
 BearingList& bearingList() { return g_list; }
+
+bool SaveBearingListAutomatic() {
+    return SaveBearingFile(os::mapPath("Log\\bearings.csv"), WriteBearingFile(g_list.records, false));
+}
+
+void LoadBearingListAutomatic() {
+    std::string bytes;
+    std::vector<TBearings> read;
+    if (os::readWholeFile(os::mapPath("Log\\bearings.csv"), bytes)) (void)ReadBearingFile(bytes, false, read);
+    g_list.Load(std::move(read));
+}
 void resetBearingListForTesting() { g_list = BearingList{}; }
 
 std::string RangeNote(double distanceNm) { return format("Range %.02f NM", distanceNm); }

@@ -138,6 +138,11 @@ public:
 // count ticks 8 pixels apart back along the line.
 void DrawRangeTick(Canvas& canvas, int count, float rotation, double bearingRad, int x, int y);
 
+// The list's own file, Log\bearings.csv: every record written (the settings save), and read at start-up
+// (a missing file gives an empty list, silently).
+bool SaveBearingListAutomatic();
+void LoadBearingListAutomatic();
+
 [[nodiscard]] BearingList& bearingList();
 void resetBearingListForTesting();
 

@@ -56,6 +56,11 @@ double SmoothedRate(const std::array<double, 21>& changes) {
 
 DockingStepResult DockingComputation::Update(OwnShipState& own, const DockingStepInputs& in) {
     const double h = own.headingFresh > 0 ? own.heading : own.courseInUse;
+    if (!seeded) {
+        seeded = true;
+        previousHeading = lastHeading = lastMean = h;
+        headings.fill(h);
+    }
     // 1. Speeds of the stale sources from course and speed over ground and the turn.
     if (own.groundSpeedLongFresh < 1 || own.groundSpeedTransFresh < 1 || own.sternGroundSpeedTransFresh < 1) {
         double bow = 0, stern = 0, longitudinal = 0;

@@ -67,6 +67,9 @@ public:
     double lastMean = 0;
     double previousHeading = 0;
     double smoothed = 0;
+    // The first step takes the heading as the histories' start: otherwise the jump from 0 to the heading
+    // would show as a turn of thousands of degrees a minute for the first nine seconds.
+    bool seeded = false;
 };
 
 // The smoothed rate of turn (degrees per minute) of 21 changes of the heading mean (oldest first).

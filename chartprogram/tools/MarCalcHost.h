@@ -8,6 +8,7 @@
 // Thread safety: main thread only.
 #pragma once
 
+#include "chartprogram/tools/ToolWindowHost.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
@@ -15,9 +16,8 @@
 
 namespace orveld {
 
-class MarCalcHost {
+class MarCalcHost : public virtual ToolWindowHost {
 public:
-    virtual ~MarCalcHost() = default;
 
     // ---- the bearing tool and its panels ----------------------------------------------------------------
     // Both bearing buttons released and enabled.
@@ -27,7 +27,6 @@ public:
     // The cross edit emptied and hidden, the ETA and CPA panels (and the bearing-hint panel) hidden.
     virtual void HideCrossEdit(bool alsoBearingHint) = 0;
     virtual void ReleaseStdButtons() = 0;
-    virtual void RequestChartRedraw() = 0;
     [[nodiscard]] virtual int ScreenHeight() const = 0;
 
     // ---- estimated position and dead reckoning -----------------------------------------------------------
@@ -61,6 +60,13 @@ public:
     // "Pan": the Auto buttons released, the position kept as the chart-centre position and the main view
     // centred on it; true when the centre moved (own-ship following is then cleared).
     virtual bool PanChartTo(GeoPoint position) = 0;
+
+    // ---- the window -----------------------------------------------------------------------------------------
+    // The main window's calculator and bearing buttons released (the bearing buttons enabled), its ETA and
+    // CPA panels hidden: the window was closed.
+    virtual void CalculatorClosed() = 0;
+    [[nodiscard]] virtual bool BearingListVisible() const = 0;
+    virtual void HideBearingList() = 0;
 };
 
 }  // namespace orveld

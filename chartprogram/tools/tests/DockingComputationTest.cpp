@@ -61,6 +61,17 @@ TEST_F(DockingTest, HeadingThroughNorthCountsTheShortWayInAllThreeUses)
     EXPECT_NEAR(dc.meanChanges.back(), (1.0 + 5 * -1.0) / 6.0 + 1.0, 1e-9);
 }
 
+TEST_F(DockingTest, TheFirstStepStartsTheHistoriesAtTheHeading)
+{
+    OwnShipState& s = ownShipState();
+    s.heading = 173;
+    const DockingStepResult r = dc.Update(s, in);
+    EXPECT_EQ(s.rateOfTurn, 0.0) << "no turn from 0 to the first heading";
+    EXPECT_EQ(r.bow, 0.0);
+    EXPECT_EQ(dc.meanChanges.back(), 0.0);
+    EXPECT_EQ(r.smoothedRateOfTurn, 0.0);
+}
+
 TEST_F(DockingTest, FreshSourcesAreKeptAndAFreshRateOfTurnStopsTheHistory)
 {
     OwnShipState& s = ownShipState();

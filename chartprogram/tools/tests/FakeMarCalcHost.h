@@ -1,6 +1,7 @@
-// A recording MarCalcHost for the calculator's tests.
+// A recording host of the tool windows (calculator, bearing list, panels) for the tools' tests.
 #pragma once
 
+#include "chartprogram/tools/BrgListHost.h"
 #include "chartprogram/tools/MarCalcHost.h"
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace orveld::toolstest {
 
-struct FakeMarCalcHost final : MarCalcHost {
+struct FakeMarCalcHost final : MarCalcHost, BrgListHost {
     std::vector<std::string> calls;
     std::vector<GeoPoint> marks;
     GeoPoint drStart;
@@ -59,6 +60,49 @@ struct FakeMarCalcHost final : MarCalcHost {
         centre = p;
         return panMoves;
     }
+    void ReportOperatorActivity() override { calls.push_back("Activity"); }
+    bool MonitorVideoSwitched() const override { return videoSwitched; }
+    void RestoreMonitorVideoInput() override {
+        calls.push_back("RestoreVideo");
+        videoSwitched = false;
+    }
+    QRect MainWindowRect() const override { return {0, 0, 1600, 1000}; }
+    QRect ChartAreaRect() const override { return {0, 40, 1300, 960}; }
+    int MainPanelLeft() const override { return 1300; }
+    int DockedBottom() const override { return 1000; }
+    void LayoutPanels() override { calls.push_back("LayoutPanels"); }
+    int ColourScheme() const override { return scheme; }
+    void ForwardKey(QKeyEvent*) override { calls.push_back("ForwardKey"); }
+    void RepaintChart() override { calls.push_back("RepaintChart"); }
+    void CalculatorClosed() override { calls.push_back("CalculatorClosed"); }
+    bool BearingListVisible() const override { return bearingListVisible; }
+    void HideBearingList() override {
+        calls.push_back("HideBearingList");
+        bearingListVisible = false;
+    }
+    // BrgListHost
+    BearingSources Sources() const override { return sources; }
+    bool CalculatorLopPageShown() const override { return calculatorLopPage; }
+    void HideCalculator() override { calls.push_back("HideCalculator"); }
+    bool BearingToolOn() const override { return bearingTool; }
+    void SwitchBearingToolOff() override {
+        calls.push_back("BearingToolOff");
+        bearingTool = false;
+    }
+    std::string ChooseSaveFile(const std::string&, const std::string&) override { return chosenFile; }
+    std::string ChooseOpenFile(const std::string&, const std::string&) override { return chosenFile; }
+    void ShowMessage(const std::string& text, const std::string& caption) override { messages.push_back(caption + ": " + text); }
+    void ShowReport(const std::string& file) override { calls.push_back("ShowReport " + file); }
+    BearingSources sources;
+    bool calculatorLopPage = false;
+    bool bearingTool = false;
+    std::string chosenFile;
+    std::vector<std::string> messages;
+
+    bool videoSwitched = false;
+    bool bearingListVisible = false;
+    int scheme = 0;
+
     [[nodiscard]] int count(const std::string& call) const {
         int n = 0;
         for (const auto& c : calls) n += c == call;
