@@ -387,7 +387,10 @@ public:
         if (line >= 1 && line <= 6) lopSlots().slot(line - 1).anchor = p;
     }
     void SetLopEnd(int line, GeoPoint p) override {
-        if (line >= 1 && line <= 6) lopSlots().slot(line - 1).second = p;
+        if (line < 1 || line > 6) return;
+        lopSlots().slot(line - 1).second = p;
+        // The finished line's value is that of where it ends, drawn since the pointer last moved or not.
+        if (g.calc && lopSlots().drawingIndex() == line - 1) g.calc->lop.ShowDrawingValue(p);
     }
     GeoPoint LopRubberBandEnd() const override { return lopRubberBandEnd(); }
     void MarkLopSecondPoint(int line) override {

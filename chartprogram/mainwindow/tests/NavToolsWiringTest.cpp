@@ -1,6 +1,7 @@
 // The navigation tools in the running main window: the windows made by the entry, the calculator and
 // conning buttons, the sentence parser's observed bearings and autopilot reports, the console keys, the
 // supervision's second and the settings save.
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -8,6 +9,7 @@
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/TrackControl.h"
 #include "chartprogram/startup/SaveSettings.h"
@@ -80,6 +82,36 @@ TEST_F(NavToolsWiringTest, ObservedBearingsGoToTheCalculatorsLopPageOrTheBearing
     bearings->MarCalcAddObservedBearing(8, "", 90.0, 0.0);
     EXPECT_EQ(NavCalculator()->LopText(1), "OBD 08");
     EXPECT_FALSE(lopSlots().slot(0).empty());
+}
+
+TEST_F(NavToolsWiringTest, ALineOfPositionPlacedOnTheChartShowsTheValueOfWhereItEnds) {
+    form->show();
+    startUp(*form);
+    TMarCalc& calc = *NavCalculator();
+    calc.show();
+    calc.PageControl1->setCurrentWidget(calc.TabSheet2);
+    const GeoPoint light{deg2nrm(10.0), deg2nrm(59.0)};
+    const GeoPoint west{deg2nrm(9.9), deg2nrm(59.0)};
+    const GeoPoint south{deg2nrm(10.0), deg2nrm(58.99)};
+    struct Case {
+        const char* what;
+        int slot;
+        GeoPoint end;
+        const char* value;
+    };
+    // No chart drawing between the clicks: the value still follows the line's end.
+    for (const Case& c : {Case{"bearing line laid west of the light", 0, west, " 090.0 \xB0"},
+                          Case{"range circle through a point 0.6 NM south", 3, south, " 0.6 NM"}}) {
+        SCOPED_TRACE(c.what);
+        calc.btnLop[static_cast<std::size_t>(c.slot)]->click();
+        ASSERT_EQ(lopSlots().LopEntryState, c.slot + 1);
+        chartInputState().CursorPos = light;
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        chartInputState().CursorPos = c.end;
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        EXPECT_EQ(calc.lop.c.rows[static_cast<std::size_t>(c.slot)].value, c.value);
+        EXPECT_EQ(lopSlots().slot(c.slot).second, c.end);
+    }
 }
 
 TEST_F(NavToolsWiringTest, TheAutopilotsReportsShowThePanelAndTheConsoleTurnsItsKnob) {
