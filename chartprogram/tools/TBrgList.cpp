@@ -94,10 +94,15 @@ TBrgList::TBrgList(BrgListHost& host, QWidget* parent) : QWidget(parent, Qt::Too
     pnBottom->setFixedHeight(32);
     auto* bottom = new QHBoxLayout(pnBottom);
     bottom->setContentsMargins(2, 2, 2, 2);
-    const auto button = [this, bottom](const char* name, const char* caption) {
+    bottom->setSpacing(2);
+    // Seven buttons share the list's fixed width: each takes the share of its caption, so none is cut off
+    // by its neighbours' paddings.
+    const auto share = [this](const QString& caption) { return fontMetrics().horizontalAdvance(caption) + 8; };
+    const auto button = [this, bottom, share](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), pnBottom);
         b->setObjectName(QString::fromLatin1(name));
-        bottom->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        bottom->addWidget(b, share(b->text()));
         return b;
     };
     btnAll = button("btnAll", "All");
@@ -110,7 +115,8 @@ TBrgList::TBrgList(BrgListHost& host, QWidget* parent) : QWidget(parent, Qt::Too
     btnReAnchor->setObjectName("btnReAnchor");
     btnReAnchor->setText(QStringLiteral("ReAnchor"));
     btnReAnchor->setCheckable(true);
-    bottom->addWidget(btnReAnchor);
+    btnReAnchor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    bottom->addWidget(btnReAnchor, share(btnReAnchor->text()));
     column->addWidget(pnBottom);
     connect(btnAll, &QPushButton::clicked, this, [this] { btnAllClick(); });
     connect(btnNone, &QPushButton::clicked, this, [this] { btnNoneClick(); });

@@ -51,6 +51,9 @@ TEST(EnglishLanguageFile, CarriesTheProgramsOwnTexts) {
         {"ToolBar", "h7c", "Left:Radar overlay, Right:Video toggle"},
         {"Nmea", "h3", "Cursor position, Bearing and distanse"},
         {"ScreenDlg", "4", "Take Screenshot"},
+        // The bearing list's column titles (the switch sets them over the window's own).
+        {"BrgList", "1", "Note"},
+        {"BrgList", "4", "LOP"},
     };
     for (const auto& c : cases) EXPECT_EQ(lng.readString(c.section, c.key, "?"), c.text) << c.section << " " << c.key;
     EXPECT_NE(LanguageMessageText(englishFile(), "C-Map", 102), "Error:102");

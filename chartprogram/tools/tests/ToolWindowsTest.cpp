@@ -34,6 +34,9 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLayout>
+
 #include <gtest/gtest.h>
 
 namespace orveld {
@@ -156,6 +159,14 @@ TEST_F(ToolWindowsTest, BearingListGridButtonsAndImport)
     host.sources.now = os::toDateValue(os::SystemTime{2016, 3, 4, 3, 14, 5, 0, 0});
     for (int i = 0; i < 3; ++i) list.AddObservedBearing(1, 0);
     EXPECT_TRUE(list.isVisible()) << "a new record shows the window";
+    // The seven buttons share the fixed width: each lies inside the window, wide enough for its caption.
+    list.layout()->activate();
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{list.btnAll, list.btnNone, list.btnDelete, list.btnSaveEP,
+                                                                      list.btnExport, list.btnPrint, list.btnReAnchor}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(list.rect().contains(QRect(b->mapTo(&list, QPoint(0, 0)), b->size())));
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 4);
+    }
     EXPECT_EQ(list.Grid->rowCount(), 3);
     EXPECT_EQ(list.height(), 122 + 2 * 25);
     EXPECT_EQ(list.Grid->item(0, 2)->text(), QStringLiteral("03/03 14:05"));
