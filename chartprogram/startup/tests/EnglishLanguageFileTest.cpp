@@ -54,6 +54,10 @@ TEST(EnglishLanguageFile, CarriesTheProgramsOwnTexts) {
         // The bearing list's column titles (the switch sets them over the window's own).
         {"BrgList", "1", "Note"},
         {"BrgList", "4", "LOP"},
+        // The calculator's and the docking panel's own texts.
+        {"MarCalc", "1", "Maritime calculations"},
+        {"MarCalc", "15", "Select EP for DR"},
+        {"Docking", "3", "Drag          Wind         Circle"},
     };
     for (const auto& c : cases) EXPECT_EQ(lng.readString(c.section, c.key, "?"), c.text) << c.section << " " << c.key;
     EXPECT_NE(LanguageMessageText(englishFile(), "C-Map", 102), "Error:102");
