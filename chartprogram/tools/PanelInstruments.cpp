@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QRubberBand>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,41 @@ void WindArrow::paintEvent(QPaintEvent*) {
 
 void WindArrow::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+PanelDrag::PanelDrag(QWidget& panel, std::function<void()> activity, std::function<void()> moved)
+    : m_panel(panel), m_activity(std::move(activity)), m_moved(std::move(moved)),
+      m_outline(std::make_unique<QRubberBand>(QRubberBand::Rectangle)) {}
+
+PanelDrag::~PanelDrag() = default;
+
+bool PanelDrag::handle(QEvent* event) {
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (mouse == nullptr) return false;
+    const QPoint at = mouse->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (m_activity) m_activity();
+        m_press = at;
+        break;
+    case QEvent::MouseMove:
+        if (m_activity) m_activity();
+        if (dragging()) {
+            m_outline->setGeometry(QRect(m_panel.frameGeometry().topLeft() + (at - m_press), m_panel.frameGeometry().size()));
+            m_outline->show();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (dragging()) {
+            m_panel.move(m_panel.pos() + (at - m_press));
+            m_press = QPoint(-1, -1);
+            m_outline->hide();
+            if (m_moved) m_moved();
+        }
+        break;
+    default: return false;
+    }
+    return true;
 }
 
 }  // namespace orveld

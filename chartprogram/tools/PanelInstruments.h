@@ -3,14 +3,40 @@
 //                   the rate in the section colour (sRot)
 //   DirectionArrow  one direction light of the speeds (forward, backward, port, starboard), lit or not
 //   WindArrow       the wind arrow at an angle; its width follows the wind class (sArrow)
+//   PanelDrag       moving a frameless panel by its background: a dashed outline follows the pointer, the
+//                   panel goes there on release
 //
 // Thread safety: GUI thread only.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <memory>
+
+class QRubberBand;
+
 namespace orveld {
+
+class PanelDrag {
+public:
+    // activity: the operator's activity report at every press and move; moved: after the panel moved.
+    PanelDrag(QWidget& panel, std::function<void()> activity, std::function<void()> moved);
+    ~PanelDrag();
+    PanelDrag(const PanelDrag&) = delete;
+    PanelDrag& operator=(const PanelDrag&) = delete;
+    // One event of the background; true when it was a press, move or release (then the drag took it).
+    bool handle(QEvent* event);
+    [[nodiscard]] bool dragging() const { return m_press.x() >= 0; }
+
+private:
+    QWidget& m_panel;
+    std::function<void()> m_activity, m_moved;
+    QPoint m_press{-1, -1};
+    std::unique_ptr<QRubberBand> m_outline;
+};
 
 class RotGauge : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "chartprogram/tools/TAPForm.h"
 
+#include "chartprogram/tools/PanelInstruments.h"
+
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/presentation/SkinArchive.h"
@@ -10,7 +12,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QRubberBand>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 #include <QtCore/QTimer>
@@ -114,13 +115,13 @@ TAPForm::TAPForm(ToolWindowHost& host, QWidget* parent)
     });
     for (QToolButton* b : {iLedPort, iLedStbd}) connect(b, &QToolButton::released, this, [this] { knob.ArrowUp(); });
     knob.activity = [this] { m_host.ReportOperatorActivity(); };
-    m_outline = new QRubberBand(QRubberBand::Rectangle);
+    m_drag = std::make_unique<PanelDrag>(*this, [this] { m_host.ReportOperatorActivity(); }, [this] { m_host.RepaintChart(); });
     (void)ApplySkinShape("vok2.dat", "skin3CM.bmp");
     ApplyColourScheme();
     Refresh();
 }
 
-TAPForm::~TAPForm() { delete m_outline; }
+TAPForm::~TAPForm() = default;
 
 bool TAPForm::ApplySkinShape(const std::string& archive, const std::string& entry) { return orveld::ApplySkinShape(this, archive, entry); }
 
@@ -212,31 +213,7 @@ void TAPForm::hideEvent(QHideEvent* event) {
 }
 
 bool TAPForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != imgAP) return QWidget::eventFilter(watched, event);
-    auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (mouse == nullptr) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_host.ReportOperatorActivity();
-        m_press = mouse->globalPosition().toPoint();
-        return true;
-    case QEvent::MouseMove:
-        m_host.ReportOperatorActivity();
-        if (m_press.x() >= 0) {
-            m_outline->setGeometry(QRect(frameGeometry().topLeft() + (mouse->globalPosition().toPoint() - m_press), frameGeometry().size()));
-            m_outline->show();
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (m_press.x() >= 0) {
-            move(pos() + (mouse->globalPosition().toPoint() - m_press));
-            m_press = QPoint(-1, -1);
-            m_outline->hide();
-            m_host.RepaintChart();
-        }
-        return true;
-    default: break;
-    }
+    if (watched == imgAP && m_drag->handle(event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -15,18 +15,20 @@
 #include "chartprogram/tools/AutopilotKnob.h"
 
 #include <QtCore/QPoint>
+#include <memory>
 #include <QtWidgets/QWidget>
 
 #include <string>
 
 class QDial;
 class QLabel;
-class QRubberBand;
 class QSlider;
 class QTimer;
 class QToolButton;
 
 namespace orveld {
+
+class PanelDrag;
 
 class ToolWindowHost;
 
@@ -71,8 +73,7 @@ protected:
 private:
     ToolWindowHost& m_host;
     bool m_syncing = false;
-    QPoint m_press{-1, -1};
-    QRubberBand* m_outline = nullptr;
+    std::unique_ptr<PanelDrag> m_drag;
     QString m_normal, m_editing, m_digits;
 };
 

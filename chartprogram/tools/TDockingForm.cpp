@@ -16,7 +16,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QRubberBand>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 
@@ -134,13 +133,13 @@ TDockingForm::TDockingForm(ToolWindowHost& host, AnchorAlertSink* alerts, QWidge
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     connect(sArrow, &WindArrow::clicked, this, [this] { sArrowClick(); });
     computation = DockingComputation{};
-    m_outline = new QRubberBand(QRubberBand::Rectangle);
+    m_drag = std::make_unique<PanelDrag>(*this, [this] { m_host.ReportOperatorActivity(); }, [this] { m_host.RepaintChart(); });
     (void)ApplySkinShape("vok2.dat", "skin3BM.bmp");
     ssRangePositionChange(11);
     arrangeFace();
 }
 
-TDockingForm::~TDockingForm() { delete m_outline; }
+TDockingForm::~TDockingForm() = default;
 
 bool TDockingForm::ApplySkinShape(const std::string& archive, const std::string& entry) {
     return orveld::ApplySkinShape(this, archive, entry);
@@ -381,32 +380,7 @@ bool TDockingForm::eventFilter(QObject* watched, QEvent* event) {
         iWindClick();
         return true;
     }
-    if (watched != imgCentre) return QWidget::eventFilter(watched, event);
-    auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (mouse == nullptr) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_host.ReportOperatorActivity();
-        m_press = mouse->globalPosition().toPoint();
-        return true;
-    case QEvent::MouseMove:
-        m_host.ReportOperatorActivity();
-        if (m_press.x() >= 0) {
-            // A dashed outline of the panel where it would go.
-            m_outline->setGeometry(QRect(frameGeometry().topLeft() + (mouse->globalPosition().toPoint() - m_press), frameGeometry().size()));
-            m_outline->show();
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (m_press.x() >= 0) {
-            move(pos() + (mouse->globalPosition().toPoint() - m_press));
-            m_press = QPoint(-1, -1);
-            m_outline->hide();
-            m_host.RepaintChart();
-        }
-        return true;
-    default: break;
-    }
+    if (watched == imgCentre && m_drag->handle(event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/geodesy/GeoPoint.h"
 
 #include <QtCore/QPoint>
+#include <memory>
 #include <functional>
 #include <QtWidgets/QWidget>
 
@@ -28,11 +29,12 @@
 
 class QLabel;
 class QPushButton;
-class QRubberBand;
 class QSlider;
 class QToolButton;
 
 namespace orveld {
+
+class PanelDrag;
 
 class DirectionArrow;
 class RotGauge;
@@ -103,8 +105,7 @@ private:
     void showPlot();
     void showWind(double headingInUse);
     ToolWindowHost& m_host;
-    QPoint m_press{-1, -1};
-    QRubberBand* m_outline = nullptr;
+    std::unique_ptr<PanelDrag> m_drag;
     bool m_syncing = false;
     QColor m_digits;
     QColor m_rotColour;

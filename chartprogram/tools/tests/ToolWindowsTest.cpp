@@ -20,6 +20,7 @@
 #include "testing/TempProgramFolder.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -38,6 +39,8 @@
 #include <QtWidgets/QLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orveld {
 namespace {
@@ -247,6 +250,34 @@ TEST_F(ToolWindowsTest, DockingPanelStepFacesAndAnchorWatch)
     dock.iWindClick();   // knots
     EXPECT_EQ(dock.iWind->text(), QStringLiteral("19 kn"));
     dock.hide();
+}
+
+TEST_F(ToolWindowsTest, PanelsMoveByTheirBackgroundOnRelease)
+{
+    TDockingForm dock(host, nullptr);
+    TAPForm ap(host);
+    for (auto [panel, background] : {std::pair<QWidget*, QWidget*>{&dock, dock.imgCentre}, std::pair<QWidget*, QWidget*>{&ap, ap.imgAP}}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        panel->move(100, 100);
+        panel->show();
+        host.calls.clear();
+        const QPoint start = panel->pos();
+        const auto mouse = [background](QEvent::Type type, QPoint global) {
+            QMouseEvent e(type, QPointF(5, 5), QPointF(global), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(background, &e);
+        };
+        mouse(QEvent::MouseButtonPress, QPoint(400, 400));
+        mouse(QEvent::MouseMove, QPoint(430, 420));
+        EXPECT_EQ(panel->pos(), start) << "only an outline follows the pointer";
+        mouse(QEvent::MouseButtonRelease, QPoint(440, 425));
+        EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "Activity"), 2);
+        EXPECT_EQ(host.calls.back(), "RepaintChart");
+        mouse(QEvent::MouseButtonRelease, QPoint(600, 600));
+        EXPECT_EQ(panel->pos(), start + QPoint(40, 25)) << "a release without a press moves nothing";
+        panel->hide();
+    }
 }
 
 TEST_F(ToolWindowsTest, AutopilotPanelSliderRangeAndKnob)

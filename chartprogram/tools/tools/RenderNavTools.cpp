@@ -3,7 +3,8 @@
 // and the autopilot panel, each with its skin from a temporary program folder (make_navskins' pictures).
 // The windows stand alone: a small host answers for the main window.
 //
-// Usage: render_navtools [--out DIR]   (the current folder by default)
+// Usage: render_navtools [--out DIR] [--scheme 0|1|2]   (the current folder; day by default; dusk and night
+// pictures carry "-dusk" or "-night" in their names)
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/overlays/LopSlots.h"
@@ -30,7 +31,9 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -109,14 +112,22 @@ bool save(QWidget& w, const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
     std::filesystem::path out = std::filesystem::current_path();
-    for (int i = 1; i + 1 < argc; ++i)
+    int scheme = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--out") out = argv[i + 1];
+        if (std::string(argv[i]) == "--scheme") scheme = std::clamp(std::atoi(argv[i + 1]), 0, 2);
+    }
+    const char* const suffixes[3] = {"", "-dusk", "-night"};
+    const auto picture = [&out, suffix = std::string(suffixes[scheme])](const char* name) {
+        return out / ("i69-" + std::string(name) + suffix + ".png");
+    };
     QApplication app(argc, argv);
     const std::filesystem::path home = std::filesystem::temp_directory_path() / ("render-navtools-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     os::setProgramFolder(home);
     (void)WriteNavSkins(home);
     StandaloneHost host;
+    host.scheme = scheme;
     int written = 0;
 
     // Own ship off the Oslofjord, 11.3 kn.
@@ -132,7 +143,7 @@ int main(int argc, char** argv) {
     calc.edToLat->setText(QString::fromUtf8(" 58\u00B058.500' N"));
     calc.edToLon->setText(QString::fromUtf8("010\u00B005.250' E"));
     calc.btnCalcDistClick();
-    written += save(calc, out / "i69-calculator-calculations.png");
+    written += save(calc, picture("calculator-calculations"));
     calc.PageControl1->setCurrentWidget(calc.TabSheet2);
     const double now = os::toDateValue(os::clock().nowUtc());
     const double dayFraction = now - std::floor(now);
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
     lopSlots().slot(1).age = 64;
     lopSlots().slot(3).age = 30;
     calc.OneSecond();
-    written += save(calc, out / "i69-calculator-lop.png");
+    written += save(calc, picture("calculator-lop"));
     calc.hide();
 
     TBrgList list(host);
@@ -167,7 +178,7 @@ int main(int argc, char** argv) {
     bearingList().records[1].lop = 1;
     bearingList().records[1].selected = 1;
     list.FillGrid();
-    written += save(list, out / "i69-bearinglist.png");
+    written += save(list, picture("bearinglist"));
     list.hide();
 
     TDockingForm dock(host, nullptr);
@@ -187,7 +198,7 @@ int main(int argc, char** argv) {
         s.heading += 1.5;
         dock.Update();
     }
-    written += save(dock, out / "i69-docking.png");
+    written += save(dock, picture("docking"));
     dock.ShowFace(false);
     dock.ssRange->setValue(8);   // 50 m
     overlayContext().state.BowPosition = deg(10.5233, 59.4417);
@@ -198,7 +209,7 @@ int main(int argc, char** argv) {
         dock.UpdateAnchorWatch(bow);
     }
     dock.Update();
-    written += save(dock, out / "i69-anchorwatch.png");
+    written += save(dock, picture("anchorwatch"));
     dock.hide();
 
     TAPForm ap(host);
@@ -210,7 +221,7 @@ int main(int argc, char** argv) {
     ap.ShowSetCourse(172.0);
     ap.SetKnobPosition(1);
     ap.SetKnobPosition(8);
-    written += save(ap, out / "i69-autopilot.png");
+    written += save(ap, picture("autopilot"));
     ap.hide();
 
     std::filesystem::remove_all(home);
