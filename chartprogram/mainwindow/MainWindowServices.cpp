@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/chartview/MapManager.h"
@@ -123,5 +124,9 @@ void MainWindowServices::openUserDatabase(const DatabaseFileNames& names) {
 }
 
 void MainWindowServices::closeUserDatabase() { objectDatabase().CloseUserDatabase(); }
+
+void MainWindowServices::saveBearingList() { SaveNavBearingList(); }
+
+void MainWindowServices::loadBearingList() { LoadNavBearingList(); }
 
 }  // namespace orveld

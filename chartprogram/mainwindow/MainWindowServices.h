@@ -49,6 +49,8 @@ public:
     void classOverridesSaved() override;
     // The tool buttons' down states, the colour scheme and the display mode; the rest as stored.
     bool liveState(LiveState& out) const override;
+    // The bearing list's file, Log\bearings.csv, written with the settings.
+    void saveBearingList() override;
 
     // LanguageMessageHost
     bool selectedLanguage(int& index, std::string& entry) const override;
@@ -67,6 +69,8 @@ public:
     // The object database (chartprogram/userobjects).
     void openUserDatabase(const DatabaseFileNames& names) override;
     void closeUserDatabase() override;
+    // The bearing list read back at start-up.
+    void loadBearingList() override;
 
 private:
     TForm1& m_form;

@@ -135,12 +135,6 @@ struct OwnShipStepState {
     int RecentreCountdown = 0;
     double PendingRotation = 0;            // degrees; the chart rotation takes it with the next picture
     double CourseUpReference = 0;          // degrees, for the orientation letter 'C'
-    // Lines of position of the marine calculator: 1..6 as entered, then 7..12 advanced to now.
-    std::array<GeoPoint, 12> LopStart{};
-    std::array<GeoPoint, 12> LopEnd{};
-    std::array<int, 6> LopAge{};
-    std::array<std::string, 6> LopAgeText{};
-    int LopPickMode = 0;
     // Antenna, transducer and radar offsets from the last ComputeAntennaOffsets.
     AntennaOffsets Offsets{};
 };

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/OutputWiring.h"
 
+#include "chartprogram/common/NavToolValues.h"
+
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 
@@ -55,6 +57,11 @@ bool OwnPositionValidForOutput(const OutputProgramState& p) {
 
 void FillOutputSnapshot(OutputSnapshot& s, const OutputProgramState& p) {
     s.conningClientConnected = p.conningClientConnected;
+    // The navigation tools: the conning status word, and the autopilot panel's course while it shows.
+    const NavToolValues& nav = navToolValues();
+    s.conningStatus = nav.ConningStatusBits;
+    s.autopilotPanelShown = nav.autopilotPanelShown;
+    s.panelSetCourse = nav.CommandedCourse;
     namespace F = SettingsFields;
     if (p.settings != nullptr) {
         const SettingsImage& set = *p.settings;

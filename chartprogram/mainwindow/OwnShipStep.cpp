@@ -1,5 +1,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+
+#include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/common/NavFormat.h"
@@ -27,7 +29,6 @@ constexpr int kCountdownFloor = -5;
 constexpr int kForcedStepAt = -3;        // without new data the step still runs every 11 ticks
 constexpr double kLatencyShortS = 0.5;   // sensor latency without the slot's latency flag
 constexpr int kDeadReckoningType = 11;
-constexpr int kLopMaxAgeS = 86400;
 constexpr const char* kNoValue = "---";
 constexpr const char* kNoPosition = "---    ";   // three dashes, four blanks
 
@@ -487,29 +488,8 @@ void OwnShipStep::extrapolateTargets(double factor) {
 }
 
 void OwnShipStep::ageLinesOfPosition() {
-    OwnShipStepState& own = mainWindowState().own;
     const OwnShipState& s = ownShipState();
-    for (int k = 0; k < 6; ++k) {
-        GeoPoint& a = own.LopStart[std::size_t(k)];
-        GeoPoint& b = own.LopEnd[std::size_t(k)];
-        if (a.y == 0 || b.y == 0 || own.LopPickMode == 7 + k) continue;
-        int& age = own.LopAge[std::size_t(k)];
-        ++age;
-        if (age > kLopMaxAgeS) {
-            a = GeoPoint{};
-            b = GeoPoint{};
-            own.LopStart[std::size_t(k + 6)] = GeoPoint{};
-            own.LopEnd[std::size_t(k + 6)] = GeoPoint{};
-            own.LopAgeText[std::size_t(k)].clear();
-            continue;
-        }
-        char text[32];
-        std::snprintf(text, sizeof text, "%d:%02d", age / 60, age % 60);
-        own.LopAgeText[std::size_t(k)] = text;
-        const double d = s.speedInUse * age / 3600.0;
-        own.LopStart[std::size_t(k + 6)] = advance(a, s.courseInUse, d);
-        own.LopEnd[std::size_t(k + 6)] = advance(b, s.courseInUse, d);
-    }
+    (void)AgeLopSlots(s.courseInUse, s.speedInUse);
 }
 
 void OwnShipStep::setAndDrift() {

@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -141,6 +142,8 @@ void RegisterProgramForms(FormRegistry& forms) {
     forms.add("TInt1Dic", [] { return std::make_unique<TInt1Dic>(); });
     forms.add("TZocDlg", [] { return std::make_unique<TZocDlg>(); });
     forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
+    // The navigation tools: calculator, bearing list, docking and autopilot panels.
+    RegisterNavToolForms(forms);
 }
 
 }  // namespace orveld

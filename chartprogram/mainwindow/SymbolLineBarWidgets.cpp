@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/userobjects/SarDlgModel.h"
 #include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
@@ -581,5 +582,11 @@ bool SymbolLineBarWidgets::RecentreOnNewLeg() {
     overlayContext().recentredWhileDrawing = true;
     return true;
 }
+
+bool SymbolLineBarWidgets::AutoLopWithDeadReckoning() const { return NavAutoLopWithDeadReckoning(); }
+
+bool SymbolLineBarWidgets::MarkEpButtonDown() const { return NavMarkEpDown(); }
+
+void SymbolLineBarWidgets::ReleaseMarkEpAndLog(GeoPoint at) { NavMarkEpPlaced(at); }
 
 }  // namespace orveld

@@ -94,6 +94,10 @@ public:
     void PressLineColourButton(int colour) override;
     void LiOkExecute() override;
     [[nodiscard]] int ChosenTrackColour() const override;
+    // The calculator's EP symbol (NavToolsWiring).
+    [[nodiscard]] bool AutoLopWithDeadReckoning() const override;
+    [[nodiscard]] bool MarkEpButtonDown() const override;
+    void ReleaseMarkEpAndLog(GeoPoint at) override;
     void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
     void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
     // The route side of the click editing: the monitored route's state, the route bar and the route check.

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/tools/LopPage.h"
 
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/UserObjects.h"
@@ -129,14 +130,7 @@ void SymbolLineBars::sy_drawExecute() {
 
 // A newly stored object stays visible: a "shown after" moment in the future gives way to now, unless
 // now lies inside the from-to window.
-void SymbolLineBars::applyTimeFilterRule() {
-    SettingsImage& s = settingsImage();
-    const double now = nowDays();
-    const double after = s.get(F::obj_sel_after);
-    const double from = s.get(F::obj_sel_from);
-    const double to = s.get(F::obj_sel_to);
-    if (after > now && (from > now || to < now)) s.set(F::obj_sel_after, now);
-}
+void SymbolLineBars::applyTimeFilterRule() { ShowNewSymbolsInFilter(nowDays()); }
 
 void SymbolLineBars::SyOkExecute(bool) {
     ChartInputState& in = chartInputState();

@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 #include "chartprogram/overlays/ToolClicks.h"
 
@@ -320,6 +321,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildCameraControl();
     buildScreenTest();
     buildDataColumn();
+    InstallNavTools(*this);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

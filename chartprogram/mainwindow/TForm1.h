@@ -618,6 +618,7 @@ private:
     friend struct TForm1LoopAccess;
     friend struct RouteMonitorWiringAccess;
     friend struct NetworkWiringAccess;
+    friend struct NavToolsWiringAccess;
     void buildMenu();
     void buildToolBars();
     void buildMainPanel();

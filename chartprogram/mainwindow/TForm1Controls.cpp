@@ -3,6 +3,8 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
+#include "chartprogram/tools/TMarCalc.h"
 #include "chartprogram/targets/RadarManager3.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
@@ -139,7 +141,9 @@ void TForm1::LayoutPanels() {
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
-        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
+        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr},
+        {"MarCalc", NavToolWindow("MarCalc")}, {"BrgList", NavToolWindow("BrgList")},
+        {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);
@@ -155,6 +159,7 @@ void TForm1::LayoutPanels() {
     st.ScreenHeight = m_body->height();
     st.MainWindowWidth = width();
     st.MainWindowHeight = height();
+    st.MarCalcFirstPage = NavCalculator() != nullptr && !NavCalculator()->LopPageActive();
     l.LayoutPanels();
     if (st.OverviewFitPending) requestFlags().OverviewFitPending = true;
 }

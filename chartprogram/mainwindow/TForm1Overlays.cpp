@@ -17,6 +17,7 @@
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
@@ -165,6 +166,7 @@ void FillOverlayInputs(OverlayInputs& in) {
     b.StationMarkBlink = requestFlags().StationMarkBlink;
     o.navtexMarks = b.NavtexMarksShown;
     overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
+    FillNavToolInputs(in);
 }
 
 void CopyTargetButtons(const TargetViewState& view, OverlayControls& ui) {

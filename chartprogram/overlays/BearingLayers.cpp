@@ -1,5 +1,7 @@
 #include "chartprogram/overlays/BearingLayers.h"
 
+#include "chartprogram/overlays/LopSlots.h"
+
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavGeometry.h"
@@ -99,13 +101,14 @@ void BearingToolEndLayer(OverlayContext& ctx, BearingToolState& b) {
         } else {
             end = cursor;
             // Cross bearings of the calculator: the end runs along the typed bearing (or distance).
-            if (ctx.in.ui.calculatorVisible && b.LopCount > 6 && !b.edCross.empty()) {
+            const int entry = lopSlots().LopEntryState;
+            if (ctx.in.ui.calculatorVisible && entry > 6 && !b.edCross.empty()) {
                 const double c = CrossBearingReciprocal(b.edCross);
                 if (c > 0) {
                     double dist = 0, brg = 0;
                     RL_InvPosComputation(b.FromPoint, ctx.in.ui.CursorPos, &dist, &brg);
                     GeoPoint at;
-                    const bool ok = b.LopCount < 10 ? DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) == 0
+                    const bool ok = entry < 10 ? DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) == 0
                                                     : DirPosComputation(b.FromPoint, &at, brg, LeadingTypedNumber(b.edCross).value_or(0)) == 0;
                     if (ok) overlayPointOf(at, pan, &end);
                 }
@@ -142,7 +145,8 @@ void BearingToolLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay)
 void ExternalBearingLayer(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
     if (b.ExternalBearingTtl <= 0) return;
     const QPoint pan = ctx.state.PanOffset;
-    const bool cross = b.LopCount >= 7 && b.LopCount <= 9;
+    const int entry = lopSlots().LopEntryState;
+    const bool cross = entry >= 7 && entry <= 9;
     const QPoint origin = cross ? b.FromPointScreen + pan : ctx.in.own.OwnShipScreenPoint + pan;
     const QPoint end = lineEnd(origin, b.ExternalBearing + (cross ? 180.0 : 0.0), ctx.in.ui.ChartRotation);
     DrawStyledLine(overlay, paletteColours().TargetMarkColours[1], 2, origin, end, kStyleDashDotDot);

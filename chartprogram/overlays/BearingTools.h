@@ -100,7 +100,6 @@ struct BearingToolState {
     double CameraFovWidth = 0;     // degrees
     double CameraFovCentre = 0;    // true direction, degrees
     int RestrictionState = -1;     // route-engine restriction drawing: -1 off, 1 first end, 2 second end
-    int LopCount = 0;              // the calculator's line-of-position count (7 to 9: cross-bearing modes)
     // Index-line tool. Its state (1 a new line from a route leg follows the cursor, 2 a stored line is
     // moved) is the chart editing's objectEditState().IndexLineState; these are what the layer needs.
     int IndexLineSubState = 1;     // state 2: 1 the end nearer the cursor goes to it, 2 the other end

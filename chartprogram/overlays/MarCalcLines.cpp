@@ -4,6 +4,7 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
+#include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
 
 #include <algorithm>
@@ -22,9 +23,11 @@ void DrawMarCalcLines(Canvas& canvas, int set, int dx, int dy)
     canvas.Pen().colour = ninfo;
     canvas.Pen().width = set == 6 ? 3 : 2;
     const QPoint pan(dx, dy);
-    for (int i = 0; i < 6; ++i) {
-        const int j = set + i;
-        if (st.LopStart[static_cast<std::size_t>(i)].y == 0 || st.LopEnd[static_cast<std::size_t>(i)].y == 0) continue;
+    LopSlots& lops = lopSlots();
+    for (int i = 0; i < kLopSlotCount; ++i) {
+        LopSlot& slot = lops.slot(i);
+        const bool transferred = set == 6;
+        if (slot.empty()) continue;
         if (!calc->LopChecked(i + 1)) continue;
         const std::string t2 = calc->LopText(i + 1);
         std::string t1;
@@ -32,7 +35,8 @@ void DrawMarCalcLines(Canvas& canvas, int set, int dx, int dy)
             t1 = calc->LopTime(i + 1);
             if (t1.size() > 3) t1.erase(3, 1);   // " hh:mm" without its colon
         }
-        const GeoPoint start = st.LopStart[static_cast<std::size_t>(j)], end = st.LopEnd[static_cast<std::size_t>(j)];
+        const GeoPoint start = transferred ? slot.transferredAnchor : slot.anchor;
+        const GeoPoint end = transferred ? slot.transferredSecond : slot.second;
         QPoint s, e;
         if (!MainViewPoint(start, &s) || !MainViewPoint(end, &e)) continue;
         s += pan;
@@ -63,7 +67,7 @@ void DrawMarCalcLines(Canvas& canvas, int set, int dx, int dy)
                 e += pan;
             }
             DrawStyledLine(canvas, ninfo, w, s, e, kStyleSolid);
-            if (st.LopReanchored[static_cast<std::size_t>(i)]) {
+            if (slot.handPlaced != 0) {
                 canvas.Brush().style = BrushStyle::Clear;
                 canvas.Ellipse(s.x() - 4, s.y() - 4, s.x() + 4, s.y() + 4);
             } else if (s != e) {
@@ -83,8 +87,8 @@ void DrawMarCalcLines(Canvas& canvas, int set, int dx, int dy)
                                    std::max(s.x() + 20, e.x() + 20) + canvas.TextWidth(t2), s.y() + 6);
             }
         }
-        st.LopScreenStart[static_cast<std::size_t>(j)] = s - pan;
-        st.LopScreenEnd[static_cast<std::size_t>(j)] = e - pan;
+        (transferred ? slot.transferredAnchorScreen : slot.anchorScreen) = s - pan;
+        (transferred ? slot.transferredSecondScreen : slot.secondScreen) = e - pan;
     }
 }
 

@@ -1,13 +1,13 @@
 // The marine calculator's six lines of position on the chart: lines 1 to 3 are bearing lines (start to
 // end), lines 4 to 6 range circles (about the start, through the end). Set 0 draws the lines as entered
 // (chart layer, ChartBitmap, no offset), set 6 the lines advanced to the present time (overlay layer 15,
-// OverlayBitmap, with the pan offset). The lines themselves (LopStart, LopEnd, LopReanchored) and the
-// screen points written here (LopScreenStart, LopScreenEnd) are in overlayContext().state; the check
-// boxes, texts, times and "Extend LOPs" come from the calculator (MarineCalculatorAccess).
+// OverlayBitmap, with the pan offset). The lines and the screen points written here are the slots of
+// lopSlots(); the check boxes, texts, times and "Extend LOPs" come from the calculator
+// (MarineCalculatorAccess).
 //
 // An extended bearing line runs from border to border of the chart box; one whose line misses the box is
-// not drawn. The start of a bearing line carries an arrow pointing along the line at its start, or a small
-// circle once the line has been re-anchored.
+// not drawn. The anchor of a bearing line carries an arrow pointing along the line at its anchor (an observed
+// bearing), or a small circle when the line was placed or moved on the chart.
 //
 // Thread safety: main thread only.
 //

@@ -10,7 +10,7 @@
 //     is skipped;
 //   - OverlayState: what the overlay drawing itself keeps between calls (the pan offset, the own-ship
 //     track state, the info-label list, the last track time label, the lines of position's screen
-//     points, the camera texts ...).
+//     points, the camera texts ...). The lines of position are the one record lopSlots() (LopSlots.h).
 // Positions are GeoPoints (engine units, x longitude); screen points are chart-bitmap pixels of the main
 // chart view (MainChartView()), the one conversion every layer uses; overlay-bitmap points add PanOffset.
 //
@@ -412,6 +412,7 @@ struct OverlayState {
     GeoPoint OwnVectorEnd;
     QPoint OwnVectorEndPoint;
     double ownShipLengthPx = 0;
+    GeoPoint BowPosition;           // own ship's bow, computed with the own-ship symbol (the anchor watch)
     // Primitives and marks.
     std::vector<infolabeltyp> InfoLabelList;
     int LastTimeLabelMinute = -1;
@@ -425,12 +426,7 @@ struct OverlayState {
     QPoint CameraTargetScreen;
     std::string CameraObjectText1;
     std::string CameraObjectText2;
-    // Lines of position: 0..5 as entered, 6..11 advanced.
-    std::array<GeoPoint, 12> LopStart{};
-    std::array<GeoPoint, 12> LopEnd{};
-    std::array<bool, 6> LopReanchored{};
-    std::array<QPoint, 12> LopScreenStart{};
-    std::array<QPoint, 12> LopScreenEnd{};
+    // The direction of the last line of position drawn (its label's side); the lines are in lopSlots().
     double lastLopDirection = 0;
     // Chart layer.
     double RouteTotalLength = 0;

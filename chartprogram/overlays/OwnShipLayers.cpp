@@ -347,6 +347,9 @@ void OwnShipLayers::OwnShipSymbol(Canvas& overlay)
     const bool outline = headingDelivering && set.shipoutline && dv.ScaleIndex < 16 &&
                          TruncPixel(own.boat_length * (1.0 / 1852.0) * dv.PixelsPerNm) >= TruncPixel(3 * dv.PixelsPerMm);
     const double heading = deg2rad(own.displayHeading);
+    // The bow: the outline's first point (the bow offset from the reference position).
+    st.BowPosition = own.ShipRefPos;
+    if (own.bowDistanceNm > 0) (void)DirPosComputation(own.ShipRefPos, &st.BowPosition, heading + own.bowAngleRad, own.bowDistanceNm);
     if (outline) {
         std::vector<QPoint> points;
         for (std::size_t k = 0; k < 5; ++k) {

@@ -3,6 +3,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/LopSlots.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <algorithm>
@@ -185,12 +186,12 @@ bool ToolClicks::RestrictionLineStep(const ChartClick& click) {
 }
 
 bool ToolClicks::LopPickStep(const ChartClick& click) {
-    ToolClickState& s = g_toolClicks;
-    if (click.button != ChartButton::Left || s.LopPickMode < 1 || s.LopPickMode > 12) return false;
+    std::uint8_t& entry = lopSlots().LopEntryState;
+    if (click.button != ChartButton::Left || entry < 1 || entry > 12) return false;
     BearingToolState& b = bearingToolState();
     ChartInputState& in = chartInputState();
-    if (s.LopPickMode <= 6) {
-        const int line = s.LopPickMode;
+    if (entry <= 6) {
+        const int line = entry;
         m_host.ResetLopAge(line);
         m_host.SetLopStart(line, in.CursorPos);
         m_host.SetLopEnd(line, in.CursorPos);
@@ -208,11 +209,11 @@ bool ToolClicks::LopPickStep(const ChartClick& click) {
         m_host.PlaceCrossPanel(cursorScreen);
         b.CrossPanelVisible = true;
         b.edCross.clear();
-        s.LopPickMode += 6;
+        entry = static_cast<std::uint8_t>(entry + 6);
         if (!m_host.DeadReckoningShown() && !m_host.PositionReceived()) m_host.StartDeadReckoning();
         return true;
     }
-    const int line = s.LopPickMode - 6;
+    const int line = entry - 6;
     m_host.SetLopEnd(line, m_host.LopRubberBandEnd());
     m_host.SetBearingButtons(false, true);
     m_host.MarkLopSecondPoint(line);

@@ -45,7 +45,6 @@ struct ToolClickState {
     std::int32_t AreaNorth = 0, AreaSouth = 0, AreaEast = 0, AreaWest = 0;
     // The weather data's coverage (west, south, east, north in chart units).
     std::array<std::int32_t, 4> WeatherCoverage{};
-    int LopPickMode = 0;                 // 1..6 first point of line 1..6, 7..12 second point
     bool AnchorGrabbed = false;
 };
 [[nodiscard]] ToolClickState& toolClickState();

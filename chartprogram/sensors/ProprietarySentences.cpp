@@ -237,12 +237,10 @@ int handleIicts(const ParsedSentence& p) {
     }
     if (!isBearing(v)) return refuseNumbers();
     g_state.autopilotCourseToSteer = v;
+    // The knob's base: the autopilot's set course, kept whether or not the panel shows.
+    g_state.autopilotSetCourse = v;
     SensorAutopilotUi* ui = ap();
-    if (ui && ui->AutopilotWindowVisible()) {
-        if (!ui->SetCourseKnobTurning()) ui->ShowSetCourse(v);
-    } else {
-        g_state.autopilotSetCourse = v;
-    }
+    if (ui && ui->AutopilotWindowVisible() && !ui->SetCourseKnobTurning()) ui->ShowSetCourse(v);
     return 0;
 }
 

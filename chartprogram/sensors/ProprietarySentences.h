@@ -31,7 +31,7 @@ struct ProprietaryState {
     // Autopilot.
     char autopilotMode = '-';
     double autopilotCourseToSteer = 0.0;   // degrees
-    double autopilotSetCourse = 0.0;       // kept while the autopilot window is hidden
+    double autopilotSetCourse = 0.0;       // the autopilot's set course (the autopilot panel's knob base)
     double autopilotRateSetting = 0.0;
     double autopilotRateSliderValue = 0.0;
     int trackIndicator = 0;                // 0 off, 1 track control, 2 not established

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -377,9 +378,22 @@ void readAnchorGuard(const os::IniFile& ini, SettingsImage& s) {
     Reader r(ini, s, "AnchorGuard");
     r.field("anchor_mode", F::anchor_mode);
     r.field("anchor_range", F::anchor_range);
-    s.set(F::anchor_N, deg2nrm(r.number("anchor_N", nrm2deg(s.get(F::anchor_N)))));
-    s.set(F::anchor_E, deg2nrm(r.number("anchor_E", nrm2deg(s.get(F::anchor_E)))));
+    // A stored anchor position that is no number or lies off the globe is no anchor: the watch loads with
+    // the anchor up and Off (a wrapped value would have dropped the anchor somewhere else).
+    const auto coordinate = [&r, &s](std::string_view key, double limit, Field<std::int32_t> f) {
+        if (!r.has(key)) return true;
+        const double v = r.number(key, std::numeric_limits<double>::quiet_NaN());
+        if (!std::isfinite(v) || std::fabs(v) > limit) return false;
+        s.set(f, deg2nrm(v));
+        return true;
+    };
+    const bool latitudeOk = coordinate("anchor_N", 90.0, F::anchor_N);
+    const bool longitudeOk = coordinate("anchor_E", 180.0, F::anchor_E);
     r.field("anchor_up", F::anchor_up);
+    if (!latitudeOk || !longitudeOk) {
+        s.set(F::anchor_up, true);
+        s.set(F::anchor_mode, 0);
+    }
 }
 
 void readOptions(const os::IniFile& ini, SettingsImage& s, MainSettings& m, SettingsHost& host) {

@@ -326,9 +326,9 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TSymbDlg", "TArpaDlg", "TTrackDlg", "TDbObj",
                                                     "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg",
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
-                                                    "TAlarmDlg", "TLegend", "TListDlg", "TInt1Dic", "TAlarmList",
-                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg", "TEtaList",
-                                                    "TViewGroupsDlg"}));
+                                                    "TAlarmDlg", "TDockingForm", "TLegend", "TMarCalc", "TListDlg",
+                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TDlgCopy", "TAisListDlg",
+                                                    "TBrgList", "TUpdateMsgDlg", "TZocDlg", "TEtaList", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;
     for (auto name : order) all.push_back(forms.factory(name)());

@@ -25,6 +25,7 @@
 #include "platform/serial/SerialPort.h"
 #include "testing/FakeClock.h"
 #include "testing/PtyPair.h"
+#include "chartprogram/common/NavToolValues.h"
 #include "testing/TempProgramFolder.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/mainwindow/tests/TickUntil.h"
@@ -253,6 +254,20 @@ TEST(OutputSnapshotTest, PositionOnlyFromACurrentFixOfTheSourceInUse) {
             EXPECT_EQ(s.port_xmit[11], 0);
         }
     }
+}
+
+TEST(OutputSnapshotFill, TheNavigationToolsValuesGoIntoTheSnapshot) {
+    resetNavToolValuesForTesting();
+    NavToolValues& nav = navToolValues();
+    nav.ConningStatusBits = 0x214;
+    nav.autopilotPanelShown = true;
+    nav.CommandedCourse = 5.0f;
+    OutputSnapshot s;
+    FillOutputSnapshot(s, OutputProgramState{});
+    EXPECT_EQ(s.conningStatus, 0x214);
+    EXPECT_TRUE(s.autopilotPanelShown);
+    EXPECT_EQ(s.panelSetCourse, 5.0);
+    resetNavToolValuesForTesting();
 }
 
 }  // namespace

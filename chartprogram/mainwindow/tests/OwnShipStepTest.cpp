@@ -2,6 +2,7 @@
 // on the program-wide state with fake chart-view hooks.
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/OwnShipStep.h"
+#include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -364,22 +365,18 @@ TEST_F(OwnShipStepTest, TargetsAreExtrapolatedFromTheirLastFixFor12Seconds) {
     EXPECT_EQ(t[1].screen_pos.x, 510);       // still converted
 }
 
-TEST_F(OwnShipStepTest, LinesOfPositionAgeAndGoAfterADay) {
+TEST_F(OwnShipStepTest, LinesOfPositionAgeOnceAStep) {
     OwnShipStep step;
     fixOnSensor1(at(61.0, -32.5), 90, 0);
-    OwnShipStepState& own = mainWindowState().own;
-    own.LopStart[0] = at(61.0, -32.4);
-    own.LopEnd[0] = at(61.1, -32.4);
-    own.LopAge[0] = 75;
-    own.LopStart[1] = at(61.0, -32.3);
-    own.LopEnd[1] = at(61.1, -32.3);
-    own.LopAge[1] = 86400;
+    resetLopSlotsForTesting();
+    LopSlot& line = lopSlots().slot(0);
+    line.anchor = at(61.0, -32.4);
+    line.second = at(61.1, -32.4);
+    line.age = 75;
     step.Step();
-    EXPECT_EQ(own.LopAge[0], 76);
-    EXPECT_EQ(own.LopAgeText[0], "1:16");
-    EXPECT_LT(distanceNm(own.LopStart[6], own.LopStart[0]), 1e-6);   // not moving: the advanced line lies on it
-    EXPECT_EQ(own.LopStart[1], GeoPoint{});       // 86401 s: dropped
-    EXPECT_EQ(own.LopEnd[1], GeoPoint{});
+    EXPECT_EQ(line.age, 76);
+    EXPECT_LT(distanceNm(line.transferredAnchor, line.anchor), 1e-6);   // not moving: the transfer lies on it
+    resetLopSlotsForTesting();
 }
 
 TEST_F(OwnShipStepTest, DeadReckoningTakesOverWhenThePositionSensorsAreLost) {

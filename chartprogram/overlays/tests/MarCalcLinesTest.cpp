@@ -2,6 +2,7 @@
 
 #include "OverlayTestSupport.h"
 #include "chartprogram/common/RepaintRect.h"
+#include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         ResetOverlayWorld();
+        resetLopSlotsForTesting();
         overlayContext().calculator = &calc;
     }
     GeoPoint at(QPoint p) const
@@ -38,11 +40,12 @@ protected:
     }
     void setLine(int index, QPoint start, QPoint end, int set = 0)
     {
-        overlayContext().state.LopStart[static_cast<std::size_t>(index)] = at(start);
-        overlayContext().state.LopEnd[static_cast<std::size_t>(index)] = at(end);
+        LopSlot& s = lopSlots().slot(index);
+        s.anchor = at(start);
+        s.second = at(end);
         if (set == 6) {
-            overlayContext().state.LopStart[static_cast<std::size_t>(index + 6)] = at(start);
-            overlayContext().state.LopEnd[static_cast<std::size_t>(index + 6)] = at(end);
+            s.transferredAnchor = at(start);
+            s.transferredSecond = at(end);
         }
     }
     PlainView view;
@@ -61,8 +64,8 @@ TEST_F(MarCalc, RangeLineFiveIsACircleOfRadiusFifty)
         DrawMarCalcLines(c, 0, 0, 0);
     }
     const ColourValue ninfo = paletteColours().NINFO;
-    const QPoint s = overlayContext().state.LopScreenStart[4];
-    const QPoint e = overlayContext().state.LopScreenEnd[4];
+    const QPoint s = lopSlots().slot(4).anchorScreen;
+    const QPoint e = lopSlots().slot(4).secondScreen;
     EXPECT_NEAR(s.x(), 400, 1);
     EXPECT_NEAR(e.x() - s.x(), 50, 1);
     for (const QPoint d : {QPoint(0, -50), QPoint(0, 50), QPoint(-50, 0)})
@@ -79,7 +82,7 @@ TEST_F(MarCalc, UncheckedOrUnsetLinesAreSkipped)
     }
     EXPECT_EQ(CountDifferent(image, WhiteImage()), 0);
     calc.checked[1] = true;
-    overlayContext().state.LopEnd[0] = GeoPoint{overlayContext().state.LopEnd[0].x, 0};   // latitude 0: unset
+    lopSlots().slot(0).second.y = 0;   // latitude 0: unset
     {
         Canvas c(&image, state);
         DrawMarCalcLines(c, 0, 0, 0);
@@ -96,7 +99,7 @@ TEST_F(MarCalc, ExtendedBearingLineRunsFromBorderToBorder)
         Canvas c(&image, state);
         DrawMarCalcLines(c, 0, 0, 0);
     }
-    const QPoint s = overlayContext().state.LopScreenStart[0], e = overlayContext().state.LopScreenEnd[0];
+    const QPoint s = lopSlots().slot(0).anchorScreen, e = lopSlots().slot(0).secondScreen;
     EXPECT_NEAR(std::min(s.x(), e.x()), 0, 1);
     EXPECT_NEAR(std::max(s.x(), e.x()), 800, 1);
     EXPECT_NEAR(s.y(), 300, 1);
@@ -110,16 +113,16 @@ TEST_F(MarCalc, ExtendedLineThatMissesTheBoxIsNotDrawn)
     // A line well above the box, running east: it crosses no edge of the chart box.
     setLine(1, {-400, -500}, {-100, -500});
     const QPoint before(7, 7);
-    overlayContext().state.LopScreenStart[1] = before;
+    lopSlots().slot(1).anchorScreen = before;
     {
         Canvas c(&image, state);
         DrawMarCalcLines(c, 0, 0, 0);
     }
     EXPECT_EQ(CountDifferent(image, WhiteImage()), 0);
-    EXPECT_EQ(overlayContext().state.LopScreenStart[1], before) << "a line not drawn keeps its screen points";
+    EXPECT_EQ(lopSlots().slot(1).anchorScreen, before) << "a line not drawn keeps its screen points";
 }
 
-TEST_F(MarCalc, ReanchoredLineHasACircleInsteadOfTheArrow)
+TEST_F(MarCalc, HandPlacedLineHasACircleInsteadOfTheArrow)
 {
     calc.checked[1] = true;
     setLine(0, {300, 300}, {600, 300});
@@ -129,7 +132,7 @@ TEST_F(MarCalc, ReanchoredLineHasACircleInsteadOfTheArrow)
         Canvas c(&arrow, s);
         DrawMarCalcLines(c, 0, 0, 0);
     }
-    overlayContext().state.LopReanchored[0] = true;
+    lopSlots().slot(0).handPlaced = 1;
     {
         Canvas c(&image, state);
         DrawMarCalcLines(c, 0, 0, 0);
@@ -152,7 +155,8 @@ TEST_F(MarCalc, AdvancedSetAddsRepaintAreasAndUsesThePan)
     EXPECT_TRUE(RepaintRectOpen);
     EXPECT_NEAR(RepaintRect.left, 380, 1);
     EXPECT_NEAR(RepaintRect.right, 440, 1);
-    EXPECT_NEAR(overlayContext().state.LopScreenStart[9].x(), 400, 1) << "stored without the pan";
+    EXPECT_NEAR(lopSlots().slot(3).transferredAnchorScreen.x(), 400, 1) << "stored without the pan";
+    EXPECT_EQ(lopSlots().slot(3).anchorScreen, QPoint()) << "the transferred set keeps its own screen points";
 }
 
 }  // namespace

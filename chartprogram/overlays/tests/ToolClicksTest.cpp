@@ -1,6 +1,7 @@
 #include "chartprogram/overlays/ToolClicks.h"
 
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/LopSlots.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ protected:
     void SetUp() override {
         resetBearingToolStateForTesting();
         resetToolClickStateForTesting();
+        resetLopSlotsForTesting();
         resetChartInputStateForTesting();
     }
     void TearDown() override { SetUp(); }
@@ -229,9 +231,9 @@ TEST_F(ToolClicksTest, AnchorIsGrabbedWithin10PixelsAndReleasedByTheNextClick) {
 }
 
 TEST_F(ToolClicksTest, LinePickAdvancesFromFirstToSecondPoint) {
-    toolClickState().LopPickMode = 2;
+    lopSlots().LopEntryState = 2;
     EXPECT_TRUE(click(&ToolClicks::LopPickStep, ChartButton::Left, QPoint(50, 60), deg(1, 1)));
-    EXPECT_EQ(toolClickState().LopPickMode, 8);
+    EXPECT_EQ(lopSlots().LopEntryState, 8);
     EXPECT_TRUE(b.BearingFromPoint);
     EXPECT_EQ(b.FromPointScreen, QPoint(50, 60));
     EXPECT_TRUE(click(&ToolClicks::LopPickStep, ChartButton::Left, QPoint(70, 60), deg(2, 1)));

@@ -51,6 +51,13 @@ TEST(EnglishLanguageFile, CarriesTheProgramsOwnTexts) {
         {"ToolBar", "h7c", "Left:Radar overlay, Right:Video toggle"},
         {"Nmea", "h3", "Cursor position, Bearing and distanse"},
         {"ScreenDlg", "4", "Take Screenshot"},
+        // The bearing list's column titles (the switch sets them over the window's own).
+        {"BrgList", "1", "Note"},
+        {"BrgList", "4", "LOP"},
+        // The calculator's and the docking panel's own texts.
+        {"MarCalc", "1", "Maritime calculations"},
+        {"MarCalc", "15", "Select EP for DR"},
+        {"Docking", "3", "Drag          Wind         Circle"},
     };
     for (const auto& c : cases) EXPECT_EQ(lng.readString(c.section, c.key, "?"), c.text) << c.section << " " << c.key;
     EXPECT_NE(LanguageMessageText(englishFile(), "C-Map", 102), "Error:102");

@@ -197,6 +197,24 @@ TEST_F(MainSettingsFileTest, MigrationsAndRulesWhileReading) {
              EXPECT_EQ(s.get(F::anchor_N), deg2nrm(59.5));
              EXPECT_EQ(s.get(F::anchor_E), deg2nrm(-10.25));
          }},
+        // A position that is no number or lies off the globe: the anchor is up and the watch Off.
+        {"anchor latitude beyond the pole", "[AnchorGuard]\nanchor_mode=3\nanchor_up=0\nanchor_N=91\nanchor_E=10\n", nullptr,
+         [](const SettingsImage& s, const MainSettings&) {
+             EXPECT_TRUE(s.get(F::anchor_up));
+             EXPECT_EQ(s.get(F::anchor_mode), 0);
+             EXPECT_EQ(s.get(F::anchor_N), 0);
+         }},
+        {"anchor longitude that is no number", "[AnchorGuard]\nanchor_mode=2\nanchor_up=0\nanchor_N=59\nanchor_E=east\n", nullptr,
+         [](const SettingsImage& s, const MainSettings&) {
+             EXPECT_TRUE(s.get(F::anchor_up));
+             EXPECT_EQ(s.get(F::anchor_mode), 0);
+         }},
+        {"anchor longitude 180", "[AnchorGuard]\nanchor_mode=2\nanchor_up=0\nanchor_N=-90\nanchor_E=180\n", nullptr,
+         [](const SettingsImage& s, const MainSettings&) {
+             EXPECT_FALSE(s.get(F::anchor_up));
+             EXPECT_EQ(s.get(F::anchor_mode), 2);
+             EXPECT_EQ(s.get(F::anchor_N), deg2nrm(-90.0));
+         }},
         {"track days from the file", "[Setup]\ntrack_select_last_num_days=2.5\n", nullptr,
          [](const SettingsImage&, const MainSettings& m) { EXPECT_EQ(m.track_select_last_num_days, 2.5); }},
         {"a bad number keeps the default", "[ShipData]\nboat_length=abc\n",

@@ -1,0 +1,167 @@
+// The navigation tools in the running main window: the windows made by the entry, the calculator and
+// conning buttons, the sentence parser's observed bearings and autopilot reports, the console keys, the
+// supervision's second and the settings save.
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/NavToolValues.h"
+#include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
+#include "chartprogram/overlays/LopSlots.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ToolClicks.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/TrackControl.h"
+#include "chartprogram/startup/SaveSettings.h"
+#include "chartprogram/tools/BearingList.h"
+#include "chartprogram/tools/TAPForm.h"
+#include "chartprogram/tools/TBrgList.h"
+#include "chartprogram/tools/TDockingForm.h"
+#include "chartprogram/tools/TMarCalc.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDial>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+
+class NavToolsWiringTest : public ProgramWindowsTest {
+protected:
+    void resetSubsystemState() override {
+        resetLopSlotsForTesting();
+        resetBearingListForTesting();
+        resetNavToolValuesForTesting();
+    }
+};
+
+TEST_F(NavToolsWiringTest, TheEntryMakesTheToolWindowsAndTheChartDrawingReachesThem) {
+    ASSERT_NE(NavCalculator(), nullptr);
+    ASSERT_NE(NavBearingList(), nullptr);
+    ASSERT_NE(NavDockingForm(), nullptr);
+    ASSERT_NE(NavAutopilotPanel(), nullptr);
+    EXPECT_EQ(overlayContext().calculator, static_cast<MarineCalculatorAccess*>(NavCalculator()));
+    EXPECT_EQ(overlayContext().bearingList, static_cast<BearingListAccess*>(NavBearingList()));
+    EXPECT_TRUE(static_cast<bool>(overlayContext().hooks.UpdateAnchorWatch));
+    EXPECT_EQ(NavToolWindow("DockingForm"), NavDockingForm());
+}
+
+TEST_F(NavToolsWiringTest, CalculatorButtonsShowAndHideTheCalculator) {
+    form->show();
+    startUp(*form);
+    QToolButton* calc = form->toolButton("CalcBtn");
+    ASSERT_NE(calc, nullptr);
+    calc->click();
+    EXPECT_TRUE(NavCalculator()->isVisible());
+    EXPECT_TRUE(form->toolButton("CalcBtn2")->isChecked());
+    NavCalculator()->hide();
+    EXPECT_FALSE(calc->isChecked()) << "closing the window releases its buttons";
+}
+
+TEST_F(NavToolsWiringTest, ObservedBearingsGoToTheCalculatorsLopPageOrTheBearingList) {
+    form->show();
+    startUp(*form);
+    SensorBearings* bearings = sensorLinks().bearings;
+    ASSERT_NE(bearings, nullptr);
+    EXPECT_FALSE(bearings->MarCalcBearingPageShown());
+    bearings->BrgListAddObservedBearing(3, 7, 45.0, 0.0);
+    ASSERT_EQ(bearingList().records.size(), 1u);
+    EXPECT_EQ(bearingList().records[0].note, "OBD 07");
+    EXPECT_TRUE(NavBearingList()->isVisible());
+    NavCalculator()->show();
+    NavCalculator()->PageControl1->setCurrentWidget(NavCalculator()->TabSheet2);
+    EXPECT_TRUE(bearings->MarCalcBearingPageShown());
+    EXPECT_FALSE(NavBearingList()->isVisible()) << "the LOP page hides the bearing list";
+    overlayContext().in.own.OwnShipPos = GeoPoint{deg2nrm(10.0), deg2nrm(59.0)};
+    bearings->MarCalcAddObservedBearing(8, "", 90.0, 0.0);
+    EXPECT_EQ(NavCalculator()->LopText(1), "OBD 08");
+    EXPECT_FALSE(lopSlots().slot(0).empty());
+}
+
+TEST_F(NavToolsWiringTest, ALineOfPositionPlacedOnTheChartShowsTheValueOfWhereItEnds) {
+    form->show();
+    startUp(*form);
+    TMarCalc& calc = *NavCalculator();
+    calc.show();
+    calc.PageControl1->setCurrentWidget(calc.TabSheet2);
+    const GeoPoint light{deg2nrm(10.0), deg2nrm(59.0)};
+    const GeoPoint west{deg2nrm(9.9), deg2nrm(59.0)};
+    const GeoPoint south{deg2nrm(10.0), deg2nrm(58.99)};
+    struct Case {
+        const char* what;
+        int slot;
+        GeoPoint end;
+        const char* value;
+    };
+    // No chart drawing between the clicks: the value still follows the line's end.
+    for (const Case& c : {Case{"bearing line laid west of the light", 0, west, " 090.0 \xB0"},
+                          Case{"range circle through a point 0.6 NM south", 3, south, " 0.6 NM"}}) {
+        SCOPED_TRACE(c.what);
+        calc.btnLop[static_cast<std::size_t>(c.slot)]->click();
+        ASSERT_EQ(lopSlots().LopEntryState, c.slot + 1);
+        chartInputState().CursorPos = light;
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        chartInputState().CursorPos = c.end;
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        EXPECT_EQ(calc.lop.c.rows[static_cast<std::size_t>(c.slot)].value, c.value);
+        EXPECT_EQ(lopSlots().slot(c.slot).second, c.end);
+    }
+}
+
+TEST_F(NavToolsWiringTest, TheAutopilotsReportsShowThePanelAndTheConsoleTurnsItsKnob) {
+    form->show();
+    startUp(*form);
+    SensorAutopilotUi* ap = sensorLinks().autopilot;
+    ASSERT_NE(ap, nullptr);
+    EXPECT_EQ(ap->EstablishmentCode(), kEstablishmentCode) << "the main window's autopilot controls still answer";
+    ap->SetAutopilotWindowVisible(true);
+    EXPECT_TRUE(NavAutopilotPanel()->isVisible());
+    EXPECT_TRUE(ap->AutopilotWindowVisible());
+    EXPECT_TRUE(navToolValues().autopilotPanelShown);
+    form->HandleConsoleKey(13, 0);
+    EXPECT_EQ(NavAutopilotPanel()->KnobPosition(), 1);
+    EXPECT_TRUE(ap->SetCourseKnobTurning());
+    ap->SetAutopilotWindowVisible(false);
+    EXPECT_FALSE(NavAutopilotPanel()->isVisible());
+}
+
+TEST_F(NavToolsWiringTest, ConningButtonsShowTheDockingPanelInItsFaces) {
+    form->show();
+    startUp(*form);
+    QToolButton* conning = form->toolButton("ConningBtn");
+    ASSERT_NE(conning, nullptr);
+    conning->click();
+    ASSERT_TRUE(NavDockingForm()->isVisible());
+    EXPECT_TRUE(NavDockingForm()->docking) << "the docking face first";
+    // The other mouse button: the anchor-watch face.
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(3, 3), conning->mapToGlobal(QPointF(3, 3)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(conning, &right);
+    EXPECT_TRUE(NavDockingForm()->isVisible());
+    EXPECT_FALSE(NavDockingForm()->docking);
+    QApplication::sendEvent(conning, &right);
+    EXPECT_FALSE(NavDockingForm()->isVisible());
+    EXPECT_FALSE(conning->isChecked());
+}
+
+TEST_F(NavToolsWiringTest, TheSecondRunsTheDockingStepAndTheSaveWritesTheBearingList) {
+    form->show();
+    startUp(*form);
+    OwnShipState& s = ownShipState();
+    s.groundSpeedLongFresh = 10;
+    s.groundSpeedLong = 2.0;
+    form->iTimers1Timer3();
+    EXPECT_NE(navToolValues().ConningStatusBits & 0x004, 0) << "ahead, from the docking panel's step";
+    bearingList().Append(TBearings{});
+    (void)SaveSettings(false);
+    EXPECT_TRUE(home.exists("Log/bearings.csv"));
+}
+
+}  // namespace
+}  // namespace orveld

@@ -1,0 +1,165 @@
+#include "chartprogram/tools/MarCalcModel.h"
+
+#include "chartprogram/common/NavFormat.h"
+#include "chartprogram/userobjects/EditorText.h"
+#include "platform/geodesy/GeodeticDatum.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orveld {
+
+namespace {
+
+std::string printf1(const char* format, double value) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min(n, static_cast<int>(sizeof buffer) - 1))) : std::string();
+}
+
+std::string_view part(std::string_view text, std::size_t from, std::size_t count) {
+    if (from >= text.size()) return {};
+    return text.substr(from, count);
+}
+
+double degreesOfCourse(double radians) {
+    double d = rad2deg(radians);
+    if (d < 0) d += 360.0;
+    return d;
+}
+
+}  // namespace
+
+std::int32_t TenThousandthMinutes(std::int32_t engineUnits) {
+    return static_cast<std::int32_t>(std::lround(nrm2deg(engineUnits) * 600000.0));
+}
+
+std::string LatLonText(std::int32_t engineUnits, bool longitude) {
+    char text[kLatLonTextSize];
+    FormatLatLon(TenThousandthMinutes(engineUnits), text, longitude);
+    return text;
+}
+
+std::string FormatPositionField(std::int32_t engineUnits, bool longitude) {
+    std::string s = LatLonText(engineUnits, longitude);
+    // The mask has no blank after the degree sign: its runs of digits take FormatLatLon's digits.
+    const std::size_t degree = s.find('\xB0');
+    if (degree != std::string::npos && degree + 1 < s.size() && s[degree + 1] == ' ') s.erase(degree + 1, 1);
+    return s;
+}
+
+std::int32_t ReadPositionField(std::string_view field, bool longitude) {
+    const double degrees = LeadingNumber(longitude ? part(field, 0, 3) : part(field, 1, 2));
+    const double minutes = LeadingNumber(part(field, 4, 6));
+    std::int32_t value = deg2nrm(degrees + minutes / 60.0);
+    if (field.size() >= 13 && field[12] == (longitude ? 'W' : 'S')) value = -value;
+    return value;
+}
+
+double ReadDistanceField(std::string_view text, bool meter) {
+    double value = LeadingNumber(text);
+    if (!meter) return value;
+    // "%.f." is the kilometre display: read it as kilometres, so the distance stays right.
+    std::size_t end = text.find_last_not_of(' ');
+    if (end != std::string_view::npos && text[end] == '.') value *= 1000.0;
+    return value / static_cast<double>(kToolMetresPerNm);
+}
+
+GeoPoint MarCalcModel::ConvertDatum(GeoPoint position, bool toWgs84, bool fromList) const {
+    double lat = deg2rad(nrm2deg(position.y));
+    double lon = deg2rad(nrm2deg(position.x));
+    const int type = (fromList ? f.cbFromDatum : f.cbToDatum) + 1;
+    double dLat = 0, dLon = 0;
+    if (type == kDatumTypeWgs72) (void)CalcCorrections_WGS72_WGS84(lat, lon, &dLat, &dLon);
+    else (void)CalcCorrections(type, lat, lon, &dLat, &dLon);
+    const double sign = toWgs84 ? 1.0 : -1.0;
+    lat += sign * deg2rad(dLat / 3600.0);
+    lon += sign * deg2rad(dLon / 3600.0);
+    return GeoPoint{deg2nrm(rad2deg(lon)), deg2nrm(rad2deg(lat))};
+}
+
+void MarCalcModel::ReadPositions() {
+    FromEntered = GeoPoint{ReadPositionField(f.edFromLon, true), ReadPositionField(f.edFromLat, false)};
+    FromPosition = ConvertDatum(FromEntered, true, true);
+    ToEntered = GeoPoint{ReadPositionField(f.edToLon, true), ReadPositionField(f.edToLat, false)};
+    ToPosition = ConvertDatum(ToEntered, true, false);
+}
+
+void MarCalcModel::ReadSelectedPair() {
+    Distance = ReadDistanceField(f.rbGC ? f.edGcDst : f.edLoxDst, f.ckMeter);
+    Bearing = LeadingNumber(f.rbGC ? f.edGcBrg : f.edLoxBrg);
+}
+
+void MarCalcModel::CalculateDistance() {
+    ReadPositions();
+    double gcDist = 0, gcRad = 0, rlDist = 0, rlRad = 0;
+    (void)InvPosComputation(FromPosition, ToPosition, &gcDist, &gcRad);
+    (void)RL_InvPosComputation(FromPosition, ToPosition, &rlDist, &rlRad);
+    const double gcCourse = degreesOfCourse(gcRad);
+    const double rlCourse = degreesOfCourse(rlRad);
+    if (!f.ckMeter) {
+        const char* format = rlDist > 10000 ? "%0.f" : rlDist > 1000 ? "%.1f" : rlDist > 100 ? "%.2f" : "%.3f";
+        f.edLoxDst = printf1(format, rlDist);
+        f.edGcDst = printf1(format, gcDist);
+    } else {
+        const double metres = static_cast<double>(kToolMetresPerNm);
+        const double rlMetres = rlDist * metres, gcMetres = gcDist * metres;
+        if (rlMetres > 100000) {
+            f.edLoxDst = printf1("%.f.", rlMetres * 0.001);
+            f.edGcDst = printf1("%.f.", gcMetres * 0.001);
+        } else {
+            f.edLoxDst = printf1("%.f", rlMetres);
+            f.edGcDst = printf1("%.f", gcMetres);
+        }
+    }
+    f.edGcBrg = printf1("%05.1f", gcCourse);
+    f.edLoxBrg = printf1("%05.1f", rlCourse);
+    double back = rlCourse + 180.0;
+    if (back >= 360.0) back -= 360.0;
+    f.edRetBrg = printf1("%05.1f", back);
+    ReadSelectedPair();
+    RefreshTime();
+}
+
+void MarCalcModel::CalculateTo() {
+    ReadPositions();
+    ReadSelectedPair();
+    const double course = deg2rad(Bearing);
+    if (f.rbGC) (void)DirPosComputation(FromPosition, &ToPosition, course, Distance);
+    else (void)RL_DirPosComputation(FromPosition, &ToPosition, course, Distance);
+    ToEntered = ConvertDatum(ToPosition, false, false);
+    f.edToLat = FormatPositionField(ToEntered.y, false);
+    f.edToLon = FormatPositionField(ToEntered.x, true);
+    RefreshTime();
+}
+
+double MarCalcModel::TypedSpeed() const { return LeadingNumber(f.edSpeed); }
+
+double MarCalcModel::SpeedForTime() const {
+    const double speed = TypedSpeed();
+    return speed > 0 ? speed : 0.0001;
+}
+
+void MarCalcModel::RefreshTime() {
+    char text[kDurationTextSize];
+    FormatDuration(static_cast<float>(Distance), static_cast<float>(TypedSpeed()), text, false);
+    f.edDistTime = text;
+    ArrivalFromDeparture();
+}
+
+void MarCalcModel::ArrivalFromDeparture() { f.arrival = f.departure + Distance / SpeedForTime() / 24.0; }
+
+void MarCalcModel::DepartureFromArrival() { f.departure = f.arrival - Distance / SpeedForTime() / 24.0; }
+
+void MarCalcModel::SetFromFields(GeoPoint position) {
+    f.edFromLat = FormatPositionField(position.y, false);
+    f.edFromLon = FormatPositionField(position.x, true);
+}
+
+void MarCalcModel::SetToFields(GeoPoint position) {
+    f.edToLat = FormatPositionField(position.y, false);
+    f.edToLon = FormatPositionField(position.x, true);
+}
+
+}  // namespace orveld

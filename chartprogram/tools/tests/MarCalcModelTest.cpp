@@ -1,0 +1,210 @@
+#include "chartprogram/tools/MarCalcModel.h"
+
+#include "chartprogram/userobjects/EditorText.h"
+
+#include "platform/geodesy/GeodeticDatum.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orveld {
+namespace {
+
+GeoPoint deg(double lon, double lat) { return {deg2nrm(lon), deg2nrm(lat)}; }
+
+MarCalcModel between(GeoPoint from, GeoPoint to)
+{
+    MarCalcModel m;
+    m.SetFromFields(from);
+    m.SetToFields(to);
+    return m;
+}
+
+TEST(MarCalcFields, PositionFieldsFollowTheMaskLayoutAndSurviveARoundTrip)
+{
+    // 59 deg 07.123 min N, 010 deg 30.000 min E.
+    const std::int32_t lat = deg2nrm(59.0 + 7.123 / 60.0), lon = deg2nrm(10.5);
+    const std::string latText = FormatPositionField(lat, false);
+    const std::string lonText = FormatPositionField(lon, true);
+    EXPECT_EQ(latText, " 59\xB0" "07.123' N");
+    EXPECT_EQ(lonText, "010\xB0" "30.000' E");
+    EXPECT_EQ(latText.size(), 13u);
+    EXPECT_EQ(lonText.size(), 13u);
+    EXPECT_NEAR(nrm2deg(ReadPositionField(latText, false)), 59.0 + 7.123 / 60.0, 1e-6);
+    EXPECT_NEAR(nrm2deg(ReadPositionField(lonText, true)), 10.5, 1e-6);
+    // Written, read and written again: the same text (found 2026: truncation crept 0.001' a round trip).
+    std::string text = lonText;
+    for (int i = 0; i < 5; ++i) text = FormatPositionField(ReadPositionField(text, true), true);
+    EXPECT_EQ(text, lonText);
+}
+
+TEST(MarCalcFields, HemisphereLettersSAndWAreNegativeAnyOtherPositive)
+{
+    struct Case {
+        const char* text;
+        bool longitude;
+        double degrees;
+    };
+    const Case cases[] = {
+        {" 33\xB0" "30.000' S", false, -33.5}, {" 33\xB0" "30.000' N", false, 33.5}, {" 33\xB0" "30.000' X", false, 33.5},
+        {"070\xB0" "15.000' W", true, -70.25},  {"070\xB0" "15.000' E", true, 70.25},  {"070\xB0" "15.000' Q", true, 70.25},
+        // A field that does not parse reads 0; a short field too.
+        {" ab\xB0" "cd.efg' S", false, 0.0},     {"", true, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(nrm2deg(ReadPositionField(c.text, c.longitude)), c.degrees, 1e-6) << c.text;
+}
+
+TEST(MarCalcDistance, EqualPositionsGiveZeroInBothFields)
+{
+    MarCalcModel m = between(deg(10, 59), deg(10, 59));
+    m.CalculateDistance();
+    EXPECT_EQ(m.f.edLoxDst, "0.000");
+    EXPECT_EQ(m.f.edGcDst, "0.000");
+    EXPECT_EQ(m.Distance, 0.0);
+}
+
+TEST(MarCalcDistance, DecimalsFollowTheRhumbLineDistance)
+{
+    struct Case {
+        GeoPoint to;
+        const char* format;
+    };
+    // About 60 NM per degree: 30, 120, 1200 and 10200 NM.
+    const Case cases[] = {{deg(0, 0.5), "%.3f"}, {deg(0, 2.0), "%.2f"}, {deg(0, 20.0), "%.1f"}, {deg(170, 0), "%0.f"}};
+    for (const Case& c : cases) {
+        MarCalcModel m = between(deg(0, 0), c.to);
+        m.CalculateDistance();
+        double d = 0;
+        RL_InvPosComputation(m.FromPosition, m.ToPosition, &d, nullptr);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, c.format, d);
+        EXPECT_EQ(m.f.edLoxDst, expected) << c.format;
+    }
+}
+
+TEST(MarCalcDistance, CoursesAndTheReturnCourse)
+{
+    MarCalcModel m = between(deg(10, 59), deg(11, 59.5));
+    m.CalculateDistance();
+    double rl = 0, rlRad = 0, gc = 0, gcRad = 0;
+    RL_InvPosComputation(m.FromPosition, m.ToPosition, &rl, &rlRad);
+    InvPosComputation(m.FromPosition, m.ToPosition, &gc, &gcRad);
+    char text[16];
+    std::snprintf(text, sizeof text, "%05.1f", rad2deg(rlRad));
+    EXPECT_EQ(m.f.edLoxBrg, text);
+    std::snprintf(text, sizeof text, "%05.1f", rad2deg(gcRad));
+    EXPECT_EQ(m.f.edGcBrg, text);
+    std::snprintf(text, sizeof text, "%05.1f", rad2deg(rlRad) + 180.0);
+    EXPECT_EQ(m.f.edRetBrg, text);
+    // Westward: a course above 180, the return course wraps below 360.
+    MarCalcModel w = between(deg(10, 59), deg(9, 59.1));
+    w.CalculateDistance();
+    const double course = LeadingNumber(w.f.edLoxBrg);
+    EXPECT_GT(course, 270.0);
+    std::snprintf(text, sizeof text, "%05.1f", course - 180.0);
+    EXPECT_EQ(w.f.edRetBrg, text);
+    EXPECT_EQ(w.Bearing, course) << "the rounded text is read back";
+}
+
+TEST(MarCalcDistance, MetreSwitchWritesMetresAndAboveOneHundredKilometresKilometres)
+{
+    // 150 km due north (measured on the same rhumb line): "150." in both fields, read back as 81.0 NM.
+    MarCalcModel m = between(deg(5, 0), deg(5, 0));
+    GeoPoint to;
+    ASSERT_EQ(RL_DirPosComputation(deg(5, 0), &to, 0.0, 150000.0 / 1851.8518), 0);
+    m.SetToFields(to);
+    m.f.ckMeter = true;
+    m.CalculateDistance();
+    EXPECT_EQ(m.f.edLoxDst, "150.");
+    EXPECT_EQ(m.f.edGcDst, "150.");
+    EXPECT_NEAR(m.Distance, 81.0, 0.001);
+    // 99 km: whole metres.
+    MarCalcModel n = between(deg(5, 0), deg(5, 0));
+    ASSERT_EQ(RL_DirPosComputation(deg(5, 0), &to, 0.0, 99000.0 / 1851.8518), 0);
+    n.SetToFields(to);
+    n.f.ckMeter = true;
+    n.CalculateDistance();
+    EXPECT_NEAR(LeadingNumber(n.f.edLoxDst), 99000.0, 2.0);
+    EXPECT_EQ(n.f.edLoxDst.find('.'), std::string::npos);
+    EXPECT_NEAR(n.Distance, 99000.0 / 1851.8518, 0.002);
+}
+
+TEST(MarCalcDistance, ReadingADistanceField)
+{
+    EXPECT_DOUBLE_EQ(ReadDistanceField("12.5", false), 12.5);
+    EXPECT_NEAR(ReadDistanceField("1851.8518", true), 1.0, 1e-6);
+    EXPECT_NEAR(ReadDistanceField("150.", true), 81.0, 1e-5) << "the kilometre display";
+    EXPECT_EQ(ReadDistanceField("", true), 0.0);
+    EXPECT_EQ(ReadDistanceField("abc", false), 0.0);
+}
+
+TEST(MarCalcTo, ToPositionAlongTheChosenLine)
+{
+    for (const bool gc : {false, true}) {
+        MarCalcModel m = between(deg(10, 59), deg(0, 0));
+        m.f.rbGC = gc;
+        (gc ? m.f.edGcDst : m.f.edLoxDst) = "30.000";
+        (gc ? m.f.edGcBrg : m.f.edLoxBrg) = "045.0";
+        m.CalculateTo();
+        GeoPoint expected;
+        if (gc) DirPosComputation(deg(10, 59), &expected, deg2rad(45.0), 30.0);
+        else RL_DirPosComputation(deg(10, 59), &expected, deg2rad(45.0), 30.0);
+        EXPECT_EQ(m.f.edToLat, FormatPositionField(expected.y, false)) << gc;
+        EXPECT_EQ(m.f.edToLon, FormatPositionField(expected.x, true)) << gc;
+    }
+    // With empty distance and course fields the To position is the From position.
+    MarCalcModel z = between(deg(10, 59), deg(0, 0));
+    z.CalculateTo();
+    EXPECT_EQ(z.f.edToLat, z.f.edFromLat);
+    EXPECT_EQ(z.f.edToLon, z.f.edFromLon);
+}
+
+TEST(MarCalcDatum, ItemZeroShiftsTheFromPositionByWgs72)
+{
+    MarCalcModel m = between(deg(10, 59), deg(10, 59));
+    m.f.cbFromDatum = 0;   // type 1, WGS 72
+    m.ReadPositions();
+    EXPECT_NEAR((nrm2deg(m.FromPosition.x) - nrm2deg(m.FromEntered.x)) * 3600.0, 0.554, 0.002);
+    EXPECT_GT(m.FromPosition.y, m.FromEntered.y);
+    EXPECT_EQ(m.ToPosition, m.ToEntered) << "the To list's default item shifts nothing";
+    // Back again: the To position converted into the To datum's item 0 loses the shift.
+    const GeoPoint back = m.ConvertDatum(m.FromPosition, false, true);
+    EXPECT_NEAR(back.x, m.FromEntered.x, 2);
+    EXPECT_NEAR(back.y, m.FromEntered.y, 2);
+}
+
+TEST(MarCalcTime, SpeedZeroOrEmptyShowsTheDotsAndNoDivisionByZero)
+{
+    for (const char* speed : {"0", "", "-3", "x"}) {
+        MarCalcModel m;
+        m.Distance = 10;
+        m.f.edSpeed = speed;
+        m.f.departure = 45000.5;
+        m.RefreshTime();
+        EXPECT_EQ(m.f.edDistTime.find_first_not_of(". "), std::string::npos) << speed << ": " << m.f.edDistTime;
+        EXPECT_TRUE(std::isfinite(m.f.arrival));
+        EXPECT_NEAR(m.f.arrival - m.f.departure, 10 / 0.0001 / 24, 1e-6) << "0.0001 kn";
+    }
+}
+
+TEST(MarCalcTime, DepartureAndArrivalMoveEachOther)
+{
+    MarCalcModel m;
+    m.Distance = 24;
+    m.f.edSpeed = "12";
+    m.f.departure = 45000.25;
+    m.RefreshTime();
+    EXPECT_EQ(m.f.edDistTime, "2 hr 00 min");
+    EXPECT_NEAR(m.f.arrival, 45000.25 + 2.0 / 24.0, 1e-9);
+    m.f.departure += 0.5;
+    m.ArrivalFromDeparture();
+    EXPECT_NEAR(m.f.arrival, 45000.75 + 2.0 / 24.0, 1e-9);
+    m.f.arrival = 45010.0;
+    m.DepartureFromArrival();
+    EXPECT_NEAR(m.f.departure, 45010.0 - 2.0 / 24.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace orveld
