@@ -12,7 +12,7 @@ namespace orveld {
 namespace {
 
 std::filesystem::path englishFile() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data" / "default" / "english.lng";
+    return std::filesystem::path(ORVELD_DEFAULT_DATA_DIR) / "english.lng";
 }
 
 TEST(EnglishLanguageFile, HoldsEverySectionTheProgramReads) {

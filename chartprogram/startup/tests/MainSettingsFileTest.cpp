@@ -559,7 +559,7 @@ TEST_F(MainSettingsFileTest, ChartSettingsMarkSurvivesAFailedSave) {
 
 // The demonstration settings file of data/default: one feed on COM1 carries every sensor a demo needs.
 TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
-    const auto file = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data" / "default" / "Mirrow.ini";
+    const auto file = std::filesystem::path(ORVELD_DEFAULT_DATA_DIR) / "Mirrow.ini";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     const os::IniFile ini(file);
     ASSERT_TRUE(ReadMainSettings(ini, s, m, host));
