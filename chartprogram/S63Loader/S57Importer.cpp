@@ -62,7 +62,7 @@ double nowDate() {
 // The local date and time as the loader's files show them.
 std::string nowText() {
     const os::SystemTime t = os::clock().nowLocal();
-    char buf[32];
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%02u.%02u.%04u %02u:%02u:%02u", unsigned(t.day), unsigned(t.month), unsigned(t.year),
                   unsigned(t.hour), unsigned(t.minute), unsigned(t.second));
     return buf;

@@ -26,6 +26,7 @@
 //   if (manager.IsS63ExchangeSet(folder)) ...
 #pragma once
 
+#include "chartprogram/S63Loader/BaseMedia.h"
 #include "chartprogram/S63Loader/MediaListing.h"
 #include "chartprogram/S63Loader/S63Keys.h"
 #include "chartprogram/S63Loader/S63Records.h"
@@ -34,7 +35,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,7 @@ public:
 
     DatabaseStateMap databaseState;          // installed cells of the target database
     std::vector<S63_Cell*> loadingQueue;     // cell files still to be prepared (records of loadedMedium.Cells)
+    std::size_t queuePosition = 0;           // index in loadingQueue of the next entry to prepare
     std::array<DirectoryListFont, 3> directoryListFonts;   // the directory-list control's fonts
     S63_CD loadedMedium;                     // the medium read last
     S63_MediaListing listing;                // the multi-volume listing read last
@@ -64,11 +68,36 @@ public:
     bool ownSequenceCheck = false;           // the quick verifier is in place: our own sequencing check runs
     std::string tempFolder;                  // folder of the temporary one-cell exchange set
     std::string databaseName;                // target chart database, e.g. "(S63-GB)"
+    std::string plainTargetDatabase;         // the database the user chose for plain S-57 imports
     std::string databaseFolder;              // its folder, with a trailing backslash
+    std::string importDescription;           // one line describing the medium being imported
     // Installed certificates, the Scheme Administrator's ("IHO") first once loaded.
     std::vector<S63_PublicKey> certificates;
+    S63_BaseListing installedBases;          // installed base media (S63SYS/bases.dat)
     LoadThreadHost* loadThread = nullptr;    // the thread running the current load; null outside a load
     LoadThreadHooks hooks;                   // progress-line, log-file and progress-append hooks
+
+    // Start-up after construction: the directory-list fonts, the installed base media, and the quick
+    // verifier put in place when it is available but not in place. 0; LoadBaseMedia's negative result;
+    // -3 exception.
+    int Initialize();
+
+    // --- Installed base media (S63SYS/bases.dat; the folder is not made here) ---------------------------
+    // Reads installedBases, creating an empty bases.dat first when there is none: 0; -11 no S63SYS folder;
+    // -57 bases.dat cannot be made or read; the code of the first bad line; -3.
+    int LoadBaseMedia();
+    // Writes installedBases over bases.dat: 0; -11; -57; -3.
+    int SaveBaseMedia();
+    // Records a BASE medium (kind "B") or base volume ("M") installed completely: -1 not a valid entry;
+    // 4 a later issue of the same key is recorded already (nothing changes); else SaveBaseMedia's result
+    // after the entry replaced the one under its key. -3 exception.
+    int RegisterBaseMedia(const S63_BaseEntry& entry);
+    // True when no base medium the medium (or listing) requires is missing among installedBases; missing
+    // gets the titles of those missing whose kind and volume ("B2") are in volumes.
+    bool MissingBaseMediaForMedium(const S63_CD& medium, std::vector<std::string>& missing,
+                                   const std::set<std::string>& volumes) const;
+    bool MissingBaseMediaForListing(const S63_MediaListing& mediaListing, std::vector<std::string>& missing,
+                                    const std::set<std::string>& volumes) const;
 
     // Binds loadThread and the three hooks to a loader thread; null unbinds them.
     void BindLoadThread(LoadThreadHost* thread);

@@ -65,7 +65,9 @@ TEST_F(DatabaseContentsTest, ReadingTheStateFile) {
         EXPECT_EQ(manager.ReadDatabaseContents(c.name, state), c.result) << c.what;
         std::vector<std::string> names;
         for (const auto& [n, r] : state) names.push_back(n);
-        if (c.result == 0 || c.result == -64 && !c.cells.empty()) EXPECT_EQ(names, c.cells) << c.what;
+        if (c.result == 0 || (c.result == -64 && !c.cells.empty())) {
+            EXPECT_EQ(names, c.cells) << c.what;
+        }
     }
     // The later of two lines of one cell wins; the record reads back whole.
     writeState(kHeader + "GB100001;4;2;20080301;20070115;4;0;\r\nGB100001;5;0;20090301;20090301;5;0;\r\n");

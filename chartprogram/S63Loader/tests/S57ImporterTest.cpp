@@ -220,7 +220,9 @@ TEST_F(ImporterTest, AnswersByTheUserOrByIgnoringErrors) {
         EXPECT_EQ(importer.fileSkipped, c.skipped);
         EXPECT_TRUE(thread.logged(c.outcome)) << c.outcome;
         EXPECT_EQ(thread.questions.size(), c.ignore ? 0u : 1u);
-        if (!c.ignore) EXPECT_EQ(thread.buttons, (std::vector<std::pair<bool, bool>>{c.buttons}));
+        if (!c.ignore) {
+            EXPECT_EQ(thread.buttons, (std::vector<std::pair<bool, bool>>{c.buttons}));
+        }
     }
     // A listing without text, and a note that cannot be written, ask nothing.
     importer.ignoreErrors = false;
@@ -466,7 +468,9 @@ TEST_F(ImportExchangeSetTest, ComponentsAndInstallationFailures) {
         thread.lines.clear();
         thread.boxes.clear();
         EXPECT_FALSE(import("fail", {k6 + "000"}, "AA500006"));
-        if (c.line) EXPECT_EQ(thread.lines, (std::vector<std::string>{c.line}));
+        if (c.line) {
+            EXPECT_EQ(thread.lines, (std::vector<std::string>{c.line}));
+        }
         if (c.box) {
             ASSERT_EQ(thread.boxes.size(), 1u);
             EXPECT_EQ(thread.boxes[0].text, c.box);

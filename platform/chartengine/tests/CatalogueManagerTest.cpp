@@ -295,7 +295,9 @@ TEST_F(CatalogueManagerTest, TheStandardChecksFindWhatTheQuickOnesLeaveAndContin
         ASSERT_EQ(engine->ImportFolder(one(b.file)), com::S_OK) << b.file;
         const auto listings = sink.of(kCatalogueEventMessage, kMessageVerifyFindings);
         ASSERT_EQ(listings.size(), b.finding ? 1u : 0u) << b.file;
-        if (b.finding) EXPECT_NE(listings[0].texts.at(1).find(b.finding), std::string::npos) << listings[0].texts.at(1);
+        if (b.finding) {
+            EXPECT_NE(listings[0].texts.at(1).find(b.finding), std::string::npos) << listings[0].texts.at(1);
+        }
         ASSERT_EQ(sink.of(kCatalogueEventFileImported).size(), 1u);
         EXPECT_EQ(static_cast<std::uint32_t>(sink.of(kCatalogueEventFileImported)[0].number), b.result) << b.file;
     }
