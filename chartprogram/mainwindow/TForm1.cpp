@@ -22,6 +22,7 @@
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/weather/WeatherManager2.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
@@ -422,11 +423,14 @@ TForm1::~TForm1() {
         ctx.SymbolBitmap = nullptr;
         ctx.OverlayLock = nullptr;
         ctx.hooks = {};
+        ctx.weather = nullptr;
     }
     // The weather overlay leaves the views' reach first; it goes once their drawing threads have ended.
     UninstallWeatherOverlay(m_weather.get());
     shutdownCharts();
+    // The manager joins its loading thread; a load's notice still queued is dropped with it.
     m_weather.reset();
+    m_weatherWiring.reset();
     if (m_radar) m_radar->Destroy();
     // 15.
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
@@ -882,6 +886,7 @@ void TForm1::InitChartSystem() {
     if (m_radar) m_radar->Create(m_map.get());
     // Weather overlay.
     m_weather = InstallWeatherOverlay(m_map.get(), info);
+    if (m_weatherWiring) overlayContext().weather = m_weatherWiring.get();
 }
 
 void TForm1::fillChartSetList() {

@@ -104,6 +104,7 @@ struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
 class WeatherManager2;
+class WeatherWiring;
 class RouteEditingWiring;
 class RouteHandOver;
 class SettingsTabWidgets;
@@ -289,6 +290,7 @@ public:
     // chart system's start-up step).
     [[nodiscard]] RadarWiring* radarWiring() const { return m_radar.get(); }
     [[nodiscard]] WeatherManager2* weatherManager() const { return m_weather.get(); }
+    [[nodiscard]] WeatherWiring* weatherWiring() const { return m_weatherWiring.get(); }
     // The overlay switch: true when the overlay runs afterwards.
     bool RadarExecute(bool down);
     // View -> Day, Dusk, Night.
@@ -738,6 +740,8 @@ private:
     std::unique_ptr<RadarWiring> m_radar;
     // The weather overlay manager (made after the chart views).
     std::unique_ptr<WeatherManager2> m_weather;
+    // The weather buttons' work and the overlay composition's weather questions (made with the buttons).
+    std::unique_ptr<WeatherWiring> m_weatherWiring;
     std::unique_ptr<OwnShipStep> m_ownShip;
     std::unique_ptr<MainTick> m_mainTick;
     std::unique_ptr<Supervision> m_supervision;

@@ -34,6 +34,7 @@
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -570,6 +571,11 @@ void TForm1::buildControls() {
     oh.SetRadarTransparency = [radarManager](double factor) {
         if (targets::RadarManager3* m = radarManager()) m->SetTransparency(static_cast<float>(std::min(1.0, factor)));
     };
+    // The weather buttons: the time offset of the ship's time zone, then the weather window (its stand-in
+    // until issue 60).
+    m_weatherWiring = std::make_unique<WeatherWiring>([this] { return m_weather.get(); },
+                                                      [] { requestFlags().OverlayRedrawRequest = true; });
+    m_weatherWiring->installButtonHooks(oh, [] { return static_cast<std::int32_t>(settingsImage().get(SettingsFields::time_zone)); });
     m_overlayButtons = std::make_unique<OverlayButtons>(std::move(oh));
 
     // --- message panel and layout -----------------------------------------------------------------------------------

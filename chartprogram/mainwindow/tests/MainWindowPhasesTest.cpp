@@ -121,8 +121,8 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     EXPECT_EQ(form.startup().phase(), StartupPhase::SessionReady);
     const std::vector<std::string> expected = {"C-Map manager init", "TestENC",          "C-Map init g_map",  "C-Map add g_map",
                                                "C-Map init g_mini",  "C-Map add g_mini", "C-Map init g_serv", "C-Map add g_serv",
-                                               "Load initials",      "Daylight",         "System Ready",      "Charts Ready",
-                                               "All Created"};
+                                               "Loading Weather",    "Load initials",    "Daylight",          "System Ready",
+                                               "Charts Ready",       "All Created"};
     EXPECT_EQ(splash, expected);
     EXPECT_TRUE(mainWindowState().SystemReady);
     EXPECT_TRUE(FormsCreated);

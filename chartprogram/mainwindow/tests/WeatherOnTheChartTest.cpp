@@ -1,0 +1,112 @@
+// The weather overlay in the main window: the weather button loads the forecast of the weather folder on
+// the loading thread and the main chart view draws it at small scales, by day and by night; the button
+// coming up takes it off the chart again.
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
+#include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/weather/WeatherManager2.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace orveld::mainwindowtest {
+namespace {
+
+class WeatherOnTheChartTest : public ChartWindowTest {
+protected:
+    // The main view's current picture, once settled.
+    static QImage picture(MapView& map)
+    {
+        EXPECT_TRUE(settled(map));
+        const auto lock = map.LockPicture();
+        return map.front.image.copy();
+    }
+    // The share of sampled pixels in which two pictures differ.
+    static double changed(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size() || a.isNull()) return 0;
+        long differ = 0, total = 0;
+        for (int y = 0; y < a.height(); y += 4)
+            for (int x = 0; x < a.width(); x += 4, ++total) differ += a.pixel(x, y) != b.pixel(x, y);
+        return total ? static_cast<double>(differ) / static_cast<double>(total) : 0;
+    }
+    static double meanLightness(const QImage& image)
+    {
+        double sum = 0;
+        long n = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4, ++n) sum += QColor(image.pixel(x, y)).lightnessF();
+        return n ? sum / static_cast<double>(n) : 0;
+    }
+};
+
+TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAndNight)
+{
+    // Pressure fill and isolines, highs and lows, wind barbs (as the program folder's default settings).
+    home.writeFile("Weather.ini", "[Weather Params]\nWindInKnots=1\nNumParams=3\n"
+                                  "Class0=1\nMetrics0=6\nPointSymbol0=1\nUnits0=1\nActive0=1\n"
+                                  "Class1=2\nMetrics1=1\nPointSymbol1=2\nUnits1=1\nActive1=1\n"
+                                  "Class2=4\nMetrics2=1\nPointSymbol2=2\nUnits2=32\nActive2=1\n");
+    std::filesystem::create_directories(home.path() / "Weather");
+    std::filesystem::copy_file(orveld::testing::testDataFolder() / "grib" / "gfs.grb", home.path() / "Weather" / "gfs.grb");
+    TForm1 form;
+    ASSERT_TRUE(startOnCell(form));
+    WeatherManager2* weather = form.weatherManager();
+    ASSERT_NE(weather, nullptr);
+    ASSERT_TRUE(weather->IsInitialized());
+    ASSERT_EQ(overlayContext().weather, form.weatherWiring());
+
+    // The North Atlantic at 1:20,000,000.
+    MapView& map = *form.g_map();
+    const GeoPoint atlantic{deg2nrm(-30.0), deg2nrm(45.0)};
+    map.BeginUpdate();
+    (void)map.SetCenter(&atlantic);
+    (void)map.SetScale(20000000.0, 0);
+    map.EndUpdate(false);
+    const QImage bare = picture(map);
+
+    QToolButton* button = form.toolButton("WeatherBtn");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return weather->IsOverlayVisible(); }, 120000)) << "the forecast loaded and the overlay on";
+    EXPECT_EQ(std::filesystem::path(weather->LoadedWeatherFile()).filename(), "gfs.grb");
+    const QImage day = picture(map);
+    // Pressure fill, isolines and wind over most of the picture.
+    EXPECT_GT(changed(bare, day), 0.5);
+
+    form.ViewColourScheme(2);
+    const QImage night = picture(map);
+    EXPECT_LT(meanLightness(night), meanLightness(day));
+
+    // The program's window as the operator sees it, for review (ORVELD_SHOTS names a folder).
+    if (const char* shots = std::getenv("ORVELD_SHOTS")) {
+        const QString folder = QString::fromLocal8Bit(shots);
+        form.ViewColourScheme(0);
+        (void)picture(map);
+        form.RefreshChartView();
+        form.RefreshDisplay(true);
+        EXPECT_TRUE(form.grab().save(folder + "/weather-day.png"));
+        form.ViewColourScheme(2);
+        (void)picture(map);
+        form.RefreshChartView();
+        form.RefreshDisplay(true);
+        EXPECT_TRUE(form.grab().save(folder + "/weather-night.png"));
+    }
+
+    // The button up: the weather leaves the chart.
+    form.ViewColourScheme(0);
+    button->click();
+    EXPECT_FALSE(weather->IsOverlayVisible());
+    map.Redraw();
+    EXPECT_LT(changed(bare, picture(map)), 0.05);
+}
+
+}  // namespace
+}  // namespace orveld::mainwindowtest

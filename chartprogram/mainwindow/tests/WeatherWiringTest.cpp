@@ -1,0 +1,204 @@
+// The main window's weather wiring: the weather buttons (time offset, overlay on and off through the
+// weather window's stand-in, the load of the newest weather file), the overlay composition's read-out
+// entries, and the choice of the weather file.
+#include "chartprogram/mainwindow/WeatherWiring.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "chartprogram/common/ChartInterfaces.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/weather/WeatherManager2.h"
+#include "platform/weather/FakeWeatherComponent.h"
+#include "platform/weather/WeatherTypes.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
+
+namespace orveld {
+namespace {
+
+using weather::FakeWeatherComponent;
+namespace fs = std::filesystem;
+
+struct WeatherWiringTest : ::testing::Test {
+    void SetUp() override
+    {
+        resetOverlayButtonsStateForTesting();
+        fake = std::make_shared<FakeWeatherComponent>();
+        fake->afterLoad = std::vector<FakeWeatherComponent::Parameter>{{1, 40827.0, 40828.0}, {4, 40827.0, 40828.0}};
+        weather::weatherFactory().createDrawObject = [this] { return std::static_pointer_cast<weather::WeatherDrawLayer>(fake); };
+        manager = std::make_unique<WeatherManager2>();
+        ASSERT_EQ(manager->Init(nullptr), com::S_OK);
+        wiring = std::make_unique<WeatherWiring>([this] { return manager.get(); }, [this] { ++redraws; });
+        wiring->installButtonHooks(hooks, [this] { return zoneSteps; });
+    }
+    void TearDown() override
+    {
+        if (manager) manager->WaitForLoad();
+        wiring.reset();
+        manager.reset();
+        weather::resetWeatherFactoryForTesting();
+    }
+    // A weather file of the weather folder, written seconds ago (the fake component reads no bytes).
+    void weatherFile(const std::string& name, int secondsAgo) const
+    {
+        home.writeFile("Weather/" + name, "GRIB");
+        fs::last_write_time(home.path() / "Weather" / name, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+    }
+    // The time offsets given to the component, in days.
+    std::vector<double> offsets() const
+    {
+        std::vector<double> out;
+        for (const auto& [property, value] : fake->setCalls)
+            if (property == weather::kPropTimeOffset) out.push_back(value.toDouble().value_or(-99));
+        return out;
+    }
+
+    orveld::testing::TempProgramFolder home;
+    std::shared_ptr<FakeWeatherComponent> fake;
+    std::unique_ptr<WeatherManager2> manager;
+    std::unique_ptr<WeatherWiring> wiring;
+    OverlayButtonsHooks hooks;
+    std::int32_t zoneSteps = 0;
+    int redraws = 0;
+};
+
+TEST_F(WeatherWiringTest, ButtonDownSetsTheShipsZoneAndShowsLoadedData)
+{
+    (void)manager->LoadWeatherFile("/data/forecast.grb");
+    ASSERT_TRUE(manager->IsDataLoaded());
+    struct Case {
+        std::int32_t steps;   // UTC minus local time, 10-minute steps
+        double offset;        // local time minus UTC, days
+    };
+    OverlayButtons buttons(hooks);
+    for (const Case c : {Case{-12, 12.0 / 144}, Case{30, -30.0 / 144}, Case{0, 0.0}}) {
+        zoneSteps = c.steps;
+        fake->setCalls.clear();
+        buttons.WeatherExecute(true);
+        ASSERT_EQ(offsets().size(), 1u) << c.steps;
+        EXPECT_DOUBLE_EQ(offsets().front(), c.offset) << c.steps;
+        EXPECT_TRUE(manager->IsOverlayVisible()) << c.steps;
+        EXPECT_TRUE(wiring->IsOverlayVisible());
+        EXPECT_TRUE(wiring->WindowExists());
+        buttons.WeatherExecute(false);
+        EXPECT_FALSE(manager->IsOverlayVisible()) << c.steps;
+        EXPECT_FALSE(wiring->IsOverlayVisible());
+        EXPECT_FALSE(wiring->WindowVisible());
+    }
+    EXPECT_GT(redraws, 0);
+}
+
+TEST_F(WeatherWiringTest, ShownWithoutDataLoadsTheNewestWeatherFileAndThenShowsIt)
+{
+    weatherFile("old.grb", 3600);
+    weatherFile("NEW.GRB", 10);
+    weatherFile("storms.xml", 0);
+    OverlayButtons buttons(hooks);
+    buttons.WeatherExecute(true);
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsOverlayVisible(); }, 60000))
+        << "the overlay switched on after the load of the newest weather file";
+    EXPECT_EQ(fs::path(manager->LoadedWeatherFile()).filename(), "NEW.GRB");
+    // Shown again with data: no second load.
+    buttons.WeatherExecute(false);
+    buttons.WeatherExecute(true);
+    manager->WaitForLoad();
+    EXPECT_TRUE(manager->IsOverlayVisible());
+    const std::vector<std::int32_t> set = fake->PropertiesSet();
+    EXPECT_EQ(std::count(set.begin(), set.end(), 1051), 1);   // one load
+}
+
+TEST_F(WeatherWiringTest, HiddenBeforeTheLoadEndsLeavesTheOverlayOff)
+{
+    weatherFile("gfs.grb", 5);
+    wiring->window().Show();
+    wiring->window().Hide();
+    // The notice of the load's end comes after both (the stand-in asks for a redraw with it).
+    const int before = redraws;
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return redraws > before; }, 60000)) << "the notice of the load's end";
+    EXPECT_TRUE(manager->IsDataLoaded());
+    EXPECT_FALSE(manager->IsOverlayVisible());
+}
+
+TEST_F(WeatherWiringTest, WithoutFileOrManagerNothingHappens)
+{
+    // No weather folder: nothing to load, the overlay stays off.
+    OverlayButtons buttons(hooks);
+    buttons.WeatherExecute(true);
+    EXPECT_FALSE(manager->IsDrawingSuspended());
+    EXPECT_FALSE(manager->IsDataLoaded());
+    EXPECT_FALSE(wiring->IsOverlayVisible());
+    std::vector<WeatherReadoutEntry> entries{WeatherReadoutEntry{}};
+    EXPECT_LT(wiring->GetCycloneInfoAt(GeoPoint{}, entries), 0);
+    EXPECT_TRUE(entries.empty());
+    buttons.WeatherExecute(false);
+
+    // No manager (its initialisation failed or the program is closing): the buttons and questions are safe.
+    manager.reset();
+    EXPECT_FALSE(hooks.WeatherManagerExists());
+    hooks.SetWeatherDisplayTime();
+    hooks.ShowWeatherWindow(true);
+    EXPECT_TRUE(wiring->WindowExists());
+    EXPECT_FALSE(wiring->IsOverlayVisible());
+    EXPECT_FALSE(wiring->IsDataLoaded());
+    EXPECT_LT(wiring->GetCycloneInfoAt(GeoPoint{}, entries), 0);
+    hooks.ShowWeatherWindow(false);
+}
+
+TEST_F(WeatherWiringTest, ReadoutEntriesCarryTheNamesAndTexts)
+{
+    fake->answer = [](weather::WeatherValueQuery& q) {
+        if (q.type == 1 && q.attribute == 5) q.value = com::Variant::fromDouble(101325);
+    };
+    (void)manager->LoadWeatherFile("/data/forecast.grb");
+    ASSERT_EQ(manager->SetParamShown(1, true), com::S_OK);
+    std::vector<WeatherReadoutEntry> entries;
+    ASSERT_EQ(wiring->GetCycloneInfoAt(GeoPoint{}, entries), com::S_OK);
+    ASSERT_EQ(entries.size(), 1u);   // the wind had no value here
+    EXPECT_EQ(entries[0].kind, 1);
+    EXPECT_EQ(entries[0].name, "Press   ");
+    EXPECT_EQ(entries[0].value, "1013.2 hPa");
+    EXPECT_EQ(entries[0].second, "1013.2 hPa");
+    EXPECT_TRUE(entries[0].show);
+
+    // A cyclone keeps its whole description for the box beside the cursor.
+    TWValue cyclone;
+    cyclone.type = 17;
+    cyclone.shortName = "Cycl";
+    cyclone.displayText = "Hurricane KATIA\nCourse: 300\xB0";
+    const std::vector<WeatherReadoutEntry> one = ReadoutEntriesOf({cyclone});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].kind, 17);
+    EXPECT_EQ(one[0].second, cyclone.displayText);
+    EXPECT_FALSE(one[0].show);
+}
+
+TEST(NewestWeatherFile, ChoosesTheNewestGribFileOfTheFolder)
+{
+    orveld::testing::TempProgramFolder home;
+    const fs::path folder = home.path() / "Weather";
+    EXPECT_TRUE(NewestWeatherFile(folder).empty());   // no folder
+    home.writeFile("Weather/readme.txt", "x");
+    home.writeFile("Weather/track.xml", "x");
+    EXPECT_TRUE(NewestWeatherFile(folder).empty());   // nothing of GRIB
+    fs::create_directories(folder / "sub.grb");       // a folder is no file
+    EXPECT_TRUE(NewestWeatherFile(folder).empty());
+    const auto now = fs::file_time_type::clock::now();
+    home.writeFile("Weather/a.grb", "x");
+    home.writeFile("Weather/b.GRB", "x");
+    fs::last_write_time(folder / "a.grb", now - std::chrono::hours(2));
+    fs::last_write_time(folder / "b.GRB", now - std::chrono::hours(1));
+    EXPECT_EQ(NewestWeatherFile(folder).filename(), "b.GRB");
+    fs::last_write_time(folder / "a.grb", now);
+    EXPECT_EQ(NewestWeatherFile(folder).filename(), "a.grb");
+    // Equal times: the first name.
+    fs::last_write_time(folder / "b.GRB", now);
+    EXPECT_EQ(NewestWeatherFile(folder).filename(), "a.grb");
+}
+
+}  // namespace
+}  // namespace orveld
