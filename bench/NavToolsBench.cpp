@@ -11,6 +11,7 @@
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/tools/BearingList.h"
 #include "platform/geodesy/Geodesy.h"

@@ -256,7 +256,9 @@ TEST_F(ToolWindowsTest, PanelsMoveByTheirBackgroundOnRelease)
 {
     TDockingForm dock(host, nullptr);
     TAPForm ap(host);
-    for (auto [panel, background] : {std::pair<QWidget*, QWidget*>{&dock, dock.imgCentre}, std::pair<QWidget*, QWidget*>{&ap, ap.imgAP}}) {
+    for (const std::pair<QWidget*, QWidget*>& p : {std::pair<QWidget*, QWidget*>{&dock, dock.imgCentre}, std::pair<QWidget*, QWidget*>{&ap, ap.imgAP}}) {
+        QWidget* const panel = p.first;
+        QWidget* const background = p.second;
         SCOPED_TRACE(panel->objectName().toStdString());
         panel->move(100, 100);
         panel->show();
