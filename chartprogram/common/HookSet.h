@@ -12,11 +12,11 @@
 // listing reads the sets and is meant for tests, while nothing changes them.
 //
 // Example:
-//   struct FooHooks : HookSet<FooHooks> {
+//   struct FooSet : HookSet<FooSet> {
 //       std::function<void()> Refresh;
 //   };
-//   // Foo.cpp: ORVELD_HOOK_SET_REFLECTION(orveld::FooHooks)
-//   for (const std::string& hook : EmptyHooksOfLiveSets()) std::puts(hook.c_str());   // "FooHooks.Refresh"
+//   // Foo.cpp: ORVELD_HOOK_SET_REFLECTION(orveld::FooSet)
+//   for (const std::string& hook : EmptyHooksOfLiveSets()) std::puts(hook.c_str());   // "FooSet.Refresh"
 #pragma once
 
 #include <cstddef>
