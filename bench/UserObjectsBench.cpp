@@ -13,7 +13,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/common/UserObjectDrawing.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"

@@ -224,18 +224,34 @@ void AlarmDlgModel::ZoomToLeg(int a, int b, bool zoom, bool selectRows)
     m_host->MainViewBeginUpdate();
     try {
         const R_typ* slot = routeSlot();
-        if (slot && a >= 0 && b >= 0 && a < slot->count && b < slot->count && a < kRouteSlots && b < kRouteSlots) {
-            const GeoPoint p = slot->wp[static_cast<std::size_t>(a)].pos, q = slot->wp[static_cast<std::size_t>(b)].pos;
-            const double lat1 = nrm2deg(p.y), lon1 = nrm2deg(p.x), lat2 = nrm2deg(q.y), lon2 = nrm2deg(q.x);
-            const com::HRESULT fitted =
-                m_host->MainViewZoomToGeoRect(std::min(lat1, lat2), std::min(lon1, lon2), std::max(lat1, lat2), std::max(lon1, lon2), zoom);
-            if (fitted >= 0) m_host->SetChartScaleNotBelow(m_host->MainViewScale());
-        }
+        if (slot && a >= 0 && b >= 0 && a < slot->count && b < slot->count && a < kRouteSlots && b < kRouteSlots)
+            fitMainView(slot->wp[static_cast<std::size_t>(a)].pos, slot->wp[static_cast<std::size_t>(b)].pos, zoom);
         if (selectRows) SelectCurrentLegRow();
     } catch (...) {
         // The bracket is closed all the same.
     }
     m_host->MainViewEndUpdate();
+}
+
+void AlarmDlgModel::ZoomToPositions(GeoPoint from, GeoPoint to, bool zoom)
+{
+    if (!m_host || !m_host->HasMainView()) return;
+    if (m_host->AutoButtonDown()) m_host->ReleaseAutoButton();
+    m_host->MainViewBeginUpdate();
+    try {
+        fitMainView(from, to, zoom);
+    } catch (...) {
+        // The bracket is closed all the same.
+    }
+    m_host->MainViewEndUpdate();
+}
+
+void AlarmDlgModel::fitMainView(GeoPoint p, GeoPoint q, bool zoom)
+{
+    const double lat1 = nrm2deg(p.y), lon1 = nrm2deg(p.x), lat2 = nrm2deg(q.y), lon2 = nrm2deg(q.x);
+    const com::HRESULT fitted =
+        m_host->MainViewZoomToGeoRect(std::min(lat1, lat2), std::min(lon1, lon2), std::max(lat1, lat2), std::max(lon1, lon2), zoom);
+    if (fitted >= 0) m_host->SetChartScaleNotBelow(m_host->MainViewScale());
 }
 
 void AlarmDlgModel::GridMouseDown(int row, bool rightButton)

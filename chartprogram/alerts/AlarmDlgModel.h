@@ -65,6 +65,8 @@ public:
     void SelectCurrentLegRow();
     // Zooms the main view to the leg between waypoints a and b of the mode's route slot.
     void ZoomToLeg(int a, int b, bool zoom, bool selectRows);
+    // Zooms the main view to the box of two leg ends (a route handed over by the planning station).
+    void ZoomToPositions(GeoPoint from, GeoPoint to, bool zoom);
 
     // The grid's events (rows as above; rightButton for the right mouse button).
     void GridMouseDown(int row, bool rightButton);
@@ -116,6 +118,7 @@ public:
     AlarmDlgColours Colours;
 
 private:
+    void fitMainView(GeoPoint p, GeoPoint q, bool zoom);
     void addRow(const TDangerObject& o, std::string column0, std::int32_t leg, std::int32_t list);
     void loadRouteMode(std::vector<TDangerObject>& dangers, std::vector<TDangerObject>& cautions, bool legsOfDangersChecked,
                        bool markerTexts, std::int32_t& resultCount);

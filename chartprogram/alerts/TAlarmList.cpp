@@ -110,6 +110,11 @@ void TAlarmList::SetColours(const AlarmListColours& colours) {
     m_grid->viewport()->update();
 }
 
+void TAlarmList::SetBlinkPhase(int phase) {
+    m_phase = phase == 1 ? 1 : 0;
+    m_grid->viewport()->update();
+}
+
 void TAlarmList::RefillAlertCopy() {
     m_alerts.clear();
     if (m_manager) m_manager->CopyAlerts(&m_alerts);

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] const std::vector<TAlarm>& AlertCopy() const { return m_alerts; }
     [[nodiscard]] const AlarmListColours& Colours() const { return m_colours; }
     [[nodiscard]] int BlinkPhase() const { return m_phase; }
+    // The blink state (0 or 1) of the unacknowledged alerts' colours; the grid is repainted.
+    void SetBlinkPhase(int phase);
 
     // The grid's mouse-down handler (also called by the grid's event filter): view coordinates.
     void GridMouseDown(const QPoint& viewportPos);

@@ -205,9 +205,10 @@ bool MapView::ServeWorkerRedraw()
 
 // --- the worker ------------------------------------------------------------------------------------------------------
 
-// The filter component's settings from the view (the danger search also sets the safety depth). Every failing
-// step counts; the others are made all the same. The number of failures.
-int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& filter, bool withSafetyDepth)
+// The filter component's settings from the view (the danger search also sets the safety depth; the route check's
+// filter also takes the ferry routes it lists with its cautions). Every failing step counts; the others are made
+// all the same. The number of failures.
+int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& filter, bool forDangerSearch)
 {
     int failures = 0;
     const auto property = [&](std::int32_t code) {
@@ -222,7 +223,8 @@ int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& 
         if (const auto contour = property(1)) filter.SetSafetyContour(static_cast<float>(*contour));
         else ++failures;
         filter.SetShipHeight(view.shipHeight);
-        if (withSafetyDepth) {
+        filter.SetRouteCheck(!forDangerSearch);
+        if (forDangerSearch) {
             if (const auto depth = property(7)) setting(2, com::Variant::fromFloat(static_cast<float>(*depth)));
             else ++failures;
         }

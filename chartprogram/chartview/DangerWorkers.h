@@ -60,9 +60,10 @@ public:
                                              double halfAngleDegrees, double turnAngleDegrees);
 
 // The engine filter's settings from the view: safety contour (view property 1), ship height, safety depth
-// (property 7, withSafetyDepth only) as setting 2, 0 as setting 6, the date range (properties 51 and 52) as
-// settings 4 and 5, property 50 as setting 3. Every step is made; the number of steps that failed.
-int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& filter, bool withSafetyDepth);
+// (property 7, forDangerSearch only) as setting 2, 0 as setting 6, the date range (properties 51 and 52) as
+// settings 4 and 5, property 50 as setting 3; without forDangerSearch the filter is the route check's (it also
+// takes the ferry routes). Every step is made; the number of steps that failed.
+int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& filter, bool forDangerSearch);
 
 // The current local time as an OLE date (the clock service; tests install a fake one).
 [[nodiscard]] double DangerNow();

@@ -24,7 +24,7 @@ inline constexpr int kRememberedDestinations = 10;
 inline constexpr std::size_t kDestinationLength = 20;   // characters of a remembered destination
 
 // RGB colours as 0xRRGGBB.
-using RgbColour = std::uint32_t;
+using TargetRgb = std::uint32_t;
 
 class TargetWindowHost {
 public:
@@ -90,12 +90,12 @@ public:
 
     // ---- colours ---------------------------------------------------------------------------------------
     // The six mark colours of the overlay palette: red, blue, green, yellow, magenta, black.
-    [[nodiscard]] virtual std::array<RgbColour, 6> MarkColours() const {
+    [[nodiscard]] virtual std::array<TargetRgb, 6> MarkColours() const {
         return {0xFF0000, 0x0000FF, 0x00A000, 0xF0F000, 0xFF00FF, 0x000000};
     }
     // The UI colour set's attention and highlight text colours.
-    [[nodiscard]] virtual RgbColour AttentionTextColour() const { return 0xE00000; }
-    [[nodiscard]] virtual RgbColour HighlightTextColour() const { return 0x0000C0; }
+    [[nodiscard]] virtual TargetRgb AttentionTextColour() const { return 0xE00000; }
+    [[nodiscard]] virtual TargetRgb HighlightTextColour() const { return 0x0000C0; }
 
     // ---- the alert list --------------------------------------------------------------------------------
     // TAlarmList::UpdateGrid while the list is visible.

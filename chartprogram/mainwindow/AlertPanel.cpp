@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/AlertPanel.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
@@ -311,3 +313,5 @@ std::int32_t OnThirdViewEvent(std::int32_t code, std::int32_t, MapView*, std::in
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::AlertPanelHooks)

@@ -24,6 +24,7 @@
 //   if (!orveld::AcknowledgeAlerts(true, false, 0)) handleChartClick();
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <array>
@@ -69,7 +70,7 @@ struct AlertPanelState {
 };
 [[nodiscard]] AlertPanelState& alertPanelState();
 
-struct AlertPanelHooks {
+struct AlertPanelHooks : HookSet<AlertPanelHooks> {
     // The alert list window (TAlarmList).
     std::function<bool()> AlarmListVisible;
     std::function<void()> RefillAlarmListCopy;    // its copy of the alerts from AlarmManager::CopyAlerts

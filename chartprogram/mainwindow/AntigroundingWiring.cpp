@@ -94,6 +94,14 @@ void AntigroundingWiring::NewOwnShipFix(GeoPoint position, double course, double
     RefreshSearchCoverage();
 }
 
+void AntigroundingWiring::SetWorldDangers(bool world)
+{
+    if (m_main && m_main->Usable())
+        (void)m_main->SetDangerSearchParams(settingsImage().get(SettingsFields::boat_height), 0, m_main->sectorHalfAngle, 0,
+                                            kMinimumSearchSpeedKnots, world ? 0 : 1);
+    RefreshSearchCoverage();
+}
+
 void AntigroundingWiring::RefreshSearchCoverage()
 {
     // The search view searches only official data where the own ship has it.

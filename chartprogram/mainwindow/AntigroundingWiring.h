@@ -63,6 +63,8 @@ public:
     // view's parameters when the official coverage at the own ship changed.
     void NewOwnShipFix(GeoPoint position, double course, double speed, bool following, double turn);
     // The search view's parameters again when the official coverage at the last fix changed.
+    // "Non - ENC dangers" switched: the main view's search takes the non-ENC databases or leaves them out.
+    void SetWorldDangers(bool world);
     void RefreshSearchCoverage();
     // The pieces of the alert panel's ApplyDangerSearchResults (installed as its hooks; exceptions are
     // swallowed, the next search result tries again):

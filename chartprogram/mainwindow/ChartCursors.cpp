@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ChartCursors.h"
 
+#include "chartprogram/mainwindow/SchemeCursors.h"
+
 #include "chartprogram/overlays/ChartInput.h"
 
 #include <QtGui/QPainter>
@@ -131,6 +133,11 @@ QCursor ChartCursorShape(int cursor)
     default: break;
     }
     return QCursor(QPixmap::fromImage(img), hx, hy);
+}
+
+void LoadChartCursors()
+{
+    for (const int n : {5, 6, 7, 8, 9, 10, 17, 18, 19, 20, 21, 22, 23, 24, 25}) SetScreenCursor(n, ChartCursorShape(n));
 }
 
 }  // namespace orveld

@@ -17,5 +17,8 @@ namespace orveld {
 // The picture of one of the program's own cursors (a null image for the standard shapes).
 [[nodiscard]] QImage ChartCursorPicture(int cursor);
 [[nodiscard]] QCursor ChartCursorShape(int cursor);
+// The start-up's screen cursors of the program's own shapes: 5 "DELETE", 6 "CUT", 7 "HOOK", 8 "DELAREA",
+// 9 "ECDIS", 10 "ECDISWAIT", 17 "ECS" and 18 to 25 "MOVEN" .. "MOVENW".
+void LoadChartCursors();
 
 }  // namespace orveld

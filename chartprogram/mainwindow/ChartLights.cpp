@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ChartLights.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/overlays/Canvas.h"
@@ -492,3 +494,5 @@ void ChartLights::DrawLightFlash(Canvas& canvas, int light, QPoint pan, const QR
 int ChartLights::DrawLightLabel(Canvas& canvas, int light, QPoint pan) { return DrawLightLabel(canvas, light, true, pan.x(), pan.y()); }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ChartLightsHooks)

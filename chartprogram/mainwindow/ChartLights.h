@@ -20,6 +20,7 @@
 //   const std::string label = lights.LightCharacterText(3); // "Fl(3) W 10s"
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/chartview/MapViewLights.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "platform/geodesy/GeoPoint.h"
@@ -76,7 +77,7 @@ void resetChartLightTablesForTesting();
 // The in-sector test of a bearing a (tenths of a degree, 0..3599) against the sector start s and end e.
 [[nodiscard]] bool BearingInSector(int a, int s, int e);
 
-struct ChartLightsHooks {
+struct ChartLightsHooks : HookSet<ChartLightsHooks> {
     std::function<bool(int item)> ItemChecked;               // cklChart items 10..13
     std::function<double()> ChartRotation;                   // degrees
     std::function<QRect()> ChartBoxRect;

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ChartSetList.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/NavFormat.h"
 
@@ -77,3 +79,5 @@ void RefreshChartSetList(bool defaultChecked) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ChartSetListHooks)

@@ -13,6 +13,7 @@
 //   orveld::RefreshChartSetList(true);   // the chart engine reported a change of its databases
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,7 +52,7 @@ struct ChartSetListLayout {
                                                                 std::string_view releasedDatabase);
 [[nodiscard]] ChartSetListLayout ChartSetListSize(int entries);
 
-struct ChartSetListHooks {
+struct ChartSetListHooks : HookSet<ChartSetListHooks> {
     std::function<MapManager*()> Manager;                  // null: no chart manager
     std::function<bool()> MainWindowExists;
     std::function<std::vector<ChartSetEntry>()> Entries;   // cklDataSet's entries now

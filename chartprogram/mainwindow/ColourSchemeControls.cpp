@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/overlays/StandardPaletteColours.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -126,3 +128,5 @@ void ColourSchemeControls::DispModeChange(int mode)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ColourSchemeHooks)

@@ -14,6 +14,7 @@
 //   colours.ReadPaletteColours(2, table, false);     // on the next tick
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include <array>
@@ -37,7 +38,7 @@ void StorePaletteTokens(const std::array<std::uint8_t, 189>& table, int scheme, 
 // CHWHT and mark colour 6.
 void RecolourSymbolBitmap(QImage& symbols, const PaletteColours& palette);
 
-struct ColourSchemeHooks {
+struct ColourSchemeHooks : HookSet<ColourSchemeHooks> {
     std::function<bool()> SystemReady;
     std::function<bool(int scheme)> SetViewColourScheme;      // MapView::SetColourScheme of the main view
     std::function<bool(int scheme, std::array<std::uint8_t, 189>*)> GetColourTable;

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ConsoleKeys.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -545,3 +547,5 @@ void ConsoleKeys::ExecuteConsoleFunction(int number) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ConsoleKeyHooks)

@@ -23,6 +23,7 @@
 //   keys.HandleConsoleKey(36, 0);   // zoom in one step
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <functional>
 #include <string_view>
 
@@ -30,7 +31,7 @@ namespace orveld {
 
 struct ChartClick;
 
-struct ConsoleKeyHooks {
+struct ConsoleKeyHooks : HookSet<ConsoleKeyHooks> {
     // Synthesized key events (Qt key codes) for the widget with the keyboard focus.
     std::function<void(int qtKey)> KeyDown;
     std::function<void(int qtKey)> KeyUp;

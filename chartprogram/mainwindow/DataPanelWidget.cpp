@@ -57,6 +57,40 @@ void WindRoseBox::paintEvent(QPaintEvent*) {
     p.drawImage(QRect((width() - side) / 2, 0, side, side), m_image);
 }
 
+DepthHistoryChart::DepthHistoryChart(QWidget* parent) : QWidget(parent) {
+    setObjectName("DepthChart");
+    setMinimumHeight(40);
+}
+
+void DepthHistoryChart::setHistory(const std::array<double, 73>& depths) {
+    m_depths = depths;
+    update();
+}
+
+void DepthHistoryChart::setAreaColour(const QColor& colour) {
+    m_area = colour;
+    update();
+}
+
+void DepthHistoryChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double deepest = *std::max_element(m_depths.begin(), m_depths.end());
+    if (!(deepest > 0)) return;
+    const double w = width() - 1, h = height() - 1;
+    const int n = static_cast<int>(m_depths.size());
+    // Newest at x = 0: entry n - 1 - k at k / (n - 1) of the width; the area hangs from the top edge.
+    QPolygonF area;
+    area << QPointF(0, 0);
+    for (int k = 0; k < n; ++k) {
+        const double depth = std::max(0.0, m_depths[static_cast<std::size_t>(n - 1 - k)]);
+        area << QPointF(w * k / (n - 1), h * depth / deepest);
+    }
+    area << QPointF(w, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_area);
+    p.drawPolygon(area);
+}
+
 DriftDial::DriftDial(QWidget* parent) : QWidget(parent) {
     setObjectName("sDrift");
     setMinimumSize(64, 64);
@@ -281,6 +315,8 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
         txDptX->setParent(big);
         txDptX->setAlignment(Qt::AlignCenter);
         v->addWidget(txDptX, 1);
+        DepthChart = new DepthHistoryChart(big);
+        v->addWidget(DepthChart, 1);
         std::tie(DepthPanelX, btnDepthUp) = largePanel("DepthPanelX", big, "btnDepthUp");
     }
     std::tie(WindPanel, btnWindDn) = rowPanel("WindPanel", "Wind", "txWndDir", 11, "txWndSpd", "btnWindDn");

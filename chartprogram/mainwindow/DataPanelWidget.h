@@ -19,6 +19,8 @@
 //   panel->refresh(dataPanels());   // after each tick that changed something
 #pragma once
 
+#include <array>
+
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -50,6 +52,25 @@ protected:
 
 private:
     QImage m_image;
+};
+
+// The enlarged depth panel's history chart ("Series3"): the average depth of every 5 s of the last six
+// minutes as an area below the surface line, the newest at the left (x 0 to 6 minutes), deepest at the bottom.
+class DepthHistoryChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit DepthHistoryChart(QWidget* parent = nullptr);
+    // Oldest first, newest last (metres; 0 no depth).
+    void setHistory(const std::array<double, 73>& depths);
+    [[nodiscard]] const std::array<double, 73>& history() const { return m_depths; }
+    void setAreaColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::array<double, 73> m_depths{};
+    QColor m_area{0, 120, 200};
 };
 
 // The drift panel's dual compass: pointer 1 the heading, pointer 2 the set, the drift speed in the centre.
@@ -104,6 +125,7 @@ public:
     QWidget* DepthPanel = nullptr;
     QWidget* DepthPanelX = nullptr;
     QLabel* txDptX = nullptr;
+    DepthHistoryChart* DepthChart = nullptr;   // in DepthPanelX below the depth
     QToolButton* btnDepthDn = nullptr;  // opens DepthPanelX
     QToolButton* btnDepthUp = nullptr;  // closes it
     QWidget* WindPanel = nullptr;

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/DataTab.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "platform/os/Paths.h"
 
 #include <cstdio>
@@ -180,3 +182,5 @@ void DataTab::dtLogDateChange(int year, int month, int day) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::DataTabHooks)

@@ -18,6 +18,7 @@
 //   tab.rgDataDataClick(3);                       // Delete: "Limited area" ticked and locked
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +60,7 @@ struct DataBackupRequest {
     std::string file;
 };
 
-struct DataTabHooks {
+struct DataTabHooks : HookSet<DataTabHooks> {
     std::function<bool()> SystemReady;
     std::function<bool()> RouteLoaded;           // CurrentRoute holds a route
     std::function<bool()> PickRouteDown;         // btnPickRt

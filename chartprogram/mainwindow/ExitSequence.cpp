@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ExitSequence.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 namespace orveld {
@@ -38,6 +40,9 @@ void ExitSequence::Execute(bool fromButton) {
             if (!m_hooks.AskYes(kSwitchOffQuestion, false)) return;
         }
     }
+    // 13 before 5: the own track's last position is stored before the settings are saved, because storing it
+    // moves the running track's point counter in the settings record (kept over the restart).
+    if (w.SystemReady) call(m_hooks.SaveTrackPosition);
     // 5.
     call(m_hooks.SaveSettings, w.ServiceMode ? fromButton : true);
     // 6 to 13.
@@ -52,7 +57,6 @@ void ExitSequence::Execute(bool fromButton) {
     call(m_hooks.WeatherDownloadShutdown);
     if (w.SystemReady) call(m_hooks.KeyboardExitText);
     call(m_hooks.HeartbeatStop);
-    if (w.SystemReady) call(m_hooks.SaveTrackPosition);
     // 14, 15.
     call(m_hooks.CloseSockets);
     w.ShutdownInProgress = true;
@@ -68,3 +72,5 @@ void ExitSequence::Execute(bool fromButton) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ExitHooks)

@@ -6,10 +6,11 @@
 //     exiting ignores the call.
 //   - With a sender, outside service mode, both questions come first: any answer but Yes leaves the
 //     program running untouched (sockets, heartbeat, timers as they were).
-//   - Then: settings saved, the monitor's alarm state off and its day preset, the keyboard's exit texts,
-//     the camera stopped, a monitored route's output ended (500 ms for the autopilot), the weather download
-//     stopped, heartbeat 0, the own track's last position, the sockets closed, the timers stopped, the
-//     NAVTEX messages saved.
+//   - Then: the own track's last position (before the settings, whose record carries the running track's
+//     point counter; the Part stores it after the heartbeat), settings saved, the monitor's alarm state off
+//     and its day preset, the keyboard's exit texts, the camera stopped, a monitored route's output ended
+//     (500 ms for the autopilot), the weather download stopped, heartbeat 0, the sockets closed, the timers
+//     stopped, the NAVTEX messages saved.
 //   - The computer is switched off only after Exit with both answers Yes (and only where the platform's
 //     power gate allows it); a window close, a fatal message or service mode ends the program.
 //
@@ -23,12 +24,13 @@
 //   exit.Execute(false);   // closing the window
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <functional>
 #include <string>
 
 namespace orveld {
 
-struct ExitHooks {
+struct ExitHooks : HookSet<ExitHooks> {
     std::function<int()> StationLinkActive;          // _TGetActive, only while the library is loaded
     std::function<void()> MovePointerForMessage;
     std::function<std::string()> ExitButtonHint;

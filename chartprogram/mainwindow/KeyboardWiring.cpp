@@ -57,12 +57,15 @@ void KeyboardWiring::TenSecondTick() {
     if (KeypadPresent()) PutKeyboardString("A07,0");
 }
 
-void KeyboardWiring::ExitTexts() {
+void KeyboardWiring::ExitBacklightText() {
     if (!KeypadPresent()) return;
     char text[16];
     std::snprintf(text, sizeof text, "A01,%03d", kExitBacklightLevel);
     PutKeyboardString(text);
-    PutKeyboardString("A02,6,1");
+}
+
+void KeyboardWiring::ExitModeText() {
+    if (KeypadPresent()) PutKeyboardString("A02,6,1");
 }
 
 std::int32_t KeyboardWiring::NextCommand() {

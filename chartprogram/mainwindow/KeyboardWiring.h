@@ -56,8 +56,9 @@ public:
     [[nodiscard]] bool Kind3Present() const { return m_kind3; }
     // The 10 s tick: "A07,0" with a console keyboard.
     void TenSecondTick();
-    // The exit command's texts: the backlight "A01,010" and then "A02,6,1".
-    void ExitTexts();
+    // The exit's two texts, sent at their steps of the exit: the backlight "A01,010", later "A02,6,1".
+    void ExitBacklightText();
+    void ExitModeText();
 
     // Where the other actions go (empty: not wired).
     std::function<void(int code, int value)> handleConsoleKey;

@@ -1,6 +1,8 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/MainTick.h"
+
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 
@@ -246,3 +248,5 @@ void MainTick::Tick() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::MainTickHooks)

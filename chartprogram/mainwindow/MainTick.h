@@ -27,6 +27,7 @@
 //   tick.Tick();          // from the 100 ms timer
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 #include <array>
@@ -37,7 +38,7 @@ namespace orveld {
 
 class OwnShipStep;
 
-struct MainTickHooks {
+struct MainTickHooks : HookSet<MainTickHooks> {
     // 2. The pointer's screen position (none: not known) and moving it.
     std::function<std::optional<PixelPoint>()> PointerPosition;
     std::function<void(PixelPoint)> MovePointer;

@@ -66,7 +66,7 @@ struct SupervisionState {
     int HeadingPressGrace = -1;
     int TrackStopCountdown = -1;
     int HeartbeatCounter = 0;
-    int VdrCycle = -1;
+    // The recorder's cycle counter is the operator-activity counter (operatorActivity().counter).
     bool VdrBreakIdle = true;
     int RadarMessageCode = -1;
     // The camera controller's last status and what it reported (the aim point and the texts describing
@@ -193,7 +193,6 @@ struct MainWindowState {
     int SelectedBand = 9;
     int LastAvailableBand = -1;
     bool StationNetworkPresent = false;      // this computer has an address in the station network
-    int ReplicationCountdown = 0;            // 10 s ticks until replicated user data is sent
     bool ZoomInShown = true;
     bool ChartPlacementPending = false;
     int SafetyIndex = 0;                     // cbSafety item      // no position at start-up: the first fix places the chart

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/MessagePanel.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 #include <algorithm>
@@ -151,3 +153,5 @@ void MessagePanel::Button2Click()
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::MessagePanelHooks)

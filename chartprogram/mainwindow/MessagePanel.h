@@ -14,6 +14,7 @@
 //   panel.ShowMessagePanel("Chart update received", "", 1, 120, true, 0, "Later", "Update now");
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <functional>
 #include <string>
 
@@ -38,7 +39,7 @@ struct MessagePanelState {
 [[nodiscard]] MessagePanelState& messagePanelState();
 void resetMessagePanelStateForTesting();
 
-struct MessagePanelHooks {
+struct MessagePanelHooks : HookSet<MessagePanelHooks> {
     std::function<int()> MainPanelLeft;
     std::function<int()> ToolBar2Width;          // 0 when hidden
     std::function<void()> LayoutPanels;

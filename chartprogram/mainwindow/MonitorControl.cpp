@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/MonitorControl.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/sensors/MonitorLink.h"
 
@@ -134,3 +136,5 @@ void MonitorControl::AuxChange(int item)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::MonitorControlHooks)

@@ -14,6 +14,7 @@
 //   monitor.SliderMoved(7);                // level 115, pointer red, command 5
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include <array>
@@ -39,11 +40,12 @@ struct MonitorControlState {
     int BrightnessLevel = 0;                             // the chosen brightness level (command 5)
     ColourValue SliderPointerColour = 0;
     int StationStateWord = 0;                            // bits 0 and 1 toggled by the auxiliary list
+    int AuxItem = 0;                                     // the auxiliary list's item, 0 again after a choice
 };
 [[nodiscard]] MonitorControlState& monitorControlState();
 void resetMonitorControlStateForTesting();
 
-struct MonitorControlHooks {
+struct MonitorControlHooks : HookSet<MonitorControlHooks> {
     std::function<MonitorValues&()> Values;              // the monitor link's values (levels, screen type)
     std::function<void(int command)> SendMonitorCommand;
     std::function<bool()> MonitorPortEnabled;

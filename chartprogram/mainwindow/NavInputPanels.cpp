@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kCourseMin = -30, kCourseMax = 360;    // udDRcrs range
 constexpr int kSpeedMin = -100, kSpeedMax = 999;     // udDRspd range (0.1 kn)
+// Text typed and not confirmed is replaced by the field's value this many seconds after the last key.
+constexpr int kEditRestoreSeconds = 2;
 
 // The handlers' state from the main window's dead-reckoning values.
 DrPanel& drIn() {
@@ -123,8 +125,9 @@ void udDRspdChangingEx(int value, std::int64_t now) {
 void edDRcrsKeyUp(std::string_view text, std::int64_t now) {
     DrPanel& d = drIn();
     d.edDRcrsKeyUp(text, now);
-    d.edDRcrs = std::string(text);   // the field stays as typed
+    d.edDRcrs = std::string(text);   // the field stays as typed until the supervision writes its value again
     drOut(d);
+    mainWindowState().supervision.EditRestoreCountdown.Arm(kEditRestoreSeconds);
 }
 
 void edDRspdKeyUp(std::string_view text, std::int64_t now) {
@@ -132,6 +135,7 @@ void edDRspdKeyUp(std::string_view text, std::int64_t now) {
     d.edDRspdKeyUp(text, now);
     d.edDRspd = std::string(text);
     drOut(d);
+    mainWindowState().supervision.EditRestoreCountdown.Arm(kEditRestoreSeconds);
 }
 
 bool btnPosOffsetClick() {

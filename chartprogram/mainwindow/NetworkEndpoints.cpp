@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/NetworkEndpoints.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -216,7 +218,6 @@ NetworkEndpoints::~NetworkEndpoints() {
 
 void NetworkEndpoints::log(const std::string& text) {
     if (m_hooks.Log) m_hooks.Log(text);
-    else std::fprintf(stderr, "quarn3 network: %s\n", text.c_str());
 }
 
 void NetworkEndpoints::socketError(const std::string& where, const std::string& message) {
@@ -644,3 +645,5 @@ void NetworkEndpoints::FtpQuit() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::NetworkEndpointHooks)

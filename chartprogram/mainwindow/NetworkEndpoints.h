@@ -25,6 +25,7 @@
 //   net.OpenNetworkInput();            // once a minute from the supervision
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/OutputInterfaces.h"
 
 #include <QtNetwork/QHostAddress>
@@ -137,7 +138,7 @@ private:
 // The program's one outbox; it outlives the output threads and the endpoints.
 [[nodiscard]] NetworkOutbox& networkOutbox();
 
-struct NetworkEndpointHooks {
+struct NetworkEndpointHooks : HookSet<NetworkEndpointHooks> {
     std::function<bool()> ServiceMode;
     // Top-most task-modal warning box (text, caption).
     std::function<void(const std::string&, const std::string&)> ShowWarning;

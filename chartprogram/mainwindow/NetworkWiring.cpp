@@ -15,6 +15,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NetworkEndpoints.h"
 #include "chartprogram/mainwindow/RemoteCommandServer.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/sensors/PortTable.h"
@@ -27,6 +28,9 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <functional>
 
 namespace orveld {
 
@@ -79,6 +83,11 @@ private:
     ClassOverrideTable m_overrides;
 };
 
+// The links' log lines go to the program's standard error, named by their link.
+std::function<void(const std::string&)> logLines(const char* link) {
+    return [link](const std::string& text) { std::fprintf(stderr, "quarn3 %s: %s\n", link, text.c_str()); };
+}
+
 void warn(const std::string& text, const std::string& caption) {
     os::showMessageBox(text, caption, os::MessageIcon::Warning);
 }
@@ -127,6 +136,8 @@ void NetworkWiringAccess::start(TForm1& f) {
     };
     h.TransferPackagePath = [] { return userDataState().paths.targetPath; };
     h.DataFolder = [] { return os::mapPath("Data").string(); };
+    h.Log = logLines("network");
+    h.RequestOverlayRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
     // The data tab's function list: its item 3 sends to the second other station; a finished transfer
     // chooses item 1 again.
     h.DataDirectionItem = [] { return dataTabState().functionItem; };
@@ -191,6 +202,7 @@ void NetworkWiringAccess::start(TForm1& f) {
     r.RewriteRouteRecord = [](const UserObjectRecord& record) { return userObjects().RewriteObjectRecord(record); };
     r.ServiceMode = [] { return mainWindowState().ServiceMode; };
     r.ShowWarning = warn;
+    r.Log = logLines("remote server");
     f.m_remote = std::make_unique<RemoteCommandServer>(std::move(r));
     NetworkEndpoints* net = f.m_network.get();
     QHostAddress own(QString::fromStdString(net->settings().ownAddress));

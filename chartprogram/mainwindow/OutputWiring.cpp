@@ -69,6 +69,11 @@ void FillOutputSnapshot(OutputSnapshot& s, const OutputProgramState& p) {
         s.tc_ap_type = apType > 3 ? 0 : apType;
         for (int i = 0; i < 12; ++i) s.port_xmit[i] = set.get(F::port_xmit, i + 1);   // ports 1..12
         s.fitness_alarm_port = set.get(F::fitness_alarm_port);
+        s.conningStatus = set.get(F::station_state) & 3;
+        // The track command sends the whole minutes of the first wheel-over warning (kind 9); from the
+        // settings, so that it holds before the route monitor's first step.
+        int lastWarning = 0;
+        WheelOverWarningTimes(set.get(F::tc_warning), apType, &s.earlyWarningSeconds, &lastWarning);
         s.navDataPort = set.sensorSlot(kNavDataSlot).port;
         s.autopilotPort = set.sensorSlot(kAutopilotSlot).port;
         s.cameraPort = set.sensorSlot(kCameraSlot).port;

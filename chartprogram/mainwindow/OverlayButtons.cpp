@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/OverlayButtons.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include <algorithm>
 
 namespace orveld {
@@ -184,3 +186,5 @@ void OverlayButtons::ConningMouseDown(int button)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::OverlayButtonsHooks)

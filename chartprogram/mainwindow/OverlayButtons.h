@@ -16,6 +16,7 @@
 //   buttons.AisExecute(false);            // clears the vessel-watch alert of every AIS slot
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include <functional>
@@ -54,7 +55,7 @@ void resetOverlayButtonsStateForTesting();
 inline constexpr ColourValue kRadarColourGreen = 0x008000;
 inline constexpr ColourValue kRadarColourFuchsia = 0xFF00FF;
 
-struct OverlayButtonsHooks {
+struct OverlayButtonsHooks : HookSet<OverlayButtonsHooks> {
     std::function<void()> ReleaseStdButtons;
     std::function<void()> ReportOperatorActivity;
     std::function<void()> RequestOverlayRedraw;

@@ -2,6 +2,7 @@
 #include "chartprogram/mainwindow/OwnShipStep.h"
 
 #include "chartprogram/overlays/LopSlots.h"
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/common/NavFormat.h"
@@ -279,16 +280,9 @@ void OwnShipStep::Step() {
     }
     // 19.
     if (m_hooks.SetRadarAntenna) m_hooks.SetRadarAntenna(own.Radar1Pos);
-    // 20.
-    double factor = 1.0;
-    if (w.ReplayActive) {
-        factor = m_hooks.ReplayExtrapolationFactor ? m_hooks.ReplayExtrapolationFactor() : 0.0;
-        if (factor != 0) {
-            const GeoPoint moved = advance(toEngine(s.ownLongitude, s.ownLatitude), s.courseInUse, s.speedInUse * factor / 3600.0);
-            s.ownLongitude = nrm2deg(moved.x);
-            s.ownLatitude = nrm2deg(moved.y);
-        }
-    }
+    // 20. In replay the replay's own tick runs own ship on between recorded minutes (ReplayTick, "Use DR"):
+    // the step adds nothing, and the targets stand where the replay put them.
+    const double factor = w.ReplayActive ? 0.0 : 1.0;
     // 21.
     extrapolateTargets(factor);
     // 22. The source records move one second on.
@@ -700,3 +694,5 @@ void OwnShipStep::ShowDeadReckoningPanel() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::OwnShipHooks)

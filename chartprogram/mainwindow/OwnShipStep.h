@@ -23,13 +23,14 @@
 //   own.DepthPanel();       // tick step 22
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 #include <functional>
 
 namespace orveld {
 
-struct OwnShipHooks {
+struct OwnShipHooks : HookSet<OwnShipHooks> {
     // MapView::GeoToScreenPoint on the main view; false when the view cannot convert.
     std::function<bool(GeoPoint, PixelPoint*)> GeoToScreenPoint;
     // MapView::SetOwnShip on the main view and on the overview (each when it exists): position, course
@@ -42,8 +43,6 @@ struct OwnShipHooks {
     std::function<void(GeoPoint)> ShowWeatherGraphAt;
     // The radar overlay's antenna position (only while RadarBtn is down and the overlay exists).
     std::function<void(GeoPoint)> SetRadarAntenna;
-    // In replay: the replay speed factor while the replay plays with "D.R." and data waits, else 0.
-    std::function<double()> ReplayExtrapolationFactor;
     // TForm1::DrawOverviewFrame, WakeComOutThread, TForm1::MonitorRoute, TForm1::RefreshDisplay(full).
     std::function<void()> DrawOverviewFrame;
     std::function<void()> WakeComOutThread;

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/PresentationControls.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/startup/SettingsImage.h"
 
 #include <algorithm>
@@ -202,6 +204,25 @@ void PresentationControls::UpdateCheckListEnabling()
         p.SafeHazardsEnabled = false;
     }
     p.Disabled = DisabledChartItems(s.get(SettingsFields::pres_mode) != 0, p.DisplayCategory, p.Checks);
+}
+
+void PresentationControls::ApplySettingsAgain(int resFactMap)
+{
+    PresentationState& p = presentationState();
+    call(m_hooks.BeginMainUpdate);
+    // The chart presentation itself is not re-applied here: its class overrides would replace the ones the
+    // chart settings (ApplyChartSettings) chose from the window's own display category.
+    const int position = p.TextScale;
+    if (position != p.AppliedTextScale) {
+        p.AppliedTextScale = position;
+        if (position != 10) call(m_hooks.ReleaseStdButtons);
+        // Single precision, as the chart engine's text size is computed.
+        const float factor = ((static_cast<float>(position) - 10.0f) * 0.05f + 1.0f) * static_cast<float>(resFactMap) * 0.01f;
+        const int size = static_cast<int>(static_cast<float>(position) * factor * 300.0f + 1900.0f);
+        call(m_hooks.SetChartTextSize, size);
+    }
+    call(m_hooks.EndMainUpdate);
+    p.AppliedTextScale = settingsImage().get(SettingsFields::pres_mode) == 0 ? p.S52TextScale : p.Int1TextScale;
 }
 
 void PresentationControls::ApplyChartPresentation()
@@ -499,3 +520,5 @@ void PresentationControls::WorldCheckClick(bool checked)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::PresentationHooks)

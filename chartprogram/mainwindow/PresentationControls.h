@@ -17,6 +17,7 @@
 //   p.SafetyChange(0);                    // 5 m asked; with 9.5 m draught and safe_depth 10: 10 m
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/chartview/MapRecords.h"
 
 #include <array>
@@ -90,11 +91,14 @@ struct PresentationState {
     int SafeHazardsItem = 1;
     bool SafeHazardsEnabled = true;
     bool WorldDangers = false;      // ckWorldCheck "Non - ENC dangers"
+    // The text scale position last applied to the chart text; -1 at start, so that the first application of
+    // the text scale always takes effect.
+    int AppliedTextScale = -1;
 };
 [[nodiscard]] PresentationState& presentationState();
 void resetPresentationStateForTesting();
 
-struct PresentationHooks {
+struct PresentationHooks : HookSet<PresentationHooks> {
     std::function<bool()> MainViewExists;
     std::function<int()> ScaleIndex;
     std::function<bool()> OverviewFollowsMain;
@@ -140,6 +144,10 @@ struct PresentationHooks {
     std::function<void(bool world)> SetWorldDangers;
     std::function<void()> StartRouteCheck;
     std::function<void()> ShowChecks;                       // repaint the check list and the buttons
+    // The settings re-apply: the Std pair released, and the chart text size set on the main view's manager
+    // (MapView::RefreshManagerViews with the size for both arguments).
+    std::function<void()> ReleaseStdButtons;
+    std::function<void(int size)> SetChartTextSize;
 };
 
 class PresentationControls {
@@ -148,6 +156,10 @@ public:
     PresentationHooks& hooks() { return m_hooks; }
 
     void ApplyChartPresentation();
+    // The supervision's settings re-apply when SettingsApplyDelay runs out: the presentation again and, when
+    // udXfact's position differs from the text scale last applied, the chart text size of that position
+    // (resFactMap: the chart text factor in percent).
+    void ApplySettingsAgain(int resFactMap);
     void ApplyOverviewDisplayParams();
     void UpdateCheckListEnabling();
     // Display sets (sender: the operator's click rather than a key or the start-up).

@@ -132,11 +132,9 @@ void RadarWiring::ShowCorrectionDialog()
     (void)os::showMessageBox("Option only allowed in Servicemode!", "Note !");
 }
 
-void RadarWiring::Tick100ms()
+void RadarWiring::SetAntennaPosition(GeoPoint antenna)
 {
-    if (!m_manager || !m_running || !ownShip) return;
-    const OwnShip own = ownShip();
-    if (own.known) m_manager->SetRadarPosition(GeoPoint{own.lon, own.lat});
+    if (m_manager && m_running) m_manager->SetRadarPosition(antenna);
 }
 
 void RadarWiring::updateSimulator()
@@ -154,12 +152,17 @@ void RadarWiring::updateSimulator()
     m_feeder->Update(view, ship, targets);
 }
 
+void RadarWiring::ShowCycleTime()
+{
+    if (m_manager && m_dialog && m_dialog->isVisible())
+        m_dialog->txTime->setText(QStringLiteral("%1 ms.").arg(static_cast<int>(m_manager->lastRenderMs.load())));
+}
+
 bool RadarWiring::TickSecond()
 {
     if (!m_manager) return false;
     if (m_running) updateSimulator();
-    if (m_dialog && m_dialog->isVisible())
-        m_dialog->txTime->setText(QStringLiteral("%1 ms.").arg(static_cast<int>(m_manager->lastRenderMs.load())));
+    ShowCycleTime();
     // The message panel: a state is shown once, then counts its seconds down.
     RadarOverlayMessage state = RadarOverlayMessageState();
     std::int32_t code = state.state;

@@ -18,6 +18,8 @@
 //   radarAction->setChecked(radar.RadarExecute(true));
 #pragma once
 
+#include "platform/geodesy/GeoPoint.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,11 +61,13 @@ public:
     // The setup menu's entry of the correction dialog: hides a visible dialog; shows it in service mode;
     // else "Option only allowed in Servicemode!" ("Note !").
     void ShowCorrectionDialog();
-    // The 100 ms tick: while the overlay runs, the radar antenna's position (the own ship's when known).
-    void Tick100ms();
+    // The own-ship step: while the overlay runs, the radar antenna's position (engine units).
+    void SetAntennaPosition(GeoPoint antenna);
     // The one-second tick: the simulated radar follows the own ship, the chart and the targets; the radar
     // message panel; the correction dialog's render time. Returns true when the overlay switched itself off (the caller releases its switch).
     bool TickSecond();
+    // The correction dialog's "%d ms." of the overlay's last cycle, while the dialog shows.
+    void ShowCycleTime();
     void EndThreads();
     void Destroy();
 

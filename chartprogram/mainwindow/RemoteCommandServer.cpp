@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/RemoteCommandServer.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -260,7 +262,6 @@ RemoteCommandServer::~RemoteCommandServer() {
 
 void RemoteCommandServer::log(const std::string& text) {
     if (m_hooks.Log) m_hooks.Log(text);
-    else std::fprintf(stderr, "quarn3 remote server: %s\n", text.c_str());
 }
 
 bool RemoteCommandServer::Start(std::function<bool(const QHostAddress&)> acceptPeer, const QHostAddress& address,
@@ -471,3 +472,5 @@ void RemoteCommandServer::ServeRemoteImage() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::RemoteCommandHooks)

@@ -20,6 +20,7 @@
 //   server.ServerSocket3ClientRead(text, client);   // what the socket's read handler does
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/chartview/MapRecords.h"
 #include "chartprogram/common/ClassOverrideTable.h"
 #include "chartprogram/common/UserObjectRecords.h"
@@ -110,7 +111,7 @@ void PrepareRemoteDisplayDefaults(TMapViewSettings& settings);
 // JPEG bytes of a picture (default quality); empty when it cannot be encoded.
 [[nodiscard]] std::string EncodeJpeg(const QImage& image);
 
-struct RemoteCommandHooks {
+struct RemoteCommandHooks : HookSet<RemoteCommandHooks> {
     std::function<QImage()> CaptureScreen;           // null image: cannot capture
     std::function<QSize()> ScreenSize;
     std::function<RemoteViewControl*()> RemoteView;  // g_serv

@@ -240,10 +240,7 @@ void RouteBarWiring::supervisionTick() {
 
 // ---- RouteBarHost ------------------------------------------------------------------------------------------------
 
-void RouteBarWiring::movePointerBesideCentre() {
-    const QPoint centre = m_form.panelLayout().state().WindowCentre;
-    if (!centre.isNull()) QCursor::setPos(centre + QPoint(-25, 60));
-}
+void RouteBarWiring::movePointerBesideCentre() { m_form.MovePointerForMessage(); }
 
 bool RouteBarWiring::AskYesNo(const std::string& text, const std::string& caption) {
     movePointerBesideCentre();

@@ -413,10 +413,7 @@ void RouteEditingWiring::MoveCursorToChartPoint(int x, int y) {
     if (m_form.MapPanel) QCursor::setPos(m_form.MapPanel->mapToGlobal(QPoint(x, y)));
 }
 
-void RouteEditingWiring::MoveCursorForMessage() {
-    const QRect frame = m_form.geometry();
-    QCursor::setPos(frame.left() + frame.width() / 2 - 25, frame.top() + frame.height() / 2 + 60);
-}
+void RouteEditingWiring::MoveCursorForMessage() { m_form.MovePointerForMessage(); }
 
 // ---- main chart view -----------------------------------------------------------------------------------
 

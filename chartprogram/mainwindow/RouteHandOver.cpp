@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/RouteHandOver.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -104,3 +106,5 @@ void RouteHandOver::CloseRouteEditing(const std::string& primaryCaption, const s
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::RouteHandOverHooks)

@@ -15,6 +15,7 @@
 //   handOver.CloseRouteEditing("Harbour approach [12]", "", legFrom, legTo);   // route 12 reloaded
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 
 namespace orveld {
 
-struct RouteHandOverHooks {
+struct RouteHandOverHooks : HookSet<RouteHandOverHooks> {
     std::function<bool()> RouteIndexButtonDown;            // btnRtIndex
     std::function<int()> GrabbedPoint;                     // the point held by click editing; -1 none
     std::function<void()> RtOkExecute;                     // finishes the edit (no sender)

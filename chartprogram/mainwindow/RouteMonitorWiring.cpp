@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/StandIns.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
@@ -403,13 +404,23 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
         SupervisionState& sv = mainWindowState().supervision;
         sv.TrackCommandHold = autopilotHolds().TrackCommandHold;
         sv.HeadingCommandHold = autopilotHolds().HeadingCommandHold;
-        sv.HeadingPressGrace = autopilotHolds().HeadingRequestSeconds;
     };
-    rw.autopilot.headingClick = [trackControl, snapshot, holdsToSupervision] {
+    // The Heading button (withSender: the operator pressed it) and the program's own switch to heading mode
+    // (the sentence parser, the supervision's lost sensors and the end of track control after a route change).
+    const auto headingClick = [trackControl, snapshot, holdsToSupervision](bool withSender) {
         TrackControl* tc = trackControl();
         if (!tc) return;
-        btnApHdgClick(*tc, snapshot());
+        btnApHdgClick(*tc, snapshot(), withSender);
         holdsToSupervision();
+        if (withSender) mainWindowState().supervision.HeadingPressGrace = autopilotHolds().HeadingRequestSeconds;
+    };
+    rw.autopilot.headingClick = [headingClick] { headingClick(false); };
+    f.m_supervision->hooks().AutopilotToHeading = [headingClick] { headingClick(false); };
+    // Supervision step 35: the autopilot window's heading order, and the fourth waypoint of a track-mode request.
+    f.m_supervision->hooks().AutopilotOrders = [trackControl, snapshot] {
+        AutopilotWindowOrderStandIn();
+        if (mainWindowState().supervision.TrackModeRequest <= 1) return;
+        if (TrackControl* tc = trackControl()) tc->SendFourthWaypoint(snapshot());
     };
     sensorLinks().autopilot = &rw.autopilot;
     rw.host.composeTrackControl = [trackControl, snapshot](int kind, char letter, double value) {
@@ -472,7 +483,7 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
                 (void)os::showMessageBox(aux(n, "Track Control not possible"), "Track Control", os::MessageIcon::Warning);
             if (r.accepted) holdsToSupervision();
         });
-        QObject::connect(rw.btnApHdg, &QPushButton::clicked, rw.apPanel, [&rw] { rw.autopilot.btnApHdgClick(); });
+        QObject::connect(rw.btnApHdg, &QPushButton::clicked, rw.apPanel, [headingClick] { headingClick(true); });
     }
 
     // The own-ship step: monitoring, then the panel.

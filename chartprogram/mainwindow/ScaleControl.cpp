@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -416,3 +418,5 @@ int ScaleControl::RefreshBands(bool int1Presentation)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ScaleControlHooks)

@@ -17,6 +17,7 @@
 //   FormatScaleText(1000000) == "1:1M";
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/chartview/MapViewCells.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "platform/geodesy/GeoPoint.h"
@@ -118,7 +119,7 @@ void resetScaleControlStateForTesting();
 // How the two scale panels look.
 enum class ScalePanelLook { BandScale, Neutral, Matching, Overscale };
 
-struct ScaleControlHooks {
+struct ScaleControlHooks : HookSet<ScaleControlHooks> {
     std::function<bool()> ViewsInitialised;
     std::function<bool(double scale, std::uint32_t selectionScale)> SetMainScale;
     std::function<bool(double scale)> SetOverviewScale;

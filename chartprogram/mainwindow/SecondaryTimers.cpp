@@ -1,7 +1,10 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
+
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/UserDataState.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -149,7 +152,7 @@ void SecondaryTimers::Timer10s() {
     if (++t.HourlyStepCount > kHourlyTicks && w.supervision.ChartChangeSeconds == -1) {
         t.HourlyStepCount = 0;
         call(m_hooks.HourlyPresentation);
-        if (w.supervision.ClockFields.tm_hour == 12) w.ReplicationCountdown = 6;
+        if (w.supervision.ClockFields.tm_hour == 12) userDataState().routes.replicationCountdown = 6;
         call(m_hooks.SaveSettings);
         if (settingsImage().get(SettingsFields::show_navtex)) call(m_hooks.SaveNavtexMessages);
         call(m_hooks.StartChartUpdateMonitor);
@@ -232,3 +235,5 @@ void SecondaryTimers::ThreadTimer200ms() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::SecondaryTimerHooks)

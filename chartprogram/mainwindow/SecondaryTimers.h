@@ -16,6 +16,7 @@
 //   timers.Timer200ms();
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 #include <array>
@@ -50,7 +51,7 @@ struct LedInputs {
 };
 [[nodiscard]] int LedMaskOf(const LedInputs& in);
 
-struct SecondaryTimerHooks {
+struct SecondaryTimerHooks : HookSet<SecondaryTimerHooks> {
     // 200 ms.
     std::function<int()> WindowLedBits;
     std::function<bool()> NoticeShowsAlarmColours;

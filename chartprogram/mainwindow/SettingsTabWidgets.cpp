@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
+#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -25,6 +26,7 @@
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -35,6 +37,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -147,6 +150,11 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
         return std::pair<int, int>{s.get(F::MinValue), s.get(F::MaxValue)};
     };
     h.LostTargetCaution = [this](bool raise) { m_form.LostTargetCaution(raise); };
+    h.RouteEngineDraught = RouteEngineDraughtStandIn;
+    h.AlarmVolumeChanged = [this](int volume, int buzzer) { m_form.AlarmVolumeChanged(volume, buzzer); };
+    h.SleepingTargetsNotice = [this] { m_form.SleepingTargetsNotice(); };
+    h.SleepingClassBNotice = [this] { m_form.SleepingClassBNotice(); };
+    h.MarkTargetsActive = [this](int rangeNm) { m_form.MarkTargetsActive(rangeNm); };
     m_settings = std::make_unique<SettingsTabs>(std::move(h));
 
     DataTabHooks d;
@@ -192,6 +200,12 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
     d.SendToStation = [](int, bool selection) { userObjects().SendTransferData(selection); };
     d.SetKeptTrackNoticePending = [](bool on) { userObjects().SetKeptTrackNoticePending(on); };
     d.RequestOverlayRedraw = [this] { m_form.MapPanel->update(); };
+    // The area selection's hint: what the left and the right mouse button do.
+    d.ShowAreaHint = [this](const std::string& left, const std::string& right) {
+        m_form.statusBar()->showMessage(QStringLiteral("Left button: %1   Right button: %2")
+                                            .arg(QString::fromStdString(left), QString::fromStdString(right)),
+                                        10000);
+    };
     m_data = std::make_unique<DataTab>(std::move(d));
 
     buildSetup(setupTab);
@@ -199,6 +213,7 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
     buildAis();
     buildLog();
     buildData();
+    buildFunctionKeyPanel();
     // TabBoatShow / TabSetupShow: the track bars take the focus and repaint, then the page control has it.
     QObject::connect(&m_pages, &QTabWidget::currentChanged, &m_pages, [this, setupTab](int index) {
         QWidget* page = m_pages.widget(index);
@@ -215,6 +230,56 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
 }
 
 SettingsTabWidgets::~SettingsTabWidgets() = default;
+
+void SettingsTabWidgets::buildFunctionKeyPanel() {
+    pnF1F2 = new QFrame(&m_form);
+    pnF1F2->setObjectName("pnF1F2");
+    static_cast<QFrame*>(pnF1F2)->setFrameShape(QFrame::Panel);
+    pnF1F2->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(pnF1F2);
+    grid->setContentsMargins(4, 4, 4, 4);
+    rbF1 = new QRadioButton(QStringLiteral("F1"), pnF1F2);
+    rbF1->setObjectName("rbF1");
+    rbF2 = new QRadioButton(QStringLiteral("F2"), pnF1F2);
+    rbF2->setObjectName("rbF2");
+    cbF1F2 = new QComboBox(pnF1F2);
+    cbF1F2->setObjectName("cbF1F2");
+    for (const char* name : kConsoleFunctionNames) cbF1F2->addItem(QString::fromLatin1(name));
+    btnF1F2X = new QPushButton(QStringLiteral("X"), pnF1F2);
+    btnF1F2X->setObjectName("btnX");
+    btnF1F2X->setFixedWidth(24);
+    grid->addWidget(rbF1, 0, 0);
+    grid->addWidget(rbF2, 0, 1);
+    grid->addWidget(btnF1F2X, 0, 2, Qt::AlignRight);
+    grid->addWidget(cbF1F2, 1, 0, 1, 3);
+    pnF1F2->adjustSize();
+    pnF1F2->hide();
+    for (QRadioButton* rb : {rbF1, rbF2})
+        QObject::connect(rb, &QRadioButton::toggled, pnF1F2, [this](bool on) {
+            if (on) showStoredFunction();
+        });
+    QObject::connect(cbF1F2, &QComboBox::activated, pnF1F2,
+                     [this](int item) { StoreConsoleFunction(rbF2->isChecked() ? 2 : 1, item); });
+    QObject::connect(btnF1F2X, &QPushButton::clicked, pnF1F2, [this] { pnF1F2->hide(); });
+}
+
+void SettingsTabWidgets::showStoredFunction() {
+    const QSignalBlocker quiet(cbF1F2);
+    cbF1F2->setCurrentIndex(StoredConsoleFunction(rbF2->isChecked() ? 2 : 1));
+}
+
+void SettingsTabWidgets::ShowFunctionKeyPanel() {
+    const QWidget* main = m_form.MainPanel;
+    const int left = main != nullptr ? main->x() - pnF1F2->width() : 0;
+    pnF1F2->move(std::max(left, 0), main != nullptr ? main->y() : 0);
+    {
+        const QSignalBlocker quiet(rbF1);
+        rbF1->setChecked(true);
+    }
+    showStoredFunction();
+    pnF1F2->show();
+    pnF1F2->raise();
+}
 
 void SettingsTabWidgets::buildSetup(QWidget* tab) {
     auto* layout = qobject_cast<QVBoxLayout*>(tab->layout());
@@ -457,7 +522,10 @@ void SettingsTabWidgets::buildLog() {
     // The log-tab button and the Log menu's entry are one control state: replay follows either.
     QObject::connect(btnReplay, &QPushButton::clicked, btnReplay, [this](bool down) { m_form.btnReplayClick(down); });
     // The screenshots and AIS ship database windows show while their buttons are down.
-    for (auto [b, window] : {std::pair{btnScreenshots, "TScreenDlg"}, std::pair{btnAisDb, "TAisDbDlg"}}) {
+    for (const auto& entry : {std::pair{btnScreenshots, "TScreenDlg"}, std::pair{btnAisDb, "TAisDbDlg"}}) {
+        // Plain variables: clang 14 refuses a lambda that captures a structured binding.
+        QPushButton* const b = entry.first;
+        const char* const window = entry.second;
         QObject::connect(b, &QPushButton::clicked, b, [b, window](bool down) {
             QWidget* w = QtLanguageTargets::window(window);
             if (!w) {

@@ -117,7 +117,19 @@ public:
     QDateEdit* dtCopyFrom = nullptr;
     QPushButton* btnDataExecute = nullptr;
 
+    // pnF1F2, the console keys' F1/F2 panel (opened from the auxiliary list): rbF1 and rbF2 show the function
+    // stored for that key in cbF1F2; a choice in cbF1F2 stores it for the chosen key; btnX hides the panel.
+    QWidget* pnF1F2 = nullptr;
+    QRadioButton* rbF1 = nullptr;
+    QRadioButton* rbF2 = nullptr;
+    QComboBox* cbF1F2 = nullptr;
+    QPushButton* btnF1F2X = nullptr;
+    // The panel at the left edge of MainPanel with F1 chosen and its stored function selected.
+    void ShowFunctionKeyPanel();
+
 private:
+    void buildFunctionKeyPanel();
+    void showStoredFunction();
     void buildSetup(QWidget* tab);
     void buildBoat();
     void buildAis();

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/SettingsTabs.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -110,6 +112,17 @@ std::optional<int> ExclusiveDatabaseToUntick(const std::vector<std::pair<std::st
     }
     if (world < 0 || professional < 0) return std::nullopt;
     return clicked == world ? professional : world;
+}
+
+int StoredConsoleFunction(int fkey) {
+    if (fkey != 1 && fkey != 2) return 0;
+    const int f = settingsImage().get(fkey == 1 ? SettingsFields::console_f1 : SettingsFields::console_f2);
+    return f < static_cast<int>(kConsoleFunctionNames.size()) ? f : 0;
+}
+
+void StoreConsoleFunction(int fkey, int function) {
+    if ((fkey != 1 && fkey != 2) || function < 0 || function >= static_cast<int>(kConsoleFunctionNames.size())) return;
+    settingsImage().set(fkey == 1 ? SettingsFields::console_f1 : SettingsFields::console_f2, static_cast<std::uint8_t>(function));
 }
 
 SettingsTabState& settingsTabState() {
@@ -278,3 +291,5 @@ void SettingsTabs::ckLostAlarmClick(bool checked) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::SettingsTabHooks)

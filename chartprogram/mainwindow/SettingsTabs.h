@@ -14,6 +14,7 @@
 //   tabs.udTimeZoneChangingEx(-6);            // edTimeZone " -01:00" when the zone could be set
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,17 @@ struct TypedFieldValue {
 [[nodiscard]] std::optional<int> ExclusiveDatabaseToUntick(const std::vector<std::pair<std::string, bool>>& items,
                                                            int clicked);
 
+// The console functions the F1/F2 panel offers (cbF1F2; index = function of ExecuteConsoleFunction).
+inline constexpr std::array<const char*, 21> kConsoleFunctionNames = {
+    "Scale W 1:100M",        "Scale W 1:20M",        "Scale A: 1:3M",      "Scale B: 1:1M",       "Scale C: 1:300.000",
+    "Scale D: 1:100.000",    "Scale E: 1:30.000",    "Scale F: 1:10.000",  "Scale G: 1:3.000",    "Chart Legend",
+    "Chart Base",            "Chart selection 1",    "Chart selection 2",  "Chart selection 3",   "ESCAPE function",
+    "Enter manual Position", "Next menu Page",       "Toggle Display Video", "Day / dusk / night", "Show/hide Wp list",
+    "Position Mark"};
+// The console function stored for F1 (fkey 1) or F2 (2), 0..20; 0 for another key or a stored value out of range.
+[[nodiscard]] int StoredConsoleFunction(int fkey);
+void StoreConsoleFunction(int fkey, int function);
+
 struct SettingsTabState {
     std::int64_t LastFieldKeyUp = -1000000;   // ms of the last key-up in a typed field
     int EditReformatCountdown = 0;            // seconds until the fields are written in their display forms
@@ -93,7 +105,7 @@ struct SettingsTabState {
 [[nodiscard]] SettingsTabState& settingsTabState();
 void resetSettingsTabStateForTesting();
 
-struct SettingsTabHooks {
+struct SettingsTabHooks : HookSet<SettingsTabHooks> {
     std::function<std::int64_t()> NowMs;
     std::function<int()> SafetyContourMetres;          // cbSafety's contour
     std::function<void(int item)> SelectSafetyItem;    // cbSafety set and its change handling run

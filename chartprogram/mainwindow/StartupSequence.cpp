@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/StartupSequence.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/startup/ProgramEntry.h"
@@ -91,3 +93,5 @@ void StartupSequence::tick() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::StartupHooks)

@@ -25,12 +25,13 @@
 //   startup.tick();   // from TForm1::iTimers1Timer3
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include <functional>
 #include <string_view>
 
 namespace orveld {
 
-struct StartupHooks {
+struct StartupHooks : HookSet<StartupHooks> {
     // Phase 1.
     std::function<void()> initSystem;                 // InitSystem
     std::function<bool()> fatalStop;                  // FatalErrorShown; empty: never

@@ -1,6 +1,8 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/Supervision.h"
+
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -26,7 +28,6 @@ namespace orveld {
 namespace {
 
 constexpr int kHeartbeatWrap = 32000;
-constexpr int kVdrCycleEnd = 30;
 constexpr int kMissingSensorMinutesLimit = 10;
 constexpr int kDiffAlertCount = 5;
 constexpr const char* kNoPosition = "---    ";
@@ -146,8 +147,7 @@ void Supervision::Tick() {
         sv.TargetDialogCloseRequest = false;
         call(m_hooks.HideTargetDialog);
     }
-    // 17.
-    call(m_hooks.SetRadarHeading, deg2rad(w.own.OwnCourse));
+    // 17. The radar overlay takes no own heading here: its echoes come north-up with the radar's own data.
     // 18.
     OverviewFollowing();
     // 19 to 32.
@@ -178,6 +178,13 @@ void Supervision::Tick() {
     // 38. Text typed into a numeric box and not confirmed is replaced 2 s after the last key.
     if (sv.EditRestoreCountdown.Tick()) {
         p.set(p.edDraught, format(" %.1f m.", settingsImage().get(SettingsFields::draught) * 0.1));
+        if (p.pnDR.visible) {
+            // The dead-reckoning fields from their up-downs: a correction ('D') carries its sign.
+            const int course = w.DrCourseUpDown;
+            const int speed = w.DrSpeedUpDown;
+            p.set(p.edDRcrs, (w.own.DrCourseLetter == 'D' && course >= 0 ? "+" : "") + std::to_string(course));
+            p.set(p.edDRspd, format(w.own.DrSpeedLetter == 'D' && speed >= 0 ? "+%.1f" : "%.1f", speed * 0.1));
+        }
         call(m_hooks.RestoreEditBoxes);
     }
     // 39.
@@ -313,7 +320,6 @@ void Supervision::DelaysAndRequests() {
     // 31.
     if (f.RemoteImageCountdown > 0 && --f.RemoteImageCountdown == 0) {
         p.setVisible(p.IpRqPanel, false);
-        call(m_hooks.HideRemoteImagePanel);
     }
     // 32. The alerted critical point blinks until the alert is acknowledged.
     if (sv.AlertedCritPoint > 0 && sv.AlertedCritPoint < kRouteSlots) {
@@ -562,7 +568,6 @@ void Supervision::SensorSteps() {
     // 5. The own-ship step runs at least once a second without new positions (dead reckoning goes on).
     if (w.PositionValid && !f.PositionReceived) f.NewPositionData = true;
     // 6.
-    call(m_hooks.OperatorActivityTick);
     SensorTimeouts();
     // 7.
     if (AlarmManager* a = GetAlarmManager()) a->PeriodicTick();
@@ -675,15 +680,17 @@ void Supervision::SensorSteps() {
     if (sv.HeartbeatCounter >= kHeartbeatWrap) sv.HeartbeatCounter = 0;
     // 27.
     call(m_hooks.CountDownRouteOutput);
-    // 28. The recorder port is held in break for the cycle; the chart information goes at both ends.
-    if (sv.VdrCycle >= 0) {
+    // 28. The recorder's cycle is the operator-activity counter: an activity after a quiet spell starts it
+    // (0 to 9), the tick counts it up to 30 and back to idle (-1). The recorder port is held in break for
+    // the cycle; the chart information goes at both ends.
+    if (operatorActivity().counter >= 0) {
         if (sv.VdrBreakIdle) {
             sv.VdrBreakIdle = false;
             call(m_hooks.SendChartInfo);
             call(m_hooks.SetVdrBreak, true);
         }
-        if (++sv.VdrCycle >= kVdrCycleEnd) {
-            sv.VdrCycle = -1;
+        TickOperatorActivity();
+        if (operatorActivity().counter < 0) {
             call(m_hooks.SendChartInfo);
             call(m_hooks.SetVdrBreak, false);
             sv.VdrBreakIdle = true;
@@ -709,3 +716,5 @@ void Supervision::SensorSteps() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::SupervisionHooks)

@@ -26,6 +26,7 @@
 //   supervision.Tick();   // once a second after start-up
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 
 #include <functional>
@@ -47,7 +48,7 @@ void CountDownFreshCounters(OwnShipState& state);
 // The radar overlay message of a code 95..99 and the seconds it stays; false for another code.
 bool RadarMessageOf(int code, std::string* text, int* seconds, const std::string& lastError);
 
-struct SupervisionHooks {
+struct SupervisionHooks : HookSet<SupervisionHooks> {
     // 1. The ship time of the settings (RefreshShipTime).
     std::function<void()> RefreshShipTime;
     // 5. PraduSyncManager::Tick.
@@ -59,8 +60,6 @@ struct SupervisionHooks {
     std::function<void()> ControlAvailability;
     // 15. Hides the target dialog.
     std::function<void()> HideTargetDialog;
-    // 17. The radar overlay's own heading (radians), while RadarBtn is down and the overlay exists.
-    std::function<void(double)> SetRadarHeading;
     // 18. Draws the overview frame; re-centres the overview on a box point and turns it (degrees).
     std::function<void()> DrawOverviewFrame;
     std::function<void(PixelPoint, int)> RecentreOverview;
@@ -83,10 +82,9 @@ struct SupervisionHooks {
     std::function<void(int)> TakeRouteCheckResults;    // 1 monitored, 2 alternative
     std::function<void()> StartRouteCheck;             // TForm1::StartRouteCheck on EditedRoute
     std::function<bool()> RouteCheckForward;           // the direction the check ran on
-    // 29, 30, 31.
+    // 29, 30 (31: IpRqPanel is the data panels' flag).
     std::function<void()> FtpQuit;
     std::function<void()> CloseStationLink;
-    std::function<void()> HideRemoteImagePanel;
     // 33. The wind rose shows; redraw it.
     std::function<void()> DrawWindRose;
     // 34. Ages the target table (TargetAgeing).
@@ -112,7 +110,6 @@ struct SupervisionHooks {
     std::function<void()> AutopilotToHeading;         // TForm1::btnApHdgClick(null)
     std::function<bool()> WatchdogWindowFound;        // "Orveldstart" or "Orveldstart7"
     // 41.
-    std::function<void()> OperatorActivityTick;
     std::function<void()> HideAutopilotWindow;
     std::function<void()> ClearSensorGrid;
     std::function<bool()> AlertSentenceWithinFiveSeconds;   // AlarmManager::IsWithinFiveSeconds

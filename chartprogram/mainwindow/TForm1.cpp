@@ -27,6 +27,7 @@
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/mainwindow/ChartCursors.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
@@ -58,7 +59,7 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/Supervision.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -111,6 +112,7 @@
 
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
@@ -352,6 +354,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         }
     };
     hooks.initSessionState = [this] { InitSessionState(); };
+    hooks.loadCursors = [] { LoadChartCursors(); };
     // The language list filled, the stored language selected and its texts switched in.
     hooks.loadLanguages = [this] { FillLanguageList(); };
     hooks.applyColourScheme = [this] { ViewColourScheme(paletteColours().ColourScheme); };
@@ -365,7 +368,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         m_supervision->Tick();
         m_targetWindows->supervisionTick();
         presentationTick();
-        m_userData->supervisionTick(startupComplete());
         m_objectLayer->supervisionTick();
         symbolLineBars().EventMarkSecond();
         m_symbolBars->sync();
@@ -690,6 +692,11 @@ void TForm1::setAlarmListWindow(QWidget* window)
 {
     m_alarmList = window;
     m_antigrounding->setAlertList(window);
+}
+
+void TForm1::MovePointerForMessage() {
+    const QPoint centre = m_panelLayout ? m_panelLayout->state().WindowCentre : rect().center();
+    QCursor::setPos(mapToGlobal(centre + QPoint(-25, 60)));
 }
 
 void TForm1::setAlarmRelay(bool on) {
@@ -1240,8 +1247,6 @@ void TForm1::iTimers1Timer1() {
         m_objectLayer->fastTick();
         m_mainTick->Tick();
         serveChartViewSignals();
-        // The pointer shape follows the pointer and the tools once per tick.
-        m_input->UpdateChartCursor();
         MainWindowState& w = mainWindowState();
         if (w.ChartPlacementPending && w.PositionValid) {
             // No position at start-up: the first fix places the chart at its best scale around own ship.
@@ -1254,7 +1259,6 @@ void TForm1::iTimers1Timer1() {
         const bool ownPositionKnown = OwnPositionKnown(w, userDataState().replay.replayMode);
         SetOwnShipView(m_targets->env.view, ownPositionKnown, w.own.OwnShipPos, w.own.Radar1Pos, w.own.Radar2Pos,
                        !settingsImage().get(SettingsFields::radar_cursor2));
-        if (m_radar) m_radar->Tick100ms();
         refreshPanels();
     });
 }
@@ -1274,8 +1278,6 @@ void TForm1::iTimers1Timer3() {
 void TForm1::iTimers1Timer4() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
-        m_userData->tenSecondTick();
-        m_targetWindows->tenSecondTick();
         m_secondary->Timer10s();
         // Saved every 10 s as well, so that a crash loses little of the settings and the past track.
         (void)SaveSettings(false);
@@ -1288,7 +1290,6 @@ void TForm1::iTimers1Timer5() {
     if (!FormsCreated || shuttingDown()) return;
     guarded([this] {
         m_secondary->Timer5s();
-        keepPresentationWindowsInside();
     });
 }
 

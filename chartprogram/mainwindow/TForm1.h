@@ -202,6 +202,8 @@ public:
     [[nodiscard]] bool shuttingDown() const;
     // Every form timer and the 200 ms thread timer stop (fatal messages and the exit).
     void StopAllTimers();
+    // The mouse pointer 25 left of and 60 below the window's centre, where a message box opens.
+    void MovePointerForMessage();
 
     // Scale and following (completed by the display controls).
     void SetChartScale(bool keepBand);
@@ -406,6 +408,13 @@ public:
     [[nodiscard]] bool applicationHintsShown() const { return m_hintsShown; }
     // The caution of lost AIS targets (1030) raised with an empty text or cleared.
     void LostTargetCaution(bool raise);
+    // The AIS tab's effects: the notices of hidden sleeping targets (1028) and class B targets (1029); every
+    // target the operator did not (de)activate by hand marked active within the activation range (NM).
+    void SleepingTargetsNotice();
+    void SleepingClassBNotice();
+    void MarkTargetsActive(int activeRangeNm);
+    // The setup tab's alarm volume: the computer's output volume (with a beep) and the console buzzer level.
+    void AlarmVolumeChanged(int volume, int buzzerLevel);
     QCheckBox* ckSpesAreWarn = nullptr;   // "Special cond. areas" (Safe tab)
     QWidget* Panel1 = nullptr;            // the hidden diagnostic panel
     void Panel1Click();
@@ -608,6 +617,8 @@ public:
     void ScreenTestEnterLeave(bool enter);
     void ScreenTestApply();
     QFrame* pnScrTst = nullptr;
+    // The waypoint-error panel: shown while a route being drawn or edited has a turn that cannot be sailed.
+    QLabel* WpErrPanel = nullptr;
     QLabel* pbScrTst = nullptr;
 
 protected:
@@ -659,6 +670,8 @@ private:
     bool m_worldRemovedForTest = false;   // the screen test took "World" away (it comes back on leaving)
     void postConsoleKey(int key, bool down);
     void runConsoleHandler(std::string_view name);
+    // A window or panel of the console keys' names ("TWpDlg", "pnScroll" ...); null when there is none.
+    [[nodiscard]] QWidget* consoleWindow(std::string_view name) const;
     std::unique_ptr<ConsoleKeys> m_consoleKeys;
     std::unique_ptr<ToolClickHost> m_toolClickHost;
     std::unique_ptr<ToolClicks> m_toolClicks;

@@ -16,7 +16,15 @@
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/SettingsTabs.h"
+#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -25,6 +33,7 @@
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/common/LanguageTexts.h"
@@ -43,6 +52,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
@@ -118,10 +128,7 @@ public:
     }
     void RefreshDisplay() override { m_form.RefreshDisplay(false); }
     void RequestOverlayRedraw() override { requestFlags().OverlayRedrawRequest = true; }
-    void PointerBesideWindowCentre() override {
-        const QPoint c = m_form.panelLayout().state().WindowCentre;
-        QCursor::setPos(m_form.mapToGlobal(c + QPoint(-25, 60)));
-    }
+    void PointerBesideWindowCentre() override { m_form.MovePointerForMessage(); }
     bool AskTemporaryRoute() override {
         os::MessageBoxRequest r;
         r.text = LanguageText("AuxText", "4");
@@ -180,6 +187,11 @@ void TForm1::postConsoleKey(int key, bool down) {
     QCoreApplication::postEvent(target, new QKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, keyText(key)));
 }
 
+QWidget* TForm1::consoleWindow(std::string_view name) const {
+    if (name == "pnScroll") return findChild<QWidget*>(QStringLiteral("pnScroll"));
+    return QtLanguageTargets::window(name);
+}
+
 void TForm1::runConsoleHandler(std::string_view name) {
     // The keypad has pressed the Std pair already: the handler runs without a sender.
     if (name == "StdExecute") {
@@ -213,6 +225,15 @@ void TForm1::runConsoleHandler(std::string_view name) {
     else if (name == "rbFull2" && rbFull2) rbFull2->trigger();
     else if (name == "rbFull3" && rbFull3) rbFull3->trigger();
     else if (name == "ReportOperatorActivity") ReportOperatorActivity(0);
+    else if (name == "btnPositionClick") btnPositionClick();
+    else if (name == "RtOkExecute" || name == "RtCalcExecute" || name == "RtSelectExecute" || name == "RtSwapExecute") {
+        RouteBar& bar = routeBar();
+        if (name == "RtOkExecute") bar.RtOkExecute(false);
+        else if (name == "RtCalcExecute") bar.RtCalcExecute();
+        else if (name == "RtSelectExecute") bar.RtSelectExecute(false);
+        else bar.RtSwapExecute(false);
+        if (m_routeBar) m_routeBar->refresh();
+    }
 }
 
 void TForm1::buildConsoleKeys() {
@@ -242,9 +263,51 @@ void TForm1::buildConsoleKeys() {
         if (name == "pnDR") return pnDR != nullptr && pnDR->isVisible();
         if (name == "SymbBar") return imageListShown(2);
         if (name == "LineBar") return imageListShown(3);
-        if (name == "TWpDlg") return imageListShown(5);
-        return false;
+        if (name == "RouteBar") return routeBar().shown();
+        const QWidget* w = consoleWindow(name);
+        return w != nullptr && w->isVisible();
     };
+    h.Show = [this](std::string_view name, bool show) {
+        QWidget* w = consoleWindow(name);
+        if (w == nullptr) return;
+        w->setVisible(show);
+        if (show) w->raise();
+        LayoutPanels();
+    };
+    // "TPositionDlg.edLon": the field of that window has the keyboard focus.
+    h.Focused = [](std::string_view field) {
+        const std::size_t dot = field.find('.');
+        if (dot == std::string_view::npos) return false;
+        const QWidget* w = QtLanguageTargets::window(field.substr(0, dot));
+        const QString child = QString::fromLatin1(field.data() + dot + 1, static_cast<int>(field.size() - dot - 1));
+        const QWidget* f = w != nullptr ? w->findChild<QWidget*>(child) : nullptr;
+        return f != nullptr && f->hasFocus();
+    };
+    h.WpGridColumn = [] { return wpDlgModel().selCol; };
+    // The scroll panel's off button, in the window's pixels (the window centre while there is no such button).
+    h.ScrollOffButtonPoint = [this] {
+        QPoint p = m_panelLayout ? m_panelLayout->state().WindowCentre : rect().center();
+        if (const QWidget* off = findChild<QWidget*>(QStringLiteral("btnScrollOff")); off && off->isVisible())
+            p = off->mapTo(this, QPoint(0, 0));
+        return std::pair{p.x(), p.y()};
+    };
+    h.HandleChartClick = [this](const ChartClick& click) {
+        if (m_input) m_input->HandleChartClick(click);
+    };
+    h.KnobPosition = AutopilotKnobPositionStandIn;
+    h.SetKnobPosition = SetAutopilotKnobPositionStandIn;
+    // Function 16: the tool pages (the page control on the data panel).
+    h.ToolPage = [this] { return PageControl ? PageControl->currentIndex() : 0; };
+    h.SetToolPage = [this](int page) {
+        if (PageControl && page < PageControl->count()) PageControl->setCurrentIndex(page);
+    };
+    h.CurrentRouteId = [] { return static_cast<int>(EditedRoute()->id); };
+    h.CurrentRouteEditState = [] { return EditedRoute()->state; };
+    h.HandleMarkKey = [this](int key) {
+        symbolLineBars().HandleMarkKey(key);
+        if (m_symbolBars) m_symbolBars->sync();
+    };
+    h.StoredFunction = [](int fkey) { return StoredConsoleFunction(fkey); };
     h.VideoSwitched = [] { return monitorControlState().VideoSwitched; };
     h.PositionReceived = [] { return requestFlags().PositionReceived; };
     h.OwnSog = [] { return ownShipState().speedInUse; };
@@ -299,8 +362,6 @@ void TForm1::buildConsoleKeys() {
         const auto& libs = keyboard::optionalLibraries();
         return libs.RAVBGetKB ? libs.RAVBGetKB() : 0;
     };
-    // The chart click (the click dispatch), the stored F1/F2 functions (settings tab), the mark keys, the
-    // autopilot panel, the tool pages and the route editor are connected where their windows are built.
     m_consoleKeys = std::make_unique<ConsoleKeys>(std::move(h));
     m_toolClickHost = std::make_unique<MainWindowToolClickHost>(*this);
     m_toolClicks = std::make_unique<ToolClicks>(*m_toolClickHost);

@@ -5,6 +5,22 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/tools/TMarCalc.h"
+#include "chartprogram/mainwindow/OutputWiring.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/RouteMonitor.h"
+#include "platform/keyboard/OptionalLibraries.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/presentation/TViewGroupsDlg.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/common/ReferencePointOffsets.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/startup/MonitorConfig.h"
 #include "chartprogram/targets/RadarManager3.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
@@ -62,8 +78,11 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtCore/QEvent>
+#include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtGui/QAction>
 #include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -142,7 +161,7 @@ void TForm1::LayoutPanels() {
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
-        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr},
+        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}, {"WpErrPanel", WpErrPanel},
         {"MarCalc", NavToolWindow("MarCalc")}, {"BrgList", NavToolWindow("BrgList")},
         {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")}};
     for (const auto& [name, widget] : windows) {
@@ -379,11 +398,42 @@ void TForm1::buildControls() {
     sh.PositionReceived = [] { return requestFlags().PositionReceived; };
     sh.ShowScalePanels = [this](ScalePanelLook look) { showScalePanels(static_cast<int>(look)); };
     sh.ShowBandButtons = [this] { showBandButtons(); };
+    // The zoom frame straight on the chart box's picture (the next composition paints over it): the rectangle,
+    // and for a zoom out the lines from the box corners to its corners.
+    sh.DrawZoomFrame = [this](const QRect& frame, std::uint32_t colour, bool corners) {
+        if (OverlayBitmap.isNull()) return;
+        CanvasState state;
+        Canvas canvas(&OverlayBitmap, state);
+        canvas.Pen().colour = colour;
+        canvas.Pen().width = 2;
+        canvas.Brush().style = BrushStyle::Clear;
+        canvas.Rectangle(frame.left(), frame.top(), frame.right(), frame.bottom());
+        if (corners) {
+            const int w = OverlayBitmap.width(), h = OverlayBitmap.height();
+            const std::pair<QPoint, QPoint> lines[] = {{{0, 0}, frame.topLeft()},
+                                                       {{w, 0}, frame.topRight()},
+                                                       {{0, h}, frame.bottomLeft()},
+                                                       {{w, h}, frame.bottomRight()}};
+            for (const auto& [from, to] : lines) {
+                canvas.MoveTo(from.x(), from.y());
+                canvas.LineTo(to.x(), to.y());
+            }
+        }
+        MapPanel->update();
+    };
+    sh.HideScrollPanel = [this] {
+        if (QWidget* scroll = consoleWindow("pnScroll"); scroll && scroll->isVisible()) {
+            scroll->hide();
+            LayoutPanels();
+        }
+    };
     m_scale = std::make_unique<ScaleControl>(std::move(sh));
 
     // --- colour scheme ------------------------------------------------------------------------------------------
     ColourSchemeHooks ch;
     ch.SystemReady = [] { return mainWindowState().SystemReady; };
+    // The route-name panel shows the waypoint's text again on the next monitoring cycle.
+    ch.ResetRouteNamePanel = [] { routeMonitor().state.ShownNameWp = -1; };
     ch.SetViewColourScheme = [this](int scheme) { return m_map && m_map->SetColourScheme(scheme); };
     ch.GetColourTable = [this](int scheme, std::array<std::uint8_t, 189>* table) {
         return m_map && m_map->GetColourTable(kPaletteTypes[std::clamp(scheme, 0, 2)], table);
@@ -422,6 +472,11 @@ void TForm1::buildControls() {
     m_colours = std::make_unique<ColourSchemeControls>(std::move(ch));
 
     // --- presentation ---------------------------------------------------------------------------------------------
+    // The supervision's text scale and the overlay buttons release the Std pair.
+    const auto releaseStdButtons = [this] {
+        for (const char* n : {"StdBtn", "StdBtn2"})
+            if (QToolButton* b = toolButton(n)) b->setChecked(false);
+    };
     PresentationHooks ph;
     ph.MainViewExists = [this] { return m_map != nullptr; };
     ph.OverviewViewExists = [this] { return m_mini != nullptr; };
@@ -503,7 +558,53 @@ void TForm1::buildControls() {
     ph.RequestRouteChecks = [] { requestFlags().DangerCheckPending = true; };
     ph.SetDangerSector = [this](double) { UpdateOverviewDangerSearchParams(*this); };
     ph.ShowChecks = [this] { showPresentation(); };
+    // The world-dangers switch checks the routes again (the route check of the route monitoring).
+    ph.StartRouteCheck = [this] {
+        if (const auto& start = supervision().hooks().StartRouteCheck) start();
+    };
     ph.ResetToStandardDisplay = [this] { ResetToStandardDisplay(); };
+    ph.ReleaseStdButtons = releaseStdButtons;
+    ph.AlwaysShowSafeHazards = [] { return settingsImage().get(SettingsFields::always_show_safe_hazards); };
+    // The route editor's ETA window (OLE dates).
+    ph.RouteEtaWindow = [](double* from, double* to) { return from && to && userObjects().GetEtaWindow(*from, *to); };
+    ph.HideViewingGroups = [] {
+        if (QWidget* w = QtLanguageTargets::window("TViewGroupsDlg"); w && w->isVisible()) w->hide();
+    };
+    ph.RefreshViewingGroups = [] {
+        if (auto* w = qobject_cast<TViewGroupsDlg*>(QtLanguageTargets::window("TViewGroupsDlg")); w && w->isVisible()) w->FormShow();
+    };
+    ph.RefillSupplementaryWindow = RefillSupplementaryWindowStandIn;
+    // Sets 185, 193, 198 and 229 of the private databases: off (not stored) in the S-52 presentation, restored
+    // from the stored choice in INT 1; the piracy window goes with set 229.
+    ph.SwitchSupplementaryData = [this](bool s52) {
+        if (!m_mapManager) return;
+        bool piracyOn = false;
+        for (const char* name : {"Professional+", "JeppesenPRIMAR"}) {
+            if (!m_mapManager->HasBase(name)) continue;
+            for (const std::int32_t set : {185, 193, 198, 229}) {
+                if (s52) (void)m_mapManager->SetSupplementaryDataVisible(name, set, false, false);
+                else if (m_mapManager->RestoreSupplementaryData(name, set) && set == 229) piracyOn = true;
+            }
+        }
+        if (QWidget* piracy = QtLanguageTargets::window("TPiracyInfo")) {
+            if (s52 && piracy->isVisible()) piracy->hide();
+            else if (!s52 && piracyOn) piracy->show();
+        }
+    };
+    ph.RestoreS63Supplementary = [this] {
+        if (m_mapManager && m_mapManager->HasBase("(S63-GB)")) (void)m_mapManager->RestoreSupplementaryData("(S63-GB)", 80);
+    };
+    ph.ResetTargetDialogColours = [this] {
+        TArpaDlg* dialog = m_targetWindows ? m_targetWindows->targetWindow() : nullptr;
+        if (dialog && dialog->isVisible()) dialog->ShowTarget();
+    };
+    ph.SetWorldDangers = [this](bool world) {
+        settingsImage().set(SettingsFields::ag_world, world);
+        if (m_antigrounding) m_antigrounding->SetWorldDangers(world);
+    };
+    ph.SetChartTextSize = [this](int size) {
+        if (m_map) m_map->RefreshManagerViews(size, size);
+    };
     m_presentationControls = std::make_unique<PresentationControls>(std::move(ph));
 
     // --- monitor ---------------------------------------------------------------------------------------------------
@@ -526,16 +627,27 @@ void TForm1::buildControls() {
     mh.StandbyChecked = [] { return mainWindowState().NoAlarmChecked; };
     mh.StationNetworkPresent = [] { return mainWindowState().StationNetworkPresent; };
     mh.WaitBetweenCalibration = [] { QThread::msleep(100); };
+    // The auxiliary list: the monitor file read again, the station state bits, the status export, F1/F2.
+    mh.ReloadMonitorConfig = [this] {
+        const MainWindowState& w = mainWindowState();
+        ReadMonitorConfig(settingsImage(), mainSettings(), w.ScreenWidth, w.ScreenHeight);
+        *m_monitorValues = MonitorValuesFromSettings(settingsImage(), mainSettings());
+    };
+    mh.StoreStationStateWord = [](int word) { settingsImage().set(SettingsFields::station_state, static_cast<std::uint8_t>(word & 3)); };
+    mh.StartDatabaseExport = StartDatabaseExportStandIn;
+    mh.ShowFunctionKeyPanel = [this] {
+        if (m_settingsTabs) m_settingsTabs->ShowFunctionKeyPanel();
+    };
+    mh.SelectAuxItem0 = [] { monitorControlState().AuxItem = 0; };
+    monitorControlState().StationStateWord = settingsImage().get(SettingsFields::station_state) & 3;
     m_monitor = std::make_unique<MonitorControl>(std::move(mh));
 
     // --- overlay buttons ---------------------------------------------------------------------------------------------
     OverlayButtonsHooks oh;
-    oh.ReleaseStdButtons = [this] {
-        for (const char* n : {"StdBtn", "StdBtn2"})
-            if (QToolButton* b = toolButton(n)) b->setChecked(false);
-    };
+    oh.ReleaseStdButtons = releaseStdButtons;
     oh.ReportOperatorActivity = [] { ReportOperatorActivity(0); };
     oh.RequestOverlayRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
+    oh.LayoutPanels = [this] { LayoutPanels(); };
     oh.Int1Presentation = [] { return settingsImage().get(SettingsFields::pres_mode) == 1; };
     oh.VideoSourcesConfigured = [] {
         const MonitorControlState& s = monitorControlState();
@@ -576,6 +688,43 @@ void TForm1::buildControls() {
     m_weatherWiring = std::make_unique<WeatherWiring>([this] { return m_weather.get(); },
                                                       [] { requestFlags().OverlayRedrawRequest = true; });
     m_weatherWiring->installButtonHooks(oh, [] { return static_cast<std::int32_t>(settingsImage().get(SettingsFields::time_zone)); });
+    oh.StartRadarOverlay = [this] {
+        if (m_radar) (void)m_radar->RadarExecute(true);
+    };
+    oh.StopRadarOverlay = [this] {
+        if (m_radar) (void)m_radar->RadarExecute(false);
+        for (const char* name : {"RadarBtn", "RadarBtn2"})
+            if (QToolButton* b = toolButton(name)) {
+                const QSignalBlocker quiet(b);
+                b->setChecked(false);
+            }
+        if (RadarBtn) RadarBtn->setChecked(false);
+    };
+    oh.HideQueryWindows = [] {
+        userObjects().HideObjectProperties();
+        HideChartObjectInspectorStandIn();
+        HideOverlayInspectorStandIn();
+    };
+    oh.TrackBtnDown = [this] {
+        const QToolButton* b = toolButton("TrackBtn");
+        return b != nullptr && b->isChecked();
+    };
+    // The target window's target (its table record), while the window shows.
+    const auto shownTarget = [this]() -> const Arpa_typ* {
+        const TArpaDlg* dialog = m_targetWindows ? m_targetWindows->targetWindow() : nullptr;
+        const int slot = targetTable().SelectedTarget;
+        if (dialog == nullptr || !dialog->isVisible() || slot < 0 || slot > kTargetSlotCount) return nullptr;
+        return &targetTable()[slot];
+    };
+    oh.ShownTargetId = [shownTarget] { return shownTarget() ? shownTarget()->id : -1; };
+    oh.ShownTargetKind = [shownTarget] { return shownTarget() ? static_cast<int>(shownTarget()->kind) : -1; };
+    oh.HideTargetWindow = [this] {
+        if (TArpaDlg* dialog = m_targetWindows ? m_targetWindows->targetWindow() : nullptr) dialog->Hide();
+    };
+    oh.ComputeAntennaOffsets = [] { ComputeAntennaOffsets(); };
+    oh.ToggleAisList = [this](bool) {
+        if (m_targetWindows) m_targetWindows->AisBtnMouseDown(Qt::RightButton);
+    };
     m_overlayButtons = std::make_unique<OverlayButtons>(std::move(oh));
 
     // --- message panel and layout -----------------------------------------------------------------------------------
@@ -629,6 +778,16 @@ void TForm1::buildControls() {
     msg.LayoutPanels = [this] { LayoutPanels(); };
     msg.MainPanelLeft = [this] { return MainPanel->isVisible() ? MainPanel->x() : width(); };
     msg.ToolBar2Width = [this] { return ToolBar2->isVisible() ? ToolBar2->width() : 0; };
+    // The answers of the synchronizer, the routing window and the chart loader.
+    msg.SyncLinkExists = SyncLinkExistsStandIn;
+    msg.AnswerUpdateRequest = AnswerUpdateRequestStandIn;
+    msg.RequestChartWork = RequestChartWorkStandIn;
+    msg.SyncUpdateButtonText = SyncUpdateButtonTextStandIn;
+    msg.RoutingWindowExists = RoutingWindowExistsStandIn;
+    msg.ActivateImportedRoute = ActivateImportedRouteStandIn;
+    msg.LoaderExists = ChartLoaderExistsStandIn;
+    msg.ChartLoadFoldersExist = ChartLoadFoldersExistStandIn;
+    msg.AutoLoadCharts = AutoLoadChartsStandIn;
     m_messagePanel = std::make_unique<MessagePanel>(std::move(msg));
     m_panelLayout = std::make_unique<PanelLayout>();
 
@@ -674,6 +833,15 @@ void TForm1::buildControls() {
     vh.ClearAlert = [](int source, int alert) {
         if (AlarmManager* a = GetAlarmManager()) (void)a->ClearAlert(source, alert, nullptr, true);
     };
+    vh.WeatherDownloadArea = WeatherDownloadAreaStandIn;
+    // The station link's area: the box the other station shows, and the largest scale it draws.
+    vh.PutStationLimit = [](std::int32_t n, std::int32_t south, std::int32_t w, std::int32_t e, std::int32_t limit) {
+        const auto& libs = keyboard::optionalLibraries();
+        if (libs.stationLink && libs.TPutLimit) libs.TPutLimit(n, south, w, e, limit);
+    };
+    vh.ShowRadarCycleTime = [this] {
+        if (m_radar) m_radar->ShowCycleTime();
+    };
     vh.EnableDataSetList = [this] {
         if (cklDataSet && !cklDataSet->isEnabled()) cklDataSet->setEnabled(true);
     };
@@ -711,6 +879,9 @@ void TForm1::buildControls() {
         }
     };
     supervision().hooks().ApplyChartPresentation = [this] { m_presentationControls->ApplyChartPresentation(); };
+    supervision().hooks().ApplySettingsAgain = [this] {
+        m_presentationControls->ApplySettingsAgain(settingsImage().get(SettingsFields::ResFactMap));
+    };
     supervision().hooks().DrawWindRose = [this] {
         if (dataPanelWidget->WindPanelX->isVisible()) DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
     };
@@ -724,7 +895,14 @@ void TForm1::buildControls() {
     supervision().hooks().UpdateMessageCountdown = [this](int s) { m_messagePanel->UpdateMessageCountdown(s); };
     supervision().hooks().HideMessagePanel = [this] { m_messagePanel->HideMessagePanel(); };
     supervision().hooks().ExpireMessageCountdown = [this] { m_messagePanel->ExpireMessageCountdown(); };
-    supervision().hooks().RestoreEditBoxes = [this] { m_routeEditing->RestoreDialogEdits(); };
+    supervision().hooks().RestoreEditBoxes = [this] {
+        m_routeEditing->RestoreDialogEdits();
+        // A main-window box that kept the keyboard focus gives it back to the chart.
+        if (const QWidget* focus = QApplication::focusWidget()) {
+            static const QStringList kFocusBoxes = {"edDraught", "edWheelover", "edDRcrs", "edDRspd", "edChkWp"};
+            if (kFocusBoxes.contains(focus->objectName())) MapPanel->setFocus();
+        }
+    };
     secondaryTimers().hooks().UpdateScaleBands = [this] {
         m_scale->UpdateScaleBands();
         showBandButtons();

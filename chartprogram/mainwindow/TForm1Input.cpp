@@ -36,6 +36,13 @@
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/mainwindow/NavInputPanels.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/OwnTrackRing.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -53,7 +60,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStatusBar>
@@ -375,7 +385,16 @@ void TForm1::buildChartInput()
     h.AreaSelectClick = tool(&ToolClicks::AreaSelectionStep);
     h.RestrictionLineClick = tool(&ToolClicks::RestrictionLineStep);
     h.CalculatorLopClick = tool(&ToolClicks::LopPickStep);
+    // One step serves the re-anchor of both windows: left re-anchors, right releases the button.
     h.BearingListReanchorClick = tool(&ToolClicks::ReAnchorStep);
+    h.CalculatorReanchorClick = h.BearingListReanchorClick;
+    h.ReleaseReanchorClick = h.BearingListReanchorClick;
+    // The restriction step: left deletes under the cursor (DeleteMode 7), right ends the drawing or deleting.
+    h.RestrictionDeleteClick = h.RestrictionLineClick;
+    h.RestrictionEndClick = h.RestrictionLineClick;
+    // A right click cancels the delete function of the area selection (the chain goes on).
+    h.AreaSelectCancelClick = h.AreaSelectClick;
+    h.TidePiracyClick = TidePiracyClickStandIn;
     h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
     h.StationLinkClick = tool(&ToolClicks::StationLinkStep);
     h.DeletePick = edit(&DeletePickClick);
@@ -428,6 +447,110 @@ void TForm1::buildChartInput()
     h.HandleMarkKey = [this](int key) {
         symbolLineBars().HandleMarkKey(key);
         if (m_symbolBars) m_symbolBars->sync();
+    };
+    // The query tool's route pick of a route buffer (0 monitored, 1 alternative) that holds a route: a point of
+    // a route being appended to is hit directly; else the route pick walks the routes from this one on.
+    h.PickRouteBuffer = [](int buffer, bool* aux) {
+        R_typ& route = buffer == 0 ? Route1() : Route2();
+        if (aux) *aux = false;
+        if (route.id == 0) return false;
+        EditedRouteSwitch use(route);
+        const ChartInputState& in = chartInputState();
+        ResetPickResults(in.ChartMouseX, in.ChartMouseY);
+        chartInputState().PickFound = false;
+        if (route.append != 0 && userObjects().HitTestRouteWaypoint(in.ChartMouseX, in.ChartMouseY)) {
+            // Slots from 501 on are the route's auxiliary (critical) points.
+            if (aux) *aux = objectPickState().SelectedPointIndex > 500;
+            const bool read = userObjects().ReadObjectRecord(kObjectRoute, route.id, objectDatabase().records().selectedObject);
+            if (read) objectPickState().bestObject = route.id;
+            return read;
+        }
+        userObjects().DrawUserObjectList(nullptr, 402);
+        return chartInputState().PickFound || objectPickState().hitFlag;
+    };
+    // The recent own track's points (the ring slots holding a position) against their last drawn points.
+    h.OwnTrackPointAt = [](int x, int y) {
+        for (int i = 0; i < kOwnTrackEntries; ++i) {
+            const OwnTrackEntry e = OwnTrackRingEntry(i);
+            QPoint p;
+            if (e.y == 0 || !MainViewPoint(GeoPoint{e.x, e.y}, &p)) continue;
+            if (std::abs(p.x() - x) <= 10 && std::abs(p.y() - y) <= 10) return i;
+        }
+        return -1;
+    };
+    h.SetDrButtonDown = CalculatorSetDrDownStandIn;
+    h.StartDeadReckoningAt = StartDeadReckoningAtEpStandIn;
+    h.SetMetricsPoint = SetMetricsPointStandIn;
+    h.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;
+    // "ais_hideB": a class B record is left out of the picks unless it is shown anyway.
+    h.ExcludedByHideB = [this](int index) {
+        return settingsImage().get(SettingsFields::ais_hideB) &&
+               !DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, true);
+    };
+    h.NavtexWindowShown = NavtexWindowShownStandIn;
+    h.ToggleNavtexStations = ToggleNavtexStationsStandIn;
+    h.NavtexMessages = NavtexMessagesStandIn;
+    h.NavtexMessageFlags = NavtexMessageFlagsStandIn;
+    h.ShowNavtexMessage = ShowNavtexMessageStandIn;
+    h.WeatherFollowClick = WeatherFollowClickStandIn;
+    h.WeatherReadout = WeatherReadoutStandIn;
+    h.UpdateTideValues = UpdateTideValuesStandIn;
+    // The route editor's grid loses the mark of the waypoint under the pointer.
+    h.ClearWaypointGridMark = [] { wpDlgModel().invalidRow = wpDlgModel().invalidCol = -1; };
+    // The route being drawn: its next waypoint slot follows the pointer and the legs on both sides of it are
+    // recomputed; a line being drawn and a grabbed point are drawn to the pointer by the editing layer.
+    h.RubberBand = [this](int x, int y, GeoPoint at) {
+        R_typ& route = *EditedRoute();
+        const int slot = chartInputState().EditPointCount;
+        if (route.state == 2 && slot >= 0 && slot < kMaxRouteWaypoints) {
+            WP_typ& w = route.wp[static_cast<std::size_t>(slot)];
+            w.screen_x = x;
+            w.screen_y = y;
+            w.pos = at;
+            if (slot > 0) userObjects().UpdateLeg(slot - 1);
+            userObjects().UpdateLeg(slot);
+        }
+        RefreshDisplay(false);
+    };
+    h.MoveGrabbedPoint = [this](int, int, GeoPoint) { RefreshDisplay(false); };
+    // The information labels of the mariner's objects under the pointer (-1 none).
+    h.InfoLabelAt = [](int x, int y) {
+        const std::vector<infolabeltyp>& labels = overlayContext().state.InfoLabelList;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (std::abs(labels[i].x - x) <= 10 && std::abs(labels[i].y - y) <= 10) return static_cast<int>(i);
+        return -1;
+    };
+    // The pointer's followers: the bearing tool's free end and the index line follow it; the bearing list's
+    // and calculator's re-anchor and the anchor being placed are the navigation tools'.
+    h.CursorFollowers = [] {
+        const BearingToolState& b = bearingToolState();
+        return (b.BearingBtn && !b.BearingEndFixed) || routeBar().buttons().btnRtIndex.down || NavigationToolFollowsCursorStandIn();
+    };
+    h.TrackControlArmedActive = [] {
+        const MainWindowState& w = mainWindowState();
+        return w.IntegratedNavigation && w.supervision.AutopilotMode == 'T';
+    };
+    h.LogDateDropped = [this] {
+        const SettingsTabWidgets* tabs = m_settingsTabs.get();
+        return tabs && tabs->dtLogDate && tabs->dtLogDate->calendarWidget() && tabs->dtLogDate->calendarWidget()->isVisible();
+    };
+    h.HorizontalKeysTaken = [this] {
+        return qobject_cast<QSlider*>(QApplication::focusWidget()) != nullptr || (OffsetPanel && OffsetPanel->isVisible());
+    };
+    // The wheel steps a focused numeric field: 1 draught, 2 time zone, 3 wheel-over distance, 4 text scale.
+    h.WheelFieldFocused = [this](int) {
+        const QWidget* focus = QApplication::focusWidget();
+        const SettingsTabWidgets* tabs = m_settingsTabs.get();
+        if (focus == nullptr || tabs == nullptr) return 0;
+        if (focus == tabs->edDraught) return 1;
+        if (focus == tabs->edTimeZone) return 2;
+        if (focus == tabs->edWheelover && settingsImage().get(SettingsFields::tc_ap_type) != 2) return 3;
+        return 0;
+    };
+    h.StepWheelField = [this](int field, int step) {
+        SettingsTabWidgets* tabs = m_settingsTabs.get();
+        UpDown* upDown = tabs == nullptr ? nullptr : field == 1 ? tabs->udDraught : field == 2 ? tabs->udTimeZone : field == 3 ? tabs->udWheelover : nullptr;
+        if (upDown) upDown->setPosition(upDown->position() + step);
     };
     h.OpenRouteBar = [this] {
         QToolButton* route = toolButton("RouteBtn");

@@ -26,7 +26,17 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/RouteDrawRecentre.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/PanelLayout.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/RouteBar.h"
+#include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/UserDataWiring.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/StartupRules.h"
@@ -50,7 +60,27 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/startup/SystemInit.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/sensors/DisplayFilter.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/ProprietarySentences.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/startup/SystemTexts.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/userobjects/Replay.h"
+#include "chartprogram/userobjects/RouteLoader.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
+#include "chartprogram/userobjects/WpDlgModel.h"
 #include "platform/keyboard/OptionalLibraries.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Power.h"
@@ -59,6 +89,9 @@
 #include <QtGui/QCursor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <chrono>
@@ -69,6 +102,9 @@ namespace orveld {
 // The parts of TForm1 that the loop's hooks reach (private members through the window).
 struct TForm1LoopAccess {
     static void build(TForm1& f);
+    static void controlAvailability(TForm1& f);
+    static void drawPastTrackDots(TForm1& f);
+    static void keepWindowsInChartArea(TForm1& f);
 };
 
 void TForm1::buildLoop() {
@@ -125,6 +161,78 @@ void RestoreStoredRoutes() {
     }
 }
 
+// Supervision steps 7 to 14 and 16: what the editing state allows. The route bar (8) and the symbol and line
+// bars (9, 10) apply their own rules on the same tick (RouteBarWiring, SymbolLineBarWidgets).
+void TForm1LoopAccess::controlAvailability(TForm1& f) {
+    ChartInputState& in = chartInputState();
+    // 7. A pick of the track dialog ends when an edit begins.
+    if (in.EditBusy) in.TrackCutPick = in.TrackColourPick = false;
+    R_typ& current = *EditedRoute();
+    // 11. The route editor: its waypoints cannot be edited while the route is appended to, edited under
+    // track control, or monitored with great-circle legs.
+    WpDlgModel& editor = wpDlgModel();
+    if (editor.visible) {
+        const bool locked = current.append != 0 || routeBar().EditUnderTrackControl ||
+                            (&current == &Route1() && current.state == 1 && RouteHasGreatCircleLegs());
+        const bool wasEnabled = editor.ckEditWpEnabled;
+        const bool wasChecked = editor.ckEditWp;
+        if (locked) {
+            editor.ckEditWp = false;
+            if (editor.selCol < 6 || editor.selCol == 12) editor.selCol = 6;
+        }
+        editor.ckEditWpEnabled = !locked;
+        QWidget* window = f.m_routeEditing ? f.m_routeEditing->window("TWpDlg") : nullptr;
+        if (auto* wp = qobject_cast<TWpDlg*>(window); wp && (wasEnabled != editor.ckEditWpEnabled || wasChecked != editor.ckEditWp))
+            wp->Refresh();
+        if (current.id == 0 && current.state == 0 && window) window->hide();
+    }
+    // 12. The anti-grounding alerts dialog goes with the route, unless the alert list shows.
+    if (AntigroundingWiring* ag = f.antigrounding(); ag && ag->dialog() && ag->dialog()->isVisible() && current.id == 0 &&
+        current.state == 0 && !(f.m_alarmList && f.m_alarmList->isVisible()))
+        ag->HideAlarmDialog();
+    // 13. Replay only at a standstill (below 1 kn).
+    if (SettingsTabWidgets* tabs = f.settingsTabs(); tabs && tabs->btnReplay && tabs->TabLog && tabs->TabLog->isVisible())
+        tabs->btnReplay->setEnabled(ownShipState().speedInUse < 1.0);
+    // 14, 16.
+    CalculatorAvailabilityStandIn();
+    UpdateDockingWindowStandIn();
+}
+
+// Supervision minute step 2.4: a dot at each target's newest past-track point sampled this minute.
+void TForm1LoopAccess::drawPastTrackDots(TForm1& f) {
+    if (f.ChartBitmap.isNull() || !f.m_targets) return;
+    const int minute = mainWindowState().supervision.ClockFields.tm_min;
+    DisplayFilter filter(targetTable(), f.m_targets->env, f.m_targets->connector);
+    CanvasState state;
+    Canvas canvas(&f.ChartBitmap, state);
+    canvas.Pen().colour = paletteColours().ARPAT;
+    canvas.Pen().width = 1;
+    canvas.Brush().colour = paletteColours().ARPAT;
+    canvas.Brush().style = BrushStyle::Solid;
+    TargetTable& table = targetTable();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        const Arpa_typ& t = table[i];
+        if (t.id == -1 || t.track_count < 1 || t.track_minute != minute || !filter.IsTargetVisible(i, false)) continue;
+        const ScreenPoint p = t.track_screen[static_cast<std::size_t>(t.track_count - 1)];
+        canvas.Ellipse(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
+    }
+    canvas.Brush().style = BrushStyle::Clear;
+}
+
+// The 5 s tick: the windows of the chart area are pulled back into it, in this order.
+void TForm1LoopAccess::keepWindowsInChartArea(TForm1& f) {
+    static constexpr const char* kWindows[] = {
+        "ArpaDlg",    "PositionDlg",     "DockingForm", "APForm",      "TideWin",      "Int1Dic",          "MarCalc",
+        "TrackDlg",   "SymbDlg",         "ReplayDlg",   "AisDbDlg",    "DlgFileEdit",  "SetupPort",        "Legend",
+        "AlarmDlg",   "AlarmList",       "AisListDlg",  "BrgList",     "WpDlg",        "QueryDlg",         "CM93Inspector",
+        "SupplementaryDlg", "CRoutesDlg", "ObjPic",     "WeatherDlg2", "PiracyInfo",   "SWRoutingDlg",     "DavodoAIOInspector",
+        "ZocDlg",     "ScreenDlg",       "EtaList",     "CIMainWin",   "AboutWin",     "FormReadme",       "ViewGroupsDlg",
+        "FormMU"};
+    if (f.m_panelLayout)
+        for (const char* name : kWindows) f.m_panelLayout->KeepFormInChartArea(name);
+    f.keepPresentationWindowsInside();
+}
+
 void TForm1LoopAccess::build(TForm1& f) {
     // --- own ship ----------------------------------------------------------------------------------------------
     OwnShipHooks own;
@@ -166,6 +274,11 @@ void TForm1LoopAccess::build(TForm1& f) {
         area.centreY = w.ChartHeight / 2;
         area.rotation = w.ChartRotation;
         return PointPastLookAheadLine(area, QPoint(p.x, p.y), course, margin);
+    };
+    own.WeatherGraphFollowsOwnShip = WeatherGraphFollowsOwnShipStandIn;
+    own.ShowWeatherGraphAt = ShowWeatherGraphAtStandIn;
+    own.SetRadarAntenna = [&f](GeoPoint antenna) {
+        if (f.m_radar) f.m_radar->SetAntennaPosition(antenna);
     };
     f.m_ownShip = std::make_unique<OwnShipStep>(std::move(own));
 
@@ -211,6 +324,10 @@ void TForm1LoopAccess::build(TForm1& f) {
     t.DtrPulseTick = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->outputs.TickDtrPulse();
     };
+    // 24. The pointer shape follows the pointer and the tools once per tick.
+    t.ChartCursor = [&f] {
+        if (f.m_input) f.m_input->UpdateChartCursor();
+    };
     t.StationLinkActive = [] {
         const auto& libs = keyboard::optionalLibraries();
         return libs.stationLink && libs.TGetActive ? libs.TGetActive() : 0;
@@ -233,6 +350,17 @@ void TForm1LoopAccess::build(TForm1& f) {
         for (const char* name : {"RadarBtn", "RadarBtn2"})
             if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
     };
+    // 12. The overview box takes the room the data column leaves (its layout); the pictures follow its size.
+    t.FitOverviewBox = [&f] {
+        if (f.MainPanel && f.MainPanel->layout()) f.MainPanel->layout()->activate();
+        f.ResizeChartBitmaps();
+    };
+    t.ClickInspector = ClickChartObjectInspectorStandIn;
+    t.FocusAlarmDialog = [&f] {
+        AntigroundingWiring* ag = f.antigrounding();
+        if (QWidget* dialog = ag ? ag->dialog() : nullptr; dialog && dialog->isVisible()) dialog->setFocus();
+    };
+    t.FillWaypointGrid = [] { (void)userObjects().FillWaypointGrid(true); };
     f.m_mainTick = std::make_unique<MainTick>(std::move(t), *f.m_ownShip);
 
     // --- the supervision ---------------------------------------------------------------------------------------
@@ -273,7 +401,6 @@ void TForm1LoopAccess::build(TForm1& f) {
     s.WatchdogWindowFound = [] {
         return os::WindowDirectory::find("", "Orveldstart") || os::WindowDirectory::find("", "Orveldstart7");
     };
-    s.OperatorActivityTick = [] { TickOperatorActivity(); };
     s.CountDownRadarOwnShipData = [] { CountDownRadarOwnShipData(radarOwnShipData()); };
     s.SetupPortRefresh = [&f] {
         if (auto* port = qobject_cast<TSetupPort*>(f.m_setupPort); port && port->isVisible()) port->Update();
@@ -291,7 +418,77 @@ void TForm1LoopAccess::build(TForm1& f) {
         const AlarmManager* a = GetAlarmManager();
         return a && a->RemoteAlertActivatedRecently();
     };
-    s.ApplyChartPresentation = [] {};
+    // 5, 20. The chart synchronizer and the planning station.
+    s.SynchronizerTick = SynchronizerTickStandIn;
+    s.PlanningStationTick = PlanningStationTickStandIn;
+    // 6. Query needs no edit in progress: the pair goes up, the inspectors hide.
+    s.HideInspectors = [&f] {
+        for (const char* name : {"QueryBtn", "QueryBtn2"})
+            if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
+        HideChartObjectInspectorStandIn();
+        HideOverlayInspectorStandIn();
+    };
+    s.ControlAvailability = [&f] { controlAvailability(f); };
+    // 15.
+    s.HideTargetDialog = [&f] {
+        if (TArpaDlg* dialog = f.targetWindows() ? f.targetWindows()->targetWindow() : nullptr) dialog->Hide();
+    };
+    // 24. The route sentences go out with the next output cycle and the editor's grid is refilled.
+    s.RefreshWaypointGrid = [] {
+        if (!userObjects().RouteEditorVisible()) return;
+        routeMonitor().state.WptSendRequested = true;
+        (void)userObjects().FillWaypointGrid(true);
+    };
+    // 39.
+    s.ReleaseEventMark = [&f] {
+        symbolLineBars().state.eventMarkDown = false;
+        if (f.m_symbolBars) f.m_symbolBars->sync();
+    };
+    // 40.
+    s.DrawPastTrackDots = [&f] { drawPastTrackDots(f); };
+    s.TargetButtonsDown = [&f] {
+        for (const char* name : {"AisBtn", "Arpa1Btn", "Arpa2Btn"})
+            if (const QToolButton* b = f.toolButton(name); b && b->isChecked()) return true;
+        return false;
+    };
+    s.UpdateEncUsageLog = [] { userObjects().UpdateEncUsageLog(); };
+    // 41: the autopilot window, the sensor grid, the replay, the bearings, the brilliance panel.
+    s.HideAutopilotWindow = HideAutopilotWindowStandIn;
+    // Slots 17 and 19: the external plot's received points ("$PRTNS", "$DN") are emptied.
+    s.ClearSensorGrid = [] {
+        ProprietaryState& plot = proprietaryState();
+        plot.plotA.fill(0.0);
+        plot.plotB.fill(0.0);
+        plot.plotValid.fill(false);
+    };
+    s.ReplayWindowShown = [&f] { return f.m_replayDlg && f.m_replayDlg->isVisible(); };
+    s.SetBearingsTrue = [&f] {
+        (void)btnBearTRClick(false);
+        (void)btnEblTrueXClick(false);
+        f.RefreshBearingPanels();
+    };
+    s.HideBrillPanel = [&f] {
+        if (f.pnBrill && f.pnBrill->isVisible()) {
+            f.pnBrill->hide();
+            f.LayoutPanels();
+        }
+    };
+    s.ReplayStep = [] { ReplayTick(); };
+    s.AppendReplayRecord = [] { userObjects().AppendReplayRecord(); };
+    // 27. The route sentences' repeat countdown of the output composer.
+    s.CountDownRouteOutput = [&f] {
+        if (f.m_alertOutput)
+            f.m_alertOutput->wiring.store().Update([](OutputSnapshot& o) {
+                if (o.routeSendCountdown > 0) --o.routeSendCountdown;
+            });
+    };
+    s.RadarLastError = [] { return RadarOverlayMessageState().errorText; };
+    // 28. The recorder port (vdr_port, COM1..12) held in break while the operator-activity cycle runs.
+    s.SetVdrBreak = [&f](bool on) {
+        const MainSettings& m = mainSettings();
+        if (m.vdr_port > 0 && m.fitness_alarm_mode == 0 && f.m_alertOutput) f.m_alertOutput->outputs.SetPortBreak(m.vdr_port - 1, on);
+    };
+    s.SendChartInfo = SendChartInfoStandIn;
     f.m_supervision = std::make_unique<Supervision>(std::move(s), *f.m_ownShip);
 
     // --- the secondary timers ----------------------------------------------------------------------------------
@@ -339,6 +536,43 @@ void TForm1LoopAccess::build(TForm1& f) {
     x.AlertsWaiting = [] { return alertPanelState().UnacknowledgedCount > 0; };
     x.SetNoticePair = [&f](int phase) { f.SetNoticePair(phase); };
     x.SetStandbyColours = [&f](int entry) { f.SetStandbyColours(entry); };
+    // 10 s: the composer's alert-status output, the AIS list, replication, route files, received-data errors,
+    // the weather routing and chart-loading offers, the ETA list, the hourly presentation.
+    x.RequestAlertStatusOutput = [] { operatorActivity().flag.store(true); };
+    x.RefreshAisList = [&f] {
+        if (f.m_targetWindows) f.m_targetWindows->tenSecondTick();
+    };
+    x.ReplicationTick = [&f] { f.m_userData->replicationTick(); };
+    x.RouteOutputTick = [&f] { f.m_userData->routeOutputTick(); };
+    x.ShowReceivedDataError = [&f] { f.m_userData->showReceivedDataError(); };
+    x.PollRoutingFolder = PollRoutingFolderStandIn;
+    x.TakeChartLoadOffer = TakeChartLoadOfferStandIn;
+    x.DatabaseOpen = [&f](const std::string& name) { return f.m_mapManager && f.m_mapManager->HasBase(name); };
+    x.ShowChartLoadOffer = [&f](const ChartLoadOffer& offer) {
+        std::int32_t hideLoader = -1;
+        f.HideChartInfoWindows(hideLoader);
+        f.messagePanel().ShowMessagePanel(offer.line1, offer.line2, 3, -1, false, offer.style, "Later", "Load Charts");
+    };
+    x.UpdateEtaList = [] { userObjects().UpdateEtaList(); };
+    x.HourlyPresentation = [&f] {
+        MapView* map = f.g_map();
+        MapView* mini = f.g_mini();
+        if (map) map->BeginUpdate();
+        if (mini) mini->BeginUpdate();
+        f.presentationControls().ApplyChartPresentation();
+        if (mini) mini->EndUpdate(false);
+        if (map) map->EndUpdate(false);
+    };
+    x.StartChartUpdateMonitor = StartChartUpdateMonitorStandIn;
+    // 5 s.
+    x.KeepWindowsInChartArea = [&f] { keepWindowsInChartArea(f); };
+    x.ShowDepthHistory = [&f](const std::array<double, 73>& depths) {
+        if (f.dataPanelWidget && f.dataPanelWidget->DepthChart) f.dataPanelWidget->DepthChart->setHistory(depths);
+    };
+    // 200 ms: the alert list's blink state.
+    x.SetAlertListBlink = [&f](int phase) {
+        if (auto* list = qobject_cast<TAlarmList*>(f.m_alarmList)) list->SetBlinkPhase(phase);
+    };
     f.m_secondary = std::make_unique<SecondaryTimers>(std::move(x));
 
     // --- the exit ----------------------------------------------------------------------------------------------
@@ -359,18 +593,18 @@ void TForm1LoopAccess::build(TForm1& f) {
         r.buttons = os::MessageButtons::YesNo;
         return os::showMessageBox(r) == os::MessageResult::Yes;
     };
-    e.SaveSettings = [&f](bool restoreColours) {
-        // The running track's last point first: the settings record carries the track's state.
-        if (mainWindowState().SystemReady) f.m_userObjects->exit();
-        (void)SaveSettings(restoreColours);
-    };
+    e.SaveTrackPosition = [&f] { f.m_userObjects->exit(); };
+    e.SaveSettings = [](bool restoreColours) { (void)SaveSettings(restoreColours); };
     e.MonitorExit = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->wiring.Exit(f.m_alertOutput->threads);
     };
     e.KeyboardBacklight = [&f] {
         if (f.m_alertOutput) f.m_alertOutput->keyboard.Stop();
-        KeyboardWiring().ExitTexts();
+        KeyboardWiring().ExitBacklightText();
     };
+    e.KeyboardExitText = [] { KeyboardWiring().ExitModeText(); };
+    e.WeatherDownloadShutdown = WeatherDownloadShutdownStandIn;
+    e.MovePointerForMessage = [&f] { f.MovePointerForMessage(); };
     e.CameraOff = [] {
         const auto& libs = keyboard::optionalLibraries();
         if (libs.camera && libs.RAVNPutCmd) libs.RAVNPutCmd(2);

@@ -12,7 +12,13 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/alerts/VolumeManager.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/mainwindow/ChartSetList.h"
+#include "chartprogram/mainwindow/TForm1Internals.h"
+#include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
@@ -30,6 +36,7 @@
 #include "chartprogram/mainwindow/SettingsTabs.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/WindowMessages.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -141,6 +148,7 @@ void TForm1::buildMessageHandling() {
         const auto* b = findChild<QAbstractButton*>(QStringLiteral("btnRtIndex"));
         return b && b->isChecked();
     };
+    h.GrabbedPoint = [] { return objectEditState().GrabbedPoint; };
     h.RtOkExecute = [] { routeEditingHost().RtOkExecute(); };
     h.HideQueryAndRouteEditor = [] {
         for (const char* name : {"TQueryDlg", "TWpDlg"})
@@ -162,6 +170,10 @@ void TForm1::buildMessageHandling() {
     };
     h.StoredRouteIds = storedRouteIds;
     h.RequestRouteReload = [] { requestFlags().RouteReloadRequest = true; };
+    h.AlarmDialogExists = [this] { return m_antigrounding && m_antigrounding->dialog(); };
+    h.ZoomToLeg = [this](GeoPoint legTo, GeoPoint legFrom) {
+        if (TAlarmDlg* dialog = m_antigrounding ? m_antigrounding->dialog() : nullptr) dialog->Model().ZoomToPositions(legTo, legFrom, true);
+    };
     h.ShowRouteBar = [this](std::uint32_t) {
         mainWindowState().supervision.RouteBarIdleCountdown.Arm(60);
         for (const char* b : {"RouteBtn", "RouteBtn2"})
@@ -476,6 +488,39 @@ void TForm1::LostTargetCaution(bool raise) {
     if (!m_alarms) return;
     if (raise) m_alarms->RaiseAlert(2030, 1030, "");
     else m_alarms->ClearAlert(2030, 1030);
+}
+
+void TForm1::SleepingTargetsNotice() {
+    if (m_targets) DisplayFilter(targetTable(), m_targets->env, m_targets->connector).UpdateSleepingTargetsNotice();
+}
+
+void TForm1::SleepingClassBNotice() {
+    if (m_targets) DisplayFilter(targetTable(), m_targets->env, m_targets->connector).UpdateSleepingClassBNotice();
+}
+
+void TForm1::MarkTargetsActive(int activeRangeNm) {
+    TargetTable& table = targetTable();
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        Arpa_typ& t = table[i];
+        if (t.id == -1 || t.activated_by_user) continue;
+        t.activated = activeRangeNm > t.distance ? 1 : 0;
+    }
+    requestFlags().OverlayRedrawRequest = true;
+}
+
+void TForm1::AlarmVolumeChanged(int volume, int buzzerLevel) {
+    const SettingsImage& s = settingsImage();
+    if (s.get(SettingsFields::alarm_sound_pc) && m_volume && m_volume->Usable()) {
+        m_volume->SetVolume(static_cast<std::uint32_t>(std::max(volume, 0)));
+        QApplication::beep();
+    }
+    if (s.get(SettingsFields::alarm_sound_keyboard) && mainWindowState().ConsoleKeyboardPresent && m_alertOutput) {
+        // "A02,5": the buzzer sounds with the alarm relay output; "A02,6" keeps it quiet.
+        const bool sounding = alertPanelState().RelayOn;
+        char text[16];
+        std::snprintf(text, sizeof text, "A02,%d,%d", sounding ? 5 : 6, buzzerLevel);
+        m_alertOutput->keyboard.PutKeyboardString(text);
+    }
 }
 
 void TForm1::settingsTabsTick() {

@@ -36,12 +36,21 @@
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
+#include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/UserObjects.h"
+#include "chartprogram/common/WaypointTurn.h"
+#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <ctime>
 #include <utility>
 
@@ -222,6 +231,7 @@ void TForm1::ResizeChartBitmaps() {
     // The overlays' repaint rectangle is held inside the chart box (without it every area after the first
     // was cut to an empty rectangle, and moved overlays stayed on the screen).
     SetRepaintScreenSize(box.width(), box.height());
+    const bool fresh = ChartBitmap.size() != box || OverviewChartBitmap.size() != MiniPanel->size().expandedTo(QSize(1, 1));
     if (ChartBitmap.size() != box) {
         ChartBitmap = QImage(box, QImage::Format_RGB32);
         ChartBitmap.fill(QColor(163, 180, 183));
@@ -238,14 +248,66 @@ void TForm1::ResizeChartBitmaps() {
     OverlayContext& ctx = overlayContext();
     ctx.OverviewBoxRect = QRect(QPoint(0, 0), mini);
     ctx.miniPanelHeight = mini.height();
-    // The pictures are new: the next tick draws them whole.
-    if (mainWindowState().SystemReady) {
+    // New pictures: the next tick draws them whole (pictures of an unchanged size stay as drawn).
+    if (fresh && mainWindowState().SystemReady) {
         requestFlags().ChartRepaintRequest = true;
         requestFlags().OverviewRedrawRequest = true;
     }
 }
 
+namespace {
+
+// The numbered grid of search pattern k of the search-and-rescue dialog: 11 x 16 cells of the pattern's spacing
+// from its start along its course, numbered row by row in the label colour.
+void DrawSearchGrid(Canvas& canvas, int k) {
+    GeoPoint start;
+    int cellSize = 0;
+    double courseDeg = 0;
+    if (!userObjects().SearchGrid(k, start, cellSize, courseDeg) || cellSize <= 0) return;
+    QPoint origin;
+    if (!MainViewPoint(start, &origin)) return;
+    const double cellPixels = cellSize * 0.1 * chartDisplayValues().PixelsPerNm;
+    // Screen axes: along the course, and square to it on the starboard side.
+    const double a = deg2rad(courseDeg);
+    const QPointF along(std::sin(a) * cellPixels, -std::cos(a) * cellPixels);
+    const QPointF across(std::cos(a) * cellPixels, std::sin(a) * cellPixels);
+    const auto at = [&](double i, double j) {
+        const QPointF p = QPointF(origin) + along * j + across * i;
+        return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    };
+    canvas.Pen().colour = paletteColours().NINFO;
+    canvas.Pen().width = 2;
+    canvas.Font().colour = paletteColours().NINFO;
+    canvas.Brush().style = BrushStyle::Clear;
+    for (int i = 0; i <= 11; ++i) {
+        const QPoint from = at(i, 0), to = at(i, 16);
+        canvas.MoveTo(from.x(), from.y());
+        canvas.LineTo(to.x(), to.y());
+    }
+    for (int j = 0; j <= 16; ++j) {
+        const QPoint from = at(0, j), to = at(11, j);
+        canvas.MoveTo(from.x(), from.y());
+        canvas.LineTo(to.x(), to.y());
+    }
+    int number = 1;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 11; ++i, ++number) {
+            const QPoint c = at(i + 0.5, j + 0.5);
+            canvas.TextOut(c.x() - 10, c.y() - 10, std::to_string(number));
+        }
+}
+
+}  // namespace
+
 void TForm1::BindOverlayContext() {
+    if (WpErrPanel == nullptr) {
+        WpErrPanel = new QLabel(QStringLiteral("Turn at the waypoint cannot be sailed"), m_body);
+        WpErrPanel->setObjectName("WpErrPanel");
+        WpErrPanel->setAutoFillBackground(true);
+        WpErrPanel->setMargin(6);
+        WpErrPanel->adjustSize();
+        WpErrPanel->hide();
+    }
     OverlayContext& ctx = overlayContext();
     ResizeChartBitmaps();
     ctx.ChartBitmap = &ChartBitmap;
@@ -274,6 +336,9 @@ void TForm1::BindOverlayContext() {
     // The measuring tools: bearing tool, EBL/VRM, external bearing, camera, restriction, cross bearing, index
     // line and the other station's mark.
     h.toolLayer = [](int layer, Canvas& overlay, bool fullCycle) { DrawBearingLayer(overlayContext(), layer, overlay, fullCycle); };
+    // Layer 4: the read-outs without the cursor (TForm1::UpdateReadouts with withCursor clear): the bearing
+    // tool's pair; the cursor's and the route panel's pairs follow the mouse (the chart input's read-outs).
+    h.UpdateReadouts = [this] { UpdateBearingReadout(); };
     h.RefreshToolPoints = [this] {
         RefreshBearingToolPoints();
         // The view changed: the cross panel moves along with its origin (on the window's own thread).
@@ -285,10 +350,41 @@ void TForm1::BindOverlayContext() {
     h.IsTargetVisible = [this](int index, bool skipHorizontal) {
         return DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, skipHorizontal);
     };
-    // RecordTrackPoint stays empty: the running track gets its point once a minute from the supervision's
-    // track recorder (TrackRecorder::RecordOwnTrack, which adds the point and its distance); a second
-    // AddTrackPoint here would store every minute's point twice.
-    h.RecordTrackPoint = nullptr;
+    // Layer 12: the search pattern's preview while the search-and-rescue dialog shows.
+    h.BuildSarPattern = [](Canvas& overlay, QPoint pan) {
+        std::vector<TPoint> points;
+        if (!userObjects().SearchPatternPreview(points, pan.x(), pan.y()) || points.size() < 2) return;
+        std::vector<QPoint> line;
+        line.reserve(points.size());
+        for (const TPoint& p : points) line.emplace_back(p.x, p.y);
+        overlay.Pen().colour = clGrayText;
+        overlay.Pen().width = 2;
+        overlay.Polyline(line);
+    };
+    h.ComputeWaypointTurn = [](int waypoint) { ComputeWaypointTurn(waypoint); };
+    h.DrawSarGrid = [](Canvas& canvas, int box) { DrawSearchGrid(canvas, box); };
+    // The other station's mark keeps its chart-bitmap point after a new chart picture.
+    h.RefreshRemoteMark = [] {
+        if (!mainWindowState().StationLinkLoaded) return;
+        RequestFlags& f = requestFlags();
+        QPoint p;
+        if (!MainViewPoint(f.RemoteMarkPos, &p)) return;
+        f.RemoteMarkScreenX = p.x();
+        f.RemoteMarkScreenY = p.y();
+        overlayContext().state.RemoteMarkScreen = p;
+    };
+    h.ShowWaypointErrorPanel = [this](bool show) {
+        if (WpErrPanel == nullptr || WpErrPanel->isVisible() == show) return;
+        WpErrPanel->setVisible(show);
+        if (show) WpErrPanel->raise();
+        LayoutPanels();
+    };
+    // The track window's totals while it shows.
+    h.SetTrackSummary = [](const std::string& text) {
+        if (pastTrackWindow().onTotals) pastTrackWindow().onTotals(text);
+    };
+    h.storedTrackSummary = [] { return std::pair<int, double>{pastTrackWindow().trackCount, pastTrackWindow().totalLengthNm}; };
+    h.UpdateAnchorWatch = UpdateAnchorWatchStandIn;
     h.ClearOverlayRedrawRequest = [] { requestFlags().OverlayRedrawRequest = false; };
     h.TakeDatabaseChanged = [this] { return std::exchange(ChartDatabaseChanged, false); };
     h.DrawGraticule = [this](Canvas& canvas) {

@@ -3,6 +3,10 @@
 // LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/common/RouteBuffers.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -219,6 +223,19 @@ void TForm1::installServiceHooks() {
     h.TakeDangerLists = [this] { m_antigrounding->TakeDangerLists(); };
     h.CopyDangerObjectsToMainView = [this] { m_antigrounding->CopyDangerObjectsToMainView(); };
     h.SearchAreaPoints = [this] { return m_antigrounding->SearchAreaPoints(); };
+    // The chart object list's entries (the presentation's check states): switched by the danger alerts; the
+    // supervision applies the list to the chart on its next tick.
+    h.ChartObjectChecked = [](int item) {
+        return item >= 0 && item < kChartItems && presentationState().Checks[static_cast<std::size_t>(item)];
+    };
+    h.SetChartObjectChecked = [](int item, bool checked) {
+        if (item >= 0 && item < kChartItems) presentationState().Checks[static_cast<std::size_t>(item)] = checked;
+    };
+    h.RepaintChartObjectList = [this] { showPresentation(); };
+    h.ChartObjectListChanged = [] { mainWindowState().supervision.SettingsApplyDelay.Arm(1); };
+    // The dangers found and gone change the target and danger display and the anti-grounding overlay.
+    h.TargetDangerDisplayChanged = [] { requestFlags().OverlayRedrawRequest = true; };
+    h.AntigroundingOverlayChanged = [] { requestFlags().OverlayRedrawRequest = true; };
 
     ChartSetListHooks& c = chartSetListHooks();
     c.Manager = [this] { return m_mapManager.get(); };
@@ -253,6 +270,20 @@ void TForm1::installServiceHooks() {
 
     UiColourHooks& u = uiColourHooks();
     u.ColourMainWindow = [this](const UiColourSet&) { colourMainWindow(); };
+    u.ApplyTideColours = ApplyTideColoursStandIn;
+    // The user-colour swatches of the search-and-rescue and track dialogs take DrawingColours 1 to 6.
+    u.ColourUserPanels = [](const UiColourSet& set) {
+        static constexpr const char* kSar[] = {"pRed", "pBlue", "pGreen", "pYellow", "pMagenta", "pBlack"};
+        static constexpr const char* kTrack[] = {"pnRed", "pnBlue", "pnGreen", "pnYellow", "pnMagenta", "pnBlack"};
+        for (const auto& [window, names] : {std::pair{"TSarDlg", kSar}, std::pair{"TTrackDlg", kTrack}}) {
+            const QWidget* dialog = QtLanguageTargets::window(window);
+            if (dialog == nullptr) continue;
+            for (std::size_t i = 0; i < 6; ++i)
+                if (auto* swatch = dialog->findChild<QWidget*>(QString::fromLatin1(names[i])))
+                    swatch->setStyleSheet(QStringLiteral("background: %1;").arg(qcolour(set.DrawingColours[i + 1]).name()));
+        }
+    };
+    u.ColourManualUpdateTrees = ColourManualUpdateTreesStandIn;
     // The main tick refreshes the alert indicators and recolours the glyph lists.
     u.ColoursChanged = [] {
         requestFlags().AlertPanelDirty = true;
@@ -261,6 +292,11 @@ void TForm1::installServiceHooks() {
 
     ToolbarGlyphHooks& g = toolbarGlyphHooks();
     g.MakeCursors = [](int scheme, UiColour colour) { MakeSchemeCursors(scheme, colour); };
+    // A recoloured list: the bars that show its glyphs are painted again.
+    g.ListRecoloured = [this](int) {
+        for (QWidget* w : {ToolBar1, ToolBar2, static_cast<QWidget*>(pnLogo)})
+            if (w) w->update();
+    };
 }
 
 void TForm1::uninstallServiceHooks() {

@@ -264,8 +264,8 @@ void TargetWindowsWiring::RestoreMonitorVideoInput() { m_form.RestoreMonitorVide
 
 // Marks 1..6 of the scheme's palette (red, blue, green, yellow, magenta, black), so that the target
 // window's colour panels follow day, dusk and night.
-std::array<RgbColour, 6> TargetWindowsWiring::MarkColours() const {
-    std::array<RgbColour, 6> out{};
+std::array<TargetRgb, 6> TargetWindowsWiring::MarkColours() const {
+    std::array<TargetRgb, 6> out{};
     const PaletteColours& p = paletteColours();
     for (std::size_t i = 0; i < out.size(); ++i) {
         const ColourValue c = p.TargetMarkColours[i + 1];

@@ -99,7 +99,7 @@ public:
     void LayoutPanels() override;
     bool VideoSwitched() const override;
     void RestoreMonitorVideoInput() override;
-    std::array<RgbColour, 6> MarkColours() const override;
+    std::array<TargetRgb, 6> MarkColours() const override;
     int MainWindowHeight() const override;
     int MainWindowScreenX() const override;
     int MainWindowScreenY() const override;

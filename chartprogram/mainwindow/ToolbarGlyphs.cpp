@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ToolbarGlyphs.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include <algorithm>
 
 namespace orveld {
@@ -89,3 +91,5 @@ void RecolourToolbarGlyphs(int list) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ToolbarGlyphHooks)

@@ -14,6 +14,7 @@
 //   orveld::RecolourToolbarGlyphs(1);                   // after BuildUiColourScheme
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/ImageList.h"
 #include "chartprogram/common/UiColours.h"
 
@@ -57,7 +58,7 @@ private:
 
 // What the main window does after a list was recoloured (repaint its bar, the logo ...) and how it makes a
 // scheme's cursors (its pictures Image1 and Image2 in the cursor colour, screen cursors 11..16).
-struct ToolbarGlyphHooks {
+struct ToolbarGlyphHooks : HookSet<ToolbarGlyphHooks> {
     std::function<void(int)> ListRecoloured;
     std::function<void(int scheme, UiColour cursorColour)> MakeCursors;
 };

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/UiColourApply.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/presentation/PresentationForms.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -149,3 +151,5 @@ void BuildUiColourScheme(int scheme) {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::UiColourHooks)

@@ -15,6 +15,7 @@
 //   orveld::BuildUiColourScheme(2);
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/UiColours.h"
 
 #include <QtGui/QPalette>
@@ -25,7 +26,7 @@
 
 namespace orveld {
 
-struct UiColourHooks {
+struct UiColourHooks : HookSet<UiColourHooks> {
     // Step 3: the tide window's eight colours (TTideWin::ApplyColours).
     std::function<void(const std::array<UiColour, 8>&)> ApplyTideColours;
     // Steps 4 and 5: the main window's indicators, notice panels, message panel, EBL knob, route-name panel,

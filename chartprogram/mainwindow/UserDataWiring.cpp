@@ -52,30 +52,22 @@ void UserDataWiring::setTargetStore(AisTargetStore* store, TargetEnvironment* en
     SetReplayTargetSink(m_sink.get());
 }
 
-void UserDataWiring::supervisionTick(bool startupComplete) {
+void UserDataWiring::replicationTick() {
     UserDataState& ud = userDataState();
-    const ShipTimeRecord t = shipTimeRecordOf(ShipZoneTime());
-    const int minute = t.hour * 60 + t.minute;
-    if (minute != m_lastEncMinute) {
-        m_lastEncMinute = minute;
-        userObjects().UpdateEncUsageLog();
-    }
-    if (ud.replay.replayMode) ReplayTick();
-    else if (startupComplete) userObjects().AppendReplayRecord();
+    if (ud.routes.replicationCountdown > 0 && --ud.routes.replicationCountdown == 0 && objectDatabase().RouteReplicationActive)
+        userObjects().SendTransferData(false);
 }
 
-void UserDataWiring::tenSecondTick() {
+void UserDataWiring::routeOutputTick() {
     UserDataState& ud = userDataState();
-    ObjectDatabase& db = objectDatabase();
-    if (ud.routes.replicationCountdown > 0 && --ud.routes.replicationCountdown == 0 && db.RouteReplicationActive)
-        userObjects().SendTransferData(false);
     if (ud.replay.routeSavedCountdown > 0 && --ud.replay.routeSavedCountdown == 0) {
         ud.paths.pathBuffer = os::programFolder().string();
         (void)userObjects().WriteRouteSentences(EditedRoute() == &Route2() ? 2 : 1);
-        if (db.RouteReplicationActive) userObjects().SendTransferData(true);
+        if (objectDatabase().RouteReplicationActive) userObjects().SendTransferData(true);
     }
-    userObjects().ShowTransferError();
 }
+
+void UserDataWiring::showReceivedDataError() { userObjects().ShowTransferError(); }
 
 void UserDataWiring::RequestOverlayRedraw() { m_form.MapPanel->update(); }
 

@@ -1,15 +1,14 @@
 // The main window's side of the user-data parts: the host they ask (UserDataHost: placement, replay
 // labels and buttons, the main chart view's centre, the station link and FTP client, which the
 // network endpoints will serve), the object sentences from the sensor ports (SensorObjects), the
-// replayed targets into the main window's target store, and the work the main window's timers do for
-// them: the replay record each second, the chart-usage record each minute,
-// the replay steps, the route-saved and replication countdowns and the transfer error notice.
+// replayed targets into the main window's target store, and the 10 s timer's steps for them: the
+// route-saved and replication countdowns and the transfer error notice. The replay record, the replay
+// steps and the chart-usage record are the supervision's steps (its hooks call the user objects).
 //
 // Thread safety: main (GUI) thread only.
 //
 // Example:
 //   UserDataWiring userData(form);          // owned by TForm1
-//   userData.supervisionTick();             // from the one-second timer
 #pragma once
 
 #include "chartprogram/common/SensorInterfaces.h"
@@ -41,11 +40,13 @@ public:
     // The main window's target store takes the replayed targets.
     void setTargetStore(AisTargetStore* store, TargetEnvironment* env);
 
-    // ---- timers -----------------------------------------------------------------------------------------
-    // 1 s: replay record or replay step, the chart-usage record when the minute changed.
-    void supervisionTick(bool startupComplete);
-    // 10 s: the route-saved and replication countdowns, the transfer error notice.
-    void tenSecondTick();
+    // ---- the 10 s timer's steps (SecondaryTimers' hooks) ---------------------------------------------------
+    // The replication countdown: at 0 the routes go to the other station.
+    void replicationTick();
+    // The route-output countdown: at 0 the route sentence files are written (and replicated).
+    void routeOutputTick();
+    // The error box of received user data, once.
+    void showReceivedDataError();
 
     // ---- UserDataHost -------------------------------------------------------------------------------------
     void RequestOverlayRedraw() override;
@@ -85,7 +86,6 @@ private:
     int m_receivedPoints = 0;               // and the points it has
     TForm1& m_form;
     std::unique_ptr<AisTargetStoreSink> m_sink;
-    int m_lastEncMinute = -1;
     std::string m_replayClock;
     std::string m_heading;
 };

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/ChartLights.h"
@@ -112,3 +114,5 @@ void ViewChangeStep::Run()
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ViewChangeHooks)

@@ -12,6 +12,7 @@
 //   step.Run();      // MainTickHooks::ViewChangeStep
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "platform/geodesy/GeoPoint.h"
 #include "platform/geodesy/GeoRect.h"
 
@@ -35,7 +36,7 @@ struct ViewChangeValues {
 [[nodiscard]] ViewChangeValues& viewChangeValues();
 void resetViewChangeValuesForTesting();
 
-struct ViewChangeHooks {
+struct ViewChangeHooks : HookSet<ViewChangeHooks> {
     std::function<QRect()> ChartBoxRect;
     std::function<bool(const QRect&, GeoRect*)> ScreenRectToGeo;
     std::function<bool(QPoint, GeoPoint*)> ScreenToGeo;

@@ -1,5 +1,7 @@
 #include "chartprogram/overlays/ChartInput.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteTypes.h"
@@ -891,3 +893,5 @@ void ChartInput::FormMouseWheel(int wheelDelta)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::ChartInputHooks)

@@ -20,6 +20,7 @@
 //   input.HandleChartClick({ChartButton::Left, 400, 300});   // zooms one step in at (400, 300)
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/chartview/MapViewLights.h"
 #include "platform/geodesy/GeoPoint.h"
@@ -99,7 +100,7 @@ struct ChartCursorChoice {
 // The panels the mouse move shows and hides.
 enum class ChartPanelId { ToolBar1, ToolBar2, Logo, MainPanel, SlavePanel };
 
-struct ChartInputHooks {
+struct ChartInputHooks : HookSet<ChartInputHooks> {
     // ---- services ------------------------------------------------------------------------------------
     std::function<void()> ReportOperatorActivity;
     std::function<bool(bool general, bool byNumber, int number)> AcknowledgeAlerts;

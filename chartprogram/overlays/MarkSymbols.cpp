@@ -6,7 +6,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"   // the cell layout of the loaded symbol picture (constants only)
+#include "chartprogram/overlays/SymbolBitmap.h"   // the cell layout of the loaded symbol picture (constants only)
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "platform/geodesy/Geodesy.h"

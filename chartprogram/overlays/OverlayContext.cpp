@@ -1,5 +1,7 @@
 #include "chartprogram/overlays/OverlayContext.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include "chartprogram/chartview/MapView.h"
 
 #include <cmath>
@@ -59,3 +61,5 @@ double ScreenAngleRad(double directionDeg, double rotationDeg)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::OverlayHooks)

@@ -24,6 +24,7 @@
 //   OverlayComposer(ctx).RefreshDisplay(true);
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "platform/geodesy/GeoPoint.h"
 
@@ -329,7 +330,7 @@ public:
 
 // Steps of the composition and the chart layer drawn by other parts of the chart window. Each hook gets
 // the canvas it draws on; an empty hook is skipped.
-struct OverlayHooks {
+struct OverlayHooks : HookSet<OverlayHooks> {
     // Bearing tool, EBL/VRM, external bearing, camera, route-engine restriction, cross bearing, index
     // line and the other station's mark (layers 3, 6 to 11, 16, 17, 24, 25); the argument is the layer
     // number, the hook decides its own gate.
@@ -360,8 +361,6 @@ struct OverlayHooks {
     std::function<std::pair<int, double>()> storedTrackSummary;
     // The anchor watch of the docking window.
     std::function<void()> UpdateAnchorWatch;
-    // The running track: adds a point (and its distance) to the stored track; markPending forces it.
-    std::function<void(bool markPending)> RecordTrackPoint;
     // The chart box repaints the rectangle (overlay-bitmap pixels) from OverlayBitmap.
     std::function<void(const QRect&)> CopyToChartBox;
     // The overview box repaints itself from OverviewBitmap.

@@ -102,8 +102,7 @@ void OwnShipLayers::TrackStep(Canvas& overlay, Canvas& chart, bool fullCycle)
             if (kind != 0) DrawTrackTimeLabel(chart, toInt16(own.OwnCog * 10), kind, ui.now, ship);
             addBox(previous + pan, -1, -1, 45, 25);
         }
-        // The running track's length and its point: the track recording measures between its points.
-        if (m_ctx.hooks.RecordTrackPoint) m_ctx.hooks.RecordTrackPoint(st.TrackMarkPending);
+        // The running track's point and length are the supervision's track recorder's (once a minute).
     }
 
     const int threshold = RecordThreshold(st.TrackCourseRef, own.OwnCog);

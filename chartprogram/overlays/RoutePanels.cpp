@@ -114,7 +114,6 @@ void DrPanel::udDRspdChangingEx(int value, std::int64_t nowMs) {
 
 void DrPanel::edDRcrsKeyUp(std::string_view text, std::int64_t nowMs) {
     LastFieldKeyUp = nowMs;
-    EditReformatCountdown = 2;
     const std::optional<double> v = ParseDrFieldNumber(text);
     if (!v) return;
     const int position = static_cast<int>(std::floor(std::clamp(*v, -30.0, 360.0) + 0.5));
@@ -123,7 +122,6 @@ void DrPanel::edDRcrsKeyUp(std::string_view text, std::int64_t nowMs) {
 
 void DrPanel::edDRspdKeyUp(std::string_view text, std::int64_t nowMs) {
     LastFieldKeyUp = nowMs;
-    EditReformatCountdown = 2;
     const std::optional<double> v = ParseDrFieldNumber(text);
     if (!v) return;
     const int position = static_cast<int>(std::floor(std::clamp(*v * 10.0, -100.0, 999.0)));
@@ -216,10 +214,10 @@ TrackButtonResult btnApTrackClick(const TrackButtonInputs& in, TrackControl& con
     return result;
 }
 
-void btnApHdgClick(TrackControl& control, const OutputSnapshot& snapshot) {
+void btnApHdgClick(TrackControl& control, const OutputSnapshot& snapshot, bool withSender) {
     g_holds.HeadingCommandHold = 20;
     g_holds.TrackCommandHold = 0;
-    g_holds.HeadingRequestSeconds = 5;
+    if (withSender) g_holds.HeadingRequestSeconds = 5;
     control.HeadingCommand(snapshot);
 }
 

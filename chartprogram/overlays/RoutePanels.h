@@ -43,8 +43,7 @@ struct DrPanel {
     int udDRspd = 0;
     std::string edDRcrs;
     std::string edDRspd;
-    std::int64_t LastFieldKeyUp = -1000000;   // ms
-    int EditReformatCountdown = 0;
+    std::int64_t LastFieldKeyUp = -1000000;   // ms; the main window arms its edit-restore delay on a key-up
     double OwnHdt = 0, OwnStw = 0;           // read when the letter is 'D'
 
     // The up-down handlers (value = new position); nowMs decides whether the field is rewritten.
@@ -91,8 +90,9 @@ struct TrackButtonResult {
 // route; on acceptance TrackControl sends the commands of the autopilot kind (`snapshot` carries the
 // route fields).
 TrackButtonResult btnApTrackClick(const TrackButtonInputs& in, TrackControl& control, const OutputSnapshot& snapshot);
-// The Heading button (btnApHdgClick).
-void btnApHdgClick(TrackControl& control, const OutputSnapshot& snapshot);
+// The Heading button (btnApHdgClick). withSender: the operator pressed it (the leaving of track mode is then
+// taken as requested for HeadingRequestSeconds); without, the program asks for heading mode itself.
+void btnApHdgClick(TrackControl& control, const OutputSnapshot& snapshot, bool withSender);
 
 // Holds of the two buttons (seconds) and the heading request, counted by the supervision.
 struct AutopilotHolds {

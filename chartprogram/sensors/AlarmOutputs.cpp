@@ -130,12 +130,8 @@ void AlarmOutputs::SetAlarmPortDtr(bool on) {
 
 void AlarmOutputs::TickDtrPulse() {
     if (m_dtrCountdown < 0) return;
-    if (m_dtrCountdown > 1) {
-        --m_dtrCountdown;
-        return;
-    }
-    m_dtrCountdown = -1;
-    SetAlarmPortDtr(false);
+    // DTR drops on the tick the count reaches 0; it rests at 0 for one tick and then at -1.
+    if (--m_dtrCountdown == 0) SetAlarmPortDtr(false);
 }
 
 void AlarmOutputs::PutKeyboardString(const std::string& text) {

@@ -20,19 +20,15 @@ struct Limits {
     int expired;
 };
 
-bool limitsOf(const Arpa_typ& t, Limits& out) {
-    switch (t.kind) {
-    case kTargetAisStation: out = {4500, 5400}; return true;
-    case kTargetAisVessel:
-    case kTargetProprietary: {
-        const bool slowStatus = t.nav_status == 1 || t.nav_status == 5 || t.nav_status == 6 ||
-                                t.nav_status == 9 || t.static_data.epfd == 99;
-        out = (slowStatus && t.speed <= 3.0f) ? Limits{420, 600} : Limits{120, 180};
-        return true;
-    }
-    case kTargetRadar: out = {60, 90}; return true;
-    default: return false;
-    }
+// The lost and removal times of a target that is not simulated.
+Limits limitsOf(const Arpa_typ& t) {
+    if (t.kind == kTargetAisStation) return {4500, 5400};
+    // Radar and other targets (kinds 0 to 2).
+    if (t.kind < kTargetSimulated) return {60, 90};
+    // AIS and the other kinds above the simulated one: a slow ship at anchor, moored or aground keeps longer.
+    const bool slowStatus = t.nav_status == 1 || t.nav_status == 5 || t.nav_status == 6 || t.nav_status == 9 ||
+                            t.static_data.epfd == 99;
+    return (slowStatus && t.speed <= 3.0f) ? Limits{420, 600} : Limits{120, 180};
 }
 
 }  // namespace
@@ -87,6 +83,8 @@ void TargetAgeing::Tick() {
             if (t.speed != kNotAvailable && t.course != kNotAvailable) {
                 const std::int64_t elapsed = now - t.track_time[kTrackPoints];
                 if (elapsed > kSimulatedLifetime) {
+                    // A simulated target's slot is freed for good: no AIS target comes back into it by MMSI.
+                    t.ais_mmsi = 0;
                     ReleaseTarget(i);
                     continue;
                 }
@@ -100,11 +98,9 @@ void TargetAgeing::Tick() {
         }
 
         const char oldState = t.state;
-        Limits limits{};
-        if (limitsOf(t, limits)) {
-            if (t.age > limits.expired) t.state = 'X';
-            else if (t.age > limits.lost && t.state != 'X') t.state = 'L';
-        }
+        const Limits limits = limitsOf(t);
+        if (t.age > limits.expired) t.state = 'X';
+        else if (t.age > limits.lost && t.state != 'X') t.state = 'L';
         if (t.state == 'L' && (t.distance > lostRange || (t.activated == 0 && t.alert_state < 4))) t.state = 'X';
         if (t.state != oldState && t.assoc_flags != 0 &&
             (t.kind == kTargetRadar || t.kind == kTargetAisVessel) && m_env.connector != nullptr)
@@ -119,8 +115,8 @@ void TargetAgeing::Tick() {
             }
         }
         if (t.state == 'L') {
-            if (t.alert_state >= -1 && t.alert_state <= 1) t.alert_state = static_cast<std::int8_t>(t.alert_state + 2);
-            else if (t.alert_state == 3 || t.alert_state == 4) t.alert_state = 2;
+            if (t.alert_state == -1) t.alert_state = 1;
+            else if (t.alert_state == 0 || t.alert_state == 1 || t.alert_state == 3 || t.alert_state == 4) t.alert_state = 2;
             const bool ais = t.kind >= kTargetAisVessel && t.kind <= kTargetAisStation;
             if (ais && t.assoc_flags == 0) {
                 if (oldState != 'L' && m_env.view.lostTargetNotice) m_env.view.lostTargetNotice(i);

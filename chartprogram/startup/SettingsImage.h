@@ -237,6 +237,11 @@ inline constexpr FieldArray<bool> navtex_stations{13932, kNavtexStationCount};
 inline constexpr Field<std::uint32_t> navtex_subjects{14132};      // one bit per subject
 inline constexpr Field<std::uint32_t> navtex_frequencies{14136};   // one bit per frequency
 inline constexpr Field<std::uint8_t> auto_safe_haz{14140};         // 0 off, 1 on, 2 on and off
+// The console functions (0..20) stored for the console keys F1 and F2 (the F1/F2 panel).
+inline constexpr Field<std::uint8_t> console_f1{14141};
+inline constexpr Field<std::uint8_t> console_f2{14142};
+// The station state word's two bits that the auxiliary list toggles ("$PZQNC" field 2).
+inline constexpr Field<std::uint8_t> station_state{14143};
 inline constexpr Field<bool> ais_track_line{14147};
 inline constexpr Field<std::uint8_t> route_slot1_state{14149};
 inline constexpr Field<std::uint8_t> route_slot2_state{14150};

@@ -21,7 +21,7 @@ constexpr int kColumnWidths[4] = {176, 74, 68, 64};
 constexpr int kWidth = 414;
 constexpr int kHeight = 287;
 
-QColor colourOf(RgbColour rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor colourOf(TargetRgb rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 QFont listFont() {
     QFont f(QStringLiteral("Haettenschweiler"));

@@ -37,7 +37,7 @@ constexpr int kPagesBottom = kTargetWindowMediumHeight;       // 441
 constexpr int kRowHeight = 19;
 
 QString q(const std::string& text) { return os::toQString(text); }
-QColor colourOf(RgbColour rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor colourOf(TargetRgb rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // The window's font: Haettenschweiler 20 px where it is installed, else a condensed face at a size that
 // fits the same layout.

@@ -146,7 +146,7 @@ std::string RouteCsvText() {
     if (r.id != 0 && objectDatabase().IsOpen()) (void)objectDatabase().ReadObjectInfo(r.id, tags);
     for (const std::string* t : {&tags.from, &tags.to, &tags.owner, &tags.tag}) s += *t + ";";
     s += ShortDateText(r.date) + ";";
-    s += text("%.2f NM;\n", total);
+    s += decimalCommas(text("%.2f NM;\n", total));
     return s;
 }
 

@@ -36,7 +36,7 @@ AntiGroundingFilter::AntiGroundingFilter()
            d.classCode("DEPARE"),     d.classCode("DRGARE"),     d.classCode("DEPCNT"),     d.classCode("SOUNDG"),
            d.classCode("UWTROC"),     d.classCode("WRECKS"),     d.classCode("OBSTRN"),     d.classCode("LNDARE"),
            d.classCode("COALNE"),     d.classCode("BRIDGE"),     d.classCode("CBLOHD"),     d.classCode("PIPOHD"),
-           d.classCode("CONVYR")};
+           d.classCode("CONVYR"),     d.classCode("FERYRT")};
 }
 
 com::HRESULT AntiGroundingFilter::SetSetting(std::int32_t n, const com::Variant& v)
@@ -104,13 +104,26 @@ bool AntiGroundingFilter::IsDanger(const GeoObject& o) const
         return !d || *d < m_safetyDepth;
     }
     if (c == m_c.lndare || c == m_c.coalne || c == 53355) return true;
-    if (c == m_c.bridge || c == m_c.cblohd || c == m_c.pipohd || c == m_c.convyr) {
-        std::optional<double> clearance;
-        for (std::int32_t code : {m_c.verclr, m_c.verccl, m_c.vercop})
-            if (const auto v = number(o, code)) clearance = clearance ? std::min(*clearance, *v) : *v;
-        return clearance && *clearance < m_shipHeight;
+    if (overhead(o)) {
+        const auto lowest = clearance(o);
+        return lowest && *lowest < m_shipHeight;
     }
     return false;
+}
+
+bool AntiGroundingFilter::overhead(const GeoObject& o) const
+{
+    const std::int32_t c = o.classCode;
+    return c == m_c.bridge || c == m_c.cblohd || c == m_c.pipohd || c == m_c.convyr;
+}
+
+// The lowest of the vertical clearances (VERCLR, VERCCL, VERCOP); nothing when none is given.
+std::optional<double> AntiGroundingFilter::clearance(const GeoObject& o) const
+{
+    std::optional<double> lowest;
+    for (std::int32_t code : {m_c.verclr, m_c.verccl, m_c.vercop})
+        if (const auto v = number(o, code)) lowest = lowest ? std::min(*lowest, *v) : *v;
+    return lowest;
 }
 
 bool AntiGroundingFilter::IsSpecialConditionArea(const GeoObject& o)
@@ -121,7 +134,11 @@ bool AntiGroundingFilter::IsSpecialConditionArea(const GeoObject& o)
 
 com::HRESULT AntiGroundingFilter::Filter(void*, const GeoObject& o, FilterDecision& decision)
 {
-    decision = !outsideDateRange(o) && (IsDanger(o) || IsSpecialConditionArea(o)) ? FilterDecision::Draw : FilterDecision::Skip;
+    // An overhead object with a known clearance is passed whatever the clearance: the danger search lists it
+    // among the danger objects and leaves it out of the dangers by its clearance, and so does the route check.
+    const bool classifiedByCaller = (overhead(o) && clearance(o)) || (m_routeCheck && o.classCode == m_c.feryrt);
+    const bool taken = IsDanger(o) || IsSpecialConditionArea(o) || classifiedByCaller;
+    decision = !outsideDateRange(o) && taken ? FilterDecision::Draw : FilterDecision::Skip;
     return com::S_OK;
 }
 

@@ -2,17 +2,20 @@
 // or a route leg) that the filter takes, ordered by distance from a reference point.
 //
 // AntiGroundingFilter is the engine's depth and date filter: it takes (FilterDecision::Draw) an object
-// that is a danger for the settings and skips every other one:
+// that is a danger for the settings, or one that its callers classify themselves, and skips every other one:
 //   - depth areas and dredged areas with DRVAL1 below the safety contour (no DRVAL1 counts as 0 m),
 //     depth contours with VALDCO at or below it;
 //   - soundings with a depth below the safety depth;
 //   - rocks, wrecks and obstructions whose VALSOU is below the safety depth or unknown;
 //   - land areas and coastlines;
-//   - bridges, overhead cables, pipes and conveyors whose vertical clearance is below the ship height;
+//   - bridges, overhead cables, pipes and conveyors whose vertical clearance is below the ship height, and
+//     also those with a known clearance above it: the callers list them among the danger objects and leave
+//     them out of the dangers by their clearance (IsDanger is false for them);
 //   - caution areas (class 53355);
 //   - areas with special conditions (kSpecialConditionAreaClasses: anchorages, cable and pipeline areas,
 //     fairways, restricted, military and dumping areas, traffic separation parts ...), which the callers
-//     report as cautions.
+//     report as cautions;
+//   - ferry routes, only for a route check (SetRouteCheck), which lists them with its cautions.
 // With a date range set, objects whose DATSTA..DATEND period lies wholly outside it are skipped.
 // Numbered settings: 2 safety depth (VT_R4, metres), 3 (VT_I4, kept), 4 and 5 the date range (VT_R8, OLE
 // dates), 6 (VT_I4, kept). Other numbers: DISP_E_MEMBERNOTFOUND; a value of another type: DISP_E_TYPEMISMATCH.
@@ -49,6 +52,8 @@ public:
 
     void SetSafetyContour(double metres) { m_safetyContour = metres; }
     void SetShipHeight(double metres) { m_shipHeight = metres; }
+    // The route check's filter also takes the ferry routes (the own-ship danger search's does not).
+    void SetRouteCheck(bool on) { m_routeCheck = on; }
     [[nodiscard]] double SafetyContour() const { return m_safetyContour; }
     [[nodiscard]] double ShipHeight() const { return m_shipHeight; }
     com::HRESULT SetSetting(std::int32_t number, const com::Variant& value);
@@ -60,17 +65,21 @@ public:
 
 private:
     [[nodiscard]] bool outsideDateRange(const GeoObject& object) const;
+    [[nodiscard]] std::optional<double> clearance(const GeoObject& object) const;
+    [[nodiscard]] bool overhead(const GeoObject& object) const;
 
     double m_safetyContour = 30.0;
     double m_shipHeight = 0.0;
     double m_safetyDepth = 30.0;
+    bool m_routeCheck = false;
     std::int32_t m_setting3 = 0;
     std::int32_t m_setting6 = 0;
     std::optional<double> m_dateFrom;   // OLE dates
     std::optional<double> m_dateTo;
     struct Codes {
         std::int32_t drval1, valdco, valsou, verclr, verccl, vercop, datsta, datend;
-        std::int32_t depare, drgare, depcnt, soundg, uwtroc, wrecks, obstrn, lndare, coalne, bridge, cblohd, pipohd, convyr;
+        std::int32_t depare, drgare, depcnt, soundg, uwtroc, wrecks, obstrn, lndare, coalne, bridge, cblohd, pipohd, convyr,
+            feryrt;
     } m_c{};
 };
 

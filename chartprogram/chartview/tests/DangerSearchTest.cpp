@@ -142,6 +142,37 @@ TEST_F(DangerSearchTest, TheRockAndTheDryingAreasAheadAreListedAndASlowShipClear
     EXPECT_EQ(searches().size(), 2u);
 }
 
+// Found 2026-12: the engine filter dropped a bridge high enough for the ship, so it never reached the danger
+// objects. BRIDGE RCID 242 of GB5X01NW (VERCLR 9 m) lies ahead of a ship heading north below it: with a 5 m ship it
+// is among the danger objects but not among the dangers; with a 10 m ship it is a danger too.
+TEST_F(DangerSearchTest, AHighEnoughBridgeIsADangerObjectButNotADanger)
+{
+    const GeoPoint belowBridge = deg(60.9144, -32.4950);
+    struct Case {
+        std::int32_t shipHeight;
+        bool danger;
+    };
+    for (const Case c : {Case{5, false}, Case{10, true}}) {
+        NotifyCapture::clear();
+        auto rig = searchView({"TestBase"});
+        ASSERT_TRUE(rig->ready);
+        MapView& v = *rig->view;
+        ASSERT_EQ(v.SetDangerSearchParams(c.shipHeight, 300, 30.0, 0, 1.0, 0), com::S_OK);
+        const ChartObjectId bridge = objectId(v.databases.front().drawDatabase, "GB5X01NW", 242, 11);
+        ASSERT_FALSE(IsNullObjectId(&bridge));
+        ASSERT_EQ(v.SetOwnShip(belowBridge.x, belowBridge.y, 0.0, 10.0, 0, 0.0), com::S_OK);
+        ASSERT_TRUE(searched(1));
+        std::vector<TDangerObject> dangers, cautions;
+        v.TakeDangerLists(&dangers, &cautions);
+        EXPECT_EQ(holds(dangers, bridge), c.danger) << "ship height " << c.shipHeight;
+        EXPECT_FALSE(holds(cautions, bridge));
+        std::lock_guard lock(*v.dangerObjectsLock);
+        ASSERT_EQ(v.dangerObjects.size(), 1u);
+        const auto& ids = v.dangerObjects[0].ObjectIds;
+        EXPECT_NE(std::find(ids.begin(), ids.end(), bridge), ids.end()) << "ship height " << c.shipHeight;
+    }
+}
+
 TEST_F(DangerSearchTest, AShipThatDoesNotMoveIsSearchedOnce)
 {
     auto rig = searchView({"TestBase"});

@@ -129,9 +129,11 @@ TEST_F(RouteCheckTest, ATwoLegRouteAcrossTheRock)
     for (const auto& c : cautions) places[c.ObjectId].insert({c.LegIndex, c.TurnArea});
     const auto shared = std::find_if(places.begin(), places.end(), [](const auto& p) { return p.second.size() > 1; });
     ASSERT_NE(shared, places.end());
-    for (const auto& [id, where] : places)
+    for (const auto& [key, where] : places) {
+        const ChartObjectId id = key;   // a copy: clang 14 refuses a lambda capturing a structured binding
         EXPECT_EQ(static_cast<std::size_t>(std::count_if(cautions.begin(), cautions.end(), [&](const TDangerObject& c) { return c.ObjectId == id; })),
                   where.size());
+    }
     // No entry is repeated for the same leg and turn flag.
     for (std::size_t i = 1; i < dangers.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
@@ -214,6 +216,34 @@ TEST_F(RouteCheckTest, AFailedTransportOfALegsResultsGivesAFailureMarker)
     EXPECT_TRUE(std::any_of(cautions.begin(), cautions.end(), [](const TDangerObject& c) {   // ... and it says so
         return c.ObjectClass == AntigroundingFailureClass && c.LegIndex == 0;
     }));
+}
+
+// Found 2026-12: the engine filter dropped the ferry routes, so a leg across one never listed it. FERYRT RCID 193
+// of GB5X01NW runs east from 60.92099E 32.48640S; a leg running north across it lists it with the cautions.
+TEST_F(RouteCheckTest, ALegAcrossAFerryRouteListsItWithTheCautions)
+{
+    auto rig = mainView();
+    ASSERT_TRUE(rig->ready);
+    MapView& v = *rig->view;
+    const chartengine::ChartDatabasePtr db = v.databases.front().drawDatabase;
+    ChartObjectId ferry{};
+    chartengine::ObjectSelection sel;
+    sel.cells = std::set<std::int64_t>{db->CellByName("GB5X01NW")->id};
+    sel.classes = std::set<std::int32_t>{53};
+    db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+        if (o.recordId == 193) ferry = *db->GetObjectIdentifier(o.id);
+        return o.recordId != 193;
+    });
+    ASSERT_FALSE(IsNullObjectId(&ferry));
+    ASSERT_TRUE(check(v, {corridor(0, 0, 60.924, -32.490, 60.924, -32.483, 0.001)}, false, 1));
+    std::vector<TDangerObject> dangers, cautions;
+    ASSERT_EQ(v.TakeRouteCheckResults(&dangers, &cautions), 0);
+    const auto entry = std::find_if(cautions.begin(), cautions.end(), [&](const TDangerObject& c) { return c.ObjectId == ferry; });
+    ASSERT_NE(entry, cautions.end());
+    EXPECT_EQ(entry->ObjectClass, 53);
+    EXPECT_EQ(entry->IsDanger, 0);
+    EXPECT_EQ(entry->LegIndex, 0);
+    EXPECT_TRUE(std::none_of(dangers.begin(), dangers.end(), [&](const TDangerObject& d) { return d.ObjectId == ferry; }));
 }
 
 TEST_F(RouteCheckTest, AWakeUpWithAnEmptyQueueEmptiesTheResults)

@@ -3,7 +3,7 @@
 
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 #include "platform/chartengine/ColourTable.h"
 
 #include <QtGui/QImage>

@@ -68,7 +68,7 @@ TEST_F(ExitSequenceTest, ExitButtonWithBothAnswersYesSwitchesTheComputerOff) {
     exit.Execute(true);
     const std::vector<std::string> expected = {
         "pointer", "ask:Exit Orveld?", "pointer", "ask:Do you really want to switch off Orveld computer ?",
-        "save(1)", "monitor", "backlight", "camera", "weather", "A02", "heartbeat 0", "track", "sockets", "timers",
+        "track", "save(1)", "monitor", "backlight", "camera", "weather", "A02", "heartbeat 0", "sockets", "timers",
         "navtex", "wait 500", "shutdown system", "power off", "quit"};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(exit.switchedOff());
@@ -93,8 +93,8 @@ TEST_F(ExitSequenceTest, TheProgramsOwnCallsEndTheProgramWithoutQuestionsAndNeve
     mainWindowState().RouteActivated = true;
     ExitSequence exit(logging());
     exit.Execute(false);
-    const std::vector<std::string> expected = {"save(1)", "monitor", "backlight", "camera", "route", "wait 500",
-                                               "weather", "A02", "heartbeat 0", "track", "sockets", "timers",
+    const std::vector<std::string> expected = {"track", "save(1)", "monitor", "backlight", "camera", "route", "wait 500",
+                                               "weather", "A02", "heartbeat 0", "sockets", "timers",
                                                "navtex", "wait 500", "shutdown system", "start programs", "quit"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(exit.switchedOff());
@@ -111,7 +111,8 @@ TEST_F(ExitSequenceTest, ServiceModeAsksOnceAndEndsTheProgram) {
     exit.Execute(true);
     EXPECT_EQ(log[1], "ask:Exit Orveld?");
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("ask:", 0) == 0; }), 1);
-    EXPECT_EQ(log[2], "save(1)");   // with a sender the colours are restored
+    EXPECT_EQ(log[2], "track");
+    EXPECT_EQ(log[3], "save(1)");   // with a sender the colours are restored
     EXPECT_EQ(std::count(log.begin(), log.end(), "power off"), 0);
     EXPECT_EQ(log.back(), "quit");
     // From the program in service mode: the system colours are not restored.
@@ -120,7 +121,8 @@ TEST_F(ExitSequenceTest, ServiceModeAsksOnceAndEndsTheProgram) {
     log.clear();
     ExitSequence again(logging());
     again.Execute(false);
-    EXPECT_EQ(log.front(), "save(0)");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "save(0)");
 }
 
 TEST_F(ExitSequenceTest, AnActiveStationLinkRefusesSilently) {

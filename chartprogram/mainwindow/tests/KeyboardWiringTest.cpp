@@ -86,7 +86,8 @@ TEST(KeyboardWiring, WithoutTheLibraryNothingReachesTheKeyboard) {
     keys.Start();
     EXPECT_FALSE(keys.TickRunning());
     keys.TenSecondTick();
-    keys.ExitTexts();
+    keys.ExitBacklightText();
+    keys.ExitModeText();
     keys.KeypadTick();
     EXPECT_TRUE(out.texts.empty());
     EXPECT_EQ(keysHandled, 0);
@@ -100,7 +101,9 @@ TEST(KeyboardWiring, TenSecondAndExitTextsGoToTheLibrary) {
     ASSERT_TRUE(keys.KeypadPresent());
     keys.TenSecondTick();
     EXPECT_EQ(fake.log(), "A07,0;");
-    keys.ExitTexts();
+    keys.ExitBacklightText();
+    EXPECT_EQ(fake.log(), "A07,0;A01,010;");
+    keys.ExitModeText();
     EXPECT_EQ(fake.log(), "A07,0;A01,010;A02,6,1;");
 }
 
@@ -201,8 +204,9 @@ TEST_F(KeyboardMainWindowTest, TimersAndExitReachTheConsoleKeyboard) {
     EXPECT_EQ(fake.log(), "A07,0;A01,190;");
 
     form.ExitExecute();
-    // The exit also puts the lamp keyboard's LEDs out (the stand-in has the lamp interface's entries).
-    EXPECT_EQ(fake.log(), "A07,0;A01,190;A01,010;A02,6,1;RAVNPutCmd(2);LED(0);");
+    // The backlight text before the camera stops, the mode text after it; the exit also puts the lamp
+    // keyboard's LEDs out (the stand-in has the lamp interface's entries).
+    EXPECT_EQ(fake.log(), "A07,0;A01,190;A01,010;RAVNPutCmd(2);A02,6,1;LED(0);");
 }
 
 

@@ -31,7 +31,7 @@
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "platform/geodesy/GeoPoint.h"
 #include "platform/geodesy/Geodesy.h"

@@ -65,6 +65,33 @@ TEST_F(PresentationControlsTest, StdLeavesItemSixCategoryOneS52AndTextScaleOne)
     EXPECT_EQ(main.value77, 0);
 }
 
+// Found 2026-12: the supervision's settings re-apply was never wired, so a changed text scale never reached
+// the chart.
+TEST_F(PresentationControlsTest, TheSettingsReapplySetsTheChartTextSizeOncePerChangedScale)
+{
+    std::vector<int> sizes;
+    int releasedStd = 0;
+    hooks.SetChartTextSize = [&sizes](int size) { sizes.push_back(size); };
+    hooks.ReleaseStdButtons = [&releasedStd] { ++releasedStd; };
+    PresentationControls c(hooks);
+    auto& p = presentationState();
+    // The first re-apply of a session applies the text scale (-1 last applied); 10 keeps Std pressed.
+    c.ApplySettingsAgain(100);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], 10 * 300 + 1900);
+    EXPECT_EQ(releasedStd, 0);
+    EXPECT_EQ(depth, 0);
+    c.ApplySettingsAgain(100);
+    EXPECT_EQ(sizes.size(), 1u) << "unchanged: not again";
+    // udXfact at 13 with a chart text factor of 120 %: f = (3 x 0.05 + 1) x 1.2 = 1.38, v = trunc(13 x 1.38 x 300 + 1900).
+    c.TextScaleChanged(13);
+    c.ApplySettingsAgain(120);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_NEAR(sizes[1], 7282, 1);   // single precision may land on either side of 7282
+    EXPECT_EQ(releasedStd, 1);
+    EXPECT_EQ(p.AppliedTextScale, 13);
+}
+
 TEST_F(PresentationControlsTest, BaseSetNeverShowsItsExcludedItems)
 {
     SettingsImage& s = settingsImage();

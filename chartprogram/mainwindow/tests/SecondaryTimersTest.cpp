@@ -3,6 +3,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/UserDataState.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -181,9 +182,10 @@ TEST_F(SecondaryTimersTest, HourlyStepAndDailyTrack) {
     timers.Timer10s();
     EXPECT_TRUE(log.empty());
     w.supervision.ChartChangeSeconds = -1;
+    userDataState().routes.replicationCountdown = 0;
     timers.Timer10s();
     EXPECT_EQ(log, (std::vector<std::string>{"presentation", "save"}));
-    EXPECT_EQ(w.ReplicationCountdown, 6);   // at noon
+    EXPECT_EQ(userDataState().routes.replicationCountdown, 6);   // at noon
     EXPECT_EQ(w.timers.HourlyStepCount, 0);
 }
 

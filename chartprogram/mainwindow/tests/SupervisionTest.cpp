@@ -317,13 +317,19 @@ TEST_F(SupervisionClockTest, VoyageRecorderBreakAndRadarMessages) {
     h.SetVdrBreak = [&](bool on) { log.emplace_back(on ? "break on" : "break off"); };
     Supervision s(h, own);
     SupervisionState& sv = mainWindowState().supervision;
-    sv.VdrCycle = 26;
+    // An operator activity after a quiet spell starts the cycle (the counter at 0 to 9).
+    ReportOperatorActivity(6);
     tick(s);
     EXPECT_EQ(log, (std::vector<std::string>{"info", "break on"}));
-    tick(s, 3);
+    EXPECT_EQ(operatorActivity().counter, 7);
+    tick(s, 22);
+    EXPECT_EQ(log.size(), 2u);
+    tick(s);
     EXPECT_EQ(log, (std::vector<std::string>{"info", "break on", "info", "break off"}));
-    EXPECT_EQ(sv.VdrCycle, -1);
+    EXPECT_EQ(operatorActivity().counter, -1);
     EXPECT_TRUE(sv.VdrBreakIdle);
+    tick(s, 3);
+    EXPECT_EQ(log.size(), 4u);   // idle
 
     const DataPanels& p = dataPanels();
     sv.RadarMessageCode = 95;

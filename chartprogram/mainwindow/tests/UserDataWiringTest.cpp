@@ -71,6 +71,7 @@ TEST_F(UserDataWiringTest, RecordsReplayAndChartUsageEachSecondAndReplaysInRepla
     s.ownLatitude = 59.5;
     s.ownLongitude = 10.5;
     s.speedInUse = 8.0;
+    mainWindowState().PositionValid = true;   // as the own-ship step finds it with the fresh fix
     form->iTimers1Timer3();
     EXPECT_TRUE(home.exists("Replay/260102.rpl"));
     EXPECT_TRUE(home.exists("Log/ENCused.dat"));

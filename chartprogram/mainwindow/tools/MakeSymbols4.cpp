@@ -1,5 +1,5 @@
 // make_symbols4 FILE: writes the program's symbol bitmap (data/default/symbols4.bmp).
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 
 #include <cstdio>
 #include <fstream>

@@ -197,21 +197,17 @@ TEST_F(OwnShip, TrackStepOnlyInFullCycles)
     EXPECT_EQ(RepaintRect, (ScreenRect{0, 0, 800, 600}));
 }
 
-TEST_F(OwnShip, TrackSegmentAndTimeLabelOnceAMinuteWhileUnderWay)
+TEST_F(OwnShip, TrackSegmentAndTimeLabelWhileUnderWay)
 {
     OverlayContext& ctx = overlayContext();
     ctx.in.own.OwnSog = 8;
     ctx.in.own.OwnCog = 90;
     ctx.state.previousSet = true;
     ctx.state.previousOwnPos = Deg(60.90, -32.475);
-    int recorded = 0;
-    ctx.hooks.RecordTrackPoint = [&](bool) { ++recorded; };
     {
         Canvas o(&image, state), c(&chartImage, chartState);
         OwnShipLayers(ctx).TrackStep(o, c, true);
-        OwnShipLayers(ctx).TrackStep(o, c, true);   // same minute: no second point
     }
-    EXPECT_EQ(recorded, 1);
     const QPoint a = view.point(ctx.state.previousOwnPos), b = ctx.in.own.OwnShipScreenPoint;
     const QRect between(QPoint(a.x() + 3, a.y() - 2), QPoint(b.x() - 3, b.y() + 2));
     EXPECT_GT(CountColour(chartImage, paletteColours().PSTRK, between), 10) << "into the chart bitmap";

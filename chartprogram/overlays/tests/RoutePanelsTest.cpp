@@ -215,6 +215,21 @@ TEST_F(AutopilotAndSentences, TrackButtonChecks) {
     EXPECT_EQ(ports.Read(3), "");
 }
 
+// Found 2026-12: the program's own switch to heading mode (no sender) also opened the operator's 5 s window,
+// so the autopilot leaving track mode was taken as the operator's request.
+TEST_F(AutopilotAndSentences, HeadingButtonAndTheProgramsOwnSwitchToHeadingMode) {
+    for (const bool withSender : {true, false}) {
+        resetRoutePanelsForTesting();
+        autopilotHolds().TrackCommandHold = 30;
+        TrackControl control(&ports, nullptr, &host);
+        btnApHdgClick(control, Snapshot(), withSender);
+        EXPECT_EQ(autopilotHolds().HeadingRequestSeconds, withSender ? 5 : -1) << withSender;
+        EXPECT_EQ(autopilotHolds().HeadingCommandHold, 20) << withSender;
+        EXPECT_EQ(autopilotHolds().TrackCommandHold, 0) << withSender;
+        EXPECT_NE(ports.Read(3).find("$PANZCRQ,C,"), std::string::npos) << withSender;
+    }
+}
+
 TEST_F(AutopilotAndSentences, RouteSentencesCarryTheMonitoringValues) {
     const GeoPoint own = Along(Along(Route1().wp[0].pos, 0.0, 2.0), 270.0, 0.06);
     Monitor(1, own, 2.0);

@@ -123,6 +123,12 @@ TEST_F(AlarmOutputsTest, RelayLinesAndTheDtrPulse) {
     EXPECT_EQ(ports.dtrCalls.size(), 2u);
     out.TickDtrPulse();
     EXPECT_EQ(ports.dtrCalls.back(), std::make_pair(2, false));
+    // Found 2026-12: the count jumped to -1; it rests at 0 for the tick that dropped DTR, then at -1.
+    EXPECT_EQ(out.DtrCountdown(), 0);
+    out.TickDtrPulse();
+    EXPECT_EQ(out.DtrCountdown(), -1);
+    EXPECT_EQ(ports.dtrCalls.size(), 3u);   // dropped once
+    out.TickDtrPulse();
     EXPECT_EQ(out.DtrCountdown(), -1);
 }
 

@@ -46,6 +46,12 @@ TEST(TargetAgeing, LostAndExpiredLimitsByKind) {
         {"AIS at anchor making 3.1 kn", kTargetAisVessel, 3.1f, 1, 121, 181},
         {"AIS under way", kTargetAisVessel, 12.0f, 0, 121, 181},
         {"radar", kTargetRadar, 10.0f, 0, 61, 91},
+        // Found 2026-12: kinds 1, 2, 5 and 6 had no limits and were never lost.
+        {"radar target of kind 1", 1, 10.0f, 0, 61, 91},
+        {"other target of kind 2", 2, 10.0f, 0, 61, 91},
+        {"kind 5 under way", kTargetAisStatic, 12.0f, 0, 121, 181},
+        {"kind 6 moored", kTargetMessageSource, 0.5f, 5, 421, 601},
+        {"proprietary kind 8 under way", kTargetProprietary, 12.0f, 0, 121, 181},
         {"AIS station", kTargetAisStation, 0.0f, 10, 4501, 5401},
     };
     for (const auto& c : cases) {
@@ -55,6 +61,17 @@ TEST(TargetAgeing, LostAndExpiredLimitsByKind) {
         EXPECT_EQ(w.table[0].alert_state, 2) << c.what;
         EXPECT_EQ(w.TicksUntil(0, 'X'), c.expiredAge) << c.what;
         EXPECT_NE(w.table[0].id, -1) << c.what << " stays: activated, in range, on the chart";
+    }
+}
+
+TEST(TargetAgeing, ALostTargetsAlertStateMovesOn) {
+    // -1 becomes 1; 0, 1, 3 and 4 become 2; other values stay.
+    const std::pair<int, int> cases[] = {{-1, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 5}};
+    for (const auto& [before, after] : cases) {
+        AgeingWorld w;
+        w.Target(0, kTargetRadar, 10.0f, 0).alert_state = static_cast<std::int8_t>(before);
+        ASSERT_EQ(w.TicksUntil(0, 'L'), 61);
+        EXPECT_EQ(w.table[0].alert_state, after) << "from " << before;
     }
 }
 
@@ -128,9 +145,23 @@ TEST(TargetAgeing, SimulatedTargetMovesAndEndsAfter48Hours) {
     RL_InvPosComputation(World::Here(), t.pos, &d, nullptr);
     EXPECT_NEAR(d, 1.0, 1e-3);   // one minute at 60 knots
     EXPECT_EQ(t.state, 'T');
+    t.ais_mmsi = 970000001;
     w.clock += 172800;
     w.ageing.Tick();
     EXPECT_EQ(t.id, -1);
+    // Found 2026-12: the freed slot kept its MMSI.
+    EXPECT_EQ(t.ais_mmsi, 0);
+}
+
+// A lost AIS target that is removed keeps its MMSI in the freed slot, so that it comes back into it.
+TEST(TargetAgeing, ARemovedAisTargetKeepsItsMmsiForItsReturn) {
+    AgeingWorld w;
+    Arpa_typ& t = w.Target(3, kTargetAisVessel, 12.0f, 0);
+    t.ais_mmsi = 235000003;
+    t.activated = 0;
+    ASSERT_EQ(w.TicksUntil(3, '?'), 121);
+    EXPECT_EQ(w.table[3].id, -1);
+    EXPECT_EQ(w.table[3].ais_mmsi, 235000003);
 }
 
 TEST(TargetAgeing, ReplayPauseHoldsTheAge) {

@@ -67,7 +67,8 @@ TEST_F(ReportEditorTest, CsvTableWithDecimalCommas) {
     EXPECT_EQ(lines[3], "3; 59\xB0" "00.000'N;011\xB0" "00.000'E;;;;;;;;;");
     EXPECT_EQ(lines[5], "Name;From;To;Owner;Tags;Date;Length(NM);WPs;");
     EXPECT_EQ(lines[6].substr(0, 29), "Harbour;Oslo;Kiel;Mate;ferry;");
-    EXPECT_EQ(lines[6].substr(lines[6].size() - 10), ";37.50 NM;");
+    // Found 2026-12: the length was written with a decimal point.
+    EXPECT_EQ(lines[6].substr(lines[6].size() - 10), ";37,50 NM;");
 }
 
 TEST_F(ReportEditorTest, SaveTypesAndProposedNames) {

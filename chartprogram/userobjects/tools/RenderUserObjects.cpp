@@ -31,7 +31,7 @@
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjectDrawing.h"
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/StandardPaletteColours.h"

@@ -62,19 +62,38 @@ TEST(AntiGroundingFilter, TakesDangersForTheSettingsAndSkipsTheRest)
         {"obstruction of unknown depth", object(86, Primitive::Area, {}), true},
         {"land", object(71, Primitive::Area, {}), true},
         {"low bridge", object(11, Primitive::Line, {{181, r(20)}}), true},
-        {"high bridge", object(11, Primitive::Line, {{181, r(40)}}), false},
+        // Found 2026-12: a bridge high enough was skipped, so the danger search never listed it among the
+        // danger objects; the callers leave it out of the dangers by its clearance.
+        {"high bridge (classified by the caller)", object(11, Primitive::Line, {{181, r(40)}}), true},
+        {"bridge of unknown clearance", object(11, Primitive::Line, {}), false},
         {"overhead cable, lowest clearance counts", object(21, Primitive::Line, {{181, r(40)}, {183, r(25)}}), true},
         {"a light", object(75, Primitive::Point, {}), false},
         {"caution area", object(53355, Primitive::Area, {}), true},
         {"restricted area (special conditions)", object(112, Primitive::Area, {}), true},
         {"traffic separation line (special conditions)", object(145, Primitive::Line, {}), true},
-        {"ferry route", object(53, Primitive::Area, {}), false},
+        {"ferry route (only the route check takes it)", object(53, Primitive::Line, {}), false},
     };
     for (const auto& c : cases) {
         FilterDecision d = FilterDecision::Stop;
         EXPECT_EQ(f.Filter(nullptr, c.o, d), com::S_OK);
         EXPECT_EQ(d, c.danger ? FilterDecision::Draw : FilterDecision::Skip) << c.what;
     }
+    // Passed is not a danger: the high bridge's clearance keeps it out of the dangers.
+    EXPECT_FALSE(f.IsDanger(object(11, Primitive::Line, {{181, r(40)}})));
+}
+
+// Found 2026-12: a ferry route across a leg never reached the route check's cautions.
+TEST(AntiGroundingFilter, TheRouteCheckAlsoTakesFerryRoutes)
+{
+    AntiGroundingFilter f;
+    const GeoObject ferry = object(53, Primitive::Line, {});
+    FilterDecision d = FilterDecision::Stop;
+    f.SetRouteCheck(true);
+    ASSERT_EQ(f.Filter(nullptr, ferry, d), com::S_OK);
+    EXPECT_EQ(d, FilterDecision::Draw);
+    f.SetRouteCheck(false);
+    ASSERT_EQ(f.Filter(nullptr, ferry, d), com::S_OK);
+    EXPECT_EQ(d, FilterDecision::Skip);
 }
 
 TEST(AntiGroundingFilter, DateRangeAndSettingTypes)
@@ -123,8 +142,12 @@ TEST(AreaQuery, FindsTheChartedRockAheadOfTheShip)
     const bool rock = std::any_of(items.begin(), items.end(),
                                   [](const auto& i) { return i.object.classCode == 153 && i.object.recordId == 28; });
     EXPECT_TRUE(rock);
-    for (const auto& i : items)
-        EXPECT_TRUE(filter.IsDanger(i.object) || AntiGroundingFilter::IsSpecialConditionArea(i.object)) << i.object.classCode;
+    for (const auto& i : items) {
+        const bool overhead = i.object.classCode == 11 || i.object.classCode == 21 || i.object.classCode == 93 ||
+                              i.object.classCode == 34;
+        EXPECT_TRUE(filter.IsDanger(i.object) || AntiGroundingFilter::IsSpecialConditionArea(i.object) || overhead)
+            << i.object.classCode;
+    }
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; }));
 
     // A sector that stops short of the rock does not report it.

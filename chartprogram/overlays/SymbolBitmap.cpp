@@ -1,4 +1,4 @@
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 
 #include "platform/os/Paths.h"
 

@@ -1,5 +1,5 @@
 // The mark pictures: the program's own symbols4.bmp in its cell layout, and the loader's refusals.
-#include "chartprogram/mainwindow/SymbolBitmap.h"
+#include "chartprogram/overlays/SymbolBitmap.h"
 
 #include <QtCore/QBuffer>
 #include <gtest/gtest.h>

@@ -1,0 +1,68 @@
+#include "chartprogram/mainwindow/StandIns.h"
+
+#include "chartprogram/mainwindow/MessagePanel.h"
+
+namespace orveld {
+
+bool ChartLoaderExistsStandIn() { return false; }
+bool ChartLoadFoldersExistStandIn() { return false; }
+void AutoLoadChartsStandIn() {}
+std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn() { return std::nullopt; }
+void StartChartUpdateMonitorStandIn() {}
+
+bool SetMetricsPointStandIn(GeoPoint) { return false; }
+void HideChartObjectInspectorStandIn() {}
+void ClickChartObjectInspectorStandIn() {}
+void RefillSupplementaryWindowStandIn() {}
+void StartDatabaseExportStandIn() {}
+void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
+
+bool WeatherManagerExistsStandIn() { return false; }
+void SetWeatherDisplayTimeStandIn() {}
+void ShowWeatherWindowStandIn(bool) {}
+bool WeatherGraphFollowsOwnShipStandIn() { return false; }
+void ShowWeatherGraphAtStandIn(GeoPoint) {}
+void WeatherFollowClickStandIn(GeoPoint) {}
+void WeatherReadoutStandIn(GeoPoint) {}
+void WeatherDownloadAreaStandIn(const GeoRect&) {}
+void WeatherDownloadShutdownStandIn() {}
+
+void PollRoutingFolderStandIn() {}
+bool RoutingWindowExistsStandIn() { return false; }
+void ActivateImportedRouteStandIn() {}
+
+bool ShowOverlayFeaturesStandIn(int, int) { return false; }
+void HideOverlayInspectorStandIn() {}
+
+void SynchronizerTickStandIn() {}
+void PlanningStationTickStandIn() {}
+bool SyncLinkExistsStandIn() { return false; }
+void AnswerUpdateRequestStandIn(int) {}
+void RequestChartWorkStandIn(int) {}
+std::string SyncUpdateButtonTextStandIn() { return messagePanelState().Button1Text; }
+void RouteEngineDraughtStandIn(double) {}
+
+void CalculatorAvailabilityStandIn() {}
+void UpdateDockingWindowStandIn() {}
+void ShowDockingWindowStandIn(bool) {}
+void LayoutDockingWindowStandIn() {}
+void UpdateAnchorWatchStandIn() {}
+void AutopilotWindowOrderStandIn() {}
+void HideAutopilotWindowStandIn() {}
+int AutopilotKnobPositionStandIn() { return 0; }
+void SetAutopilotKnobPositionStandIn(int) {}
+bool CalculatorSetDrDownStandIn() { return false; }
+void StartDeadReckoningAtEpStandIn(GeoPoint) {}
+bool NavigationToolFollowsCursorStandIn() { return false; }
+
+void SendChartInfoStandIn() {}
+bool NavtexWindowShownStandIn() { return false; }
+bool ToggleNavtexStationsStandIn(int, int) { return false; }
+NavtexRing* NavtexMessagesStandIn() { return nullptr; }
+int NavtexMessageFlagsStandIn(int) { return 1; }
+bool ShowNavtexMessageStandIn(int) { return false; }
+void UpdateTideValuesStandIn() {}
+void ApplyTideColoursStandIn(const std::array<std::uint32_t, 8>&) {}
+bool TidePiracyClickStandIn(const ChartClick&) { return false; }
+
+}  // namespace orveld

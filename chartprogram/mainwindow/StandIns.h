@@ -1,0 +1,101 @@
+// Stand-ins for the main window's hooks whose windows and services later subsystems build. Each does what the
+// running program does without that window or service: nothing, or the answer "not there" (false, no offer,
+// no ring). The main window's wiring sets a hook to its stand-in in the one place where the later issue puts
+// the real thing; the issue that replaces it is named above each group.
+//
+// Thread safety: main thread only, as the hooks they stand in for.
+//
+// Example:
+//   supervisionHooks.SendChartInfo = SendChartInfoStandIn;   // until the recorder link exists
+#pragma once
+
+#include "platform/geodesy/GeoPoint.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace orveld {
+
+struct ChartClick;
+struct GeoRect;
+struct NavtexRing;
+
+// ---- chart loader window (chart loading, issues 54 and 55) ------------------------------------------------------
+[[nodiscard]] bool ChartLoaderExistsStandIn();
+[[nodiscard]] bool ChartLoadFoldersExistStandIn();
+void AutoLoadChartsStandIn();
+// No offer waits: (count text, target name).
+[[nodiscard]] std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn();
+void StartChartUpdateMonitorStandIn();
+
+// ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
+[[nodiscard]] bool SetMetricsPointStandIn(GeoPoint position);
+void HideChartObjectInspectorStandIn();
+void ClickChartObjectInspectorStandIn();
+void RefillSupplementaryWindowStandIn();
+void StartDatabaseExportStandIn();
+// Colours as UiColour (0x00BBGGRR).
+void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text);
+
+// ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
+[[nodiscard]] bool WeatherManagerExistsStandIn();
+void SetWeatherDisplayTimeStandIn();
+void ShowWeatherWindowStandIn(bool show);
+[[nodiscard]] bool WeatherGraphFollowsOwnShipStandIn();
+void ShowWeatherGraphAtStandIn(GeoPoint position);
+void WeatherFollowClickStandIn(GeoPoint position);
+void WeatherReadoutStandIn(GeoPoint position);
+void WeatherDownloadAreaStandIn(const GeoRect& area);
+void WeatherDownloadShutdownStandIn();
+
+// ---- weather routing window (issues 63 and 64) --------------------------------------------------------------------
+void PollRoutingFolderStandIn();
+[[nodiscard]] bool RoutingWindowExistsStandIn();
+void ActivateImportedRouteStandIn();
+
+// ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
+[[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);
+void HideOverlayInspectorStandIn();
+
+// ---- planning station, chart synchronizer and route engine links (issue 68) --------------------------------------
+void SynchronizerTickStandIn();
+void PlanningStationTickStandIn();
+[[nodiscard]] bool SyncLinkExistsStandIn();
+void AnswerUpdateRequestStandIn(int answer);
+void RequestChartWorkStandIn(int work);
+// The message panel's own button text (no synchronizer gives another).
+[[nodiscard]] std::string SyncUpdateButtonTextStandIn();
+void RouteEngineDraughtStandIn(double metres);
+
+// ---- navigation tools: calculator, docking panel with anchor watch, autopilot panel (issue 69) -------------------
+void CalculatorAvailabilityStandIn();
+void UpdateDockingWindowStandIn();
+void ShowDockingWindowStandIn(bool show);
+void LayoutDockingWindowStandIn();
+void UpdateAnchorWatchStandIn();
+void AutopilotWindowOrderStandIn();
+void HideAutopilotWindowStandIn();
+[[nodiscard]] int AutopilotKnobPositionStandIn();
+void SetAutopilotKnobPositionStandIn(int position);
+// The calculator's "set dead reckoning" button (btnSetDR) and the dead reckoning it starts at an EP symbol.
+[[nodiscard]] bool CalculatorSetDrDownStandIn();
+void StartDeadReckoningAtEpStandIn(GeoPoint position);
+// The bearing list's and calculator's re-anchor and the anchor being grabbed (the pointer's followers).
+[[nodiscard]] bool NavigationToolFollowsCursorStandIn();
+
+// ---- information windows and the voyage data recorder link (issue 70) --------------------------------------------
+void SendChartInfoStandIn();
+[[nodiscard]] bool NavtexWindowShownStandIn();
+[[nodiscard]] bool ToggleNavtexStationsStandIn(int x, int y);
+[[nodiscard]] NavtexRing* NavtexMessagesStandIn();
+[[nodiscard]] int NavtexMessageFlagsStandIn(int message);
+[[nodiscard]] bool ShowNavtexMessageStandIn(int message);
+void UpdateTideValuesStandIn();
+void ApplyTideColoursStandIn(const std::array<std::uint32_t, 8>& colours);
+// The tide-station and piracy-report click on the chart (the tide and piracy windows): not taken.
+[[nodiscard]] bool TidePiracyClickStandIn(const ChartClick& click);
+
+}  // namespace orveld
