@@ -648,6 +648,12 @@ void NavToolsWiringAccess::install(TForm1& f) {
     // The chart input: "Select EP for DR", re-anchoring pointer shapes.
     if (f.m_input) {
         ChartInputHooks& h = f.m_input->hooks();
+        // The pointer moves redraw while a re-anchored line or the grabbed anchor follows it.
+        h.CursorFollowers = [previous = h.CursorFollowers] {
+            return (previous && previous()) || (g.list && g.list->isVisible() && g.list->ReAnchorDown()) ||
+                   (g.calc && g.calc->isVisible() && g.calc->LopPageActive() && g.calc->ReAnchorDown()) ||
+                   toolClickState().AnchorGrabbed;
+        };
         h.SetDrButtonDown = [] { return g.calc && g.calc->lop.c.setDrDown; };
         h.StartDeadReckoningAt = [](GeoPoint at) {
             if (!g.calc) return;

@@ -17,9 +17,6 @@ void RefillSupplementaryWindowStandIn() {}
 void StartDatabaseExportStandIn() {}
 void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
 
-bool WeatherManagerExistsStandIn() { return false; }
-void SetWeatherDisplayTimeStandIn() {}
-void ShowWeatherWindowStandIn(bool) {}
 bool WeatherGraphFollowsOwnShipStandIn() { return false; }
 void ShowWeatherGraphAtStandIn(GeoPoint) {}
 void WeatherFollowClickStandIn(GeoPoint) {}
@@ -44,16 +41,8 @@ void RouteEngineDraughtStandIn(double) {}
 
 void CalculatorAvailabilityStandIn() {}
 void UpdateDockingWindowStandIn() {}
-void ShowDockingWindowStandIn(bool) {}
-void LayoutDockingWindowStandIn() {}
-void UpdateAnchorWatchStandIn() {}
 void AutopilotWindowOrderStandIn() {}
 void HideAutopilotWindowStandIn() {}
-int AutopilotKnobPositionStandIn() { return 0; }
-void SetAutopilotKnobPositionStandIn(int) {}
-bool CalculatorSetDrDownStandIn() { return false; }
-void StartDeadReckoningAtEpStandIn(GeoPoint) {}
-bool NavigationToolFollowsCursorStandIn() { return false; }
 
 void SendChartInfoStandIn() {}
 bool NavtexWindowShownStandIn() { return false; }

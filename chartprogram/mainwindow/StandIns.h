@@ -41,9 +41,6 @@ void StartDatabaseExportStandIn();
 void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text);
 
 // ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
-[[nodiscard]] bool WeatherManagerExistsStandIn();
-void SetWeatherDisplayTimeStandIn();
-void ShowWeatherWindowStandIn(bool show);
 [[nodiscard]] bool WeatherGraphFollowsOwnShipStandIn();
 void ShowWeatherGraphAtStandIn(GeoPoint position);
 void WeatherFollowClickStandIn(GeoPoint position);
@@ -73,18 +70,8 @@ void RouteEngineDraughtStandIn(double metres);
 // ---- navigation tools: calculator, docking panel with anchor watch, autopilot panel (issue 69) -------------------
 void CalculatorAvailabilityStandIn();
 void UpdateDockingWindowStandIn();
-void ShowDockingWindowStandIn(bool show);
-void LayoutDockingWindowStandIn();
-void UpdateAnchorWatchStandIn();
 void AutopilotWindowOrderStandIn();
 void HideAutopilotWindowStandIn();
-[[nodiscard]] int AutopilotKnobPositionStandIn();
-void SetAutopilotKnobPositionStandIn(int position);
-// The calculator's "set dead reckoning" button (btnSetDR) and the dead reckoning it starts at an EP symbol.
-[[nodiscard]] bool CalculatorSetDrDownStandIn();
-void StartDeadReckoningAtEpStandIn(GeoPoint position);
-// The bearing list's and calculator's re-anchor and the anchor being grabbed (the pointer's followers).
-[[nodiscard]] bool NavigationToolFollowsCursorStandIn();
 
 // ---- information windows and the voyage data recorder link (issue 70) --------------------------------------------
 void SendChartInfoStandIn();

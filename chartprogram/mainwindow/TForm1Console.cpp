@@ -294,8 +294,6 @@ void TForm1::buildConsoleKeys() {
     h.HandleChartClick = [this](const ChartClick& click) {
         if (m_input) m_input->HandleChartClick(click);
     };
-    h.KnobPosition = AutopilotKnobPositionStandIn;
-    h.SetKnobPosition = SetAutopilotKnobPositionStandIn;
     // Function 16: the tool pages (the page control on the data panel).
     h.ToolPage = [this] { return PageControl ? PageControl->currentIndex() : 0; };
     h.SetToolPage = [this](int page) {

@@ -478,8 +478,6 @@ void TForm1::buildChartInput()
         }
         return -1;
     };
-    h.SetDrButtonDown = CalculatorSetDrDownStandIn;
-    h.StartDeadReckoningAt = StartDeadReckoningAtEpStandIn;
     h.SetMetricsPoint = SetMetricsPointStandIn;
     h.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;
     // "ais_hideB": a class B record is left out of the picks unless it is shown anyway.
@@ -524,7 +522,7 @@ void TForm1::buildChartInput()
     // and calculator's re-anchor and the anchor being placed are the navigation tools'.
     h.CursorFollowers = [] {
         const BearingToolState& b = bearingToolState();
-        return (b.BearingBtn && !b.BearingEndFixed) || routeBar().buttons().btnRtIndex.down || NavigationToolFollowsCursorStandIn();
+        return (b.BearingBtn && !b.BearingEndFixed) || routeBar().buttons().btnRtIndex.down;
     };
     h.TrackControlArmedActive = [] {
         const MainWindowState& w = mainWindowState();

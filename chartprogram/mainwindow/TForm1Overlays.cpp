@@ -384,7 +384,6 @@ void TForm1::BindOverlayContext() {
         if (pastTrackWindow().onTotals) pastTrackWindow().onTotals(text);
     };
     h.storedTrackSummary = [] { return std::pair<int, double>{pastTrackWindow().trackCount, pastTrackWindow().totalLengthNm}; };
-    h.UpdateAnchorWatch = UpdateAnchorWatchStandIn;
     h.ClearOverlayRedrawRequest = [] { requestFlags().OverlayRedrawRequest = false; };
     h.TakeDatabaseChanged = [this] { return std::exchange(ChartDatabaseChanged, false); };
     h.DrawGraticule = [this](Canvas& canvas) {
