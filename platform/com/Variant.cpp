@@ -50,6 +50,35 @@ std::string Variant::toString() const
     return buf;
 }
 
+Variant Variant::fromInt32Array(const std::vector<std::int32_t>& values)
+{
+    ByteArray bytes(values.size() * 4);
+    for (std::size_t i = 0; i < values.size(); ++i) bytes.setInt32(i * 4, values[i]);
+    return fromArray(VT_I4, std::move(bytes));
+}
+
+std::size_t Variant::elementSize() const
+{
+    if ((m_vt & VT_ARRAY) == 0) return 0;
+    switch (m_vt & ~VT_ARRAY) {
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I4:
+    case VT_R4: return 4;
+    case VT_R8:
+    case VT_DATE: return 8;
+    default: return 0;
+    }
+}
+
+std::size_t Variant::elementCount() const
+{
+    const ByteArray* bytes = array();
+    if (bytes == nullptr) return 0;
+    const std::size_t size = elementSize();
+    return size == 0 ? bytes->size() : bytes->size() / size;
+}
+
 double unixSecondsToOleDate(std::int64_t seconds)
 {
     return kOleEpochToUnixDays + static_cast<double>(seconds) / 86400.0;

@@ -10,6 +10,7 @@
 //   if (v.vt() == orveld::com::VT_R8) use(v.toDouble());
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ public:
     static Variant fromError(std::int32_t scode) { return Variant(VT_ERROR, scode); }
     static Variant fromBytes(ByteArray v) { return Variant(VT_ARRAY | VT_UI1, std::move(v)); }
     static Variant fromSignedBytes(ByteArray v) { return Variant(VT_ARRAY | VT_I1, std::move(v)); }
+    // A one-dimensional array (lower bound 0) of elements of one type (VT_I1, VT_UI1, VT_I4, VT_R4,
+    // VT_R8), its elements stored little-endian one after the other.
+    static Variant fromArray(VARTYPE elementType, ByteArray v) { return Variant(VT_ARRAY | elementType, std::move(v)); }
+    static Variant fromInt32Array(const std::vector<std::int32_t>& values);
 
     [[nodiscard]] VARTYPE vt() const { return m_vt; }
     [[nodiscard]] bool isEmpty() const { return m_vt == VT_EMPTY; }
@@ -57,6 +62,10 @@ public:
     [[nodiscard]] const std::string* text() const { return std::get_if<std::string>(&m_value); }
     // The array payload (nullptr when the variant is not an array).
     [[nodiscard]] const ByteArray* array() const { return std::get_if<ByteArray>(&m_value); }
+    // An array's element size in bytes (0 for an element type of unknown size or no array) and its
+    // element count (the bytes divided by the element size, rounded down; for an unknown size the bytes).
+    [[nodiscard]] std::size_t elementSize() const;
+    [[nodiscard]] std::size_t elementCount() const;
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
