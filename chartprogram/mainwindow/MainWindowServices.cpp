@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
+#include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/chartview/MapManager.h"
@@ -82,6 +83,17 @@ bool MainWindowServices::liveState(LiveState& out) const {
 }
 
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
+
+bool MainWindowServices::planningLinkRouteFolder(std::string& folder) const {
+    const PlanningStationLink* link = planningLinks().planning;
+    if (link == nullptr) return false;
+    folder = link->RouteLibrary();
+    return true;
+}
+
+void MainWindowServices::setPlanningLinkRouteFolder(const std::string& folder) {
+    if (PlanningStationLink* link = planningLinks().planning) link->SetRouteLibrary(folder);
+}
 
 bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const {
     const QComboBox* list = m_form.cmbLanguage;

@@ -3,6 +3,8 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/links/TCRoutesDlg.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 #include "chartprogram/targets/RadarManager3.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
@@ -139,7 +141,8 @@ void TForm1::LayoutPanels() {
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
-        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}};
+        {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr},
+        {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

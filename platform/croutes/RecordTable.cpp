@@ -136,7 +136,7 @@ com::HRESULT RecordTable::Sort(const com::Variant& column, std::int32_t ascendin
 
 com::HRESULT RecordTable::Update() {
     refresh();
-    if (current() == nullptr) return com::E_FAIL;
+    // Without a current record (all deleted) there is nothing left to store.
     if (m_store->changed) m_store->changed();
     return com::S_OK;
 }

@@ -20,9 +20,6 @@
 
 namespace orveld::croutes {
 
-// A VT_I4 column variant.
-[[nodiscard]] inline com::Variant column(std::int32_t number) { return com::Variant::fromInt32(number); }
-
 struct RecordStore {
     explicit RecordStore(std::size_t columns) : columnCount(columns) {}
     std::size_t columnCount;

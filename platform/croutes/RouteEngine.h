@@ -70,6 +70,9 @@ inline constexpr std::int32_t kRestrictionName = 0;    // text
 inline constexpr std::int32_t kRestrictionFlag = 1;    // VT_I4
 inline constexpr std::int32_t kRestrictionPolygon = 2; // VT_ARRAY|VT_I4, ten values
 
+// A column as the tables take it: a VT_I4 variant.
+[[nodiscard]] inline com::Variant column(std::int32_t number) { return com::Variant::fromInt32(number); }
+
 // MoveTo positions besides a record number (from 0).
 inline constexpr std::int32_t kMoveFirst = -1;
 inline constexpr std::int32_t kMoveNext = -2;
@@ -87,7 +90,8 @@ public:
     virtual com::HRESULT SetFilter(const com::Variant& column, const com::Variant& value) = 0;
     // Orders the records by the column (texts without regard to letter case, then byte order); stable.
     virtual com::HRESULT Sort(const com::Variant& column, std::int32_t ascending) = 0;
-    // Stores the current record's changes (the engine takes them into account from now on).
+    // Stores the current record's changes (the engine takes them into account from now on); with no
+    // current record there is nothing to store.
     virtual com::HRESULT Update() = 0;
     // Appends an empty record and makes it current.
     virtual com::HRESULT AddNew() = 0;

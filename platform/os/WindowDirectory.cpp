@@ -170,7 +170,8 @@ std::string socketName(std::string_view windowClass, std::string_view title) {
 
 // Live: a listener of this user answers. Foreign: a listener of another user answers (never talked
 // to). Absent: nobody listens.
-enum class Probe { Live, Foreign, Absent };
+// Busy: someone listens but its queue of unaccepted connections is full (its program is not taking them).
+enum class Probe { Live, Foreign, Absent, Busy };
 
 // The user the peer of a connected local socket runs as (the listener's, seen from the client).
 bool peerUid(int fd, uid_t& uid) {
@@ -202,7 +203,9 @@ int connectTo(const std::string& path, Probe* probe) {
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) return -1;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Connected without blocking: a registration whose program does not take its connections (busy in a
+    // long step, or itself waiting on us) must not hang the caller; its full queue reads as busy.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int err = errno;
@@ -210,7 +213,14 @@ int connectTo(const std::string& path, Probe* probe) {
         if (err == ECONNREFUSED) {
             ::unlink(path.c_str());
             removeNameFile(path);
+        } else if (err == EAGAIN || err == EINPROGRESS) {
+            *probe = Probe::Busy;
         }
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
         return -1;
     }
     uid_t uid = 0;
@@ -376,8 +386,8 @@ struct WindowRegistration::Impl {
         socketPath = dir + "/" + socketName(windowClass, newTitle);
         Probe probe;
         const int fd = connectTo(socketPath, &probe);   // removes a stale socket
-        if (fd >= 0) {
-            ::close(fd);
+        if (fd >= 0 || probe == Probe::Busy) {
+            if (fd >= 0) ::close(fd);
             std::fprintf(stderr, "window directory: \"%s\" is already registered\n", newTitle.c_str());
             return nullptr;
         }
@@ -524,7 +534,7 @@ bool find(std::string_view windowClass, std::string_view title) {
     Probe probe;
     const int fd = connectTo(socketPath(windowClass, title), &probe);
     if (fd >= 0) ::close(fd);
-    return probe == Probe::Live;
+    return probe == Probe::Live || probe == Probe::Busy;
 }
 
 std::optional<WindowName> findMatching(std::string_view classPart, std::string_view titlePart) {
@@ -562,8 +572,8 @@ std::optional<WindowName> findMatching(std::string_view classPart, std::string_v
         if (socketName(name.windowClass, name.title) != socket) continue;
         Probe probe;
         const int fd = connectTo(path, &probe);
-        if (fd < 0) continue;
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+        else if (probe != Probe::Busy) continue;
         found = std::move(name);
     }
     return found;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -152,6 +153,37 @@ TEST_F(WindowDirectoryTest, StaleSocketOfADeadProcessIsNotFound) {
     EXPECT_FALSE(std::filesystem::exists(path));
     WindowRegistration again("TApplication", "Orveld");
     EXPECT_TRUE(again.registered());
+}
+
+TEST_F(WindowDirectoryTest, ListenerThatTakesNoConnectionsNeitherHangsSendersNorLosesItsName) {
+    // A program stuck in a long step (or itself waiting on us) takes no connections: once its queue is
+    // full, sends to it fail at once instead of hanging the sender, and the window still counts as there.
+    ASSERT_EQ(::mkdir(m_dir.c_str(), 0700), 0);
+    const std::string path = WindowDirectory::socketPath("TApplication", "Orveld");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Fill the queue with connections nobody accepts.
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+    EXPECT_TRUE(WindowDirectory::find("TApplication", "Orveld")) << "a busy window is still there";
+    EXPECT_FALSE(WindowDirectory::sendCopyData("TApplication", "Orveld", 1, "waits in no queue"));
+    EXPECT_FALSE(WindowRegistration("TApplication", "Orveld").registered()) << "a busy name is not taken over";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    for (int fd : queued) ::close(fd);
+    ::close(listener);
 }
 
 TEST_F(WindowDirectoryTest, CopyDataFromAnotherProcessOfTheSameUser) {
