@@ -326,7 +326,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
                                                     "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg",
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
                                                     "TAlarmDlg", "TLegend", "TListDlg", "TInt1Dic", "TAlarmList",
-                                                    "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg", "TEtaList",
+                                                    "TCRoutesDlg", "TDlgCopy", "TAisListDlg", "TUpdateMsgDlg", "TZocDlg", "TEtaList",
                                                     "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;
