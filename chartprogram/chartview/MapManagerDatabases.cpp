@@ -135,7 +135,7 @@ int MapManager::AddBase(const std::string& name)
                                                         : routeEngineDatabase == record.name;
         if (drives) {
             Progress("C-Routes Info");
-            if (RouteEngineClient* routes = CRoutesManagerInstance()) routes->Initialize(record.database.get());
+            if (RouteEngineClient* routes = CRoutesManagerInstance()) (void)routes->Initialize(record.database.get());
         }
     } catch (...) {
         // The route engine is optional; the database stays added.

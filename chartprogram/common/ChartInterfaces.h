@@ -203,8 +203,9 @@ public:
     virtual ~RouteEngineClient() = default;
     // Key "use_database" of section "Config" of "CRoutes.ini"; "" when missing.
     [[nodiscard]] virtual std::string ReadDatabaseSetting() const = 0;
-    // Creates and configures the route engine over the database; may throw (callers catch).
-    virtual void Initialize(chartengine::ChartDatabase* database) = 0;
+    // Creates and configures the route engine over the database (0, or a COM failure); may throw
+    // (callers catch).
+    virtual com::HRESULT Initialize(chartengine::ChartDatabase* database) = 0;
     // Releases the engine; harmless when already shut down.
     virtual void Shutdown() = 0;
 };

@@ -36,8 +36,10 @@ public:
     virtual void setShowAllRoutes(bool edit, bool select) {}
     // Name of other video input k (1..4) as the main window holds it.
     virtual std::string otherVideoSourceName(int k) const { return {}; }
-    // The planning station link's route folder; false when the link does not exist.
+    // The planning station link's route folder; false when the link does not exist. The settings' folder
+    // (ridezevuzu_route_folder, the link's own as the default) is handed back to the link.
     virtual bool planningLinkRouteFolder(std::string& folder) const { return false; }
+    virtual void setPlanningLinkRouteFolder(const std::string& folder) {}
     // 0 first tool bar layout, 1 second (after menu_toolbar is resolved).
     virtual void setToolbarLayout(int layout) {}
     // Screen size in pixels (for menu_toolbar 2 and the monitor aspect).

@@ -74,6 +74,8 @@ public:
 
     // ---- point records (owner, sequence) ----------------------------------------------------------
     virtual bool ReadPointRecord(std::uint32_t owner, std::uint16_t sequence, UserPointRecord& out) { return false; }
+    // The owner's point with the lowest sequence number; false when it has none.
+    virtual bool FirstPointRecord(std::uint32_t owner, UserPointRecord& out) { return false; }
     // The owner's point after (before) the one in `point`; false at the owner's end.
     virtual bool NextPointRecord(UserPointRecord& point) { return false; }
     virtual bool PreviousPointRecord(UserPointRecord& point) { return false; }

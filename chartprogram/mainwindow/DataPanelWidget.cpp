@@ -249,9 +249,10 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
     for (QFrame* panel : {cursorPanels->CursPanel, cursorPanels->CursPanelB, cursorPanels->CursPanelX, cursorPanels->CursPanelY})
         grid->addWidget(panel, row, 0, 1, 4);
     ++row;
-    // The bearing panel with its bevel, then the route panel with its bevel: rows kept for the main window.
+    // The bearing panel with its bevel, the route panel with its bevel and the RidEzevuzu panel: rows kept
+    // for the main window.
     m_firstPlaceRow = row;
-    row += 4;
+    row += 5;
     const auto arrowButton = [](QWidget* parent, const char* name, Qt::ArrowType arrow) {
         auto* b = new QToolButton(parent);
         b->setObjectName(QString::fromLatin1(name));

@@ -95,7 +95,7 @@ class CursorPanels;
 
 // The places in the column below the cursor panels that the main window fills with its own panels, in the
 // column's order.
-enum class DataColumnPlace { BearingPanel, EblBevel, RoutePanel, RouteBevel };
+enum class DataColumnPlace { BearingPanel, EblBevel, RoutePanel, RouteBevel, RidEzevuzuPanel };
 
 class DataPanelWidget : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
+#include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/PaletteColours.h"
 
 #include "chartprogram/chartview/MapManager.h"
@@ -83,6 +84,17 @@ bool MainWindowServices::liveState(LiveState& out) const {
 }
 
 bool MainWindowServices::startupComplete() const { return m_form.startupComplete(); }
+
+bool MainWindowServices::planningLinkRouteFolder(std::string& folder) const {
+    const PlanningStationLink* link = planningLinks().planning;
+    if (link == nullptr) return false;
+    folder = link->RouteLibrary();
+    return true;
+}
+
+void MainWindowServices::setPlanningLinkRouteFolder(const std::string& folder) {
+    if (PlanningStationLink* link = planningLinks().planning) link->SetRouteLibrary(folder);
+}
 
 bool MainWindowServices::selectedLanguage(int& index, std::string& entry) const {
     const QComboBox* list = m_form.cmbLanguage;

@@ -42,6 +42,9 @@ public:
 
     // SettingsHost
     bool startupComplete() const override;
+    // The planning application's route library (planningLinks().planning).
+    bool planningLinkRouteFolder(std::string& folder) const override;
+    void setPlanningLinkRouteFolder(const std::string& folder) override;
     std::vector<std::pair<std::string, bool>> chartDatabaseEntries() const override;
     // The five stored override sets in ChartSettings.ini: written while marked, the mark cleared once saved.
     bool presentationOverridesChanged() const override;

@@ -176,7 +176,8 @@ void PanelLayout::ArrangeDataPanels(int type, const DataPanelSensors& sensors)
     setVisible("DepthPanel", !visible("DepthPanelX"));
     setVisible("WindPanel", sensors.wind && !visible("WindPanelX"));
     setVisible("DriftPanel", sensors.drift && !visible("DriftPanelX"));
-    setVisible("RidEzevuzuPanel", false);
+    // The RidEzevuzu button is the way to the planning application: shown while it is installed.
+    setVisible("RidEzevuzuPanel", sensors.planningStation);
     setVisible("RidEzevuzuBevel", false);
     // 3.
     if (type == 1) {

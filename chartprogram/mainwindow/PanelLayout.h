@@ -67,6 +67,7 @@ struct PanelLayoutState {
 struct DataPanelSensors {
     bool wind = false;   // slot 13 delivers
     bool drift = false;  // COG (2 or 3), heading (4 or 5) and log (6) deliver
+    bool planningStation = false;   // the planning application (RidEzevuzu) is installed
 };
 
 class PanelLayout {

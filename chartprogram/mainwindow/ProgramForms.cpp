@@ -5,6 +5,7 @@
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -134,6 +135,8 @@ void RegisterProgramForms(FormRegistry& forms) {
     routeWindow("TSarDlg", [] { return std::make_unique<TSarDlg>(); });
     routeWindow("TWpDlg", [] { return std::make_unique<TWpDlg>(); });
     routeWindow("TEtaList", [] { return std::make_unique<TEtaList>(); });
+    // The C-Routes dialog: the planning links' wiring hands it its host.
+    RegisterPlanningForms(forms, mainForm);
     // The replace question of the imports answers as soon as it exists.
     forms.add("TDlgCopy", [] { return std::make_unique<TDlgCopy>(); });
     forms.add("TUpdateMsgDlg", [] { return std::make_unique<TUpdateMsgDlg>(); });

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
@@ -57,7 +58,7 @@ constexpr BarButton kBarButtons[] = {
     {"btnCalcRt", "Editor", false}, {"btnRtBack", "Reverse", false}, {"btnCopyRt", "Copy", true},
     {"btnDelRt", "Delete", true},   {"btnRtUndo", "Undo", false},  {"btnPrintRt", "List", true},
     {"btnRtDng", "Dangers", true},  {"btnActivate", "Activate", false}, {"btnSar", "S.A.R.", false},
-    {"btnCRoutes", "C-Routes", false}, {"btnSWRouting", "Routing", false}, {"btnRtOk", "OK", false},
+    {"btnCRoutes", "C-Routes", true}, {"btnSWRouting", "Routing", false}, {"btnRtOk", "OK", false},
 };
 
 RouteBarButton* modelButton(RouteBarButtons& b, std::string_view name) {
@@ -292,6 +293,14 @@ void RouteBarWiring::SetBarVisible(bool visible) {
 }
 
 void RouteBarWiring::LayoutPanels() { m_form.LayoutPanels(); }
+
+bool RouteBarWiring::RouteEngineDialogShows() const { return m_form.planningWiring() && m_form.planningWiring()->dialogShown(); }
+
+void RouteBarWiring::ShowRouteEngineDialog(bool visible) {
+    if (m_form.planningWiring()) m_form.planningWiring()->showDialog(visible);
+}
+
+bool RouteBarWiring::RouteEngineReady() const { return m_form.planningWiring() && m_form.planningWiring()->readyRoutes(); }
 void RouteBarWiring::ArrangeDataPanels() { m_form.ArrangeDataPanels(0); }
 
 void RouteBarWiring::PlacePointerOnPickButton() {

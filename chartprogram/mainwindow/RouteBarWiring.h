@@ -89,6 +89,10 @@ public:
     void UpdateDataCopyOptions() override;
     void ShowRouteListing(bool visible) override;
     void ShowRouteProperties(std::uint32_t id, int pointIndex, int pointNumber) override;
+    // The C-Routes dialog (PlanningLinksWiring).
+    bool RouteEngineDialogShows() const override;
+    void ShowRouteEngineDialog(bool visible) override;
+    bool RouteEngineReady() const override;
 
 private:
     void build();

@@ -150,7 +150,6 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
         return std::pair<int, int>{s.get(F::MinValue), s.get(F::MaxValue)};
     };
     h.LostTargetCaution = [this](bool raise) { m_form.LostTargetCaution(raise); };
-    h.RouteEngineDraught = RouteEngineDraughtStandIn;
     h.AlarmVolumeChanged = [this](int volume, int buzzer) { m_form.AlarmVolumeChanged(volume, buzzer); };
     h.SleepingTargetsNotice = [this] { m_form.SleepingTargetsNotice(); };
     h.SleepingClassBNotice = [this] { m_form.SleepingClassBNotice(); };

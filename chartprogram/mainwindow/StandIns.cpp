@@ -4,9 +4,6 @@
 
 namespace orveld {
 
-bool ChartLoaderExistsStandIn() { return false; }
-bool ChartLoadFoldersExistStandIn() { return false; }
-void AutoLoadChartsStandIn() {}
 std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn() { return std::nullopt; }
 void StartChartUpdateMonitorStandIn() {}
 
@@ -31,13 +28,6 @@ void ActivateImportedRouteStandIn() {}
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }
 void HideOverlayInspectorStandIn() {}
 
-void SynchronizerTickStandIn() {}
-void PlanningStationTickStandIn() {}
-bool SyncLinkExistsStandIn() { return false; }
-void AnswerUpdateRequestStandIn(int) {}
-void RequestChartWorkStandIn(int) {}
-std::string SyncUpdateButtonTextStandIn() { return messagePanelState().Button1Text; }
-void RouteEngineDraughtStandIn(double) {}
 
 void CalculatorAvailabilityStandIn() {}
 void UpdateDockingWindowStandIn() {}

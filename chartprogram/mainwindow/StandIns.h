@@ -24,9 +24,6 @@ struct GeoRect;
 struct NavtexRing;
 
 // ---- chart loader window (chart loading, issues 54 and 55) ------------------------------------------------------
-[[nodiscard]] bool ChartLoaderExistsStandIn();
-[[nodiscard]] bool ChartLoadFoldersExistStandIn();
-void AutoLoadChartsStandIn();
 // No offer waits: (count text, target name).
 [[nodiscard]] std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn();
 void StartChartUpdateMonitorStandIn();
@@ -56,16 +53,6 @@ void ActivateImportedRouteStandIn();
 // ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
 [[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);
 void HideOverlayInspectorStandIn();
-
-// ---- planning station, chart synchronizer and route engine links (issue 68) --------------------------------------
-void SynchronizerTickStandIn();
-void PlanningStationTickStandIn();
-[[nodiscard]] bool SyncLinkExistsStandIn();
-void AnswerUpdateRequestStandIn(int answer);
-void RequestChartWorkStandIn(int work);
-// The message panel's own button text (no synchronizer gives another).
-[[nodiscard]] std::string SyncUpdateButtonTextStandIn();
-void RouteEngineDraughtStandIn(double metres);
 
 // ---- navigation tools: calculator, docking panel with anchor watch, autopilot panel (issue 69) -------------------
 void CalculatorAvailabilityStandIn();

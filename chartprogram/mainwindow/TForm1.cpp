@@ -28,6 +28,7 @@
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/ChartCursors.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
@@ -377,6 +378,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         refreshPanels();
     };
     hooks.fatalStop = [] { return FatalStop(); };
+    // The planning links: created with the window (the synchronizer's with the chart start-up).
+    m_planningLinks = std::make_unique<PlanningLinksWiring>(*this);
+    m_planningLinks->install();
     // 10, 11.
     ToolBar1->raise();
     ToolBar2->raise();
@@ -434,6 +438,8 @@ TForm1::~TForm1() {
     m_weather.reset();
     m_weatherWiring.reset();
     if (m_radar) m_radar->Destroy();
+    // The synchronizer's link (unregistered first) and the planning application's go after the chart manager.
+    m_planningLinks.reset();
     // 15.
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(nullptr);
     if (GetAlarmManager() == m_alarms.get()) SetAlarmManagerInstance(nullptr);
@@ -809,7 +815,8 @@ void TForm1::InitChartSystem() {
     if (auto* list = qobject_cast<TAlarmList*>(m_alarmList)) list->SetManager(m_alarms.get());
     UpdateAlertIndicators();
 
-    // 4.
+    // 4. The synchronizer's link is registered before the chart manager exists.
+    if (m_planningLinks) m_planningLinks->InitChartSystem();
     if (m_mapManager) return;
     m_mapManager = std::make_unique<MapManager>();
     const int status = CheckChartEngineInstall(m_mapManager.get());

@@ -24,6 +24,7 @@
 
 #include "chartprogram/mainwindow/StartupSequence.h"
 #include "platform/geodesy/GeoPoint.h"
+#include "platform/os/WindowDirectory.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -88,6 +89,7 @@ class OverlayButtons;
 class MessagePanel;
 class PanelLayout;
 class IToolWindow;
+class PlanningLinksWiring;
 class ViewChangeStep;
 struct MonitorValues;
 class OwnShipStep;
@@ -343,6 +345,8 @@ public:
     [[nodiscard]] RouteEditingWiring* routeEditing() const { return m_routeEditing.get(); }
     // The route tool bar beside the chart (RouteBtn opens it).
     [[nodiscard]] RouteBarWiring* routeBarWiring() const { return m_routeBar.get(); }
+    // The outside planning links (RidEzevuzu, the chart synchronizer, C-Routes).
+    [[nodiscard]] PlanningLinksWiring* planningWiring() const { return m_planningLinks.get(); }
 
     // The settings warning of the status bar: settings lost at start-up, saves failing; empty when all
     // is well. Refreshed after the start-up and after every save.
@@ -384,7 +388,7 @@ public:
     // --- window messages, the planning-station hand-over, the chart loader's services and the operator's
     // setting tabs (TForm1Messages.cpp) ---
     // Copy data from another program of this user (the window directory checked the sender).
-    void WMCopyData(std::uint32_t id, const std::string& bytes);
+    void WMCopyData(std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from);
     // A look at the mounted volumes (every 2 s): a new one rebases the load paths for the chart loader.
     void PollNewDrives();
     // The planning application's button and its route import.
@@ -629,6 +633,7 @@ protected:
 
 private:
     friend struct TForm1LoopAccess;
+    friend class PlanningLinksWiring;
     friend struct RouteMonitorWiringAccess;
     friend struct NetworkWiringAccess;
     friend struct NavToolsWiringAccess;
@@ -737,6 +742,7 @@ private:
     std::unique_ptr<ObjectLayerWiring> m_objectLayer;
     std::unique_ptr<SymbolLineBarWidgets> m_symbolBars;
     std::unique_ptr<RouteBarWiring> m_routeBar;   // after the object layer: it uses its object list
+    std::unique_ptr<PlanningLinksWiring> m_planningLinks;
     std::unique_ptr<AlarmManager> m_alarms;
     struct Targets;
     std::unique_ptr<Targets> m_targets;

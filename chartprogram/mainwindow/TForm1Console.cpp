@@ -2,6 +2,7 @@
 // the synthesized keys (posted as key events to the focused widget of this program, never to the system),
 // the Bearing button pair and the bearing and EBL/VRM panels.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -98,12 +99,27 @@ QString keyText(int key) {
     }
 }
 
-// The chart-click steps' side of this window: what exists of the windows they act on; the route-engine
-// dialog, the docking panel, the weather window, the calculator and the bearing list are not part of this
-// program yet, so their answers are the interface's inert defaults.
+// The chart-click steps' side of this window: what exists of the windows they act on (the route-engine
+// dialog through the planning links); the docking panel, the weather window, the calculator and the bearing
+// list are not part of this program yet, so their answers are the interface's inert defaults.
 class MainWindowToolClickHost final : public ToolClickHost {
 public:
     explicit MainWindowToolClickHost(TForm1& form) : m_form(form) {}
+    bool RouteEngineDialogShown() const override { return links() && links()->dialogShown(); }
+    void RouteEngineSetPosition(GeoPoint p) override {
+        if (links()) links()->setPosition(p);
+    }
+    bool RouteEngineAddRestrictionDown() const override { return links() && links()->addRestrictionDown(); }
+    void RouteEngineAddRestriction(GeoPoint from, GeoPoint to) override {
+        if (links()) links()->addRestriction(from, to);
+    }
+    void RouteEngineUpdateButtons() override {
+        if (links()) links()->updateButtons();
+    }
+    bool RouteEngineDeleteRestrictionAt(GeoPoint) override { return links() && links()->deleteRestrictionAtCursor(); }
+    void RouteEngineReleaseRestrictionButtons() override {
+        if (links()) links()->releaseRestrictionButtons();
+    }
     bool AcknowledgeAlerts(int a, int b, int c) override { return orveld::AcknowledgeAlerts(a != 0, b != 0, c); }
     bool NearOwnShip(QPoint p) const override {
         const PixelPoint own = mainWindowState().own.OwnShipScreenPoint;
@@ -175,6 +191,7 @@ public:
     }
 
 private:
+    [[nodiscard]] PlanningLinksWiring* links() const { return m_form.planningWiring(); }
     TForm1& m_form;
 };
 
@@ -264,6 +281,7 @@ void TForm1::buildConsoleKeys() {
         if (name == "SymbBar") return imageListShown(2);
         if (name == "LineBar") return imageListShown(3);
         if (name == "RouteBar") return routeBar().shown();
+        if (name == "TCRoutesDlg") return m_planningLinks && m_planningLinks->dialogShown();
         const QWidget* w = consoleWindow(name);
         return w != nullptr && w->isVisible();
     };

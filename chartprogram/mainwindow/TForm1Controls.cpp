@@ -21,6 +21,8 @@
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/startup/MonitorConfig.h"
+#include "chartprogram/links/TCRoutesDlg.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
 #include "chartprogram/targets/RadarManager3.h"
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
@@ -163,7 +165,8 @@ void TForm1::LayoutPanels() {
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
         {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}, {"WpErrPanel", WpErrPanel},
         {"MarCalc", NavToolWindow("MarCalc")}, {"BrgList", NavToolWindow("BrgList")},
-        {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")}};
+        {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")},
+        {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);
@@ -779,15 +782,8 @@ void TForm1::buildControls() {
     msg.MainPanelLeft = [this] { return MainPanel->isVisible() ? MainPanel->x() : width(); };
     msg.ToolBar2Width = [this] { return ToolBar2->isVisible() ? ToolBar2->width() : 0; };
     // The answers of the synchronizer, the routing window and the chart loader.
-    msg.SyncLinkExists = SyncLinkExistsStandIn;
-    msg.AnswerUpdateRequest = AnswerUpdateRequestStandIn;
-    msg.RequestChartWork = RequestChartWorkStandIn;
-    msg.SyncUpdateButtonText = SyncUpdateButtonTextStandIn;
     msg.RoutingWindowExists = RoutingWindowExistsStandIn;
     msg.ActivateImportedRoute = ActivateImportedRouteStandIn;
-    msg.LoaderExists = ChartLoaderExistsStandIn;
-    msg.ChartLoadFoldersExist = ChartLoadFoldersExistStandIn;
-    msg.AutoLoadCharts = AutoLoadChartsStandIn;
     m_messagePanel = std::make_unique<MessagePanel>(std::move(msg));
     m_panelLayout = std::make_unique<PanelLayout>();
 

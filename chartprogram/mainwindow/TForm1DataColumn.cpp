@@ -4,6 +4,7 @@
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
@@ -139,6 +140,7 @@ void TForm1::ArrangeDataPanels(int type) {
     DataPanelSensors sensors;
     sensors.wind = t.value(13) > 0;
     sensors.drift = (t.value(2) > 0 || t.value(3) > 0) && (t.value(4) > 0 || t.value(5) > 0) && t.value(6) > 0;
+    sensors.planningStation = planningLinks().planning != nullptr && planningLinks().planning->Present();
     PanelLayoutState& st = m_dataColumn->state();
     st.ScreenHeight = mainWindowState().ScreenHeight;
     // The cursor panel of the record shows, only that one.

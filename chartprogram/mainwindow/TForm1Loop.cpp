@@ -418,9 +418,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         const AlarmManager* a = GetAlarmManager();
         return a && a->RemoteAlertActivatedRecently();
     };
-    // 5, 20. The chart synchronizer and the planning station.
-    s.SynchronizerTick = SynchronizerTickStandIn;
-    s.PlanningStationTick = PlanningStationTickStandIn;
+    // 5, 20. The chart synchronizer and the planning station: their links' wiring sets them.
     // 6. Query needs no edit in progress: the pair goes up, the inspectors hide.
     s.HideInspectors = [&f] {
         for (const char* name : {"QueryBtn", "QueryBtn2"})

@@ -198,7 +198,9 @@ void TForm1::buildMessageHandling() {
 
     buildPanelButtons();
 
-    copyDataHandler() = [this](std::uint32_t id, const std::string& bytes) { WMCopyData(id, bytes); };
+    copyDataHandler() = [this](std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from) {
+        WMCopyData(id, bytes, from);
+    };
     m_drives = std::make_unique<DriveWatcher>(MountedVolumeRoots);
     m_driveTimer = new QTimer(this);
     m_driveTimer->setObjectName(QStringLiteral("DriveTimer"));
@@ -319,9 +321,9 @@ void TForm1::teardownMessageHandling() {
     }
 }
 
-void TForm1::WMCopyData(std::uint32_t id, const std::string& bytes) {
+void TForm1::WMCopyData(std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from) {
     try {
-        orveld::WMCopyData(id, bytes);
+        orveld::WMCopyData(id, bytes, from);
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

@@ -28,7 +28,7 @@ bool CopyDataAccepted(std::uint32_t id, std::size_t size) {
     return false;
 }
 
-void WMCopyData(std::uint32_t id, std::string_view bytes) {
+void WMCopyData(std::uint32_t id, std::string_view bytes, const os::CopyDataSender& from) {
     WindowMessageCounters& c = windowMessageCounters();
     if (!CopyDataAccepted(id, bytes.size())) {
         ++c.copyDataRefused;
@@ -37,11 +37,11 @@ void WMCopyData(std::uint32_t id, std::string_view bytes) {
     bool given = false;
     PlanningLinks& links = planningLinks();
     if (links.planning) {
-        (void)links.planning->HandleCopyData(id, bytes);
+        (void)links.planning->HandleCopyData(id, bytes, from);
         given = true;
     }
     if (links.sync) {
-        (void)links.sync->HandleCopyData(id, bytes);
+        (void)links.sync->HandleCopyData(id, bytes, from);
         given = true;
     }
     if (given) ++c.copyDataHandled;

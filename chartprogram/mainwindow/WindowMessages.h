@@ -21,6 +21,8 @@
 //   for (const std::string& root : drives.Poll()) (void)WMDeviceArrival(root, drives.Known());
 #pragma once
 
+#include "platform/os/WindowDirectory.h"
+
 #include <QtCore/QObject>
 
 #include <cstddef>
@@ -50,8 +52,9 @@ void resetWindowMessagesForTesting();
 // id 277 with kSyncCopyDataMinBytes .. kMaxCopyDataBytes.
 [[nodiscard]] bool CopyDataAccepted(std::uint32_t id, std::size_t size);
 // The main window's copy-data handling: the planning-station link first, then the synchronizer link,
-// each when it exists. Refused messages are counted and go nowhere.
-void WMCopyData(std::uint32_t id, std::string_view bytes);
+// each when it exists, with the sender as the window directory proved it (each link takes its message
+// only from its own peer). Refused messages are counted and go nowhere.
+void WMCopyData(std::uint32_t id, std::string_view bytes, const os::CopyDataSender& from = {});
 
 // The drive part of a load path: "E:" for "E:\charts", the root of the mounted volume the path lies on
 // (the longest of mountRoots that contains it, never "/"), else "" (a network or relative path, or one on

@@ -432,7 +432,10 @@ void readOptions(const os::IniFile& ini, SettingsImage& s, MainSettings& m, Sett
     host.setShowAllRoutes(m.show_all_routes_edit, m.show_all_routes_select);
     m.tracks_hours_option_value = r.number("tracks_hours_option_value", 1.0);
     std::string folder;
-    if (host.planningLinkRouteFolder(folder)) m.ridezevuzu_route_folder = r.text("ridezevuzu_route_folder", folder);
+    if (host.planningLinkRouteFolder(folder)) {
+        m.ridezevuzu_route_folder = r.text("ridezevuzu_route_folder", folder);
+        host.setPlanningLinkRouteFolder(m.ridezevuzu_route_folder);
+    }
 }
 
 void readInterface(const os::IniFile& ini, SettingsImage& s, MainSettings& m, SettingsHost& host) {

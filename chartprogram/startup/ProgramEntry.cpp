@@ -179,8 +179,8 @@ void HandleApplicationException(std::exception_ptr error) {
     }
 }
 
-std::function<void(std::uint32_t, const std::string&)>& copyDataHandler() {
-    static std::function<void(std::uint32_t, const std::string&)> handler;
+CopyDataHandler& copyDataHandler() {
+    static CopyDataHandler handler;
     return handler;
 }
 
@@ -231,8 +231,9 @@ void QtEntryHost::setApplicationTitle(std::string_view title) {
     d->registration->onCloseRequest = [impl = d.get()] {
         if (impl->mainForm) impl->mainForm->close();
     };
-    d->registration->onCopyData = [](std::uint32_t id, const std::string& bytes) {
-        if (const auto& handler = copyDataHandler()) handler(id, bytes);
+    d->registration->onCopyDataFrom = [](std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from) {
+        if (const auto& handler = copyDataHandler()) handler(id, bytes, from);
+        return std::uint8_t{0};
     };
 }
 

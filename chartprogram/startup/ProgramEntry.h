@@ -17,6 +17,8 @@
 //   return orveld::RunProgramEntry(host, forms, orveld::CommandLineOf(argc, argv));
 #pragma once
 
+#include "platform/os/WindowDirectory.h"
+
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -119,9 +121,11 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
 // and the program goes on. Outside the message loop of the entry it is always shown.
 void HandleApplicationException(std::exception_ptr error);
 
-// Where the application window's copy-data messages go (the main window installs its handler; empty:
-// they are dropped). The window directory has already refused senders of another user.
-[[nodiscard]] std::function<void(std::uint32_t id, const std::string& bytes)>& copyDataHandler();
+// Where the application window's copy-data messages go, with their sender as the window directory proved
+// it (the main window installs its handler; empty: they are dropped). The window directory has already
+// refused senders of another user. The sender's reply is 0, as the main window sets none.
+using CopyDataHandler = std::function<void(std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from)>;
+[[nodiscard]] CopyDataHandler& copyDataHandler();
 
 // The real host: Qt widgets, platform window directory and message boxes. Owns the windows it creates
 // and destroys them in reverse order of creation.

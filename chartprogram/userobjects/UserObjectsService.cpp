@@ -65,6 +65,14 @@ bool UserObjectsService::ReadPointRecord(std::uint32_t owner, std::uint16_t sequ
     return true;
 }
 
+bool UserObjectsService::FirstPointRecord(std::uint32_t owner, UserPointRecord& out) {
+    UserPointRecord found;
+    if (isam::IsamFirstAtOrAfter(kPointIndex, PointKey(owner, 0), found.bytes) != st::kOk || found.owner() != owner)
+        return false;
+    out = found;
+    return true;
+}
+
 bool UserObjectsService::NextPointRecord(UserPointRecord& point) {
     UserPointRecord found;
     if (isam::IsamFirstAfter(kPointIndex, PointKey(point.owner(), point.sequence()), found.bytes) != st::kOk ||

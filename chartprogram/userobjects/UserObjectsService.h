@@ -25,6 +25,7 @@ public:
     bool DeleteObjectRecord(std::uint16_t kind, std::uint32_t id) override;
 
     bool ReadPointRecord(std::uint32_t owner, std::uint16_t sequence, UserPointRecord& out) override;
+    bool FirstPointRecord(std::uint32_t owner, UserPointRecord& out) override;
     bool NextPointRecord(UserPointRecord& point) override;
     bool PreviousPointRecord(UserPointRecord& point) override;
     int AddPointRecord(const UserPointRecord& point) override;

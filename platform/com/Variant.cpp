@@ -104,6 +104,18 @@ std::string Variant::toString() const
     return buf;
 }
 
+Variant Variant::fromInt32Array(const std::vector<std::int32_t>& values)
+{
+    ByteArray bytes(values.size() * 4);
+    for (std::size_t i = 0; i < values.size(); ++i) bytes.setInt32(i * 4, values[i]);
+    return fromArray(VT_I4, std::move(bytes));
+}
+
+std::size_t Variant::elementSize() const
+{
+    return elementSizeOf(elementType());
+}
+
 double unixSecondsToOleDate(std::int64_t seconds)
 {
     return kOleEpochToUnixDays + static_cast<double>(seconds) / 86400.0;

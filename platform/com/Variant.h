@@ -14,6 +14,7 @@
 //   if (v.vt() == orveld::com::VT_R8) use(v.toDouble());
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ public:
     static Variant fromArray(VARTYPE elementType, ByteArray raw);
     // VT_BYREF|VT_VARIANT: refers to target, which must outlive this variant.
     static Variant fromVariantRef(const Variant* target) { return Variant(VT_BYREF | VT_VARIANT, target); }
+    static Variant fromInt32Array(const std::vector<std::int32_t>& values);
 
     [[nodiscard]] VARTYPE vt() const { return m_vt; }
     [[nodiscard]] bool isEmpty() const { return m_vt == VT_EMPTY; }
@@ -101,6 +103,8 @@ public:
         const auto* p = std::get_if<std::int32_t*>(&m_value);
         return p ? *p : nullptr;
     }
+    // An array's element size in bytes (elementSizeOf its element type; 0 when not an array).
+    [[nodiscard]] std::size_t elementSize() const;
 
     friend bool operator==(const Variant&, const Variant&) = default;
 

@@ -467,7 +467,10 @@ struct FakeRouteEngine : RouteEngineClient {
     std::string setting;
     std::vector<std::string>* calls;
     std::string ReadDatabaseSetting() const override { return setting; }
-    void Initialize(chartengine::ChartDatabase* db) override { calls->push_back("Initialize " + db->Name()); }
+    com::HRESULT Initialize(chartengine::ChartDatabase* db) override {
+        calls->push_back("Initialize " + db->Name());
+        return com::S_OK;
+    }
     void Shutdown() override { calls->push_back("Shutdown"); }
 };
 

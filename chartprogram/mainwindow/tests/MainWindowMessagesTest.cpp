@@ -39,7 +39,9 @@ namespace {
 using namespace mainwindowtest;
 
 struct FakeSync final : ChartSyncLink {
-    bool HandleCopyData(std::uint32_t id, std::string_view bytes) override {
+    bool RequestChartWork(int) override { return false; }
+    void EndChartWork() override {}
+    bool HandleCopyData(std::uint32_t id, std::string_view bytes, const os::CopyDataSender&) override {
         received.emplace_back(id, std::string(bytes));
         return true;
     }
@@ -155,8 +157,8 @@ TEST_F(MainWindowMessagesTest, OneScreenshotShortcutAndCopyDataReachesTheLinks) 
     FakeSync sync;
     planningLinks().sync = &sync;
     ASSERT_TRUE(copyDataHandler()) << "the main window takes the registration's copy data";
-    copyDataHandler()(277, std::string(16, 'u'));
-    copyDataHandler()(277, std::string(4, 'u'));
+    copyDataHandler()(277, std::string(16, 'u'), os::CopyDataSender{});
+    copyDataHandler()(277, std::string(4, 'u'), os::CopyDataSender{});
     EXPECT_EQ(sync.received.size(), 1u);
     planningLinks().sync = nullptr;
 }

@@ -13,8 +13,11 @@ namespace orveld {
 namespace {
 
 struct FakePlanning final : PlanningStationLink {
+    bool Present() const override { return true; }
+    std::string RouteLibrary() const override { return {}; }
+    void SetRouteLibrary(const std::string&) override {}
     bool Initialised() const override { return initialised; }
-    bool HandleCopyData(std::uint32_t, std::string_view) override { return false; }
+    bool HandleCopyData(std::uint32_t, std::string_view, const os::CopyDataSender&) override { return false; }
     bool ExportRoutesToRidEzevuzu() override {
         calls.push_back("export");
         if (!exportOk) error = "export failed";

@@ -18,8 +18,11 @@ namespace orveld {
 namespace {
 
 struct FakePlanning final : PlanningStationLink {
+    bool Present() const override { return true; }
+    std::string RouteLibrary() const override { return {}; }
+    void SetRouteLibrary(const std::string&) override {}
     bool Initialised() const override { return true; }
-    bool HandleCopyData(std::uint32_t id, std::string_view bytes) override {
+    bool HandleCopyData(std::uint32_t id, std::string_view bytes, const os::CopyDataSender&) override {
         received.emplace_back(id, std::string(bytes));
         return id == kPlanningCopyDataId;
     }
@@ -31,7 +34,9 @@ struct FakePlanning final : PlanningStationLink {
 };
 
 struct FakeSync final : ChartSyncLink {
-    bool HandleCopyData(std::uint32_t id, std::string_view bytes) override {
+    bool RequestChartWork(int) override { return false; }
+    void EndChartWork() override {}
+    bool HandleCopyData(std::uint32_t id, std::string_view bytes, const os::CopyDataSender&) override {
         received.emplace_back(id, std::string(bytes));
         return id == kSyncCopyDataId;
     }

@@ -58,6 +58,10 @@ TEST_F(UserObjectsServiceTest, PointRecordsWalkRenumberAndDelete) {
     other.setSequence(1);
     EXPECT_EQ(u.AddPointRecord(other), 0);
     UserPointRecord p;
+    ASSERT_TRUE(u.FirstPointRecord(30, p));
+    EXPECT_EQ(p.sequence(), 1);
+    EXPECT_FALSE(u.FirstPointRecord(29, p));   // no points: the next owner's are not taken
+    EXPECT_FALSE(u.FirstPointRecord(32, p));
     ASSERT_TRUE(u.ReadPointRecord(30, 2, p));
     ASSERT_TRUE(u.NextPointRecord(p));
     EXPECT_EQ(p.sequence(), 5);

@@ -110,6 +110,21 @@ TEST(Variant, TypesAndConversions)
     EXPECT_EQ(Variant::fromInt32(2).int32Ref(), nullptr);
 }
 
+TEST(Variant, ArraysKnowTheirElementSizeAndCount)
+{
+    const Variant ints = Variant::fromInt32Array({10, -20, 30});
+    EXPECT_EQ(ints.vt(), VT_ARRAY | VT_I4);
+    EXPECT_EQ(ints.elementSize(), 4u);
+    EXPECT_EQ(ints.elementCount(), 3u);
+    EXPECT_EQ(ints.array()->int32At(4), -20);
+    const Variant records = Variant::fromArray(VT_UI1, ByteArray(35));
+    EXPECT_EQ(records.elementSize(), 1u);
+    EXPECT_EQ(records.elementCount(), 35u);
+    EXPECT_EQ(Variant::fromArray(VT_I4, ByteArray(7)).elementCount(), 1u);   // a cut element is not counted
+    EXPECT_EQ(Variant::fromInt32(5).elementSize(), 0u);
+    EXPECT_EQ(Variant::fromInt32(5).elementCount(), 0u);
+}
+
 TEST(Variant, OleDatesConvertToUnixTime)
 {
     EXPECT_DOUBLE_EQ(unixSecondsToOleDate(0), 25569.0);

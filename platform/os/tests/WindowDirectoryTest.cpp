@@ -1,5 +1,6 @@
 #include "platform/os/WindowDirectory.h"
 
+#include "testing/PeerWindow.h"
 #include "testing/TempProgramFolder.h"
 
 #include <QtCore/QCoreApplication>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -155,6 +157,37 @@ TEST_F(WindowDirectoryTest, StaleSocketOfADeadProcessIsNotFound) {
     EXPECT_TRUE(again.registered());
 }
 
+TEST_F(WindowDirectoryTest, ListenerThatTakesNoConnectionsNeitherHangsSendersNorLosesItsName) {
+    // A program stuck in a long step (or itself waiting on us) takes no connections: once its queue is
+    // full, sends to it fail at once instead of hanging the sender, and the window still counts as there.
+    ASSERT_EQ(::mkdir(m_dir.c_str(), 0700), 0);
+    const std::string path = WindowDirectory::socketPath("TApplication", "Orveld");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Fill the queue with connections nobody accepts.
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    ASSERT_FALSE(queued.empty());
+    EXPECT_TRUE(WindowDirectory::find("TApplication", "Orveld")) << "a busy window is still there";
+    EXPECT_FALSE(WindowDirectory::sendCopyData("TApplication", "Orveld", 1, "waits in no queue"));
+    EXPECT_FALSE(WindowRegistration("TApplication", "Orveld").registered()) << "a busy name is not taken over";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    for (int fd : queued) ::close(fd);
+    ::close(listener);
+}
+
 TEST_F(WindowDirectoryTest, CopyDataFromAnotherProcessOfTheSameUser) {
     WindowRegistration reg("TApplication", "Orveld");
     ASSERT_TRUE(reg.registered());
@@ -234,6 +267,123 @@ TEST_F(WindowDirectoryTest, CloseHandlerMayDeleteTheRegistration) {
     EXPECT_FALSE(WindowDirectory::find("TApplication", "Orveld"));
 }
 
+// A named message in the directory's wire format.
+std::string namedMessage(std::uint32_t id, const std::string& senderClass, const std::string& senderTitle,
+                         const std::string& bytes) {
+    std::string m = "OWD2";
+    m += '\x01';
+    for (std::uint32_t v : {id, static_cast<std::uint32_t>(bytes.size())})
+        for (int i = 0; i < 4; ++i) m += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (std::size_t v : {senderClass.size(), senderTitle.size()})
+        for (int i = 0; i < 2; ++i) m += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return m + senderClass + senderTitle + bytes;
+}
+
+TEST_F(WindowDirectoryTest, WindowsFoundByPartsOfClassAndTitle) {
+    WindowRegistration planner("C:\\Apps\\ridezevuzu.exe", "Route library - RidEzevuzu");
+    WindowRegistration other("ridezevuzu.exe helper", "Updater");
+    WindowRegistration sync("#32770", "Pradu Synchronizer");
+    ASSERT_TRUE(planner.registered() && other.registered() && sync.registered());
+    const auto found = WindowDirectory::findMatching("ridezevuzu.exe", "RidEzevuzu");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, planner.name());
+    EXPECT_FALSE(WindowDirectory::findMatching("RIDEZEVUZU.EXE", "RidEzevuzu"));   // letter case counts
+    EXPECT_FALSE(WindowDirectory::findMatching("ridezevuzu.exe", "Planner"));
+    EXPECT_EQ(WindowDirectory::findMatching("#32770", "Pradu"), sync.name());
+    // A renamed window is found under its new title only.
+    ASSERT_TRUE(planner.setTitle("Planner"));
+    EXPECT_FALSE(WindowDirectory::findMatching("ridezevuzu.exe", "RidEzevuzu"));
+    EXPECT_EQ(WindowDirectory::findMatching("ridezevuzu.exe", "Plan"), (WindowName{"C:\\Apps\\ridezevuzu.exe", "Planner"}));
+}
+
+TEST_F(WindowDirectoryTest, NameOfACrashedProgramIsNotFoundByParts) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        WindowRegistration reg("ridezevuzu.exe", "RidEzevuzu");
+        ::_exit(reg.registered() ? 0 : 1);
+    }
+    ASSERT_EQ(exitCodeOf(pid), 0);
+    EXPECT_FALSE(WindowDirectory::findMatching("ridezevuzu.exe", "RidEzevuzu"));
+    EXPECT_FALSE(std::filesystem::exists(WindowDirectory::socketPath("ridezevuzu.exe", "RidEzevuzu") + ".name"));
+}
+
+TEST_F(WindowDirectoryTest, NamedSenderIsProvenAndGetsTheReply) {
+    WindowRegistration self("TApplication", "Orveld");
+    ASSERT_TRUE(self.registered());
+    testing::PeerWindow peer("#32770", "Pradu Synchronizer");
+    ASSERT_TRUE(peer.start());
+    peer.setReply(1);
+    std::uint8_t reply = 0;
+    ASSERT_TRUE(WindowDirectory::sendCopyData(self.name(), "#32770", "Pradu Synchronizer", 277, "state", &reply));
+    EXPECT_EQ(reply, 1);
+    // Anonymous senders stay unproven; a name that is not registered cannot be proven.
+    ASSERT_TRUE(WindowDirectory::sendCopyData(WindowName{"TApplication", "Nobody"}, "#32770", "Pradu Synchronizer", 277, "x"));
+    ASSERT_TRUE(WindowDirectory::sendCopyData("#32770", "Pradu Synchronizer", 277, "anonymous"));
+    ASSERT_TRUE(WindowDirectory::requestActivate("#32770", "Pradu Synchronizer"));
+    ASSERT_TRUE(waitFor([&] { return peer.messages().size() == 3 && peer.activations() == 1; }));
+    const auto got = peer.messages();
+    EXPECT_TRUE(got[0].from.proven);
+    EXPECT_EQ(got[0].from.window, self.name());
+    EXPECT_EQ(got[0].bytes, "state");
+    EXPECT_FALSE(got[1].from.proven);
+    EXPECT_EQ(got[1].from.window.title, "Nobody");
+    EXPECT_FALSE(got[2].from.proven);
+    EXPECT_EQ(got[2].from.window, WindowName{});
+    EXPECT_FALSE(WindowDirectory::requestActivate("#32770", "Nobody"));
+}
+
+TEST_F(WindowDirectoryTest, SenderClaimingAnotherProcessWindowIsNotProven) {
+    // The parent's own window is registered; a child process sends in its name.
+    WindowRegistration self("TApplication", "Orveld");
+    WindowRegistration receiver("#32770", "Pradu Synchronizer");
+    ASSERT_TRUE(self.registered() && receiver.registered());
+    std::vector<CopyDataSender> senders;
+    receiver.onCopyDataFrom = [&](std::uint32_t, const std::string&, const CopyDataSender& from) {
+        senders.push_back(from);
+        return std::uint8_t{7};
+    };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The reply cannot come while the parent waits for this child: only the message is sent.
+        const std::string path = WindowDirectory::socketPath("#32770", "Pradu Synchronizer");
+        ::_exit(sendRawTo(path, namedMessage(277, "TApplication", "Orveld", "forged")) ? 0 : 1);
+    }
+    ASSERT_EQ(exitCodeOf(pid), 0);
+    ASSERT_TRUE(waitFor([&] { return !senders.empty(); }));
+    EXPECT_FALSE(senders[0].proven);
+    EXPECT_EQ(senders[0].window.title, "Orveld");
+}
+
+TEST_F(WindowDirectoryTest, ChildProcessSendsInItsOwnNameAndReadsTheReply) {
+    WindowRegistration receiver("TApplication", "Orveld");
+    ASSERT_TRUE(receiver.registered());
+    std::vector<CopyDataSender> senders;
+    receiver.onCopyDataFrom = [&](std::uint32_t, const std::string&, const CopyDataSender& from) {
+        senders.push_back(from);
+        return std::uint8_t{42};
+    };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        WindowRegistration own("ridezevuzu.exe", "RidEzevuzu");
+        std::uint8_t reply = 0;
+        const bool sent = own.registered() &&
+                          WindowDirectory::sendCopyData(own.name(), "TApplication", "Orveld", 100, "{}", &reply);
+        ::_exit(sent && reply == 42 ? 0 : 1);
+    }
+    // The child waits for the reply, which this loop gives.
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(waitFor([&] { return ended = ended || ::waitpid(pid, &status, WNOHANG) == pid; }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_TRUE(senders[0].proven);
+    EXPECT_EQ(senders[0].window, (WindowName{"ridezevuzu.exe", "RidEzevuzu"}));
+}
+
 TEST(WindowDirectoryReader, TakesOneWholeMessageAndRefusesWhatIsNotOne) {
     using WindowDirectory::ReadStatus;
     const std::string copy = copyDataMessage(277, "$PLRTE");
@@ -259,6 +409,9 @@ TEST(WindowDirectoryReader, TakesOneWholeMessageAndRefusesWhatIsNotOne) {
         {"wrong start", "GET / HTTP/1.0\r\n\r\n", ReadStatus::Malformed},
         {"unknown kind", unknownKind, ReadStatus::Malformed},
         {"more than 16 MiB announced", tooLong, ReadStatus::Malformed},
+        {"named", namedMessage(100, "ridezevuzu.exe", "RidEzevuzu", "{}"), ReadStatus::Complete},
+        {"named, names cut short", namedMessage(100, "ridezevuzu.exe", "RidEzevuzu", "").substr(0, 25), ReadStatus::Incomplete},
+        {"named, name too long", namedMessage(100, std::string(1025, 'c'), "t", ""), ReadStatus::Malformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,8 +423,13 @@ TEST(WindowDirectoryReader, TakesOneWholeMessageAndRefusesWhatIsNotOne) {
     EXPECT_EQ(m.kind, WindowDirectory::MessageKind::CopyData);
     EXPECT_EQ(m.id, 277u);
     EXPECT_EQ(m.bytes, "$PLRTE");
+    EXPECT_FALSE(m.named);
     ASSERT_EQ(WindowDirectory::readMessage(close, m), ReadStatus::Complete);
     EXPECT_EQ(m.kind, WindowDirectory::MessageKind::Close);
+    ASSERT_EQ(WindowDirectory::readMessage(namedMessage(100, "ridezevuzu.exe", "RidEzevuzu", "{}") + "x", m), ReadStatus::Complete);
+    EXPECT_TRUE(m.named);
+    EXPECT_EQ(m.sender, (WindowName{"ridezevuzu.exe", "RidEzevuzu"}));
+    EXPECT_EQ(m.bytes, "{}");
 }
 
 // What another user may have planted in place of the folder: a window of "Orveld Setup" (quarn3 would

@@ -1,0 +1,461 @@
+// The C-Routes dialog over a scripted engine: stops, ports, the preview, restrictions, options and the
+// creation of the route.
+#include "FakeRouteEngine.h"
+
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/links/TCRoutesDlg.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/OnScreenKeyboard.h"
+#include "platform/os/MessageBox.h"
+#include "testing/TempProgramFolder.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orveld::linkstest {
+namespace {
+
+class RecordingDialogHost final : public CRoutesDialogHost {
+public:
+    GeoPoint own = at(49.0, 0.5);
+    GeoPoint centre = at(50.0, 1.0);
+    int draught = 60;   // 6.0 m
+    int keypadMode = -1;
+    bool toolButtonDown = false;
+    int redraws = 0;
+    std::string language = "English";
+    std::vector<std::pair<GeoPoint, int>> inserted;
+    bool drawStarts = true;
+    int oks = 0;
+    bool centred = false;
+    GeoPoint centredOn;
+
+    void LayoutPanels() override {}
+    void SetToolButtonDown(bool down) override { toolButtonDown = down; }
+    bool MainViewExists() const override { return true; }
+    bool MainViewCentre(GeoPoint* c) const override {
+        *c = centre;
+        return true;
+    }
+    // A plain projection: one pixel per 1/100 degree from 0, 0.
+    bool GeoToScreen(GeoPoint p, QPoint* s) const override {
+        *s = QPoint(static_cast<int>(nrm2deg(p.x) * 100), static_cast<int>(-nrm2deg(p.y) * 100));
+        return true;
+    }
+    bool SetCentre(GeoPoint p) override {
+        centredOn = p;
+        return centred = true;
+    }
+    void ReleaseFollowButtons() override {}
+    void StartMovedChartCounter() override {}
+    GeoPoint OwnShip() const override { return own; }
+    void ReportOperatorActivity() override {}
+    int DraughtSetting() const override { return draught; }
+    void SetConsoleKeypadMode(int mode) override { keypadMode = mode; }
+    void RequestOverlayRedraw() override { ++redraws; }
+    std::string ProgramLanguage() const override { return language; }
+    void HideRouteEditorAndAlarmDialog() override {}
+    void RtDrawExecute() override {
+        if (!drawStarts) return;
+        EditedRoute()->id = 0;
+        chartInputState().EditPointCount = 0;
+    }
+    bool InsertRouteWaypoint(GeoPoint p, int lane) override {
+        inserted.emplace_back(p, lane);
+        EXPECT_EQ(chartInputState().EditPointCount, static_cast<int>(inserted.size()));
+        return true;
+    }
+    void RefreshRouteEditor(int) override {}
+    void RtOkExecute() override { ++oks; }
+};
+
+class CRoutesDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetChartInterfacesForTesting();
+        resetChartInputStateForTesting();
+        resetBearingToolStateForTesting();
+        resetRouteBuffersForTesting();
+        resetSettingsImageForTesting();
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+        SetCRoutesManagerFactory([this] {
+            auto f = std::make_unique<FakeEngineManager>([this](FakeRouteEngine& e) { fill(e); });
+            fake = f.get();
+            keep = std::move(f);
+            return std::unique_ptr<RouteEngineClient>(std::move(keep->manager));
+        });
+        CreateCRoutesManagerIfAbsent();
+        routes = dynamic_cast<CRoutesManager*>(CRoutesManagerInstance());
+        ASSERT_NE(routes, nullptr);
+        routes->chartEngineVersion = [] { return 406; };
+        ASSERT_EQ(routes->Initialize(FakeEngineManager::database()), 0);
+        dialog = std::make_unique<TCRoutesDlg>(&host);
+        dialog->show();
+    }
+    void TearDown() override {
+        dialog.reset();
+        DeleteCRoutesManager();
+        resetChartInterfacesForTesting();
+        os::setMessageBoxHandler(nullptr);
+    }
+    virtual void fill(FakeRouteEngine& e) {
+        e.addPort("Antwerp", "Belgium", 51.3, 4.28, 16.0);
+        e.addPort("Abcville", "France", 50.0, 1.8, 0.0);
+        e.addPort("Abcdorf", "Germany", 54.0, 9.0, 8.0);
+        e.addPort("Rotterdam", "Netherlands", 51.98, 4.05, 24.0);
+        e.addPort("Harwich International Port", "United Kingdom", 51.95, 1.28, 15.0);
+        e.addPassage("Dover", false, {0, 0, 1, 0, 1, 1});
+    }
+    FakeRouteEngine& engine() { return *fake->engine; }
+    // Picks a port by country and name and adds it.
+    void addPort(const QString& country, const QString& port) {
+        dialog->ComboBoxToCountry->setCurrentText(country);
+        dialog->ComboBoxToPort->setCurrentIndex(dialog->ComboBoxToPort->findText(port.toUpper()));
+        ASSERT_GE(dialog->ComboBoxToPort->currentIndex(), 0) << port.toStdString();
+        dialog->ComboBoxToPortSelect();
+        dialog->ButtonAddWPClick();
+    }
+    void addPosition(GeoPoint p) {
+        dialog->RadioButtonToSpecified->setChecked(true);
+        dialog->SetPosition(p);
+        dialog->ButtonAddWPClick();
+    }
+    void typeInPort(const QString& text) {
+        // As a key press: the handler sees the text before the key goes into it.
+        for (const QChar c : text) {
+            dialog->ComboBoxToPortKeyDown(c.toUpper().unicode(), QString());
+            dialog->ComboBoxToPort->lineEdit()->insert(c);
+        }
+    }
+
+    testing::TempProgramFolder home;
+    RecordingDialogHost host;
+    FakeEngineManager* fake = nullptr;
+    std::unique_ptr<FakeEngineManager> keep;
+    CRoutesManager* routes = nullptr;
+    std::unique_ptr<TCRoutesDlg> dialog;
+    std::vector<std::string> boxes;
+    os::MessageResult answer = os::MessageResult::Yes;
+};
+
+TEST_F(CRoutesDialog, ShowingStartsAfresh) {
+    EXPECT_TRUE(host.toolButtonDown);
+    EXPECT_EQ(host.keypadMode, 2);
+    EXPECT_EQ(dialog->height(), TCRoutesDlg::kHeightClosed);
+    EXPECT_EQ(dialog->ComboBoxToCountry->itemText(0), "ALL");
+    EXPECT_EQ(dialog->ComboBoxToCountry->count(), 6);
+    EXPECT_EQ(dialog->ComboBoxToPort->count(), 0);
+    EXPECT_EQ(dialog->specifiedPosition(), host.centre);
+    EXPECT_EQ(dialog->edLat->displayText().toStdString(), " 50\xC2\xB0" "00.000' N");
+    EXPECT_EQ(dialog->CheckListBoxPassages->count(), 1);
+    EXPECT_TRUE(dialog->RadioButtonToPort->isChecked());
+    EXPECT_TRUE(dialog->CheckBoxDefaultDev->isChecked());
+    EXPECT_EQ(engine().options[0], com::Variant::fromDouble(6.0));
+    dialog->hide();
+    EXPECT_FALSE(host.toolButtonDown);
+    EXPECT_EQ(host.keypadMode, 0);
+}
+
+TEST_F(CRoutesDialog, TypingWithAllAsksTheEngineOnceAtTheThirdCharacter) {
+    const int before = engine().portTableOpens;
+    typeInPort("AB");
+    EXPECT_EQ(engine().portTableOpens, before);
+    typeInPort("C");
+    EXPECT_EQ(engine().portTableOpens, before + 1);
+    EXPECT_EQ(engine().portFilters.back(), "0:ABC");
+    EXPECT_EQ(dialog->ComboBoxToPort->count(), 2);   // ABCDORF, ABCVILLE
+    typeInPort("D");
+    EXPECT_EQ(engine().portTableOpens, before + 1);
+    // Emptying the text starts a new search.
+    dialog->ComboBoxToPort->setEditText(QString());
+    dialog->ComboBoxToPortKeyDown(Qt::Key_Backspace, QString());
+    typeInPort("ANT");
+    EXPECT_EQ(engine().portTableOpens, before + 2);
+    EXPECT_EQ(engine().portFilters.back(), "0:ANT");
+    // With a country the box completes from that country's ports: the engine is not asked.
+    dialog->ComboBoxToCountry->setCurrentText("Netherlands");
+    const int opens = engine().portTableOpens;
+    dialog->ComboBoxToPort->setEditText(QString());
+    typeInPort("ROT");
+    EXPECT_EQ(engine().portTableOpens, opens);
+    EXPECT_EQ(dialog->ComboBoxToPort->itemText(0), "ROTTERDAM");
+}
+
+TEST_F(CRoutesDialog, StopsWithDepthStatesAndTheCreateButton) {
+    // Country checked and no port selected: nothing is added.
+    dialog->ComboBoxToCountry->setCurrentText("France");
+    dialog->ComboBoxToPort->setCurrentIndex(-1);
+    dialog->ButtonAddWPClick();
+    EXPECT_TRUE(dialog->stops().empty());
+    addPort("France", "Abcville");   // no depth given
+    ASSERT_EQ(dialog->stops().size(), 1u);
+    EXPECT_EQ(dialog->stops()[0].Depth, -1.0);
+    EXPECT_EQ(dialog->rowState(0), 1);
+    EXPECT_EQ(dialog->stops()[0].ShortName, "Abcville");
+    EXPECT_TRUE(dialog->ButtonGenerate->isEnabled());   // a single port away from own ship
+    host.draught = 95;   // 9.5 m
+    addPort("Germany", "Abcdorf");   // 8.0 m
+    ASSERT_EQ(dialog->stops().size(), 2u);
+    EXPECT_EQ(dialog->rowState(1), 2);
+    EXPECT_FALSE(dialog->ButtonGenerate->isEnabled());
+    dialog->CheckBoxIgnoreDraft->setChecked(true);
+    EXPECT_EQ(dialog->rowState(1), 1);
+    EXPECT_TRUE(dialog->ButtonGenerate->isEnabled());
+    EXPECT_TRUE(routes->IgnoreDraft);
+    dialog->CheckBoxIgnoreDraft->setChecked(false);
+    EXPECT_EQ(dialog->rowState(1), 2);
+    // The Info page shows the selected port's details.
+    dialog->StringGridStops->setCurrentCell(1, 0);
+    EXPECT_TRUE(dialog->SpdBtnSelInfo->isEnabled());
+    dialog->SpdBtnSelInfo->click();
+    EXPECT_EQ(dialog->height(), TCRoutesDlg::kHeightOpen);
+    EXPECT_EQ(dialog->GroupBoxDetails->title(), "Details for Abcdorf");
+    EXPECT_EQ(dialog->LabelDepthValue->text(), "8.0 m.");
+    dialog->ButtonPortChart->click();
+    EXPECT_EQ(host.centredOn, at(54.0, 9.0));
+    dialog->SpdBtnSelInfo->click();
+    EXPECT_EQ(dialog->height(), TCRoutesDlg::kHeightClosed);
+}
+
+TEST_F(CRoutesDialog, PreviewOfOwnShipPortAndRepeatedStops) {
+    addPort("Netherlands", "Rotterdam");
+    ASSERT_EQ(routes->Legs.size(), 1u);
+    EXPECT_EQ(routes->Legs[0].Points.front().Position, host.own);
+
+    dialog->ButtonSelDelClick();
+    EXPECT_TRUE(dialog->stops().empty());
+    EXPECT_TRUE(routes->Legs.empty());
+    dialog->RadioButtonToCurrent->setChecked(true);
+    dialog->ButtonAddWPClick();
+    ASSERT_EQ(dialog->stops().size(), 1u);
+    EXPECT_EQ(dialog->stops()[0].Kind, 0);
+    EXPECT_TRUE(routes->Legs.empty());
+    EXPECT_FALSE(dialog->ButtonGenerate->isEnabled());
+    dialog->ButtonSelDelClick();
+    const GeoPoint a = at(50, 2), b = at(51, 3);
+    addPosition(a);
+    addPosition(b);
+    addPosition(b);
+    EXPECT_EQ(routes->Legs.size(), 1u);
+    // Deleting the first of three leaves the selection where the grid put it.
+    dialog->StringGridStops->setCurrentCell(0, 0);
+    dialog->ButtonSelDelClick();
+    EXPECT_EQ(dialog->stops().size(), 2u);
+    EXPECT_EQ(dialog->StringGridStops->currentRow(), 0);
+    EXPECT_EQ(dialog->stops()[0].Position, b);
+}
+
+TEST_F(CRoutesDialog, TypedPositionsBeyondThePolesGiveNone) {
+    dialog->RadioButtonToSpecified->setChecked(true);
+    const struct {
+        QString lat, lon;
+        GeoPoint expected;
+    } cases[] = {
+        {QString::fromUtf8(" 59\xC2\xB0" "30.000' N"), QString::fromUtf8("010\xC2\xB0" "15.000' W"), at(59.5, -10.25)},
+        {QString::fromUtf8(" 95\xC2\xB0" "00.000' N"), QString::fromUtf8("010\xC2\xB0" "15.000' E"), GeoPoint{}},
+        {QString::fromUtf8(" 10\xC2\xB0" "00.000' S"), QString::fromUtf8("190\xC2\xB0" "00.000' E"), GeoPoint{}},
+        {QString::fromUtf8(" 10\xC2\xB0" "00.000' X"), QString::fromUtf8("010\xC2\xB0" "00.000' E"), GeoPoint{}},
+        {QString::fromUtf8(" 90\xC2\xB0" "00.000' S"), QString::fromUtf8("180\xC2\xB0" "00.000' W"), at(-90, -180)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lat.toStdString());
+        dialog->edLat->setText(c.lat);
+        dialog->edLon->setText(c.lon);
+        dialog->edLatChange();
+        EXPECT_EQ(dialog->specifiedPosition(), c.expected);
+        EXPECT_EQ(dialog->ButtonAddWP->isEnabled(), !(c.expected == GeoPoint{}));
+    }
+    dialog->SetPosition(at(45.0, 22.5));
+    dialog->ButtonAddWPClick();
+    ASSERT_EQ(dialog->stops().size(), 1u);
+    EXPECT_EQ(dialog->stops()[0].ListText, " 45\xB0 00.000' N  022\xB0 30.000' E");
+    EXPECT_EQ(dialog->stops()[0].ShortName, "45  0N  22 30E");
+}
+
+TEST_F(CRoutesDialog, RestrictionsAreAddedAndDeletedAtTheCursor) {
+    dialog->SpdBtnNewRestrict->click();
+    EXPECT_EQ(bearingToolState().RestrictionState, 1);
+    EXPECT_TRUE(dialog->AddRestrictionDown());
+    addPosition(at(50, 1));
+    addPosition(at(50, 3));
+    const int legCalls = engine().legCalls;
+    dialog->AddRestriction(at(49, 2), at(51, 2));
+    EXPECT_EQ(routes->Restrictions.size(), 1u);
+    EXPECT_GT(engine().legCalls, legCalls);   // the preview was renewed
+    EXPECT_TRUE(dialog->SpdBtnDelRestrict->isEnabled() == false);   // "Add" is down
+    dialog->SpdBtnNewRestrict->click();   // released
+    EXPECT_EQ(bearingToolState().RestrictionState, -1);
+    EXPECT_TRUE(dialog->SpdBtnDelRestrict->isEnabled());
+    dialog->SpdBtnDelRestrict->click();
+    EXPECT_EQ(chartInputState().DeleteMode, 7);
+    EXPECT_FALSE(dialog->SpdBtnNewRestrict->isEnabled());
+    // The line runs at x = 200 from y = -5100 to -4900 on the test's projection.
+    chartInputState().ChartMouseX = 400;
+    chartInputState().ChartMouseY = -5000;
+    EXPECT_FALSE(dialog->DeleteRestrictionAtCursor());
+    chartInputState().ChartMouseX = 209;
+    EXPECT_TRUE(dialog->DeleteRestrictionAtCursor());
+    EXPECT_TRUE(routes->Restrictions.empty());
+    EXPECT_FALSE(dialog->SpdBtnDelRestrict->isEnabled());
+    EXPECT_EQ(chartInputState().DeleteMode, 0);
+    // Hiding drops the restrictions in the engine too.
+    dialog->AddRestriction(at(49, 2), at(51, 2));
+    dialog->hide();
+    EXPECT_TRUE(engine().restrictions->records.empty());
+    EXPECT_TRUE(routes->Legs.empty());
+}
+
+TEST_F(CRoutesDialog, MorePageOptionsAndPassages) {
+    dialog->SpeedButtonMore->click();
+    EXPECT_EQ(dialog->height(), TCRoutesDlg::kHeightOpen);
+    dialog->CheckBoxRivers->setChecked(true);
+    EXPECT_TRUE(routes->UseRivers);
+    // The engine refuses deep water: the box goes back.
+    engine().answers[5] = com::Variant::fromInt32(0);
+    dialog->CheckBoxDeepwater->setChecked(true);
+    EXPECT_FALSE(dialog->CheckBoxDeepwater->isChecked());
+    dialog->CheckBoxDefaultDev->setChecked(false);
+    EXPECT_TRUE(routes->UseDeviation);
+    dialog->CheckListBoxPassages->setCurrentRow(0);
+    dialog->CheckListBoxPassagesClick();
+    EXPECT_TRUE(routes->PassageShapeShown);
+    dialog->CheckListBoxPassages->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(dialog->passages()[0].Allowed);
+    EXPECT_EQ(engine().passages->records[0].values[1].toInt32(), 1);
+    // Another grouped button releases "More Options..." without its handler; pressing it again closes.
+    dialog->SpeedButtonKey->click();
+    EXPECT_FALSE(dialog->SpeedButtonMore->isChecked());
+    EXPECT_TRUE(dialog->iKeyBoard1->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(routes->PassageShapeShown);   // the More page was left
+    host.language = "norsk";
+    dialog->SpeedButtonKeyClick();
+    EXPECT_TRUE(dialog->iKeyBoard2->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->iKeyBoard1->isVisibleTo(dialog.get()));
+    dialog->SpeedButtonKey->click();
+    EXPECT_EQ(dialog->height(), TCRoutesDlg::kHeightClosed);
+}
+
+TEST(CRoutesDialogTexts, LaneValuesAndShortNames) {
+    const struct {
+        int metres;
+        int lane;
+    } lanes[] = {{10, 1}, {1852, 100}, {926, 50}, {185, 10}, {0, 1}, {9259, 500}};
+    for (const auto& l : lanes) EXPECT_EQ(LaneValueOf(l.metres), l.lane) << l.metres;
+    EXPECT_EQ(StopShortName(at(-33.5, -70.25)), "33 30S  70 15W");
+}
+
+class CRoutesCreation : public CRoutesDialog {
+protected:
+    void fill(FakeRouteEngine& e) override {
+        CRoutesDialog::fill(e);
+        e.legs = [this](GeoPoint from, GeoPoint to) {
+            FakeRouteEngine::Leg leg;
+            for (int i = 0; i < legPoints; ++i)
+                leg.points.push_back(GeoPoint{from.x + (to.x - from.x) / std::max(legPoints - 1, 1) * i,
+                                              from.y + (to.y - from.y) / std::max(legPoints - 1, 1) * i});
+            return leg;
+        };
+    }
+    int legPoints = 2;
+};
+
+TEST_F(CRoutesCreation, RouteGoesIntoTheRouteEditorWithItsName) {
+    addPosition(at(50, 2));
+    addPosition(at(51, 3));
+    dialog->EditRouteName->setText(QString(40, 'R'));
+    dialog->ButtonGenerateClick();
+    ASSERT_EQ(host.inserted.size(), 2u);
+    EXPECT_EQ(host.inserted[0].second, 0);   // default lane widths
+    EXPECT_EQ(std::string(EditedRoute()->name), std::string(30, 'R'));
+    EXPECT_EQ(host.oks, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.front().rfind("Are you sure you want to generate this route?", 0), 0u);
+    EXPECT_EQ(boxes.back(), "The generated route draft should be reviewed before use!");
+}
+
+TEST_F(CRoutesCreation, DefaultNamesAndLaneWidthsFromTheEngine) {
+    dialog->show();
+    addPosition(at(50, 2));
+    addPort("Netherlands", "Rotterdam");
+    dialog->CheckBoxDefaultDev->setChecked(false);
+    dialog->ButtonGenerateClick();
+    EXPECT_EQ(std::string(EditedRoute()->name), "50  0N   2  0E-Rotterdam");
+    ASSERT_EQ(host.inserted.size(), 2u);
+    EXPECT_EQ(host.inserted[0].second, 5);    // 100 m
+    EXPECT_EQ(host.inserted[1].second, 11);   // 200 m
+
+    host.inserted.clear();
+    dialog->show();
+    addPort("United Kingdom", "Harwich International Port");
+    dialog->ButtonGenerateClick();
+    EXPECT_EQ(std::string(EditedRoute()->name), "49  0N   0 30E-Harwich Intern");
+}
+
+TEST_F(CRoutesCreation, WaypointLimitAndRefusals) {
+    const struct {
+        int points;
+        std::size_t inserted;
+        bool message;
+    } cases[] = {{600, 499, true}, {499, 499, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        legPoints = c.points;
+        boxes.clear();
+        host.inserted.clear();
+        dialog->show();
+        addPosition(at(50, 2));
+        addPosition(at(51, 3));
+        dialog->ButtonGenerateClick();
+        EXPECT_EQ(host.inserted.size(), c.inserted);
+        const bool shown = std::find(boxes.begin(), boxes.end(), "Too may waypoints generated! Only first 499 waypoints are used.") != boxes.end();
+        EXPECT_EQ(shown, c.message);
+    }
+    // One "Pos" stop: the button is enabled, but nothing is created.
+    legPoints = 2;
+    host.inserted.clear();
+    dialog->show();
+    addPosition(at(50, 2));
+    EXPECT_TRUE(dialog->ButtonGenerate->isEnabled());
+    dialog->ButtonGenerateClick();
+    EXPECT_TRUE(host.inserted.empty());
+    EXPECT_TRUE(dialog->isVisible());
+    // Answered No: nothing.
+    addPosition(at(51, 2));
+    answer = os::MessageResult::No;
+    dialog->ButtonGenerateClick();
+    EXPECT_TRUE(host.inserted.empty());
+    answer = os::MessageResult::Yes;
+    // The engine fails: the dialog goes and the error is shown.
+    engine().legs = [](GeoPoint, GeoPoint) { return FakeRouteEngine::Leg{com::E_FAIL, {}}; };
+    dialog->ButtonGenerateClick();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.back(), "C-Routes could not create a route between the specified stops.\nTry again with option 'Ignore "
+                            "Vessel Draught' active. (HR=0x80004005)");
+    // No new route could be started: the waypoints are dropped.
+    engine().legs = nullptr;
+    host.drawStarts = false;
+    EditedRoute()->id = 9;
+    dialog->show();
+    addPosition(at(50, 2));
+    addPosition(at(51, 3));
+    dialog->ButtonGenerateClick();
+    EXPECT_TRUE(host.inserted.empty());
+}
+
+}  // namespace
+}  // namespace orveld::linkstest
