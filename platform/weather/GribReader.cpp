@@ -234,6 +234,28 @@ bool splitGrib2(const unsigned char* message, std::size_t length, std::vector<Fi
     return any && previous == 7;
 }
 
+// Whether a GRIB 1 message's sections (product definition, the grid and bitmap sections its flags announce,
+// binary data) lie in turn within it. ecCodes loses memory when one of them runs past the message. A large
+// message states its data section's length in parts: there only the others are checked.
+bool grib1SectionsFit(const unsigned char* message, std::size_t length, bool large)
+{
+    const std::size_t end = length - 4;
+    std::size_t at = 8;
+    const auto section = [&](std::size_t fixedPart) {
+        if (end - at < fixedPart) return false;
+        const std::size_t n = static_cast<std::size_t>(bigEndian(message + at, 3));
+        if (n < fixedPart || n > end - at) return false;
+        at += n;
+        return true;
+    };
+    if (end - at < 28) return false;
+    const int flags = message[at + 7];
+    if (!section(28)) return false;
+    if ((flags & 0x80) != 0 && !section(6)) return false;
+    if ((flags & 0x40) != 0 && !section(6)) return false;
+    return large ? end - at >= 11 : section(11);
+}
+
 bool cloudLevel(std::string_view typeOfLevel)
 {
     return typeOfLevel == "entireAtmosphere" || typeOfLevel == "atmosphereSingleLayer" || typeOfLevel == "atmosphere" ||
@@ -297,8 +319,8 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
     bool anyPrecipitationRate = false;
     std::vector<double> values;
 
-    // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes, and a GRIB 2 message's
-    // sections fill it exactly. Each field is read later from a message of its own.
+    // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes, and its sections within
+    // it (a GRIB 2 message's fill it exactly). Each field is read later from a message of its own.
     std::vector<FieldMessage> messages;
     std::size_t pos = 0;
     while (pos + 16 <= size) {
@@ -331,6 +353,7 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
         if (edition == 2) {
             if (!splitGrib2(data + pos, static_cast<std::size_t>(length), messages)) return kFileCorrupted;
         } else {
+            if (!grib1SectionsFit(data + pos, static_cast<std::size_t>(length), (bigEndian(data + pos + 4, 3) & 0x800000u) != 0)) return kFileCorrupted;
             FieldMessage whole;
             whole.sections[0] = {data + pos, static_cast<std::size_t>(length)};
             messages.push_back(whole);

@@ -230,6 +230,16 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
         bytes[kSecond + at] = byte;
         return bytes;
     };
+    // A GRIB 1 message whose grid section runs past it.
+    std::string grib1;
+    {
+        std::ifstream in(gribFile("regular_latlon_surface.grib1"), std::ios::binary);
+        grib1.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(grib1.size(), 40u);
+    const std::size_t gds = 8 + ((static_cast<unsigned char>(grib1[8]) << 16) | (static_cast<unsigned char>(grib1[9]) << 8) | static_cast<unsigned char>(grib1[10]));
+    ASSERT_LT(gds + 3, grib1.size());
+    grib1[gds] = grib1[gds + 1] = '\x7f';
     std::string gap = sound;   // a byte between section 7 and the end marker, counted in the total length
     gap.insert(gap.size() - 4, 1, '\0');
     gap[kSecond + 15] = static_cast<char>(180);
@@ -246,6 +256,7 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
         {"bitmap of an earlier field that has none", patched(164 + 5, static_cast<char>(254))},
         {"section 5 numbered as a second section 4", patched(143 + 4, 4)},
         {"section 3 shorter than its fixed part", patched(37 + 3, 13)},
+        {"GRIB 1 grid section beyond the message", grib1},
     };
     for (const Case& c : cases) {
         Fields fields;
