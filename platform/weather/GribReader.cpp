@@ -213,7 +213,6 @@ bool splitGrib2(const unsigned char* message, std::size_t length, std::vector<Fi
         if (number < 1 || number > 7 || !follows) return false;
         if (sectionLength < kFixedPart[static_cast<std::size_t>(number)] || sectionLength > end - at) return false;
         FieldMessage::Part part{message + at, static_cast<std::size_t>(sectionLength)};
-        if (number == 1) field.sections[2] = {};   // no local use section unless one follows
         if (number == 6) {
             const int indicator = message[at + 5];
             if (indicator == 254) {
