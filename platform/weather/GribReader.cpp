@@ -3,8 +3,8 @@
 #include <eccodes.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -86,6 +86,27 @@ struct DecodedGrid {
     std::vector<std::size_t> source;
     std::size_t messagePoints = 0;   // Ni x Nj as the message has them
 };
+// The latitudes of a Gaussian grid's rows, worked out here from its N: ecCodes's own coordinate iterator
+// loses memory when the first row is not one of the grid's latitudes. The rows run from the first one
+// towards the last; nothing when the first is not a latitude of the grid or the rows run off it.
+std::optional<std::vector<double>> gaussianRows(codes_handle* h, double firstLatitude, long rows, bool southwards)
+{
+    // N beyond the finest global grids in use (N1280) is damage, and would take minutes to work out.
+    constexpr long kMaxGaussianN = 8192;
+    long n = 0;
+    if (!getLong(h, "N", n) || n < 1 || n > kMaxGaussianN || rows > 2 * n) return std::nullopt;
+    std::vector<double> all(static_cast<std::size_t>(2 * n));   // north to south
+    if (codes_get_gaussian_latitudes(n, all.data()) != 0) return std::nullopt;
+    const auto nearest = std::min_element(all.begin(), all.end(), [&](double a, double b) {
+        return std::fabs(a - firstLatitude) < std::fabs(b - firstLatitude);
+    });
+    if (std::fabs(*nearest - firstLatitude) > 1e-3) return std::nullopt;   // millidegrees as GRIB 1 states them
+    const long first = nearest - all.begin();
+    const long last = southwards ? first + rows - 1 : first - (rows - 1);
+    if (last < 0 || last >= 2 * n) return std::nullopt;
+    return std::vector<double>(all.begin() + std::min(first, last), all.begin() + std::max(first, last) + 1);
+}
+
 std::optional<DecodedGrid> decodeGrid(codes_handle* h)
 {
     const std::string gridType = getString(h, "gridType");
@@ -109,10 +130,9 @@ std::optional<DecodedGrid> decodeGrid(codes_handle* h)
     g.nj = static_cast<std::int32_t>(nj);
     const bool rowsDescending = lat0 > lat1;
     if (gaussian) {
-        std::size_t n = 0;
-        if (codes_get_size(h, "distinctLatitudes", &n) != 0 || n != static_cast<std::size_t>(nj)) return std::nullopt;
-        g.latitudes.resize(n);
-        if (codes_get_double_array(h, "distinctLatitudes", g.latitudes.data(), &n) != 0 || n != static_cast<std::size_t>(nj)) return std::nullopt;
+        auto rows = gaussianRows(h, lat0, nj, rowsDescending);
+        if (!rows) return std::nullopt;
+        g.latitudes = std::move(*rows);
         std::sort(g.latitudes.begin(), g.latitudes.end());
     } else {
         const double south = std::min(lat0, lat1), north = std::max(lat0, lat1);
@@ -147,6 +167,92 @@ std::optional<DecodedGrid> decodeGrid(codes_handle* h)
     }
     g.ni = keptNi;
     return d;
+}
+
+// One field as a message of its own: for GRIB 1 the whole message, for GRIB 2 sections 0 to 7 (section 2
+// may be absent) of the message that holds it, followed by the end marker.
+struct FieldMessage {
+    struct Part {
+        const unsigned char* bytes = nullptr;
+        std::size_t length = 0;
+    };
+    std::array<Part, 8> sections;
+    bool grib2 = false;
+
+    void assemble(std::vector<unsigned char>& out) const
+    {
+        out.clear();
+        for (const Part& p : sections) out.insert(out.end(), p.bytes, p.bytes + p.length);
+        if (!grib2) return;
+        out.insert(out.end(), {'7', '7', '7', '7'});
+        const std::uint64_t total = out.size();
+        for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(8 + i)] = static_cast<unsigned char>(total >> (8 * (7 - i)));
+    }
+};
+
+// The fields of a GRIB 2 message (several when it repeats sections 2 to 7, 3 to 7 or 4 to 7: 10u and 10v
+// together), appended to out. False when its sections do not follow each other in their order, are shorter
+// than their fixed part, or do not end exactly at its end marker: such a message is damaged, and ecCodes's
+// own reading of it is not safe.
+bool splitGrib2(const unsigned char* message, std::size_t length, std::vector<FieldMessage>& out)
+{
+    constexpr std::array<std::size_t, 8> kFixedPart = {16, 21, 5, 14, 9, 11, 6, 5};
+    FieldMessage field;
+    field.grib2 = true;
+    field.sections[0] = {message, 16};
+    FieldMessage::Part bitmap;   // the last bitmap given, for a later field that uses it again
+    const std::size_t end = length - 4;
+    std::size_t at = 16;
+    int previous = 0;
+    bool any = false;
+    while (at < end) {
+        if (end - at < 5) return false;
+        const std::uint64_t sectionLength = bigEndian(message + at, 4);
+        const int number = message[at + 4];
+        const bool follows = number == previous + 1 || (previous == 1 && number == 3) || (previous == 7 && (number == 2 || number == 3 || number == 4));
+        if (number < 1 || number > 7 || !follows) return false;
+        if (sectionLength < kFixedPart[static_cast<std::size_t>(number)] || sectionLength > end - at) return false;
+        FieldMessage::Part part{message + at, static_cast<std::size_t>(sectionLength)};
+        if (number == 6) {
+            const int indicator = message[at + 5];
+            if (indicator == 254) {
+                if (!bitmap.bytes) return false;
+                part = bitmap;
+            } else if (indicator == 0) {
+                bitmap = part;
+            }
+        }
+        field.sections[static_cast<std::size_t>(number)] = part;
+        if (number == 7) {
+            out.push_back(field);
+            any = true;
+        }
+        previous = number;
+        at += static_cast<std::size_t>(sectionLength);
+    }
+    return any && previous == 7;
+}
+
+// Whether a GRIB 1 message's sections (product definition, the grid and bitmap sections its flags announce,
+// binary data) lie in turn within it. ecCodes loses memory when one of them runs past the message. A large
+// message states its data section's length in parts: there only the others are checked.
+bool grib1SectionsFit(const unsigned char* message, std::size_t length, bool large)
+{
+    const std::size_t end = length - 4;
+    std::size_t at = 8;
+    const auto section = [&](std::size_t fixedPart) {
+        if (end - at < fixedPart) return false;
+        const std::size_t n = static_cast<std::size_t>(bigEndian(message + at, 3));
+        if (n < fixedPart || n > end - at) return false;
+        at += n;
+        return true;
+    };
+    if (end - at < 28) return false;
+    const int flags = message[at + 7];
+    if (!section(28)) return false;
+    if ((flags & 0x80) != 0 && !section(6)) return false;
+    if ((flags & 0x40) != 0 && !section(6)) return false;
+    return large ? end - at >= 11 : section(11);
 }
 
 bool cloudLevel(std::string_view typeOfLevel)
@@ -212,7 +318,9 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
     bool anyPrecipitationRate = false;
     std::vector<double> values;
 
-    // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes.
+    // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes, and its sections within
+    // it (a GRIB 2 message's fill it exactly). Each field is read later from a message of its own.
+    std::vector<FieldMessage> messages;
     std::size_t pos = 0;
     while (pos + 16 <= size) {
         const auto* hit = static_cast<const unsigned char*>(std::memchr(data + pos, 'G', size - pos));
@@ -241,34 +349,28 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
         }
         if (length < 24 || length > size - pos) return kFileCorrupted;
         if (std::memcmp(data + pos + length - 4, "7777", 4) != 0) return kFileCorrupted;
+        if (edition == 2) {
+            if (!splitGrib2(data + pos, static_cast<std::size_t>(length), messages)) return kFileCorrupted;
+        } else {
+            if (!grib1SectionsFit(data + pos, static_cast<std::size_t>(length), (bigEndian(data + pos + 4, 3) & 0x800000u) != 0)) return kFileCorrupted;
+            FieldMessage whole;
+            whole.sections[0] = {data + pos, static_cast<std::size_t>(length)};
+            messages.push_back(whole);
+        }
         pos += static_cast<std::size_t>(length);
     }
+    if (messages.empty()) return kFileCorrupted;
 
-    // Then each field: a GRIB 2 message may hold several (10u and 10v together), which ecCodes gives one by
-    // one from a file with its multi-field support on. Its state lives in the shared context: one decode at
-    // a time.
+    // Then each field, from its own copy of its message: ecCodes reads a buffer it is given in place and
+    // never frees it. Its shared context serves one decode at a time.
     static std::mutex decoding;
     const std::lock_guard lock(decoding);
-    codes_grib_multi_support_on(nullptr);
-    struct MemoryFile {
-        FILE* f = nullptr;
-        ~MemoryFile()
-        {
-            if (f) {
-                codes_grib_multi_support_reset_file(nullptr, f);
-                std::fclose(f);
-            }
-        }
-    } file;
-    if (size == 0) return kFileCorrupted;
-    file.f = fmemopen(const_cast<unsigned char*>(data), size, "rb");
-    if (!file.f) return kFileNotAccessible;
-    while (true) {
-        int err = 0;
+    std::vector<unsigned char> buffer;
+    for (const FieldMessage& field : messages) {
+        field.assemble(buffer);
         Handle msg;
-        msg.h = codes_handle_new_from_file(nullptr, file.f, PRODUCT_GRIB, &err);
-        if (err != 0) return kFileCorrupted;
-        if (!msg.h) break;
+        msg.h = codes_handle_new_from_message(nullptr, buffer.data(), buffer.size());
+        if (!msg.h) return kFileCorrupted;
         const std::string shortName = getString(msg.h, "shortName");
         const std::string typeOfLevel = getString(msg.h, "typeOfLevel");
         const GribParameterRole role = gribParameterRole(shortName, typeOfLevel);

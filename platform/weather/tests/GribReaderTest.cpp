@@ -189,6 +189,82 @@ TEST(GribReader, BadFilesAreRefusedWithTheirCodes)
     }
 }
 
+std::string fromHex(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(k, 2)), nullptr, 16)));
+    return bytes;
+}
+
+// Two GRIB 2 wind messages of 179 bytes each (10u, then 10v) whose first states a section 1 of a megabyte.
+const std::string kOverrunSection = fromHex(
+    "47524942ffff000200000000000000b300100015010062000004000107d703170c00000002000000480300000001f000"
+    "00000006ffffffffffffffffffffffffffffff000000100000001f00000000ffffffff03938700000000003000000000"
+    "01c9c380001e8480001e848000000000220400000000020200ff80000000010000000067000000000affffffffffff00"
+    "00001505000001f000003f800000800a000000000000000606ff00000005073737373747524942ffff00020000000000"
+    "0000b300000015010062000004000107d703170c00000002000000480300000001f00000000006ffffffffffffffffff"
+    "ffffffffffff000000100000001f00000000ffffffff0393870000000000300000000001c9c380001e8480001e848000"
+    "000000220400000000020300ff80000000010000000067000000000affffffffffff0000001505000001f000003f8000"
+    "00800a000000000000000606ff000000050737373737");
+// A Gaussian temperature grid whose first row (at 0.02 degrees, by a damaged angle unit) is no latitude of
+// the grid.
+const std::string kGaussianOffGrid = fromHex(
+    "47524942ffff000200000000000000b30000001501006200ff01000107d703170c000000020000004803000000200000"
+    "00002806ffffffffffffffffffffffffffffff000000800000004000000000ff16ffff053cb1f70000000030853cb1f7"
+    "154a3fac002aec480000002000000000220400000000000000ff800000000100000000670000000002ffffffffffff00"
+    "000015050000200000003f8000000000000000000000000606ff000000050737373737");
+
+TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
+{
+    // The wind pair with its section 1 mended reads: each case below is refused for its own damage.
+    std::string sound = kOverrunSection;
+    sound[17] = '\0';
+    {
+        Fields fields;
+        ASSERT_EQ(readGribBytes(sound, fields), com::S_OK);
+        ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeWind}));
+    }
+    constexpr std::size_t kSecond = 179;   // the 10v message; offsets below are within it
+    const auto patched = [&](std::size_t at, char byte) {
+        std::string bytes = sound;
+        bytes[kSecond + at] = byte;
+        return bytes;
+    };
+    // A GRIB 1 message whose grid section runs past it.
+    std::string grib1;
+    {
+        std::ifstream in(gribFile("regular_latlon_surface.grib1"), std::ios::binary);
+        grib1.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(grib1.size(), 40u);
+    const std::size_t gds = 8 + ((static_cast<unsigned char>(grib1[8]) << 16) | (static_cast<unsigned char>(grib1[9]) << 8) | static_cast<unsigned char>(grib1[10]));
+    ASSERT_LT(gds + 3, grib1.size());
+    grib1[gds] = grib1[gds + 1] = '\x7f';
+    std::string gap = sound;   // a byte between section 7 and the end marker, counted in the total length
+    gap.insert(gap.size() - 4, 1, '\0');
+    gap[kSecond + 15] = static_cast<char>(180);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"section 1 runs past the message", kOverrunSection},
+        {"first row of a Gaussian grid on no latitude of it", kGaussianOffGrid},
+        {"section 6 longer than it is", patched(164 + 3, 7)},
+        {"a byte between the last section and the end marker", gap},
+        {"bitmap of an earlier field that has none", patched(164 + 5, static_cast<char>(254))},
+        {"section 5 numbered as a second section 4", patched(143 + 4, 4)},
+        {"section 3 shorter than its fixed part", patched(37 + 3, 13)},
+        {"GRIB 1 grid section beyond the message", grib1},
+    };
+    for (const Case& c : cases) {
+        Fields fields;
+        EXPECT_EQ(readGribBytes(c.bytes, fields), kFileCorrupted) << c.what;
+        EXPECT_TRUE(fields.empty()) << c.what;
+    }
+}
+
 TEST(GribReader, ParameterRolesFollowTheTable)
 {
     struct Case {
