@@ -1,6 +1,8 @@
 // A RidEzevuzu route file as the planning link reads it: parsed, validated, its standard values computed,
-// merged with itself, written back (the written text must read back as the same document) and, when it is
-// a route, stored in the object database and built again from it (undone afterwards). Any bytes.
+// merged with itself, written back (the written text must read back and write again unchanged: the writer's
+// numbers keep 14 to 17 digits and whole reals lose their point, so the text, not the value types, is what
+// stays) and, when it is a route, stored in the object database and built again from it (undone afterwards).
+// Any bytes.
 #include "UserDataFuzzWorld.h"
 
 #include "chartprogram/links/NydraManager.h"
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ParseJsonText(text, doc)) return;
         const std::string written = WriteStyledJson(doc);
         Json::Value back;
-        if (!ParseJsonText(written, back) || back != doc) __builtin_trap();
+        if (!ParseJsonText(written, back) || WriteStyledJson(back) != written) __builtin_trap();
         if (!link.ValidateRouteJson(doc)) return;
         (void)link.ComputeStandardValues(doc);
         Json::Value target = doc;
