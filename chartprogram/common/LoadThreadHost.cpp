@@ -1,5 +1,7 @@
 #include "chartprogram/common/LoadThreadHost.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include <atomic>
 
 namespace orveld {
@@ -39,3 +41,5 @@ void LoadThreadHooks::AppendProgressLine(const std::string& text) const {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::LoadThreadHooks)

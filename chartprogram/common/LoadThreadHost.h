@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "chartprogram/common/HookSet.h"
 #include "platform/com/HResult.h"
 #include "platform/com/Variant.h"
 #include "platform/os/MessageBox.h"
@@ -65,7 +66,7 @@ public:
 
 // The three report hooks of an object a loader thread drives (the import manager, the importer): bound to
 // the running thread's reporting operations while its run lasts; an unbound hook is skipped.
-struct LoadThreadHooks {
+struct LoadThreadHooks : HookSet<LoadThreadHooks> {
     std::function<void(const std::string&, bool, bool)> progressLine;   // (text, stamped, keep)
     std::function<void(const std::string&, bool, bool)> logFile;        // (text, stamped, indented)
     std::function<void(const std::string&)> progressAppend;
