@@ -5,6 +5,7 @@
 // least as fast as libxml2's raw parse.
 #include "chartprogram/xmlbinding/WeatherxmlAcceptor.h"
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
+#include "chartprogram/xmlbinding/xmlBContext.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -104,6 +105,23 @@ void BM_ReadSavedConfiguration(benchmark::State& s) { readDocuments(s, configura
 void BM_WriteSavedConfiguration(benchmark::State& s) { writeDocuments(s, configurationText(), &WeatherxmlAcceptor_::AcceptSaved_Configuration); }
 void BM_Libxml2ParseSavedConfiguration(benchmark::State& s) { libxml2Parse(s, configurationText()); }
 
+// One number per call; the extreme exponents once took seconds of repeated multiplying, a plain
+// number should cost about as much as one of them.
+void readNumber(benchmark::State& state, const char* text)
+{
+    for (auto _ : state) {
+        xmlBStringContext in;
+        in.AppendText(text);
+        benchmark::DoNotOptimize(in.ReadDouble());
+    }
+}
+void BM_ReadDoublePlain(benchmark::State& s) { readNumber(s, "1234.5678e-3"); }
+void BM_ReadDoubleHugeExponent(benchmark::State& s) { readNumber(s, "1e2000000000"); }
+void BM_ReadDoubleTinyExponent(benchmark::State& s) { readNumber(s, "1e-2000000000"); }
+
+BENCHMARK(BM_ReadDoublePlain);
+BENCHMARK(BM_ReadDoubleHugeExponent);
+BENCHMARK(BM_ReadDoubleTinyExponent);
 BENCHMARK(BM_ReadDataCenterRequests);
 BENCHMARK(BM_Libxml2ParseDataCenterRequests);
 BENCHMARK(BM_WriteDataCenterRequests);

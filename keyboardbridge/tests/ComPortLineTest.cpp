@@ -21,6 +21,8 @@ namespace orveld::lumvar {
 namespace {
 
 using namespace std::chrono_literals;
+// What the bridge wrote is in the terminal layer already; a loaded machine may still be slow to hand it over.
+constexpr std::chrono::milliseconds kRead{orveld::testing::kWaitMs};
 using testing::FakeParts;
 using testing::frame;
 
@@ -46,7 +48,9 @@ protected:
     // Sends bytes from the keyboard's end and runs one pump tick once they have arrived.
     void keyboardSends(std::string_view bytes) {
         pty.write(bytes);
-        ASSERT_TRUE(ORVELD_WAIT_UNTIL(line.waiting() >= static_cast<long>(bytes.size())));
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(line.waiting() >= static_cast<long>(bytes.size())))
+            << "bytes waiting on the line: " << line.waiting() << " of " << bytes.size()
+            << "; port open: " << form->bridge().portOpen() << "; last error: " << line.lastError();
         form->Timer1Timer();
     }
 
@@ -64,7 +68,7 @@ TEST_F(OnAPty, PortRequestOpensComNWritesTheSettingAndAsksForTheKeyboard) {
     EXPECT_EQ(os::IniFile(home.path() / "Lumvar.ini").readInteger("DATA", "Port", 0), 4);
     EXPECT_EQ(fakes.mailbox.errors.back(), 0);
     form->Timer1Timer();   // the queued identification query goes out
-    EXPECT_EQ(pty.read(5, 1s), "\x02" "A00\x03");
+    EXPECT_EQ(pty.read(5, kRead), "\x02" "A00\x03");
 
     keyboardSends("\x02" "A00\x03");
     EXPECT_EQ(fakes.mailbox.status, 2);
@@ -80,14 +84,14 @@ TEST_F(OnAPty, PortRequestOpensComNWritesTheSettingAndAsksForTheKeyboard) {
 
     fakes.mailbox.texts = {"A02,5,1"};
     form->Timer1Timer();
-    EXPECT_EQ(pty.read(9, 1s), "\x02" "A02,5,1\x03");
+    EXPECT_EQ(pty.read(9, kRead), "\x02" "A02,5,1\x03");
 }
 
 TEST_F(OnAPty, ReadsAtMost120BytesATickAndKeepsTheRest) {
     fakes.mailbox.portRequest = 4;
     form->Timer2Timer();
     form->Timer1Timer();
-    (void)pty.read(5, 1s);
+    (void)pty.read(5, kRead);
     std::string burst;
     for (int i = 0; i < 30; ++i) burst += frame("45," + std::to_string(i));   // 30 frames of 6-7 bytes
     keyboardSends(burst);

@@ -8,6 +8,7 @@
 #include "testing/PtyPair.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -135,8 +136,11 @@ TEST_F(TwelvePorts, RealLogsBringTheirRowsAliveAndNothingElse) {
     EXPECT_EQ(prefixed, 1U);
 
     // Keep-alive to the display monitor: one frame a second (ten ticks), 9600 baud.
-    const std::string frames = pty[5]->readAll(std::chrono::milliseconds(50));
     const std::string frame("\x07\xFF" "MAN\x00\x1D", 7);
+    // The three frames are awaited (a loaded machine holds them in the terminal layer a while); a
+    // fourth would still arrive within the quiet window after them.
+    std::string frames = pty[5]->read(3 * frame.size(), std::chrono::milliseconds(orveld::testing::kWaitMs));
+    frames += pty[5]->readAll(std::chrono::milliseconds(50));
     EXPECT_EQ(frames, frame + frame + frame) << "31 ticks: three frames";
     monitor.CloseAllPorts();
 }

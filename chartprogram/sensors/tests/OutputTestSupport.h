@@ -36,13 +36,24 @@ public:
         slot.port = std::make_unique<serial::SerialPort>();
         ASSERT_TRUE(slot.port->open(slot.pty->slavePath(), 4800)) << slot.port->lastError();
         slot.open = openFlag;
+        slot.bytesWritten = slot.bytesRead = 0;
     }
+    // What arrived on COMn since the last read. The bytes the code wrote are awaited (a loaded machine
+    // can hold them in the terminal layer for longer than any quiet window); then anything more that
+    // arrives within `quiet` is taken too, so a stray extra sentence still shows.
     std::string Read(int number, std::chrono::milliseconds quiet = std::chrono::milliseconds(50)) {
         auto& slot = m_slots[static_cast<std::size_t>(number - 1)];
-        return slot.pty ? slot.pty->readAll(quiet) : std::string();
+        if (!slot.pty) return std::string();
+        std::string got = slot.pty->read(Pending(slot), std::chrono::milliseconds(testing::kWaitMs));
+        got += slot.pty->readAll(quiet);
+        Consumed(slot, got.size());
+        return got;
     }
     std::string ReadCount(int number, std::size_t count) {
-        return m_slots[static_cast<std::size_t>(number - 1)].pty->read(count, std::chrono::milliseconds(testing::kWaitMs));
+        auto& slot = m_slots[static_cast<std::size_t>(number - 1)];
+        std::string got = slot.pty->read(count, std::chrono::milliseconds(testing::kWaitMs));
+        Consumed(slot, got.size());
+        return got;
     }
     bool HasHandle(int index) const override { return Valid(index) && m_slots[index].port != nullptr; }
     bool IsOpen(int index) const override { return Valid(index) && m_slots[index].open; }
@@ -50,7 +61,9 @@ public:
         if (!HasHandle(index)) return false;
         std::lock_guard lock(m_slots[index].lock);
         ++m_slots[index].writes;
-        return m_slots[index].port->write(bytes);
+        const bool written = m_slots[index].port->write(bytes);
+        if (written) m_slots[index].bytesWritten += bytes.size();
+        return written;
     }
     bool SetDtr(int index, bool on) override {
         if (!HasHandle(index)) return false;
@@ -73,8 +86,17 @@ private:
         std::unique_ptr<serial::SerialPort> port;
         bool open = false;
         int writes = 0;
+        std::size_t bytesWritten = 0, bytesRead = 0;
         std::mutex lock;
     };
+    static std::size_t Pending(Slot& slot) {
+        std::lock_guard lock(slot.lock);
+        return slot.bytesWritten > slot.bytesRead ? slot.bytesWritten - slot.bytesRead : 0;
+    }
+    static void Consumed(Slot& slot, std::size_t count) {
+        std::lock_guard lock(slot.lock);
+        slot.bytesRead += count;
+    }
     std::array<Slot, 12> m_slots;
 };
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -194,12 +193,15 @@ TEST(xmlBContext, ReadDouble)
         EXPECT_EQ(in.ReadDouble(), value);
         EXPECT_EQ(in.GetPosition(), static_cast<int>(text.size()));
     }
-    // A huge exponent gives infinity at once (found: "1e2000000000" took seconds of multiplying).
-    xmlBStringContext in;
-    in.AppendText("1e2000000000");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(std::isinf(in.ReadDouble()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // A huge exponent gives infinity, a huge negative one zero (found: "1e2000000000" multiplied for
+    // seconds; the parse bench watches the time).
+    for (const auto& [text, isInf] : {std::pair{"1e2000000000", true}, std::pair{"1e-2000000000", false}}) {
+        xmlBStringContext in;
+        in.AppendText(text);
+        const double value = in.ReadDouble();
+        EXPECT_EQ(std::isinf(value), isInf) << text;
+        if (!isInf) EXPECT_EQ(value, 0.0) << text;
+    }
 }
 
 TEST(xmlBContext, NumbersReadNothingOnceAnErrorStands)

@@ -99,8 +99,12 @@ TEST_F(Fixture, ClassConditionsSelectClassesAndPrimitivesAndOrderByPriority)
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.priority < b.priority; }));
     EXPECT_EQ(got.front().classCode, kRockClass);
     for (const auto& o : got) {
-        if (o.classCode == 42) EXPECT_EQ(o.primitive, Primitive::Area);
-        if (o.classCode == 129) EXPECT_EQ(o.primitive, Primitive::PointSet);
+        if (o.classCode == 42) {
+            EXPECT_EQ(o.primitive, Primitive::Area);
+        }
+        if (o.classCode == 129) {
+            EXPECT_EQ(o.primitive, Primitive::PointSet);
+        }
     }
     // A line-only condition on an area class gives nothing of that class.
     GeoQuery lines(shared.db, {{302, kMaskLine, 1, 0}});
