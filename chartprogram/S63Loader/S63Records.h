@@ -132,6 +132,9 @@ struct S63_CD {
 
     // Resets every field but Manager.
     void Clear();
+    // The installed-base entry of the medium: kind "B" for a BASE exchange set (exact text), else "U";
+    // Volume = VolumeNumber; no title.
+    [[nodiscard]] S63_BaseEntry MakeBaseEntry() const;
     // Base cells and updates: the number of updates is the entries of Cells minus CellCount.
     [[nodiscard]] int UpdateCount() const { return static_cast<int>(Cells.size()) - CellCount; }
 };
