@@ -107,8 +107,6 @@ void writeExchangeSet(const S63Scheme& scheme, const fs::path& folder, const Exc
     if (spec.ihoCertificate) writeBinaryFile(folder / "IHO.CRT", scheme.saCertificate());
     if (spec.dataServerCertificate) writeBinaryFile(folder / "PRIMAR.CRT", scheme.dataServerCertificate());
 
-    const S63Scheme* foreign = nullptr;
-    S63Scheme other;
     std::vector<CatalogueLine> lines;
     for (const MediumCell& cell : spec.cells) {
         const std::string plain = readBinaryFile(cell.source);
@@ -134,13 +132,9 @@ void writeExchangeSet(const S63Scheme& scheme, const fs::path& folder, const Exc
                       cell.updateDate.c_str(), cell.issueDate.c_str());
         lines.push_back({relative + "\\" + name, "BIN", crc, comt});
         if (cell.fault == MediumCell::Fault::kNoSignature) continue;
-        if (cell.fault == MediumCell::Fault::kForeignSignature && foreign == nullptr) {
-            other = S63Scheme::generate();
-            foreign = &other;
-        }
         const std::string signatureName = letterForm(name.substr(0, 8)) + "." + ext;
         std::string signature;
-        if (cell.fault == MediumCell::Fault::kForeignSignature) signature = foreign->signatureFile(onMedium);
+        if (cell.fault == MediumCell::Fault::kForeignSignature) signature = scheme.signatureFile(onMedium + "changed");
         else if (cell.fault == MediumCell::Fault::kSelfSigned) signature = scheme.signatureFile(onMedium, "\r\n", &scheme.dataServer);
         else signature = scheme.signatureFile(onMedium);
         writeBinaryFile(cellFolder / signatureName, signature);

@@ -9,8 +9,8 @@
 //   <folder>/ENC_ROOT/<producer>/<cell>/<edition>/<update>/<letter form>.<ext>   (signature file)
 //   <folder>/INFO/PRODUCTS.TXT, INFO/STATUS.LST
 //
-// Faults a test asks for per cell (a wrong catalogue CRC, a cell that is no zip, a signature of another
-// scheme, no signature file) are made here so tests show the loader's refusal.
+// Faults a test asks for per cell (a wrong catalogue CRC, a cell that is no zip, a signature made for other
+// bytes, no signature file) are made here so tests show the loader's refusal.
 //
 // Thread safety: none; one builder per test.
 //
