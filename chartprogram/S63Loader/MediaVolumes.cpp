@@ -123,7 +123,8 @@ int S63_MediaListing::CountVolumeProducts() {
         S63_ProductListing products;
         const int r = products.Read(MediaInfoFile(Folder, "PRODUCTS.TXT"), DataServer);
         if (r < 0) return r;
-        for (const auto& [key, product] : products.Products) {
+        for (const auto& entry : products.Products) {
+            const S63_ProductEntry& product = entry.second;
             if (!product.IsValid() || product.MediaVolume.empty()) continue;
             const auto it = std::find_if(Volumes.begin(), Volumes.end(),
                                          [&](const S63_MediaListingEntry& v) { return v.Key == product.MediaVolume; });
