@@ -254,6 +254,56 @@ TEST_F(MediaImportTest, MediaSignedOnlyByTheirOwnCertificateAskOnceAndStopOnNo) 
     EXPECT_EQ(thread.boxes.size(), 1U);
 }
 
+TEST_F(MediaImportTest, UnderTheQuickVerifierOurOwnSequencingCheckRefusesABrokenUpdate) {
+    engine.home.writeFile("s57verify", std::string(100, 'q'));
+    ASSERT_TRUE(IsQuickVerifierActive());
+    manager.plainTargetDatabase = "(S57 Test)";
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, s58("AA500010.000").parent_path().parent_path().string(), true, false, false), 0);
+    const LoadRun run = load();
+    ASSERT_EQ(run.prepared, 0);
+    ASSERT_EQ(run.checkCodes.size(), 2U);
+    EXPECT_EQ(run.checkCodes[0], 0);
+    EXPECT_EQ(run.checkCodes[1], -1001);
+    EXPECT_TRUE(thread.loggedContaining("AA500010.001 S57 Verification"));
+    EXPECT_EQ(installedUpdate("AA500010"), 0);
+}
+
+TEST_F(MediaImportTest, SelectedVolumesOfOneDiscLoadUnderOneProgressTotal) {
+    installScheme();
+    orveld::testing::ListingSpec spec;
+    ExchangeSetSpec b1, b2, b3;
+    for (const char* f : {"AA500006.000", "AA500006.001"}) b1.cells.push_back(MediumCell::from(s58(f)));
+    b2.cells.push_back(MediumCell::from(s58("AA500001.000")));
+    b3.cells.push_back(MediumCell::from(s58("AA500002.000")));
+    spec.volumes = {{"M1", "B1", "Volume 1", b1}, {"M1", "B2", "Volume 2", b2}, {"M2", "B3", "Volume 3", b3}};
+    const fs::path root = engine.home.path() / "media" / "disc";
+    orveld::testing::writeMultiVolumeMedium(scheme(), root, spec);
+    ASSERT_EQ(manager.listing.Read(root.string(), true, false), 0);   // the loader window's scan
+    ASSERT_EQ(manager.listing.Read(root.string(), false, true), 0);   // the load thread's full reading
+
+    ASSERT_EQ(importer.BeginLoading(), com::S_OK);
+    std::vector<std::string> files;
+    bool continuation = false;
+    for (std::size_t i = 0; i < manager.listing.Volumes.size(); ++i) {
+        S63_MediaListingEntry& v = manager.listing.Volumes[i];
+        if (!v.Selected) continue;
+        const LoadRun run = loadQueue(&v.Medium, static_cast<int>(i), continuation);
+        if (v.VolumeId == "B3") {
+            // On the other disc: unread, so nothing to import; the thread reports it and goes on.
+            EXPECT_EQ(run.prepared, s63::kNoChartData);
+            continue;
+        }
+        ASSERT_EQ(run.prepared, 0) << v.VolumeId;
+        EXPECT_EQ(manager.loadedMedium.CellsToLoad, 3) << "one total over both volumes";
+        files.insert(files.end(), run.files.begin(), run.files.end());
+        continuation = true;
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"AA500006.000", "AA500006.001", "AA500001.000"}));
+    EXPECT_EQ(manager.loadedMedium.CurrentCell, 6) << "three cells and one end of queue per volume read";
+    EXPECT_TRUE(thread.logged("Starting import of Base Media Disc 1"));
+    EXPECT_TRUE(thread.logged("Importing from Volume 2"));
+}
+
 TEST_F(MediaImportTest, CellTimingUsesTheMeanOfMeasuredIntervals) {
     orveld::testing::FakeClock clock;
     os::setClockForTesting(&clock);
