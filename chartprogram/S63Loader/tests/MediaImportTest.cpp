@@ -331,6 +331,92 @@ TEST_F(MediaImportTest, OnlyTheManagersOwnTemporaryFolderIsEverCleared) {
     EXPECT_TRUE(fs::exists(engine.home.path() / "precious/keep.txt"));
 }
 
+TEST_F(MediaImportTest, ACancellationFileRemovesTheQueuedFilesOfACellNotInstalled) {
+    struct Case {
+        const char* what;
+        bool installed;   // edition 5 update 2 held (a later volume of the load, compared with that state)
+        std::vector<std::string> queued;
+        int skipped;
+    };
+    const std::vector<Case> cases{
+        {"not installed", false, {}, 4},
+        {"installed", true, {"GB100001.003"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S63_CD& m = manager.loadedMedium;
+        m.Clear();
+        m.Authenticated = true;
+        m.DataServer = "GB";
+        for (int update = 0; update <= 3; ++update) {
+            S63_Cell& cell = m.Cells["GB100001.00" + std::to_string(update)];
+            cell.FileName = "GB100001.00" + std::to_string(update);
+            cell.Edition = update == 3 ? 0 : 5;
+            cell.Update = update;
+        }
+        manager.databaseState.clear();
+        if (c.installed) {
+            S57_VerifyData& s = manager.databaseState["GB100001"];
+            s.Name = "GB100001";
+            s.Edition = 5;
+            s.Update = 2;
+        }
+        ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, c.installed), 0);
+        std::vector<std::string> queued;
+        for (const S63_Cell* q : manager.loadingQueue) queued.push_back(q->FileName);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(m.SkippedCells, c.skipped);
+        if (!c.installed) EXPECT_EQ(m.CellsToLoad, 0);
+    }
+}
+
+TEST_F(MediaImportTest, PlainCellsAreCopiedWithTheirSupportFiles) {
+    ASSERT_EQ(manager.MakeTempFolder(), 0);
+    const std::string cellBytes = orveld::testing::readBinaryFile(s58("AA500006.000"));
+    engine.home.writeFile("plain/AA500006.000", cellBytes);
+    engine.home.writeFile("plain/NOTES.htm", "notes");
+    engine.home.writeFile("plain/README.TXT", "read me");
+    S63_CD& m = manager.loadedMedium;
+    m.PlainS57 = true;
+    m.Authenticated = true;
+    S63_Cell& cell = m.Cells["AA500006.000"];
+    cell.FileName = "AA500006.000";
+    cell.Path = (engine.home.path() / "plain/AA500006.000").string();
+    cell.Crc = orveld::testing::crcText(cellBytes);
+    cell.PlainS57 = true;
+    m.SupportFiles.push_back({(engine.home.path() / "plain/README.TXT").string(), "ASC", "", false});
+
+    struct Case {
+        const char* what;
+        std::string notesCrc;
+        bool cellPresent;
+        int result;
+    };
+    const std::vector<Case> cases{
+        {"support file with its CRC", orveld::testing::crcText("notes"), true, 0},
+        {"support file without a CRC", "", true, 0},
+        {"support file whose CRC differs", "00000000", true, s63::kCrcIncorrect},
+        {"cell file missing", "", false, s63::kEncFileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cell.SupportFiles = {{(engine.home.path() / "plain/NOTES.htm").string(), "ASC", c.notesCrc, false}};
+        if (!c.cellPresent) fs::remove(cell.Path);
+        manager.loadingQueue = {&cell};
+        manager.queuePosition = 0;
+        thread.notLoaded.clear();
+        EXPECT_EQ(ProcessMediaCells(manager, nullptr), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(thread.notLoaded, std::vector<std::string>{"AA500006.000"});
+            continue;
+        }
+        EXPECT_TRUE(fs::exists(fs::path(manager.tempFolder) / "NOTES.TXT")) << "an .htm is stored as .TXT";
+        EXPECT_TRUE(fs::exists(fs::path(manager.tempFolder) / "README.TXT")) << "the medium's own file goes with the last cell";
+        EXPECT_TRUE(fs::exists(fs::path(manager.tempFolder) / "CATALOG.031"));
+        EXPECT_EQ(orveld::testing::readBinaryFile(fs::path(manager.tempFolder) / "AA500006.000"), cellBytes);
+    }
+}
+
 struct QueueCase {
     const char* what;
     std::string file;
