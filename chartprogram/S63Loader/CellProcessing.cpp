@@ -96,14 +96,7 @@ int finishCell(CellRun& run, const std::string& cellFile) {
     std::vector<std::string> names;
     const bool collect = !run.medium.S63Layout;
     if (ReadCellDsid(run.medium, cellFile, &header, collect ? &names : nullptr) == 0) {
-        if (c.UpdateDateMissing && header.UpdateDate != kUnsetDate) {
-            c.UpdateDate = header.UpdateDate;
-            c.UpdateDateMissing = false;
-        }
-        if (c.IssueDateMissing && header.IssueDate != kUnsetDate) {
-            c.IssueDate = header.IssueDate;
-            c.IssueDateMissing = false;
-        }
+        TakeHeaderDates(c, header);
         if (run.plain && c.Comment.empty()) {
             if (c.Edition == -1 && header.Edition != -1) c.Edition = header.Edition;
             if (c.Update == 0 && header.Update > 0) c.Update = header.Update;

@@ -79,14 +79,7 @@ void completeFromHeader(S63_CD& medium, S63_Cell& cell) {
     if (ReadCellDsid(medium, cell.Path, &header) != 0) return;
     cell.Edition = header.Edition;
     if (header.Update >= 0) cell.Update = header.Update;
-    if (cell.IssueDateMissing && header.IssueDate != kUnsetDate) {
-        cell.IssueDate = header.IssueDate;
-        cell.IssueDateMissing = false;
-    }
-    if (cell.UpdateDateMissing && header.UpdateDate != kUnsetDate) {
-        cell.UpdateDate = header.UpdateDate;
-        cell.UpdateDateMissing = false;
-    }
+    TakeHeaderDates(cell, header);
 }
 
 }  // namespace

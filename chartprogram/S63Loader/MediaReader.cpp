@@ -146,14 +146,7 @@ void scanLooseCells(S63_CD& medium, const std::string& cellFolder, const std::st
         if (ReadCellDsid(medium, f.path, &header, &supportNames) != 0) continue;
         cell.Edition = header.Edition;
         cell.Update = header.Update;
-        if (header.IssueDate != kUnsetDate) {
-            cell.IssueDate = header.IssueDate;
-            cell.IssueDateMissing = false;
-        }
-        if (header.UpdateDate != kUnsetDate) {
-            cell.UpdateDate = header.UpdateDate;
-            cell.UpdateDateMissing = false;
-        }
+        TakeHeaderDates(cell, header);
         bool supportsRead = true;
         for (const std::string& name : supportNames) {
             // Only plain names: a support file never leaves the cell folder.

@@ -151,6 +151,9 @@ struct S63_CD {
 [[nodiscard]] int ReadCellDsid(S63_CD& medium, const std::string& path, S57_VerifyData* data,
                                std::vector<std::string>* supportFiles = nullptr);
 
+// Copies the header's issue and update dates into the cell where the cell has none and the header has one.
+void TakeHeaderDates(S63_Cell& cell, const S57_VerifyData& header);
+
 // One installed-cell line into data: 0; -2 shorter than 20 characters; -64 a field missing or not
 // acceptable; -3 a date that is no calendar day.
 [[nodiscard]] int ParseContentsLine(S57_VerifyData& data, std::string_view line);
