@@ -72,15 +72,21 @@ struct Fixture {
         single = (dir / "single").string();
         testing::writeExchangeSet(scheme, single, one);
     }
-    ~Fixture() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 };
 
+// Made once and never destroyed: the manager's tear-down at process exit would reach the registry after
+// its own statics are gone. The fixture folder is removed at exit on its own.
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        static const fs::path dir = made->dir;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        });
+        return made;
+    }();
+    return *f;
 }
 
 void BM_ReadMediaContents1000Cells(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace orveld {
@@ -169,20 +170,39 @@ void scanLooseCells(S63_CD& medium, const std::string& cellFolder, const std::st
     }
 }
 
-// Catalogue entries whose files lead out of the chosen folder through a link are dropped.
+// Catalogue entries whose files lead out of the chosen folder through a link are dropped. Catalogue paths
+// lie below the folder by their text, so only a path with a link among its parts can lead out; each part
+// is looked at once (cells share their upper folders) and only paths through a link are resolved.
 void dropOutsideEntries(S63_CD& medium, const std::string& root) {
+    std::unordered_map<std::string, bool> isLink;
+    const auto throughLink = [&](const std::string& path) {
+        if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/') return true;
+        for (std::size_t end = root.size() + 1; end <= path.size(); ++end) {
+            if (end < path.size() && path[end] != '/') continue;
+            const auto [it, fresh] = isLink.try_emplace(path.substr(0, end), false);
+            if (fresh) {
+                std::error_code ec;
+                it->second = fs::is_symlink(fs::symlink_status(it->first, ec));
+            }
+            if (it->second) return true;
+        }
+        return false;
+    };
+    const auto outside = [&](const std::string& path) {
+        return !path.empty() && throughLink(path) && isFile(path) && !IsInsideFolder(path, root);
+    };
     for (auto it = medium.Cells.begin(); it != medium.Cells.end();) {
         S63_Cell& cell = it->second;
-        std::erase_if(cell.SupportFiles, [&](const S63_SupportFile& s) { return isFile(s.Path) && !IsInsideFolder(s.Path, root); });
-        if (isFile(cell.SignaturePath) && !IsInsideFolder(cell.SignaturePath, root)) cell.SignaturePath.clear();
-        if (isFile(cell.Path) && !IsInsideFolder(cell.Path, root)) {
+        std::erase_if(cell.SupportFiles, [&](const S63_SupportFile& s) { return outside(s.Path); });
+        if (outside(cell.SignaturePath)) cell.SignaturePath.clear();
+        if (outside(cell.Path)) {
             if (cell.FileName.size() == 12 && cell.FileName.compare(9, 3, "000") == 0) --medium.CellCount;
             it = medium.Cells.erase(it);
         } else {
             ++it;
         }
     }
-    std::erase_if(medium.SupportFiles, [&](const S63_SupportFile& s) { return isFile(s.Path) && !IsInsideFolder(s.Path, root); });
+    std::erase_if(medium.SupportFiles, [&](const S63_SupportFile& s) { return outside(s.Path); });
 }
 
 }  // namespace

@@ -283,6 +283,15 @@ TEST_F(MediaReaderTest, LinksOutOfTheFolderAreNotFollowed) {
     EXPECT_EQ(manager.loadedMedium.Cells.count("AA500006.001"), 1U);
     EXPECT_EQ(MediaInfoFile(folder("linked"), "AA500006.000"), "") << "INFO itself leads out";
 
+    // A catalogue's cell folder that is a link out of the medium: its files are left out.
+    const std::string set = writeSet("linkedset", aa500006());
+    const fs::path cellFolder = fs::path(set) / "ENC_ROOT/AA/AA500006/1/1";
+    fs::rename(cellFolder, home.path() / "outside/1");
+    fs::create_directory_symlink(home.path() / "outside/1", cellFolder);
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, set, false, false, false), 0);
+    EXPECT_EQ(manager.loadedMedium.Cells.count("AA500006.001"), 0U);
+    EXPECT_EQ(manager.loadedMedium.Cells.size(), 2U);
+
     // A link that stays inside is followed.
     fs::create_symlink(home.path() / "linked/AA500006.001", home.path() / "linked/AA500006.002");
     ASSERT_EQ(ReadMediaContents(manager.loadedMedium, folder("linked"), true, false, false), 0);
