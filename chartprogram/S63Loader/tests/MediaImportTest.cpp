@@ -370,6 +370,46 @@ TEST_F(MediaImportTest, ACancellationFileRemovesTheQueuedFilesOfACellNotInstalle
     }
 }
 
+TEST_F(MediaImportTest, CancelledCellsAreToldInOneBoxAndLogged) {
+    std::string fields;
+    for (int i = 6; i <= 34; ++i) fields += ",";
+    const std::string header = ":DATE 20120512 14:30\r\n:VERSION 2\r\n:CONTENT FULL\r\n:ENC\r\n";
+    const std::string one = "GB100001.000,20120101,0,,0" + fields + ",M1;B1,GB100002;GB100003\r\n";
+    const std::string two = "GB100004.000,20120101,0,,0" + fields + ",M1;B1,GB100005\r\n";
+    struct Case {
+        const char* what;
+        std::string products;
+        std::string box;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Case> cases{
+        {"one cell", header + one, "Cell GB100001 has been cancelled and has been replaced by cell(s) GB100002, GB100003.",
+         {"Cell GB100001 has been cancelled and has been replaced by cell(s) GB100002, GB100003."}},
+        {"two cells", header + one + two,
+         "The following cells have been cancelled and replaced by new cell(s):\nGB100001 (Replaced by GB100002, GB100003)\n"
+         "GB100004 (Replaced by GB100005)\n",
+         {"The following cells have been cancelled and replaced by new cell(s):", "GB100001 (Replaced by GB100002, GB100003)",
+          "GB100004 (Replaced by GB100005)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.home.writeFile("cancelling/INFO/PRODUCTS.TXT", c.products);
+        S63_CD& m = manager.loadedMedium;
+        m.Clear();
+        m.Authenticated = true;
+        m.DataServer = "GB";
+        m.MediaPath = (engine.home.path() / "cancelling").string();
+        m.Cells["GB100009.000"].FileName = "GB100009.000";
+        thread.boxes.clear();
+        thread.log.clear();
+        ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), 0);
+        ASSERT_EQ(thread.boxes.size(), 1U);
+        EXPECT_EQ(thread.boxes[0].text, c.box);
+        EXPECT_EQ(thread.boxes[0].caption, "Orveld Chart Loading");
+        for (const std::string& line : c.logged) EXPECT_TRUE(thread.logged(line)) << line;
+    }
+}
+
 TEST_F(MediaImportTest, PlainCellsAreCopiedWithTheirSupportFiles) {
     ASSERT_EQ(manager.MakeTempFolder(), 0);
     const std::string cellBytes = orveld::testing::readBinaryFile(s58("AA500006.000"));
