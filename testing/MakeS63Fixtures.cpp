@@ -4,11 +4,16 @@
 //   <out>/CERT/IHO_EXPIRED.CRT, PRIMAR_EXPIRED.CRT           the same keys, validity ended yesterday
 //   <out>/SIGN/<letter-form name>                            a signature file per cell file given
 //   <out>/SEEDS/...                                           fuzz seeds (mode byte + bytes) with --seeds
+//   <out>/MEDIUM/...                                          with --medium: an S-63 BASE exchange set of
+//                                                             the cell files given (S63Media.h), signed by
+//                                                             the scheme whose certificates CERT holds
 //
-// Usage: make_s63_fixtures [--seeds] <out-folder> [cell files ...]
+// Usage: make_s63_fixtures [--seeds] [--medium] <out-folder> [cell files ...]
 #include "testing/S63Fixtures.h"
+#include "testing/S63Media.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -29,12 +34,15 @@ std::string letterForm(std::string name) {
 int main(int argc, char** argv) {
     int first = 1;
     bool seeds = false;
-    if (argc > 1 && std::string(argv[1]) == "--seeds") {
-        seeds = true;
-        first = 2;
+    bool medium = false;
+    for (; first < argc; ++first) {
+        const std::string option = argv[first];
+        if (option == "--seeds") seeds = true;
+        else if (option == "--medium") medium = true;
+        else break;
     }
     if (argc <= first) {
-        std::fprintf(stderr, "usage: make_s63_fixtures [--seeds] <out-folder> [cell files ...]\n");
+        std::fprintf(stderr, "usage: make_s63_fixtures [--seeds] [--medium] <out-folder> [cell files ...]\n");
         return 2;
     }
     const fs::path out = argv[first];
@@ -51,6 +59,16 @@ int main(int argc, char** argv) {
         const std::string signature = scheme.signatureFile(readBinaryFile(cell));
         writeBinaryFile(out / "SIGN" / letterForm(cell.filename().string()), signature);
         if (firstSignature.empty()) firstSignature = signature;
+    }
+    if (medium) {
+        ExchangeSetSpec spec;
+        for (int i = first + 1; i < argc; ++i) spec.cells.push_back(MediumCell::from(argv[i]));
+        try {
+            writeExchangeSet(scheme, out / "MEDIUM", spec);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
     if (seeds) {
         // Mode bytes of fuzz_s63keys: 0 key text, 1 signature text, 2 certificate, 3 hex text.

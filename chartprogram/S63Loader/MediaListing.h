@@ -16,6 +16,7 @@
 #include "chartprogram/S63Loader/BaseMedia.h"
 #include "chartprogram/S63Loader/S63Records.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct S63_MediaListingEntry {
     std::string Extra1;
     std::string Extra2;
     std::string Key;           // MediumId ";" VolumeId, as PRODUCTS.TXT names the volume
+    int OfferedCells = 0;      // products PRODUCTS.TXT assigns the volume (CountVolumeProducts)
     S63_CD Medium;             // the volume's exchange set (filled when the volumes are read)
 };
 
@@ -62,6 +64,19 @@ struct S63_MediaListing {
     [[nodiscard]] int ReadListingFile(const std::string& path);
     // The installed-base entry of the listing: kind "M" for a BASE listing (exact text), else "U".
     [[nodiscard]] S63_BaseEntry MakeBaseEntry() const;
+
+    // Reads the medium at folder: MEDIA.TXT, then each volume on this medium from folder/<VolumeId> (header
+    // only when countProducts, or for a volume the user unchecked before when keepSelection re-reads the
+    // same medium). A volume that cannot be read, or whose VolumeId is no plain folder name, is deselected
+    // and left unauthenticated. 0 with ListingRead set; -1 no Owner; -2 empty or missing folder; -35 no
+    // volumes; the listing file's negative code; the last volume's code when none was read; -3.
+    [[nodiscard]] int Read(const std::string& folder, bool countProducts, bool keepSelection);
+    // Sets every volume's OfferedCells from INFO/PRODUCTS.TXT: 0; -1 no Owner; the product list's code.
+    [[nodiscard]] int CountVolumeProducts();
+    // Counts the products of INFO/PRODUCTS.TXT that are new, updated or cancelled-and-replaced compared with
+    // installedCells (a database's installed cells by name). True when read and one count is above 0.
+    [[nodiscard]] bool CountProductUpdates(int& newCells, int& updatedCells, int& cancelledCells,
+                                           std::map<std::string, S57_VerifyData> installedCells) const;
 };
 
 }  // namespace orveld

@@ -99,6 +99,16 @@ public:
     bool MissingBaseMediaForListing(const S63_MediaListing& mediaListing, std::vector<std::string>& missing,
                                     const std::set<std::string>& volumes) const;
 
+    // --- The medium read last (MediaDescription.cpp) --------------------------------------------------
+    // Appends the opening lines of an import: what is imported, then "Media contains %d cells and %d
+    // updates" where the medium's kind has one; nothing without a read listing or authenticated medium.
+    void DescribeMedia(std::vector<std::string>& lines) const;
+    // The cells INFO/PRODUCTS.TXT lists as cancelled and replaced, with their replacements joined by ", ",
+    // and the base media (two-character medium ids) its products rest on. 0 some cancelled; 4 none, or no
+    // medium; the product list's negative code; -3.
+    int ReadCancelledCells(std::vector<std::string>& cancelled, std::vector<std::string>& replacements,
+                           std::set<std::string>& baseMedia) const;
+
     // Binds loadThread and the three hooks to a loader thread; null unbinds them.
     void BindLoadThread(LoadThreadHost* thread);
     // The hooks: each does nothing while unbound.

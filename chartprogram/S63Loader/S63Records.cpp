@@ -69,6 +69,17 @@ void S63_CD::Clear() {
     Manager = manager;
 }
 
+void TakeHeaderDates(S63_Cell& cell, const S57_VerifyData& header) {
+    if (cell.IssueDateMissing && header.IssueDate != kUnsetDate) {
+        cell.IssueDate = header.IssueDate;
+        cell.IssueDateMissing = false;
+    }
+    if (cell.UpdateDateMissing && header.UpdateDate != kUnsetDate) {
+        cell.UpdateDate = header.UpdateDate;
+        cell.UpdateDateMissing = false;
+    }
+}
+
 int ReadSerialFile(S63_CD& medium, const std::string& path) {
     try {
         if (!isFile(path)) return s63::kInvalidArgument;

@@ -132,6 +132,9 @@ struct S63_CD {
 
     // Resets every field but Manager.
     void Clear();
+    // The installed-base entry of the medium: kind "B" for a BASE exchange set (exact text), else "U";
+    // Volume = VolumeNumber; no title.
+    [[nodiscard]] S63_BaseEntry MakeBaseEntry() const;
     // Base cells and updates: the number of updates is the entries of Cells minus CellCount.
     [[nodiscard]] int UpdateCount() const { return static_cast<int>(Cells.size()) - CellCount; }
 };
@@ -147,6 +150,9 @@ struct S63_CD {
 // a field without definition; -3 a date that is no calendar day.
 [[nodiscard]] int ReadCellDsid(S63_CD& medium, const std::string& path, S57_VerifyData* data,
                                std::vector<std::string>* supportFiles = nullptr);
+
+// Copies the header's issue and update dates into the cell where the cell has none and the header has one.
+void TakeHeaderDates(S63_Cell& cell, const S57_VerifyData& header);
 
 // One installed-cell line into data: 0; -2 shorter than 20 characters; -64 a field missing or not
 // acceptable; -3 a date that is no calendar day.

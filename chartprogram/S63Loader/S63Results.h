@@ -40,6 +40,7 @@ inline constexpr int kSignatureFormatIncorrect = -26;             // SSE 24
 inline constexpr int kSignatureFileNotFound = -27;
 inline constexpr int kSignatureInvalid = -29;                     // SSE 09
 inline constexpr int kEncFileNotFound = -30;
+inline constexpr int kUnzipFailed = -31;
 inline constexpr int kEditionInvalid = -32;
 inline constexpr int kUpdateInvalid = -33;
 inline constexpr int kNoChartData = -35;
@@ -57,6 +58,7 @@ inline constexpr int kFileSystemError = -56;
 inline constexpr int kBaseMediaDatabaseError = -57;
 inline constexpr int kStatusListInvalid = -58;
 inline constexpr int kProductsInvalid = -59;
+inline constexpr int kAbortedByUser = -63;
 inline constexpr int kContentsFormatError = -64;
 }  // namespace s63
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace orveld {
@@ -224,6 +225,30 @@ std::string_view TrimS63(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+}  // namespace orveld
+
+namespace orveld {
+
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+    try {
+        if (path.empty() || folder.empty()) return false;
+        std::error_code ec;
+        const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+        if (ec) return false;
+        const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+        if (ec) return false;
+        auto r = root.begin();
+        auto t = target.begin();
+        for (; r != root.end(); ++r, ++t) {
+            if (r->empty() && std::next(r) == root.end()) break;   // the trailing "" of "folder/"
+            if (t == target.end() || *r != *t) return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace orveld

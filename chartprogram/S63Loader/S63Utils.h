@@ -48,6 +48,10 @@ using ByteString = std::vector<std::uint8_t>;
 // exception.
 [[nodiscard]] int ClearFolder(const std::string& path);
 
+// True when path, with every link in it resolved, lies in folder or below it (folder resolved the same
+// way). A path that cannot be resolved is outside.
+[[nodiscard]] bool IsInsideFolder(const std::string& path, const std::string& folder);
+
 // --- Dates -----------------------------------------------------------------------------------------
 
 // The platform date value (days since 30 December 1899) standing for "no date" in the S-63 records.
