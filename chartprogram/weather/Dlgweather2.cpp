@@ -347,23 +347,20 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     connect(WAsbtEditSet, &QToolButton::clicked, this, [this] { WAsbtEditSetClick(); });
     connect(WAbtnDeleteSet, &QPushButton::clicked, this, [this] { WAbtnDeleteSetClick(); });
     connect(WAclbSets, &QListWidget::itemClicked, this, [this] { WAclbSetsClick(); });
-    connect(WAclbSets, &QListWidget::itemDoubleClicked, this, [this] {
-        if (WAsbtEditSet->isEnabled() && !WAsbtEditSet->isChecked()) {
-            WAsbtEditSet->setChecked(true);
-            WAsbtEditSetClick();
+    // A double click presses the Edit button (and runs its handler) when it is enabled and up.
+    const auto pressEdit = [](QToolButton* edit, auto handler) {
+        if (edit->isEnabled() && !edit->isChecked()) {
+            edit->setChecked(true);
+            handler();
         }
-    });
+    };
+    connect(WAclbSets, &QListWidget::itemDoubleClicked, this, [this, pressEdit] { pressEdit(WAsbtEditSet, [this] { WAsbtEditSetClick(); }); });
     connect(WAclbSets, &QListWidget::itemChanged, this, [this] { WAclbSetsClickCheck(); });
     connect(WAsbtAddTerm, &QToolButton::clicked, this, [this] { WAsbtAddTermClick(); });
     connect(WAsbtEditTerm, &QToolButton::clicked, this, [this] { WAsbtEditTermClick(); });
     connect(WAbtnDeleteTerm, &QPushButton::clicked, this, [this] { WAbtnDeleteTermClick(); });
     connect(WAlstTerms, &QListWidget::itemClicked, this, [this] { WAlstTermsClick(); });
-    connect(WAlstTerms, &QListWidget::itemDoubleClicked, this, [this] {
-        if (WAsbtEditTerm->isEnabled() && !WAsbtEditTerm->isChecked()) {
-            WAsbtEditTerm->setChecked(true);
-            WAsbtEditTermClick();
-        }
-    });
+    connect(WAlstTerms, &QListWidget::itemDoubleClicked, this, [this, pressEdit] { pressEdit(WAsbtEditTerm, [this] { WAsbtEditTermClick(); }); });
     connect(WAchbCondAllParams, &QCheckBox::clicked, this, [this] { WAchbCondAllParamsClick(); });
     connect(WAcmbCondParam, qOverload<int>(&QComboBox::activated), this, [this] { WAcmbCondParamChange(); });
     connect(WArbtCondAbove, &QRadioButton::clicked, this, [this] { UpdateConditionOkButton(); });
@@ -1046,44 +1043,28 @@ void TWeatherDlg2::WAclbSetsClickCheck()
     reevaluateAlarms();
 }
 
-void TWeatherDlg2::leaveAddSetMode()
+void TWeatherDlg2::leaveSetMode(bool editing)
 {
+    // Back to browsing: after adding, Edit and Delete of sets wait for a selection; after editing they stay.
     WAclbSets->setEnabled(true);
     WAsbtAddSet->setEnabled(true);
-    WAsbtEditSet->setEnabled(false);
-    WAbtnDeleteSet->setEnabled(false);
+    WAsbtEditSet->setEnabled(editing);
+    WAbtnDeleteSet->setEnabled(editing);
     WApnlRight->hide();
     WAsbtAddTerm->setChecked(false);
     WAsbtEditTerm->setChecked(false);
     WAlstTerms->setEnabled(true);
     WAlstTerms->clear();
     WAsbtAddTerm->setEnabled(true);
-    const bool setSelected = WAclbSets->currentRow() >= 0;
-    WAsbtEditTerm->setEnabled(setSelected);
-    WAbtnDeleteTerm->setEnabled(setSelected);
-    WApnlBottom->hide();
-}
-
-void TWeatherDlg2::leaveEditSetMode()
-{
-    WAclbSets->setEnabled(true);
-    WAsbtAddSet->setEnabled(true);
-    WAsbtEditSet->setEnabled(true);
-    WAbtnDeleteSet->setEnabled(true);
-    WApnlRight->hide();
-    WAsbtAddTerm->setChecked(false);
-    WAsbtEditTerm->setChecked(false);
-    WAlstTerms->setEnabled(true);
-    WAlstTerms->clear();
-    WAsbtAddTerm->setEnabled(true);
-    WAsbtEditTerm->setEnabled(false);
-    WAbtnDeleteTerm->setEnabled(false);
+    const bool termButtons = !editing && WAclbSets->currentRow() >= 0;
+    WAsbtEditTerm->setEnabled(termButtons);
+    WAbtnDeleteTerm->setEnabled(termButtons);
     WApnlBottom->hide();
 }
 
 void TWeatherDlg2::WAsbtAddSetClick()
 {
-    if (!WAsbtAddSet->isChecked()) return leaveAddSetMode();
+    if (!WAsbtAddSet->isChecked()) return leaveSetMode(false);
     WAclbSets->setCurrentRow(-1);
     WAclbSets->clearSelection();
     WAclbSets->setEnabled(false);
@@ -1099,7 +1080,7 @@ void TWeatherDlg2::WAsbtAddSetClick()
 
 void TWeatherDlg2::WAsbtEditSetClick()
 {
-    if (!WAsbtEditSet->isChecked()) return leaveEditSetMode();
+    if (!WAsbtEditSet->isChecked()) return leaveSetMode(true);
     WAclbSets->setEnabled(false);
     WAsbtAddSet->setEnabled(false);
     WAbtnDeleteSet->setEnabled(false);

@@ -279,8 +279,7 @@ private:
     void reevaluateAlarms();
     void applyOrPrefixesToList();
     void closeConditionEditor();
-    void leaveAddSetMode();
-    void leaveEditSetMode();
+    void leaveSetMode(bool editing);
     void setRightPanelWidth();
     std::vector<TWAttribute> conditionParameterList() const;
     const TWAttribute* chosenParameter() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 #include <iterator>
 
 #include <QCheckBox>
@@ -45,7 +46,11 @@ struct TestHost : WeatherWindowHost {
     int redraws = 0;
     std::vector<std::pair<int, double>> positions;
     std::filesystem::path legends;
+    bool downloadReady = false;
+    std::string downloadError;
     WeatherManager2* Manager() const override { return manager; }
+    bool DownloadManagerReady() const override { return downloadReady; }
+    std::string TakeDownloadError() override { return std::exchange(downloadError, {}); }
     bool MainWindowExists() const override { return true; }
     WeatherWindowLayout Layout() const override
     {
@@ -149,6 +154,35 @@ TEST_F(WeatherDlgTest, NoDataDisablesTheControlsAndLoadErrorsStayUntilData)
     dlg->hide();
     dlg->show();
     EXPECT_FALSE(onMessagePage());
+}
+
+TEST_F(WeatherDlgTest, ADownloadErrorShowsOnceAndALaterStatusReplacesIt)
+{
+    host.downloadReady = true;
+    host.downloadError = "timeout";
+    dlg->show();
+    EXPECT_EQ(message(), "Weather Download component error:timeout\n");
+    EXPECT_TRUE(dlg->sbtData->isEnabled());
+    dlg->hide();
+    dlg->show();
+    EXPECT_FALSE(onMessagePage());
+    dlg->hide();
+    // With data and a load error the later message takes its place.
+    load(kPressureWind);
+    fake->results[1051] = weather::kFileNotFound;
+    (void)manager->LoadWeatherFile("/data/gone.grb");
+    host.downloadError = "timeout";
+    dlg->show();
+    EXPECT_EQ(message(), "Weather Data Error: File is not found.\n");
+    // Once the download manager is missing, the data button stays off.
+    dlg->hide();
+    host.downloadReady = false;
+    dlg->show();
+    EXPECT_FALSE(dlg->sbtData->isEnabled());
+    dlg->hide();
+    host.downloadReady = true;
+    dlg->show();
+    EXPECT_FALSE(dlg->sbtData->isEnabled());
 }
 
 TEST_F(WeatherDlgTest, ShowingPutsTheOverlayOnAndHidingTakesItOff)
