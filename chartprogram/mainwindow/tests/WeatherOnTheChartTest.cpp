@@ -6,6 +6,7 @@
 #include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/geodesy/Geodesy.h"
 
@@ -16,6 +17,7 @@
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -58,6 +60,7 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
                                   "Class1=2\nMetrics1=1\nPointSymbol1=2\nUnits1=1\nActive1=1\n"
                                   "Class2=4\nMetrics2=1\nPointSymbol2=2\nUnits2=32\nActive2=1\n");
     std::filesystem::create_directories(home.path() / "Weather");
+    ASSERT_EQ(WriteWeatherLegends(home.path() / "Weatherlegend"), static_cast<int>(WeatherLegendFiles().size()));
     std::filesystem::copy_file(orveld::testing::testDataFolder() / "grib" / "gfs.grb", home.path() / "Weather" / "gfs.grb");
     TForm1 form;
     ASSERT_TRUE(startOnCell(form));
@@ -104,9 +107,12 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
             (void)picture(map);
             form.RefreshChartView();
             form.RefreshDisplay(true);
-            QImage whole = form.grab().toImage();
-            QPainter p(&whole);
+            const QImage main = form.grab().toImage();
             const QPoint at = window->pos() - form.pos();
+            QImage whole(std::max(main.width(), at.x() + window->width()), main.height(), QImage::Format_RGB32);
+            whole.fill(Qt::darkGray);
+            QPainter p(&whole);
+            p.drawImage(0, 0, main);
             p.drawPixmap(QPoint(at.x(), std::min(at.y(), whole.height() - window->height())), window->grab());
             EXPECT_TRUE(whole.save(folder + "/" + name));
         };
@@ -115,6 +121,7 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
         window->sbtUnits->click();
         shot("weather-units.png");
         window->sbtLegend->click();
+        EXPECT_FALSE(window->ImageLegend->pixmap().isNull()) << "the pressure legend from Weatherlegend";
         shot("weather-legend.png");
         TWAlarmCondition& alarms = weather->GetAlarmConditions();
         for (const char* text : {"1;4,15,1,25.000000,32;", "0;1,5,2,990.000000,1;", "1;4,15,1,40.000000,32;1,5,2,1000.000000,1;"}) {
