@@ -17,7 +17,7 @@ namespace orveld {
 
 namespace {
 
-constexpr int kWidth = 460;
+constexpr int kWidth = 440;
 constexpr int kHeight = 200;
 
 std::int32_t unitProperty(int type)
