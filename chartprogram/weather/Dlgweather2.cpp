@@ -101,7 +101,7 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
         b->setToolTip(QString::fromLatin1(hint));
         return b;
     };
-    WbtnTimeStepPrevDay = step("WbtnTimeStepPrevDay", "\u23EE", "Back 1 Day");
+    WbtnTimeStepPrevDay = step("WbtnTimeStepPrevDay", "\u25C0\u25C0", "Back 1 Day");
     WbtnTimeStepPrev = step("WbtnTimeStepPrev", "\u25C0", "Back 3 Hours");
     WdtpDate = named(new QDateEdit(PanelTimeControl), "WdtpDate");
     WdtpDate->setCalendarPopup(true);
@@ -110,7 +110,7 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     WdtpTime->setDisplayFormat(QStringLiteral("HH:mm"));
     WbtnTimeNow = named(new QPushButton(QStringLiteral("Now"), PanelTimeControl), "WbtnTimeNow");
     WbtnTimeStepNext = step("WbtnTimeStepNext", "\u25B6", "Forward 3 Hours");
-    WbtnTimeStepNextDay = step("WbtnTimeStepNextDay", "\u23ED", "Forwards 1 Day");
+    WbtnTimeStepNextDay = step("WbtnTimeStepNextDay", "\u25B6\u25B6", "Forwards 1 Day");
     for (QWidget* w : std::initializer_list<QWidget*>{WbtnTimeStepPrevDay, WbtnTimeStepPrev, WdtpDate, WdtpTime, WbtnTimeNow,
                                                      WbtnTimeStepNext, WbtnTimeStepNextDay})
         stepRow->addWidget(w);
@@ -228,6 +228,10 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     for (QWidget* w : std::initializer_list<QWidget*>{btnViewMode, lblCursorInfo, cmbCursorInfo, sbtLegend, sbtData, sbtUnits, sbtTimeline, sbtAlarms})
         options->addWidget(w);
     leftMain->addWidget(PanelOptions);
+    // The bar's eight controls share the compact width: a smaller face than the rest.
+    QFont optionsFont = font();
+    optionsFont.setPixelSize(15);
+    PanelOptions->setFont(optionsFont);
 
     auto* message = new QVBoxLayout(TabSheetMessage);
     PanelMessage = panel(TabSheetMessage, "PanelMessage");
@@ -247,6 +251,11 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
 
     // ---- right part ------------------------------------------------------------------------------------------
     PageControlClient = named(new QStackedWidget(this), "PageControlClient");
+    // The page takes the width the window gives it; it never pushes into the left part.
+    PageControlClient->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    QFont pageFont = font();
+    pageFont.setPixelSize(15);
+    PageControlClient->setFont(pageFont);
     outer->addWidget(PageControlClient, 1);
     TabSheetLegend = panel(PageControlClient, "TabSheetLegend");
     TabSheetUnits = panel(PageControlClient, "TabSheetUnits");
@@ -287,12 +296,13 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
         for (const auto& [name, code] : r.items) combo->addItem(q(std::string(name)), code);
         unitLabels.push_back(label);
         unitCombos.push_back(combo);
-        units->addWidget(label, static_cast<int>(i % 4), static_cast<int>(i / 4) * 2);
-        units->addWidget(combo, static_cast<int>(i % 4), static_cast<int>(i / 4) * 2 + 1);
+        units->addWidget(label, static_cast<int>(i), 0);
+        units->addWidget(combo, static_cast<int>(i), 1);
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this, i] { UnitChange(static_cast<int>(i)); });
     }
     WUchbWindKnots = named(new QCheckBox(QStringLiteral("Detailed Wind Arrows (Knots)"), TabSheetUnits), "WUchbWindKnots");
-    units->addWidget(WUchbWindKnots, 3, 2, 1, 2);
+    units->addWidget(WUchbWindKnots, static_cast<int>(rows.size()), 0, 1, 2);
+    units->setVerticalSpacing(1);
     connect(WUchbWindKnots, &QCheckBox::clicked, this, [this] { WUchbWindKnotsClick(); });
 
     auto* alarms = new QHBoxLayout(TabSheetAlarms);
@@ -309,8 +319,13 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     for (QWidget* w : std::initializer_list<QWidget*>{WAsbtAddSet, WAsbtEditSet, WAbtnDeleteSet}) setButtons->addWidget(w);
     setsColumn->addLayout(setButtons);
     WApnlBottom = panel(TabSheetAlarms, "WApnlBottom");
-    auto* cond = new QHBoxLayout(WApnlBottom);
-    cond->setContentsMargins(0, 0, 0, 0);
+    auto* condRows = new QVBoxLayout(WApnlBottom);
+    condRows->setContentsMargins(0, 0, 0, 0);
+    condRows->setSpacing(1);
+    auto* condTop = new QHBoxLayout;
+    auto* cond = new QHBoxLayout;
+    condRows->addLayout(condTop);
+    condRows->addLayout(cond);
     WAchbCondAllParams = named(new QCheckBox(QStringLiteral("Allow Missing"), WApnlBottom), "WAchbCondAllParams");
     WAcmbCondParam = named(new QComboBox(WApnlBottom), "WAcmbCondParam");
     WArbtCondAbove = named(new QRadioButton(QStringLiteral("Above"), WApnlBottom), "WArbtCondAbove");
@@ -320,8 +335,9 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     WAcmbCondUnit = named(new QComboBox(WApnlBottom), "WAcmbCondUnit");
     WAlblCondUnit = named(new QLabel(WApnlBottom), "WAlblCondUnit");
     WAbtnCondOk = named(new QPushButton(QStringLiteral("Set"), WApnlBottom), "WAbtnCondOk");
-    for (QWidget* w : std::initializer_list<QWidget*>{WAchbCondAllParams, WAcmbCondParam, WArbtCondAbove, WArbtCondBelow, WAedtCondValue,
-                                                     WAcmbCondUnit, WAlblCondUnit, WAbtnCondOk})
+    condTop->addWidget(WAchbCondAllParams);
+    condTop->addWidget(WAcmbCondParam, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{WArbtCondAbove, WArbtCondBelow, WAedtCondValue, WAcmbCondUnit, WAlblCondUnit, WAbtnCondOk})
         cond->addWidget(w);
     WApnlBottom->hide();
     setsColumn->addWidget(WApnlBottom);
