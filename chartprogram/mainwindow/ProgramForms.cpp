@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/presentation/TInt1Dic.h"
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/presentation/TViewGroupsDlg.h"
@@ -111,6 +112,11 @@ void RegisterProgramForms(FormRegistry& forms) {
         auto window = std::make_unique<TAlarmList>(f ? f->alarmManager() : nullptr, f ? f->alertWindowHost() : nullptr, 0);
         if (f) f->setAlarmListWindow(window.get());
         return window;
+    });
+    // The weather window works through the main window's weather wiring (the manager, the layout, routes).
+    forms.add("TWeatherDlg2", [mainForm]() -> std::unique_ptr<QWidget> {
+        if (TForm1* f = *mainForm; f && f->weatherWiring()) return f->weatherWiring()->CreateWindow();
+        return std::make_unique<TWeatherDlg2>();
     });
     forms.add("TReplayDlg", [mainForm] {
         auto window = std::make_unique<TReplayDlg>();

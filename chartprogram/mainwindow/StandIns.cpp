@@ -20,10 +20,13 @@ void WeatherFollowClickStandIn(GeoPoint) {}
 void WeatherReadoutStandIn(GeoPoint) {}
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
 void WeatherDownloadShutdownStandIn() {}
+bool WeatherDownloadManagerReadyStandIn() { return false; }
+std::string TakeWeatherDownloadErrorStandIn() { return {}; }
 
 void PollRoutingFolderStandIn() {}
 bool RoutingWindowExistsStandIn() { return false; }
 void ActivateImportedRouteStandIn() {}
+void HideWeatherRoutingWindowStandIn() {}
 
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }
 void HideOverlayInspectorStandIn() {}

@@ -44,11 +44,16 @@ void WeatherFollowClickStandIn(GeoPoint position);
 void WeatherReadoutStandIn(GeoPoint position);
 void WeatherDownloadAreaStandIn(const GeoRect& area);
 void WeatherDownloadShutdownStandIn();
+// The weather window's questions to the download manager: not there, no error (issue 62).
+[[nodiscard]] bool WeatherDownloadManagerReadyStandIn();
+[[nodiscard]] std::string TakeWeatherDownloadErrorStandIn();
 
 // ---- weather routing window (issues 63 and 64) --------------------------------------------------------------------
 void PollRoutingFolderStandIn();
 [[nodiscard]] bool RoutingWindowExistsStandIn();
 void ActivateImportedRouteStandIn();
+// The weather window's opening hides a visible weather-routing window: there is none yet.
+void HideWeatherRoutingWindowStandIn();
 
 // ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
 [[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);

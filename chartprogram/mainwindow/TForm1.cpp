@@ -23,6 +23,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
+#include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/MonitorControl.h"
@@ -436,6 +437,7 @@ TForm1::~TForm1() {
     shutdownCharts();
     // The manager joins its loading thread; a load's notice still queued is dropped with it.
     m_weather.reset();
+    if (&weatherRouteWindow() == m_weatherWiring.get()) setWeatherRouteWindow(nullptr);
     m_weatherWiring.reset();
     if (m_radar) m_radar->Destroy();
     // The synchronizer's link (unregistered first) and the planning application's go after the chart manager.
@@ -900,7 +902,10 @@ void TForm1::InitChartSystem() {
     if (m_radar) m_radar->Create(m_map.get());
     // Weather overlay.
     m_weather = InstallWeatherOverlay(m_map.get(), info);
-    if (m_weatherWiring) overlayContext().weather = m_weatherWiring.get();
+    if (m_weatherWiring) {
+        overlayContext().weather = m_weatherWiring.get();
+        setWeatherRouteWindow(m_weatherWiring.get());
+    }
 }
 
 void TForm1::fillChartSetList() {

@@ -53,6 +53,7 @@
 #include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -92,13 +93,63 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QToolButton>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QScreen>
 
 #include <cmath>
 
 namespace orveld {
 
 namespace {
+
+// The weather wiring with the main window's own parts: its panel layout, the route button, the weather
+// buttons and the route editor's grid.
+class MainWindowWeather final : public WeatherWiring {
+public:
+    explicit MainWindowWeather(TForm1& form)
+        : WeatherWiring([&form] { return form.weatherManager(); }, [] { requestFlags().OverlayRedrawRequest = true; }), m_form(form)
+    {
+    }
+    WeatherWindowLayout Layout() const override
+    {
+        WeatherWindowLayout l;
+        if (const QScreen* screen = m_form.screen()) {
+            const QRect g = screen->geometry();
+            l.screenWidth = g.width();
+            l.screenHeight = g.height();
+        }
+        // The vertical tool bar counts while it is shown and not set to hide itself.
+        l.sideBarUsed = m_form.ToolBar2 != nullptr && m_form.ToolBar2->isVisible() && !(m_form.ckHide2 && m_form.ckHide2->isChecked());
+        if (l.sideBarUsed) l.sideBarWidth = m_form.ToolBar2->width();
+        l.mainPanelVisible = m_form.MainPanel != nullptr && m_form.MainPanel->isVisible();
+        if (l.mainPanelVisible) l.mainPanelLeft = m_form.MainPanel->mapToGlobal(QPoint(0, 0)).x();
+        return l;
+    }
+    bool RouteButtonDown() const override
+    {
+        const QToolButton* b = m_form.toolButton("RouteBtn");
+        return b != nullptr && b->isChecked();
+    }
+    void ReleaseWeatherButtons() override
+    {
+        WeatherWiring::ReleaseWeatherButtons();
+        for (const char* name : {"WeatherBtn", "WeatherBtn2"})
+            if (QToolButton* b = m_form.toolButton(name)) {
+                const QSignalBlocker block(b);
+                b->setChecked(false);
+            }
+    }
+    void RefreshRouteGrid() override
+    {
+        if (RouteEditingWiring* r = m_form.routeEditing())
+            if (auto* editor = qobject_cast<TWpDlg*>(r->window("TWpDlg"))) (void)editor->FillGrid(true);
+    }
+
+private:
+    TForm1& m_form;
+};
 
 constexpr std::int32_t kPaletteTypes[] = {0, 3, 4};   // day (bright), dusk, night
 // The wind rose's arrow: a blue that stands out from the grey hull in every scheme (0x00BBGGRR).
@@ -686,10 +737,8 @@ void TForm1::buildControls() {
     oh.SetRadarTransparency = [radarManager](double factor) {
         if (targets::RadarManager3* m = radarManager()) m->SetTransparency(static_cast<float>(std::min(1.0, factor)));
     };
-    // The weather buttons: the time offset of the ship's time zone, then the weather window (its stand-in
-    // until issue 60).
-    m_weatherWiring = std::make_unique<WeatherWiring>([this] { return m_weather.get(); },
-                                                      [] { requestFlags().OverlayRedrawRequest = true; });
+    // The weather buttons: the time offset of the ship's time zone, then the weather window.
+    m_weatherWiring = std::make_unique<MainWindowWeather>(*this);
     m_weatherWiring->installButtonHooks(oh, [] { return static_cast<std::int32_t>(settingsImage().get(SettingsFields::time_zone)); });
     oh.StartRadarOverlay = [this] {
         if (m_radar) (void)m_radar->RadarExecute(true);

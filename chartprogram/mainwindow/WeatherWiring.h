@@ -1,12 +1,16 @@
-// WeatherWiring: the main window's side of the weather overlay. It gives the weather buttons their work
-// (the time offset of the ship's time zone, then the weather window shown or hidden) and answers the
-// overlay composition's questions (is the overlay on, what is under the cursor).
+// WeatherWiring: the main window's side of the weather overlay and its window. It gives the weather buttons
+// their work (the time offset of the ship's time zone, then the weather window TWeatherDlg2 shown or hidden),
+// is the window's host (the weather manager, ship's time, the panel layout, route departures and timed
+// points from the route timing) and answers the overlay composition (is the overlay on, the read-out mode,
+// what is under the cursor, the weather along routes 1 and 2) and the route editor (WeatherRouteWindow).
 //
-// The weather window itself comes with issue 60 (its data pages and file list with issue 62); until then
-// WeatherWindowStandIn takes its place: shown, it switches the overlay on once data is loaded and, while
-// nothing is loaded, loads the newest GRIB file (.grb) of the weather folder "Weather" in the program
-// folder on the loading thread; hidden, it switches the overlay off. Its cursor read-out choice is the
-// window's initial one, "Cyclone".
+// The window is created by the program's form list (CreateWindow); where none was created (a main window on
+// its own, as in tests) the wiring makes its own at the first showing.
+//
+// The window's file list and download pages come with issue 62; until then WeatherFileListStandIn takes
+// their place: shown while nothing is loaded, the window loads the newest GRIB file (.grb) of the folder
+// "Weather" in the program folder on the loading thread and shows "Loading weather data file..." until the
+// load's notice refreshes it.
 //
 // Thread safety: main (GUI) thread. The manager is not owned and must outlive the wiring's use of it; the
 // load's notice reaches the wiring only while the manager lives (it is posted through the manager).
@@ -15,13 +19,19 @@
 //   WeatherWiring wiring([this] { return m_weather.get(); }, [] { requestFlags().OverlayRedrawRequest = true; });
 //   wiring.installButtonHooks(overlayHooks, [] { return settingsImage().get(SettingsFields::time_zone); });
 //   overlayContext().weather = &wiring;
+//   setWeatherRouteWindow(&wiring);
 #pragma once
 
+#include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/weather/Dlgweather2.h"
+
+#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,50 +44,73 @@ struct TWValue;
 // The cursor read-out's entries as the overlay composition draws them: the short name, the value text and,
 // for the detailed form and the cyclone box, the display text.
 [[nodiscard]] std::vector<WeatherReadoutEntry> ReadoutEntriesOf(const std::vector<TWValue>& values);
+// The legs of a route's weather points: position and alarm state.
+[[nodiscard]] std::vector<WeatherLegPoint> LegPointsOf(const std::vector<TWRoutePoint>& points);
 
 // The newest GRIB file (.grb, any letter case) directly in a folder; empty when there is none.
 [[nodiscard]] std::filesystem::path NewestWeatherFile(const std::filesystem::path& folder);
 
-// Stands for the weather window until issue 60 builds it (see above).
-class WeatherWindowStandIn {
+class WeatherWiring : public WeatherOverlayAccess, public WeatherWindowHost, public WeatherRouteWindow {
 public:
     using ManagerOf = std::function<WeatherManager2*()>;
-    WeatherWindowStandIn(ManagerOf manager, std::function<void()> requestRedraw);
-
-    void Show();
-    void Hide();
-    [[nodiscard]] bool Visible() const { return m_visible; }
-    // 1 "Cyclone", the window's initial choice.
-    [[nodiscard]] int CursorReadoutMode() const { return 1; }
-    // The load started by Show has ended (message 1051).
-    void OnWeatherLoaded();
-
-private:
-    ManagerOf m_manager;
-    std::function<void()> m_requestRedraw;
-    bool m_visible = false;
-};
-
-class WeatherWiring : public WeatherOverlayAccess {
-public:
-    WeatherWiring(WeatherWindowStandIn::ManagerOf manager, std::function<void()> requestRedraw);
+    WeatherWiring(ManagerOf manager, std::function<void()> requestRedraw);
+    ~WeatherWiring() override;
 
     // WeatherManagerExists, SetWeatherDisplayTime (minus the ship's time zone in 10-minute steps, as days)
     // and ShowWeatherWindow of the weather buttons.
     void installButtonHooks(OverlayButtonsHooks& hooks, std::function<std::int32_t()> timeZoneSteps);
-    [[nodiscard]] WeatherWindowStandIn& window() { return m_window; }
+
+    // The form list's window; the wiring keeps a guarded pointer to it.
+    [[nodiscard]] std::unique_ptr<TWeatherDlg2> CreateWindow();
+    // The window (made here when the form list made none).
+    [[nodiscard]] TWeatherDlg2* window();
+    void ShowWindow(bool show);
+    // Stands for the file list of issue 62 (see above).
+    void WeatherFileListStandIn();
 
     // WeatherOverlayAccess.
     [[nodiscard]] bool IsOverlayVisible() const override;
     [[nodiscard]] bool IsDataLoaded() const override;
-    [[nodiscard]] bool WindowExists() const override { return m_window.Visible(); }
-    [[nodiscard]] bool WindowVisible() const override { return m_window.Visible(); }
-    [[nodiscard]] int ReadoutMode() const override { return m_window.CursorReadoutMode(); }
+    [[nodiscard]] bool WindowExists() const override { return m_window != nullptr; }
+    [[nodiscard]] bool WindowVisible() const override { return m_window != nullptr && m_window->isVisible(); }
+    [[nodiscard]] int ReadoutMode() const override { return m_window ? m_window->cursorReadoutMode : 0; }
+    [[nodiscard]] bool SuppressReadout() const override { return m_window != nullptr && m_window->graphPageOpen; }
     int GetCycloneInfoAt(GeoPoint position, std::vector<WeatherReadoutEntry>& out) override;
+    [[nodiscard]] std::vector<WeatherLegPoint> RouteWeather(int route) const override;
+
+    // WeatherWindowHost (the main window's own parts are overridden by TForm1's wiring).
+    [[nodiscard]] WeatherManager2* Manager() const override { return m_manager ? m_manager() : nullptr; }
+    [[nodiscard]] bool MainWindowExists() const override { return true; }
+    [[nodiscard]] double Now() const override;
+    [[nodiscard]] int ZoneSteps() const override;
+    void RequestOverlayRedraw() override;
+    void ReleaseWeatherButtons() override;
+    // The download manager (issue 62) and the weather-routing window (issues 63, 64): their stand-ins.
+    [[nodiscard]] bool DownloadManagerReady() const override;
+    [[nodiscard]] std::string TakeDownloadError() override;
+    void HideRoutingWindow() override;
+    void PositionRoutesAt(int mask, double time) override;
+    [[nodiscard]] bool RoutePresent(int route) const override;
+    [[nodiscard]] double Departure(int route) const override;
+    void SetDeparture(int route, double departure) override;
+    void ClearDepartureLink() override;
+    int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) override;
+    [[nodiscard]] std::filesystem::path LegendFolder() const override;
+
+    // WeatherRouteWindow.
+    [[nodiscard]] bool Shown() const override { return WindowVisible(); }
+    [[nodiscard]] int Height() const override { return m_window ? m_window->height() : 0; }
+    [[nodiscard]] bool RouteMode() const override { return m_window != nullptr && m_window->graphPageOpen; }
+    [[nodiscard]] double ChosenMoment() const override;
+    void UpdateRouteDepartureTimes() override;
+    void ResetGraphTimeRange() override;
 
 private:
-    WeatherWindowStandIn::ManagerOf m_manager;
-    WeatherWindowStandIn m_window;
+    ManagerOf m_manager;
+    std::function<void()> m_requestRedraw;
+    std::function<std::int32_t()> m_zoneSteps;
+    QPointer<TWeatherDlg2> m_window;
+    std::unique_ptr<TWeatherDlg2> m_ownWindow;
 };
 
 }  // namespace orveld

@@ -327,7 +327,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
                                                     "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg",
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
                                                     "TAlarmDlg", "TDockingForm", "TLegend", "TMarCalc", "TListDlg",
-                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TDlgCopy", "TAisListDlg",
+                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TWeatherDlg2", "TDlgCopy", "TAisListDlg",
                                                     "TBrgList", "TUpdateMsgDlg", "TZocDlg", "TEtaList", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;

@@ -1,18 +1,23 @@
-// The weather overlay in the main window: the weather button loads the forecast of the weather folder on
-// the loading thread and the main chart view draws it at small scales, by day and by night; the button
-// coming up takes it off the chart again.
+// The weather overlay in the main window: the weather button opens the weather window, which loads the
+// forecast of the weather folder on the loading thread, and the main chart view draws it at small scales,
+// by day and by night; the button coming up hides the window and takes the weather off the chart again.
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -55,6 +60,7 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
                                   "Class1=2\nMetrics1=1\nPointSymbol1=2\nUnits1=1\nActive1=1\n"
                                   "Class2=4\nMetrics2=1\nPointSymbol2=2\nUnits2=32\nActive2=1\n");
     std::filesystem::create_directories(home.path() / "Weather");
+    ASSERT_EQ(WriteWeatherLegends(home.path() / "Weatherlegend"), static_cast<int>(WeatherLegendFiles().size()));
     std::filesystem::copy_file(orveld::testing::testDataFolder() / "grib" / "gfs.grb", home.path() / "Weather" / "gfs.grb");
     TForm1 form;
     ASSERT_TRUE(startOnCell(form));
@@ -85,25 +91,63 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
     const QImage night = picture(map);
     EXPECT_LT(meanLightness(night), meanLightness(day));
 
-    // The program's window as the operator sees it, for review (ORVELD_SHOTS names a folder).
+    // The weather window: shown on the bottom edge, its main page with the time of the forecast.
+    TWeatherDlg2* window = form.weatherWiring()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetLeftMain);
+    EXPECT_EQ(window->WlblStartTime->text(), "2011-10-11 00:00");
+    EXPECT_EQ(window->size(), QSize(481, 255));
+
+    // The program's window as the operator sees it, for review (ORVELD_SHOTS names a folder): the main
+    // window with the weather window drawn where it stands on the screen.
     if (const char* shots = std::getenv("ORVELD_SHOTS")) {
         const QString folder = QString::fromLocal8Bit(shots);
+        const auto shot = [&](const QString& name) {
+            (void)picture(map);
+            form.RefreshChartView();
+            form.RefreshDisplay(true);
+            const QImage main = form.grab().toImage();
+            const QPoint at = window->pos() - form.pos();
+            QImage whole(std::max(main.width(), at.x() + window->width()), main.height(), QImage::Format_RGB32);
+            whole.fill(Qt::darkGray);
+            QPainter p(&whole);
+            p.drawImage(0, 0, main);
+            p.drawPixmap(QPoint(at.x(), std::min(at.y(), whole.height() - window->height())), window->grab());
+            EXPECT_TRUE(whole.save(folder + "/" + name));
+        };
         form.ViewColourScheme(0);
-        (void)picture(map);
-        form.RefreshChartView();
-        form.RefreshDisplay(true);
-        EXPECT_TRUE(form.grab().save(folder + "/weather-day.png"));
+        shot("weather-day.png");
+        window->sbtUnits->click();
+        shot("weather-units.png");
+        window->sbtLegend->click();
+        EXPECT_FALSE(window->ImageLegend->pixmap().isNull()) << "the pressure legend from Weatherlegend";
+        shot("weather-legend.png");
+        TWAlarmCondition& alarms = weather->GetAlarmConditions();
+        for (const char* text : {"1;4,15,1,25.000000,32;", "0;1,5,2,990.000000,1;", "1;4,15,1,40.000000,32;1,5,2,1000.000000,1;"}) {
+            TWAlarmSet set(&alarms);
+            (void)set.Parse(text);
+            alarms.sets.push_back(set);
+        }
+        (void)alarms.CheckAvailable();
+        weather->UpdateAlarmExpression(true);
+        window->sbtAlarms->click();
+        shot("weather-alarms.png");
+        window->sbtAlarms->setChecked(false);
+        window->ShowStatusPage("\n\n\nLoading weather data file...");
+        shot("weather-status.png");
+        window->RefreshWindow();
+        alarms.sets.clear();
+        weather->UpdateAlarmExpression(false);
         form.ViewColourScheme(2);
-        (void)picture(map);
-        form.RefreshChartView();
-        form.RefreshDisplay(true);
-        EXPECT_TRUE(form.grab().save(folder + "/weather-night.png"));
+        shot("weather-night.png");
     }
 
     // The button up: the weather leaves the chart.
     form.ViewColourScheme(0);
     button->click();
     EXPECT_FALSE(weather->IsOverlayVisible());
+    EXPECT_FALSE(window->isVisible());
     map.Redraw();
     EXPECT_LT(changed(bare, picture(map)), 0.05);
 }

@@ -1,9 +1,13 @@
 // The main window's weather wiring: the weather buttons (time offset, overlay on and off through the
-// weather window's stand-in, the load of the newest weather file), the overlay composition's read-out
-// entries, and the choice of the weather file.
+// weather window, the load of the newest weather file while the file list is not there), the overlay
+// composition's read-out entries and route legs, and the choice of the weather file.
 #include "chartprogram/mainwindow/WeatherWiring.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QLabel>
 
 #include <algorithm>
 #include <chrono>
@@ -115,13 +119,16 @@ TEST_F(WeatherWiringTest, ShownWithoutDataLoadsTheNewestWeatherFileAndThenShowsI
 TEST_F(WeatherWiringTest, HiddenBeforeTheLoadEndsLeavesTheOverlayOff)
 {
     weatherFile("gfs.grb", 5);
-    wiring->window().Show();
-    wiring->window().Hide();
-    // The notice of the load's end comes after both (the stand-in asks for a redraw with it).
-    const int before = redraws;
-    ASSERT_TRUE(orveld::testing::waitUntil([&] { return redraws > before; }, 60000)) << "the notice of the load's end";
-    EXPECT_TRUE(manager->IsDataLoaded());
+    wiring->ShowWindow(true);
+    EXPECT_EQ(wiring->window()->StaticTextMessage->text(), "\n\n\nLoading weather data file...");
+    wiring->ShowWindow(false);
+    // The notice of the load's end comes after both and finds the window hidden.
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsDataLoaded() && !manager->IsDrawingSuspended(); }, 60000))
+        << "the end of the load";
+    manager->WaitForLoad();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(manager->IsOverlayVisible());
+    EXPECT_FALSE(wiring->WindowVisible());
 }
 
 TEST_F(WeatherWiringTest, WithoutFileOrManagerNothingHappens)
@@ -175,6 +182,35 @@ TEST_F(WeatherWiringTest, ReadoutEntriesCarryTheNamesAndTexts)
     EXPECT_EQ(one[0].kind, 17);
     EXPECT_EQ(one[0].second, cyclone.displayText);
     EXPECT_FALSE(one[0].show);
+}
+
+TEST_F(WeatherWiringTest, TheWindowsStateReachesTheOverlayAndTheRouteEditor)
+{
+    (void)manager->LoadWeatherFile("/data/forecast.grb");
+    wiring->ShowWindow(true);
+    TWeatherDlg2* w = wiring->window();
+    EXPECT_EQ(wiring->ReadoutMode(), 1);   // "Cyclone"
+    w->cmbCursorInfo->setCurrentIndex(3);
+    EXPECT_EQ(wiring->ReadoutMode(), 3);
+    EXPECT_FALSE(wiring->SuppressReadout());
+    w->graphPageOpen = true;
+    EXPECT_TRUE(wiring->SuppressReadout());
+    EXPECT_TRUE(wiring->RouteMode());
+    TWRoutePoint a, b;
+    a.pos = GeoPoint{1, 2};
+    b.pos = GeoPoint{3, 4};
+    b.mark = 2;
+    w->route2Points = {a, b};
+    const std::vector<WeatherLegPoint> legs = wiring->RouteWeather(2);
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_EQ(legs[1].pos, b.pos);
+    EXPECT_EQ(legs[1].state, 2);
+    EXPECT_TRUE(wiring->RouteWeather(1).empty());
+    EXPECT_TRUE(wiring->RouteWeather(7).empty());
+    EXPECT_TRUE(wiring->Shown());
+    wiring->ShowWindow(false);
+    EXPECT_FALSE(wiring->Shown());
+    EXPECT_FALSE(wiring->RouteMode());   // hiding clears the graph page's flag
 }
 
 TEST(NewestWeatherFile, ChoosesTheNewestGribFileOfTheFolder)

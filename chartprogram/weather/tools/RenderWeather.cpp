@@ -3,6 +3,7 @@
 // wind barbs in knots, by day, dusk and night; and the alarm zone of wind above 25 knots.
 //
 // Usage: render_weather [--out FOLDER] [GRIB-FILE]   (default: gfs.grb of the public test data, ./weather-shots)
+//        render_weather --legends FOLDER               (the weather window's legend pictures, e.g. Weatherlegend)
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/chartengine/Player.h"
 #include "platform/geodesy/Geodesy.h"
@@ -28,8 +30,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::printf("Usage: render_weather [--out FOLDER] [GRIB-FILE]\n");
+            std::printf("Usage: render_weather [--out FOLDER] [GRIB-FILE]\n       render_weather --legends FOLDER\n");
             return 0;
+        }
+        if (a == "--legends" && i + 1 < argc) {
+            const std::filesystem::path folder = argv[++i];
+            const int n = WriteWeatherLegends(folder);
+            std::printf("%d legends written to %s\n", n, folder.string().c_str());
+            return n == static_cast<int>(WeatherLegendFiles().size()) ? 0 : 1;
         }
         if (a == "--out" && i + 1 < argc) out = argv[++i];
         else if (!a.empty() && a[0] == '-') {

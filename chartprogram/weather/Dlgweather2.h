@@ -1,0 +1,298 @@
+// TWeatherDlg2, "Weather": the weather window. A stay-on-top tool window on the bottom edge of the screen:
+// its left part holds the time control, the visibility views (easy and custom) and a bar of options; a
+// message page can take the left part's place. Its right part shows one of five pages, opened by the page
+// buttons: legend, units, alarm conditions, graph and data (the graph's and the data pages' contents come
+// with their own issues). Showing the window switches the weather overlay on when data is loaded; hiding
+// it switches the overlay off. The rules live in the Qt-free models (WeatherDlgModel, WeatherVisibility,
+// WeatherTimeControl, WeatherAlarmEditor, RouteDepartures); this class holds the widgets and talks to the
+// weather manager and, through WeatherWindowHost, to the main window and the route editor.
+//
+// Thread safety: GUI thread only. The end of a load on the loading thread reaches the window as a queued
+// call of RefreshGraphAfterLoad.
+//
+// Example:
+//   TWeatherDlg2 dlg(&host);
+//   dlg.show();                                  // FormShow: RefreshWindow, overlay on
+//   dlg.sbtUnits->click();                       // units page, 847 x 255
+#pragma once
+
+#include "chartprogram/common/RouteTypes.h"
+#include "chartprogram/weather/WeatherDlgModel.h"
+#include "chartprogram/weather/WeatherRecords.h"
+#include "chartprogram/weather/WeatherVisibility.h"
+#include "platform/com/HResult.h"
+
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QStackedWidget;
+class QTimeEdit;
+class QToolButton;
+
+namespace orveld {
+
+class WeatherManager2;
+
+// What the weather window needs of the main window and the route editor. The defaults stand for a
+// program without a main window.
+class WeatherWindowHost {
+public:
+    virtual ~WeatherWindowHost() = default;
+    [[nodiscard]] virtual WeatherManager2* Manager() const { return nullptr; }
+    [[nodiscard]] virtual bool MainWindowExists() const { return false; }
+    [[nodiscard]] virtual WeatherWindowLayout Layout() const { return {}; }
+    // The ship's time (days since 1899-12-30), the frame of the manager's times.
+    [[nodiscard]] virtual double Now() const { return 0; }
+    // `time_zone`, 10-minute steps.
+    [[nodiscard]] virtual int ZoneSteps() const { return 0; }
+    virtual void RequestOverlayRedraw() {}
+    // Both main-window weather buttons go up (their handlers do not run).
+    virtual void ReleaseWeatherButtons() {}
+    // The weather-routing window is visible: its button goes up and it hides.
+    virtual void HideRoutingWindow() {}
+    // The download manager (data pages) exists and is initialised; its last error, read and emptied.
+    [[nodiscard]] virtual bool DownloadManagerReady() const { return false; }
+    [[nodiscard]] virtual std::string TakeDownloadError() { return {}; }
+    // The route button is down.
+    [[nodiscard]] virtual bool RouteButtonDown() const { return false; }
+    // Route marks at a time (mask 1 route 1, 2 route 2, 3 both; 0 removes them).
+    virtual void PositionRoutesAt(int mask, double time) {}
+    // The route editor: route present (id, waypoints and state all set), departures (0 or 1.0 not set),
+    // the departure link, the grid refill and the timed points.
+    [[nodiscard]] virtual bool RoutePresent(int route) const { return false; }
+    [[nodiscard]] virtual double Departure(int route) const { return 0; }
+    virtual void SetDeparture(int route, double departure) {}
+    virtual void ClearDepartureLink() {}
+    virtual void RefreshRouteGrid() {}
+    virtual int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) { return 0; }
+    // The folder of the legend pictures ("Weatherlegend" in the program folder).
+    [[nodiscard]] virtual std::filesystem::path LegendFolder() const { return {}; }
+};
+
+class TWeatherDlg2 : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString easyViewCaption MEMBER easyViewCaption)
+    Q_PROPERTY(QString customViewCaption MEMBER customViewCaption)
+public:
+    explicit TWeatherDlg2(WeatherWindowHost* host = nullptr, QWidget* parent = nullptr);
+    ~TWeatherDlg2() override;
+
+    void SetHost(WeatherWindowHost* host);
+
+    // --- frame -------------------------------------------------------------------------------------------------
+    void FormShow();
+    void FormHide();
+    void RefreshWindow();
+    void ShowStatusPage(const std::string& text);
+    void ShowMessagePage(const std::string& text);
+    void ShowMainPage();
+    void btnMessageOkClick();
+    // The load-finished message: refreshes when visible, then the route weather.
+    void RefreshGraphAfterLoad();
+    [[nodiscard]] WeatherPage OpenPage() const;
+
+    // --- visibility -------------------------------------------------------------------------------------------
+    void RefreshVisibilityControls(bool refreshEasy, bool rebuildCustom);
+    void ApplyEasyView();
+    com::HRESULT ApplyCustomView();
+    void btnViewModeClick();
+    void EasyClick(EasyButton button);
+    void CustomChange();
+    void cmbCustomValuesChange();
+
+    // --- time control ----------------------------------------------------------------------------------------
+    void RefreshTimeControl();
+    void MoveDisplayTime(bool fromTrackBar, double t);
+    void WbtnTimeStepPrevDayClick();
+    void WbtnTimeStepPrevClick();
+    void WbtnTimeStepNextClick();
+    void WbtnTimeStepNextDayClick();
+    void WbtnTimeNowClick();
+    void WdtpDateChange();
+    void WdtpTimeChange();
+    void WtbTimeChange();
+
+    // --- pages -------------------------------------------------------------------------------------------------
+    void sbtLegendClick();
+    void sbtUnitsClick();
+    void sbtAlarmsClick();
+    void sbtTimelineClick();
+    void sbtDataClick();
+    void OpenLegendPage();
+    void CloseLegendPage();
+    void cmbLegendChange();
+    void ShowLegendImage(std::int32_t type, std::int32_t unitCode);
+    void OpenUnitsPage();
+    void CloseUnitsPage();
+    void UnitChange(int row);
+    void WUchbWindKnotsClick();
+
+    // --- alarm editor ----------------------------------------------------------------------------------------
+    void OpenAlarmsPage();
+    void CloseAlarmsPage();
+    void FillAlarmSetList();
+    void FillAlarmTermList();
+    void FillConditionEditor(int termIndex);   // -1 a new term
+    void UpdateConditionOkButton();
+    void WAsbtAddSetClick();
+    void WAsbtEditSetClick();
+    void WAbtnDeleteSetClick();
+    void WAclbSetsClick();
+    void WAclbSetsClickCheck();
+    void WAsbtAddTermClick();
+    void WAsbtEditTermClick();
+    void WAbtnDeleteTermClick();
+    void WAlstTermsClick();
+    void WAchbCondAllParamsClick();
+    void WAcmbCondParamChange();
+    void WAbtnCondOkClick();
+
+    // --- route departures and route weather -------------------------------------------------------------
+    void UpdateRouteDepartureTimes(bool writeBack);
+    void dtpRouteChange(QObject* sender);
+    void EvaluateRouteAlarms();
+
+    // State other windows read.
+    int cursorReadoutMode = 1;
+    bool graphPageOpen = false;
+    std::vector<TWParam> loadedParams;
+    bool visibilityUpdating = false;
+    bool timeControlUpdating = false;
+    QString easyViewCaption, customViewCaption;
+    std::vector<TWRoutePoint> route1Points, route2Points;
+    double route1PickerTime = 1.0, route2PickerTime = 1.0;
+
+    // Left part.
+    QStackedWidget* PageControlLeft = nullptr;
+    QWidget* TabSheetLeftMain = nullptr;
+    QWidget* TabSheetMessage = nullptr;
+    QWidget* PanelTimeControl = nullptr;
+    QToolButton* WbtnTimeStepPrevDay = nullptr;
+    QToolButton* WbtnTimeStepPrev = nullptr;
+    QDateEdit* WdtpDate = nullptr;
+    QTimeEdit* WdtpTime = nullptr;
+    QPushButton* WbtnTimeNow = nullptr;
+    QToolButton* WbtnTimeStepNext = nullptr;
+    QToolButton* WbtnTimeStepNextDay = nullptr;
+    QSlider* WtbTime = nullptr;
+    QLabel* WlblStartTime = nullptr;
+    QLabel* WlblEndTime = nullptr;
+    QStackedWidget* PageControlVisibility = nullptr;
+    QWidget* TabSheetVisEasy = nullptr;
+    QWidget* TabSheetVisCustom = nullptr;
+    std::array<QToolButton*, kEasyCount> easyButtons{};
+    QComboBox* cmbCustomArea = nullptr;
+    QComboBox* cmbCustomLines1 = nullptr;
+    QComboBox* cmbCustomLines2 = nullptr;
+    QComboBox* cmbCustomValues = nullptr;
+    QCheckBox* chbCustomAlarms = nullptr;
+    QCheckBox* chbCustomCyclones = nullptr;
+    QCheckBox* chbCustomWind = nullptr;
+    QCheckBox* chbCustomTotalWaves = nullptr;
+    QCheckBox* chbCustomSwell = nullptr;
+    QWidget* pnlRouteTime = nullptr;
+    QLabel* lblRoute1Time = nullptr;
+    QDateEdit* dtpRoute1Date = nullptr;
+    QTimeEdit* dtpRoute1Time = nullptr;
+    QLabel* lblRoute2Time = nullptr;
+    QDateEdit* dtpRoute2Date = nullptr;
+    QTimeEdit* dtpRoute2Time = nullptr;
+    QWidget* PanelOptions = nullptr;
+    QPushButton* btnViewMode = nullptr;
+    QLabel* lblCursorInfo = nullptr;
+    QComboBox* cmbCursorInfo = nullptr;
+    QToolButton* sbtLegend = nullptr;
+    QToolButton* sbtData = nullptr;
+    QToolButton* sbtUnits = nullptr;
+    QToolButton* sbtTimeline = nullptr;
+    QToolButton* sbtAlarms = nullptr;
+    QWidget* PanelMessage = nullptr;
+    QLabel* StaticTextMessage = nullptr;
+    QWidget* PanelMessageButtons = nullptr;
+    QPushButton* btnMessageOk = nullptr;
+
+    // Right part.
+    QStackedWidget* PageControlClient = nullptr;
+    QWidget* TabSheetLegend = nullptr;
+    QWidget* TabSheetUnits = nullptr;
+    QWidget* TabSheetAlarms = nullptr;
+    QWidget* TabSheetGraph = nullptr;
+    QWidget* TabSheetData = nullptr;
+    QStackedWidget* PageControlData = nullptr;
+    QComboBox* cmbLegend = nullptr;
+    QLabel* ImageLegend = nullptr;
+    std::vector<QComboBox*> unitCombos;   // in WeatherUnitRows order
+    std::vector<QLabel*> unitLabels;
+    QCheckBox* WUchbWindKnots = nullptr;
+    QListWidget* WAclbSets = nullptr;
+    QToolButton* WAsbtAddSet = nullptr;
+    QToolButton* WAsbtEditSet = nullptr;
+    QPushButton* WAbtnDeleteSet = nullptr;
+    QWidget* WApnlRight = nullptr;
+    QListWidget* WAlstTerms = nullptr;
+    QToolButton* WAsbtAddTerm = nullptr;
+    QToolButton* WAsbtEditTerm = nullptr;
+    QPushButton* WAbtnDeleteTerm = nullptr;
+    QWidget* WApnlBottom = nullptr;
+    QCheckBox* WAchbCondAllParams = nullptr;
+    QComboBox* WAcmbCondParam = nullptr;
+    QRadioButton* WArbtCondAbove = nullptr;
+    QRadioButton* WArbtCondBelow = nullptr;
+    QLineEdit* WAedtCondValue = nullptr;
+    QComboBox* WAcmbCondUnit = nullptr;
+    QLabel* WAlblCondUnit = nullptr;
+    QPushButton* WAbtnCondOk = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    WeatherManager2* manager() const;
+    bool managerReady() const;
+    bool dataLoaded() const;
+    void setWindowSize(WeatherSize size);
+    void placeOnBottomEdge();
+    void commonPageSteps();
+    void openPage(WeatherPage page, QToolButton* button);
+    void closePage();
+    void releasePageButtonsExcept(QToolButton* keep);
+    void focusTrackBar();
+    bool readWindow(double& start, double& end, double& display) const;
+    void setPickers(double t);
+    void setEasyEnabled(bool enabled);
+    void fillCustomCombo(QComboBox* combo, const CustomList& list);
+    CustomView customViewFromControls() const;
+    void reevaluateAlarms();
+    void applyOrPrefixesToList();
+    void closeConditionEditor();
+    void leaveSetMode(bool editing);
+    void setRightPanelWidth();
+    std::vector<TWAttribute> conditionParameterList() const;
+    const TWAttribute* chosenParameter() const;
+    void fillConditionParams(bool all, std::int32_t keepType, std::int32_t keepAttribute);
+    void updateUnitControls(const TWAttribute* parameter, std::int32_t selectCode);
+
+    WeatherWindowHost m_noHost;
+    WeatherWindowHost* m_host = nullptr;
+    bool m_customView = false;
+    bool m_pageUpdating = false;
+    // The condition editor's parameters and units as listed (a load may rebuild the present list meanwhile).
+    std::vector<TWAttribute> m_condParams;
+    std::vector<std::int32_t> m_condUnitCodes;
+};
+
+}  // namespace orveld
