@@ -26,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again->readSections() != ini->readSections()) std::abort();
     for (const auto& section : ini->readSections())
         if (again->readSectionValues(section) != ini->readSectionValues(section)) std::abort();
+    // The clean file written over a damaged one holds no stray line, also when read again.
+    auto clean = orveld::os::IniFile::fromText(text);
+    (void)clean->strayLineCount();
+    clean->dropStrayLines();
+    if (clean->strayLineCount() != 0) std::abort();
+    auto cleanAgain = orveld::os::IniFile::fromText(clean->toText());
+    if (cleanAgain->strayLineCount() != 0 || cleanAgain->toText() != clean->toText()) std::abort();
     // A write into the parsed image must keep it parseable the same way.
     ini->writeString("Fuzz", "key", text.substr(0, 64));
     auto written = orveld::os::IniFile::fromText(ini->toText());

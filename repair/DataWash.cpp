@@ -8,6 +8,7 @@
 #include "repair/Datarepairutils.h"
 #include "repair/RepairFileSets.h"
 #include "repair/RepairLog.h"
+#include "repair/RepairTool.h"
 #include "repair/detail/Format.h"
 
 #include <cmath>
@@ -381,6 +382,18 @@ bool RemoveDirectoryFiles(const fs::path& folder, std::string& error) {
             error = Format("Could not delete '%s%s'.", folderText.c_str(), entry.filename().string().c_str());
     if (::rmdir(folder.c_str()) != 0) error = Format("Error when removing '%s'.", folderText.c_str());
     return error.empty();
+}
+
+fs::path HelperProgramFolder(std::vector<std::string>& arguments, const char* home, const fs::path& startedIn,
+                             const fs::path& ownFolder) {
+    if (arguments.size() == 2 && arguments.front() == kRebuildArgument && UserDataPresent(arguments.back())) {
+        const fs::path given = fs::absolute(arguments.back()).lexically_normal();
+        arguments.pop_back();
+        return given;
+    }
+    if (home && *home) return fs::absolute(home).lexically_normal();
+    if (!startedIn.empty() && UserDataPresent(startedIn)) return startedIn;
+    return ownFolder;
 }
 
 int RunWash(const std::vector<std::string>& arguments, const fs::path& folder, std::vector<std::string>& lines,

@@ -62,6 +62,15 @@ struct StoredLength {
 int RunWash(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
             std::vector<std::string>& lines, const std::function<void()>& hideWindow);
 
+// The program folder the rebuild program works on: the folder named after "DoRebuild" when it holds user
+// data (taken out of
+// arguments, so that the run sees "DoRebuild" alone), else `home` (ORVELD_HOME, which Skylde sets), else
+// the folder it was started in when that holds user data, else its own folder. Started by hand in a
+// program folder it used to wash its build folder and fail.
+[[nodiscard]] std::filesystem::path HelperProgramFolder(std::vector<std::string>& arguments, const char* home,
+                                                       const std::filesystem::path& startedIn,
+                                                       const std::filesystem::path& ownFolder);
+
 // Tests: called before each rename of a move; false makes that rename fail.
 using MoveHook = bool (*)(const std::filesystem::path& from, const std::filesystem::path& to);
 void SetMoveHookForTesting(MoveHook hook);

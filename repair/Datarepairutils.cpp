@@ -1,6 +1,8 @@
 #include "repair/Datarepairutils.h"
 
 #include "chartprogram/common/UserObjectRecords.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
 #include "chartprogram/userobjects/UserDatabaseSets.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
@@ -315,6 +317,15 @@ bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* 
     log(true, "Checking parent/children - wait !");
     if (detailed) log(false, "-----");
 
+    // The chart program's running past track has only begun in a fresh database (its first point, or none
+    // yet): it is not an empty track to wash away. Its id is kept in the settings record of the folder.
+    std::int64_t runningTrack = -1;
+    {
+        SettingsImage record;
+        if (readSetupSettingsRecord(record, folder / "dta4.res", true) == SettingsRecordStatus::Valid)
+            runningTrack = record.get(TrackRecordingFields::running_track_id);
+    }
+
     ConsistencyCounts c;
     UserObjectRecord object;
     const isam::Status first = isam::FirstRecord(kObjectKindIdIndex, object.bytes);
@@ -348,7 +359,8 @@ bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* 
                     fixable = true;
                     if (detailed) log(false, Format("%s  point sequence error %s", objectText(object).c_str(), replicaText));
                 }
-                if (count < 2 || length < 0.01f) {
+                const bool beingRecorded = kind == kObjectTrack && std::int64_t(id) == runningTrack;
+                if ((count < 2 || length < 0.01f) && !beingRecorded) {
                     empty = true;
                     if (detailed)
                         log(false, Format("%s  actual points:%d actual lengt:%.1f %s", objectText(object).c_str(), count,

@@ -3,6 +3,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/MarCalcLines.h"
@@ -166,6 +167,21 @@ void drawOwnTrack(OverlayContext& ctx, Canvas& canvas)
         int ring;
         std::int16_t course;
         std::time_t time;
+        GeoPoint geo;
+        bool geoKnown = true;   // false: a screen point only (the second source without a position)
+    };
+    // The track is drawn in runs: a leg that cannot have been sailed in its time is a jump, not a track.
+    auto drawRuns = [&canvas](const std::vector<TrackPoint>& pts) {
+        std::vector<QPoint> run;
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            if (k > 0 && pts[k - 1].geoKnown && pts[k].geoKnown &&
+                !TrackLegCanBeSailed(pts[k - 1].geo, pts[k - 1].time, pts[k].geo, pts[k].time)) {
+                canvas.Polyline(run);
+                run.clear();
+            }
+            run.push_back(pts[k].screen);
+        }
+        canvas.Polyline(run);
     };
     std::vector<TrackPoint> points;
     points.reserve(kOwnTrackEntries + 1);
@@ -180,25 +196,25 @@ void drawOwnTrack(OverlayContext& ctx, Canvas& canvas)
         QPoint p;
         if (!MainViewPoint(GeoPoint{e.x, e.y}, &p)) continue;
         if (std::abs(p.x()) > 10000 || std::abs(p.y()) > 10000 || e.time <= cutOff) continue;
-        points.push_back({p, i, e.course, e.time});
+        points.push_back({p, i, e.course, e.time, GeoPoint{e.x, e.y}});
         oldest = std::max(std::min<std::time_t>(oldest, e.time), now - kWeek);
     }
     st.oldestOwnTrackTime = oldest;
     std::vector<QPoint> line;
     if (twoTracks) {
-        points.push_back({own.SecondShipScreen, -1, 0, now});
+        points.push_back({own.SecondShipScreen, -1, 0, now, own.SecondShipPos, own.SecondShipPos != GeoPoint{}});
         for (const TrackPoint& p : points) line.push_back(p.screen);
         canvas.Pen().colour = pc.SYTRK;
         canvas.Pen().width = 1;
-        canvas.Polyline(line);
+        drawRuns(points);
         if (set.marks2 && points.size() > 2)
             for (std::size_t k = 0; k + 1 < points.size(); ++k) DrawTrackTimeLabel(canvas, points[k].course, 2, points[k].time, points[k].screen);
     } else {
-        if (own.PositionReceived) points.push_back({own.OwnShipScreenPoint, -1, 0, now});
+        if (own.PositionReceived) points.push_back({own.OwnShipScreenPoint, -1, 0, now, own.OwnShipPos});
         for (const TrackPoint& p : points) line.push_back(p.screen);
         canvas.Pen().colour = ui.queryDialogShowsOwnTrack ? pc.TargetMarkColours[1] : pc.PSTRK;
         canvas.Pen().width = 2;
-        canvas.Polyline(line);
+        drawRuns(points);
         if (set.showMarks && points.size() > 2)
             for (std::size_t k = 0; k + 1 < points.size(); ++k)
                 DrawTrackTimeLabel(canvas, points[k].course, OwnTrackMarked(points[k].ring) != 0 ? 3 : 1, points[k].time,
@@ -210,6 +226,20 @@ void drawOwnTrack(OverlayContext& ctx, Canvas& canvas)
     }
     st.ownTrackPoints = std::move(line);
 }
+
+}  // namespace
+
+bool TrackLegCanBeSailed(GeoPoint from, std::time_t fromTime, GeoPoint to, std::time_t toTime)
+{
+    double distanceNm = 0.0, bearing = 0.0;
+    RhumbLineDistanceBearing(distanceNm, bearing, from, to);
+    if (!std::isfinite(distanceNm)) return false;
+    if (distanceNm <= kTrackJitterNm) return true;
+    const double hours = std::abs(static_cast<double>(toTime - fromTime)) / 3600.0;
+    return distanceNm <= kTrackJumpSpeedKnots * hours;
+}
+
+namespace {
 
 void drawTargetTracks(OverlayContext& ctx, Canvas& canvas)
 {

@@ -19,12 +19,23 @@
 #pragma once
 
 #include "chartprogram/overlays/Canvas.h"
+#include "platform/geodesy/GeoPoint.h"
+
+#include <ctime>
 
 namespace orveld {
 
 // canvas: ChartBitmap's canvas (or the drag preview's); nothing when null. preview leaves out the north
 // arrow, the graticule and the two texts.
 void DrawChartLayer(Canvas* canvas, bool preview);
+
+// Fastest speed a track leg may show (knots, above any high-speed craft): a faster leg is a position jump
+// (a new voyage, a sensor fault, a replay) and the past track is broken there rather than joined.
+inline constexpr double kTrackJumpSpeedKnots = 70.0;
+// Below this distance (NM) a leg is never a jump, whatever its time: position noise between close samples.
+inline constexpr double kTrackJitterNm = 0.2;
+// Whether own ship can have sailed from one track point to the next in the time between them.
+[[nodiscard]] bool TrackLegCanBeSailed(GeoPoint from, std::time_t fromTime, GeoPoint to, std::time_t toTime);
 void DrawMsiMarks(Canvas& canvas);
 void DrawMsiMark(Canvas& canvas, int message, bool highlight, int labelDx, int labelDy);
 void DrawMsiBox(Canvas& canvas, int x, bool highlight, ColourValue colour, int y);

@@ -88,6 +88,7 @@ void PortTable::OpenComPortsAtStartup() {
     for (int index = 0; index < kSerialPortCount; ++index) {
         SerialSlot& slot = m_serial[static_cast<std::size_t>(index)];
         slot.open = false;
+        slot.gone = false;
         {
             std::lock_guard guard(slot.lock);
             slot.port.reset();
@@ -117,6 +118,7 @@ void PortTable::CloseComPorts() {
     navtexPort = -1;
     for (SerialSlot& slot : m_serial) {
         slot.open = false;
+        slot.gone = false;
         std::lock_guard guard(slot.lock);
         if (slot.port) {
             slot.port->purge(true, true);
@@ -148,6 +150,10 @@ void PortTable::PollSerialPort(int index) {
     {
         std::lock_guard guard(slot.lock);
         status = slot.port->status();
+    }
+    if (status.deviceGone) {
+        closeVanishedPort(index);
+        return;
     }
     if (isAlarmRelayPort(index)) {
         std::lock_guard guard(slot.lock);
@@ -199,8 +205,39 @@ void PortTable::PollAll() {
 
 void PortTable::PollSerialPorts() {
     for (int index = 0; index < kSerialPortCount; ++index) {
-        if (m_serial[static_cast<std::size_t>(index)].open) PollSerialPort(index);
+        SerialSlot& slot = m_serial[static_cast<std::size_t>(index)];
+        if (!slot.open) continue;
+        if (slot.gone) tryReopen(index);
+        else PollSerialPort(index);
     }
+}
+
+// A device that was open and vanished is another case than one that never opened: it is said once
+// (the sensor status window shows it on every row of the port) and the port is tried again, so the
+// sensors come back without a restart when the adapter is plugged in again.
+void PortTable::closeVanishedPort(int index) {
+    SerialSlot& slot = m_serial[static_cast<std::size_t>(index)];
+    {
+        std::lock_guard guard(slot.lock);
+        if (slot.port) slot.port->close();
+        slot.port.reset();
+    }
+    slot.gone = true;
+    slot.reopenCountdown = kReopenTicks;
+    std::fprintf(stderr, "port %d: device gone (%s)\n", index + 1, serial::devicePath(index + 1).c_str());
+}
+
+void PortTable::tryReopen(int index) {
+    SerialSlot& slot = m_serial[static_cast<std::size_t>(index)];
+    if (--slot.reopenCountdown > 0) return;
+    slot.reopenCountdown = kReopenTicks;
+    if (!OpenComPort(index)) return;
+    slot.gone = false;
+    std::fprintf(stderr, "port %d: device back, reopened\n", index + 1);
+}
+
+bool PortTable::DeviceGone(int index) const {
+    return index >= 0 && index < kSerialPortCount && m_serial[static_cast<std::size_t>(index)].gone;
 }
 
 void PortTable::keepBacklog(LinkSlot& l) {

@@ -58,6 +58,9 @@ struct PortOptions {
 // "baud=%s parity=N data=8 stop=1" for COM10..COM12. Kept for the port's diagnostics.
 [[nodiscard]] std::string ComLineSettingsText(int index, int baudCode);
 
+// Ticks (100 ms each) between two attempts to reopen a port whose device vanished.
+inline constexpr int kReopenTicks = 20;
+
 class PortTable {
 public:
     PortTable();
@@ -79,8 +82,11 @@ public:
     [[nodiscard]] bool PollTcpBuffer(int link);
     // One 100 ms tick: PollSerialPorts, then PollLinks.
     void PollAll();
-    // Every open serial port once (at most 1024 bytes each).
+    // Every open serial port once (at most 1024 bytes each). A port whose device vanished (an unplugged
+    // USB adapter) is closed and tried again every kReopenTicks ticks until the device is back.
     void PollSerialPorts();
+    // The device behind serial port index vanished while the port was open and has not come back.
+    [[nodiscard]] bool DeviceGone(int index) const;
     // Each link once and again while text remains, with 128 repeats shared by all links. Text not
     // handed over waits for the next tick; a link keeps at most kLinkBacklogBytes of it (the oldest
     // beyond that is dropped and counted).
@@ -122,7 +128,11 @@ private:
         std::unique_ptr<serial::SerialPort> port;   // guarded by lock (written on the main thread only)
         std::mutex lock;
         std::atomic<bool> open{false};
+        std::atomic<bool> gone{false};   // the device vanished; the port waits to be reopened
+        int reopenCountdown = 0;         // ticks until the next attempt (main thread)
     };
+    void closeVanishedPort(int index);
+    void tryReopen(int index);
     struct LinkSlot {
         std::string text;
         std::size_t position = 0;

@@ -1,6 +1,7 @@
 #include "chartprogram/sensors/SetupPort.h"
 
 #include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/SetupPortModel.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -146,7 +147,11 @@ void TSetupPort::enableChoice() {
 
 void TSetupPort::Update() {
     const SensorTimeouts& t = sensorTimeouts();
-    for (int row = 1; row <= kSetupPortRows; ++row) setCell(row, 4, SetupPortStatusText(t.value(row - 1)));
+    for (int row = 1; row <= kSetupPortRows; ++row) {
+        const int portByte = settingsImage().get(SettingsFields::sensor_port, row);
+        setCell(row, 4, QString::fromStdString(
+                             SetupPortStatusCell(t.value(row - 1), portByte, portTable().DeviceGone(portByte - 1))));
+    }
     enableChoice();
 }
 

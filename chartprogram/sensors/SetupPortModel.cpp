@@ -67,6 +67,11 @@ std::string SetupPortSentenceText(int row, int sentenceId, int depthId) {
 
 const char* SetupPortStatusText(int countdown) { return countdown >= 1 ? "data" : "no data"; }
 
+std::string SetupPortStatusCell(int countdown, int portByte, bool deviceGone) {
+    if (deviceGone && portByte >= 1 && portByte <= 12) return "port " + std::to_string(portByte) + ": device gone";
+    return SetupPortStatusText(countdown);
+}
+
 bool SetupPortChoiceEnabled(int choice, int position1Countdown, int position2Countdown) {
     return choice < 2 && position1Countdown >= 0 && position2Countdown >= 0;
 }

@@ -27,6 +27,9 @@ inline constexpr int kSetupPortRows = 15;   // sensor slots 1..15, grid rows 1..
 [[nodiscard]] std::string SetupPortSentenceText(int row, int sentenceId, int depthId);
 // "data" for a countdown of 1 or more, else "no data".
 [[nodiscard]] const char* SetupPortStatusText(int countdown);
+// The status cell of a row whose sensor is on portByte: "port n: device gone" while the device behind
+// serial port n (1..12) has vanished, else the data text of the countdown.
+[[nodiscard]] std::string SetupPortStatusCell(int countdown, int portByte, bool deviceGone);
 // The position choice list is enabled when the choice is below 2 and neither position countdown is
 // below 0.
 [[nodiscard]] bool SetupPortChoiceEnabled(int choice, int position1Countdown, int position2Countdown);

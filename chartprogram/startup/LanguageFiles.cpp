@@ -1,5 +1,7 @@
 #include "chartprogram/startup/LanguageFiles.h"
 
+#include <cstdio>
+
 #include "chartprogram/common/LanguageMessageHost.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
@@ -64,9 +66,14 @@ std::string LanguageMessageText(const std::filesystem::path& file, std::string_v
     return LanguageMessageText(ini, section, number);
 }
 
-void ShowLanguageMessage(std::string_view section, int number, int flags) {
+void ShowLanguageMessage(std::string_view section, int number, int flags, std::string_view detail) {
     LanguageMessageHost& host = languageMessageHost();
-    const std::string text = LanguageMessageText(languageMessageFile(), section, number);
+    std::string text = LanguageMessageText(languageMessageFile(), section, number);
+    if (!detail.empty()) {
+        text += '\n';
+        text += detail;
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(section.size()), section.data(), text.c_str());
+    }
     host.destroySplash();
     host.movePointerForMessage();
     os::MessageBoxRequest request;

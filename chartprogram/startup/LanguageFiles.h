@@ -39,7 +39,8 @@ inline constexpr int kMessageWarning = 48;   // exclamation icon
 [[nodiscard]] std::string LanguageMessageText(const std::filesystem::path& file, std::string_view section, int number);
 [[nodiscard]] std::string LanguageMessageText(const os::IniFile& languageFile, std::string_view section, int number);
 
-void ShowLanguageMessage(std::string_view section, int number, int flags);
+// detail, when given, follows the language text on a line of its own (what failed where, and why).
+void ShowLanguageMessage(std::string_view section, int number, int flags, std::string_view detail = {});
 
 // Set by a fatal message and never cleared.
 [[nodiscard]] bool FatalStop();

@@ -1,5 +1,7 @@
 #include "chartprogram/startup/ProgramEntry.h"
 
+#include "chartprogram/startup/LanguageFiles.h"
+
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
@@ -160,7 +162,8 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
     }
 
     host.destroySplash();                                              // 12
-    return 0;
+    // A fatal message ended the program: a start script or service manager must see the failure.
+    return FatalStop() ? 1 : 0;
 }
 
 void HandleApplicationException(std::exception_ptr error) {

@@ -83,6 +83,8 @@ SaveSettingsResult SaveSettings(bool restoreSystemColours) {
     if (!result.recordWritten) result.recordError = error.empty() ? "unknown error" : error;
 
     os::IniFile ini(os::mapPath(kMainSettingsFileName));
+    // What a damaged file left (its copy was kept at start-up) is not written back: the file comes out clean.
+    ini.dropStrayLines();
     result.mainSettingsWritten = WriteMainSettings(ini, s, mainSettings(), host);
     if (!result.mainSettingsWritten) result.mainSettingsError = ini.lastError().empty() ? "unknown error" : ini.lastError();
     host.saveBearingList();

@@ -52,12 +52,15 @@ bool holdsSettings(const os::IniFile& ini) {
 }
 
 // Step 14: the main settings file, its rules and the monitor file, under one failure handling.
-// Returns what the main settings file gave; the caller reports a damaged one.
-SettingsSource readSettingsFiles(SystemInitServices& services) {
+// Returns what the main settings file gave; the caller reports a damaged one. strayLines counts the
+// lines of a readable file that are no settings (a file cut short or partly overwritten).
+SettingsSource readSettingsFiles(SystemInitServices& services, int& strayLines) {
     const auto file = os::mapPath(kMainSettingsFileName);
     bool ok = false, usable = false, blank = true;
+    strayLines = 0;
     try {
         const os::IniFile ini(file);
+        strayLines = ini.strayLineCount();
         // A file that cannot be read, or holds none of the settings sections (garbage), gave nothing.
         std::string text;
         blank = !fileExists(file) || (os::readWholeFile(file, text) && text.find_first_not_of(" \t\r\n") == std::string::npos);
@@ -83,7 +86,78 @@ const char* fateOf(SettingsSource s) {
     return "";
 }
 
+// What became of a damaged file, for the message: where its copy is and that a clean one follows.
+std::string keptAsText(const std::filesystem::path& file) {
+    const std::string copy = KeepDamagedCopy(file);
+    const std::string name = file.filename().string();
+    if (copy.empty()) return "\nNo copy of the damaged " + name + " could be kept.";
+    return "\nThe damaged file is kept as " + copy + "; a clean " + name + " is written when the program ends.";
+}
+
+// One message at start-up for every damaged settings file: which file, that defaults are in use, where
+// the damaged file was kept. Before, a cut Mirrow.ini or a dta4.res with a bad checksum lost the
+// chart selection and every later setting without a word.
+void reportDamagedSettings(SettingsRecordStatus recordStatus, SettingsSource record, SettingsSource mainFile,
+                           int strayLines) {
+    const auto recordFile = os::mapPath("dta4.res");
+    const auto mainSettingsFile = os::mapPath(kMainSettingsFileName);
+    const bool recordDamaged = recordStatus == SettingsRecordStatus::BadCrcDiscarded ||
+                               recordStatus == SettingsRecordStatus::BadCrcKept ||
+                               recordStatus == SettingsRecordStatus::ReadFailed;
+    const bool mainDamaged = mainFile == SettingsSource::Damaged;
+    const bool mainCut = !mainDamaged && strayLines > 0;
+    g_settingsLost.store(SettingsLost(record, mainFile));
+
+    std::string text, caption;
+    if (g_settingsLost.load()) {
+        // Both files gone: one message that says so (it names Mirrow.ini too).
+        text = SettingsLostText(record, mainFile);
+        caption = kSettingsLostCaption;
+        if (recordDamaged) text += keptAsText(recordFile);
+        if (mainDamaged) text += keptAsText(mainSettingsFile);
+    } else {
+        if (mainDamaged) {
+            text = "Check Mirrow.ini file !\nMirrow.ini cannot be read or holds no settings: the settings it held "
+                   "are at their values from dta4.res or their defaults." + keptAsText(mainSettingsFile);
+            caption = ".ini file read Error !";
+        } else if (mainCut) {
+            text = "Mirrow.ini is damaged: " + std::to_string(strayLines) +
+                   (strayLines == 1 ? " line is" : " lines are") +
+                   " no setting (the file was cut short or overwritten). Settings missing from it are at "
+                   "their values from dta4.res or their defaults." + keptAsText(mainSettingsFile);
+            caption = kSettingsDamagedCaption;
+        }
+        if (recordDamaged) {
+            std::string part = "The settings record dta4.res is damaged (";
+            part += recordStatus == SettingsRecordStatus::ReadFailed ? "it cannot be read" : "its checksum is wrong";
+            part += recordStatus == SettingsRecordStatus::BadCrcKept
+                        ? "): its settings are used as they were read and may be wrong; check them."
+                        : "): the settings it alone holds are at their defaults; those of Mirrow.ini are read.";
+            part += keptAsText(recordFile);
+            text = text.empty() ? part : text + "\n\n" + part;
+            if (caption.empty()) caption = kSettingsDamagedCaption;
+        }
+    }
+    if (text.empty()) return;
+    std::fprintf(stderr, "settings: %s\n", text.c_str());
+    languageMessageHost().destroySplash();
+    warnBox(text, caption);
+}
+
 }  // namespace
+
+std::string KeepDamagedCopy(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    auto copy = file;
+    copy += ".damaged";
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "settings: cannot keep %s: %s\n", copy.string().c_str(), ec.message().c_str());
+        return {};
+    }
+    return copy.filename().string();
+}
 
 SettingsSource SettingsRecordSource(SettingsRecordStatus status) {
     switch (status) {
@@ -172,21 +246,13 @@ void InitSystem() {
     services.showSplashInfo("Init Db");
     services.openUserDatabase(names);
 
-    const SettingsSource record =
-        SettingsRecordSource(readSettingsRecord(s, os::mapPath("dta4.res"), fileExists(os::mapPath(kMainSettingsFileName))));
+    const SettingsRecordStatus recordStatus =
+        readSettingsRecord(s, os::mapPath("dta4.res"), fileExists(os::mapPath(kMainSettingsFileName)));
+    const SettingsSource record = SettingsRecordSource(recordStatus);
     services.loadBearingList();
-    const SettingsSource mainFile = readSettingsFiles(services);
-    g_settingsLost.store(SettingsLost(record, mainFile));
-    if (g_settingsLost.load()) {
-        // Both files gone: one message that says so (it names Mirrow.ini too), and the log.
-        const std::string text = SettingsLostText(record, mainFile);
-        std::fprintf(stderr, "settings: %s\n", text.c_str());
-        languageMessageHost().destroySplash();
-        warnBox(text, kSettingsLostCaption);
-    } else if (mainFile == SettingsSource::Damaged) {
-        std::fprintf(stderr, "settings: Mirrow.ini cannot be read or is damaged\n");
-        warnBox("Check Mirrow.ini file !", ".ini file read Error !");
-    }
+    int strayLines = 0;
+    const SettingsSource mainFile = readSettingsFiles(services, strayLines);
+    reportDamagedSettings(recordStatus, record, mainFile, strayLines);
 
     if (services.chartEngineVersion() >= 502) {
         const auto chartSettings = os::mapPath("ChartSettings.ini");

@@ -14,6 +14,8 @@
 
 #include "chartprogram/startup/SettingsImage.h"
 
+#include <filesystem>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,12 @@ enum class SettingsSource { Used, Absent, Damaged };
 // The message of that case ("Settings lost"), naming what became of each file.
 [[nodiscard]] std::string SettingsLostText(SettingsSource record, SettingsSource mainFile);
 inline constexpr const char* kSettingsLostCaption = "Settings lost";
+inline constexpr const char* kSettingsDamagedCaption = "Settings damaged";
+
+// Copies a damaged settings file to "<name>.damaged" beside it (replacing an older copy), so that the
+// clean file written on exit does not erase what the operator or a service engineer may want to see.
+// The copy's file name, or "" when it could not be made.
+[[nodiscard]] std::string KeepDamagedCopy(const std::filesystem::path& file);
 // What InitSystem found (false until it ran; reset with resetSystemInitialisedForTesting).
 [[nodiscard]] bool SettingsLostAtStartup();
 

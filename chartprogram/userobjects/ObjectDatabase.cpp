@@ -12,10 +12,14 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
+
+#include <unistd.h>
 
 namespace orveld {
 namespace {
@@ -26,6 +30,20 @@ namespace st = isam::status;
 constexpr double kUnixEpochDateValue = 25569.0;   // 1970-01-01 in days since 1899-12-30
 
 void fatal(const char* caption, Status status) { ShowLanguageMessage(caption, status, kMessageFatal); }
+
+// A database file that cannot be created or opened: the message names the folder and, where the folder
+// itself is the cause (missing, not writable), the system's reason; the engine's number alone told a user
+// nothing about a read-only program folder.
+void fatal(const char* caption, Status status, const isam::SetDefinition& set) {
+    const std::filesystem::path folder = set.name.has_parent_path() ? set.name.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::string reason;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) reason = std::strerror(ENOTDIR);
+    else if (::access(folder.c_str(), W_OK) != 0) reason = std::strerror(errno);
+    else reason = "the database engine reported error " + std::to_string(status);
+    ShowLanguageMessage(caption, status, kMessageFatal,
+                        "The database files in " + folder.string() + " cannot be created or opened: " + reason + ".");
+}
 
 // Id base of a kind code; false for codes that name no kind.
 bool idBase(int kindCode, std::uint32_t routeBase, std::uint32_t& base) {
@@ -136,11 +154,11 @@ bool ObjectDatabase::openSet(const isam::SetDefinition& set, const char* createC
     status = isam::RebuildIFile(set);
     if (status == st::kOk || status == st::kDuplicatesPurged) {
         status = isam::IsamOpenSet(set);
-        if (status != st::kOk) fatal(openCaption, status);
+        if (status != st::kOk) fatal(openCaption, status, set);
         return status == st::kOk;
     }
     status = isam::IsamCreateSet(set);
-    if (status != st::kOk) fatal(createCaption, status);
+    if (status != st::kOk) fatal(createCaption, status, set);
     return status == st::kOk;
 }
 

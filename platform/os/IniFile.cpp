@@ -4,6 +4,7 @@
 
 #include "platform/os/Paths.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -145,6 +146,8 @@ struct IniFile::Impl {
         }
         (sections.empty() ? preamble : sections.back().lines).push_back(std::move(line));
     }
+
+    static bool isStray(const Line& l, bool beforeFirstSection);
 
     const Line* findKey(std::string_view section, std::string_view key) const {
         for (const auto& s : sections) {
@@ -317,6 +320,46 @@ void IniFile::deleteKey(std::string_view section, std::string_view key) {
         std::erase_if(s.lines, [&](const Impl::Line& l) { return l.kind == Impl::Kind::Key && equalNoCase(l.key, key); });
         if (s.lines.size() != before) d->modified = true;
     }
+}
+
+namespace {
+
+bool isCommentOrBlank(std::string_view raw) {
+    const std::string_view t = trim(raw);
+    return t.empty() || t.front() == ';' || t.front() == '#';
+}
+
+// A control character other than a tab is no part of any settings text: bytes of a damaged file.
+bool holdsControlBytes(std::string_view raw) {
+    return std::any_of(raw.begin(), raw.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
+}  // namespace
+
+bool IniFile::Impl::isStray(const Line& l, bool beforeFirstSection) {
+    if (holdsControlBytes(l.raw)) return true;
+    if (l.kind == Kind::Key) return beforeFirstSection;
+    return !isCommentOrBlank(l.raw);
+}
+
+int IniFile::strayLineCount() const {
+    int n = 0;
+    for (const auto& l : d->preamble) n += Impl::isStray(l, true) ? 1 : 0;
+    for (const auto& s : d->sections)
+        for (const auto& l : s.lines) n += Impl::isStray(l, false) ? 1 : 0;
+    return n;
+}
+
+void IniFile::dropStrayLines() {
+    auto drop = [this](std::vector<Impl::Line>& lines, bool beforeFirstSection) {
+        if (std::erase_if(lines, [&](const Impl::Line& l) { return Impl::isStray(l, beforeFirstSection); }) > 0)
+            d->modified = true;
+    };
+    drop(d->preamble, true);
+    for (auto& s : d->sections) drop(s.lines, false);
 }
 
 bool IniFile::modified() const { return d->modified; }

@@ -72,6 +72,13 @@ public:
     void eraseSection(std::string_view section);
     void deleteKey(std::string_view section, std::string_view key);
 
+    // Lines that are neither a section, a key=value pair, a comment nor blank, and key lines before
+    // the first section: what a file cut in the middle of a line or overwritten with garbage leaves.
+    // The reads pass over them; a settings file that holds any is damaged.
+    [[nodiscard]] int strayLineCount() const;
+    // Drops those lines, so that the next save writes a clean file.
+    void dropStrayLines();
+
     [[nodiscard]] bool modified() const;
     // Writes the file atomically; true on success or when nothing changed.
     [[nodiscard]] bool save();

@@ -2,6 +2,8 @@
 // file inspection, rebuild and compact with their messages, measuring, orphan counts and the
 // consistency check with its exact log lines.
 #include "RepairTestSupport.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
 
 #include <sqlite3.h>
 
@@ -424,6 +426,48 @@ TEST_F(ConsistencyCheck, SoundDatabaseNeedsNoWashAndIndexLineOrphansAloneNeverAs
                                             "1 indexline orphans found",
                                             "-----"};
     EXPECT_EQ(lines, expected);
+}
+
+// Found 2026-12: Skylde called a fresh, healthy database faulty ("1 empty tracks": the chart program's
+// running track, one point old) and washed it. The running track named by the settings record is no
+// finding; the same one-point track without that record still is.
+TEST_F(ConsistencyCheck, TheRunningTrackOfAFreshDatabaseIsNoEmptyTrack) {
+    struct Case {
+        const char* name;
+        std::int32_t runningTrack;   // -1: no settings record
+        bool wash;
+    };
+    const Case cases[] = {
+        {"the one-point track is the running track", 1001, false},
+        {"another track is running", 1002, true},
+        {"no settings record", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(folder() / "Data_A", ec);
+        fs::remove(folder() / "dta4.res", ec);
+        {
+            DatabaseBuilder db(folder());
+            db.object(kObjectTrack, 1001, 1);
+            db.points(1001, {1});
+        }
+        if (c.runningTrack >= 0) {
+            SettingsImage record;
+            record.set(TrackRecordingFields::running_track_id, c.runningTrack);
+            ASSERT_TRUE(writeSettingsRecord(record, folder() / "dta4.res"));
+        }
+        startEngine();
+        std::vector<std::string> lines;
+        bool wash = !c.wash;
+        std::string error;
+        ConsistencyCounts counts;
+        ASSERT_TRUE(CheckUserDataConsistency(folder(), &lines, false, wash, error, &counts)) << error;
+        EXPECT_EQ(wash, c.wash);
+        EXPECT_EQ(counts.emptyTracks, c.wash ? 1 : 0);
+        EXPECT_EQ(counts.tracks, 1);
+        isam::CloseISAM();
+    }
 }
 
 TEST_F(ConsistencyCheck, EmptyObjectFileFailsWithFirstRecordError) {

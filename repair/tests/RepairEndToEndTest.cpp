@@ -228,6 +228,63 @@ TEST_F(RepairEndToEnd, HelperProgramStartedWronglyTouchesNothing) {
     EXPECT_FALSE(home.exists("Data_Temp"));
 }
 
+// Found 2026-12: "SkyldeHelper DoRebuild" started by hand in the program folder washed its own build
+// folder and failed ("Open ID datafile error 12"). It works on the folder it is given or started in.
+TEST_F(RepairEndToEnd, HelperProgramWorksOnTheFolderItIsGivenOrStartedIn) {
+    struct Case {
+        const char* name;
+        bool folderArgument;
+    };
+    for (const Case& c : {Case{"started in the program folder", false}, Case{"given the program folder", true}}) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(folder() / "Data_A", ec);
+        fs::remove(folder() / "data_repair.log", ec);
+        writeDatabase();
+        QProcess helperProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ORVELD_HOME");
+        helperProcess.setProcessEnvironment(env);
+        QStringList arguments{"DoRebuild"};
+        if (c.folderArgument) arguments << QString::fromStdString(folder().string());
+        else helperProcess.setWorkingDirectory(QString::fromStdString(folder().string()));
+        helperProcess.start(SKYLDE_HELPER_PATH, arguments);
+        ASSERT_TRUE(helperProcess.waitForFinished(60000));
+        EXPECT_EQ(helperProcess.exitCode(), 0) << helperProcess.readAllStandardError().toStdString();
+        const std::vector<std::string> log = logFile();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [](const std::string& l) { return l.find("<HELPER>: Washing data...") != std::string::npos; }))
+            << "the folder's own log tells the wash";
+    }
+}
+
+TEST(HelperFolder, ChosenFromArgumentHomeStartFolderOrItsOwn) {
+    testing::TempProgramFolder data;
+    data.writeFile("Data_A/id.dat", "x");
+    const fs::path own = "/opt/orveld-build/repair/programs";
+    const fs::path empty = data.path() / "Log";
+    fs::create_directories(empty);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* home;
+        fs::path startedIn, expected;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"folder argument with user data", {"DoRebuild", data.path().string()}, "/elsewhere", own, data.path(), {"DoRebuild"}},
+        {"folder argument without user data is a wrong start", {"DoRebuild", "x"}, nullptr, own, own, {"DoRebuild", "x"}},
+        {"ORVELD_HOME, as Skylde sets it", {"DoRebuild"}, "/srv/orveld-home", data.path(), "/srv/orveld-home", {"DoRebuild"}},
+        {"started in a program folder", {"DoRebuild"}, nullptr, data.path(), data.path(), {"DoRebuild"}},
+        {"started where there is no user data", {"DoRebuild"}, "", empty, own, {"DoRebuild"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        EXPECT_EQ(HelperProgramFolder(arguments, c.home, c.startedIn, own), c.expected) << c.name;
+        EXPECT_EQ(arguments, c.left) << c.name;
+    }
+}
+
 TEST_F(RepairEndToEnd, HelperProgramWashesAndExitsNonZeroOnFailure) {
     { DatabaseBuilder builder(folder()); }   // no objects: the wash fails
     QProcess helperProcess;

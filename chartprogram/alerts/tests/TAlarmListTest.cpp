@@ -78,6 +78,59 @@ TEST(TAlarmList, RowsHeightsAndStatus) {
     EXPECT_EQ(host.buttonDown, 0);
 }
 
+// What the list shows through an alert's life: active, silenced, acknowledged and rectified alerts stay
+// listed with their state until they clear; only an acknowledged alert whose condition has ended (or a
+// row that acknowledging ends) leaves.
+TEST(TAlarmList, RowsFollowAnAlertThroughSilenceAcknowledgeAndClear) {
+    struct Case {
+        const char* name;
+        int alertId;
+        bool persistent;
+        bool alarm;   // silencing all silences alarms only
+    };
+    const Case cases[] = {
+        {"anti-grounding alarm DANGER", 257, true, true},
+        {"warning Lost Sensor Position 1", 558, true, false},
+        {"warning Lost Sensor Depth, ended by acknowledging", 535, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindowHost host;
+        auto status = [](TAlarmList& l) { return l.AlertCopy().empty() ? QString("(none)") : l.Grid()->item(0, 2)->text(); };
+        {
+            // Acknowledged while active: persistent rows stay listed until their source clears them.
+            AlarmFixture f;
+            TAlarmList list(&f.manager, &host, 0);
+            const int source = 1000 + c.alertId;
+            f.manager.RaiseAlert(source, c.alertId, "");
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), "Active");
+            f.manager.SilenceAll();
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), c.alarm ? "Silenced" : "Active");
+            f.manager.AcknowledgeAlert(source, c.alertId);
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), c.persistent ? "Active" : "(none)");
+            f.manager.ClearAlert(source, c.alertId);
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), "(none)");
+        }
+        {
+            // Rectified before anyone acknowledged it: listed, without state, until acknowledged.
+            AlarmFixture f;
+            TAlarmList list(&f.manager, &host, 0);
+            const int source = 1000 + c.alertId;
+            f.manager.RaiseAlert(source, c.alertId, "");
+            f.manager.ClearAlert(source, c.alertId);
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), "");
+            f.manager.AcknowledgeAlert(source, c.alertId);
+            list.UpdateGrid();
+            EXPECT_EQ(status(list), "(none)");
+        }
+    }
+}
+
 TEST(TAlarmList, SelectionFollowsAShrinkingList) {
     AlarmFixture f;
     FakeWindowHost host;

@@ -89,6 +89,53 @@ TEST_F(ChartLayerTest, FarPointIsSkippedWithoutBreakingTheOrder)
     EXPECT_LT(points[0].x(), points[1].x());
 }
 
+TEST(TrackLegs, AJumpIsALegNoShipCanSailInItsTime)
+{
+    struct Case {
+        const char* name;
+        GeoPoint from, to;
+        std::time_t seconds;
+        bool sailable;
+    };
+    const GeoPoint a = Deg(60.90, -32.47);
+    const Case cases[] = {
+        {"10 kn for a minute", a, Deg(60.90 + 0.1666 / 50.6, -32.47), 60, true},
+        {"1.5 NM in 200 s (27 kn)", a, Deg(60.93, -32.47), 200, true},
+        {"4 NM in a minute (240 kn)", a, Deg(60.98, -32.47), 60, false},
+        {"the previous voyage 3000 NM away, a day ago", a, Deg(10.0, 54.0), 86400, false},
+        {"a week in port 200 NM away (1.2 kn)", a, Deg(60.90, -29.14), 7 * 86400, true},
+        {"position noise at the same second", a, Deg(60.901, -32.47), 0, true},
+        {"a jump at the same second", a, Deg(60.95, -32.47), 0, false},
+        {"times in the wrong order count by their difference", Deg(60.93, -32.47), a, -200, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrackLegCanBeSailed(c.from, 1000, c.to, 1000 + c.seconds), c.sailable) << c.name;
+    }
+}
+
+// Found 2026-12: the past track joined the previous voyage's last point to the new one with a straight line
+// across the chart; the line breaks where the ship cannot have sailed, and carries on after it.
+TEST_F(ChartLayerTest, OwnTrackBreaksAtAPositionJump)
+{
+    overlayContext().in.settings.trackAgeDays = 1500;
+    ring(0, Deg(60.86, -32.47), kNow - 900);
+    ring(1, Deg(60.88, -32.47), kNow - 600);   // 1 NM in 5 minutes: sailed
+    ring(2, Deg(60.96, -32.47), kNow - 540);   // 4 NM in a minute: a jump
+    ring(3, Deg(60.98, -32.47), kNow - 240);
+    SetOwnTrackIndex(4);
+    draw();
+    EXPECT_EQ(overlayContext().state.ownTrackPoints.size(), 4u) << "every point is kept for picking";
+    const ColourValue track = paletteColours().PSTRK;
+    auto between = [&](double lonA, double lonB) {
+        const QPoint p = view.point(Deg(lonA, -32.47)), q = view.point(Deg(lonB, -32.47));
+        const int x0 = std::min(p.x(), q.x()) + 3, x1 = std::max(p.x(), q.x()) - 3;
+        return CountColour(image, track, QRect(QPoint(x0, p.y() - 2), QPoint(x1, p.y() + 2)));
+    };
+    EXPECT_GT(between(60.86, 60.88), 0) << "sailed leg drawn";
+    EXPECT_EQ(between(60.88, 60.96), 0) << "no line across the jump";
+    EXPECT_GT(between(60.96, 60.98), 0) << "the track carries on after the jump";
+}
+
 TEST_F(ChartLayerTest, UnwrittenEntriesClearTheirMark)
 {
     SetOwnTrackMarked(10, 1);

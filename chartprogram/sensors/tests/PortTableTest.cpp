@@ -223,16 +223,32 @@ TEST_F(PortTableTest, NewFixReachesTheMainWindowOnlyWithASensorAsPositionSource)
     EXPECT_EQ(ownShipState().positionSlot[0].fixQuality, 1);
 }
 
-TEST_F(PortTableTest, VanishedDeviceNeverCrashesThePoll) {
+// Found 2026-12: an unplugged USB adapter left its port closed until a restart and nothing said so. The
+// vanished device is told, polls never crash, and the port is reopened when the device is back.
+TEST_F(PortTableTest, VanishedDeviceIsToldAndReopenedWhenItReturns) {
     attach(1);
-    sensor(5, 1, 20);
+    sensor(5, 1, 20);   // heading 1: HDT on COM1
     table->OpenComPortsAtStartup();
     ASSERT_TRUE(table->IsOpen(0));
     ptys.clear();   // the adapter is unplugged
-    for (int i = 0; i < 5; ++i) table->PollAll();
-    EXPECT_TRUE(table->Port(0)->status().deviceGone);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL((table->PollAll(), table->DeviceGone(0)))) << "the vanished device was noticed";
+    EXPECT_FALSE(table->HasHandle(0)) << "the dead handle is closed";
+    EXPECT_TRUE(table->IsOpen(0)) << "the port stays in use, waiting for its device";
     EXPECT_FALSE(table->WriteToPort(0, nmea("$IIHDT,1.0,T")));
+    for (int i = 0; i < 3 * kReopenTicks; ++i) table->PollAll();   // nothing there: tried again, no crash
+    EXPECT_TRUE(table->DeviceGone(0));
+
+    // The adapter is plugged in again (the installation's device name maps to it again).
+    PtyPair& back = attach(1);
+    for (int i = 0; i <= kReopenTicks; ++i) table->PollAll();
+    ASSERT_FALSE(table->DeviceGone(0)) << "reopened within one retry period";
+    ASSERT_TRUE(table->HasHandle(0));
+    const std::string hdt = nmea("$HEHDT,234.5,T");
+    back.write(hdt);
+    pollUntilDrained(0, hdt.size());
+    EXPECT_NEAR(ownShipState().heading, 234.5, 1e-4) << "the sensor is back";
     table->CloseComPorts();
+    EXPECT_FALSE(table->DeviceGone(0));
 }
 
 }  // namespace

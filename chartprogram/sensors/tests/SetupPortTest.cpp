@@ -24,6 +24,15 @@ TEST(SetupPortModel, PortSentenceAndStatusTexts) {
     EXPECT_EQ(SetupPortSentenceText(5, 24, 0), "THS");
     EXPECT_STREQ(SetupPortStatusText(0), "no data");
     EXPECT_STREQ(SetupPortStatusText(1), "data");
+    struct Cell {
+        int countdown, portByte;
+        bool gone;
+        const char* text;
+    };
+    for (const Cell& c : {Cell{5, 3, true, "port 3: device gone"}, Cell{0, 12, true, "port 12: device gone"},
+                          Cell{5, 3, false, "data"}, Cell{0, 3, false, "no data"},
+                          Cell{5, 13, true, "data"} /* a network link has no device */, Cell{0, 0, true, "no data"}})
+        EXPECT_EQ(SetupPortStatusCell(c.countdown, c.portByte, c.gone), c.text) << c.portByte;
     EXPECT_STREQ(SetupPortColumnTitle(3), "describtion");
     EXPECT_STREQ(SetupPortRowTitle(15), "Route");
     EXPECT_TRUE(SetupPortChoiceEnabled(0, 5, 5));

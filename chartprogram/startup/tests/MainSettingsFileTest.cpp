@@ -577,6 +577,9 @@ TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
         EXPECT_EQ(s.sensorSlot(c.slot).port, 1) << c.sensor;
         EXPECT_EQ(s.sensorSlot(c.slot).sentenceId, c.id) << c.sensor;
     }
+    // Own ship must be seen at the demonstration's scales: the symbol, and the outline where it is large enough.
+    EXPECT_TRUE(s.get(F::shipsign));
+    EXPECT_TRUE(s.get(F::shipoutline));
 }
 
 TEST(SettingsSaveReports, TextsOfEachChange) {

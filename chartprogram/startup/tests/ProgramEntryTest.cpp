@@ -1,5 +1,7 @@
 #include "chartprogram/startup/ProgramEntry.h"
 
+#include "chartprogram/startup/LanguageFiles.h"
+
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/WindowDirectory.h"
@@ -73,6 +75,7 @@ protected:
     }
     void TearDown() override {
         os::setMessageBoxHandler(nullptr);
+        resetFatalStopForTesting();
         FormsCreated = false;
         SettingsStatus = -1;
     }
@@ -101,6 +104,20 @@ TEST_F(ProgramEntryTest, RunsTheStepsInOrderAndCreatesRegisteredWindowsInTableOr
                           "destroySplash"};
     EXPECT_EQ(host.log, expected);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Found 2026-12: a read-only program folder ended the program with a fatal database message and exit
+// status 0, so a start script took it for a normal end.
+TEST_F(ProgramEntryTest, FatalMessageEndsWithANonZeroExitStatus) {
+    FormRegistry forms;
+    forms.add("TForm1", nullFactory());
+    FakeHost host;
+    host.loopAction = [] { SetFatalStop(); };
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 1);
+    EXPECT_EQ(host.log.back(), "destroySplash");
+    resetFatalStopForTesting();
+    host.loopAction = nullptr;
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
 }
 
 TEST_F(ProgramEntryTest, FormsCreatedIsSetOnlyAfterTheLastWindow) {

@@ -4,6 +4,8 @@
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/SaveSettings.h"
+#include "chartprogram/common/SettingsHost.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
@@ -210,26 +212,32 @@ TEST_F(SystemInitTest, OwnAddressAndShutdown) {
 }
 
 // Found 2026-12: with both settings files unreadable the program started silently on defaults, every
-// sensor assignment gone, so no sensor alarm could ever come. The operator is told now.
-TEST_F(SystemInitTest, LostSettingsAreToldToTheOperator) {
-    enum class File { Good, Missing, Garbage, Unreadable, Blank };
+// sensor assignment gone, so no sensor alarm could ever come. Then a dta4.res with a bad checksum or a
+// Mirrow.ini cut in a section lost the chart selection and every later setting silently. The operator is
+// told once, naming the file, and the damaged file is kept beside it as "<name>.damaged".
+TEST_F(SystemInitTest, DamagedSettingsAreToldToTheOperator) {
+    enum class File { Good, Missing, Garbage, Unreadable, Blank, Cut };
     struct Case {
         const char* name;
         File record, mainFile;
         bool lost;
         const char* caption;   // the one box expected, nullptr for none
+        const char* textStart;
+        bool recordKept, mainKept;   // "<name>.damaged" copies expected
     };
     const Case cases[] = {
-        {"both damaged", File::Garbage, File::Garbage, true, "Settings lost"},
-        {"record unreadable, no settings file", File::Unreadable, File::Missing, true, "Settings lost"},
-        {"no record, settings file unreadable", File::Missing, File::Unreadable, true, "Settings lost"},
-        {"both unreadable", File::Unreadable, File::Unreadable, true, "Settings lost"},
-        {"fresh installation", File::Missing, File::Missing, false, nullptr},
-        {"no record, empty settings file", File::Missing, File::Blank, false, nullptr},
-        {"good record, damaged settings file", File::Good, File::Garbage, false, ".ini file read Error !"},
-        {"damaged record, good settings file", File::Garbage, File::Good, false, nullptr},
+        {"both damaged", File::Garbage, File::Garbage, true, "Settings lost", "The settings are lost", true, true},
+        {"record unreadable, no settings file", File::Unreadable, File::Missing, true, "Settings lost", "The settings are lost", false, false},
+        {"no record, settings file unreadable", File::Missing, File::Unreadable, true, "Settings lost", "The settings are lost", false, false},
+        {"both unreadable", File::Unreadable, File::Unreadable, true, "Settings lost", "The settings are lost", false, false},
+        {"fresh installation", File::Missing, File::Missing, false, nullptr, nullptr, false, false},
+        {"no record, empty settings file", File::Missing, File::Blank, false, nullptr, nullptr, false, false},
+        {"good record, good settings file", File::Good, File::Good, false, nullptr, nullptr, false, false},
+        {"good record, damaged settings file", File::Good, File::Garbage, false, ".ini file read Error !", "Check Mirrow.ini file !\n", false, true},
+        {"good record, settings file cut in [NmeaPort]", File::Good, File::Cut, false, "Settings damaged", "Mirrow.ini is damaged: 1 line is no setting", false, true},
+        {"damaged record, good settings file", File::Garbage, File::Good, false, "Settings damaged", "The settings record dta4.res is damaged (its checksum is wrong): the settings it alone", true, false},
         // Without a settings file a damaged record is used as read: settings, if odd ones.
-        {"damaged record alone", File::Garbage, File::Missing, false, nullptr},
+        {"damaged record alone", File::Garbage, File::Missing, false, "Settings damaged", "The settings record dta4.res is damaged (its checksum is wrong): its settings are used", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,35 +261,69 @@ TEST_F(SystemInitTest, LostSettingsAreToldToTheOperator) {
         case File::Unreadable: std::filesystem::create_directory(folder.path() / "dta4.res"); break;   // root reads any file
         default: break;
         }
+        const std::string goodMain = "[ShipData]\r\nmmsi=257000000\r\n[NmeaPort]\r\nsensor_port_1=1\r\nsensor_id_1=1\r\n";
+        std::string mainText;
         switch (c.mainFile) {
-        case File::Good: folder.writeFile("Mirrow.ini", "[ShipData]\r\nmmsi=257000000\r\n[NmeaPort]\r\nsensor_port_1=1\r\n"); break;
+        case File::Good: mainText = goodMain; break;
+        case File::Cut: mainText = goodMain.substr(0, goodMain.size() - 9); break;   // "sensor_id" and no more
         case File::Garbage: {
             static const char garbage[] = "\x01\x02\xFF garbage \x7F\x00 bytes";
-            folder.writeFile("Mirrow.ini", std::string_view(garbage, sizeof garbage - 1));
+            mainText.assign(garbage, sizeof garbage - 1);
             break;
         }
         case File::Unreadable: std::filesystem::create_directory(folder.path() / "Mirrow.ini"); break;
-        case File::Blank: folder.writeFile("Mirrow.ini", "\r\n"); break;
+        case File::Blank: mainText = "\r\n"; break;
         default: break;
         }
+        if (!mainText.empty()) folder.writeFile("Mirrow.ini", mainText);
+        const std::string recordBytes = c.record == File::Garbage ? folder.readFile("dta4.res") : std::string();
         InitSystem();
         EXPECT_TRUE(SystemInitialised());
         EXPECT_EQ(SettingsLostAtStartup(), c.lost);
+        EXPECT_EQ(folder.exists("dta4.res.damaged"), c.recordKept);
+        EXPECT_EQ(folder.exists("Mirrow.ini.damaged"), c.mainKept);
+        if (c.recordKept) EXPECT_EQ(folder.readFile("dta4.res.damaged"), recordBytes);
+        if (c.mainKept) EXPECT_EQ(folder.readFile("Mirrow.ini.damaged"), mainText);
         if (!c.caption) {
             EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].caption);
             continue;
         }
-        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 1u) << "one message for all damaged files";
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+        EXPECT_EQ(boxes[0].text.rfind(c.textStart, 0), 0u) << boxes[0].text;
         if (c.lost) {
             EXPECT_NE(boxes[0].text.find("dta4.res"), std::string::npos);
             EXPECT_NE(boxes[0].text.find("Mirrow.ini"), std::string::npos);
             EXPECT_NE(boxes[0].text.find("no sensor alarm"), std::string::npos);
-        } else {
-            EXPECT_EQ(boxes[0].text, "Check Mirrow.ini file !");
         }
+        if (c.recordKept) EXPECT_NE(boxes[0].text.find("kept as dta4.res.damaged"), std::string::npos) << boxes[0].text;
+        if (c.mainKept) EXPECT_NE(boxes[0].text.find("kept as Mirrow.ini.damaged"), std::string::npos) << boxes[0].text;
     }
+}
+
+// A cut Mirrow.ini keeps what it still holds and is written clean on exit: no stray line stays at its
+// place with new keys appended after it.
+TEST_F(SystemInitTest, CutSettingsFileIsReadAsFarAsItGoesAndWrittenClean) {
+    home.writeFile("Mirrow.ini", "\x7f\x01\x02\r\n[ShipData]\r\nmmsi=257000000\r\n[NmeaPort]\r\nport_active_1=1\r\nsensor_po");
+    InitSystem();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Mirrow.ini is damaged: 2 lines are no setting", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(settingsImage().get(F::mmsi), 257000000);
+    EXPECT_TRUE(settingsImage().get(F::port_active, 1));
+    struct StartedHost : SettingsHost {
+        bool startupComplete() const override { return true; }
+    } host;
+    setSettingsHost(&host);
+    const auto result = SaveSettings(false);
+    setSettingsHost(nullptr);
+    ASSERT_TRUE(result.mainSettingsWritten) << result.mainSettingsError;
+    const os::IniFile written(home.path() / "Mirrow.ini");
+    EXPECT_EQ(written.strayLineCount(), 0);
+    EXPECT_EQ(written.readSections().front(), "ShipData");
+    EXPECT_EQ(written.readInteger("ShipData", "mmsi", 0), 257000000);
+    EXPECT_TRUE(written.valueExists("MenuSetup", "shipsign"));
+    EXPECT_EQ(home.readFile("Mirrow.ini.damaged").substr(0, 3), "\x7f\x01\x02");
 }
 
 TEST(SystemInitText, SettingsLostOnlyWhenNeitherFileGaveSettingsAndOneWasDamaged) {

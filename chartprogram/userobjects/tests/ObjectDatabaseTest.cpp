@@ -66,6 +66,10 @@ TEST_F(ObjectDatabaseTest, SetThatCannotBeCreatedIsFatalAndTheOtherSetsStillOpen
     std::vector<std::string> captions;
     for (const auto& b : boxes) captions.push_back(b.caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"db CreateId ERROR", "db CreatePoint ERROR", "db CreateInfo ERROR"}));
+    // The engine's number alone told a user nothing: the folder and the system's reason follow it.
+    const std::string folderText = "The database files in " + (home.path() / "Data_A").string() +
+                                   " cannot be created or opened: Not a directory.";
+    for (const auto& b : boxes) EXPECT_NE(b.text.find("\n" + folderText), std::string::npos) << b.text;
     EXPECT_TRUE(home.exists("Replay/aisinfo.dat"));   // the remaining steps still ran
 }
 

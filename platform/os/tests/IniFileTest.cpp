@@ -196,6 +196,38 @@ TEST(IniFile, BrokenLinesAreKeptAndTheRestReads) {
     EXPECT_NE(ini->toText().find("no equals sign\r\n[unterminated\r\n=value without key\r\n"), std::string::npos);
 }
 
+// A file cut in the middle of a line or overwritten with garbage: the stray lines are found and a clean
+// file keeps every readable key, comment and section.
+TEST(IniFile, StrayLinesAreCountedAndDropped) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int stray;
+    };
+    const Case cases[] = {
+        {"clean file with comments and blanks", "; c\r\n# c\r\n\r\n[A]\r\nk=1\r\n  \r\n; c\r\nm=\r\n", 0},
+        {"cut in the middle of a key", "[NmeaPort]\r\nport_active_1=1\r\nsensor_po", 1},
+        {"garbage before the first section", "\x7f\x45LF\x02\x01\r\nx=1\r\n[A]\r\nk=1\r\n", 2},
+        {"unterminated section header", "[A]\r\nk=1\r\n[Sel\r\n", 1},
+        {"control bytes inside a key line", std::string("[A]\r\nk=1\0\0\r\nm=2\r\n", 17), 1},
+        {"value of high Windows-1252 bytes is no garbage", "[A]\r\nname=\xe6\xf8\xe5\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        auto ini = IniFile::fromText(c.text);
+        EXPECT_EQ(ini->strayLineCount(), c.stray) << c.name;
+        const std::string before = ini->toText();
+        ini->dropStrayLines();
+        EXPECT_EQ(ini->strayLineCount(), 0) << c.name;
+        EXPECT_EQ(ini->modified(), c.stray > 0) << c.name;
+        if (c.stray == 0) {
+            EXPECT_EQ(ini->toText(), before) << c.name;
+        }
+    }
+    auto ini = IniFile::fromText("junk\r\n[A]\r\n; kept\r\nk=1\r\nsensor_po\r\n[B]\r\nm=2\r\n");
+    ini->dropStrayLines();
+    EXPECT_EQ(ini->toText(), "[A]\r\n; kept\r\nk=1\r\n[B]\r\nm=2\r\n");
+}
+
 TEST(IniFile, DuplicateSectionsAndKeysFirstWins) {
     auto ini = IniFile::fromText("[A]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\nm=4\r\n");
     EXPECT_EQ(ini->readInteger("A", "k", 0), 1);

@@ -1,12 +1,15 @@
 // Entry point of SkyldeHelper, the rebuild program that Skylde starts with the single argument
-// "DoRebuild": washes the object database of the program folder and ends with 0 when the new files are
+// "DoRebuild" (and, by hand, the program folder after it): washes the object database of the program folder and ends with 0 when the new files are
 // in place, 1 when the wash or the move failed.
 #include "platform/os/Paths.h"
+#include "repair/DataWash.h"
 #include "repair/skyldehelper/TMainWin.h"
 #include "platform/os/NumericLocale.h"
 
 #include <QtWidgets/QApplication>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("SkyldeHelper");
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    orveld::skyldehelper::TMainWin window(orveld::os::programFolder(), arguments);
+    std::error_code ec;
+    const std::filesystem::path folder = orveld::repair::HelperProgramFolder(
+        arguments, std::getenv("ORVELD_HOME"), std::filesystem::current_path(ec), orveld::os::programFolder());
+    orveld::skyldehelper::TMainWin window(folder, arguments);
     QObject::connect(&window, &orveld::skyldehelper::TMainWin::runFinished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.show();
