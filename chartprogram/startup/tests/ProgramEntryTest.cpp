@@ -9,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 #include <QtGui/QCloseEvent>
 #include <gtest/gtest.h>
