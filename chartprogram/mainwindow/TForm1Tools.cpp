@@ -415,7 +415,7 @@ void TForm1::NavtexBtnClick(bool down) {
     bearingToolState().NavtexMarksShown = down;
     // The NAVTEX window shows while the button is down; releasing it also acknowledges the new-message caution.
     ShowNavtexWindow(down);
-    if (m_alarms) m_alarms->ClearAlert(kNavtexCautionSource, kNavtexCautionAlert);
+    if (!down && m_alarms) m_alarms->ClearAlert(kNavtexCautionSource, kNavtexCautionAlert);
     requestFlags().OverlayRedrawRequest = true;
 }
 

@@ -1,5 +1,7 @@
 #include "chartprogram/tools/TTideWin.h"
 
+#include "chartprogram/common/HookSetReflection.h"
+
 #include <QtCore/QDate>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -546,3 +548,5 @@ bool TTideWin::eventFilter(QObject* watched, QEvent* event)
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::TideInfoSetHooks)

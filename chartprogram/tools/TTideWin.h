@@ -14,6 +14,7 @@
 //   tide.ShowTideObject(station);   // a station picked on the chart
 #pragma once
 
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/tools/TideValues.h"
 
 #include <QtGui/QColor>
@@ -81,7 +82,7 @@ private:
 };
 
 // The supplementary data set switching of the window: the database and set 183, as the chart manager has them.
-struct TideInfoSetHooks {
+struct TideInfoSetHooks : HookSet<TideInfoSetHooks> {
     // The state of set 183 in a database; nullopt when the database has no such set.
     std::function<std::optional<bool>(const std::string& database)> State;
     std::function<void(const std::string& database, bool on)> Switch;   // stored, with a redraw

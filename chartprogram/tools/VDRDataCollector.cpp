@@ -1,5 +1,6 @@
 #include "chartprogram/tools/VDRDataCollector.h"
 
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "platform/com/Variant.h"
@@ -121,3 +122,5 @@ void VDRDataCollector::SendChartInfo()
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::VdrHooks)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "chartprogram/chartview/MapViewCells.h"
+#include "chartprogram/common/HookSet.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,7 @@ inline constexpr std::string_view kVdrReceiverTitle = "Pradu Screen Sender";
 [[nodiscard]] std::string ComposeVdrRecord(const std::string& text, int activityCounter, const VdrTime& sensor,
                                            const VdrTime& utcClock);
 
-struct VdrHooks {
+struct VdrHooks : HookSet<VdrHooks> {
     // The legend's chart list; nullptr while the legend window does not exist.
     std::function<const std::vector<TMapLegendData>*()> Charts;
     std::function<bool()> MainWindowExists;
