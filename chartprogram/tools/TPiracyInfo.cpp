@@ -161,6 +161,8 @@ void TPiracyInfo::ShowPiracyInfo(const std::vector<MapObjectId>* ids)
         detailedWidth();
         while (TabControlInfo->count() > 0) TabControlInfo->removeTab(0);
         for (const std::string& tab : m_logic.TabTexts()) TabControlInfo->addTab(QString::fromStdString(tab));
+        // The bar was laid out without tabs: its height follows them only when asked.
+        TabControlInfo->setMinimumHeight(TabControlInfo->sizeHint().height());
         TabControlInfo->setCurrentIndex(0);
         m_busy = false;
         ShowIncidentDetails(0);
