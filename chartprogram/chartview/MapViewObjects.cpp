@@ -27,8 +27,6 @@ using chartengine::PlaneRect;
 
 namespace {
 
-constexpr std::int32_t kTidalStreamFirst = 53360;
-constexpr std::int32_t kTidalStreamLast = 53363;
 constexpr std::int32_t kTidePortClass = 53362;
 constexpr std::int32_t kPiracyReportClass = 58600;
 constexpr std::int32_t kReportDateAttribute = 86;
@@ -172,10 +170,12 @@ com::HRESULT MapView::SearchObjects(GeoPoint position, std::int32_t radius, std:
                         while (objects.Next(o)) {
                             if (ring.size() == 4 && !chartengine::geometryTouchesPolygon(o.geometry, ring)) continue;
                             if (tide || piracy) {
-                                if (tide && o.classCode >= kTidalStreamFirst && o.classCode <= kTidalStreamLast && db) {
+                                // The engine's tide classes and the charts' S-57 tide and stream objects alike.
+                                const std::int32_t tideClass = chartengine::TideWindowClass(o.classCode);
+                                if (tide && tideClass != 0 && db) {
                                     if (const auto id = db->GetObjectIdentifier(o.id)) {
                                         tide->objectId = *id;
-                                        tide->isStream = o.classCode == kTidePortClass ? 0 : 1;
+                                        tide->isStream = tideClass == kTidePortClass ? 0 : 1;
                                         tideFound = true;
                                     }
                                 }

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
@@ -153,6 +154,8 @@ void RegisterProgramForms(FormRegistry& forms) {
     forms.add("TViewGroupsDlg", [] { return std::make_unique<TViewGroupsDlg>(); });
     // The navigation tools: calculator, bearing list, docking and autopilot panels.
     RegisterNavToolForms(forms);
+    // The information windows: tide and stream, screenshots.
+    RegisterInfoWindowForms(forms);
 }
 
 }  // namespace orveld

@@ -37,14 +37,5 @@ void UpdateDockingWindowStandIn() {}
 void AutopilotWindowOrderStandIn() {}
 void HideAutopilotWindowStandIn() {}
 
-void SendChartInfoStandIn() {}
-bool NavtexWindowShownStandIn() { return false; }
-bool ToggleNavtexStationsStandIn(int, int) { return false; }
-NavtexRing* NavtexMessagesStandIn() { return nullptr; }
-int NavtexMessageFlagsStandIn(int) { return 1; }
-bool ShowNavtexMessageStandIn(int) { return false; }
-void UpdateTideValuesStandIn() {}
-void ApplyTideColoursStandIn(const std::array<std::uint32_t, 8>&) {}
-bool TidePiracyClickStandIn(const ChartClick&) { return false; }
 
 }  // namespace orveld

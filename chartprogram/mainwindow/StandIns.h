@@ -6,12 +6,11 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   supervisionHooks.SendChartInfo = SendChartInfoStandIn;   // until the recorder link exists
+//   s.RoutingWindowExists = RoutingWindowExistsStandIn;   // until the routing window exists
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,9 +18,7 @@
 
 namespace orveld {
 
-struct ChartClick;
 struct GeoRect;
-struct NavtexRing;
 
 // ---- chart loader window (chart loading, issues 54 and 55) ------------------------------------------------------
 // No offer waits: (count text, target name).
@@ -64,17 +61,5 @@ void CalculatorAvailabilityStandIn();
 void UpdateDockingWindowStandIn();
 void AutopilotWindowOrderStandIn();
 void HideAutopilotWindowStandIn();
-
-// ---- information windows and the voyage data recorder link (issue 70) --------------------------------------------
-void SendChartInfoStandIn();
-[[nodiscard]] bool NavtexWindowShownStandIn();
-[[nodiscard]] bool ToggleNavtexStationsStandIn(int x, int y);
-[[nodiscard]] NavtexRing* NavtexMessagesStandIn();
-[[nodiscard]] int NavtexMessageFlagsStandIn(int message);
-[[nodiscard]] bool ShowNavtexMessageStandIn(int message);
-void UpdateTideValuesStandIn();
-void ApplyTideColoursStandIn(const std::array<std::uint32_t, 8>& colours);
-// The tide-station and piracy-report click on the chart (the tide and piracy windows): not taken.
-[[nodiscard]] bool TidePiracyClickStandIn(const ChartClick& click);
 
 }  // namespace orveld

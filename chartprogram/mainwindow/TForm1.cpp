@@ -1,4 +1,5 @@
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
@@ -327,6 +328,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildScreenTest();
     buildDataColumn();
     InstallNavTools(*this);
+    InstallInfoWindows(*this);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

@@ -1,6 +1,7 @@
 // The main window's side of the chart input: the chart box's mouse, the key table, the wheel, the cursor
 // read-out and the pointer shape, bound to ChartInput's hooks.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
 
 #include "chartprogram/chartview/MapView.h"
@@ -394,7 +395,7 @@ void TForm1::buildChartInput()
     h.RestrictionEndClick = h.RestrictionLineClick;
     // A right click cancels the delete function of the area selection (the chain goes on).
     h.AreaSelectCancelClick = h.AreaSelectClick;
-    h.TidePiracyClick = TidePiracyClickStandIn;
+    h.TidePiracyClick = [](const ChartClick& c) { return TideStationClick(c); };
     h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
     h.StationLinkClick = tool(&ToolClicks::StationLinkStep);
     h.DeletePick = edit(&DeletePickClick);
@@ -485,14 +486,14 @@ void TForm1::buildChartInput()
         return settingsImage().get(SettingsFields::ais_hideB) &&
                !DisplayFilter(targetTable(), m_targets->env, m_targets->connector).IsTargetVisible(index, true);
     };
-    h.NavtexWindowShown = NavtexWindowShownStandIn;
-    h.ToggleNavtexStations = ToggleNavtexStationsStandIn;
-    h.NavtexMessages = NavtexMessagesStandIn;
-    h.NavtexMessageFlags = NavtexMessageFlagsStandIn;
-    h.ShowNavtexMessage = ShowNavtexMessageStandIn;
+    h.NavtexWindowShown = [] { return NavtexWindowShown(); };
+    h.ToggleNavtexStations = [](int x, int y) { return ToggleNavtexStationAt(x, y); };
+    h.NavtexMessages = [] { return NavtexWindowMessages(); };
+    h.NavtexMessageFlags = [](int message) { return NavtexWindowMessageFlags(message); };
+    h.ShowNavtexMessage = [](int message) { return ShowNavtexWindowMessage(message); };
     h.WeatherFollowClick = WeatherFollowClickStandIn;
     h.WeatherReadout = WeatherReadoutStandIn;
-    h.UpdateTideValues = UpdateTideValuesStandIn;
+    h.UpdateTideValues = [] { UpdateTideWindowValues(); };
     // The route editor's grid loses the mark of the waypoint under the pointer.
     h.ClearWaypointGridMark = [] { wpDlgModel().invalidRow = wpDlgModel().invalidCol = -1; };
     // The route being drawn: its next waypoint slot follows the pointer and the legs on both sides of it are

@@ -14,6 +14,7 @@
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/DataPanels.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/ExitSequence.h"
 #include "chartprogram/mainwindow/KeyboardWiring.h"
 #include "chartprogram/mainwindow/MainTick.h"
@@ -305,7 +306,9 @@ void TForm1LoopAccess::build(TForm1& f) {
         f.RefreshDisplay(true);
         f.MapPanel->update();
         if (f.g_map()) v.ScaleIndex = LadderIndexOfDisplayScale(v.DisplayScale);
+        // A fresh chart list for the legend and the recorder after every drawing.
         f.RefreshLegendData();
+        if (f.g_map()) SendVdrChartInfo();
     };
     t.RefreshChartView = [&f] { f.RefreshChartView(); };
     t.RefreshDisplay = [&f](bool full) { f.RefreshDisplay(full); };
@@ -397,6 +400,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     s.SetDisplayTime = [&f](double t, double u) {
         for (MapView* v : {f.g_map(), f.g_mini()})
             if (v) v->SetDisplayTime(t, u);
+        TideWindowSecond();
     };
     s.WatchdogWindowFound = [] {
         return os::WindowDirectory::find("", "Orveldstart") || os::WindowDirectory::find("", "Orveldstart7");
@@ -486,7 +490,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         const MainSettings& m = mainSettings();
         if (m.vdr_port > 0 && m.fitness_alarm_mode == 0 && f.m_alertOutput) f.m_alertOutput->outputs.SetPortBreak(m.vdr_port - 1, on);
     };
-    s.SendChartInfo = SendChartInfoStandIn;
+    s.SendChartInfo = [] { SendVdrChartInfo(); };
     f.m_supervision = std::make_unique<Supervision>(std::move(s), *f.m_ownShip);
 
     // --- the secondary timers ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
@@ -270,7 +271,7 @@ void TForm1::installServiceHooks() {
 
     UiColourHooks& u = uiColourHooks();
     u.ColourMainWindow = [this](const UiColourSet&) { colourMainWindow(); };
-    u.ApplyTideColours = ApplyTideColoursStandIn;
+    u.ApplyTideColours = [](const std::array<std::uint32_t, 8>& c) { ApplyTideWindowColours(c); };
     // The user-colour swatches of the search-and-rescue and track dialogs take DrawingColours 1 to 6.
     u.ColourUserPanels = [](const UiColourSet& set) {
         static constexpr const char* kSar[] = {"pRed", "pBlue", "pGreen", "pYellow", "pMagenta", "pBlack"};

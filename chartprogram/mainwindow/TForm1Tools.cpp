@@ -2,6 +2,7 @@
 // the speed field and the supervision's minute step; the help panel; the reset to the standard display; the
 // "Camera control" box, the camera controller's supervision step and the camera layers' inputs.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/mainwindow/CameraControl.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
@@ -412,7 +413,8 @@ void TForm1::DeadReckoningKey() {
 
 void TForm1::NavtexBtnClick(bool down) {
     bearingToolState().NavtexMarksShown = down;
-    // No NAVTEX window in this program: releasing the button also acknowledges the new-message caution.
+    // The NAVTEX window shows while the button is down; releasing it also acknowledges the new-message caution.
+    ShowNavtexWindow(down);
     if (!down && m_alarms) m_alarms->ClearAlert(kNavtexCautionSource, kNavtexCautionAlert);
     requestFlags().OverlayRedrawRequest = true;
 }

@@ -26,6 +26,7 @@
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/ObjectIdentifier.h"
+#include "platform/chartengine/TideSeries.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
 
@@ -81,8 +82,7 @@ using EngineCreateHook = std::function<bool(EngineClass kind, std::string_view d
 void setEngineCreateHookForTesting(EngineCreateHook hook);
 [[nodiscard]] bool engineObjectAvailable(EngineClass kind, std::string_view detail = {});
 
-// The tidal stream calculator: held by the chart manager; this engine has no stream data.
-class StreamCalculator : public com::RefCounted {};
+// The tidal stream calculator (TideSeries.h) is held by the chart manager.
 
 // The object held from engine version 5.03 on.
 class EngineExtension : public com::RefCounted {};

@@ -221,25 +221,63 @@ com::HRESULT TidalHlw::SetDate(std::int32_t year, std::int32_t month, std::int32
     m_month = month;
     m_day = day;
     m_hour = hour;
+    m_time = TideDate(year, month, day, hour).value_or(0);
     return com::S_OK;
 }
 
 com::HRESULT TidalHlw::SetPort(const GeoObject& port)
 {
     m_hlw.reset();
-    if (port.classCode != kClassTidePort && port.classCode != kClassTideHarmonic && port.classCode != kClassTideNonHarmonic)
+    m_events.clear();
+    if (port.classCode != kClassTidePort && port.classCode != kClassTideHarmonic && port.classCode != kClassTideNonHarmonic &&
+        port.classCode != kClassTideTimeSeries)
         return com::E_INVALIDARG;
-    const std::string text = port.attributeText(kAttrHighLowWater);
-    const auto comma = text.find(',');
-    if (comma == std::string::npos) return com::E_INVALIDARG;
-    const std::string hi = text.substr(0, comma), lo = text.substr(comma + 1);
-    char* e1 = nullptr;
-    char* e2 = nullptr;
-    const double h = std::strtod(hi.c_str(), &e1);
-    const double l = std::strtod(lo.c_str(), &e2);
-    if (e1 == hi.c_str() || e2 == lo.c_str() || !std::isfinite(h) || !std::isfinite(l) || std::fabs(h) > 1e4 || std::fabs(l) > 1e4)
-        return com::E_INVALIDARG;
-    m_hlw = std::make_pair(static_cast<float>(h), static_cast<float>(l));
+    const std::optional<TideSeries> series = ParseTideSeries(port.attributeText(kAttrHighLowWater));
+    if (!series) return com::E_INVALIDARG;
+    if (series->pair) {
+        if (std::fabs(series->pair->first) > 1e4 || std::fabs(series->pair->second) > 1e4) return com::E_INVALIDARG;
+        m_hlw = std::make_pair(static_cast<float>(series->pair->first), static_cast<float>(series->pair->second));
+        return com::S_OK;
+    }
+    if (series->events.empty()) return com::E_INVALIDARG;
+    double high = series->events.front().height, low = high;
+    for (const TideEvent& e : series->events) {
+        high = std::max(high, e.height);
+        low = std::min(low, e.height);
+    }
+    m_events = series->events;
+    m_hlw = std::make_pair(static_cast<float>(high), static_cast<float>(low));
+    return com::S_OK;
+}
+
+com::HRESULT TidalHlw::SetDateTime(std::int32_t year, std::int32_t month, std::int32_t day, double hours)
+{
+    if (!(hours >= 0 && hours < 24)) return com::E_INVALIDARG;
+    const std::optional<double> t = TideDate(year, month, day, hours);
+    if (!t) return com::E_INVALIDARG;
+    m_year = year;
+    m_month = month;
+    m_day = day;
+    m_hour = static_cast<std::int32_t>(hours);
+    m_time = *t;
+    return com::S_OK;
+}
+
+com::HRESULT TidalHlw::GetHeight(double& metres) const
+{
+    metres = 0;
+    if (!m_hlw) return com::E_UNEXPECTED;
+    const std::optional<double> h = TideHeightAt(m_events, m_time);
+    if (!h) return com::S_FALSE;
+    metres = *h;
+    return com::S_OK;
+}
+
+com::HRESULT TidalHlw::GetHighLowWaters(std::vector<TideEvent>& out) const
+{
+    out.clear();
+    if (!m_hlw) return com::E_UNEXPECTED;
+    out = TideEventsOn(m_events, m_time);
     return com::S_OK;
 }
 

@@ -7,9 +7,11 @@
 // HUNI) as the S-57 meanings of their codes ("Mean lower low water", "Metres"); S_FALSE and "" where the
 // cell gives none. ENCs are on WGS 84 (IHO S-57 Appendix B.1), which the horizontal-datum getter answers.
 //
-// TidalHlw (ICMCLTidalHLW): the high- and low-water heights of a tide-station object (the engine's tide port,
-// class 53362, or the S-57 tide classes T_HMON, T_NHMN) from its T_HWLW attribute ("high,low" in metres).
-// The result pair is 8 bytes: two little-endian float32, high water then low water.
+// TidalHlw (ICMCLTidalHLW): the tide of a tide-station object (the engine's tide port, class 53362, or the
+// S-57 tide classes T_HMON, T_NHMN, T_TIMS) from its T_HWLW attribute, either the series of high and low
+// waters "yyyymmddThhmm,height,..." (TideSeries.h) or the older pair "high,low" in metres. The result pair is
+// 8 bytes: two little-endian float32, high water then low water (of a series: its highest and lowest event).
+// With a series it also answers the height at the set date and time and the events of the set date.
 //
 // Thread safety: one object per thread.
 //
@@ -24,6 +26,7 @@
 
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/GeoProjection.h"
+#include "platform/chartengine/TideSeries.h"
 #include "platform/com/HResult.h"
 #include "platform/com/SafeArray.h"
 
@@ -32,6 +35,7 @@ namespace orveld::chartengine {
 inline constexpr std::int32_t kClassTidePort = 53362;
 inline constexpr std::int32_t kClassTideHarmonic = 140;     // T_HMON
 inline constexpr std::int32_t kClassTideNonHarmonic = 141;  // T_NHMN
+inline constexpr std::int32_t kClassTideTimeSeries = 142;   // T_TIMS
 inline constexpr std::int32_t kAttrHighLowWater = 162;      // T_HWLW
 inline constexpr double kNoMagneticVariation = 9001.0;
 // S-57 attributes whose codes the data-set parameters use.
@@ -88,10 +92,23 @@ public:
     // E_UNEXPECTED before a port was set.
     com::HRESULT GetResult(com::ByteArray& out) const;
 
+    // The date and decimal hours (0 <= hours < 24) of the height and event questions; E_INVALIDARG when
+    // impossible.
+    com::HRESULT SetDateTime(std::int32_t year, std::int32_t month, std::int32_t day, double hours);
+    // The height at the set time: S_FALSE (height 0) when the series does not cover it or the station has
+    // no series; E_UNEXPECTED before a port was set.
+    com::HRESULT GetHeight(double& metres) const;
+    // The high and low waters of the set date (every one, in time order); E_UNEXPECTED before a port was set.
+    com::HRESULT GetHighLowWaters(std::vector<TideEvent>& out) const;
+    // The station's whole series (empty for a pair or before a port was set).
+    [[nodiscard]] const std::vector<TideEvent>& Events() const { return m_events; }
+
 private:
     std::int32_t m_modes[2] = {0, 0};
     std::int32_t m_year = 0, m_month = 0, m_day = 0, m_hour = 0;
+    double m_time = 0;   // OLE date of SetDateTime / SetDate
     std::optional<std::pair<float, float>> m_hlw;
+    std::vector<TideEvent> m_events;
 };
 
 }  // namespace orveld::chartengine

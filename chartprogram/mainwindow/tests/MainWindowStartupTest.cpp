@@ -324,11 +324,12 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     RegisterProgramForms(forms);
     const auto order = forms.creationOrder();
     ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TSymbDlg", "TArpaDlg", "TTrackDlg", "TDbObj",
-                                                    "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg",
+                                                    "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg", "TTideWin",
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
                                                     "TAlarmDlg", "TDockingForm", "TLegend", "TMarCalc", "TListDlg",
-                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TWeatherDlg2", "TDlgCopy", "TAisListDlg",
-                                                    "TBrgList", "TUpdateMsgDlg", "TZocDlg", "TEtaList", "TViewGroupsDlg"}));
+                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TWeatherDlg2", "TDlgCopy",
+                                                    "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TScreenDlg", "TEtaList", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;
     for (auto name : order) all.push_back(forms.factory(name)());

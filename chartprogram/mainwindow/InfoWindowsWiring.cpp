@@ -1,0 +1,239 @@
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
+
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/presentation/PresentationForms.h"
+#include "chartprogram/presentation/TLegend.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/tools/TPiracyInfo.h"
+#include "chartprogram/tools/TScreenDlg.h"
+#include "chartprogram/tools/TTideWin.h"
+#include "chartprogram/tools/VDRDataCollector.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
+
+#include <cmath>
+#include <memory>
+
+namespace orveld {
+
+namespace {
+
+TForm1* g_form = nullptr;
+QPointer<TTideWin> g_tide;
+QPointer<TScreenDlg> g_screens;
+QPointer<TNavtexDlg> g_navtex;
+QPointer<TPiracyInfo> g_piracy;
+
+// The piracy reports through the chart manager.
+class ManagerPiracySource : public PiracySource {
+public:
+    bool ReadPiracyObjects(const std::vector<MapObjectId>& ids, std::vector<TMapPiracy>& reports) override {
+        MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+        return manager && manager->ReadPiracyObjects(&ids, &reports) >= 0;
+    }
+    std::string PiracyNote() const override {
+        MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+        return manager ? manager->piracyNote : std::string();
+    }
+};
+ManagerPiracySource g_piracySource;
+
+// The pick radius of a station under the pointer, in pixels.
+constexpr std::int32_t kStationPickRadius = 8;
+
+MapView* MainView() { return g_form ? g_form->g_map() : nullptr; }
+
+// The tide station nearest a stream station among the stations the chart manager holds (for flood and ebb).
+std::vector<chartengine::TideEvent> NearestTide(const chartengine::GeoObject& stream)
+{
+    MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+    const auto at = stream.pointGeometry();
+    if (!manager || !at) return {};
+    MapObjectId port{};
+    std::string name;
+    std::array<std::uint8_t, 8> result{};
+    chartengine::GeoObject station;
+    if (manager->GetNearestPortTide(*at, &port, &name, &result) != 1 || manager->GetTidePortObject(port, &station) != 1) return {};
+    const auto series = chartengine::ParseTideSeries(station.attributeText(chartengine::kAttrHighLowWater));
+    return series ? series->events : std::vector<chartengine::TideEvent>{};
+}
+
+}  // namespace
+
+VDRDataCollector& VdrCollector() {
+    static const std::unique_ptr<VDRDataCollector> collector = [] {
+        VdrHooks h = DefaultVdrHooks();
+        h.Charts = []() -> const std::vector<TMapLegendData>* {
+            TLegend* legend = Legend();
+            return legend ? &legend->LegendData : nullptr;
+        };
+        // The collector is called by the main window's ticks only.
+        h.MainWindowExists = [] { return true; };
+        return std::make_unique<VDRDataCollector>(std::move(h));
+    }();
+    return *collector;
+}
+
+void SendVdrChartInfo() { VdrCollector().SendChartInfo(); }
+
+void RegisterInfoWindowForms(FormRegistry& forms) {
+    forms.add("TTideWin", [] {
+        auto window = std::make_unique<TTideWin>();
+        g_tide = window.get();
+        window->DisplayTime = [] {
+            MapView* view = MainView();
+            return view ? view->displayTime[0] : 0.0;
+        };
+        window->ReferenceTide = NearestTide;
+        window->ReportActivity = [] { ReportOperatorActivity(0); };
+        window->OnHidden = [] {
+            if (g_form) g_form->LayoutPanels();
+        };
+        window->TideInfoSet.State = [](const std::string& database) -> std::optional<bool> {
+            MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+            if (!manager) return std::nullopt;
+            std::vector<TMapSupplementaryData> sets;
+            manager->GetSupplementaryData(database, &sets);
+            for (const TMapSupplementaryData& s : sets)
+                if (s.number == 183) return s.visible != 0;
+            return std::nullopt;
+        };
+        window->TideInfoSet.Switch = [](const std::string& database, bool on) {
+            MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+            if (!manager) return;
+            manager->SetSupplementaryDataVisible(database, 183, on, true);
+            if (MapView* view = MainView()) view->Redraw();
+        };
+        return window;
+    });
+    forms.add("TNavtexDlg", [] {
+        auto window = std::make_unique<TNavtexDlg>();
+        g_navtex = window.get();
+        window->CentreChart = [](GeoPoint at) {
+            if (MapView* view = MainView()) (void)view->SetCenter(&at);
+        };
+        window->RequestOverlayRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
+        window->ShownChanged = [](bool) {
+            if (g_form) g_form->LayoutPanels();
+        };
+        return window;
+    });
+    forms.add("TPiracyInfo", [] {
+        auto window = std::make_unique<TPiracyInfo>(g_piracySource);
+        g_piracy = window.get();
+        window->ReadViewFilter = [] {
+            PiracyViewFilter f;
+            if (MapView* view = MainView()) {
+                f.from = view->filterDateFrom;
+                f.to = view->filterDateTo;
+                f.types = view->categorySwitches;
+                f.drawnCount = view->filterCount.load();
+            }
+            return f;
+        };
+        window->WriteViewFilter = [](const PiracyViewFilter& f) {
+            if (MapView* view = MainView()) {
+                view->filterDateFrom = f.from;
+                view->filterDateTo = f.to;
+                view->categorySwitches = f.types;
+            }
+        };
+        window->Highlight = [](const MapObjectId* id) {
+            MapView* view = MainView();
+            if (!view) return;
+            if (id) (void)view->HighlightObjectById(*id, 0);
+            else (void)view->HighlightObject("", 0);
+        };
+        window->Redraw = [] {
+            if (MapView* view = MainView()) view->Redraw();
+        };
+        window->ChartAreaWidth = [] { return g_form && g_form->MapPanel ? g_form->MapPanel->width() : 900; };
+        return window;
+    });
+    forms.add("TScreenDlg", [] {
+        auto window = std::make_unique<TScreenDlg>();
+        g_screens = window.get();
+        window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
+        // The Log tab's screenshots button rises with the window.
+        window->OnHidden = [] {
+            if (QAbstractButton* b = g_form ? g_form->findChild<QAbstractButton*>(QStringLiteral("btnScreenshots")) : nullptr)
+                b->setChecked(false);
+        };
+        return window;
+    });
+}
+
+void InstallInfoWindows(TForm1& form) { g_form = &form; }
+
+TTideWin* InfoTideWindow() { return g_tide.data(); }
+TScreenDlg* InfoScreenWindow() { return g_screens.data(); }
+TNavtexDlg* InfoNavtexWindow() { return g_navtex.data(); }
+TPiracyInfo* InfoPiracyWindow() { return g_piracy.data(); }
+
+void ShowNavtexWindow(bool down) {
+    if (g_navtex) g_navtex->setVisible(down);
+}
+bool NavtexWindowShown() { return g_navtex && g_navtex->isVisible(); }
+bool ToggleNavtexStationAt(int x, int y) {
+    MapView* view = MainView();
+    if (!view || !g_navtex) return false;
+    for (NavtexStation& s : navtexStations()) {
+        if (s.name.empty()) continue;
+        QPoint at;
+        if (!view->GeoToScreenPoint(s.position, &at) || std::abs(at.x() - x) > 10 || std::abs(at.y() - y) > 10) continue;
+        s.selected = !s.selected;
+        g_navtex->FillGrid();
+        return true;
+    }
+    return false;
+}
+NavtexRing* NavtexWindowMessages() { return g_navtex ? &navtexRing() : nullptr; }
+int NavtexWindowMessageFlags(int message) { return g_navtex && g_navtex->isVisible() ? g_navtex->MessageFlags(message) : 1; }
+bool ShowNavtexWindowMessage(int message) {
+    if (!g_navtex) return false;
+    if (!g_navtex->isVisible()) g_navtex->show();
+    return g_navtex->ShowMessage(message);
+}
+
+bool TideStationClick(const ChartClick&) {
+    MapView* view = MainView();
+    MapManager* manager = g_form ? g_form->mapManager() : nullptr;
+    if (!view || !manager || !g_tide) return false;
+    const GeoPoint at = chartInputState().CursorPos;
+    TideObjectPick pick;
+    std::vector<ChartObjectId> piracy;
+    const int found = view->PickTideAndPiracy(&at, kStationPickRadius, &pick, &piracy);
+    if (!piracy.empty() && g_piracy) {
+        g_piracy->ShowPiracyInfo(&piracy);
+        g_piracy->show();
+        if (found != 1) return true;
+    }
+    if (found != 1) return false;
+    chartengine::GeoObject station;
+    if (manager->GetChartObject(pick.objectId, &station) != 1 && manager->GetTidePortObject(pick.objectId, &station) != 1)
+        return false;
+    return g_tide->ShowTideObject(station);
+}
+
+void UpdateTideWindowValues() {
+    if (g_tide && g_tide->isVisible()) g_tide->UpdateCurrentValues();
+}
+
+void TideWindowSecond() {
+    if (g_tide && g_tide->isVisible()) g_tide->UpdateForViewTime();
+}
+
+void ApplyTideWindowColours(const std::array<std::uint32_t, 8>& colours) {
+    if (g_tide) g_tide->ApplyColours(colours);
+}
+
+}  // namespace orveld
