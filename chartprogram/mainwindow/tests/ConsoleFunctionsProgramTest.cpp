@@ -4,6 +4,10 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "platform/geodesy/Geodesy.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/userobjects/ImportedObjects.h"
@@ -66,6 +70,22 @@ TEST_F(ConsoleFunctionsProgramTest, ToolPagesRouteEditorAndTheStoredFunctionKeys
     // F2 keeps its own choice.
     tabs->rbF2->setChecked(true);
     EXPECT_EQ(tabs->cbF1F2->currentIndex(), 0);
+}
+
+// Function 20 sets an event mark at own ship, only under way (from 0.2 kn): the console's key reaches
+// the mark bars through the program's wiring.
+TEST_F(ConsoleFunctionsProgramTest, EventMarkAtOwnShipOnlyUnderWay) {
+    startUp(*form);
+    MainWindowState& w = mainWindowState();
+    w.own.OwnShipPos = GeoPoint{deg2nrm(10.5), deg2nrm(59.5)};
+    w.PositionValid = true;
+    symbolLineBars().state.symbolButtonsDown = false;
+    ownShipState().speedInUse = 0.1;
+    form->ExecuteConsoleFunction(20);
+    EXPECT_FALSE(symbolLineBars().state.symbolButtonsDown) << "a mark was set at 0.1 kn";
+    ownShipState().speedInUse = 5.0;
+    form->ExecuteConsoleFunction(20);
+    EXPECT_TRUE(symbolLineBars().state.symbolButtonsDown) << "no mark was set under way";
 }
 
 }  // namespace
