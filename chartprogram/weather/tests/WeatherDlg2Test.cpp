@@ -352,6 +352,60 @@ TEST_F(WeatherDlgTest, LegendAndUnitsPages)
     EXPECT_EQ(temp->currentText(), "Fahrenheit");
     EXPECT_EQ(wind->currentText(), "Beaufort");
     EXPECT_TRUE(dlg->WUchbWindKnots->isChecked());
+
+    // With data on a ready view a unit change redraws the chart only when a type of its row that is drawn in
+    // that unit is shown: dew point alone does not. The view's dirty mark tells that a redraw was asked for.
+    dlg->hide();
+    load({{3, 40827.0, 40837.0}, {4, 40827.0, 40837.0}, {11, 40827.0, 40837.0}, {13, 40827.0, 40837.0}});
+    dlg->show();
+    ASSERT_TRUE(manager->IsOverlayVisible());
+    view.initialised = 1;
+    view.ready = 1;
+    const auto redrawn = [this] {
+        const bool dirty = (view.front.state & Scene::kDirty) != 0;
+        view.front.state &= ~Scene::kDirty;
+        return dirty;
+    };
+    const auto showOnly = [this](std::int32_t shownType) {
+        std::vector<TWParam> params;
+        ASSERT_EQ(manager->GetParams(&params), com::S_OK);
+        for (TWParam& p : params) p.shown = p.type == shownType;
+        ASSERT_EQ(manager->SetParams(&params, false), com::S_OK);
+    };
+    const auto viewProperty = [this](std::int32_t code) {
+        com::Variant v;
+        return view.GetViewProperty(code, &v) == com::S_OK ? v.toInt32().value_or(-99) : -100;
+    };
+    struct TempCase {
+        std::int32_t shown;
+        bool redraws;
+    };
+    for (const TempCase& c : {TempCase{11, false}, TempCase{3, true}, TempCase{13, true}}) {
+        showOnly(c.shown);
+        for (std::int32_t type : {3, 11, 13}) ASSERT_EQ(manager->SetParamUnits(type, 4), com::S_OK);
+        (void)redrawn();
+        temp->setCurrentIndex(temp->findText("Fahrenheit"));
+        dlg->UnitChange(0);
+        for (std::int32_t type : {3, 11, 13}) EXPECT_EQ(manager->ObjectOf(type).unitCode, 8) << c.shown << " " << type;
+        EXPECT_EQ(redrawn(), c.redraws) << c.shown;
+    }
+
+    // Knots arrows with Beaufort chosen and wind shown: the view draws knots (1020 = 0), the record keeps 256.
+    showOnly(4);
+    wind->setCurrentIndex(wind->findText("Beaufort"));
+    dlg->UnitChange(2);   // rebuilds the list the arrows box applies
+    EXPECT_TRUE(redrawn());
+    dlg->WUchbWindKnots->click();   // off: Beaufort reaches the view
+    ASSERT_FALSE(manager->GetWindInKnots());
+    EXPECT_EQ(viewProperty(weather::kViewWindUnit), 3);
+    EXPECT_TRUE(redrawn());
+    dlg->WUchbWindKnots->click();
+    ASSERT_TRUE(manager->GetWindInKnots());
+    EXPECT_EQ(viewProperty(weather::kViewWindUnit), 0);
+    EXPECT_EQ(manager->ObjectOf(4).unitCode, 256);
+    EXPECT_TRUE(redrawn());
+    view.ready = 0;
+    view.initialised = 0;
 }
 
 TEST_F(WeatherDlgTest, AlarmEditorAddsSetsWithTheirTextsAndRules)
