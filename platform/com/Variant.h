@@ -5,7 +5,7 @@
 // VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_INT; held as a 32-bit value), arrays of any fixed-size element type
 // (the elements' little-endian bytes), a reference to another variant (VT_BYREF|VT_VARIANT, 16396) and
 // VT_BYREF|VT_I4 (16387): a reference to a 32-bit integer the receiver may write (an event's answer), which
-// the variant does not own.
+// the variant does not own, and VT_BYREF|VT_BSTR (16392), likewise a reference to a text.
 //
 // Thread safety: a plain value.
 //
@@ -57,6 +57,8 @@ public:
     static Variant fromUInt32(std::uint32_t v) { return fromInteger(VT_UI4, v); }
     // VT_BYREF|VT_I4: the receiver reads and writes *target (which must outlive the variant's use).
     static Variant fromInt32Ref(std::int32_t* target) { return Variant(VT_BYREF | VT_I4, target); }
+    // VT_BYREF|VT_BSTR: a text the receiver may replace (an event's in/out path); not owned.
+    static Variant fromStringRef(std::string* target) { return Variant(VT_BYREF | VT_BSTR, target); }
     // The 16-bit integers keep their value in the 32-bit slot; the tag tells the width.
     static Variant fromInt16(std::int16_t v) { return Variant(VT_I2, std::int32_t{v}); }
     static Variant fromUInt16(std::uint16_t v) { return Variant(VT_UI2, std::int32_t{v}); }
@@ -103,13 +105,19 @@ public:
         const auto* p = std::get_if<std::int32_t*>(&m_value);
         return p ? *p : nullptr;
     }
+    // The referenced text of a VT_BYREF|VT_BSTR variant (nullptr for any other, or a null reference).
+    [[nodiscard]] std::string* stringRef() const
+    {
+        const auto* p = std::get_if<std::string*>(&m_value);
+        return p ? *p : nullptr;
+    }
     // An array's element size in bytes (elementSizeOf its element type; 0 when not an array).
     [[nodiscard]] std::size_t elementSize() const;
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
 private:
-    using Value = std::variant<std::monostate, std::int32_t, float, double, std::string, ByteArray, const Variant*, std::int32_t*>;
+    using Value = std::variant<std::monostate, std::int32_t, float, double, std::string, ByteArray, const Variant*, std::int32_t*, std::string*>;
     Variant(VARTYPE vt, Value v) : m_vt(vt), m_value(std::move(v)) {}
     VARTYPE m_vt = VT_EMPTY;
     Value m_value;

@@ -82,6 +82,7 @@ TEST(Variant, TypesAndConversions)
         {Variant::fromBytes(ByteArray(3)), VT_ARRAY | VT_UI1, std::nullopt, ""},
         {Variant::fromUInt32(4000000000u), VT_UI4, 4000000000.0, "4000000000"},
         {Variant::fromInt32Ref(nullptr), VT_BYREF | VT_I4, std::nullopt, ""},
+        {Variant::fromStringRef(nullptr), VT_BYREF | VT_BSTR, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.vt(), c.vt);
@@ -108,6 +109,16 @@ TEST(Variant, TypesAndConversions)
     *ref.int32Ref() = 2;
     EXPECT_EQ(answer, 2);
     EXPECT_EQ(Variant::fromInt32(2).int32Ref(), nullptr);
+
+    // Likewise a text: an event hands back a path by replacing the caller's string.
+    std::string path = "Request.xml";
+    const Variant textRef = Variant::fromStringRef(&path);
+    EXPECT_EQ(textRef.vt(), 16392);
+    ASSERT_EQ(textRef.stringRef(), &path);
+    *textRef.stringRef() = "/ship/Weather/Send";
+    EXPECT_EQ(path, "/ship/Weather/Send");
+    EXPECT_EQ(Variant::fromString("x").stringRef(), nullptr);
+    EXPECT_EQ(textRef.text(), nullptr);
 }
 
 TEST(Variant, ArraysKnowTheirElementSizeAndCount)
