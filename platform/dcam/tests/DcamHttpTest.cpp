@@ -1,6 +1,7 @@
 // The HTTP transport against a GRIB filter service on 127.0.0.1 that serves the public test data.
 #include "platform/dcam/DcamControl.h"
 #include "platform/dcam/DcamFiles.h"
+#include "platform/dcam/DcamFulfil.h"
 #include "platform/dcam/DcamHttp.h"
 #include "platform/dcam/IDCAMControl.h"
 #include "platform/dcam/tests/DcamTestSupport.h"
@@ -315,6 +316,51 @@ TEST_F(DcamHttpTest, ContinueRequestTriesAFailedTransferAgain) {
     const RequestDocument state = peek(*c);
     EXPECT_EQ(state.state, kStateComplete);
     EXPECT_EQ(state.error, "");
+}
+
+TEST_F(DcamHttpTest, RequestFilesFulfilledAshoreComeBackAsReplyArchives) {
+    const fs::path carried = m_root / "usb";
+    test::RecordingSink sink;
+    sink.requestFolder = carried.string();
+    fs::create_directories(carried);
+    auto c = CreateDCAMControl();
+    ASSERT_EQ(c->Init(u"{SYSTEM}", ToUtf16(m_folder.string()), u"Orveld", u"4.7.0.11"), com::S_OK);
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(c->Advise(&sink, cookie), com::S_OK);
+    ASSERT_EQ(c->SetConfiguration(ToUtf16(test::Configuration({{"ProtocolType", "5"}}))), com::S_OK);
+    const std::string request = test::NewerRequest(kRequestId, "grib");
+    ASSERT_EQ(c->SendRequest(ToUtf16(request)), com::S_OK);
+    const fs::path requestFile = carried / "WeatherRequest-0F8A2C4E.xml";
+    ASSERT_TRUE(fs::exists(requestFile));
+
+    // Ashore: the same filter service, reached by the tool.
+    DcamSettings ashore = *ParseConfigurationDocument(DefaultConfigurationDocument());
+    ashore.httpHost = m_server.host();
+    ashore.proxyType = 1;
+    const FulfilResult done = FulfilRequestFile(requestFile, carried, ashore, DefaultProducts());
+    ASSERT_TRUE(done.ok) << done.error;
+    EXPECT_EQ(done.archive, carried / (std::string(kRequestId) + ".jwp"));
+    EXPECT_EQ(m_server.gets.size(), 5u);
+
+    ASSERT_EQ(c->ProcessReplyFiles(ToUtf16(done.archive.string())), com::S_OK);
+    const RequestDocument state = peek(*c);
+    EXPECT_EQ(state.percentage, 100);
+    EXPECT_EQ(FormatDateTimeText(state.startDate), "2026-12-15T18:00:00Z");
+    std::u16string doc = ToUtf16(request);
+    ASSERT_EQ(c->GetResponse(doc, ToUtf16((m_root / "Weather").string())), com::S_OK);
+    EXPECT_EQ(CheckGribFile(m_root / "Weather" / "2026-12-15_20-00-05_GFS.prognosis.grb"), "");
+
+    // A request the service cannot serve: the archive carries the error to the ship.
+    m_server.respond = [](const QUrl&) { return FilterServer::Reply{500, "down"}; };
+    ASSERT_EQ(c->SendRequest(ToUtf16(request)), com::S_OK);
+    const FulfilResult failed = FulfilRequestFile(requestFile, carried, ashore, DefaultProducts());
+    EXPECT_FALSE(failed.ok);
+    ASSERT_FALSE(failed.archive.empty());
+    ASSERT_EQ(c->ProcessReplyFiles(ToUtf16(failed.archive.string())), com::S_OK);
+    const RequestDocument after = peek(*c);
+    EXPECT_EQ(after.state, kStateFailed);
+    EXPECT_EQ(after.error.rfind("The data centre answered HTTP 500", 0), 0u) << after.error;
+    EXPECT_FALSE(FulfilRequestFile(m_root / "nothing.xml", carried, ashore, DefaultProducts()).ok);
 }
 
 TEST(DcamHttpPlan, PartsAndRuns) {
