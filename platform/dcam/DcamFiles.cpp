@@ -5,9 +5,11 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace orveld::dcam {
 
@@ -20,7 +22,9 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::uint64_t max
     if (ec || size > maxBytes) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return text;
 }
@@ -70,7 +74,7 @@ bool MoveFileInto(const fs::path& source, const fs::path& target) {
 
 namespace {
 
-// Length of the GRIB message starting at header (16 bytes available), 0 when the header is not one.
+// Length of the GRIB message whose first 16 bytes are h; 0 when they do not start one.
 std::uint64_t MessageLength(const unsigned char* h) {
     if (std::memcmp(h, "GRIB", 4) != 0) return 0;
     const int edition = h[7];
@@ -85,44 +89,79 @@ std::uint64_t MessageLength(const unsigned char* h) {
 
 }  // namespace
 
+void GribStreamCheck::feed(const char* data, std::size_t size) {
+    m_total += size;
+    while (size > 0 && m_error.empty()) {
+        if (m_remaining == 0) {
+            const std::size_t take = std::min(size, sizeof m_header - m_headerHave);
+            std::memcpy(m_header + m_headerHave, data, take);
+            m_headerHave += take;
+            data += take;
+            size -= take;
+            if (m_headerHave < sizeof m_header) return;
+            const std::uint64_t len = MessageLength(m_header);
+            if (len == 0) {
+                m_error = "The forecast data holds something other than GRIB messages.";
+            } else if (len < 20) {
+                m_error = "A GRIB message of the forecast data is not whole.";
+            } else {
+                m_remaining = len - sizeof m_header;
+                m_headerHave = 0;
+                m_tailHave = 0;
+            }
+            continue;
+        }
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_remaining));
+        // Keep the last four bytes of the message seen so far.
+        if (take >= 4) {
+            std::memcpy(m_tail, data + take - 4, 4);
+            m_tailHave = 4;
+        } else {
+            for (std::size_t i = 0; i < take; ++i) {
+                if (m_tailHave == 4) {
+                    std::memmove(m_tail, m_tail + 1, 3);
+                    m_tailHave = 3;
+                }
+                m_tail[m_tailHave++] = data[i];
+            }
+        }
+        data += take;
+        size -= take;
+        m_remaining -= take;
+        if (m_remaining == 0 && (m_tailHave < 4 || std::memcmp(m_tail, "7777", 4) != 0)) {
+            m_error = "A GRIB message of the forecast data is not whole.";
+        }
+    }
+}
+
+std::string GribStreamCheck::finish() const {
+    if (!m_error.empty()) return m_error;
+    if (m_total == 0) return "The data centre sent no forecast data.";
+    if (m_remaining != 0 || m_headerHave != 0) return "The forecast data ends inside a GRIB message.";
+    return {};
+}
+
 std::string CheckGribFile(const fs::path& path, std::uint64_t maxBytes) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (ec) return "The forecast file cannot be read.";
     if (size > maxBytes) return "The forecast file is larger than 512 MB.";
-    if (size == 0) return "The data centre sent no forecast data.";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "The forecast file cannot be read.";
-    std::uint64_t pos = 0;
-    while (pos < size) {
-        unsigned char header[16] = {};
-        if (size - pos < 16) return "The forecast file ends inside a GRIB message.";
-        in.seekg(static_cast<std::streamoff>(pos));
-        if (!in.read(reinterpret_cast<char*>(header), 16)) return "The forecast file cannot be read.";
-        const std::uint64_t len = MessageLength(header);
-        if (len == 0) return "The forecast file holds something other than GRIB messages.";
-        if (len < 20 || len > size - pos) return "The forecast file ends inside a GRIB message.";
-        char tail[4] = {};
-        in.seekg(static_cast<std::streamoff>(pos + len - 4));
-        if (!in.read(tail, 4)) return "The forecast file cannot be read.";
-        if (std::memcmp(tail, "7777", 4) != 0) return "A GRIB message of the forecast file is not whole.";
-        pos += len;
+    GribStreamCheck check;
+    std::vector<char> buf(1 << 20);
+    while (in && !check.failed()) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        check.feed(buf.data(), static_cast<std::size_t>(in.gcount()));
     }
-    return {};
+    if (in.bad()) return "The forecast file cannot be read.";
+    return check.finish();
 }
 
 std::string CheckGribBytes(std::string_view bytes) {
-    std::uint64_t pos = 0;
-    if (bytes.empty()) return "The data centre sent no forecast data.";
-    while (pos < bytes.size()) {
-        if (bytes.size() - pos < 16) return "The forecast data ends inside a GRIB message.";
-        const std::uint64_t len = MessageLength(reinterpret_cast<const unsigned char*>(bytes.data() + pos));
-        if (len == 0) return "The forecast data holds something other than GRIB messages.";
-        if (len < 20 || len > bytes.size() - pos) return "The forecast data ends inside a GRIB message.";
-        if (bytes.substr(pos + len - 4, 4) != "7777") return "A GRIB message of the forecast data is not whole.";
-        pos += len;
-    }
-    return {};
+    GribStreamCheck check;
+    check.feed(bytes.data(), bytes.size());
+    return check.finish();
 }
 
 std::string FirstLineOf(std::string_view bytes) {

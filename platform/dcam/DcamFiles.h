@@ -25,6 +25,26 @@ inline constexpr std::uint64_t kMaxGribBytes = 512ULL * 1024 * 1024;
 // Moves a file into place (rename, or copy and rename across file systems); false leaves target untouched.
 [[nodiscard]] bool MoveFileInto(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// Checks GRIB data as it streams in (edition 1 or 2: "GRIB", the message length, "7777" at its end), so a
+// download is checked while it arrives and never read back.
+class GribStreamCheck {
+public:
+    void feed(const char* data, std::size_t size);
+    // Empty when the data fed so far is whole GRIB messages, else why not.
+    [[nodiscard]] std::string finish() const;
+    [[nodiscard]] bool failed() const { return !m_error.empty(); }
+    [[nodiscard]] std::uint64_t bytes() const { return m_total; }
+
+private:
+    std::string m_error;
+    std::uint64_t m_total = 0;
+    unsigned char m_header[16] = {};
+    std::size_t m_headerHave = 0;
+    std::uint64_t m_remaining = 0;   // bytes of the current message still to come (0: between messages)
+    char m_tail[4] = {};
+    std::size_t m_tailHave = 0;
+};
+
 // Empty when the file is a sequence of whole GRIB messages (edition 1 or 2: "GRIB", its length, "7777" at
 // its end) and no larger than maxBytes; otherwise why not.
 [[nodiscard]] std::string CheckGribFile(const std::filesystem::path& path, std::uint64_t maxBytes = kMaxGribBytes);

@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orveld::dcam {
 
@@ -95,6 +99,35 @@ int CountStoredParts(const RequestPlan& plan, const fs::path& work) {
     return n;
 }
 
+namespace {
+
+// Appends the file at source to the open descriptor out, in the kernel where it can.
+bool AppendFile(const fs::path& source, int out) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) break;
+        // Not offered between these files: copy through a buffer.
+        std::vector<char> buf(1 << 20);
+        for (;;) {
+            const ssize_t r = ::read(in, buf.data(), buf.size());
+            if (r == 0) break;
+            if (r < 0 || ::write(out, buf.data(), static_cast<std::size_t>(r)) != r) {
+                ok = false;
+                break;
+            }
+        }
+        break;
+    }
+    ::close(in);
+    return ok;
+}
+
+}  // namespace
+
 bool JoinProducts(const RequestPlan& plan, const fs::path& work) {
     std::error_code ec;
     std::vector<int> order;
@@ -104,32 +137,30 @@ bool JoinProducts(const RequestPlan& plan, const fs::path& work) {
     for (int pid : order) {
         const fs::path target = ProductFile(work, pid);
         if (fs::exists(target, ec)) continue;
+        std::vector<fs::path> parts;
+        for (const PlannedPart& p : plan.parts) {
+            if (p.productId == pid) parts.push_back(PartFile(work, p));
+        }
+        for (const fs::path& part : parts) {
+            if (!fs::exists(part, ec)) return false;
+        }
+        // The first part becomes the product file; the others are appended to it.
         fs::path temp = target;
         temp += ".join";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            for (const PlannedPart& p : plan.parts) {
-                if (p.productId != pid) continue;
-                std::ifstream in(PartFile(work, p), std::ios::binary);
-                if (!in) {
-                    out.close();
-                    fs::remove(temp, ec);
-                    return false;
-                }
-                out << in.rdbuf();
-            }
-            out.flush();
-            if (!out) {
-                out.close();
-                fs::remove(temp, ec);
-                return false;
-            }
+        fs::rename(parts.front(), temp, ec);
+        if (ec) return false;
+        const int out = ::open(temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        bool ok = out >= 0;
+        for (std::size_t i = 1; ok && i < parts.size(); ++i) ok = AppendFile(parts[i], out);
+        if (out >= 0 && ::close(out) != 0) ok = false;
+        if (!ok) {
+            // Back to the parts as they were, so a later try starts clean.
+            fs::remove(temp, ec);
+            return false;
         }
         fs::rename(temp, target, ec);
         if (ec) return false;
-        for (const PlannedPart& p : plan.parts) {
-            if (p.productId == pid) fs::remove(PartFile(work, p), ec);
-        }
+        for (std::size_t i = 1; i < parts.size(); ++i) fs::remove(parts[i], ec);
     }
     return true;
 }
@@ -276,36 +307,47 @@ void HttpTransfer::next() {
     fs::path temp = PartFile(m_work, part);
     temp += ".download";
     m_file = std::make_unique<QFile>(QString::fromStdString(temp.string()));
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_file.reset();
         return fail("The forecast part cannot be written to the control's folder.");
     }
     m_head.clear();
-    m_received = 0;
+    m_check = GribStreamCheck();
     m_tooLarge = false;
+    m_writeFailed = false;
 
     QNetworkRequest req(url);
     req.setTransferTimeout(std::max(1, m_settings.timeoutSeconds) * 1000);
     req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(m_userAgent));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A part of known length up to 64 MB is received into one buffer, without copies between Qt's
+    // network thread and this one.
+    req.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, 64 * 1024 * 1024);
     m_reply = m_nam->get(req);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
     connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
 }
 
 void HttpTransfer::onReadyRead() {
-    if (!m_reply || !m_file) return;
-    const QByteArray chunk = m_reply->readAll();
-    m_received += static_cast<std::uint64_t>(chunk.size());
-    if (m_head.size() < 4096) m_head.append(chunk.constData(), std::min<std::size_t>(4096 - m_head.size(), chunk.size()));
-    if (m_received > kMaxGribBytes) {
-        m_tooLarge = true;
-        m_reply->abort();
-        return;
-    }
-    if (m_file->write(chunk) != chunk.size()) {
-        m_file->close();
-        m_reply->abort();
+    if (!m_reply || !m_file || m_tooLarge || m_writeFailed) return;
+    // Through one buffer: a forecast part is megabytes, read in slices as they arrive.
+    static thread_local std::vector<char> buffer(1 << 18);
+    for (;;) {
+        const qint64 n = m_reply->read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n <= 0) return;
+        const auto size = static_cast<std::size_t>(n);
+        if (m_head.size() < 4096) m_head.append(buffer.data(), std::min<std::size_t>(4096 - m_head.size(), size));
+        m_check.feed(buffer.data(), size);
+        if (m_check.bytes() > kMaxGribBytes) {
+            m_tooLarge = true;
+            m_reply->abort();
+            return;
+        }
+        if (m_file->write(buffer.data(), n) != n) {
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
     }
 }
 
@@ -319,7 +361,7 @@ void HttpTransfer::onFinished() {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const QString fileName = m_file ? m_file->fileName() : QString();
-    const bool written = m_file && m_file->isOpen() && m_file->flush();
+    const bool written = m_file && m_file->isOpen() && !m_writeFailed && m_file->flush();
     if (m_file) m_file->close();
     m_file.reset();
     auto dropTemp = [&] { if (!fileName.isEmpty()) QFile::remove(fileName); };
@@ -360,7 +402,7 @@ void HttpTransfer::onFinished() {
         return fail(line.empty() ? "The data centre sent no forecast data." : line);
     }
     const fs::path temp = fileName.toStdString();
-    if (const std::string why = CheckGribFile(temp); !why.empty()) {
+    if (const std::string why = m_check.finish(); !why.empty()) {
         dropTemp();
         return fail(why);
     }

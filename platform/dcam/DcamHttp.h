@@ -17,6 +17,7 @@
 #pragma once
 
 #include "platform/dcam/DcamDocuments.h"
+#include "platform/dcam/DcamFiles.h"
 #include "platform/dcam/DcamProducts.h"
 
 #include <QtCore/QObject>
@@ -107,8 +108,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QFile> m_file;
     std::string m_head;          // the first bytes, to tell GRIB data from a page
-    std::uint64_t m_received = 0;
+    GribStreamCheck m_check;
     bool m_tooLarge = false;
+    bool m_writeFailed = false;
 };
 
 }  // namespace orveld::dcam

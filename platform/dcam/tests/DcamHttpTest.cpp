@@ -227,7 +227,7 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     const Case cases[] = {
         {"an error page served as data", {200, "<!DOCTYPE html>\n<html><body>Service unavailable</body></html>", "text/html"}, {}, "<!DOCTYPE html>"},
         {"a text error", {200, "data file is not present: /gfs.20261215/18\nmore", "text/plain"}, {}, "data file is not present: /gfs.20261215/18"},
-        {"a cut GRIB message", {200, Grib().left(600)}, {}, "The forecast file ends inside a GRIB message."},
+        {"a cut GRIB message", {200, Grib().left(600)}, {}, "The forecast data ends inside a GRIB message."},
         {"an empty answer", {200, ""}, {}, "The data centre sent no forecast data."},
         {"a server error", {500, "oops"}, {}, "The data centre answered HTTP 500"},
         {"a stalled server", {200, "", "x", true}, {{"HttpTimeout", "1"}}, "The data centre did not answer within 1 seconds."},
