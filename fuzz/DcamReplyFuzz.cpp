@@ -20,17 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("fuzz_dcamreply." + std::to_string(::getpid()));
-        fs::create_directories(d);
+// A folder of its own for the run, removed at exit (held by a pointer so that it outlives the exit handler).
+const fs::path& Scratch() {
+    static const fs::path* dir = [] {
+        auto* d = new fs::path(fs::temp_directory_path() / ("fuzz_dcamreply." + std::to_string(::getpid())));
+        fs::create_directories(*d);
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(Scratch(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 }  // namespace
