@@ -221,10 +221,11 @@ void DcamControl::startTransfer() {
     const std::string key = m_active->key;
     m_transfer->start(
         m_active->doc, m_catalogue, workFolder(), m_active->run,
-        [this, key](int done, int total, double run) {
+        [this, key](int, int, double run) {
             if (!m_active || m_active->key != key) return;
             m_active->run = run;
-            m_active->state = done == total ? kStateComplete : kStateReceiving;
+            // Complete only once the parts are joined (the finished call), so a stop in between resumes.
+            m_active->state = kStateReceiving;
             saveQueue();
         },
         [this, key](bool ok, const std::string& error) {
@@ -287,8 +288,11 @@ com::HRESULT DcamControl::deliver(const fs::path& target) {
         const Product* product = m_catalogue.find(wanted.id);
         if (!product || !done.insert(wanted.id).second) continue;
         const fs::path source = ProductFile(workFolder(), wanted.id);
-        if (!fs::exists(source, ec)) continue;   // delivered by an earlier, interrupted call
         const std::string name = doc.wantsFolderReply() ? product->name + ".grb" : stamp + "_" + product->name + ".prognosis.grb";
+        if (!fs::exists(source, ec)) {
+            if (fs::exists(target / name, ec)) continue;   // delivered by an earlier, interrupted call
+            return com::E_FAIL;
+        }
         if (!MoveFileInto(source, target / name)) return com::E_FAIL;
     }
     if (doc.wantsFolderReply() && !WriteUtf16Document(target / kSubscriptionFile, WriteSubscriptionDocument(m_catalogue))) {
@@ -488,6 +492,17 @@ void DcamControl::loadQueue() {
     a.error = Attr(r, "error").value_or("");
     a.run = DoubleAttr(r, "run").value_or(-1.0);
     m_active = std::move(a);
+    // A data request marked complete whose product files are gone (removed by hand) is fetched again.
+    if (m_active->state == kStateComplete && m_active->doc.kind == RequestKind::kData) {
+        const RequestPlan p = plan();
+        std::error_code ec;
+        for (const PlannedPart& part : p.parts) {
+            if (!fs::exists(ProductFile(workFolder(), part.productId), ec)) {
+                m_active->state = kStateSent;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace orveld::dcam
