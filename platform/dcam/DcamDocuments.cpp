@@ -1,5 +1,6 @@
 #include "platform/dcam/DcamDocuments.h"
 
+#include "platform/com/Guid.h"
 #include "platform/dcam/DcamXml.h"
 #include "platform/os/Clock.h"
 
@@ -46,12 +47,7 @@ bool ReadProduct(const xmlNode* p, RequestProduct& out) {
 }  // namespace
 
 bool IsBracedGuid(std::string_view t) {
-    if (t.size() != 38 || t.front() != '{' || t.back() != '}') return false;
-    for (std::size_t i = 1; i < 37; ++i) {
-        const bool dash = (i == 9 || i == 14 || i == 19 || i == 24);
-        if (dash ? t[i] != '-' : !std::isxdigit(static_cast<unsigned char>(t[i]))) return false;
-    }
-    return true;
+    return t.size() == 38 && t.front() == '{' && t.back() == '}' && com::Guid::parse(t).has_value();
 }
 
 std::optional<RequestDocument> ParseRequestDocument(std::string_view utf8, std::string* why) {

@@ -34,6 +34,16 @@ bool IsPlainPattern(std::string_view t, bool mustStartWithSlash) {
     return true;
 }
 
+// The Value attributes of the children named name, each within [low, high].
+bool ReadValues(const xmlNode* parent, const char* name, int low, int high, std::vector<int>& out) {
+    for (const xmlNode* n : ChildElements(parent, name)) {
+        auto v = IntAttr(n, "Value");
+        if (!v || *v < low || *v > high) return false;
+        out.push_back(*v);
+    }
+    return true;
+}
+
 ProductParameter Param(int id, const char* name, const char* description, double weight, std::vector<GribField> fields) {
     ProductParameter p;
     p.id = id;
@@ -143,16 +153,8 @@ std::optional<ProductCatalogue> ParseProducts(std::string_view utf8, std::string
             return fail("products.xml: product " + std::to_string(*id) + " has a filter, folder or file pattern that is not plain");
         }
         p.maxArea = DoubleAttr(pn, "MaxArea").value_or(64800);
-        for (const xmlNode* n : ChildElements(pn, "Period")) {
-            auto v = IntAttr(n, "Value");
-            if (!v || *v < 1 || *v > 16) return fail("products.xml: a period is not 1 to 16 days");
-            p.periods.push_back(*v);
-        }
-        for (const xmlNode* n : ChildElements(pn, "TimeStep")) {
-            auto v = IntAttr(n, "Value");
-            if (!v || *v < 1 || *v > 24) return fail("products.xml: a time step is not 1 to 24 hours");
-            p.timeSteps.push_back(*v);
-        }
+        if (!ReadValues(pn, "Period", 1, 16, p.periods)) return fail("products.xml: a period is not 1 to 16 days");
+        if (!ReadValues(pn, "TimeStep", 1, 24, p.timeSteps)) return fail("products.xml: a time step is not 1 to 24 hours");
         for (const xmlNode* n : ChildElements(pn, "Parameter")) {
             ProductParameter par;
             auto pid = IntAttr(n, "id");

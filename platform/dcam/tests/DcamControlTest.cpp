@@ -279,6 +279,23 @@ TEST_F(DcamControlTest, TheRequestInHandSurvivesARestartAndCanBeDropped) {
     EXPECT_FALSE(fs::exists(m_folder / "Work" / kRequestId));
 }
 
+TEST_F(DcamControlTest, ACompleteRequestWhoseFilesWentMissingIsNotReportedComplete) {
+    const std::string request = test::NewerRequest(kRequestId, "grib");
+    {
+        auto c = make({{"ProtocolType", "5"}});
+        ASSERT_EQ(c->SendRequest(ToUtf16(request)), com::S_OK);
+        ASSERT_EQ(c->ProcessReplyFiles(ToUtf16(replyArchive("r.jwp", request, {1}).string())), com::S_OK);
+        ASSERT_EQ(peek(*c).percentage, 100);
+    }
+    ASSERT_TRUE(fs::remove(m_folder / "Work" / kRequestId / "product-1.grb"));
+    auto c = make();
+    const RequestDocument state = peek(*c);
+    EXPECT_EQ(state.state, kStateSent);
+    EXPECT_EQ(state.percentage, 0);
+    std::u16string doc = ToUtf16(request);
+    EXPECT_LT(c->GetResponse(doc, ToUtf16((m_root / "Weather").string())), 0);
+}
+
 TEST_F(DcamControlTest, GetResponseBeforeTheReplyIsCompleteMovesNothing) {
     auto c = make({{"ProtocolType", "5"}});
     ASSERT_EQ(c->SendRequest(ToUtf16(test::NewerRequest())), com::S_OK);

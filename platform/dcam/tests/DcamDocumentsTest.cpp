@@ -202,6 +202,15 @@ TEST(DcamFiles, GribCheckAndFirstLine) {
     std::string broken = msg;
     broken[26] = 'x';
     EXPECT_NE(CheckGribBytes(broken), "");
+    // Streamed in slices of every size, the verdict is the same as for the whole.
+    for (const std::string& data : {msg + msg, msg.substr(0, 27), msg + "GRIB", broken}) {
+        const std::string whole = CheckGribBytes(data);
+        for (std::size_t slice = 1; slice <= data.size(); ++slice) {
+            GribStreamCheck check;
+            for (std::size_t at = 0; at < data.size(); at += slice) check.feed(data.data() + at, std::min(slice, data.size() - at));
+            ASSERT_EQ(check.finish(), whole) << "slice " << slice;
+        }
+    }
     EXPECT_EQ(FirstLineOf("\r\n  <!DOCTYPE html>\r\n<html>"), "<!DOCTYPE html>");
     EXPECT_EQ(FirstLineOf("data file is not present\x07 here\n"), "data file is not present here");
 }
