@@ -101,6 +101,8 @@ com::HRESULT DcamControl::SetConfiguration(const std::u16string& document) {
     if (!WriteFileAtomically(m_folder / kConfigFile, text, /*ownerOnly=*/true)) return com::E_FAIL;
     m_settings = *parsed;
     m_configText = text;
+    // The next transfer uses the new host, timeout and proxy; one in flight finishes with the old ones.
+    if (m_transfer && !m_transfer->running()) m_transfer.reset();
     return com::S_OK;
 }
 

@@ -303,14 +303,17 @@ TEST_F(DcamHttpTest, ARequestInterruptedByClosingTheControlResumesAfterInit) {
     }
 }
 
-TEST_F(DcamHttpTest, ContinueRequestTriesAFailedTransferAgain) {
-    bool broken = true;
-    m_server.respond = [&](const QUrl&) { return broken ? FilterServer::Reply{500, "down"} : FilterServer::Reply{200, Grib()}; };
-    auto c = make();
+TEST_F(DcamHttpTest, ContinueRequestTriesAFailedTransferAgainWithTheNewSettings) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string refusedHost = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x";
+    closed.close();
+    auto c = make({{"HttpHost", refusedHost}});
     ASSERT_EQ(c->SendRequest(ToUtf16(test::NewerRequest())), com::S_OK);
     follow(*c);
     EXPECT_EQ(peek(*c).state, kStateFailed);
-    broken = false;
+    // The user corrects the address and continues.
+    ASSERT_EQ(c->SetConfiguration(ToUtf16(test::Configuration({{"HttpHost", m_server.host()}, {"HTTPProxyType", "1"}}))), com::S_OK);
     ASSERT_EQ(c->ContinueRequest(), com::S_OK);
     follow(*c);
     const RequestDocument state = peek(*c);
