@@ -82,16 +82,22 @@ bool IsPlainName(std::string_view name) {
 }
 
 ProductCatalogue DefaultProducts() {
+    // NOAA's 0.25 degree global models, 1 to 10 days at 3, 6 or 12 hours.
+    auto product = [](int id, const char* name, const char* description, const char* filter, const char* dir, const char* file) {
+        Product p;
+        p.id = id;
+        p.name = name;
+        p.description = description;
+        p.filter = filter;
+        p.dirPattern = dir;
+        p.filePattern = file;
+        p.periods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        p.timeSteps = {3, 6, 12};
+        return p;
+    };
     ProductCatalogue c;
-    Product gfs;
-    gfs.id = 1;
-    gfs.name = "GFS";
-    gfs.description = "NOAA GFS global atmosphere, 0.25 degree";
-    gfs.filter = "/cgi-bin/filter_gfs_0p25.pl";
-    gfs.dirPattern = "/gfs.{yyyymmdd}/{hh}/atmos";
-    gfs.filePattern = "gfs.t{hh}z.pgrb2.0p25.f{fff}";
-    gfs.periods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    gfs.timeSteps = {3, 6, 12};
+    Product gfs = product(1, "GFS", "NOAA GFS global atmosphere, 0.25 degree", "/cgi-bin/filter_gfs_0p25.pl",
+                          "/gfs.{yyyymmdd}/{hh}/atmos", "gfs.t{hh}z.pgrb2.0p25.f{fff}");
     // Weights: a 0.25 degree grid has 16 points per square degree, about 2 bytes each once packed.
     gfs.parameters = {
         Param(1, "Wind", "Wind at 10 m", 64, {{"UGRD", "10_m_above_ground"}, {"VGRD", "10_m_above_ground"}}),
@@ -105,15 +111,8 @@ ProductCatalogue DefaultProducts() {
     };
     c.products.push_back(std::move(gfs));
 
-    Product wave;
-    wave.id = 2;
-    wave.name = "GFS-Wave";
-    wave.description = "NOAA GFS global waves, 0.25 degree";
-    wave.filter = "/cgi-bin/filter_gfswave.pl";
-    wave.dirPattern = "/gfs.{yyyymmdd}/{hh}/wave/gridded";
-    wave.filePattern = "gfswave.t{hh}z.global.0p25.f{fff}.grib2";
-    wave.periods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    wave.timeSteps = {3, 6, 12};
+    Product wave = product(2, "GFS-Wave", "NOAA GFS global waves, 0.25 degree", "/cgi-bin/filter_gfswave.pl",
+                           "/gfs.{yyyymmdd}/{hh}/wave/gridded", "gfswave.t{hh}z.global.0p25.f{fff}.grib2");
     wave.parameters = {
         Param(11, "Significant wave height", "Significant height of combined wind waves and swell", 32, {{"HTSGW", "surface"}}),
         Param(12, "Wave direction", "Primary wave direction", 32, {{"DIRPW", "surface"}}),
