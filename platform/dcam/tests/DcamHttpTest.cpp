@@ -366,6 +366,17 @@ TEST_F(DcamHttpTest, RequestFilesFulfilledAshoreComeBackAsReplyArchives) {
     EXPECT_FALSE(FulfilRequestFile(m_root / "nothing.xml", carried, ashore, DefaultProducts()).ok);
 }
 
+TEST_F(DcamHttpTest, WithoutAutomaticSendingTheTransferWaitsForContinue) {
+    auto c = make({{"HttpAutoSendReceive", "false"}});
+    ASSERT_EQ(c->SendRequest(ToUtf16(test::NewerRequest())), com::S_OK);
+    EXPECT_FALSE(orveld::testing::waitUntil([&] { return !m_server.gets.empty(); }, 300));
+    EXPECT_EQ(peek(*c).state, kStateSent);
+    ASSERT_EQ(c->ContinueRequest(), com::S_OK);
+    follow(*c);
+    EXPECT_EQ(peek(*c).state, kStateComplete);
+    EXPECT_EQ(m_server.gets.size(), 5u);
+}
+
 TEST(DcamHttpPlan, PartsAndRuns) {
     auto doc = ParseRequestDocument(test::NewerRequest());
     ASSERT_TRUE(doc);
