@@ -10,8 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace orveld {
+inline void PrintTo(const ChartUpdateOffer& o, std::ostream* os) {
+    *os << "{" << o.location << " | " << o.secondLocation << " | " << o.description << " | " << o.database << "}";
+}
+}  // namespace orveld
 
 namespace orveld::loadertest {
 
