@@ -145,8 +145,15 @@ void ChartUpdateMonitorThread::CheckS63ExchangeSet() {
     if (medium.SignatureFileMissing && medium.Confidence < 1) return;
     DatabaseStateMap installed;
     if (m_manager.ReadDatabaseContents(m_found.database, installed) < 0) return;
+    int added = 0, updated = 0;
+    CountS63Cells(medium.Cells, installed, added, updated);
+    if (std::string text = countsText(added, updated); !text.empty()) m_found.description = text;
+}
+
+void ChartUpdateMonitorThread::CountS63Cells(const std::map<std::string, S63_Cell>& cells, const DatabaseStateMap& installed, int& addedCount,
+                                             int& updatedCount) {
     std::vector<std::string> added, updated;   // file names
-    for (const auto& [file, cell] : medium.Cells) {
+    for (const auto& [file, cell] : cells) {
         const std::string name = stem(file);
         const auto it = installed.find(name);
         const S57_VerifyData* s = it == installed.end() ? nullptr : &it->second;
@@ -170,8 +177,8 @@ void ChartUpdateMonitorThread::CheckS63ExchangeSet() {
             updated.erase(std::remove_if(updated.begin(), updated.end(), same), updated.end());
         }
     }
-    if (std::string text = countsText(static_cast<int>(added.size()), static_cast<int>(updated.size())); !text.empty())
-        m_found.description = text;
+    addedCount = static_cast<int>(added.size());
+    updatedCount = static_cast<int>(updated.size());
 }
 
 void ChartUpdateMonitorThread::CheckMultiVolumeMedia() {

@@ -21,6 +21,7 @@
 #include "chartprogram/chartloader/LoaderWindowSteps.h"
 #include "chartprogram/chartloader/SetupManager.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ public:
     void ProbeCM93Database();
 
     [[nodiscard]] const ChartUpdateOffer& Found() const { return m_found; }
+
+    // The S-63 counting rules: the medium's cell files (by file name) against the installed cells; new and
+    // updated cell files.
+    static void CountS63Cells(const std::map<std::string, S63_Cell>& cells, const DatabaseStateMap& installed, int& added,
+                              int& updated);
 
 protected:
     void Execute() override;

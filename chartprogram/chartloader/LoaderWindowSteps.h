@@ -89,7 +89,7 @@ public:
     virtual void SetOffer(const ChartUpdateOffer& offer) = 0;
     // The main chart view's AIO cells while it marks them loaded (nullopt otherwise, or without the view).
     [[nodiscard]] virtual std::optional<DatabaseStateMap> AioVerifyMap() const = 0;
-    // The SENC components (DavodoS63Manager) exist and are initialised.
+    // The main chart view and the SENC components (DavodoS63Manager) exist, the latter initialised.
     [[nodiscard]] virtual bool DavodoReady() const = 0;
 };
 
