@@ -11,6 +11,8 @@
 // Run the Release build: bench_loaderworkers [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "bench/ChartEngineHome.h"
+
 #include "chartprogram/S63Loader/MediaImport.h"
 #include "chartprogram/S63Loader/MediaReader.h"
 #include "chartprogram/S63Loader/S57Importer.h"
@@ -36,31 +38,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path testData() {
-    if (const char* env = std::getenv("ORVELD_TESTDATA"); env && *env) return env;
-    return ORVELD_TESTDATA_DIR;
-}
-
-struct Home {
-    fs::path dir;
-    Home() {
-        char tmpl[] = "/tmp/orveld-bench-loader-XXXXXX";
-        dir = mkdtemp(tmpl) ? fs::path(tmpl) : fs::temp_directory_path();
-        os::setProgramFolder(dir);
-        fs::create_directories(dir / "S63SYS");
-        fs::create_directories(dir / "Log");
-        if (chartengine::RegisterChartEngine(os::Registry::machine()) != com::S_OK) std::abort();
-    }
-    ~Home() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-Home& home() {
-    static Home h;
-    return h;
-}
+using orveld::bench::home;
+using orveld::bench::testData;
 
 // A loader window that does what the steps ask of it and nothing more.
 class QuietWindow : public LoaderWindowSteps {

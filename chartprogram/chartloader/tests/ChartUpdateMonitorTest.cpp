@@ -22,14 +22,8 @@ using loadertest::FakeLoaderWindow;
 using orveld::testing::ExchangeSetSpec;
 using orveld::testing::MediumCell;
 
-const orveld::testing::S63Scheme& scheme() {
-    static const orveld::testing::S63Scheme s = orveld::testing::S63Scheme::generate();
-    return s;
-}
-
-fs::path s58(const std::string& file) {
-    return orveld::testing::testDataFolder() / "enc/s58/datasets" / file.substr(0, 8) / "ENC_ROOT" / file;
-}
+const auto& scheme = importtest::fixtureScheme;
+const auto& s58 = importtest::s58File;
 
 S57_VerifyData installedCell(const std::string& name, int edition, int update) {
     S57_VerifyData d;
@@ -50,14 +44,7 @@ protected:
 
     void SetUp() override {
         engine.home.writeFile("S63SYS/bases.dat", "");
-        for (const auto& [name, der] : {std::pair{"IHO", scheme().saCertificate()}, std::pair{"PRIMAR", scheme().dataServerCertificate()}}) {
-            engine.home.writeFile(std::string("certs/") + name + ".CRT", der);
-            S63_PublicKey key;
-            EXPECT_EQ(key.ReadFromCertificate((engine.home.path() / "certs" / (std::string(name) + ".CRT")).string()), 0);
-            key.name = name;
-            key.loaded = key.trusted = true;
-            shared.certificates.push_back(key);
-        }
+        importtest::trustFixtureScheme(shared, engine.home);
         setS63Manager(&shared);
     }
     void TearDown() override { setS63Manager(nullptr); }
