@@ -583,12 +583,9 @@ void FinalizeDBThread::Execute() {
         }
     }
     (void)Step([this] { ShowFinished(); });
-    if (m_importer) {
-        m_importer->BindLoadThread(nullptr);
-        LoaderBusy.store(false);
-        if (m_importer->importing.load()) (void)m_importer->Abort();
-    }
+    if (m_importer) m_importer->BindLoadThread(nullptr);
     LoaderBusy.store(false);
+    if (m_importer && m_importer->importing.load()) (void)m_importer->Abort();
     LoaderAbort.store(true);
 }
 

@@ -47,6 +47,7 @@ ChartUpdateMonitorThread::ChartUpdateMonitorThread(std::string firstLocation, st
     m_found.secondLocation = std::move(secondLocation);
     m_manager.loadedMedium.Manager = &m_manager;
     m_manager.listing.Owner = &m_manager;
+    m_manager.restoresVerifier = false;   // the loader's verifier is the loader's
 }
 
 ChartUpdateMonitorThread::~ChartUpdateMonitorThread() {

@@ -90,10 +90,15 @@ protected:
         chartengine::DatabaseAdmin::setFreeSpaceProbeForTesting(nullptr);
         os::setClockForTesting(nullptr);
     }
-    void run(int mode) {
+    // On the test's thread, or on its own for the first install.
+    void run(int mode, bool ownThread = false) {
         CM93LoadThread t(logFile, mode, window);
-        ASSERT_TRUE(t.Start());
-        t.Join();
+        if (ownThread) {
+            ASSERT_TRUE(t.Start());
+            t.Join();
+        } else {
+            t.RunHere();
+        }
     }
     std::string logText() const {
         std::ifstream in(logFile, std::ios::binary);
@@ -109,7 +114,7 @@ TEST_F(CM93LoadTest, AnInstallIsTitledReportedAndLogged) {
     setup->IdentifyMedia();
     ASSERT_EQ(setup->current.status, 1);
     window.fields.OneClick = true;
-    run(0);
+    run(0, true);
     EXPECT_EQ(window.list, (std::vector<std::string>{"Installing World(17)",
                                                      "The chart Database is being copied to harddisk and registered. This operation may "
                                                      "take a few minutes, please wait.",

@@ -119,7 +119,13 @@ protected:
         manager.plainTargetDatabase = "(S57 Test)";
         ASSERT_EQ(ReadMediaContents(manager.loadedMedium, s58(cell + ".000").parent_path().parent_path().string(), true, false, false), 0);
     }
+    // Runs the worker on the test's thread: the lowest-priority worker thread may wait long on a loaded
+    // machine. The first load test runs it on its own thread.
     void run(ChartLoadThread& t) {
+        t.RunHere();
+        ASSERT_TRUE(t.Finished());
+    }
+    void runOnItsThread(ChartLoadThread& t) {
         ASSERT_TRUE(t.Start());
         t.Join();
         ASSERT_TRUE(t.Finished());
@@ -169,7 +175,7 @@ TEST_F(LoadThreadTest, StateProgressIgnoresImpossibleCounts) {
 TEST_F(LoadThreadTest, APlainExchangeSetLoadsCellByCellAndAgainSkipsAll) {
     readPlain("AA500006");
     ObservedLoad first(logFile, window);
-    run(first);
+    runOnItsThread(first);
     EXPECT_EQ(first.statuses, (std::vector<std::string>{"Loading chart cell 1 of 3", "Loading chart cell 2 of 3", "Loading chart cell 3 of 3",
                                                         "Finalizing...", "Finalizing import..."}));
     EXPECT_EQ(summary("Import completed"),

@@ -3,6 +3,7 @@
 // terminated.
 #include "chartprogram/chartloader/ChartUpdateMonitorThread.h"
 
+#include "chartprogram/S63Loader/VerifierTools.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/chartloader/tests/FakeLoaderWindow.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -67,8 +68,7 @@ protected:
     }
     ChartUpdateOffer check(const std::string& first, const std::string& second, std::unique_ptr<SetupManager> setup = nullptr) {
         ChartUpdateMonitorThread t(first, second, window, std::move(setup));
-        EXPECT_TRUE(t.Start());
-        t.Join();
+        t.RunHere();   // the lowest-priority thread may wait long on a loaded machine
         EXPECT_EQ(window.offerLockDepth, 0) << "the offer lock is left";
         return t.Found();
     }
@@ -143,6 +143,14 @@ TEST_F(MonitorTest, CountingRulesOfS63Media) {
             EXPECT_EQ(found.location, "") << "no offer: the location is cleared";
         }
     }
+}
+
+TEST_F(MonitorTest, TheMonitorsEndLeavesTheLoadersVerifierInPlace) {
+    engine.home.writeFile("s57verify", std::string(100, 'q'));
+    ASSERT_EQ(shared.Initialize(), 0);
+    ASSERT_TRUE(IsQuickVerifierActive());
+    (void)check(engine.home.path().string(), "");
+    EXPECT_TRUE(IsQuickVerifierActive()) << "only the loader's own manager puts the standard verifier back";
 }
 
 TEST_F(MonitorTest, WithoutAContentsListNothingIsOffered) {
