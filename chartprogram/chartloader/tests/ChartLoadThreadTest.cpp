@@ -268,7 +268,9 @@ TEST_F(QuickVerifierTest, NotIgnoringTheFormIsAsked) {
         EXPECT_TRUE(window.listedContaining(std::string(c.appended)));
         EXPECT_NE(logText().find(c.logged), std::string::npos);
         EXPECT_TRUE(window.listed(c.result));
-        if (c.loaded >= 0) EXPECT_TRUE(window.listed("Cells successfully loaded from this exchange set:     " + std::to_string(c.loaded)));
+        if (c.loaded >= 0) {
+            EXPECT_TRUE(window.listed("Cells successfully loaded from this exchange set:     " + std::to_string(c.loaded)));
+        }
     }
 }
 
@@ -324,6 +326,43 @@ TEST_F(LoadThreadTest, ABaseMediumUpdatesItsStateFileAndRegistersAnUpdateNever) 
     EXPECT_TRUE(window.listed("Cells successfully loaded from this exchange set:     1"));
     EXPECT_EQ(engine.home.readFile("S63SYS/bases.dat"), basesBefore);
     EXPECT_NE(engine.home.readFile("S63SYS/S63-GB contents.csv").find("AA500006;1;2;"), std::string::npos);
+}
+
+TEST_F(LoadThreadTest, AMultiVolumeMediumLoadsItsSelectedVolumes) {
+    installScheme();
+    orveld::testing::ListingSpec spec;
+    ExchangeSetSpec b1, b2, b3;
+    for (const char* f : {"AA500006.000", "AA500006.001"}) b1.cells.push_back(MediumCell::from(s58(f)));
+    b2.cells.push_back(MediumCell::from(s58("AA500001.000")));
+    b3.cells.push_back(MediumCell::from(s58("AA500002.000")));
+    spec.volumes = {{"M1", "B1", "Volume 1", b1}, {"M1", "B2", "Volume 2", b2}, {"M2", "B3", "Volume 3", b3}};
+    const fs::path root = engine.home.path() / "media" / "disc";
+    orveld::testing::writeMultiVolumeMedium(scheme(), root, spec);
+    ASSERT_EQ(manager.listing.Read(root.string(), false, false), 0);
+    ASSERT_EQ(manager.listing.Volumes.size(), 3U);
+
+    EXPECT_FALSE(manager.listing.Volumes[2].Selected) << "the volume of the other disc is not offered";
+
+    // The two volumes of this disc load, finalize, and the medium is registered as a base medium ("M").
+    ObservedLoad two(logFile, window);
+    run(two);
+    EXPECT_TRUE(window.listed("Importing from Volume 2"));
+    EXPECT_TRUE(window.listed("Import completed")) << ::testing::PrintToString(window.list);
+    EXPECT_TRUE(window.listed("Cells successfully loaded from this exchange set:     3"));
+    EXPECT_FALSE(fs::exists(engine.databaseFolder("(S63-GB)") + "pradu-updating.dat"));
+    EXPECT_EQ(engine.home.readFile("S63SYS/bases.dat"), "GB,WK50-26,20261215,M,1\r\n");
+
+    // Selected anyway, the other disc's volume fails as the last exchange set: the run ends without the
+    // finalization, the summary and a registration.
+    engine.home.writeFile("S63SYS/bases.dat", "");
+    ASSERT_EQ(manager.listing.Read(root.string(), false, false), 0);
+    manager.listing.Volumes[2].Selected = true;
+    window.list.clear();
+    ObservedLoad all(logFile, window);
+    run(all);
+    EXPECT_TRUE(window.listedContaining("Exchange set loading aborted. Reason: ")) << ::testing::PrintToString(window.list);
+    EXPECT_FALSE(window.listed("Import completed"));
+    EXPECT_EQ(engine.home.readFile("S63SYS/bases.dat"), "");
 }
 
 TEST_F(LoadThreadTest, AFailedRegistrationIsToldInABox) {
