@@ -9,6 +9,8 @@
 // Run the Release build: bench_s57importer [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "bench/ChartEngineHome.h"
+
 #include "chartprogram/S63Loader/S57Importer.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -33,30 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path testData() {
-    if (const char* env = std::getenv("ORVELD_TESTDATA"); env && *env) return env;
-    return ORVELD_TESTDATA_DIR;
-}
-
-struct Home {
-    fs::path dir;
-    Home() {
-        char tmpl[] = "/tmp/orveld-bench-import-XXXXXX";
-        dir = mkdtemp(tmpl) ? fs::path(tmpl) : fs::temp_directory_path();
-        os::setProgramFolder(dir);
-        fs::create_directories(dir / "S63SYS");
-        if (chartengine::RegisterChartEngine(os::Registry::machine()) != com::S_OK) std::abort();
-    }
-    ~Home() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-Home& home() {
-    static Home h;
-    return h;
-}
+using orveld::bench::home;
+using orveld::bench::testData;
 
 // The files of each ENC_ROOT below enc/s58, in name order, each copied into a one-file exchange set.
 std::vector<std::pair<std::string, std::string>> oneFileSets() {

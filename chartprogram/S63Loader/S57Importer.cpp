@@ -1,5 +1,7 @@
 #include "chartprogram/S63Loader/S57Importer.h"
 
+#include "chartprogram/common/LoaderProgress.h"
+
 #include "chartprogram/S63Loader/CellArchive.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/detail/EngineAccess.h"
@@ -475,6 +477,7 @@ void S57Importer::OnImportMessage(std::int32_t kind, const std::string& file, co
         }
         finalizePercent = p;
         finalizeDetail = detail;
+        if (S63_ProgressData* progress = loaderProgress()) progress->Set(p, 100, "Finalizing import...", detail);
     }
 }
 

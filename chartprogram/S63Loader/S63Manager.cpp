@@ -35,7 +35,7 @@ S63Manager::S63Manager() {
 
 S63Manager::~S63Manager() {
     try {
-        if (IsQuickVerifierActive() && StandardVerifierSaved()) (void)SetQuickVerifier(false);
+        if (restoresVerifier && IsQuickVerifierActive() && StandardVerifierSaved()) (void)SetQuickVerifier(false);
         if (OwnsTempFolder()) {
             (void)ClearFolder(m_ownTempFolder);
             std::error_code ec;

@@ -74,6 +74,9 @@ public:
     // Installed certificates, the Scheme Administrator's ("IHO") first once loaded.
     std::vector<S63_PublicKey> certificates;
     S63_BaseListing installedBases;          // installed base media (S63SYS/bases.dat)
+    // The destructor puts the standard verifier back (the loader's manager); a private manager that only
+    // reads media (the update monitor's) clears it, so that its end leaves the loader's verifier alone.
+    bool restoresVerifier = true;
     LoadThreadHost* loadThread = nullptr;    // the thread running the current load; null outside a load
     LoadThreadHooks hooks;                   // progress-line, log-file and progress-append hooks
 

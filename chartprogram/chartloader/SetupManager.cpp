@@ -1,5 +1,10 @@
 #include "chartprogram/chartloader/SetupManager.h"
 
+#include "chartprogram/common/LoaderProgress.h"
+#include "platform/os/Clock.h"
+
+#include <atomic>
+
 #include <algorithm>
 #include <cctype>
 
@@ -218,6 +223,30 @@ bool SetupManager::WriteUserIni()
         if (db.isDefault) ini.writeString("Cmap DB", "DEFAULT", db.name + "(" + std::to_string(db.edition) + ")");
     }
     return ini.save();
+}
+
+namespace {
+std::atomic<SetupManager*> g_setupManager{nullptr};
+std::atomic<int> g_lastPercentage{-1};
+std::atomic<int> g_lastSecond{-1};
+}  // namespace
+
+SetupManager* setupManager() { return g_setupManager.load(); }
+void setSetupManager(SetupManager* manager) { g_setupManager.store(manager); }
+
+void SetupManager::ResetProgressThrottle()
+{
+    g_lastPercentage.store(-1);
+    g_lastSecond.store(-1);
+}
+
+void SetupManager::ReportProgress(int percentage)
+{
+    const int second = os::clock().nowLocal().second;
+    if (percentage == g_lastPercentage.load() && second == g_lastSecond.load()) return;
+    g_lastPercentage.store(percentage);
+    g_lastSecond.store(second);
+    if (S63_ProgressData* progress = loaderProgress()) progress->Set(percentage, 100, operationText, "Jeppesen database");
 }
 
 }  // namespace orveld

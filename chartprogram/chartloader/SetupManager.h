@@ -107,8 +107,16 @@ public:
     CurrentDatabase current;
     std::unique_ptr<CDAdminEventsSink> sink;
 
-    // The owner's progress display (Setup: UpdateWaitProgress).
+    // The owner's progress display (Setup: UpdateWaitProgress; the chart loader: ReportProgress).
     std::function<void(int)> onProgress;
+    // The chart loader's title of the running install or update ("Installing World(17)").
+    std::string operationText;
+    // The chart loader's progress display: the loader's progress block gets percentage of 100 with the
+    // operation text and "Jeppesen database", at most once per percentage and second (fifty 12 % reports
+    // in one second set once).
+    void ReportProgress(int percentage);
+    // The throttle's memory (program-wide, as the engine's events have no owner); tests reset it.
+    static void ResetProgressThrottle();
     // Setup records the list in User.ini after every successful change.
     bool writeUserIniAfterChanges = false;
 
@@ -116,6 +124,10 @@ private:
     void afterSuccess();
     os::Registry& m_registry;
 };
+
+// The chart loader's set-up manager while the loader window holds it (null otherwise); tests set and reset it.
+[[nodiscard]] SetupManager* setupManager();
+void setSetupManager(SetupManager* manager);
 
 // The result code of an administration answer: 0 for success, else the code of the failure as listed
 // above (codes outside `known` give 1).

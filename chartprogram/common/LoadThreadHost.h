@@ -85,6 +85,15 @@ public:
     // Shows the whole error text in the form's list, modally: kErrorReportContinue, kErrorReportSkip or
     // kErrorReportStop.
     virtual int ShowErrorReport(const std::string& errorText) = 0;
+    // The form's "Ignore S-57 Errors / Warnings" box: set from the importer before the question, read back
+    // after it. A form without the box keeps the value it was given.
+    virtual void SetIgnoreErrors(bool ignore) { m_ignoreErrors = ignore; }
+    [[nodiscard]] virtual bool IgnoreErrors() const { return m_ignoreErrors; }
+    // Places the form over the asking window's client area (screen pixels) before it shows.
+    virtual void PlaceForm(int left, int top, int width, int height) { (void)left, (void)top, (void)width, (void)height; }
+
+private:
+    bool m_ignoreErrors = false;
 };
 
 // The error report form while it exists (null otherwise); its owner sets and clears it.

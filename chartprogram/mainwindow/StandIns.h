@@ -20,8 +20,9 @@ namespace orveld {
 
 struct GeoRect;
 
-// ---- chart loader window (chart loading, issues 54 and 55) ------------------------------------------------------
-// No offer waits: (count text, target name).
+// ---- chart loader window (issue 55) -------------------------------------------------------------------------------
+// The update monitor's thread exists (ChartUpdateMonitorThread); the loader window that starts it and holds
+// its offer does not yet. No offer waits: (count text, target name).
 [[nodiscard]] std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn();
 void StartChartUpdateMonitorStandIn();
 

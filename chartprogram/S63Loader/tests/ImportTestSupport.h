@@ -2,9 +2,12 @@
 // scripted, and a program folder with the chart engine installed.
 #pragma once
 
+#include "chartprogram/S63Loader/S63Keys.h"
+#include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/common/LoadThreadHost.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
+#include "testing/S63Fixtures.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 
@@ -17,6 +20,34 @@
 #include <vector>
 
 namespace orveld::importtest {
+
+// The enc/s58 test file of that name (AA500006.001: .../AA500006/ENC_ROOT/AA500006.001).
+inline std::filesystem::path s58File(const std::string& file)
+{
+    return testing::testDataFolder() / "enc/s58/datasets" / file.substr(0, 8) / "ENC_ROOT" / file;
+}
+
+// The fixture scheme's keys and certificates, made once per test program.
+inline const testing::S63Scheme& fixtureScheme()
+{
+    static const testing::S63Scheme s = testing::S63Scheme::generate();
+    return s;
+}
+
+// The scheme's IHO and PRIMAR certificates written below home/certs and installed, loaded and trusted, in
+// manager (IHO first).
+inline void trustFixtureScheme(S63Manager& manager, const testing::TempProgramFolder& home)
+{
+    manager.certificates.clear();
+    for (const auto& [name, der] : {std::pair{"IHO", fixtureScheme().saCertificate()}, std::pair{"PRIMAR", fixtureScheme().dataServerCertificate()}}) {
+        home.writeFile(std::string("certs/") + name + ".CRT", der);
+        S63_PublicKey key;
+        EXPECT_EQ(key.ReadFromCertificate((home.path() / "certs" / (std::string(name) + ".CRT")).string()), 0);
+        key.name = name;
+        key.loaded = key.trusted = true;
+        manager.certificates.push_back(key);
+    }
+}
 
 struct Logged {
     std::string text;

@@ -26,14 +26,8 @@ using importtest::FakeLoadThread;
 using orveld::testing::ExchangeSetSpec;
 using orveld::testing::MediumCell;
 
-const orveld::testing::S63Scheme& scheme() {
-    static const orveld::testing::S63Scheme s = orveld::testing::S63Scheme::generate();
-    return s;
-}
-
-fs::path s58(const std::string& file) {
-    return orveld::testing::testDataFolder() / "enc/s58/datasets" / file.substr(0, 8) / "ENC_ROOT" / file;
-}
+const auto& scheme = importtest::fixtureScheme;
+const auto& s58 = importtest::s58File;
 
 struct LoadRun {
     int prepared = 0;                   // ImportS63Media's result
@@ -65,17 +59,7 @@ protected:
         setS63Manager(nullptr);
     }
 
-    void installScheme() {
-        manager.certificates.clear();
-        for (const auto& [name, der] : {std::pair{"IHO", scheme().saCertificate()}, std::pair{"PRIMAR", scheme().dataServerCertificate()}}) {
-            engine.home.writeFile(std::string("certs/") + name + ".CRT", der);
-            S63_PublicKey key;
-            EXPECT_EQ(key.ReadFromCertificate((engine.home.path() / "certs" / (std::string(name) + ".CRT")).string()), 0);
-            key.name = name;
-            key.loaded = key.trusted = true;
-            manager.certificates.push_back(key);
-        }
-    }
+    void installScheme() { importtest::trustFixtureScheme(manager, engine.home); }
     std::string writeSet(const std::string& name, const ExchangeSetSpec& spec) {
         orveld::testing::writeExchangeSet(scheme(), engine.home.path() / "media" / name, spec);
         return (engine.home.path() / "media" / name).string();

@@ -2,6 +2,7 @@
 // fake clock, and real exchange sets (enc/s58, enc/s164) imported one file per call into a database of a
 // program folder with the chart engine installed.
 #include "chartprogram/S63Loader/S57Importer.h"
+#include "chartprogram/common/LoaderProgress.h"
 
 #include "ImportTestSupport.h"
 #include "chartprogram/S63Loader/S63Manager.h"
@@ -277,13 +278,24 @@ TEST_F(ImporterTest, TheFinalizationEstimateFollowsTheFakeClock) {
         {0, "150", 100, "Please wait..."},
         {0, "-5", 100, "Please wait..."},
     };
+    S63_ProgressData block;
+    setLoaderProgress(&block);
     for (const auto& s : steps) {
         clock.advanceMs(s.advanceMs);
         std::int32_t answer = 0;
         importer.OnImportMessage(32, "AA500006.000", s.text, answer);
         EXPECT_EQ(importer.finalizePercent, s.percent) << s.text;
         EXPECT_EQ(importer.finalizeDetail, s.detail) << s.text;
+        // The loader's progress block shows the same report.
+        std::int32_t position = -1, maximum = -1;
+        std::string status, detail;
+        EXPECT_TRUE(block.TakeProgress(position, maximum, status, detail)) << s.text;
+        EXPECT_EQ(position, s.percent);
+        EXPECT_EQ(maximum, 100);
+        EXPECT_EQ(status, "Finalizing import...");
+        EXPECT_EQ(detail, s.detail);
     }
+    setLoaderProgress(nullptr);
     os::setClockForTesting(nullptr);
 }
 
