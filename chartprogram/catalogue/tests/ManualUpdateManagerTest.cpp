@@ -357,3 +357,172 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
     EXPECT_EQ(HistoryRecordImage(0), 0);
     EXPECT_EQ(HistoryRecordText(chartengine::kUpdateMoved, std::nullopt, "A"), "Moved      Updated by : A");
 }
+
+// --- the window ------------------------------------------------------------------------------------------------------
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "chartprogram/catalogue/TFormMU.h"
+
+namespace {
+
+std::string latitudeText(int degrees, int minutes, int thousandths, char h)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%3d\u00b0 %02d.%03d' %c", degrees, minutes, thousandths, h);
+    return b;
+}
+
+// Pictures of the window's pages for the record, when ORVELD_SHOT_DIR names a folder.
+void keepShot(QWidget& w, const char* name)
+{
+    const QByteArray dir = qgetenv("ORVELD_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name)));
+}
+
+}  // namespace
+
+TEST(ManualUpdateGrid, CoordinateTextsParseWithinTheGlobe)
+{
+    struct Case {
+        std::string text;
+        bool latitude;
+        std::optional<double> degrees;   // nullopt: refused
+    };
+    const Case cases[] = {
+        {latitudeText(59, 30, 500, 'N'), true, 59 + 30.5 / 60 + 8e-6},
+        {latitudeText(32, 28, 500, 'S'), true, -(32 + 28.5 / 60 + 8e-6)},
+        {latitudeText(91, 0, 0, 'N'), true, std::nullopt},
+        {latitudeText(90, 0, 1, 'N'), true, std::nullopt},   // beyond the pole by a thousandth
+        {latitudeText(90, 1, 0, 'N'), true, std::nullopt},
+        {latitudeText(90, 0, 0, 'S'), true, -(90 + 8e-6)},
+        {latitudeText(10, 60, 0, 'N'), true, std::nullopt},
+        {latitudeText(10, 0, 0, 'X'), true, std::nullopt},
+        {"short", true, std::nullopt},
+        {latitudeText(180, 0, 0, 'E'), false, -180.0},
+        {latitudeText(180, 0, 0, 'W'), false, -180.0},
+        {latitudeText(180, 0, 500, 'E'), false, std::nullopt},   // stored as 179° 59.5' E before
+        {latitudeText(181, 0, 0, 'E'), false, std::nullopt},
+        {latitudeText(60, 54, 500, 'E'), false, 60 + 54.5 / 60 + 8e-6},
+        {latitudeText(60, 54, 500, 'W'), false, -(60 + 54.5 / 60 + 8e-6)},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t v = c.latitude ? ParseLatitude(c.text) : ParseLongitude(c.text);
+        if (!c.degrees) {
+            EXPECT_EQ(v, 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(v, deg2nrm(*c.degrees)) << c.text;
+    }
+    EXPECT_EQ(FormatLatitude(deg2nrm(-(32 + 28.5 / 60 + 8e-6))), latitudeText(32, 28, 500, 'S'));
+    EXPECT_EQ(FormatLongitude(deg2nrm(60 + 54.5 / 60 + 8e-6)), latitudeText(60, 54, 500, 'E'));
+    EXPECT_EQ(ParseLatitude(latitudeText(0, 0, 0, 'N')), 95) << "a zero entry is the 8e-6 bias";
+
+    std::vector<GeoPoint> points{{0, 0}, {95, 95}, {10, 20}, {0, 0}, {0, 0}, {30, 40}, {95, 95}};
+    RemoveEmptyPoints(points);
+    EXPECT_EQ(points, (std::vector<GeoPoint>{{10, 20}, {30, 40}}));
+}
+
+TEST(ManualUpdateRespondents, NamesAreRememberedTwentyAtMostAndCleaned)
+{
+    orveld::testing::TempProgramFolder home;
+    TFormMUModifiedBy dialog;
+    std::vector<QString> messages;
+    dialog.OnMessage = [&](const QString& m) { messages.push_back(m); };
+    dialog.Combo()->setEditText("");
+    EXPECT_FALSE(dialog.Accept());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Name is Mandatory Attribute");
+
+    for (int i = 1; i <= 20; ++i) {
+        dialog.Combo()->setEditText(QString("Mate %1").arg(i));
+        ASSERT_TRUE(dialog.Accept());
+    }
+    EXPECT_EQ(os::Registry::user().valueNames(TFormMUModifiedBy::kRespondentKey).size(), 21u) << "20 names and the default value";
+    dialog.Combo()->setEditText("Mate 21");
+    ASSERT_TRUE(dialog.Accept());
+    dialog.LoadRespondents();
+    EXPECT_EQ(dialog.Names().size(), 20);
+    EXPECT_FALSE(dialog.Names().contains("Mate 1"));
+    EXPECT_EQ(dialog.Combo()->currentText(), "Mate 21");
+
+    // Accepting a known name moves it to the end without a second entry; control characters go.
+    dialog.Combo()->setEditText("Mate\t 5\x01");
+    ASSERT_TRUE(dialog.Accept());
+    EXPECT_EQ(dialog.RespondentName, "Mate 5");
+    dialog.LoadRespondents();
+    EXPECT_EQ(dialog.Names().count("Mate 5"), 1);
+    EXPECT_EQ(dialog.Names().back(), "Mate 5");
+}
+
+TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
+{
+    manager.reset();   // the window has its own manager
+    TFormMU form(&map);
+    form.resize(1200, 420);
+    form.SetCatalogueFile(testsupport::defaultCatalogue().string());
+    std::vector<QString> messages;
+    form.MessageHook = [&](const QString& text, int) {
+        messages.push_back(text);
+        return 6;
+    };
+    form.RespondentHook = [] { return std::optional<std::string>("J. Smith"); };
+    form.show();
+    ASSERT_EQ(form.ComboMUDatabase->currentText(), "MU");
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
+    EXPECT_EQ(form.TreeUpdateHistory->topLevelItemCount(), 0);
+
+    // A click on the chart is not taken outside the metrics page.
+    EXPECT_FALSE(form.TakeChartPosition(degrees(-32.5, 60.9)));
+
+    // Add a port lateral buoy through the Add page.
+    form.BtnMUAddNewClick();
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 3);
+    keepShot(form, "i58a-page3-add.png");
+    const auto found = form.TreeObjectTypes->findItems("Lateral buoy, port", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    form.TreeObjectTypes->setCurrentItem(found.front());
+    ASSERT_TRUE(form.BtnMUAddOk->isEnabled());
+    form.BtnMUAddOkClick();
+    ASSERT_EQ(form.PagesMURight->currentIndex(), 2) << (messages.empty() ? "" : messages.back().toStdString());
+    form.GridMUMetrics->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-(32 + 28.5 / 60), 60 + 54.5 / 60)));
+    EXPECT_EQ(form.GridMUMetrics->item(0, 1)->text().toStdString(), FormatLatitude(deg2nrm(-(32 + 28.5 / 60))));
+    EXPECT_EQ(form.MetricsPointsList.size(), 1u) << "a point object gets no second point";
+    keepShot(form, "i58a-page2-metrics.png");
+    form.BtnMUMetricsSaveClick();
+    ASSERT_EQ(form.PagesMURight->currentIndex(), 1);
+    keepShot(form, "i58a-page1-attributes.png");
+    form.BtnMUAttrSaveClick();
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
+    ASSERT_EQ(form.TreeUpdateHistory->topLevelItemCount(), 1);
+    EXPECT_EQ(form.TreeUpdateHistory->topLevelItem(0)->text(0), "Extrascl");
+    const QTreeWidgetItem* object = form.TreeUpdateHistory->topLevelItem(0)->child(0);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->text(0), "Buoy, lateral");
+    ASSERT_EQ(object->childCount(), 1);
+    EXPECT_TRUE(object->child(0)->text(0).endsWith("   Updated by : J. Smith")) << object->child(0)->text(0).toStdString();
+    form.TreeUpdateHistory->setCurrentItem(object->child(0));
+    EXPECT_TRUE(form.MemoMUHistory->toPlainText().contains("Information : Lateral buoy, port"));
+    keepShot(form, "i58a-page0-history.png");
+
+    // A line takes chart clicks point after point.
+    form.Manager()->SelectDataSet("MU", buoy);
+    form.GeometryKindIndex = 1;
+    form.MetricsPointsList = {GeoPoint{}};
+    form.ShowPage(2);
+    form.FillMetricsGrid();
+    form.GridMUMetrics->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-32.4, 60.8)));
+    EXPECT_EQ(form.MetricsPointsList.size(), 2u) << "the last row set appends an empty point";
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
+    form.hide();
+}
