@@ -504,6 +504,8 @@ bool ManualUpdateManager::StartNewObject(const std::string& classDescription, co
     m_classDescription = classDescription;
     m_tree.feature.classCode = classCode;
     m_tree.feature.metrics.SetType(m_controls->GeometryKind() + 1);
+    (void)m_catalogue.AddDefaultAttributes(classDescription.c_str(), nullptr, &m_tree.feature, &chartengine::S57Dictionary::instance());
+    m_tree.feature.classCode = classCode;
     m_tree.feature.attributes.SetAttribute(chartengine::kAttrUpdateInformation, com::Variant::fromString(classDescription));
     m_controls->MetricsPoints().assign(1, GeoPoint{deg2nrm(0.0), deg2nrm(0.0)});
     m_editMode = chartengine::kManualAdd;
@@ -781,8 +783,25 @@ void ManualUpdateManager::CancelMetrics()
     m_controls->ShowPage(0);
 }
 
+std::vector<std::int32_t> ManualUpdateManager::EditableAttributeCodes()
+{
+    const auto* dictionary = &chartengine::S57Dictionary::instance();
+    cText entry;
+    if (!m_classDescription.empty()) entry = cText(m_classDescription.c_str());
+    else (void)m_catalogue.FindClassEntryAll(entry, &m_tree.feature, dictionary);
+    std::vector<std::int32_t> codes;
+    CFeatureEntry allowed;
+    if (entry.Length() > 0 && m_catalogue.ListClassAttributes(entry.c_str(), nullptr, &allowed, dictionary))
+        for (const CAttributeEntry* a = allowed.attributes.First(); a; a = a->Next()) codes.push_back(a->code);
+    if (codes.empty())
+        for (const CAttributeEntry* a = m_tree.feature.attributes.First(); a; a = a->Next()) codes.push_back(a->code);
+    std::erase_if(codes, [](std::int32_t c) { return c >= chartengine::kAttrUpdateDate && c <= chartengine::kAttrUpdateReview; });
+    return codes;
+}
+
 void ManualUpdateManager::DiscardEdit()
 {
+    m_classDescription.clear();
     m_tree.feature.related.Clear();
     m_tree.feature.attributes.Clear();
     m_tree.feature.metrics.Clear();

@@ -127,6 +127,10 @@ public:
     // The attribute value of the edited object (or of its component index >= 0): the attribute editor's store.
     void SetEditedAttribute(std::int32_t code, const com::Variant& value, int component = -1);
 
+    // The attribute codes the catalogue allows for the edited object's class, in catalogue order (its own attribute
+    // codes when the catalogue has no entry for it).
+    [[nodiscard]] std::vector<std::int32_t> EditableAttributeCodes();
+
     // State the window and the tests read.
     [[nodiscard]] CGeoFeature& EditedFeature() { return m_tree.feature; }
     [[nodiscard]] int EditMode() const { return m_editMode; }

@@ -465,12 +465,13 @@ void TFormMU::ShowPage(int page)
         m_attributeCodes.clear();
         ListMUAttributes->clear();
         const auto& dict = chartengine::S57Dictionary::instance();
-        for (const CAttributeEntry* a = m_manager->EditedFeature().attributes.First(); a; a = a->Next()) {
+        for (const std::int32_t code : m_manager->EditableAttributeCodes()) {
             std::string name;
-            if (a->code >= 45000 || dict.GetAttributeName(a->code, name) != com::S_OK) continue;
-            m_attributeCodes.push_back(a->code);
+            if (dict.GetAttributeName(code, name) != com::S_OK) continue;
+            m_attributeCodes.push_back(code);
             ListMUAttributes->addItem(QString::fromStdString(name));
         }
+        SetValueEditor(0);
         if (ListMUAttributes->count() > 0) ListMUAttributes->setCurrentRow(0);
     }
 }

@@ -363,6 +363,8 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
@@ -500,6 +502,10 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     keepShot(form, "i58a-page2-metrics.png");
     form.BtnMUMetricsSaveClick();
     ASSERT_EQ(form.PagesMURight->currentIndex(), 1);
+    const auto catlam = form.ListMUAttributes->findItems("Category of lateral mark", Qt::MatchExactly);
+    ASSERT_EQ(catlam.size(), 1) << "the catalogue's attributes of the class are listed";
+    form.ListMUAttributes->setCurrentItem(catlam.front());
+    form.EditMUAttrValue->setText("1");
     keepShot(form, "i58a-page1-attributes.png");
     form.BtnMUAttrSaveClick();
     EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
@@ -513,6 +519,11 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     form.TreeUpdateHistory->setCurrentItem(object->child(0));
     EXPECT_TRUE(form.MemoMUHistory->toPlainText().contains("Information : Lateral buoy, port"));
     keepShot(form, "i58a-page0-history.png");
+    const auto added = chartengine::ManualUpdateRecords(*db, "Extrascl");
+    ASSERT_EQ(added.size(), 1u);
+    const auto stored = this->object(added[0].target);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->attributeText(kCatlam), "1");
 
     // A line takes chart clicks point after point.
     form.Manager()->SelectDataSet("MU", buoy);
