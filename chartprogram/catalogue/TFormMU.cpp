@@ -440,6 +440,7 @@ void TFormMU::hideEvent(QHideEvent* event)
 void TFormMU::FormShow()
 {
     if (!m_manager) return;
+    if (OnShown) OnShown();
     setEnabled(false);
     ShowPage(0);
     m_manager->AttachControls(this, m_catalogueFile);
@@ -448,7 +449,10 @@ void TFormMU::FormShow()
     setEnabled(true);
 }
 
-void TFormMU::FormHide() {}
+void TFormMU::FormHide()
+{
+    if (OnHidden) OnHidden();
+}
 
 void TFormMU::ShowPage(int page)
 {

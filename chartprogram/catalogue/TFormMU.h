@@ -136,6 +136,9 @@ public:
     std::function<std::optional<std::string>()> RespondentHook;
     // Requests a chart redraw after the handlers that change the chart (the main window's flag).
     std::function<void()> RequestRedraw;
+    // The main window's part of showing and hiding (placement over the chart panel, the data-set list locked).
+    std::function<void()> OnShown;
+    std::function<void()> OnHidden;
 
     // ManualUpdateControls.
     void SetDataSets(const std::vector<std::string>& names) override;

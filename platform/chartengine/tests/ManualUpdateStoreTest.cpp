@@ -14,6 +14,7 @@
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/chartengine/MetricsBlob.h"
+#include "platform/chartengine/Symbology.h"
 #include "platform/geodesy/Geodesy.h"
 
 using namespace orveld;
@@ -388,4 +389,40 @@ TEST(ManualUpdateBlobs, EditedAttributesAreStoredAsTheObjectTablesKeepThem)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size(), edited.size());
     EXPECT_FALSE(decodeUpdateAttributes(bytes.data(), bytes.size() - 1));
+}
+
+TEST(ManualUpdateMarks, ChangedObjectsCarryTheCorrectionMarks)
+{
+    GeoObject buoy;
+    buoy.classCode = 17;
+    buoy.primitive = Primitive::Point;
+    buoy.geometry.primitive = Primitive::Point;
+    buoy.geometry.parts = {{GeoPoint{100, 200}}};
+    const S52Library& lib = *S52Library::builtIn();
+    struct Case {
+        std::uint32_t flags;
+        const char* mark;   // null: none
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {kUpdateManualObject | kUpdateAdded, "CHCRID01"},
+        {kUpdateManualObject | kUpdateMoved, "CHCRID01"},
+        {kUpdateManualObject | kUpdateModified | kUpdateMoved, "CHCRID01"},
+        {kUpdateManualObject | kUpdateDeleted | kUpdateModified, "CHCRDEL1"},
+    };
+    for (const Case& c : cases) {
+        buoy.updateFlags = c.flags;
+        const Symbolisation s = symbolise(buoy, SymbolContext{});
+        int marks = 0;
+        std::uint16_t last = S52Library::kNone;
+        for (const Instruction& i : s.instructions)
+            if (const auto* sym = std::get_if<Symbol>(&i); sym && (sym->symbol == lib.symbolIndex("CHCRID01") || sym->symbol == lib.symbolIndex("CHCRDEL1"))) {
+                ++marks;
+                last = sym->symbol;
+            }
+        EXPECT_EQ(marks, c.mark ? 1 : 0) << c.flags;
+        if (c.mark) EXPECT_EQ(last, lib.symbolIndex(c.mark));
+    }
+    EXPECT_NE(lib.symbolIndex("CHCRID01"), S52Library::kNone);
+    EXPECT_NE(lib.symbolIndex("CHCRDEL1"), S52Library::kNone);
 }
