@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ManualUpdateWiring.h"
 
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
@@ -156,6 +157,7 @@ void RegisterProgramForms(FormRegistry& forms) {
     RegisterNavToolForms(forms);
     // The information windows: tide and stream, screenshots.
     RegisterInfoWindowForms(forms);
+    RegisterManualUpdateForms(forms);
 }
 
 }  // namespace orveld

@@ -7,7 +7,6 @@ namespace orveld {
 std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn() { return std::nullopt; }
 void StartChartUpdateMonitorStandIn() {}
 
-bool SetMetricsPointStandIn(GeoPoint) { return false; }
 void HideChartObjectInspectorStandIn() {}
 void ClickChartObjectInspectorStandIn() {}
 void RefillSupplementaryWindowStandIn() {}

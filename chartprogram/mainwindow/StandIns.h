@@ -27,7 +27,6 @@ struct GeoRect;
 void StartChartUpdateMonitorStandIn();
 
 // ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
-[[nodiscard]] bool SetMetricsPointStandIn(GeoPoint position);
 void HideChartObjectInspectorStandIn();
 void ClickChartObjectInspectorStandIn();
 void RefillSupplementaryWindowStandIn();

@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ManualUpdateWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ConsoleKeys.h"
@@ -329,6 +330,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildDataColumn();
     InstallNavTools(*this);
     InstallInfoWindows(*this);
+    InstallManualUpdateWindow(*this);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

@@ -2,6 +2,7 @@
 // read-out and the pointer shape, bound to ChartInput's hooks.
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ManualUpdateWiring.h"
 #include "chartprogram/userobjects/ObjectSelection.h"
 
 #include "chartprogram/chartview/MapView.h"
@@ -479,7 +480,7 @@ void TForm1::buildChartInput()
         }
         return -1;
     };
-    h.SetMetricsPoint = SetMetricsPointStandIn;
+    h.SetMetricsPoint = OfferChartPositionToManualUpdate;
     h.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;
     // "ais_hideB": a class B record is left out of the picks unless it is shown anyway.
     h.ExcludedByHideB = [this](int index) {

@@ -9,17 +9,23 @@
 #include <sqlite3.h>
 
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/chartengine/detail/S57Reader.h"
+#include "platform/chartengine/detail/SqliteStatement.h"
 
 namespace orveld::chartengine {
 
 namespace {
 
+using detail::Statement;
+
 // 2: extents of shapes across the antimeridian run east from lon1 (lon1 > lon2); version 1 files are
 // brought up to it when opened.
 // 3: cells keep the update number of their base cell file (base_update_number, NULL for cells stored
 // before); version 2 files gain the column when opened.
-constexpr int kSchemaVersion = 3;
+// 4: manual updates are kept in manual_updates (record, data set, target, before-image ...) and objects carry
+// their update marks (update_flags); version 3 files gain the columns when opened.
+constexpr int kSchemaVersion = 4;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -46,7 +52,8 @@ CREATE TABLE IF NOT EXISTS objects(
     rcid INTEGER NOT NULL,
     primitive INTEGER NOT NULL,
     geometry BLOB NOT NULL,
-    attributes BLOB NOT NULL);
+    attributes BLOB NOT NULL,
+    update_flags INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS objects_cell ON objects(cell_id);
 CREATE INDEX IF NOT EXISTS objects_class ON objects(class);
 CREATE VIRTUAL TABLE IF NOT EXISTS object_index USING rtree_i32(id, lon1, lon2, lat1, lat2);
@@ -64,7 +71,9 @@ CREATE TABLE IF NOT EXISTS manual_updates(
     class INTEGER,
     geometry BLOB,
     attributes BLOB,
-    created_utc TEXT NOT NULL);
+    created_utc TEXT NOT NULL,
+    record_id BLOB, cell_name TEXT, target BLOB, flags INTEGER, primitive INTEGER, date REAL, master BLOB,
+    before_image BLOB, orphan INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS supplementary_sets(
     number INTEGER PRIMARY KEY CHECK(number BETWEEN 1 AND 255),
     title TEXT NOT NULL,
@@ -91,56 +100,6 @@ CREATE TABLE IF NOT EXISTS display_categories(
     read_only INTEGER NOT NULL);
 )sql";
 
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    [[nodiscard]] bool ok() const { return m_stmt != nullptr; }
-    sqlite3_stmt* get() { return m_stmt; }
-    Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
-    Statement& bindOptional(int i, const std::optional<std::int32_t>& v)
-    {
-        if (v) sqlite3_bind_int64(m_stmt, i, *v);
-        else sqlite3_bind_null(m_stmt, i);
-        return *this;
-    }
-    Statement& bind(int i, std::string_view v)
-    {
-        sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bindBlob(int i, const std::vector<std::uint8_t>& v)
-    {
-        sqlite3_bind_blob(m_stmt, i, v.empty() ? "" : static_cast<const void*>(v.data()), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
-    void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
-    std::int64_t i64(int c) { return sqlite3_column_int64(m_stmt, c); }
-    std::int32_t i32(int c) { return sqlite3_column_int(m_stmt, c); }
-    std::optional<std::int32_t> optionalI32(int c)
-    {
-        if (sqlite3_column_type(m_stmt, c) == SQLITE_NULL) return std::nullopt;
-        return sqlite3_column_int(m_stmt, c);
-    }
-    std::string text(int c)
-    {
-        const auto* t = sqlite3_column_text(m_stmt, c);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c))) : std::string();
-    }
-    std::vector<std::uint8_t> blob(int c)
-    {
-        const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, c));
-        return b ? std::vector<std::uint8_t>(b, b + sqlite3_column_bytes(m_stmt, c)) : std::vector<std::uint8_t>();
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 const char* const kCellColumns =
     "id, name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, agency, kind, "
     "lon1, lat1, lon2, lat2, object_count, base_update_number";
@@ -165,7 +124,7 @@ CellRecord readCell(Statement& s)
     return r;
 }
 
-const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.primitive, o.geometry, o.attributes";
+const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.primitive, o.geometry, o.attributes, o.update_flags";
 
 // A row whose blobs do not decode (a damaged file) is skipped rather than handed out half read.
 std::optional<GeoObject> readObject(Statement& s)
@@ -183,6 +142,7 @@ std::optional<GeoObject> readObject(Statement& s)
     o.geometry = std::move(*geom);
     o.primitive = o.geometry.primitive;
     o.attributes = std::move(*attrs);
+    o.updateFlags = static_cast<std::uint32_t>(s.i64(7));
     return o;
 }
 
@@ -243,6 +203,8 @@ bool upgradeFromVersion1(sqlite3* db)
     return version.step() == SQLITE_DONE;
 }
 
+bool upgradeFromVersion3(sqlite3* db);
+
 // Version 2 cells gain the base cell's update number, unknown (NULL) for the cells already stored.
 bool upgradeFromVersion2(sqlite3* db)
 {
@@ -253,6 +215,30 @@ bool upgradeFromVersion2(sqlite3* db)
     }
     if (!haveColumn && sqlite3_exec(db, "ALTER TABLE cells ADD COLUMN base_update_number INTEGER", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    return upgradeFromVersion3(db);
+}
+
+// Version 3 files gain the manual-update columns (their manual_updates table was never written by the program).
+bool upgradeFromVersion3(sqlite3* db)
+{
+    const auto columns = [db](const char* table) {
+        std::set<std::string> names;
+        Statement s(db, (std::string("PRAGMA table_info(") + table + ")").c_str());
+        while (s.step() == SQLITE_ROW) names.insert(s.text(1));
+        return names;
+    };
+    const auto objects = columns("objects");
+    if (!objects.count("update_flags") &&
+        sqlite3_exec(db, "ALTER TABLE objects ADD COLUMN update_flags INTEGER NOT NULL DEFAULT 0", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const auto updates = columns("manual_updates");
+    for (const char* column : {"record_id BLOB", "cell_name TEXT", "target BLOB", "flags INTEGER", "primitive INTEGER", "date REAL",
+                               "master BLOB", "before_image BLOB", "orphan INTEGER NOT NULL DEFAULT 0"}) {
+        const std::string name(column, std::string_view(column).find(' '));
+        if (updates.count(name)) continue;
+        if (sqlite3_exec(db, ("ALTER TABLE manual_updates ADD COLUMN " + std::string(column)).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
     Statement version(db, "UPDATE meta SET value = ? WHERE key = 'schema'");
     return version.bind(1, std::to_string(kSchemaVersion)).step() == SQLITE_DONE;
 }
@@ -393,7 +379,8 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
         const std::string version = s.step() == SQLITE_ROW ? s.text(0) : std::string();
         s.reset();
         const bool upgraded = (version != "1" || upgradeFromVersion1(d->db)) &&
-                              (version != "1" && version != "2" ? true : upgradeFromVersion2(d->db));
+                              (version != "1" && version != "2" ? true : upgradeFromVersion2(d->db)) &&
+                              (version != "3" || upgradeFromVersion3(d->db));
         if (!upgraded) {
             d->lastError = "\"" + file.string() + "\" cannot be brought up to chart database schema " + std::to_string(kSchemaVersion) +
                            ": " + sqlite3_errmsg(d->db);
@@ -401,7 +388,7 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
             d->close();
             return com::E_FAIL;
         }
-        if (!version.empty() && version != "1" && version != "2" && version != std::to_string(kSchemaVersion)) {
+        if (!version.empty() && version != "1" && version != "2" && version != "3" && version != std::to_string(kSchemaVersion)) {
             d->lastError = "\"" + file.string() + "\" has chart database schema " + version + ", expected " + std::to_string(kSchemaVersion);
             d->exec("ROLLBACK");
             d->close();
@@ -578,6 +565,8 @@ ImportResult ChartDatabase::StoreImportedCell(detail::ImportedCell& cell, const 
         member.bind(1, result.cellId).bind(2, options.supplementaryNumber);
         if (put.step() != SQLITE_DONE || member.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
     }
+    // The manual updates of the cell are applied again to its new objects (an object gone is listed).
+    if (!detail::reapplyManualUpdates(d->db, cell.record.name, cell.warnings)) return fail(sqlite3_errmsg(d->db));
     // A set whose last cell was replaced by an ordinary chart is gone.
     if (!d->exec("DELETE FROM supplementary_sets WHERE number NOT IN (SELECT number FROM supplementary_cells)"))
         return fail(d->lastError);
@@ -617,8 +606,8 @@ com::HRESULT ChartDatabase::RemoveCellManualUpdates(std::string_view cellName)
     if (!d->db) return com::E_UNEXPECTED;
     const auto cell = d->cellWhere("name = ?", [&](Statement& s) { s.bind(1, cellName); });
     if (!cell) return com::S_FALSE;
-    Statement del(d->db, "DELETE FROM manual_updates WHERE cell_id = ?");
-    if (del.bind(1, cell->id).step() != SQLITE_DONE) {
+    Statement del(d->db, "DELETE FROM manual_updates WHERE cell_id = ?1 OR cell_name = ?2");
+    if (del.bind(1, cell->id).bind(2, cellName).step() != SQLITE_DONE) {
         d->lastError = sqlite3_errmsg(d->db);
         return com::E_FAIL;
     }
@@ -710,8 +699,10 @@ std::vector<CellRecord> ChartDatabase::CellsCovering(const GeoRect& area, std::i
         // A cell across the antimeridian (lon1 > lon2) reaches from lon1 east to 180° and on to lon2.
         Statement s(d->db, (std::string("SELECT ") + kCellColumns +
                             " FROM cells WHERE ((lon1 <= lon2 AND lon2 >= ?1 AND lon1 <= ?2) OR (lon1 > lon2 AND (lon1 <= ?2 OR lon2 >= ?1)))"
-                            " AND lat2 >= ?3 AND lat1 <= ?4 AND (?5 = 0 OR scale >= ?5) AND (?6 = 0 OR scale <= ?6)").c_str());
+                            " AND lat2 >= ?3 AND lat1 <= ?4 AND (((?5 = 0 OR scale >= ?5) AND (?6 = 0 OR scale <= ?6)) OR name = ?7)").c_str());
         s.bind(1, a.lon1).bind(2, a.lon2).bind(3, a.lat1).bind(4, a.lat2).bind(5, minScale).bind(6, maxScale);
+        // The scale-independent data set of local manual updates is drawn at every scale.
+        s.bind(7, std::string_view(kScaleIndependentDataSet));
         while (s.step() == SQLITE_ROW)
             if (seen.insert(s.i64(0)).second) out.push_back(readCell(s));
     }
@@ -897,7 +888,7 @@ void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<
             if (ranges.size() > 1 && !seen.insert(s.i64(0)).second) continue;
             auto o = readObject(s);
             // An object across the antimeridian is indexed over every longitude: its own extent decides.
-            if (o && sel.area && s.i32(7) == kWholeLongitudes[0] && s.i32(8) == kWholeLongitudes[1] &&
+            if (o && sel.area && s.i32(8) == kWholeLongitudes[0] && s.i32(9) == kWholeLongitudes[1] &&
                 !o->geometry.extent().intersects(*sel.area))
                 continue;
             if (o && !visit(std::move(*o))) return;
@@ -1064,6 +1055,37 @@ bool ChartDatabase::CheckIntegrity(std::string* message) const
     }
     if (message) *message = problems;
     return problems.empty();
+}
+
+com::HRESULT ChartDatabase::RunTransaction(const std::function<bool(sqlite3*)>& work)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return com::E_UNEXPECTED;
+    if (!d->exec("BEGIN IMMEDIATE")) return com::E_FAIL;
+    bool ok = false;
+    try {
+        ok = work(d->db);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        d->lastError = sqlite3_errmsg(d->db);
+        d->exec("ROLLBACK");
+        return com::E_FAIL;
+    }
+    if (!d->exec("COMMIT")) {
+        d->exec("ROLLBACK");
+        return com::E_FAIL;
+    }
+    return com::S_OK;
+}
+
+bool ChartDatabase::ReadConnection(const std::function<void(sqlite3*)>& read) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return false;
+    read(d->db);
+    return true;
 }
 
 }  // namespace orveld::chartengine

@@ -35,6 +35,8 @@
 #include "platform/com/HResult.h"
 #include "platform/com/SafeArray.h"
 
+struct sqlite3;
+
 namespace orveld {
 class GeoCover;
 }
@@ -231,6 +233,12 @@ public:
 
     // PRAGMA integrity_check and the R*Tree check; false with a message when damaged.
     [[nodiscard]] bool CheckIntegrity(std::string* message) const;
+
+    // The connection for the manual-update store (ManualUpdateStore.h). RunTransaction runs work inside one
+    // write transaction under the database's lock: work's false (or a throw) rolls everything back (E_FAIL);
+    // E_UNEXPECTED when not open. ReadConnection runs read under the lock; false when not open.
+    [[nodiscard]] com::HRESULT RunTransaction(const std::function<bool(sqlite3*)>& work);
+    bool ReadConnection(const std::function<void(sqlite3*)>& read) const;
 
 private:
     // ForEachObject without the cache of decoded selections.

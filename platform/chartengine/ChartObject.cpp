@@ -92,14 +92,20 @@ com::HRESULT ChartObject::GetAttribute(std::int32_t code, com::Variant& out) con
 com::HRESULT ChartObject::GetProperty(std::int32_t property, com::Variant& out) const
 {
     if (property == kObjectPropertyUpdateFlags) {
-        out = com::Variant::fromInteger(com::VT_UI4, 0);
+        out = com::Variant::fromInteger(com::VT_UI4, m_object.updateFlags);
         return com::S_OK;
     }
     if (property == kObjectPropertyChangedObject) {
-        out = com::Variant();
+        out = m_changedObject ? com::Variant::fromString(com::Guid::fromBytes(m_changedObject->data()).toString()) : com::Variant();
         return com::S_OK;
     }
     return com::DISP_E_MEMBERNOTFOUND;
+}
+
+void ChartObject::SetUpdateRecord(std::uint32_t flags, const ObjectIdentifier& changedObject)
+{
+    m_object.updateFlags = flags;
+    m_changedObject = changedObject;
 }
 
 com::HRESULT ChartObject::GetMaster(ObjectIdentifier& out) const

@@ -33,7 +33,7 @@ namespace orveld::chartengine {
 class ChartDatabase;
 class S57Dictionary;
 
-// Object properties: 0 the update flags (VT_UI4; 0 for a chart object), 2 the changed object's identifier as
+// Object properties: 0 the update flags (VT_UI4; a chart object's manual-update marks, 0 when none), 2 the changed object's identifier as
 // braced GUID text (update records only; VT_EMPTY for a chart object).
 inline constexpr std::int32_t kObjectPropertyUpdateFlags = 0;
 inline constexpr std::int32_t kObjectPropertyChangedObject = 2;
@@ -61,8 +61,12 @@ public:
     // S_OK with the master's identifier; S_FALSE when the object has no master.
     com::HRESULT GetMaster(ObjectIdentifier& out) const;
     [[nodiscard]] const std::vector<ObjectIdentifier>& Relations() const { return m_relations; }
+    // An update record (ManualUpdateStore.h) answers property 0 with its flags and property 2 with the changed
+    // object; set once by the manual-update interface before the object is handed out.
+    void SetUpdateRecord(std::uint32_t flags, const ObjectIdentifier& changedObject);
 
 private:
+    std::optional<ObjectIdentifier> m_changedObject;
     GeoObject m_object;
     ObjectIdentifier m_identifier;
     std::optional<ObjectIdentifier> m_master;

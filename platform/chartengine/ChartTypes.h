@@ -60,6 +60,8 @@ struct GeoObject {
     Primitive primitive = Primitive::None;
     ObjectGeometry geometry;
     std::vector<ObjectAttribute> attributes;
+    // Manual-update marks (ManualUpdateStore.h: kUpdateAdded ...); 0 for an object no manual update changed.
+    std::uint32_t updateFlags = 0;
 
     // nullopt when the object lacks the attribute.
     [[nodiscard]] std::optional<com::Variant> attribute(std::int32_t code) const;

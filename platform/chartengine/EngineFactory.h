@@ -25,6 +25,7 @@
 
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/GeoQuery.h"
+#include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/chartengine/ObjectIdentifier.h"
 #include "platform/chartengine/TideSeries.h"
 #include "platform/com/ComPtr.h"
@@ -44,7 +45,9 @@ class GeoProjection;
 class GeoViewport;
 class Player;
 class PresentationLibrary;
+class S57Dictionary;
 class TidalHlw;
+class ChartObject;
 
 // What is created or asked for. The detail text of the hook names the object where a class has several
 // (the presentation name for Presentation, the database name for ChartDatabase).
@@ -75,6 +78,7 @@ enum class EngineClass : std::int32_t {
     CatalogueManagerLoading,  // its second interface
     CatalogueManagerEvents,   // the connection of an event sink to it
     DatabaseAdmin,          // the database administration as the import layer creates it
+    ManualUpdateCall,       // one call of the manual-update interface; detail "Update", "AddRelation", "Commit", "Reject"
 };
 
 // Answers false to refuse; an empty hook allows everything.
@@ -116,9 +120,38 @@ public:
     // attached, E_INVALIDARG for a key without a cell name; S_FALSE when the database has no such cell.
     com::HRESULT RemoveCellUpdates(std::int32_t reserved, const ObjectIdentifier& cellKey, std::int32_t reserved2);
 
+    // The manual updates themselves (ManualUpdateStore.h; EngineManualUpdate.cpp). Every call answers E_UNEXPECTED
+    // when no database is attached. The data-set keys that hold updates, and the update records of one (as
+    // engine objects: property 0 the flags, property 2 the changed object's braced GUID text, master, class,
+    // primitive, the attributes 45001..45004).
+    com::HRESULT EnumDataSets(std::vector<ObjectIdentifier>& out) const;
+    com::HRESULT EnumUpdateRecords(const ObjectIdentifier& dataSet, std::vector<com::ComPtr<ChartObject>>& out) const;
+    // Stages an update: dataSet null for an add to "Extrascl" (and for the other operations, which take the
+    // object's data set); operation kManualAdd .. kManualModifyMetrics; geometry null for a delete and an
+    // attribute change. newId receives the new record's id. E_INVALIDARG for an unknown object or operation,
+    // damaged geometry or a missing one. Nothing is written before Commit.
+    com::HRESULT Update(const ObjectIdentifier* dataSet, const ObjectIdentifier& objectId, std::int32_t operation, std::int32_t classCode,
+                        const std::vector<ObjectAttribute>& attributes, std::int32_t primitive, const com::ByteArray* geometry,
+                        ObjectIdentifier& newId);
+    // Makes the component staged as componentId a part of the object staged as parentId; E_INVALIDARG when
+    // either is not staged.
+    com::HRESULT AddRelation(const ObjectIdentifier* dataSet, const ObjectIdentifier& parentId, const ObjectIdentifier& componentId,
+                             std::int32_t reserved, std::int32_t reserved2);
+    // Writes and applies every staged call in one transaction; the staged calls are dropped whatever the result.
+    // S_FALSE with nothing staged; a failure stores nothing.
+    com::HRESULT Commit(const ObjectIdentifier* dataSet);
+    // kRejectObject (dataSet and objectId) or kRejectDataSet (dataSet); see RejectManualUpdates.
+    com::HRESULT Reject(std::int32_t mode, const ObjectIdentifier& dataSet, const ObjectIdentifier* objectId);
+    // Drops the staged calls.
+    void Abandon();
+    [[nodiscard]] std::size_t StagedCount() const { return m_staged.size(); }
+    // The database dictionary (S57Dictionary); E_UNEXPECTED when no database is attached.
+    com::HRESULT GetDictionary(const S57Dictionary*& out) const;
+
 private:
     std::int32_t m_options = 0;
     ChartDatabasePtr m_database;
+    std::vector<ManualUpdateCall> m_staged;
 };
 
 // Creators: null (or an empty pointer) when the hook refuses the class.

@@ -1,5 +1,7 @@
 #include "platform/chartengine/Symbology.h"
 
+#include "platform/chartengine/ManualUpdateStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -954,6 +956,13 @@ Symbolisation symbolise(const GeoObject& o, const SymbolContext& ctx)
             }
             for (auto& m : more) s.instructions.push_back(std::move(m));
         }
+    }
+    // Manual chart corrections are marked as S-52 marks them: CHCRID01 on an added, moved or modified object,
+    // CHCRDEL1 over a deleted one (which stays drawn).
+    if (o.updateFlags & kUpdateManualObject) {
+        const bool deleted = (o.updateFlags & kUpdateDeleted) != 0;
+        if (deleted || (o.updateFlags & (kUpdateAdded | kUpdateMoved | kUpdateModified)))
+            s.instructions.push_back(Symbol{sy(*lib, deleted ? "CHCRDEL1" : "CHCRID01"), 0, {}, false});
     }
     return s;
 }

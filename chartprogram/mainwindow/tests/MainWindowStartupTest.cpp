@@ -328,7 +328,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
                                                     "TAlarmDlg", "TDockingForm", "TLegend", "TMarCalc", "TListDlg",
                                                     "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TWeatherDlg2", "TDlgCopy",
-                                                    "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TFormMU", "TUpdateMsgDlg", "TZocDlg",
                                                     "TScreenDlg", "TEtaList", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;

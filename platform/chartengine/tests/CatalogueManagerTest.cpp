@@ -481,7 +481,7 @@ TEST(ChartDatabaseSchema, VersionTwoFilesGainTheBaseUpdateNumberAndKeepTheirCell
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT value FROM meta WHERE key = 'schema'", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "3");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "4") << "brought up to the current schema";
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }

@@ -1004,6 +1004,14 @@ d = lstyle('QUESMRK1', 8.0)
 dashed(d, 'CHMGD', 0.32, 0, 5.0)
 d.text((6.4, 0), '?', c='CHMGD', h=2.0, bold=True)
 
+# ---- manual chart corrections: the mark on an added, moved or modified object, the cross over a deleted one ---
+d = sym('CHCRID01')
+d.circle((0, 0), 1.6, fill='-', edge='CHCOR', w=0.3)
+d.line([(-1.1, -1.1), (1.1, 1.1)], c='CHCOR', w=0.3)
+d = sym('CHCRDEL1')
+d.line([(-2.0, -2.0), (2.0, 2.0)], c='CHCOR', w=0.4)
+d.line([(-2.0, 2.0), (2.0, -2.0)], c='CHCOR', w=0.4)
+
 # ---- area patterns -------------------------------------------------------------------------------------------
 d = pattern('DIAMOND1', 6.0, 3.0, stagger=True)
 d.poly([(0, 1.5), (0.9, 2.4), (1.8, 1.5), (0.9, 0.6)], fill='-', edge='DEPSC', w=0.25)

@@ -1,0 +1,167 @@
+// ManualUpdateManager: the logic behind the manual-update window. It lists the chart databases, builds the history
+// tree of their manual updates (data set -> object -> update record), describes and highlights the selected entry,
+// rejects updates, and edits chart objects: add, modify attributes, move (metrics) and delete, checking the edit
+// permission against the object catalogue ManUpdate.htm, and saving each edit with its components through the
+// engine's manual-update interface as one transaction (a failed call abandons the staged calls and keeps the edit
+// on its page). It drives the window through ManualUpdateControls; the chart view reaches it through the common
+// ManualUpdateWindow slot (a pick on the chart selects the object's database).
+//
+// Thread safety: main thread only.
+//
+// Example:
+//   ManualUpdateManager manager(&mapManager);
+//   manager.AttachControls(&controls);
+//   manager.FillDataSets();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chartprogram/catalogue/CFeatureEntry.h"
+#include "chartprogram/catalogue/ManualUpdateControls.h"
+#include "chartprogram/catalogue/cHtmlParser.h"
+#include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/ObjectIdentifier.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/HResult.h"
+
+namespace orveld {
+class MapManager;
+}
+namespace orveld::chartengine {
+class ManualUpdate;
+class ChartObject;
+}
+
+namespace orveld::catalogue {
+
+using chartengine::ObjectIdentifier;
+
+// One node of the history tree.
+struct TMUHistoryItem {
+    ObjectIdentifier id{};
+    std::vector<std::unique_ptr<TMUHistoryItem>> children;
+    int node = -1;
+    std::uint32_t flags = 0;
+    double date = 0;   // OLE date; the largest double when the record has none
+    std::string information;
+    std::string source;
+    std::string user;
+};
+
+// Edit permission.
+inline constexpr int kEditForbidden = 0;
+inline constexpr int kEditAllowed = 1;
+inline constexpr int kEditForbiddenByFlags = 2;
+inline constexpr int kEditDeleted = 3;
+
+// History images.
+inline constexpr int kImageDataSet = 0;
+inline constexpr int kImageAdded = 8;
+inline constexpr int kImageDeleted = 9;
+inline constexpr int kImageModified = 10;
+inline constexpr int kImageMoved = 11;
+
+// The text of a GUID in braces; CellNameOf: the last eight bytes, cut at the first '.'.
+[[nodiscard]] std::string GuidToText(const ObjectIdentifier& id);
+[[nodiscard]] std::string CellNameOf(const ObjectIdentifier& id);
+// The history node text of an update record: flag words, the date, "   Updated by : " and the user.
+[[nodiscard]] std::string HistoryRecordText(std::uint32_t flags, std::optional<double> oleDate, const std::string& user);
+[[nodiscard]] int HistoryRecordImage(std::uint32_t flags);
+
+class ManualUpdateManager : public ManualUpdateWindow {
+public:
+    // manager null: the presentation host's chart manager.
+    explicit ManualUpdateManager(MapManager* manager = nullptr);
+    ~ManualUpdateManager() override;
+    ManualUpdateManager(const ManualUpdateManager&) = delete;
+    ManualUpdateManager& operator=(const ManualUpdateManager&) = delete;
+
+    // Stores the controls and loads the object catalogue (ManUpdate.htm of the program folder, else of the
+    // engine's system folder); catalogueFile, when given, is read instead.
+    void AttachControls(ManualUpdateControls* controls, const std::string& catalogueFile = {});
+    void FillDataSets();
+    void RefreshHistory();
+    int BuildHistoryTree(const std::string& databaseName);
+    void ShowSelectedUpdate();
+    void DescribeSelection();
+    void HighlightSelected();
+    void RejectSelected();
+    bool RejectUpdate(const ObjectIdentifier& id);
+    void SelectDataSet(const std::string& databaseName, const std::array<std::uint8_t, 16>& identifier) override;
+    void SelectHistoryObject(const std::optional<ObjectIdentifier>& id = std::nullopt);
+    [[nodiscard]] int FindHistoryNode(const ObjectIdentifier& id) const;
+    [[nodiscard]] const TMUHistoryItem* FindHistoryItem(int node) const;
+    void ShowMessage(const std::string& text);
+    bool AskYesNo(const std::string& text);
+
+    // Editing.
+    // A new object of a catalogue class (its description, e.g. "Lateral buoy, port", and its S-57 acronym) with
+    // the window's geometry kind; the Metrics page opens with one point.
+    bool StartNewObject(const std::string& classDescription, const std::string& acronym);
+    void BeginModifyAttributes();
+    void BeginModifyMetrics();
+    void DeleteSelectedObject();
+    bool ModifyAttributesOf(const ObjectIdentifier& id);
+    bool ModifyMetricsOf(const ObjectIdentifier& id);
+    bool DeleteObject(const ObjectIdentifier& id, ObjectIdentifier& newId);
+    int CheckEditPermission(const ObjectIdentifier& id);
+    bool IsDeletedByUpdate(const ObjectIdentifier& id);
+    bool LoadObjectMetrics(const chartengine::ChartObject& object);
+    // The geometry of the window's points; false with its message when they do not suffice.
+    bool BuildGeometry(com::ByteArray& geometry, std::int32_t& primitive);
+    void SaveAttributes();
+    void SaveMetrics();
+    void CancelAttributes();
+    void CancelMetrics();
+    // Stores the edit; true when the edit ended (stored, or a failure shown), false when the respondent dialog
+    // was cancelled, the points did not suffice or a call failed (the staged calls are then abandoned and the edit
+    // stays on its page).
+    bool ApplyUpdate(std::int32_t operation, ObjectIdentifier& newId);
+    void DiscardEdit();
+
+    // The attribute value of the edited object (or of its component index >= 0): the attribute editor's store.
+    void SetEditedAttribute(std::int32_t code, const com::Variant& value, int component = -1);
+
+    // The attribute codes the catalogue allows for the edited object's class, in catalogue order (its own attribute
+    // codes when the catalogue has no entry for it).
+    [[nodiscard]] std::vector<std::int32_t> EditableAttributeCodes();
+
+    // State the window and the tests read.
+    [[nodiscard]] CGeoFeature& EditedFeature() { return m_tree.feature; }
+    [[nodiscard]] int EditMode() const { return m_editMode; }
+    [[nodiscard]] const ObjectIdentifier& PickedObject() const { return m_picked; }
+    [[nodiscard]] const ObjectIdentifier& SelectedId() const { return m_selected; }
+    [[nodiscard]] const ObjectIdentifier& NewestRecordId() const { return m_newestRecord; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TMUHistoryItem>>& History() const { return m_history; }
+    [[nodiscard]] cHtmlParser& Catalogue() { return m_catalogue; }
+    [[nodiscard]] bool CatalogueLoaded() const { return m_catalogueLoaded; }
+
+private:
+    MapManager* chartManager() const;
+    bool ready() const;
+    com::HRESULT manualUpdate(com::ComPtr<chartengine::ManualUpdate>* out) const;
+    [[nodiscard]] ObjectIdentifier objectToActOn() const;
+    bool readWithRelations(CGeoFeature& feature, const chartengine::ChartObject& object, int depth = 0);
+    void afterSave(const ObjectIdentifier& newId);
+
+    MapManager* m_manager;
+    ManualUpdateControls* m_controls = nullptr;
+    cHtmlParser m_catalogue;
+    bool m_catalogueLoaded = false;
+    CGeoTree m_tree;
+    int m_editMode = 0;
+    bool m_newLocal = true;
+    ObjectIdentifier m_picked{};
+    bool m_selectionHasRecords = false;
+    std::vector<std::unique_ptr<TMUHistoryItem>> m_history;
+    ObjectIdentifier m_selected{};
+    ObjectIdentifier m_newestRecord{};
+    std::string m_classDescription;
+};
+
+}  // namespace orveld::catalogue

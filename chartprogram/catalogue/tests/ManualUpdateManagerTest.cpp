@@ -1,0 +1,539 @@
+// ManualUpdateManager with fake controls on a chart manager over a database of GB5X01NW and the program's
+// ManUpdate.htm: adding a buoy, moving a buoy with its top mark in one save, changing an attribute, deleting a
+// light, the refused deletions, rejecting one object and whole data sets, a failing engine call that keeps the
+// edit, and the history texts.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "CatalogueTestSupport.h"
+#include "chartprogram/catalogue/ManualUpdateManager.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/chartengine/EngineFactory.h"
+#include "platform/chartengine/ManualUpdateStore.h"
+#include "platform/chartengine/tests/FeatureLookup.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Registry.h"
+#include "testing/TempProgramFolder.h"
+
+using namespace orveld;
+using orveld::catalogue::ManualUpdateControls;
+using MUManager = orveld::catalogue::ManualUpdateManager;
+using namespace orveld::catalogue;
+using chartengine::ObjectIdentifier;
+
+namespace {
+
+constexpr std::int32_t kCatlam = 36;
+
+struct FakeControls : ManualUpdateControls {
+    struct Node {
+        int parent;
+        std::string text;
+        int image;
+    };
+    std::vector<std::string> sets;
+    int set = -1;
+    std::vector<Node> nodes;
+    int selected = -1;
+    std::vector<std::string> memo;
+    bool highlight = false, reject = false;
+    int page = 0;
+    std::vector<GeoPoint> points{GeoPoint{}};
+    int kind = 0;
+    std::string saveCaption;
+    std::vector<std::string> messages, questions;
+    bool answer = true;
+    std::optional<std::string> respondent = "J. Smith";
+    MUManager* manager = nullptr;
+
+    void SetDataSets(const std::vector<std::string>& names) override { sets = names; }
+    std::vector<std::string> DataSets() const override { return sets; }
+    void SelectDataSetIndex(int index) override { set = index; }
+    std::string CurrentDataSet() const override { return set >= 0 && set < static_cast<int>(sets.size()) ? sets[static_cast<std::size_t>(set)] : ""; }
+    void ClearHistory() override
+    {
+        nodes.clear();
+        selected = -1;
+    }
+    int AddHistoryNode(int parent, const std::string& text, int image) override
+    {
+        nodes.push_back({parent, text, image});
+        return static_cast<int>(nodes.size()) - 1;
+    }
+    int SelectedHistoryNode() const override { return selected; }
+    // The tree view tells the window, which describes the selection (as TFormMU does).
+    void SelectHistoryNode(int node) override
+    {
+        selected = node;
+        if (manager) manager->ShowSelectedUpdate();
+    }
+    int HistoryNodeImage(int node) const override { return node >= 0 && node < static_cast<int>(nodes.size()) ? nodes[static_cast<std::size_t>(node)].image : -1; }
+    int FirstHistoryNode() const override { return nodes.empty() ? -1 : 0; }
+    void ClearMemo() override { memo.clear(); }
+    void AddMemoLine(const std::string& line) override { memo.push_back(line); }
+    void EnableHighlight(bool e) override { highlight = e; }
+    void EnableReject(bool e) override { reject = e; }
+    void ShowPage(int p) override { page = p; }
+    int CurrentPage() const override { return page; }
+    std::vector<GeoPoint>& MetricsPoints() override { return points; }
+    int GeometryKind() const override { return kind; }
+    void SetGeometryKind(int k) override { kind = k; }
+    void FillMetricsGrid() override {}
+    void SetMetricsSaveCaption(const std::string& c) override { saveCaption = c; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool AskYesNo(const std::string& text) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
+    std::optional<std::string> AskRespondent() override { return respondent; }
+
+    int nodeWithText(const std::string& part) const
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].text.find(part) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+GeoPoint degrees(double lat, double lon) { return {deg2nrm(lon), deg2nrm(lat)}; }
+
+class ManualUpdateManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& reg = os::Registry::machine();
+        ASSERT_EQ(chartengine::RegisterChartEngine(reg), com::S_OK);
+        const auto folder = home.path() / "Charts" / "MU";
+        db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, "MU"), com::S_OK);
+        ASSERT_EQ(db->ImportCell(testsupport::testCell("s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000")).result, com::S_OK);
+        ASSERT_EQ(chartengine::RegisterChartDatabase(reg, "MU", folder.string(), "GB5X01NW"), com::S_OK);
+        ASSERT_NE(map.Init(""), 0);
+        ASSERT_NE(map.AddBase("MU"), 0);
+        manager = std::make_unique<MUManager>(&map);
+        controls.manager = manager.get();
+        manager->AttachControls(&controls, testsupport::defaultCatalogue().string());
+        ASSERT_TRUE(manager->CatalogueLoaded());
+        manager->FillDataSets();
+        ASSERT_EQ(controls.CurrentDataSet(), "MU");
+        buoy = *chartengine::testsupport::objectByFeatureNumber(*db, "GB5X01NW", 29175301);
+    }
+    void TearDown() override
+    {
+        chartengine::setEngineCreateHookForTesting(nullptr);
+        manager.reset();
+        map.UnInit();
+        resetChartInterfacesForTesting();
+    }
+    std::optional<chartengine::GeoObject> object(const ObjectIdentifier& id)
+    {
+        chartengine::ChartDatabasePtr open;
+        if (map.GetBaseByName("MU", &open, nullptr) != com::S_OK) return std::nullopt;
+        return open->GetObjectByIdentifier(id);
+    }
+    ObjectIdentifier firstOfClass(std::int32_t code)
+    {
+        std::optional<ObjectIdentifier> found;
+        chartengine::ObjectSelection sel;
+        sel.classes = std::set<std::int32_t>{code};
+        db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+            found = db->GetObjectIdentifier(o.id);
+            return false;
+        });
+        return found.value_or(ObjectIdentifier{});
+    }
+    void addBuoy()
+    {
+        controls.kind = 0;
+        ASSERT_TRUE(manager->StartNewObject("Lateral buoy, port", "BOYLAT"));
+        EXPECT_EQ(controls.page, 2);
+        EXPECT_EQ(controls.saveCaption, "Continue");
+        controls.points = {degrees(-(32 + 28.5 / 60), 60 + 54.5 / 60)};
+        manager->SaveMetrics();
+        EXPECT_EQ(controls.page, 1) << "a new object's metrics are saved with its attributes";
+        manager->SetEditedAttribute(kCatlam, com::Variant::fromInteger(com::VT_UI1, 1));
+        manager->SaveAttributes();
+        EXPECT_EQ(controls.page, 0);
+    }
+
+    orveld::testing::TempProgramFolder home;
+    chartengine::ChartDatabasePtr db;
+    MapManager map;
+    FakeControls controls;
+    std::unique_ptr<MUManager> manager;
+    ObjectIdentifier buoy{};
+};
+
+}  // namespace
+
+TEST_F(ManualUpdateManagerTest, AddedBuoyShowsInTheHistoryWithItsRespondent)
+{
+    EXPECT_TRUE(controls.nodes.empty()) << "a database without updates has an empty history";
+    addBuoy();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    const int setNode = controls.nodeWithText("Extrascl");
+    ASSERT_GE(setNode, 0);
+    const int record = controls.nodeWithText("Added   ");
+    ASSERT_GE(record, 0);
+    const std::string& text = controls.nodes[static_cast<std::size_t>(record)].text;
+    EXPECT_EQ(text.rfind("Added   ", 0), 0u);
+    EXPECT_NE(text.find("   Updated by : J. Smith"), std::string::npos) << text;
+    EXPECT_EQ(controls.nodes[static_cast<std::size_t>(record)].image, kImageAdded);
+    const int objectNode = controls.nodes[static_cast<std::size_t>(record)].parent;
+    EXPECT_EQ(controls.nodes[static_cast<std::size_t>(objectNode)].text, "Buoy, lateral");
+    EXPECT_EQ(controls.nodes[static_cast<std::size_t>(objectNode)].image, 2);
+    const auto* item = manager->FindHistoryItem(record);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->information, "Lateral buoy, port");
+    EXPECT_EQ(item->user, "J. Smith");
+
+    controls.SelectHistoryNode(setNode);
+    EXPECT_EQ(controls.memo, std::vector<std::string>{"Scale independent DataSet"});
+    EXPECT_TRUE(controls.reject);
+    EXPECT_FALSE(controls.highlight);
+    controls.SelectHistoryNode(record);
+    EXPECT_FALSE(controls.reject) << "a record node cannot be rejected on its own";
+    EXPECT_NE(std::find(controls.memo.begin(), controls.memo.end(), "Information : Lateral buoy, port"), controls.memo.end());
+}
+
+TEST_F(ManualUpdateManagerTest, MoveWithTopMarkIsOneSaveThenModifyDeleteAndReject)
+{
+    std::map<std::string, int> calls;
+    chartengine::setEngineCreateHookForTesting([&](chartengine::EngineClass kind, std::string_view detail) {
+        if (kind == chartengine::EngineClass::ManualUpdateCall) ++calls[std::string(detail)];
+        return true;
+    });
+    manager->SelectDataSet("MU", buoy);
+    manager->BeginModifyMetrics();
+    ASSERT_EQ(controls.page, 2);
+    EXPECT_EQ(controls.saveCaption, "Save");
+    ASSERT_EQ(controls.points.size(), 1u);
+    EXPECT_NEAR(nrm2deg(controls.points[0].y), -32.4790739, 1e-6);
+    const GeoPoint moved = degrees(-32.49, 60.92);
+    controls.points = {moved};
+    manager->SaveMetrics();
+    EXPECT_EQ(calls["Update"], 2) << "the buoy and its top mark";
+    EXPECT_EQ(calls["AddRelation"], 1);
+    EXPECT_EQ(calls["Commit"], 1);
+    EXPECT_EQ(controls.page, 0);
+    EXPECT_EQ(*object(buoy)->pointGeometry(), moved);
+    EXPECT_GE(controls.nodeWithText("Moved   "), 0);
+
+    manager->SelectDataSet("MU", buoy);
+    manager->BeginModifyAttributes();
+    ASSERT_EQ(controls.page, 1);
+    manager->SetEditedAttribute(kCatlam, com::Variant::fromInteger(com::VT_UI1, 2));
+    manager->SaveAttributes();
+    EXPECT_EQ(object(buoy)->attributeText(kCatlam), "2");
+
+    const ObjectIdentifier light = firstOfClass(75);
+    manager->SelectDataSet("MU", light);
+    manager->DeleteSelectedObject();
+    EXPECT_EQ(controls.questions.back(), "Do you really want to Delete of object?");
+    EXPECT_EQ(object(light)->updateFlags & chartengine::kUpdateDeleted, chartengine::kUpdateDeleted) << "deleted, still drawn";
+    EXPECT_GE(controls.nodeWithText("Deleted   "), 0);
+    // Deleting it again: already deleted.
+    manager->SelectDataSet("MU", light);
+    manager->DeleteSelectedObject();
+    EXPECT_EQ(controls.messages.back(), "Object is deleted");
+
+    // Depth areas and unsurveyed areas are never deleted.
+    for (const std::int32_t skin : {42, 154}) {
+        const ObjectIdentifier area = firstOfClass(skin);
+        if (chartengine::IsNullObjectIdentifier(area)) continue;
+        manager->SelectDataSet("MU", area);
+        manager->DeleteSelectedObject();
+        EXPECT_EQ(controls.messages.back(), "Deletion of Object is forbidden") << skin;
+    }
+
+    // Rejecting the buoy's object node puts it back.
+    const int buoyNode = manager->FindHistoryNode(buoy);
+    ASSERT_GE(buoyNode, 0);
+    controls.SelectHistoryNode(buoyNode);
+    manager->RejectSelected();
+    EXPECT_EQ(controls.questions.back(), "Reject update ?");
+    const auto back = *object(buoy);
+    EXPECT_NEAR(nrm2deg(back.pointGeometry()->y), -32.4790739, 1e-6);
+    EXPECT_NEAR(nrm2deg(back.pointGeometry()->x), 60.9130003, 1e-6);
+    EXPECT_EQ(back.attributeText(kCatlam), "1");
+
+    // Both data sets rejected: nothing is left.
+    addBuoy();
+    for (const char* set : {"GB5X01NW", "Extrascl"}) {
+        const int node = controls.nodeWithText(set);
+        ASSERT_GE(node, 0) << set;
+        controls.SelectHistoryNode(node);
+        manager->RejectSelected();
+        EXPECT_EQ(controls.questions.back(), "Reject all updates from the DataSet?");
+    }
+    EXPECT_TRUE(controls.nodes.empty());
+    EXPECT_EQ(object(light)->updateFlags, 0u);
+}
+
+TEST_F(ManualUpdateManagerTest, FailedSaveKeepsTheEditAndStoresNothing)
+{
+    int updates = 0;
+    chartengine::setEngineCreateHookForTesting([&](chartengine::EngineClass kind, std::string_view detail) {
+        return !(kind == chartengine::EngineClass::ManualUpdateCall && detail == "Update" && ++updates == 2);
+    });
+    manager->SelectDataSet("MU", buoy);
+    manager->BeginModifyMetrics();
+    ASSERT_EQ(controls.page, 2);
+    const auto original = *object(buoy)->pointGeometry();
+    controls.points = {degrees(-32.49, 60.92)};
+    manager->SaveMetrics();
+    EXPECT_EQ(controls.messages.back(), "Couldn't update the object");
+    EXPECT_EQ(controls.page, 2) << "the edit stays on its page";
+    EXPECT_EQ(manager->EditedFeature().id, buoy);
+    EXPECT_EQ(*object(buoy)->pointGeometry(), original);
+    EXPECT_TRUE(chartengine::ManualUpdateDataSets(*db).empty());
+
+    // Cancelled respondent: nothing happens, the edit stays.
+    chartengine::setEngineCreateHookForTesting(nullptr);
+    controls.respondent.reset();
+    manager->SaveMetrics();
+    EXPECT_EQ(controls.page, 2);
+    EXPECT_EQ(manager->EditedFeature().id, buoy);
+    controls.respondent = "J. Smith";
+    manager->SaveMetrics();
+    EXPECT_EQ(controls.page, 0);
+    EXPECT_EQ(chartengine::ManualUpdateDataSets(*db).size(), 1u);
+}
+
+TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
+{
+    struct Case {
+        int kind;
+        std::vector<GeoPoint> points;
+        const char* message;   // null: accepted
+    };
+    const GeoPoint a{0, 100}, b{50, 0}, c{-50, 0};
+    const Case cases[] = {
+        {0, {}, "Sorry, but it's impossible to save object without coordinates"},
+        {1, {a}, "Sorry, but it's impossible to save line object with less than two coordinates"},
+        {2, {a, b}, "Sorry, but it's impossible to save area object with less than three coordinates"},
+        {1, {a, b}, nullptr},
+        {2, {a, b, c}, nullptr},
+    };
+    for (const Case& t : cases) {
+        controls.kind = t.kind;
+        controls.points = t.points;
+        controls.messages.clear();
+        com::ByteArray blob;
+        std::int32_t primitive = 0;
+        EXPECT_EQ(manager->BuildGeometry(blob, primitive), t.message == nullptr);
+        if (t.message) {
+            ASSERT_EQ(controls.messages.size(), 1u);
+            EXPECT_EQ(controls.messages[0], t.message);
+        } else {
+            EXPECT_EQ(primitive, t.kind + 1);
+        }
+    }
+    // A, B, C is closed to A, B, C, A in the window's list.
+    EXPECT_EQ(controls.points, (std::vector<GeoPoint>{a, b, c, a}));
+
+    EXPECT_FALSE(manager->RejectUpdate({}));
+    EXPECT_EQ(controls.messages.back(),
+              "There is no selected object! \n\rTo select an object please select an update object on the history tree.");
+}
+
+TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
+{
+    ObjectIdentifier id{};
+    const char* dotted = "AB12.000";
+    std::copy(dotted, dotted + 8, id.begin() + 8);
+    EXPECT_EQ(CellNameOf(id), "AB12");
+    const char* full = "GB5X01NW";
+    std::copy(full, full + 8, id.begin() + 8);
+    EXPECT_EQ(CellNameOf(id), "GB5X01NW");
+
+    const std::uint32_t addedDeleted = chartengine::kUpdateAdded | chartengine::kUpdateDeleted;
+    EXPECT_EQ(HistoryRecordText(addedDeleted, std::nullopt, ""), "Added   Deleted   ");
+    EXPECT_EQ(HistoryRecordImage(addedDeleted), kImageDeleted);
+    EXPECT_EQ(HistoryRecordImage(0), 0);
+    EXPECT_EQ(HistoryRecordText(chartengine::kUpdateMoved, std::nullopt, "A"), "Moved      Updated by : A");
+}
+
+// --- the window ------------------------------------------------------------------------------------------------------
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "chartprogram/catalogue/TFormMU.h"
+
+namespace {
+
+std::string latitudeText(int degrees, int minutes, int thousandths, char h)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%3d\u00b0 %02d.%03d' %c", degrees, minutes, thousandths, h);
+    return b;
+}
+
+// Pictures of the window's pages for the record, when ORVELD_SHOT_DIR names a folder.
+void keepShot(QWidget& w, const char* name)
+{
+    const QByteArray dir = qgetenv("ORVELD_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name)));
+}
+
+}  // namespace
+
+TEST(ManualUpdateGrid, CoordinateTextsParseWithinTheGlobe)
+{
+    struct Case {
+        std::string text;
+        bool latitude;
+        std::optional<double> degrees;   // nullopt: refused
+    };
+    const Case cases[] = {
+        {latitudeText(59, 30, 500, 'N'), true, 59 + 30.5 / 60 + 8e-6},
+        {latitudeText(32, 28, 500, 'S'), true, -(32 + 28.5 / 60 + 8e-6)},
+        {latitudeText(91, 0, 0, 'N'), true, std::nullopt},
+        {latitudeText(90, 0, 1, 'N'), true, std::nullopt},   // beyond the pole by a thousandth
+        {latitudeText(90, 1, 0, 'N'), true, std::nullopt},
+        {latitudeText(90, 0, 0, 'S'), true, -(90 + 8e-6)},
+        {latitudeText(10, 60, 0, 'N'), true, std::nullopt},
+        {latitudeText(10, 0, 0, 'X'), true, std::nullopt},
+        {"short", true, std::nullopt},
+        {latitudeText(180, 0, 0, 'E'), false, -180.0},
+        {latitudeText(180, 0, 0, 'W'), false, -180.0},
+        {latitudeText(180, 0, 500, 'E'), false, std::nullopt},   // stored as 179° 59.5' E before
+        {latitudeText(181, 0, 0, 'E'), false, std::nullopt},
+        {latitudeText(60, 54, 500, 'E'), false, 60 + 54.5 / 60 + 8e-6},
+        {latitudeText(60, 54, 500, 'W'), false, -(60 + 54.5 / 60 + 8e-6)},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t v = c.latitude ? ParseLatitude(c.text) : ParseLongitude(c.text);
+        if (!c.degrees) {
+            EXPECT_EQ(v, 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(v, deg2nrm(*c.degrees)) << c.text;
+    }
+    EXPECT_EQ(FormatLatitude(deg2nrm(-(32 + 28.5 / 60 + 8e-6))), latitudeText(32, 28, 500, 'S'));
+    EXPECT_EQ(FormatLongitude(deg2nrm(60 + 54.5 / 60 + 8e-6)), latitudeText(60, 54, 500, 'E'));
+    EXPECT_EQ(ParseLatitude(latitudeText(0, 0, 0, 'N')), 95) << "a zero entry is the 8e-6 bias";
+
+    std::vector<GeoPoint> points{{0, 0}, {95, 95}, {10, 20}, {0, 0}, {0, 0}, {30, 40}, {95, 95}};
+    RemoveEmptyPoints(points);
+    EXPECT_EQ(points, (std::vector<GeoPoint>{{10, 20}, {30, 40}}));
+}
+
+TEST(ManualUpdateRespondents, NamesAreRememberedTwentyAtMostAndCleaned)
+{
+    orveld::testing::TempProgramFolder home;
+    TFormMUModifiedBy dialog;
+    std::vector<QString> messages;
+    dialog.OnMessage = [&](const QString& m) { messages.push_back(m); };
+    dialog.Combo()->setEditText("");
+    EXPECT_FALSE(dialog.Accept());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Name is Mandatory Attribute");
+
+    for (int i = 1; i <= 20; ++i) {
+        dialog.Combo()->setEditText(QString("Mate %1").arg(i));
+        ASSERT_TRUE(dialog.Accept());
+    }
+    EXPECT_EQ(os::Registry::user().valueNames(TFormMUModifiedBy::kRespondentKey).size(), 21u) << "20 names and the default value";
+    dialog.Combo()->setEditText("Mate 21");
+    ASSERT_TRUE(dialog.Accept());
+    dialog.LoadRespondents();
+    EXPECT_EQ(dialog.Names().size(), 20);
+    EXPECT_FALSE(dialog.Names().contains("Mate 1"));
+    EXPECT_EQ(dialog.Combo()->currentText(), "Mate 21");
+
+    // Accepting a known name moves it to the end without a second entry; control characters go.
+    dialog.Combo()->setEditText("Mate\t 5\x01");
+    ASSERT_TRUE(dialog.Accept());
+    EXPECT_EQ(dialog.RespondentName, "Mate 5");
+    dialog.LoadRespondents();
+    EXPECT_EQ(dialog.Names().count("Mate 5"), 1);
+    EXPECT_EQ(dialog.Names().back(), "Mate 5");
+}
+
+TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
+{
+    manager.reset();   // the window has its own manager
+    TFormMU form(&map);
+    form.resize(1200, 420);
+    form.SetCatalogueFile(testsupport::defaultCatalogue().string());
+    std::vector<QString> messages;
+    form.MessageHook = [&](const QString& text, int) {
+        messages.push_back(text);
+        return 6;
+    };
+    form.RespondentHook = [] { return std::optional<std::string>("J. Smith"); };
+    form.show();
+    ASSERT_EQ(form.ComboMUDatabase->currentText(), "MU");
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
+    EXPECT_EQ(form.TreeUpdateHistory->topLevelItemCount(), 0);
+
+    // A click on the chart is not taken outside the metrics page.
+    EXPECT_FALSE(form.TakeChartPosition(degrees(-32.5, 60.9)));
+
+    // Add a port lateral buoy through the Add page.
+    form.BtnMUAddNewClick();
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 3);
+    keepShot(form, "i58a-page3-add.png");
+    const auto found = form.TreeObjectTypes->findItems("Lateral buoy, port", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    form.TreeObjectTypes->setCurrentItem(found.front());
+    ASSERT_TRUE(form.BtnMUAddOk->isEnabled());
+    form.BtnMUAddOkClick();
+    ASSERT_EQ(form.PagesMURight->currentIndex(), 2) << (messages.empty() ? "" : messages.back().toStdString());
+    form.GridMUMetrics->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-(32 + 28.5 / 60), 60 + 54.5 / 60)));
+    EXPECT_EQ(form.GridMUMetrics->item(0, 1)->text().toStdString(), FormatLatitude(deg2nrm(-(32 + 28.5 / 60))));
+    EXPECT_EQ(form.MetricsPointsList.size(), 1u) << "a point object gets no second point";
+    keepShot(form, "i58a-page2-metrics.png");
+    form.BtnMUMetricsSaveClick();
+    ASSERT_EQ(form.PagesMURight->currentIndex(), 1);
+    const auto catlam = form.ListMUAttributes->findItems("Category of lateral mark", Qt::MatchExactly);
+    ASSERT_EQ(catlam.size(), 1) << "the catalogue's attributes of the class are listed";
+    form.ListMUAttributes->setCurrentItem(catlam.front());
+    form.EditMUAttrValue->setText("1");
+    keepShot(form, "i58a-page1-attributes.png");
+    form.BtnMUAttrSaveClick();
+    EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
+    ASSERT_EQ(form.TreeUpdateHistory->topLevelItemCount(), 1);
+    EXPECT_EQ(form.TreeUpdateHistory->topLevelItem(0)->text(0), "Extrascl");
+    const QTreeWidgetItem* object = form.TreeUpdateHistory->topLevelItem(0)->child(0);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->text(0), "Buoy, lateral");
+    ASSERT_EQ(object->childCount(), 1);
+    EXPECT_TRUE(object->child(0)->text(0).endsWith("   Updated by : J. Smith")) << object->child(0)->text(0).toStdString();
+    form.TreeUpdateHistory->setCurrentItem(object->child(0));
+    EXPECT_TRUE(form.MemoMUHistory->toPlainText().contains("Information : Lateral buoy, port"));
+    keepShot(form, "i58a-page0-history.png");
+    const auto added = chartengine::ManualUpdateRecords(*db, "Extrascl");
+    ASSERT_EQ(added.size(), 1u);
+    const auto stored = this->object(added[0].target);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->attributeText(kCatlam), "1");
+
+    // A line takes chart clicks point after point.
+    form.Manager()->SelectDataSet("MU", buoy);
+    form.GeometryKindIndex = 1;
+    form.MetricsPointsList = {GeoPoint{}};
+    form.ShowPage(2);
+    form.FillMetricsGrid();
+    form.GridMUMetrics->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-32.4, 60.8)));
+    EXPECT_EQ(form.MetricsPointsList.size(), 2u) << "the last row set appends an empty point";
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
+    form.hide();
+}

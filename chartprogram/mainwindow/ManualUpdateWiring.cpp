@@ -1,0 +1,58 @@
+#include "chartprogram/mainwindow/ManualUpdateWiring.h"
+
+#include <QtWidgets/QListWidget>
+
+#include "chartprogram/catalogue/TFormMU.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/startup/ProgramEntry.h"
+
+namespace orveld {
+
+namespace {
+TForm1* g_form = nullptr;
+}
+
+void RegisterManualUpdateForms(FormRegistry& forms)
+{
+    forms.add("TFormMU", [] {
+        auto window = std::make_unique<catalogue::TFormMU>(g_form ? g_form->mapManager() : nullptr);
+        catalogue::SetManualUpdateForm(window.get());
+        window->RequestRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
+        window->OnShown = [w = window.get()] {
+            if (!g_form) return;
+            // The chart sets cannot be switched while manual updates are edited.
+            if (g_form->cklDataSet && g_form->cklDataSet->isEnabled()) {
+                g_form->cklDataSet->setEnabled(false);
+                g_form->cklDataSet->repaint();
+            }
+            if (QWidget* panel = g_form->MapPanel) {
+                const QPoint left = panel->mapToGlobal(QPoint(0, 0));
+                w->setGeometry(left.x(), g_form->geometry().bottom() - w->height(), panel->width(), w->height());
+            }
+        };
+        window->OnHidden = [] {
+            if (g_form && g_form->cklDataSet && !g_form->cklDataSet->isEnabled()) {
+                g_form->cklDataSet->setEnabled(true);
+                g_form->cklDataSet->repaint();
+            }
+        };
+        return window;
+    });
+}
+
+void InstallManualUpdateWindow(TForm1& form) { g_form = &form; }
+
+bool OfferChartPositionToManualUpdate(GeoPoint position)
+{
+    catalogue::TFormMU* form = catalogue::ManualUpdateForm();
+    return form && form->TakeChartPosition(position);
+}
+
+void ShowManualUpdateWindow()
+{
+    if (catalogue::TFormMU* form = catalogue::ManualUpdateForm()) form->show();
+}
+
+}  // namespace orveld

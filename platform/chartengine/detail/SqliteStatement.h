@@ -1,0 +1,70 @@
+// Statement: a prepared SQLite statement that finalises itself, with the binders and column readers the chart
+// database and its manual-update store share.
+//
+// Thread safety: one statement belongs to the caller that holds the database's lock.
+//
+// Example:
+//   Statement s(db, "SELECT id FROM cells WHERE name = ?");
+//   if (s.bind(1, name).step() == SQLITE_ROW) use(s.i64(0));
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace orveld::chartengine::detail {
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    [[nodiscard]] bool ok() const { return m_stmt != nullptr; }
+    sqlite3_stmt* get() { return m_stmt; }
+    Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
+    Statement& bindOptional(int i, const std::optional<std::int32_t>& v)
+    {
+        if (v) sqlite3_bind_int64(m_stmt, i, *v);
+        else sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
+    Statement& bind(int i, std::string_view v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindBlob(int i, const std::vector<std::uint8_t>& v)
+    {
+        sqlite3_bind_blob(m_stmt, i, v.empty() ? "" : static_cast<const void*>(v.data()), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
+    void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
+    std::int64_t i64(int c) { return sqlite3_column_int64(m_stmt, c); }
+    std::int32_t i32(int c) { return sqlite3_column_int(m_stmt, c); }
+    std::optional<std::int32_t> optionalI32(int c)
+    {
+        if (sqlite3_column_type(m_stmt, c) == SQLITE_NULL) return std::nullopt;
+        return sqlite3_column_int(m_stmt, c);
+    }
+    std::string text(int c)
+    {
+        const auto* t = sqlite3_column_text(m_stmt, c);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c))) : std::string();
+    }
+    std::vector<std::uint8_t> blob(int c)
+    {
+        const auto* b = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, c));
+        return b ? std::vector<std::uint8_t>(b, b + sqlite3_column_bytes(m_stmt, c)) : std::vector<std::uint8_t>();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+}  // namespace orveld::chartengine::detail
