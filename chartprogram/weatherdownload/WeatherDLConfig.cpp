@@ -4,6 +4,7 @@
 #include "chartprogram/weatherdownload/WeatherTextFiles.h"
 #include "chartprogram/xmlbinding/WeatherxmlAcceptor.h"
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
+#include "platform/dcam/DcamDocuments.h"
 
 #include <climits>
 #include <functional>
@@ -128,14 +129,16 @@ void walk(const Weather_Cfg_Main& doc, bool layoutB, const FieldAction& action)
     }
 }
 
-// One tag a line: no CR LF of the writer's, a field without items as an empty-element tag, CR LF after
+// One tag a line: no CR LF between tags, a field without items as an empty-element tag, CR LF after
 // every '>' (attribute values hold '>' only escaped).
 std::string layOut(std::string_view written)
 {
     std::string text;
     text.reserve(written.size() + written.size() / 8);
+    bool inValue = false;   // a line break inside a value (a password may hold one) stays
     for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') {
+        if (written[i] == '"') inValue = !inValue;
+        if (!inValue && written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') {
             ++i;
             continue;
         }
@@ -232,7 +235,7 @@ void WeatherDLConfig::SetDefaults()
     ReceivePath.clear();
     FldRmAftDwnld = true;
     FileRmAftDwnld = true;
-    HttpHost = kDefaultHttpHost;
+    HttpHost = dcam::kDefaultHttpHost;
     HttpCheckReplyInterval = 20;
     SmtpMailAddress = kDefaultOrderAddress;
     SmtpTimeout = 30;
@@ -249,16 +252,7 @@ void WeatherDLConfig::SetDefaults()
 
 bool WeatherDLConfig::LoadFile(const std::filesystem::path& path)
 {
-    try {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return false;
-        Loaded = false;
-        std::string text;
-        if (!LoadUnicodeTextFile(path, text)) return false;
-        return ReadXml(text);
-    } catch (...) {
-        return false;
-    }
+    return LoadWeatherDocument(path, Loaded, [this](const std::string& text) { return ReadXml(text); });
 }
 
 bool WeatherDLConfig::ReadXml(const std::string& text)

@@ -22,8 +22,7 @@ namespace orveld {
 
 class Weather_Cfg_Main;
 
-// The data centre's web-service address and order address.
-inline constexpr const char* kDefaultHttpHost = "https://nomads.ncep.noaa.gov/datacenterx/DataCenter.asmx";
+// The data centre's order address (its web-service address is the control's, dcam::kDefaultHttpHost).
 inline constexpr const char* kDefaultOrderAddress = "weather-orders@datacentre.invalid";
 
 class WeatherDLConfig {

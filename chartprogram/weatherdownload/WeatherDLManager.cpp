@@ -73,15 +73,17 @@ double fileTimeOf(const fs::directory_entry& e)
     return seconds / 86400.0 + 25569.0;
 }
 
-struct WeatherDataFile {
-    std::string Path;
-    double FileTime = 0;
-    std::string Product;
-    std::string BaseName;
-    double StampTime = -1.0;
-};
+WeatherDLManager*& theManager()
+{
+    static WeatherDLManager* manager = nullptr;
+    return manager;
+}
 
 }  // namespace
+
+WeatherDLManager* TheWeatherDLManager() { return theManager(); }
+
+void SetTheWeatherDLManager(WeatherDLManager* manager) { theManager() = manager; }
 
 // ---- the sink ------------------------------------------------------------------------------------------------
 
@@ -294,46 +296,40 @@ std::int32_t WeatherDLManager::startRequest()
     return 0;
 }
 
-std::int32_t WeatherDLManager::RequestSubscription()
+std::int32_t WeatherDLManager::sendRequest(bool subscription, const std::function<bool(std::string&)>& build)
 {
     if (const std::int32_t r = startRequest(); r != 0) return r;
     try {
-        DeleteListingFiles(WeatherPath / "Subscription");
         std::string document;
-        if (!SubRequest.ToXml(document)) {
-            LastError = "Could not generate subscription request xml data.";
+        if (!build(document)) {
+            LastError = subscription ? "Could not generate subscription request xml data." : "Could not generate data request xml data.";
             return com::E_FAIL;
         }
         const com::HRESULT sent = Control->SendRequest(TextToUtf16(document));
         if (com::failed(sent)) return fail(sent);
         RequestActive = true;
-        SubRequestActive = true;
+        SubRequestActive = subscription;
         return 0;
     } catch (...) {
-        LastError = "Exception occurred in RequestSubscription.";
+        LastError = subscription ? "Exception occurred in RequestSubscription." : "Exception occurred in RequestData.";
         return com::E_FAIL;
     }
 }
 
+std::int32_t WeatherDLManager::RequestSubscription()
+{
+    return sendRequest(true, [this](std::string& document) {
+        DeleteListingFiles(WeatherPath / "Subscription");
+        return SubRequest.ToXml(document);
+    });
+}
+
 std::int32_t WeatherDLManager::RequestData(const WeatherRequest& request)
 {
-    if (const std::int32_t r = startRequest(); r != 0) return r;
-    try {
+    return sendRequest(false, [this, &request](std::string& document) {
         Request = request;
-        std::string document;
-        if (!Request.ToXml(document)) {
-            LastError = "Could not generate data request xml data.";
-            return com::E_FAIL;
-        }
-        const com::HRESULT sent = Control->SendRequest(TextToUtf16(document));
-        if (com::failed(sent)) return fail(sent);
-        RequestActive = true;
-        SubRequestActive = false;
-        return 0;
-    } catch (...) {
-        LastError = "Exception occurred in RequestData.";
-        return com::E_FAIL;
-    }
+        return Request.ToXml(document);
+    });
 }
 
 std::int32_t WeatherDLManager::ContinueRequest()
@@ -543,21 +539,32 @@ bool WeatherDLManager::saveInfo(const WeatherFileInfo& info, const std::string& 
     return true;
 }
 
+std::vector<WeatherDataFile> WeatherDLManager::dataFiles() const
+{
+    std::vector<WeatherDataFile> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(WeatherPath, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string path = it->path().string();
+        if (!isDataFileName(name)) continue;
+        if (std::any_of(WeatherFiles.begin(), WeatherFiles.end(), [&](const WeatherFileInfo& f) { return f.FileName == path; })) continue;
+        const std::string base = baseNameOf(name);
+        if (base.size() < 22) continue;
+        files.push_back({path, fileTimeOf(*it), base.substr(20), base, stampTime(base)});
+    }
+    return files;
+}
+
 std::int32_t WeatherDLManager::CreateInfoFromRequest42()
 {
     if (!ready()) return fail(kWeatherNotReady);
     try {
         bool added = false;
-        std::error_code ec;
-        for (fs::directory_iterator it(WeatherPath, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const std::string path = it->path().string();
-            if (!isDataFileName(name)) continue;
-            if (std::any_of(WeatherFiles.begin(), WeatherFiles.end(), [&](const WeatherFileInfo& f) { return f.FileName == path; })) continue;
-            const std::string base = baseNameOf(name);
-            if (base.size() < 22) continue;
-            const double stamp = stampTime(base);
-            const std::string product = base.substr(20);
+        for (const WeatherDataFile& file : dataFiles()) {
+            const double stamp = file.StampTime;
+            const std::string& product = file.Product;
+            const std::string& base = file.BaseName;
+            const std::string& path = file.Path;
             for (const WeatherRequestProduct& p : Request.Products) {
                 const auto s = Subscription.products.find(p.Id);
                 if (s == Subscription.products.end() || s->second.name != product) continue;
@@ -586,17 +593,7 @@ std::int32_t WeatherDLManager::CreateInfoFromRequest45()
 {
     if (!ready()) return fail(kWeatherNotReady);
     try {
-        std::vector<WeatherDataFile> candidates;
-        std::error_code ec;
-        for (fs::directory_iterator it(WeatherPath, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const std::string path = it->path().string();
-            if (!isDataFileName(name)) continue;
-            if (std::any_of(WeatherFiles.begin(), WeatherFiles.end(), [&](const WeatherFileInfo& f) { return f.FileName == path; })) continue;
-            const std::string base = baseNameOf(name);
-            if (base.size() < 22) continue;
-            candidates.push_back({path, fileTimeOf(*it), base.substr(20), base, stampTime(base)});
-        }
+        std::vector<WeatherDataFile> candidates = dataFiles();
         if (candidates.empty()) return com::E_FAIL;
         std::stable_sort(candidates.begin(), candidates.end(), [](const WeatherDataFile& a, const WeatherDataFile& b) { return a.FileTime < b.FileTime; });
         bool added = false;

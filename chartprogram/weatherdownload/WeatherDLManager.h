@@ -52,6 +52,16 @@ public:
     virtual void RequestFileSaved(const std::string& fileName, const std::string& folder) = 0;
 };
 
+// One data file of a reply in the weather folder (below ChartEngineVersion 500), named
+// "yyyy-mm-dd_hh-nn-ss_<product>.prognosis.grb" or ".cyclones.xml".
+struct WeatherDataFile {
+    std::string Path;
+    double FileTime = 0;       // last written, OLE date
+    std::string Product;       // the name from its 21st character on
+    std::string BaseName;      // the name without ".prognosis.grb" and ".cyclones.xml"
+    double StampTime = -1.0;   // the name's time stamp; -1.0 when unreadable
+};
+
 class WeatherDLManager {
 public:
     using ControlFactory = std::function<com::ComPtr<dcam::IDCAMControl>()>;
@@ -128,6 +138,9 @@ private:
     std::int32_t fail(std::int32_t code);
     void disconnectSink();
     std::int32_t startRequest();
+    std::int32_t sendRequest(bool subscription, const std::function<bool(std::string&)>& build);
+    // The weather folder's data files that no description names yet.
+    [[nodiscard]] std::vector<WeatherDataFile> dataFiles() const;
     std::string fromControl(const std::u16string& text) const;
     bool insideWeather(const std::filesystem::path& p) const;
     bool removeFile(const std::filesystem::path& p) const;
@@ -138,5 +151,9 @@ private:
 
     ControlFactory m_factory;
 };
+
+// The program's one manager, held by the main window (null while there is none).
+[[nodiscard]] WeatherDLManager* TheWeatherDLManager();
+void SetTheWeatherDLManager(WeatherDLManager* manager);
 
 }  // namespace orveld

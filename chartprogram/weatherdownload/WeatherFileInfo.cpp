@@ -100,16 +100,7 @@ bool WeatherFileInfo::FromXml(const std::string& text)
 
 bool WeatherFileInfo::LoadFromFile(const std::filesystem::path& path)
 {
-    try {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return false;
-        Loaded = false;
-        std::string text;
-        if (!LoadUnicodeTextFile(path, text)) return false;
-        return FromXml(text);
-    } catch (...) {
-        return false;
-    }
+    return LoadWeatherDocument(path, Loaded, [this](const std::string& text) { return FromXml(text); });
 }
 
 void SortWeatherFiles(std::vector<WeatherFileInfo>& files)

@@ -123,16 +123,7 @@ std::unique_ptr<Weather_Req_Main_New> parse45(const std::string& text)
 template <class Record>
 bool loadRecord(Record& r, const std::filesystem::path& path)
 {
-    try {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return false;
-        r.Loaded = false;
-        std::string text;
-        if (!LoadUnicodeTextFile(path, text)) return false;
-        return r.FromXml(text);
-    } catch (...) {
-        return false;
-    }
+    return LoadWeatherDocument(path, r.Loaded, [&r](const std::string& text) { return r.FromXml(text); });
 }
 
 template <class Record>

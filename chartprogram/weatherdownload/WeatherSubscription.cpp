@@ -89,12 +89,7 @@ bool ReadSubscriptionText(WeatherSub& sub, const std::string& text)
 
 bool ReadSubscriptionFile(WeatherSub& sub, const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return false;
-    sub.loaded = false;
-    std::string text;
-    if (!LoadUnicodeTextFile(path, text)) return false;
-    return ReadSubscriptionText(sub, text);
+    return LoadWeatherDocument(path, sub.loaded, [&sub](const std::string& text) { return ReadSubscriptionText(sub, text); });
 }
 
 }  // namespace orveld

@@ -150,27 +150,46 @@ bool LoadUnicodeTextFile(const fs::path& path, std::string& text)
         std::string bytes(static_cast<std::size_t>(size), '\0');
         in.read(bytes.data(), static_cast<std::streamsize>(size));
         if (static_cast<std::uintmax_t>(in.gcount()) != size) return false;
-        const auto b0 = static_cast<unsigned char>(bytes[0]);
-        const auto b1 = size > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
-        const bool little = b0 == 0xFF && b1 == 0xFE;
-        const bool big = b0 == 0xFE && b1 == 0xFF;
-        if ((little || big) && size > 2) {
-            const std::size_t n = bytes.size() - 2;
-            if (n == 1) return false;
-            std::u16string units(n / 2, u'\0');
-            for (std::size_t i = 0; i < units.size(); ++i) {
-                const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]);
-                const auto hi = static_cast<unsigned char>(bytes[3 + 2 * i]);
-                units[i] = static_cast<char16_t>(little ? (hi << 8 | lo) : (lo << 8 | hi));
-            }
-            text = Utf16ToText(units);
-            return true;
-        }
-        text = std::move(bytes);
-        return true;
+        return DecodeUnicodeText(bytes, text);
     } catch (...) {
         return false;
     }
+}
+
+bool LoadWeatherDocument(const fs::path& path, bool& loaded, const std::function<bool(const std::string&)>& parse)
+{
+    try {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) return false;
+        loaded = false;
+        std::string text;
+        return LoadUnicodeTextFile(path, text) && parse(text);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DecodeUnicodeText(std::string_view bytes, std::string& text)
+{
+    if (bytes.empty()) return false;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
+    const bool little = b0 == 0xFF && b1 == 0xFE;
+    const bool big = b0 == 0xFE && b1 == 0xFF;
+    if ((little || big) && bytes.size() > 2) {
+        const std::size_t n = bytes.size() - 2;
+        if (n == 1) return false;
+        std::u16string units(n / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]);
+            const auto hi = static_cast<unsigned char>(bytes[3 + 2 * i]);
+            units[i] = static_cast<char16_t>(little ? (hi << 8 | lo) : (lo << 8 | hi));
+        }
+        text = Utf16ToText(units);
+        return true;
+    }
+    text.assign(bytes);
+    return true;
 }
 
 bool SaveUnicodeTextFile(const fs::path& path, std::string_view text, bool privateFile)

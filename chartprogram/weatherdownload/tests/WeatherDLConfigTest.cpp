@@ -3,6 +3,7 @@
 #include "chartprogram/weatherdownload/WeatherTextFiles.h"
 #include "chartprogram/weatherdownload/tests/WeatherDownloadTestSupport.h"
 #include "chartprogram/xmlbinding/WeatherConfigurationDocument.h"
+#include "platform/dcam/DcamDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(WeatherDLConfig, FreshRecordHoldsTheDefaults)
                           c.SmtpAttachmentSize, c.MapiAttachmentSize, c.MapiCheckReplyInterval, c.FolderAttachmentSize, c.FileAttachmentSize}),
               (std::array{1, 1, 30, 1000, 0, 3128, 2, 5, 25, 110, 20, 30, 1000, 1000, 5, 1000, 1000}));
     EXPECT_TRUE(c.HttpAutoSendReceive && c.EnableBreakRecovery && c.SmtpAutoSendReceive && c.FldRmAftDwnld && c.FileRmAftDwnld);
-    EXPECT_EQ(c.HttpHost, kDefaultHttpHost);
+    EXPECT_EQ(c.HttpHost, dcam::kDefaultHttpHost);
     EXPECT_FALSE(c.Loaded);
     EXPECT_EQ(c.Document, nullptr);
 }
@@ -76,7 +77,7 @@ TEST(WeatherDLConfig, LayoutFollowsTheEngineVersion)
         EXPECT_EQ(b.ProtocolType, 5);
         EXPECT_EQ(b.Timeout, version < 405 ? 30 : 12) << version;
         EXPECT_EQ(b.FileAttachmentSize, version < 405 ? 1000 : 36) << version;
-        EXPECT_EQ(b.HttpHost, version < 405 ? kDefaultHttpHost : "http://127.0.0.1:8080/x");
+        EXPECT_EQ(b.HttpHost, version < 405 ? dcam::kDefaultHttpHost : "http://127.0.0.1:8080/x");
     }
 }
 

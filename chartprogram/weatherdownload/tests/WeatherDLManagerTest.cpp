@@ -351,7 +351,7 @@ TEST_F(WeatherDLManagerTest, SetConfigHandsTheTextToTheControlAndSavesItPrivatel
 {
     EngineVersion v(405);
     auto m = started();
-    m->Config.HTTPProxyPassword = "s3cret&<>\"";
+    m->Config.HTTPProxyPassword = "s3cret&<>\"\r\n'";
     ASSERT_EQ(m->SetConfig(), 0) << m->LastError;
     ASSERT_EQ(fake->configurationsSet.size(), 1u);
     std::string saved;
@@ -362,7 +362,7 @@ TEST_F(WeatherDLManagerTest, SetConfigHandsTheTextToTheControlAndSavesItPrivatel
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     WeatherDLConfig back;
     ASSERT_TRUE(back.LoadFile(weather() / "DCAM" / "configuration.xml"));
-    EXPECT_EQ(back.HTTPProxyPassword, "s3cret&<>\"");
+    EXPECT_EQ(back.HTTPProxyPassword, "s3cret&<>\"\r\n'");
     fake->setConfigurationResult = com::E_FAIL;
     EXPECT_EQ(m->SetConfig(), com::E_FAIL);
     EXPECT_EQ(m->LastError.find("s3cret"), std::string::npos);
@@ -389,8 +389,8 @@ TEST_F(WeatherDLManagerTest, Form42FilesAreDescribedWithinAMinuteOfTheSendTime)
     EXPECT_EQ(m->CreateInfoFromRequest42(), com::E_FAIL);   // already described
     ASSERT_TRUE(CalendarToOleDate(CalendarTime{2008, 10, 18, 12, 1, 30}, sent));
     m->Response.SendTime = sent;
-    writeBytes(weather() / "2008-10-18_11-59-59_GFS.prognosis.grb", "GRIB");
-    EXPECT_EQ(m->CreateInfoFromRequest42(), com::E_FAIL);   // 91 s before: not ours
+    writeBytes(weather() / "2008-10-18_12-00-00_GFS.cyclones.xml", "<Cyclones/>");
+    EXPECT_EQ(m->CreateInfoFromRequest42(), com::E_FAIL);   // stamped 90 s before the send time: not ours
 }
 
 TEST_F(WeatherDLManagerTest, Form45TakesTheNewestFileOfEachProduct)
