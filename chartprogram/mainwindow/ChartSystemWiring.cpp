@@ -304,4 +304,29 @@ void UninstallWeatherOverlay(WeatherManager2* manager)
     if (manager && WeatherOverlayInstance() == manager) SetWeatherOverlayInstance(nullptr);
 }
 
+std::unique_ptr<WeatherDLManager> InstallWeatherDownload(WeatherDLManager::ControlFactory factory, std::function<WeatherManager2*()> overlay,
+                                                         WeatherDownloadWindow* window)
+{
+    auto download = std::make_unique<WeatherDLManager>(std::move(factory));
+    download->SoftwareName = "Orveld";
+    download->SoftwareVersion = "4.7.0.11";
+    download->Window = window;
+    download->LoadedOverlayPath = [overlay = std::move(overlay)]() -> std::optional<std::string> {
+        const WeatherManager2* m = overlay ? overlay() : nullptr;
+        if (m == nullptr) return std::nullopt;
+        return m->LoadedWeatherFile();
+    };
+    // A failed start leaves the manager answering "not ready"; the weather window shows its error.
+    (void)download->Init();
+    SetTheWeatherDLManager(download.get());
+    return download;
+}
+
+void UninstallWeatherDownload(WeatherDLManager* manager)
+{
+    if (manager == nullptr) return;
+    manager->Shutdown();
+    if (TheWeatherDLManager() == manager) SetTheWeatherDLManager(nullptr);
+}
+
 }  // namespace orveld

@@ -16,6 +16,7 @@
 #include "chartprogram/chartview/ChartWindow.h"
 #include "chartprogram/chartview/MapRecords.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
+#include "chartprogram/weatherdownload/WeatherDLManager.h"
 #include <QtWidgets/QWidget>
 
 class QImage;
@@ -122,5 +123,12 @@ class WeatherManager2;
 // Takes the manager out of the chart views' and the download's reach; the main window does it before the
 // views stop and deletes the manager once their drawing threads have ended.
 void UninstallWeatherOverlay(WeatherManager2* manager);
+// The weather download manager on the data-centre control the factory makes, named "Orveld" "4.7.0.11"
+// and started; it refuses to delete the data the overlay manager of overlay() has loaded, and reaches the
+// weather window through window (may be null). It becomes TheWeatherDLManager.
+[[nodiscard]] std::unique_ptr<WeatherDLManager> InstallWeatherDownload(WeatherDLManager::ControlFactory factory,
+                                                                       std::function<WeatherManager2*()> overlay, WeatherDownloadWindow* window);
+// Stops the manager (a request in progress is stored) and leaves TheWeatherDLManager empty.
+void UninstallWeatherDownload(WeatherDLManager* manager);
 
 }  // namespace orveld

@@ -18,9 +18,6 @@ void ShowWeatherGraphAtStandIn(GeoPoint) {}
 void WeatherFollowClickStandIn(GeoPoint) {}
 void WeatherReadoutStandIn(GeoPoint) {}
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
-void WeatherDownloadShutdownStandIn() {}
-bool WeatherDownloadManagerReadyStandIn() { return false; }
-std::string TakeWeatherDownloadErrorStandIn() { return {}; }
 
 void PollRoutingFolderStandIn() {}
 bool RoutingWindowExistsStandIn() { return false; }

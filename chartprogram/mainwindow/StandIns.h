@@ -40,10 +40,6 @@ void ShowWeatherGraphAtStandIn(GeoPoint position);
 void WeatherFollowClickStandIn(GeoPoint position);
 void WeatherReadoutStandIn(GeoPoint position);
 void WeatherDownloadAreaStandIn(const GeoRect& area);
-void WeatherDownloadShutdownStandIn();
-// The weather window's questions to the download manager: not there, no error (issue 62).
-[[nodiscard]] bool WeatherDownloadManagerReadyStandIn();
-[[nodiscard]] std::string TakeWeatherDownloadErrorStandIn();
 
 // ---- weather routing window (issues 63 and 64) --------------------------------------------------------------------
 void PollRoutingFolderStandIn();

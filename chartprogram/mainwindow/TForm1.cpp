@@ -441,6 +441,8 @@ TForm1::~TForm1() {
     shutdownCharts();
     // The manager joins its loading thread; a load's notice still queued is dropped with it.
     m_weather.reset();
+    UninstallWeatherDownload(m_weatherDownload.get());
+    m_weatherDownload.reset();
     if (&weatherRouteWindow() == m_weatherWiring.get()) setWeatherRouteWindow(nullptr);
     m_weatherWiring.reset();
     if (m_radar) m_radar->Destroy();
@@ -906,6 +908,7 @@ void TForm1::InitChartSystem() {
     if (m_radar) m_radar->Create(m_map.get());
     // Weather overlay.
     m_weather = InstallWeatherOverlay(m_map.get(), info);
+    m_weatherDownload = InstallWeatherDownload([] { return dcam::CreateDCAMControl(); }, [this] { return m_weather.get(); }, m_weatherWiring.get());
     if (m_weatherWiring) {
         overlayContext().weather = m_weatherWiring.get();
         setWeatherRouteWindow(m_weatherWiring.get());

@@ -106,6 +106,7 @@ struct OutputProgramState;
 class PresentationHost;
 class RadarWiring;
 class WeatherManager2;
+class WeatherDLManager;
 class WeatherWiring;
 class RouteEditingWiring;
 class RouteHandOver;
@@ -759,6 +760,7 @@ private:
     std::unique_ptr<RadarWiring> m_radar;
     // The weather overlay manager (made after the chart views).
     std::unique_ptr<WeatherManager2> m_weather;
+    std::unique_ptr<WeatherDLManager> m_weatherDownload;   // made after m_weather, freed after it
     // The weather buttons' work and the overlay composition's weather questions (made with the buttons).
     std::unique_ptr<WeatherWiring> m_weatherWiring;
     std::unique_ptr<OwnShipStep> m_ownShip;

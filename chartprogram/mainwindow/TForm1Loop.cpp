@@ -605,7 +605,9 @@ void TForm1LoopAccess::build(TForm1& f) {
         KeyboardWiring().ExitBacklightText();
     };
     e.KeyboardExitText = [] { KeyboardWiring().ExitModeText(); };
-    e.WeatherDownloadShutdown = WeatherDownloadShutdownStandIn;
+    e.WeatherDownloadShutdown = [&f] {
+        if (f.m_weatherDownload) f.m_weatherDownload->Shutdown();
+    };
     e.MovePointerForMessage = [&f] { f.MovePointerForMessage(); };
     e.CameraOff = [] {
         const auto& libs = keyboard::optionalLibraries();

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace orveld {
 
@@ -163,9 +164,26 @@ void WeatherWiring::RequestOverlayRedraw()
 
 void WeatherWiring::ReleaseWeatherButtons() { overlayButtonsState().WeatherDown = false; }
 
-bool WeatherWiring::DownloadManagerReady() const { return WeatherDownloadManagerReadyStandIn(); }
+bool WeatherWiring::DownloadManagerReady() const
+{
+    const WeatherDLManager* d = TheWeatherDLManager();
+    return d != nullptr && d->Initialized;
+}
 
-std::string WeatherWiring::TakeDownloadError() { return TakeWeatherDownloadErrorStandIn(); }
+std::string WeatherWiring::TakeDownloadError()
+{
+    WeatherDLManager* d = TheWeatherDLManager();
+    return d != nullptr ? std::exchange(d->LastError, {}) : std::string();
+}
+
+std::string WeatherWiring::RequestFolder() const { return m_window ? m_window->requestFolder : std::string(); }
+
+void WeatherWiring::RequestFileSaved(const std::string& fileName, const std::string& folder)
+{
+    if (!m_window) return;
+    m_window->requestFileName = fileName;
+    m_window->requestFolder = folder;
+}
 
 void WeatherWiring::HideRoutingWindow() { HideWeatherRoutingWindowStandIn(); }
 

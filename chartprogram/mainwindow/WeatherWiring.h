@@ -25,6 +25,7 @@
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/weather/Dlgweather2.h"
+#include "chartprogram/weatherdownload/WeatherDLManager.h"
 
 #include <QPointer>
 
@@ -50,7 +51,7 @@ struct TWValue;
 // The newest GRIB file (.grb, any letter case) directly in a folder; empty when there is none.
 [[nodiscard]] std::filesystem::path NewestWeatherFile(const std::filesystem::path& folder);
 
-class WeatherWiring : public WeatherOverlayAccess, public WeatherWindowHost, public WeatherRouteWindow {
+class WeatherWiring : public WeatherOverlayAccess, public WeatherWindowHost, public WeatherRouteWindow, public WeatherDownloadWindow {
 public:
     using ManagerOf = std::function<WeatherManager2*()>;
     WeatherWiring(ManagerOf manager, std::function<void()> requestRedraw);
@@ -85,9 +86,13 @@ public:
     [[nodiscard]] int ZoneSteps() const override;
     void RequestOverlayRedraw() override;
     void ReleaseWeatherButtons() override;
-    // The download manager (issue 62) and the weather-routing window (issues 63, 64): their stand-ins.
+    // The download manager (TheWeatherDLManager): started, and its last error taken.
     [[nodiscard]] bool DownloadManagerReady() const override;
     [[nodiscard]] std::string TakeDownloadError() override;
+    // WeatherDownloadWindow: the window's request folder and file (the window made here when none exists).
+    [[nodiscard]] std::string RequestFolder() const override;
+    void RequestFileSaved(const std::string& fileName, const std::string& folder) override;
+    // The weather-routing window (issues 63, 64): its stand-ins.
     void HideRoutingWindow() override;
     void PositionRoutesAt(int mask, double time) override;
     [[nodiscard]] bool RoutePresent(int route) const override;

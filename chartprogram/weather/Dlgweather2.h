@@ -173,6 +173,8 @@ public:
     bool timeControlUpdating = false;
     QString easyViewCaption, customViewCaption;
     std::vector<TWRoutePoint> route1Points, route2Points;
+    // The request file of the by-hand transport: the folder it is saved in (ends with '/') and its name.
+    std::string requestFolder, requestFileName;
     double route1PickerTime = 1.0, route2PickerTime = 1.0;
 
     // Left part.

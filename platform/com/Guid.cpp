@@ -1,6 +1,7 @@
 #include "platform/com/Guid.h"
 
 #include <cstdio>
+#include <random>
 
 namespace orveld::com {
 
@@ -70,6 +71,20 @@ Guid Guid::fromBytes(const std::uint8_t* b)
     g.data2 = static_cast<std::uint16_t>(b[4] | (b[5] << 8));
     g.data3 = static_cast<std::uint16_t>(b[6] | (b[7] << 8));
     for (int i = 0; i < 8; ++i) g.data4[i] = b[8 + i];
+    return g;
+}
+
+Guid Guid::create()
+{
+    std::random_device source;
+    std::array<std::uint8_t, 16> b{};
+    for (std::size_t i = 0; i < b.size(); i += 4) {
+        const std::uint32_t r = source();
+        for (std::size_t k = 0; k < 4; ++k) b[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+    }
+    Guid g = fromBytes(b.data());
+    g.data3 = static_cast<std::uint16_t>((g.data3 & 0x0FFF) | 0x4000);
+    g.data4[0] = static_cast<std::uint8_t>((g.data4[0] & 0x3F) | 0x80);
     return g;
 }
 

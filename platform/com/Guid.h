@@ -34,6 +34,8 @@ struct Guid {
     // The 16 bytes as they lie in memory on Windows (little-endian fields).
     [[nodiscard]] std::array<std::uint8_t, 16> bytes() const;
     [[nodiscard]] static Guid fromBytes(const std::uint8_t* bytes16);
+    // A new random identifier (version 4, RFC 4122 variant) from the system's random source.
+    [[nodiscard]] static Guid create();
 };
 
 }  // namespace orveld::com

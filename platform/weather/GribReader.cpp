@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -301,6 +302,34 @@ com::HRESULT readGribFile(const std::filesystem::path& file, std::vector<std::sh
     if (!in) return kFileNotAccessible;
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(size))) return kFileNotAccessible;
+    return readGribBytes(bytes, out);
+}
+
+com::HRESULT readGribFolder(const std::filesystem::path& folder, std::vector<std::shared_ptr<const WeatherField>>& out)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return kFileNotFound;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((ext == ".grb" || ext == ".grib") && it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    if (ec) return kFileNotAccessible;
+    if (files.empty()) return kFileNotFound;
+    std::sort(files.begin(), files.end());
+    // GRIB messages follow one another: the files joined are one GRIB stream, and a parameter split over
+    // two files becomes one row.
+    std::string bytes;
+    for (const auto& file : files) {
+        const auto size = std::filesystem::file_size(file, ec);
+        if (ec || bytes.size() + size > kMaxGribFileBytes) return kFileNotAccessible;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return kFileNotAccessible;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(size));
+        if (size > 0 && !in.read(bytes.data() + at, static_cast<std::streamsize>(size))) return kFileNotAccessible;
+    }
     return readGribBytes(bytes, out);
 }
 

@@ -33,6 +33,10 @@
 namespace orveld::weather {
 
 [[nodiscard]] com::HRESULT readGribFile(const std::filesystem::path& file, std::vector<std::shared_ptr<const WeatherField>>& out);
+// A folder's GRIB files (".grb", ".grib", any letter case; in name order) read as one data set, as a
+// data-centre reply delivers a request's products: kFileNotFound when it holds none; the sizes together
+// count against kMaxGribFileBytes.
+[[nodiscard]] com::HRESULT readGribFolder(const std::filesystem::path& folder, std::vector<std::shared_ptr<const WeatherField>>& out);
 // The same over bytes in memory (the fuzz target's entry).
 [[nodiscard]] com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<const WeatherField>>& out);
 

@@ -1,5 +1,6 @@
 #include "platform/weather/WeatherComponent.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/weather/CycloneReader.h"
@@ -45,6 +46,16 @@ com::HRESULT WeatherComponent::loadGrib(const std::string& path)
     return com::S_OK;
 }
 
+com::HRESULT WeatherComponent::loadGribFolder(const std::string& folder)
+{
+    std::vector<std::shared_ptr<const WeatherField>> fields;
+    const com::HRESULT hr = readGribFolder(folder, fields);
+    if (hr != com::S_OK) return hr;
+    const auto current = Snapshot();
+    replace(WeatherDataSet::make(std::move(fields), current->cyclones()));
+    return com::S_OK;
+}
+
 com::HRESULT WeatherComponent::loadCyclones(const std::string& path)
 {
     std::vector<Cyclone> cyclones;
@@ -73,6 +84,8 @@ com::HRESULT WeatherComponent::SetProperty(std::int32_t property, const com::Var
         const std::lock_guard load(m_loadMutex);
         if (property == kPropLoadWeather) return loadGrib(*path);
         if (property == kPropLoadCyclones) return loadCyclones(*path);
+        std::error_code folderCheck;
+        if (std::filesystem::is_directory(*path, folderCheck)) return loadGribFolder(*path);
         std::ifstream in(*path, std::ios::binary);
         if (!in) {
             std::error_code ec;

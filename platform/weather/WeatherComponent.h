@@ -4,7 +4,8 @@
 //
 // Properties: 1021 time offset (VT_R8 days; every time the component reports or is asked for is UTC plus
 // the offset); 1051 loads a GRIB file, 1052 a cyclone file, 1054 either (the format is read from the
-// file's first bytes); 1001 the number of parameters (VT_I4). Parameter properties: 1101 type (VT_I4),
+// file's first bytes) or, given a folder, the folder's GRIB files as one data set (a data-centre reply);
+// 1001 the number of parameters (VT_I4). Parameter properties: 1101 type (VT_I4),
 // 1104 first and 1105 last time (VT_DATE). A GRIB load replaces the GRIB data and keeps the cyclones; a
 // cyclone load replaces the cyclones and keeps the GRIB data; a refused file keeps everything.
 //
@@ -50,6 +51,7 @@ public:
 
 private:
     com::HRESULT loadGrib(const std::string& path);
+    com::HRESULT loadGribFolder(const std::string& folder);
     com::HRESULT loadCyclones(const std::string& path);
     void replace(std::shared_ptr<const WeatherDataSet> next);
 

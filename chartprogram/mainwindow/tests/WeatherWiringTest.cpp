@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/ChartInterfaces.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "platform/dcam/FakeDCAMControl.h"
+#include "platform/os/Registry.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/weather/FakeWeatherComponent.h"
@@ -211,6 +215,42 @@ TEST_F(WeatherWiringTest, TheWindowsStateReachesTheOverlayAndTheRouteEditor)
     wiring->ShowWindow(false);
     EXPECT_FALSE(wiring->Shown());
     EXPECT_FALSE(wiring->RouteMode());   // hiding clears the graph page's flag
+}
+
+TEST_F(WeatherWiringTest, TheDownloadManagerIsNamedStartedAndServesTheWindow)
+{
+    ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
+    auto control = com::makeComObject<dcam::FakeDCAMControl>();
+    control->configuration = u"<Saved_Configuration><field ID=\"ProtocolType\" caption=\"c\" value=\"1\"/>"
+                             u"<group ID=\"HTTPGroup\" caption=\"c\" filter=\"f\"><field ID=\"HttpTimeout\" caption=\"c\" value=\"9\"/></group>"
+                             u"</Saved_Configuration>";
+    EXPECT_FALSE(wiring->DownloadManagerReady());
+    auto download = InstallWeatherDownload([control] { return com::ComPtr<dcam::IDCAMControl>(control); }, [this] { return manager.get(); },
+                                           wiring.get());
+    ASSERT_EQ(TheWeatherDLManager(), download.get());
+    ASSERT_EQ(control->initArguments.size(), 4u);
+    EXPECT_EQ(control->initArguments[2], u"Orveld");
+    EXPECT_EQ(control->initArguments[3], u"4.7.0.11");
+    EXPECT_TRUE(wiring->DownloadManagerReady());
+    // The window's request folder answers the control's question; a saved request file reaches the window.
+    wiring->window()->requestFolder = home.path().string();
+    std::string path = "Request.xml";
+    EXPECT_EQ(control->RaiseEvent(1, {com::Variant::fromStringRef(&path)}), com::S_OK);
+    EXPECT_EQ(path, home.path().string() + "/Request.xml");
+    EXPECT_EQ(control->RaiseEvent(5, {com::Variant::fromString("/media/usb/req.xml"), com::Variant::fromString("")}), com::S_OK);
+    EXPECT_EQ(wiring->window()->requestFileName, "req.xml");
+    EXPECT_EQ(wiring->window()->requestFolder, "/media/usb/");
+    // The window takes the manager's error once.
+    download->LastError = "Could not load configuration.xml";
+    EXPECT_EQ(wiring->TakeDownloadError(), "Could not load configuration.xml");
+    EXPECT_EQ(wiring->TakeDownloadError(), "");
+    // The data the overlay holds is what the deletions keep.
+    EXPECT_EQ(download->LoadedOverlayPath(), std::optional<std::string>(manager->LoadedWeatherFile()));
+    UninstallWeatherDownload(download.get());
+    EXPECT_EQ(TheWeatherDLManager(), nullptr);
+    EXPECT_FALSE(download->Initialized);
+    EXPECT_FALSE(control->Advised());
+    EXPECT_FALSE(wiring->DownloadManagerReady());
 }
 
 TEST(NewestWeatherFile, ChoosesTheNewestGribFileOfTheFolder)

@@ -39,6 +39,19 @@ TEST(Guid, TextFormRoundTripsAndBytesUseWindowsLayout)
     EXPECT_TRUE(Guid::parse("4C0D7C80-BE95-11D2-8D71-008048C219D3"));
 }
 
+TEST(Guid, CreateGivesDistinctVersion4Identifiers)
+{
+    const Guid a = Guid::create();
+    const Guid b = Guid::create();
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.isNull());
+    EXPECT_EQ(a.data3 >> 12, 4);
+    EXPECT_EQ(a.data4[0] & 0xC0, 0x80);
+    const std::string text = a.toString();
+    ASSERT_EQ(text.size(), 38u);
+    EXPECT_EQ(Guid::parse(text), a);
+}
+
 TEST(Guid, RejectsMalformedText)
 {
     for (const char* bad : {"", "{}", "{4C0D7C80-BE95-11D2-8D71-008048C219D}", "{4C0D7C80XBE95-11D2-8D71-008048C219D3}",

@@ -52,6 +52,25 @@ TEST(WeatherComponent, LoadsKeepEachOthersDataAndARefusedFileKeepsAll)
     EXPECT_EQ(c.SetProperty(kPropLoadWeather, com::Variant::fromInt32(3)), com::E_INVALIDARG);
 }
 
+TEST(WeatherComponent, AFolderOfGribFilesLoadsAsOneDataSet)
+{
+    orveld::testing::TempProgramFolder home;
+    const auto folder = home.path() / "WeatherGeoDBs" / "{8E1F0A4B-2C3D-4E5F-8A9B-0C1D2E3F4A5B}";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(gribFile("gfs.grb"), folder / "GFS.grb");
+    std::filesystem::copy_file(gribFile("regular_latlon_surface.grib2"), folder / "Wave.GRB");
+    home.writeFile("WeatherGeoDBs/{8E1F0A4B-2C3D-4E5F-8A9B-0C1D2E3F4A5B}/Subscription.xml", "<x/>");
+    WeatherComponent c;
+    ASSERT_EQ(c.SetProperty(kPropLoadAny, com::Variant::fromString(folder.string())), com::S_OK);
+    // The parameters of both files: gfs.grb's and the surface file's temperature on its own grid.
+    EXPECT_EQ(types(c), (std::vector<std::int32_t>{1, 2, 3, 3, 4, 6, 7, 12, 15}));
+    std::filesystem::create_directories(home.path() / "empty");
+    EXPECT_EQ(c.SetProperty(kPropLoadAny, com::Variant::fromString((home.path() / "empty").string())), kFileNotFound);
+    home.writeFile("bad/a.grb", "not GRIB at all");
+    EXPECT_NE(c.SetProperty(kPropLoadAny, com::Variant::fromString((home.path() / "bad").string())), com::S_OK);
+    EXPECT_EQ(types(c), (std::vector<std::int32_t>{1, 2, 3, 3, 4, 6, 7, 12, 15}));   // a refused folder keeps the data
+}
+
 TEST(WeatherComponent, TheTimeOffsetShiftsEveryTime)
 {
     WeatherComponent c;
