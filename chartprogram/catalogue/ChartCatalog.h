@@ -37,10 +37,13 @@ namespace orveld::chartengine {
 class ObjectInspector;
 }
 
+namespace orveld {
+class TFormCC;
+}
+
 namespace orveld::catalogue {
 
 class CXChartCatalogue;
-class TFormCC;
 
 // What the chart library needs of the chart system.
 class ChartCatalogSource {

@@ -34,7 +34,13 @@
 #include "platform/chartengine/DataSetRecords.h"
 #include "platform/os/Registry.h"
 
-namespace orveld::catalogue {
+namespace orveld {
+
+using catalogue::ChartCatalog;
+using catalogue::kBandNames;
+using catalogue::kBandScales;
+using catalogue::MakeProgramCatalogSource;
+using catalogue::PlaceOverChartPanel;
 
 namespace {
 
@@ -53,7 +59,7 @@ std::string folderOf(const std::string& path)
 
 TFormCC::TFormCC() : TFormCC(MakeProgramCatalogSource()) {}
 
-TFormCC::TFormCC(std::unique_ptr<ChartCatalogSource> source, QWidget* parent)
+TFormCC::TFormCC(std::unique_ptr<catalogue::ChartCatalogSource> source, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormCC"));
@@ -409,4 +415,4 @@ void TFormCC::ShowCompilerLogClick()
     showLog(folderOf(tool) + "cm933cmp.log", "<No data in compiler log>", "CM93v3 Compiler Log");
 }
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

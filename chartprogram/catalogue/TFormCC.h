@@ -34,19 +34,21 @@ class QTreeView;
 class QWidget;
 
 namespace orveld::catalogue {
-
 class ChartCatalog;
 class ChartCatalogSource;
+}  // namespace orveld::catalogue
+
+namespace orveld {
 
 class TFormCC : public QDialog {
     Q_OBJECT
 public:
     // With the program's chart system, or with a given source (tests).
     TFormCC();
-    explicit TFormCC(std::unique_ptr<ChartCatalogSource> source, QWidget* parent = nullptr);
+    explicit TFormCC(std::unique_ptr<catalogue::ChartCatalogSource> source, QWidget* parent = nullptr);
     ~TFormCC() override;
 
-    [[nodiscard]] ChartCatalog& catalog() { return *m_catalog; }
+    [[nodiscard]] catalogue::ChartCatalog& catalog() { return *m_catalog; }
     // The tree lock: guards the sorted lists and the tree between the loading thread and the handlers.
     [[nodiscard]] std::recursive_mutex& treeLock() { return m_treeLock; }
 
@@ -115,7 +117,7 @@ private:
     void showLog(const std::string& path, const char* placeholder, const char* label);
 
     std::recursive_mutex m_treeLock;
-    std::unique_ptr<ChartCatalog> m_catalog;
+    std::unique_ptr<catalogue::ChartCatalog> m_catalog;
     std::string m_importSource;
     int m_mouseX = -1;
     int m_mouseY = -1;
@@ -124,4 +126,4 @@ private:
     bool m_justShown = false;
 };
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

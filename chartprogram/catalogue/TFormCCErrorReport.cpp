@@ -9,7 +9,7 @@
 
 #include "chartprogram/S63Loader/S57Importer.h"
 
-namespace orveld::catalogue {
+namespace orveld {
 
 TFormCCErrorReport::TFormCCErrorReport(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -72,4 +72,4 @@ int TFormCCErrorReport::ShowErrorReport(const std::string& errorText)
     return answer;
 }
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

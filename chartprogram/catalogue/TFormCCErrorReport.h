@@ -23,7 +23,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace orveld::catalogue {
+namespace orveld {
 
 class TFormCCErrorReport : public QDialog, public ImportErrorReport {
     Q_OBJECT
@@ -47,4 +47,4 @@ public:
 
 };
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

@@ -6,7 +6,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace orveld::catalogue {
+namespace orveld {
 
 TFormCCNewDBName::TFormCCNewDBName(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -42,4 +42,4 @@ void TFormCCNewDBName::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

@@ -13,7 +13,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace orveld::catalogue {
+namespace orveld {
 
 class TFormCCNewDBName : public QDialog {
     Q_OBJECT
@@ -28,4 +28,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-}  // namespace orveld::catalogue
+}  // namespace orveld

@@ -4,16 +4,23 @@
 #include <QtWidgets/QWidget>
 
 #include <cstring>
+#include <string>
 
 namespace orveld::catalogue {
 
-QWidget* ProgramMainWindow()
+QWidget* ProgramWindow(const char* className)
 {
+    const std::string qualified = std::string("orveld::") + className;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const char* name = w->metaObject()->className();
-        if (std::strcmp(name, "orveld::TForm1") == 0 || std::strcmp(name, "TForm1") == 0) return w;
+        if (qualified == name || std::strcmp(name, className) == 0) return w;
     }
     return nullptr;
+}
+
+QWidget* ProgramMainWindow()
+{
+    return ProgramWindow("TForm1");
 }
 
 QRect ChartPanelRect()

@@ -15,6 +15,8 @@ namespace orveld::catalogue {
 
 // The program's main window (TForm1), or null.
 [[nodiscard]] QWidget* ProgramMainWindow();
+// A top-level window of the program by its class name ("TFormMU"), or null.
+[[nodiscard]] QWidget* ProgramWindow(const char* className);
 // The chart panel in screen coordinates; an empty rectangle without a main window.
 [[nodiscard]] QRect ChartPanelRect();
 // Bottom of the main window (top = main window's bottom - own height), over the chart panel's left edge and

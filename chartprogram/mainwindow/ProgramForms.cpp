@@ -2,6 +2,7 @@
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/catalogue/ChartLibraryForms.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -156,6 +157,8 @@ void RegisterProgramForms(FormRegistry& forms) {
     RegisterNavToolForms(forms);
     // The information windows: tide and stream, screenshots.
     RegisterInfoWindowForms(forms);
+    // The chart library and its import dialogs; the error report answers the chart import's questions.
+    RegisterChartLibraryForms(forms);
 }
 
 }  // namespace orveld

@@ -166,6 +166,10 @@ public:
     void HidePicture() override;
     bool PictureVisible() const override;
     void SetPictureRemoveCaption(std::string_view caption) override;
+    // ---- CatalogueWindows: the chart object inspector (TCM93Inspector) -----------------------------------------
+    void ShowChartInspector(const com::Variant& objects) override;
+    bool ChartInspectorVisible() const override;
+    void HideChartInspector() override;
     [[nodiscard]] QDialog* pictureWindow() const { return m_picture; }
     [[nodiscard]] QPushButton* pictureRemoveButton() const { return m_pictureRemove; }
 
