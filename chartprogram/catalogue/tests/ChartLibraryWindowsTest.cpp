@@ -4,12 +4,18 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include "CatalogueTestSupport.h"
 #include "chartprogram/catalogue/TCM93Inspector.h"
 #include "chartprogram/catalogue/TObjPic.h"
+#include "chartprogram/catalogue/TCm93Update.h"
+#include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/catalogue/TdlgDBexport.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/common/DangerRecords.h"
 #include "platform/com/Guid.h"
@@ -22,6 +28,13 @@ using namespace orveld;
 using namespace orveld::catalogue;
 
 namespace {
+
+struct FakeSyncLink final : ChartSyncLink {
+    int ended = 0;
+    bool HandleCopyData(std::uint32_t, std::string_view, const os::CopyDataSender&) override { return false; }
+    bool RequestChartWork(int) override { return true; }
+    void EndChartWork() override { ++ended; }
+};
 
 TEST(TCM93InspectorTest, ShowsAPickedBuoyAndItsPosition)
 {
@@ -158,6 +171,137 @@ TEST(TdlgDBexportTest, OneExportAtATimeAndItsFailureMessage)
     dialog.StartExport();
     dialog.WaitForExport();
     EXPECT_EQ(messages.size(), 1u);   // a success says nothing
+}
+
+TEST(TCm93UpdateTest, CaptionCellsMessagesAndAnswers)
+{
+    EXPECT_EQ(TCm93Update::Caption(""), "C-Map CM93/3 update (send email update orders to not set)");
+    EXPECT_EQ(TCm93Update::Caption("orders@example.org"), "C-Map CM93/3 update (send email update orders to orders@example.org)");
+
+    TCm93Update window;
+    std::vector<std::string> reloaded;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<std::string> went;
+    window.openDatabaseNames = [] { return std::vector<std::string>{"(S57 Library)", "World"}; };
+    window.openDatabase = [](const std::string& name) { return name == "(S57 Library)" ? testsupport::libraryDatabase() : nullptr; };
+    window.reloadDatabase = [&](const std::string& name) { reloaded.push_back(name); };
+    window.showMessage = [&](const std::string& c, const std::string& t) { messages.emplace_back(c, t); };
+    window.goToObject = [&](const std::string& g) { went.push_back(g); };
+    window.updateAddress = [] { return std::string(); };
+    window.show();
+    EXPECT_EQ(window.windowTitle().toStdString(), "C-Map CM93/3 update (send email update orders to not set)");
+    EXPECT_EQ(window.databases->count(), 2);
+    EXPECT_EQ(window.ChosenDatabase, "(S57 Library)");
+    bool found = false;
+    for (int i = 0; i < window.cells->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = window.cells->topLevelItem(i);
+        if (row->text(0) != QStringLiteral("AA500006")) continue;
+        found = true;
+        EXPECT_EQ(row->text(1).toStdString(), "1");
+        EXPECT_EQ(row->text(2).toStdString(), "2");
+    }
+    EXPECT_TRUE(found);
+
+    // A double-clicked cell goes to its coverage object.
+    for (int i = 0; i < window.cells->topLevelItemCount(); ++i)
+        if (window.cells->topLevelItem(i)->text(0) == QStringLiteral("GB5X01NW")) window.CellDoubleClicked(i);
+    ASSERT_EQ(went.size(), 1u);
+    EXPECT_TRUE(window.movedView);
+    const auto guid = com::Guid::parse(went[0]);
+    ASSERT_TRUE(guid);
+    const auto object = testsupport::libraryDatabase()->GetObjectByIdentifier(guid->bytes());
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->classCode, 302);   // M_COVR
+
+    window.UpdatesPanelAX1Notify(1, "");
+    window.UpdatesPanelAX1Notify(1, "New edition");
+    window.UpdatesPanelAX1S57Updates(-1);   // nothing
+    window.UpdatesPanelAX1S57Updates(static_cast<com::HRESULT>(0x80070005u));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"CMap Update", "No Remark"}));
+    EXPECT_EQ(messages[1].second, "New edition");
+    EXPECT_NE(messages[2].second.find("0x80070005"), std::string::npos);
+
+    struct Case {
+        int state;
+        const char* text;
+        int modal;
+        std::int32_t answer;
+    } cases[] = {{2, "Error: x", 1, 0}, {8, "Error: x", 2, 1}, {2, "Error: x", 3, 2}, {2, "Error: x", 0, 2},
+                 {1, "Error: x", 1, -7}, {2, "", 1, -7}};   // other states and empty texts are not asked
+    for (const auto& c : cases) {
+        window.askUpdate = [&](const std::string&) { return c.modal; };
+        std::int32_t answer = -7;
+        window.UpdatesPanelAX1S57UpdatesProgress(c.state, &answer, c.text, "AA500006");
+        EXPECT_EQ(answer, c.answer) << c.state << " " << c.modal;
+    }
+
+    // Hiding reloads an S-57 database, and nothing else.
+    FakeSyncLink sync;
+    planningLinks().sync = &sync;
+    window.hide();
+    EXPECT_EQ(reloaded, std::vector<std::string>{"(S57 Library)"});
+    window.ChosenDatabase = "World";
+    window.show();
+    window.ChosenDatabase = "World";
+    window.hide();
+    EXPECT_EQ(reloaded.size(), 1u);
+    EXPECT_EQ(sync.ended, 2);
+    resetPlanningLinksForTesting();
+    EXPECT_EQ(TCm93Update().ApplyUpdates("/nowhere"), com::E_UNEXPECTED);   // no database chosen
+}
+
+TEST(TSupplementaryDlgTest, NamesEnablingAndSwitching)
+{
+    struct NameCase {
+        const char* entry;
+        const char* name;
+    } names[] = {{"(S63-GB) [5 cells]", "(S63-GB)"}, {"World", "World"}, {"  TestENC  [x] [y]", "TestENC"}, {"[only]", ""}};
+    for (const auto& c : names) EXPECT_EQ(TSupplementaryDlg::DatabaseNameOf(c.entry), c.name) << c.entry;
+    struct EnableCase {
+        std::int32_t set;
+        bool s52, aio, enabled;
+    } enables[] = {{229, true, false, false}, {229, false, false, true}, {185, true, true, false}, {193, true, true, false},
+                   {198, true, true, false},  {80, false, false, false}, {80, false, true, true},  {1, true, false, true}};
+    for (const auto& c : enables) EXPECT_EQ(TSupplementaryDlg::SetEnabled(c.set, c.s52, c.aio), c.enabled) << c.set;
+
+    TSupplementaryDlg dialog;
+    dialog.checkedChartSets = [] { return std::vector<std::string>{"(S63-GB) [suffix]", "World"}; };
+    dialog.readSets = [](const std::string& db) {
+        std::vector<TMapSupplementaryData> sets;
+        if (db == "(S63-GB)") {
+            sets.push_back({db, "Tides", "", 183, 1});
+            sets.push_back({db, "Piracy", "", 229, 0});
+        }
+        return sets;
+    };
+    std::vector<std::pair<std::int32_t, bool>> switched;
+    bool answer = true;
+    dialog.switchSet = [&](const std::string& db, std::int32_t n, bool v) {
+        EXPECT_EQ(db, "(S63-GB)");
+        switched.emplace_back(n, v);
+        return answer && v;
+    };
+    dialog.aioLoaded = [] { return false; };
+    std::vector<bool> piracy;
+    dialog.piracyWindow = [&](bool v) { piracy.push_back(v); };
+    dialog.show();
+    ASSERT_EQ(dialog.cmbDatabase->count(), 1);   // "World" holds no sets
+    EXPECT_EQ(dialog.cmbDatabase->itemText(0).toStdString(), "(S63-GB) [suffix]");
+    ASSERT_EQ(dialog.cklSuppData->count(), 2);
+    EXPECT_EQ(dialog.cklSuppData->item(0)->checkState(), Qt::Checked);
+    dialog.cklSuppData->item(1)->setCheckState(Qt::Checked);   // the operator's click on "Piracy"
+    EXPECT_EQ(switched, (std::vector<std::pair<std::int32_t, bool>>{{229, true}}));
+    EXPECT_EQ(piracy, std::vector<bool>{true});
+    answer = false;   // a set that cannot be shown stays unchecked
+    dialog.cklSuppData->item(0)->setCheckState(Qt::Unchecked);
+    dialog.cklSuppData->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.cklSuppData->item(0)->checkState(), Qt::Unchecked);
+    dialog.S52Mode = true;
+    dialog.cmbDatabaseChange();
+    EXPECT_FALSE(dialog.cklSuppData->item(1)->flags() & Qt::ItemIsEnabled);
+    dialog.close();
+    EXPECT_TRUE(dialog.DataSets.empty());
 }
 
 }  // namespace
