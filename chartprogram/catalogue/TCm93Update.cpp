@@ -29,6 +29,16 @@ namespace {
 constexpr int kMessageUpdated = 107;   // language message of section "C-Map": the database was updated
 constexpr int kInformationFlags = 48;
 
+// The names of a list "a;b;" (the chart manager's form of its open databases).
+std::vector<std::string> splitNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t semi; (semi = text.find(';', start)) != std::string::npos; start = semi + 1)
+        if (semi > start) names.push_back(text.substr(start, semi - start));
+    return names;
+}
+
 // Turns the import engine's findings into the panel's progress questions.
 class UpdateSink final : public chartengine::CatalogueManagerEvents {
 public:
@@ -83,14 +93,8 @@ TCm93Update::TCm93Update(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     connect(cells, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { CellDoubleClicked(cells->indexOfTopLevelItem(item)); });
 
     openDatabaseNames = [] {
-        std::vector<std::string> names;
-        if (const MapManager* m = presentationHost().ChartManager()) {
-            const std::string text = m->GetBaseNames();
-            std::size_t start = 0;
-            for (std::size_t semi; (semi = text.find(';', start)) != std::string::npos; start = semi + 1)
-                if (semi > start) names.push_back(text.substr(start, semi - start));
-        }
-        return names;
+        const MapManager* m = presentationHost().ChartManager();
+        return m ? splitNames(m->GetBaseNames()) : std::vector<std::string>{};
     };
     openDatabase = [](const std::string& name) -> chartengine::ChartDatabasePtr {
         chartengine::ChartDatabasePtr db;
@@ -129,9 +133,7 @@ std::string TCm93Update::Caption(const std::string& address)
 void TCm93Update::SetDatabaseNames(const std::string& names)
 {
     databases->clear();
-    std::size_t start = 0;
-    for (std::size_t semi; (semi = names.find(';', start)) != std::string::npos; start = semi + 1)
-        if (semi > start) databases->addItem(QString::fromLocal8Bit(names.substr(start, semi - start).c_str()));
+    for (const std::string& n : splitNames(names)) databases->addItem(QString::fromLocal8Bit(n.c_str()));
 }
 
 void TCm93Update::SetDatabase(const chartengine::ChartDatabasePtr& database)
