@@ -153,7 +153,19 @@ bool RouteEditingWiring::PictureVisible() const {
     return (pic && pic->isVisible()) || (m_picture && m_picture->isVisible());
 }
 
+QDialog* RouteEditingWiring::pictureWindow() const {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"))) return pic;
+    return m_picture;
+}
+
+QPushButton* RouteEditingWiring::pictureRemoveButton() const {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"))) return pic->ButtonRemovePic;
+    return m_pictureRemove;
+}
+
 void RouteEditingWiring::SetPictureRemoveCaption(std::string_view caption) {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic")))
+        pic->ButtonRemovePic->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
     buildPictureWindow();
     m_pictureRemove->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }

@@ -170,8 +170,9 @@ public:
     void ShowChartInspector(const com::Variant& objects) override;
     bool ChartInspectorVisible() const override;
     void HideChartInspector() override;
-    [[nodiscard]] QDialog* pictureWindow() const { return m_picture; }
-    [[nodiscard]] QPushButton* pictureRemoveButton() const { return m_pictureRemove; }
+    // The picture window in use: the program's TObjPic when it exists, else the wiring's own.
+    [[nodiscard]] QDialog* pictureWindow() const;
+    [[nodiscard]] QPushButton* pictureRemoveButton() const;
 
 private:
     void showWindow(QWidget* window, bool shown);
