@@ -62,6 +62,10 @@ public:
     virtual void Hide() = 0;
     // Watches the chart and information-overlay load paths for chart media.
     virtual void StartUpdateMonitor(const std::string& chartPath, const std::string& aioPath) = 0;
+    // Removes a cell of a database on the loader's worker (the chart library hides meanwhile and is shown
+    // again when it ends); shows the loader window. Nothing in a loader that cannot do either.
+    virtual void DeleteDatabaseCell(const std::string& database, const std::string& cell) {}
+    virtual void Show() {}
 };
 
 struct PlanningLinks {

@@ -3,6 +3,7 @@
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 
 #include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/catalogue/ChartLibraryForms.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -157,7 +158,10 @@ void RegisterProgramForms(FormRegistry& forms) {
     RegisterNavToolForms(forms);
     // The information windows: tide and stream, screenshots.
     RegisterInfoWindowForms(forms);
+    // The manual-update window over the chart panel.
     RegisterManualUpdateForms(forms);
+    // The chart library and its import dialogs; the error report answers the chart import's questions.
+    RegisterChartLibraryForms(forms);
 }
 
 }  // namespace orveld

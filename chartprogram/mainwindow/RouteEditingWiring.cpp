@@ -1,5 +1,9 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 
+#include "chartprogram/catalogue/TCM93Inspector.h"
+#include "chartprogram/catalogue/TObjPic.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -100,6 +104,16 @@ bool RouteEditingWiring::ShowPicture(const std::string& link) {
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) return false;
+    // The program's picture window, when it exists.
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"))) {
+        pic->setWindowTitle(QString::fromStdString(link));
+        pic->setPicture(QPixmap::fromImage(image));
+        pic->wideScreen = [] { return mainWindowState().VerticalToolBar; };
+        pic->removeLink = [] { queryDlgModel().RemovePictureLink(); };
+        pic->show();
+        pic->raise();
+        return true;
+    }
     buildPictureWindow();
     const QSize room = m_form.size() * 3 / 4;
     QPixmap picture = QPixmap::fromImage(image);
@@ -113,13 +127,45 @@ bool RouteEditingWiring::ShowPicture(const std::string& link) {
     return true;
 }
 
+void RouteEditingWiring::ShowChartInspector(const com::Variant& objects) {
+    auto* inspector = qobject_cast<TCM93Inspector*>(QtLanguageTargets::window("TCM93Inspector"));
+    if (inspector == nullptr || !inspector->SetInfo(objects)) return;
+    inspector->show();
+    inspector->raise();
+}
+
+bool RouteEditingWiring::ChartInspectorVisible() const {
+    const QWidget* inspector = QtLanguageTargets::window("TCM93Inspector");
+    return inspector != nullptr && inspector->isVisible();
+}
+
+void RouteEditingWiring::HideChartInspector() {
+    if (QWidget* inspector = QtLanguageTargets::window("TCM93Inspector")) inspector->hide();
+}
+
 void RouteEditingWiring::HidePicture() {
+    if (QWidget* pic = QtLanguageTargets::window("TObjPic")) pic->hide();
     if (m_picture) m_picture->hide();
 }
 
-bool RouteEditingWiring::PictureVisible() const { return m_picture && m_picture->isVisible(); }
+bool RouteEditingWiring::PictureVisible() const {
+    const QWidget* pic = QtLanguageTargets::window("TObjPic");
+    return (pic && pic->isVisible()) || (m_picture && m_picture->isVisible());
+}
+
+QDialog* RouteEditingWiring::pictureWindow() const {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"))) return pic;
+    return m_picture;
+}
+
+QPushButton* RouteEditingWiring::pictureRemoveButton() const {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"))) return pic->ButtonRemovePic;
+    return m_pictureRemove;
+}
 
 void RouteEditingWiring::SetPictureRemoveCaption(std::string_view caption) {
+    if (auto* pic = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic")))
+        pic->ButtonRemovePic->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
     buildPictureWindow();
     m_pictureRemove->setText(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }

@@ -166,8 +166,13 @@ public:
     void HidePicture() override;
     bool PictureVisible() const override;
     void SetPictureRemoveCaption(std::string_view caption) override;
-    [[nodiscard]] QDialog* pictureWindow() const { return m_picture; }
-    [[nodiscard]] QPushButton* pictureRemoveButton() const { return m_pictureRemove; }
+    // ---- CatalogueWindows: the chart object inspector (TCM93Inspector) -----------------------------------------
+    void ShowChartInspector(const com::Variant& objects) override;
+    bool ChartInspectorVisible() const override;
+    void HideChartInspector() override;
+    // The picture window in use: the program's TObjPic when it exists, else the wiring's own.
+    [[nodiscard]] QDialog* pictureWindow() const;
+    [[nodiscard]] QPushButton* pictureRemoveButton() const;
 
 private:
     void showWindow(QWidget* window, bool shown);

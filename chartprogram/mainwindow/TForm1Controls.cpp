@@ -4,6 +4,10 @@
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
+
+#include "chartprogram/catalogue/TdlgDBexport.h"
+#include "chartprogram/common/RouteEditingHost.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/tools/TMarCalc.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
@@ -688,7 +692,9 @@ void TForm1::buildControls() {
         *m_monitorValues = MonitorValuesFromSettings(settingsImage(), mainSettings());
     };
     mh.StoreStationStateWord = [](int word) { settingsImage().set(SettingsFields::station_state, static_cast<std::uint8_t>(word & 3)); };
-    mh.StartDatabaseExport = StartDatabaseExportStandIn;
+    mh.StartDatabaseExport = [] {
+        if (auto* dialog = qobject_cast<TdlgDBexport*>(QtLanguageTargets::window("TdlgDBexport"))) dialog->StartExport();
+    };
     mh.ShowFunctionKeyPanel = [this] {
         if (m_settingsTabs) m_settingsTabs->ShowFunctionKeyPanel();
     };
@@ -754,7 +760,7 @@ void TForm1::buildControls() {
     };
     oh.HideQueryWindows = [] {
         userObjects().HideObjectProperties();
-        HideChartObjectInspectorStandIn();
+        catalogueWindows().HideChartInspector();
         HideOverlayInspectorStandIn();
     };
     oh.TrackBtnDown = [this] {

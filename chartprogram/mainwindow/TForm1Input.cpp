@@ -78,6 +78,12 @@
 namespace orveld {
 
 namespace {
+// Pixels around the cursor within which the chart pick takes objects for the chart object inspector.
+constexpr std::int32_t kChartPickRadius = 8;
+}  // namespace
+
+
+namespace {
 
 const char* buttonName(ChartToolButton b)
 {
@@ -218,8 +224,16 @@ void TForm1::buildChartInput()
     h.ShowQueryDialog = [] { userObjects().ShowObjectProperties(-1); };
     h.HideQueryDialog = [] { userObjects().HideObjectProperties(); };
     h.ShowOwnTrackPoint = [](int slot) { userObjects().ShowObjectProperties(slot); };
-    // The chart object inspector is not part of this build: its caption goes to the status line.
-    h.ShowChartObjects = [this](GeoPoint, const std::string& caption) { statusBar()->showMessage(QString::fromLatin1(caption.c_str()), 10000); };
+    // The chart pick fills the chart object inspector; with nothing under the cursor the caption goes to the
+    // status line.
+    h.ShowChartObjects = [this](GeoPoint at, const std::string& caption) {
+        com::Variant picked;
+        if (g_map() && g_map()->PickObjectsAsVariant(at, kChartPickRadius, &picked)) {
+            catalogueWindows().ShowChartInspector(picked);
+            if (catalogueWindows().ChartInspectorVisible()) return;
+        }
+        statusBar()->showMessage(QString::fromLatin1(caption.c_str()), 10000);
+    };
     h.EndQueryTool = [this] {
         for (const char* name : {"QueryBtn", "QueryBtn2"})
             if (QToolButton* b = toolButton(name)) b->setChecked(false);

@@ -2,6 +2,8 @@
 // each a Qt-free class whose hooks are filled here from the window's objects. Hooks of windows and
 // services that later parts of the program build stay empty (skipped) until they exist.
 #include "chartprogram/mainwindow/TForm1.h"
+
+#include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -427,7 +429,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     s.HideInspectors = [&f] {
         for (const char* name : {"QueryBtn", "QueryBtn2"})
             if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
-        HideChartObjectInspectorStandIn();
+        catalogueWindows().HideChartInspector();
         HideOverlayInspectorStandIn();
     };
     s.ControlAvailability = [&f] { controlAvailability(f); };

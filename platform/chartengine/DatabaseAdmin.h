@@ -98,6 +98,12 @@ public:
     [[nodiscard]] com::HRESULT Update(std::int32_t id);
     [[nodiscard]] com::HRESULT Remove(std::int32_t index);
     [[nodiscard]] com::HRESULT SetDefault(std::int32_t index);
+    // Writes the status of every installed database to path (DatabaseAdminExport.cpp): a line per database
+    // (name, edition, folder, number of cells) followed by a line per cell (name, edition, update number, issue
+    // and update dates, updates applied since the base cell), fields separated by tabs, CR LF line ends. The
+    // file is written beside and renamed into place. E_FAIL when it cannot be written, kAdminRegistryError
+    // when the database list cannot be read.
+    [[nodiscard]] com::HRESULT ExportStatus(const std::filesystem::path& path) const;
 
     // Event sinks (not owned); a sink is called until it is unadvised.
     void Advise(DatabaseAdminEvents* sink);

@@ -325,10 +325,17 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     const auto order = forms.creationOrder();
     ASSERT_EQ(order, (std::vector<std::string_view>{"TForm1", "TSymbDlg", "TArpaDlg", "TTrackDlg", "TDbObj",
                                                     "TQueryDlg", "TPositionDlg", "TSimDlg", "TSarDlg", "TWpDlg", "TTideWin",
+                                                    "TCM93Inspector",
                                                     "TAisDbDlg", "TReplayDlg", "TDlgFileEdit", "TSetupPort",
                                                     "TAlarmDlg", "TDockingForm", "TLegend", "TMarCalc", "TListDlg",
-                                                    "TInt1Dic", "TAlarmList", "TAPForm", "TCRoutesDlg", "TWeatherDlg2", "TDlgCopy",
-                                                    "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TFormMU", "TUpdateMsgDlg", "TZocDlg",
+                                                    "TInt1Dic", "TAlarmList", "TAPForm",
+                                                    "TSupplementaryDlg", "TdlgDBexport",
+                                                    "TCRoutesDlg",
+                                                    "TObjPic",
+                                                    "TWeatherDlg2", "TDlgCopy",
+                                                    "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TFormMU", "TUpdateMsgDlg",
+                                                    "TFormCCNewDBName", "TFormCCErrorReport", "TFormCC",
+                                                    "TZocDlg",
                                                     "TScreenDlg", "TEtaList", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;

@@ -3,6 +3,7 @@
 // removal inside and outside the chart area, progress events and the failure codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ChartTestSupport.h"
@@ -226,3 +227,64 @@ TEST(DatabaseAdminNames, FolderSafeNamesOnly)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "CR LF line ends: " << line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(DatabaseAdminTest, ExportsALinePerDatabaseAndCell)
+{
+    makeMedium(media / "ENC", "ENC", 7,
+               {"s58/datasets/AA500006/ENC_ROOT/AA500006.000", "s58/datasets/AA3MSPAN/ENC_ROOT/AA3MSPAN.000"});
+    ASSERT_EQ(admin.Install(media / "ENC"), com::S_OK);
+    makeMedium(media / "Two", "Two", 2);
+    ASSERT_EQ(admin.Install(media / "Two"), com::S_OK);
+    // A registered database whose files are gone is listed as such, and nothing is created for it.
+    const fs::path gone = home.path() / "Charts" / "Two";
+    fs::remove_all(gone);
+
+    const fs::path target = home.path() / "Data" / "DBstatus.dix";
+    ASSERT_EQ(admin.ExportStatus(target), com::S_OK);
+    const auto lines = readLines(target);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("Database\tENC\tEdition 7\t", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("\t2 cells"), std::string::npos) << lines[0];
+    // Cells in the database's order; AA500006 carries two update files.
+    std::vector<std::string> cellLines(lines.begin() + 1, lines.begin() + 3);
+    std::sort(cellLines.begin(), cellLines.end());
+    EXPECT_EQ(cellLines[1].rfind("Cell\tAA500006\tEdition 1\tUpdate 2\tIssued ", 0), 0u) << cellLines[1];
+    EXPECT_NE(cellLines[1].find("\tUpdates applied 2"), std::string::npos) << cellLines[1];
+    EXPECT_EQ(cellLines[0].rfind("Cell\tAA3MSPAN\t", 0), 0u) << cellLines[0];
+    EXPECT_EQ(lines[3].rfind("Database\tTwo\tEdition 2\t", 0), 0u) << lines[3];
+    EXPECT_NE(lines[3].find("not readable"), std::string::npos) << lines[3];
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+
+    // A second export replaces the file whole.
+    ASSERT_EQ(admin.Remove(0), com::S_OK);
+    ASSERT_EQ(admin.ExportStatus(target), com::S_OK);
+    EXPECT_EQ(readLines(target).size(), 1u);
+}
+
+TEST_F(DatabaseAdminTest, ExportFailsWhereTheFileCannotBeWritten)
+{
+    EXPECT_EQ(admin.ExportStatus(""), com::E_FAIL);
+    home.writeFile("Data", "a file where the folder should be");
+    EXPECT_EQ(admin.ExportStatus(home.path() / "Data" / "DBstatus.dix"), com::E_FAIL);
+    // With no database installed the file is written, empty.
+    ASSERT_EQ(admin.ExportStatus(home.path() / "status.dix"), com::S_OK);
+    EXPECT_TRUE(readLines(home.path() / "status.dix").empty());
+}
