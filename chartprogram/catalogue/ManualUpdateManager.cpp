@@ -515,30 +515,42 @@ bool ManualUpdateManager::StartNewObject(const std::string& classDescription, co
     return true;
 }
 
+chartengine::ChartObjectPtr ManualUpdateManager::storedObject(const ObjectIdentifier& id) const
+{
+    com::ComPtr<chartengine::ManualUpdate> mu;
+    chartengine::ChartDatabasePtr db;
+    if (manualUpdate(&mu) != com::S_OK || mu->QueryDatabase(db) != com::S_OK) return {};
+    return db->GetChartObject(id);
+}
+
+bool ManualUpdateManager::refusesEdit(const ObjectIdentifier& id, const char* forbiddenText)
+{
+    const int permission = CheckEditPermission(id);
+    if (permission == kEditForbidden || permission == kEditForbiddenByFlags) {
+        ShowMessage(forbiddenText);
+        return true;
+    }
+    if (permission == kEditDeleted) {
+        ShowMessage("Object is deleted");
+        return true;
+    }
+    return false;
+}
+
 bool ManualUpdateManager::ModifyAttributesOf(const ObjectIdentifier& id)
 {
     if (isNull(id)) {
         ShowMessage(kNoSelection);
         return false;
     }
-    com::ComPtr<chartengine::ManualUpdate> mu;
-    chartengine::ChartDatabasePtr db;
-    chartengine::ChartObjectPtr object;
-    if (manualUpdate(&mu) != com::S_OK || mu->QueryDatabase(db) != com::S_OK || !(object = db->GetChartObject(id))) {
+    const chartengine::ChartObjectPtr object = storedObject(id);
+    if (!object) {
         ShowMessage("Couldn't modify the object");
         return false;
     }
     DiscardEdit();
     readWithRelations(m_tree.feature, *object);
-    const int permission = CheckEditPermission(id);
-    if (permission == kEditForbidden || permission == kEditForbiddenByFlags) {
-        ShowMessage("Editing of Object is forbidden");
-        return false;
-    }
-    if (permission == kEditDeleted) {
-        ShowMessage("Object is deleted");
-        return false;
-    }
+    if (refusesEdit(id, "Editing of Object is forbidden")) return false;
     m_editMode = chartengine::kManualModifyAttributes;
     return true;
 }
@@ -553,19 +565,9 @@ bool ManualUpdateManager::ModifyMetricsOf(const ObjectIdentifier& id)
         ShowMessage(kNoSelection);
         return false;
     }
-    com::ComPtr<chartengine::ManualUpdate> mu;
-    chartengine::ChartDatabasePtr db;
-    chartengine::ChartObjectPtr object;
-    if (manualUpdate(&mu) != com::S_OK || mu->QueryDatabase(db) != com::S_OK || !(object = db->GetChartObject(id))) return false;
-    const int permission = CheckEditPermission(id);
-    if (permission == kEditForbidden || permission == kEditForbiddenByFlags) {
-        ShowMessage("Editing of Object is forbidden");
-        return false;
-    }
-    if (permission == kEditDeleted) {
-        ShowMessage("Object is deleted");
-        return false;
-    }
+    const chartengine::ChartObjectPtr object = storedObject(id);
+    if (!object) return false;
+    if (refusesEdit(id, "Editing of Object is forbidden")) return false;
     DiscardEdit();
     readWithRelations(m_tree.feature, *object);
     if (!LoadObjectMetrics(*object)) return false;
@@ -636,19 +638,9 @@ bool ManualUpdateManager::DeleteObject(const ObjectIdentifier& id, ObjectIdentif
     }
     if (!AskYesNo("Do you really want to Delete of object?")) return false;
     DiscardEdit();
-    com::ComPtr<chartengine::ManualUpdate> mu;
-    chartengine::ChartDatabasePtr db;
-    chartengine::ChartObjectPtr object;
-    if (manualUpdate(&mu) != com::S_OK || mu->QueryDatabase(db) != com::S_OK || !(object = db->GetChartObject(id))) return false;
-    const int permission = CheckEditPermission(id);
-    if (permission == kEditForbidden || permission == kEditForbiddenByFlags) {
-        ShowMessage("Deletion of Object is forbidden");
-        return false;
-    }
-    if (permission == kEditDeleted) {
-        ShowMessage("Object is deleted");
-        return false;
-    }
+    const chartengine::ChartObjectPtr object = storedObject(id);
+    if (!object) return false;
+    if (refusesEdit(id, "Deletion of Object is forbidden")) return false;
     readWithRelations(m_tree.feature, *object);
     return ApplyUpdate(chartengine::kManualDelete, newId);
 }

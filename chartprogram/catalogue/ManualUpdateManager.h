@@ -25,6 +25,7 @@
 #include "chartprogram/catalogue/ManualUpdateControls.h"
 #include "chartprogram/catalogue/cHtmlParser.h"
 #include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/ChartObject.h"
 #include "platform/chartengine/ObjectIdentifier.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
@@ -145,6 +146,10 @@ private:
     MapManager* chartManager() const;
     bool ready() const;
     com::HRESULT manualUpdate(com::ComPtr<chartengine::ManualUpdate>* out) const;
+    // The object as the database holds it now (null when there is none or no database).
+    chartengine::ChartObjectPtr storedObject(const ObjectIdentifier& id) const;
+    // True, after telling the user why, when the object may not be edited (forbiddenText for a refused class).
+    bool refusesEdit(const ObjectIdentifier& id, const char* forbiddenText);
     [[nodiscard]] ObjectIdentifier objectToActOn() const;
     bool readWithRelations(CGeoFeature& feature, const chartengine::ChartObject& object, int depth = 0);
     void afterSave(const ObjectIdentifier& newId);

@@ -428,8 +428,8 @@ TEST(TFormCCErrorReportTest, TheIgnoreBoxAndPlacementGoThroughTheInterface)
         asked.ShowErrorReport("AA500010 VERIFICATION ERROR: out of sequence");
         EXPECT_EQ(asked.IgnoreErrors(), ticked);
     }
-    asked.PlaceForm(40, 60, 500, 300);
-    EXPECT_EQ(report.geometry(), QRect(40, 60, 500, 300));
+    asked.PlaceForm(40, 60, 900, 600);
+    EXPECT_EQ(report.geometry(), QRect(40, 60, 900, 600));
 }
 
 TEST(TFormCCNewDBNameTest, OkOnlyWithAName)
