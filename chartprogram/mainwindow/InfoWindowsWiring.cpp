@@ -1,9 +1,11 @@
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
+#include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/presentation/PresentationForms.h"
@@ -157,6 +159,20 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
             if (MapView* view = MainView()) view->Redraw();
         };
         window->ChartAreaWidth = [] { return g_form && g_form->MapPanel ? g_form->MapPanel->width() : 900; };
+        // The supplementary-data window (made earlier) shows and hides this one with the piracy set; engines up to
+        // version 402 have no piracy reports to show.
+        if (auto* supplementary = qobject_cast<TSupplementaryDlg*>(QtLanguageTargets::window("TSupplementaryDlg"))) {
+            supplementary->piracyWindow = [](bool visible) {
+                TPiracyInfo* piracy = g_piracy.data();
+                if (piracy == nullptr || ChartEngineVersion <= 402) return;
+                if (visible) {
+                    piracy->ShowPiracyInfo(nullptr);
+                    piracy->show();
+                } else {
+                    piracy->hide();
+                }
+            };
+        }
         return window;
     });
     forms.add("TScreenDlg", [] {

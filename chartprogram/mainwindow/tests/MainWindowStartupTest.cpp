@@ -2,6 +2,8 @@
 // InitSystem, SaveSettings and ShutdownSystem run; message boxes and the power-off are faked.
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/catalogue/TSupplementaryDlg.h"
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/LanguageMessageHost.h"
 #include "chartprogram/common/SensorInterfaces.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -343,6 +345,23 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
     const auto windowOf = [&](std::string_view name) {
         return all[std::size_t(std::find(order.begin(), order.end(), name) - order.begin())].get();
     };
+    // Switching the piracy set in the supplementary-data window shows and hides the piracy window, from engine 403 on.
+    {
+        auto* supplementary = qobject_cast<TSupplementaryDlg*>(windowOf("TSupplementaryDlg"));
+        ASSERT_NE(supplementary, nullptr);
+        ASSERT_TRUE(supplementary->piracyWindow);
+        QWidget* piracy = windowOf("TPiracyInfo");
+        const std::int32_t engine = ChartEngineVersion;
+        ChartEngineVersion = 402;
+        supplementary->piracyWindow(true);
+        EXPECT_FALSE(piracy->isVisible());
+        ChartEngineVersion = 403;
+        supplementary->piracyWindow(true);
+        EXPECT_TRUE(piracy->isVisible());
+        supplementary->piracyWindow(false);
+        EXPECT_FALSE(piracy->isVisible());
+        ChartEngineVersion = engine;
+    }
     // The windows this test looks at: the main window, the sensor-input status window, the alert list.
     std::vector<QWidget*> windows{all[0].get(), windowOf("TSetupPort"), windowOf("TAlarmList")};
     auto* form = qobject_cast<TForm1*>(windows[0]);
