@@ -4,19 +4,6 @@
 
 namespace orveld {
 
-namespace sdk {
-namespace {
-SdkConfigOpener& opener()
-{
-    static SdkConfigOpener o;
-    return o;
-}
-}  // namespace
-
-std::shared_ptr<ISDKConfiguration> SDKGetConfig(const char* path) { return opener() ? opener()(path) : nullptr; }
-
-void setSdkConfigOpenerForTesting(SdkConfigOpener o) { opener() = std::move(o); }
-}  // namespace sdk
 
 template <>
 std::string GetAnyValue<std::string>(const sdk::SDKAny& value)

@@ -1,7 +1,7 @@
-// The Davodo SDK's configuration, as the chart display's version probe reads it: SDKGetConfig opens a
-// configuration (the root one for a null path), whose get-value operation gives an SDK value ("any") that
-// GetAnyValue<std::string> turns into text. The SDK is not on this platform: SDKGetConfig gives nothing, so
-// every read falls back to its default and DavodoSdkVersion stays 0. Tests install a configuration opener.
+// The Davodo SDK's configuration, as the chart display's version probe reads it: SDKGetConfig (the SDK
+// layer, platform/davodo) opens a configuration (the root one for a null path), whose get-value operation
+// gives an SDK value ("any") that GetAnyValue<std::string> turns into text. Without <program folder>/Davodo/
+// sdk.ini SDKGetConfig gives nothing, so every read falls back to its default and DavodoSdkVersion stays 0.
 //
 // Thread safety: main thread; the opener is set by tests while nothing reads.
 //
@@ -17,37 +17,9 @@
 #include <string_view>
 
 #include "platform/com/HResult.h"
+#include "platform/davodo/SdkConfig.h"
 
 namespace orveld {
-
-namespace sdk {
-
-// SDK value types the readers know: 0 empty, 1 null, 14 string; others are refused by GetAnyValue.
-inline constexpr std::int32_t kAnyEmpty = 0;
-inline constexpr std::int32_t kAnyNull = 1;
-inline constexpr std::int32_t kAnyInt32 = 3;
-inline constexpr std::int32_t kAnyString = 14;
-
-struct SDKAny {
-    std::int32_t type = kAnyEmpty;
-    std::optional<std::string> text;   // string values; nullopt is a null string handle
-    std::int32_t number = 0;           // other types
-};
-
-class ISDKConfiguration {
-public:
-    virtual ~ISDKConfiguration() = default;
-    // The value of a key; a failure code when the key cannot be read.
-    virtual com::HRESULT GetValue(std::string_view key, SDKAny& out) = 0;
-};
-
-using SdkConfigOpener = std::function<std::shared_ptr<ISDKConfiguration>(const char* path)>;
-// Opens a configuration (root for a null path); null when the SDK is absent or the path is unknown.
-[[nodiscard]] std::shared_ptr<ISDKConfiguration> SDKGetConfig(const char* path);
-// Installs an SDK stand-in (empty: the SDK is absent again).
-void setSdkConfigOpenerForTesting(SdkConfigOpener opener);
-
-}  // namespace sdk
 
 // SDK failure codes.
 inline constexpr com::HRESULT kSdkConversionFailed = static_cast<com::HRESULT>(0x80000001u);

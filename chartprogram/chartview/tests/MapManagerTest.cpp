@@ -180,6 +180,29 @@ TEST_F(MapManagerTest, SdkVersionFromItsConfiguration)
     }
 }
 
+// The SDK layer's own configuration file below the program folder: present, the probe finds 1.5.4 and the
+// SENC components can be made; absent, the SDK is absent.
+TEST_F(MapManagerTest, SdkVersionFromTheProgramFoldersSdkIni)
+{
+    ChartHome home;
+    home.writeFile("import_charts", "tool");
+    home.writeFile("Davodo/sdk.ini", "[config]\r\nglobal/version/sdk_version=1.5.4\r\ntools/s57_senc_converter=import_charts\r\n");
+    sdk::resetSdkConfigForTesting();
+    ProbeEngineVersion();
+    EXPECT_EQ(DavodoSdkVersion, 154);
+    for (const char* cid : {"SENCBuilderCID", "SencGdbWorkspaceFactoryCID"}) {
+        sdk::SDKRefPtr<sdk::ISDKComponent> component;
+        EXPECT_EQ(sdk::CreateSdkComponent(cid, "ISDKComponent", component), sdk::kSdkOk) << cid;
+    }
+
+    std::filesystem::remove(home.path() / "Davodo" / "sdk.ini");
+    sdk::resetSdkConfigForTesting();
+    ProbeEngineVersion();
+    EXPECT_EQ(DavodoSdkVersion, 0);
+    sdk::SDKRefPtr<sdk::ISDKComponent> component;
+    EXPECT_EQ(sdk::CreateSdkComponent("SENCBuilderCID", "ISDKComponent", component), sdk::kSdkNotInitialized);
+}
+
 TEST_F(MapManagerTest, SdkConfigurationReads)
 {
     FakeSdkConfig config;
