@@ -15,6 +15,10 @@
 #include "chartprogram/chartloader/SencListeners.h"
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SencStore.h"
+#include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/com/ComPtr.h"
+#include "testing/S63Media.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
@@ -488,6 +492,47 @@ TEST_F(SencPipelineTest, InstallManagerSourcesOutcomesAndRefusals)
     m.Worker()->SetResult(L"", 1);
     pollUntilFinished(m);
     EXPECT_EQ(view.eta, "Validation produced unknown result 1");
+}
+
+// An AIO delivery in the S-63 layout (zipped, signed cells; one with a wrong catalogue CRC) through the
+// chart loader's medium reader into the AIO store.
+TEST_F(SencPipelineTest, AioMediumThroughTheS63Reader)
+{
+    testing::S63Scheme::installCertificate(home.path() / "S63SYS" / "CERT", "IHO", importtest::fixtureScheme().saCertificate(), true);
+    testing::ExchangeSetSpec spec;
+    const std::pair<const char*, const char*> cells[] = {{"AA500011.000", "GB800001.000"}, {"AA500005.000", "GB800002.000"},
+                                                         {"AA500001.000", "GB800003.000"}};
+    for (const auto& [from, to] : cells) {
+        testing::MediumCell c = testing::MediumCell::from(importtest::s58File(from));
+        c.fileName = to;
+        if (std::string(to) == "GB800003.000") c.fault = testing::MediumCell::Fault::kWrongCrc;
+        spec.cells.push_back(c);
+    }
+    const fs::path medium = home.path() / "media" / "aio";
+    testing::writeExchangeSet(importtest::fixtureScheme(), medium, spec);
+    fs::rename(medium / "SERIAL.ENC", medium / "SERIAL.AIO");
+
+    const auto queries = MakeDavodoS63Manager((home.path() / "S63SYS" / "CERT").string());
+    ASSERT_TRUE(queries->IsReady());
+    FakeView view;
+    DavodoInstallManager m(&view);
+    m.SetSourceFlags(true, false, false);
+    ASSERT_EQ(m.StartRun({medium.string()}, 0, "AIO", "", {}, "", {}), 0);
+    pollUntilFinished(m);
+    EXPECT_EQ(m.Problems(), (std::vector<std::string>{
+                                "SENC Builder error: SSE 16 - ENC CRC value is incorrect. Contact your data supplier as ENC(s) may be "
+                                "corrupted or missing data, CellName: GB800003"}));
+    EXPECT_EQ(view.eta, "Completed successfully");
+    const auto cat = sdk::ReadRootCatalogue(geo / "AIO");
+    ASSERT_TRUE(cat);
+    EXPECT_EQ(cat->source, "GB");
+    auto db = com::makeComObject<chartengine::ChartDatabase>();
+    ASSERT_EQ(db->Open(geo / "AIO", "AIO"), com::S_OK);
+    const auto stored = db->Cells();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& c : stored) EXPECT_GT(c.objectCount, 0) << c.name;
+    db->Close();
+    sdk::SetSencSourceReader(nullptr);
 }
 
 TEST(SdkResultTexts, TableAndFallback)
