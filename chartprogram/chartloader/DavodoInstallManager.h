@@ -74,6 +74,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& Problems() const { return m_problems; }
     [[nodiscard]] TProcessSENCThread* Worker() { return m_worker.get(); }
     [[nodiscard]] std::int32_t LastResult() const { return m_lastResult; }
+    // The listener of the running build job (null between jobs).
+    [[nodiscard]] sdk::SDKRefPtr<SENCBuilderEventsListener> CurrentBuilderListener() const { return m_builderListener; }
 
 private:
     void show(const std::string& line);
