@@ -172,6 +172,12 @@ sdk::SDKResult SENCBuilderManager::BuildSENC(const bool fromNavStick, const std:
 
 sdk::SDKResult SENCBuilderManager::ImportSENC(const std::string& name, const std::string& sourcePath, const BuilderListener& listener)
 {
+    return singleJob(name, listener, [&](const std::string& target) { return m_builder->Import(target, sourcePath); });
+}
+
+sdk::SDKResult SENCBuilderManager::singleJob(const std::string& name, const BuilderListener& listener,
+                                             const std::function<sdk::SDKResult(const std::string& target)>& job)
+{
     if (!m_builder) return sdk::kSdkNotInitialized;
     if (!listener) return sdk::kSdkWrongArgument;
     const std::wstring target = GetDatabasePath(sdk::WidenString(name));
@@ -180,48 +186,30 @@ sdk::SDKResult SENCBuilderManager::ImportSENC(const std::string& name, const std
     const std::int32_t cookie = attach(listener, point);
     const std::int32_t one = 1;
     listener->SetJob(&one, &one);
-    const sdk::SDKResult r = m_builder->Import(sdk::NarrowString(target), sourcePath);
+    const sdk::SDKResult r = job(sdk::NarrowString(target));
     detach(point, cookie);
     return r;
 }
 
 sdk::SDKResult SENCBuilderManager::UpdateSENC(const std::string& name, const std::string& text, const BuilderListener& listener)
 {
-    if (!m_builder) return sdk::kSdkNotInitialized;
-    if (!listener) return sdk::kSdkWrongArgument;
-    const std::wstring target = GetDatabasePath(sdk::WidenString(name));
-    if (name.empty() || target.empty()) return sdk::kSdkWrongArgument;
-    std::string source;
-    if (pradu::ReadCatalogueFlag(target)) {
-        std::deque<FoundDBInfo> found;
-        FindDatabasesOnRemovableDrives(found);
-        if (!found.empty()) source = found.front().path;
-    } else {
-        source = sdk::NarrowString(GetENCStorageRoot());
-    }
-    sdk::SDKRefPtr<sdk::IConnectionPoint> point;
-    const std::int32_t cookie = attach(listener, point);
-    const std::int32_t one = 1;
-    listener->SetJob(&one, &one);
-    const sdk::SDKResult r = m_builder->Update(sdk::NarrowString(target), source, text);
-    detach(point, cookie);
-    return r;
+    return singleJob(name, listener, [&](const std::string& target) {
+        std::string source;
+        if (pradu::ReadCatalogueFlag(sdk::WidenString(target))) {
+            std::deque<FoundDBInfo> found;
+            FindDatabasesOnRemovableDrives(found);
+            if (!found.empty()) source = found.front().path;
+        } else {
+            source = sdk::NarrowString(GetENCStorageRoot());
+        }
+        return m_builder->Update(target, source, text);
+    });
 }
 
 sdk::SDKResult SENCBuilderManager::InstallSENC(const std::string& sourceSencFolder, const std::string& name,
                                                const BuilderListener& listener)
 {
-    if (!m_builder) return sdk::kSdkNotInitialized;
-    if (!listener) return sdk::kSdkWrongArgument;
-    const std::wstring target = GetDatabasePath(sdk::WidenString(name));
-    if (name.empty() || target.empty()) return sdk::kSdkWrongArgument;
-    sdk::SDKRefPtr<sdk::IConnectionPoint> point;
-    const std::int32_t cookie = attach(listener, point);
-    const std::int32_t one = 1;
-    listener->SetJob(&one, &one);
-    const sdk::SDKResult r = m_builder->CopySENC(sourceSencFolder, sdk::NarrowString(target));
-    detach(point, cookie);
-    return r;
+    return singleJob(name, listener, [&](const std::string& target) { return m_builder->CopySENC(sourceSencFolder, target); });
 }
 
 sdk::SDKResult SENCBuilderManager::ValidateSENC(const std::string& path, const bool pathIsSource, const ValidationListener& listener)

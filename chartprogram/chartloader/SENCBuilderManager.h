@@ -100,6 +100,9 @@ private:
     // Advises the listener on the builder's callback point; the cookie (-1 when any step failed).
     std::int32_t attach(const BuilderListener& listener, sdk::SDKRefPtr<sdk::IConnectionPoint>& point);
     void detach(sdk::SDKRefPtr<sdk::IConnectionPoint>& point, std::int32_t cookie);
+    // A one-job run on the database of that name: the listener attached, job 1 of 1, then the call.
+    sdk::SDKResult singleJob(const std::string& name, const BuilderListener& listener,
+                             const std::function<sdk::SDKResult(const std::string& target)>& job);
 
     std::wstring m_certificateFolder;
     sdk::SDKRefPtr<sdk::gdb::senc::ISENCBuilder> m_builder;

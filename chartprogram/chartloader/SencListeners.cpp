@@ -98,25 +98,6 @@ void SENCBuilderEventsListener::SetJob(const std::int32_t* job, const std::int32
     if (jobCount) m_progress.jobCount = *jobCount;
 }
 
-void SENCBuilderEventsListener::GetProgress(SENCBuildProgress& out)
-{
-    std::lock_guard guard(m_lock);
-    out = m_progress;
-}
-
-void SENCBuilderEventsListener::TakeMessages(std::vector<CompilationMessage>& out)
-{
-    std::lock_guard guard(m_lock);
-    out = std::move(m_messages);
-    m_messages.clear();
-}
-
-void SENCBuilderEventsListener::Abort()
-{
-    std::lock_guard guard(m_lock);
-    m_abort = true;
-}
-
 sdk::SDKResult SENCValidationEventsListener::OnProgress(std::int32_t step, double percent, bool* cancel)
 {
     try {
@@ -131,20 +112,20 @@ sdk::SDKResult SENCValidationEventsListener::OnProgress(std::int32_t step, doubl
     }
 }
 
-void SENCValidationEventsListener::GetProgress(SENCBuildProgress& out)
+void SencListenerStore::GetProgress(SENCBuildProgress& out)
 {
     std::lock_guard guard(m_lock);
     out = m_progress;
 }
 
-void SENCValidationEventsListener::TakeMessages(std::vector<CompilationMessage>& out)
+void SencListenerStore::TakeMessages(std::vector<CompilationMessage>& out)
 {
     std::lock_guard guard(m_lock);
     out = std::move(m_messages);
     m_messages.clear();
 }
 
-void SENCValidationEventsListener::Abort()
+void SencListenerStore::Abort()
 {
     std::lock_guard guard(m_lock);
     m_abort = true;

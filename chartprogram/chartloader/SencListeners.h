@@ -73,15 +73,35 @@ struct SENCBuildProgress {
 // The text of a stage id; "Unknown stage" for any other id.
 [[nodiscard]] std::wstring SencStageText(std::int32_t stage);
 
-class SENCBuilderEventsListener : public pradu::util::SDKComponentImpl<sdk::gdb::senc::ISENCBuilderCallback> {
+// One message of a job (both listeners use this record).
+struct SencCompilationMessage {
+    std::int32_t kind = 0;   // 1 builder, 2 S-57 to SENC converter, 3 Make SENC, 4 stage text
+    std::int32_t code = 0;   // kind 1: the builder's result code
+    bool error = false;
+    std::wstring text;       // kind 1: the cell name; otherwise the text
+    bool operator==(const SencCompilationMessage&) const = default;
+};
+
+// What a listener keeps, and the loader side's reads of it, each under the lock.
+class SencListenerStore {
 public:
-    struct CompilationMessage {
-        std::int32_t kind = 0;   // 1 builder, 2 S-57 to SENC converter, 3 Make SENC, 4 stage text
-        std::int32_t code = 0;   // kind 1: the builder's result code
-        bool error = false;
-        std::wstring text;       // kind 1: the cell name; otherwise the text
-        bool operator==(const CompilationMessage&) const = default;
-    };
+    using CompilationMessage = SencCompilationMessage;
+    void GetProgress(SENCBuildProgress& out);
+    // All stored messages in order; the store is emptied.
+    void TakeMessages(std::vector<CompilationMessage>& out);
+    // Never cleared: a new job gets a new listener.
+    void Abort();
+
+protected:
+    std::mutex m_lock;
+    SENCBuildProgress m_progress;
+    std::vector<CompilationMessage> m_messages;
+    bool m_abort = false;
+};
+
+class SENCBuilderEventsListener : public pradu::util::SDKComponentImpl<sdk::gdb::senc::ISENCBuilderCallback>,
+                                  public SencListenerStore {
+public:
     static constexpr std::int32_t kBuilderMessage = 1, kConverterMessage = 2, kMakeSencMessage = 3, kStageMessage = 4;
 
     sdk::SDKResult OnStage(const std::int32_t* stage, const std::int32_t* index, const std::int32_t* count,
@@ -92,33 +112,12 @@ public:
     ~SENCBuilderEventsListener() override = default;
 
     void SetJob(const std::int32_t* job, const std::int32_t* jobCount);
-    void GetProgress(SENCBuildProgress& out);
-    void TakeMessages(std::vector<CompilationMessage>& out);
-    void Abort();
-
-private:
-    std::mutex m_lock;
-    SENCBuildProgress m_progress;
-    std::vector<CompilationMessage> m_messages;
-    bool m_abort = false;
 };
 
-class SENCValidationEventsListener : public pradu::util::SDKComponentImpl<sdk::gdb::IValidationProgress> {
+class SENCValidationEventsListener : public pradu::util::SDKComponentImpl<sdk::gdb::IValidationProgress>, public SencListenerStore {
 public:
-    using CompilationMessage = SENCBuilderEventsListener::CompilationMessage;
-
     sdk::SDKResult OnProgress(std::int32_t step, double percent, bool* cancel) override;
     ~SENCValidationEventsListener() override = default;
-
-    void GetProgress(SENCBuildProgress& out);
-    void TakeMessages(std::vector<CompilationMessage>& out);
-    void Abort();
-
-private:
-    std::mutex m_lock;
-    SENCBuildProgress m_progress;
-    std::vector<CompilationMessage> m_messages;
-    bool m_abort = false;
 };
 
 }  // namespace orveld
