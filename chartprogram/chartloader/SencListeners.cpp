@@ -131,4 +131,10 @@ void SencListenerStore::Abort()
     m_abort = true;
 }
 
+bool SencListenerStore::Aborted()
+{
+    std::lock_guard guard(m_lock);
+    return m_abort;
+}
+
 }  // namespace orveld

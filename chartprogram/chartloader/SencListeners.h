@@ -91,6 +91,7 @@ public:
     void TakeMessages(std::vector<CompilationMessage>& out);
     // Never cleared: a new job gets a new listener.
     void Abort();
+    [[nodiscard]] bool Aborted();
 
 protected:
     std::mutex m_lock;

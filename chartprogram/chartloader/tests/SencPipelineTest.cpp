@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "chartprogram/chartloader/DavodoGeodatabase.h"
 #include "chartprogram/chartloader/DavodoInstallManager.h"
@@ -533,6 +534,41 @@ TEST_F(SencPipelineTest, AioMediumThroughTheS63Reader)
     for (const auto& c : stored) EXPECT_GT(c.objectCount, 0) << c.name;
     db->Close();
     sdk::SetSencSourceReader(nullptr);
+}
+
+// Ending the install manager during a job stops the job and waits for the worker; the database stays.
+TEST_F(SencPipelineTest, InstallManagerEndsItsRunningJob)
+{
+    install("S57-KEEP", {"AA500011"});
+    const std::string before = sdk::FormatRootCatalogue(*sdk::ReadRootCatalogue(geo / "S57-KEEP"));
+    auto gate = std::make_shared<GateReader>();
+    sdk::SetSencSourceReader(gate);
+    DavodoS63Manager d(L"");
+    auto m = std::make_unique<DavodoInstallManager>();
+    ASSERT_EQ(m->StartRun({source("k", {"AA500006"}).string()}, 0, "S57-KEEP", "", {}, "", {}), 0);
+    TProcessSENCThread* worker = m->Worker();
+    ASSERT_TRUE(testing::waitUntil([&] { return m->CurrentBuilderListener() && !worker->IsFinished(); }, testing::kWaitMs, "job taken"));
+    // The reading is let go only once the job was told to stop, so the stop is seen at the next stage.
+    const auto listener = m->CurrentBuilderListener();
+    std::thread releaser([&] {
+        for (int i = 0; i < 30000 && !listener->Aborted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate->release();
+    });
+    m.reset();   // aborts and joins
+    releaser.join();
+    EXPECT_TRUE(listener->Aborted());
+    EXPECT_EQ(sdk::FormatRootCatalogue(*sdk::ReadRootCatalogue(geo / "S57-KEEP")), before);
+}
+
+// The shared factory is made once, whichever thread asks first.
+TEST_F(SencPipelineTest, SharedFactoryIsMadeOnce)
+{
+    std::vector<sdk::gdb::IWorkspaceFactory*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = pradu::GetWorkspaceFactory().get(); });
+    for (auto& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (auto* f : seen) EXPECT_EQ(f, seen[0]);
 }
 
 TEST(SdkResultTexts, TableAndFallback)
