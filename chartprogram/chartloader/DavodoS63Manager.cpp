@@ -173,8 +173,12 @@ bool DavodoS63Manager::DeleteDatabase(const std::string& name)
     const fs::path target = fs::path(folder).lexically_normal();
     std::error_code ec;
     if (target.parent_path() != root || fs::is_symlink(target, ec) || !fs::is_directory(target, ec)) return false;
-    fs::remove_all(target, ec);
+    // Out of the root first, by one rename, so a removal that fails half-way leaves no half database behind.
+    const fs::path removing = root / ("." + target.filename().string() + ".removing");
+    fs::remove_all(removing, ec);
+    fs::rename(target, removing, ec);
     if (ec) return false;
+    fs::remove_all(removing, ec);
     return m_manager->RemoveSENC(name) == sdk::kSdkOk;
 }
 
