@@ -127,25 +127,20 @@ std::string FormatBearingRecord(const TBearings& r) {
     // "%09.6f;%010.6f;%09.6f;%010.6f;%04d-%02d-%02d;%02d:%02d:%02d;%s;%d;%05.1f;%d;" and the quoted note.
     std::string line;
     line.reserve(96 + note.size());
-    appendFixed(line, latDeg(r.fromPos), 9, 6);
-    line += ';';
-    appendFixed(line, lonDeg(r.fromPos), 10, 6);
-    line += ';';
-    appendFixed(line, latDeg(r.toPos), 9, 6);
-    line += ';';
-    appendFixed(line, lonDeg(r.toPos), 10, 6);
-    line += ';';
-    appendInt(line, t.year, 4);
-    line += '-';
-    appendInt(line, t.month, 2);
-    line += '-';
-    appendInt(line, t.day, 2);
-    line += ';';
-    appendInt(line, t.hour, 2);
-    line += ':';
-    appendInt(line, t.minute, 2);
-    line += ':';
-    appendInt(line, t.second, 2);
+    for (const auto& [degrees, width] : {std::pair{latDeg(r.fromPos), 9}, {lonDeg(r.fromPos), 10}, {latDeg(r.toPos), 9}, {lonDeg(r.toPos), 10}}) {
+        appendFixed(line, degrees, width, 6);
+        line += ';';
+    }
+    // yyyy-mm-dd;hh:mm:ss
+    const struct {
+        int value, width;
+        char separator;
+    } stamp[] = {{t.year, 4, '-'}, {t.month, 2, '-'}, {t.day, 2, ';'}, {t.hour, 2, ':'}, {t.minute, 2, ':'}, {t.second, 2, ';'}};
+    for (const auto& part : stamp) {
+        appendInt(line, part.value, part.width);
+        line += part.separator;
+    }
+    line.pop_back();
     line += r.lop == 1 ? ";1;" : ";0;";
     appendInt(line, r.type);
     line += ';';
