@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <zlib.h>
+
 namespace orveld {
 
 namespace {
@@ -25,10 +27,10 @@ std::uint32_t Crc32Update(std::uint8_t byte, std::uint32_t crc) {
 }
 
 std::uint32_t crc32Over(const void* data, std::size_t size, std::uint32_t start) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::uint32_t crc = start;
-    for (std::size_t i = 0; i < size; ++i) crc = kTable[(crc ^ p[i]) & 0xFFU] ^ (crc >> 8);
-    return crc;
+    if (size == 0) return start;
+    // zlib's CRC is the same one with the start and the result inverted, and it runs several bytes a step:
+    // a chart cell's check takes a fraction of the time the table above takes byte by byte.
+    return ~static_cast<std::uint32_t>(crc32_z(~static_cast<uLong>(start) & 0xFFFFFFFFUL, static_cast<const Bytef*>(data), size));
 }
 
 }  // namespace orveld

@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -28,6 +29,34 @@ std::string format(const char* f, Args... args) {
     const int n = std::snprintf(buffer, sizeof buffer, f, args...);
     if (n <= 0) return {};
     return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
+}
+
+// What printf's "%0<width>.<precision>f" writes, appended; printf itself costs most of a long list's save.
+void appendFixed(std::string& out, double v, int width, int precision) {
+    char buffer[64];
+    if (!std::isfinite(v)) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%0*.*f", width, precision, v);
+        out.append(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+        return;
+    }
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, precision);
+    if (ec != std::errc{}) return;
+    const std::size_t length = static_cast<std::size_t>(end - buffer);
+    const bool negative = buffer[0] == '-';
+    if (negative) out += '-';
+    if (static_cast<int>(length) < width) out.append(static_cast<std::size_t>(width) - length, '0');
+    out.append(buffer + (negative ? 1 : 0), buffer + length);
+}
+
+// What printf's "%0<width>d" writes, appended.
+void appendInt(std::string& out, long v, int width = 0) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const std::size_t length = static_cast<std::size_t>(end - buffer);
+    const bool negative = buffer[0] == '-';
+    if (negative) out += '-';
+    if (static_cast<int>(length) < width) out.append(static_cast<std::size_t>(width) - length, '0');
+    out.append(buffer + (negative ? 1 : 0), buffer + length);
 }
 
 double latDeg(GeoPoint p) { return nrm2deg(p.y); }
@@ -95,15 +124,38 @@ std::string FormatBearingRecord(const TBearings& r) {
     // One record a line: a line break of a note is written as a blank.
     std::replace(note.begin(), note.end(), '\r', ' ');
     std::replace(note.begin(), note.end(), '\n', ' ');
-    std::string line = format("%09.6f;%010.6f;%09.6f;%010.6f;", latDeg(r.fromPos), lonDeg(r.fromPos), latDeg(r.toPos), lonDeg(r.toPos));
-    line += format("%04d-%02d-%02d;%02d:%02d:%02d;", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    line += format("%s;%d;%05.1f;%d;", r.lop == 1 ? "1" : "0", r.type, r.bearing, static_cast<int>(clamped));
-    line += "\"" + note + "\"\n";
+    // "%09.6f;%010.6f;%09.6f;%010.6f;%04d-%02d-%02d;%02d:%02d:%02d;%s;%d;%05.1f;%d;" and the quoted note.
+    std::string line;
+    line.reserve(96 + note.size());
+    for (const auto& [degrees, width] : {std::pair{latDeg(r.fromPos), 9}, {lonDeg(r.fromPos), 10}, {latDeg(r.toPos), 9}, {lonDeg(r.toPos), 10}}) {
+        appendFixed(line, degrees, width, 6);
+        line += ';';
+    }
+    // yyyy-mm-dd;hh:mm:ss
+    const struct {
+        int value, width;
+        char separator;
+    } stamp[] = {{t.year, 4, '-'}, {t.month, 2, '-'}, {t.day, 2, ';'}, {t.hour, 2, ':'}, {t.minute, 2, ':'}, {t.second, 2, ';'}};
+    for (const auto& part : stamp) {
+        appendInt(line, part.value, part.width);
+        line += part.separator;
+    }
+    line.pop_back();
+    line += r.lop == 1 ? ";1;" : ";0;";
+    appendInt(line, r.type);
+    line += ';';
+    appendFixed(line, r.bearing, 5, 1);
+    line += ';';
+    appendInt(line, static_cast<int>(clamped));
+    line += ";\"";
+    line += note;
+    line += "\"\n";
     return line;
 }
 
 std::string WriteBearingFile(const std::vector<TBearings>& records, bool selectedOnly) {
     std::string text(kBearingFileHeader);
+    text.reserve(text.size() + 1 + records.size() * 100);
     text += '\n';
     for (const TBearings& r : records)
         if (!selectedOnly || r.selected) text += FormatBearingRecord(r);
@@ -113,9 +165,11 @@ std::string WriteBearingFile(const std::vector<TBearings>& records, bool selecte
 bool SaveBearingFile(const std::filesystem::path& file, const std::string& text) {
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 40);
-    for (const char c : text) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        bytes.append(text, at, end - at);
+        if (end < text.size()) bytes += "\r\n";
+        at = end + 1;
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -137,6 +191,7 @@ BearingReadResult ReadBearingFile(std::string_view bytes, bool checkHeader, std:
     if (!nextLine(line)) return checkHeader ? BearingReadResult::BadHeader : BearingReadResult::Ok;
     if (checkHeader && line != kBearingFileHeader) return BearingReadResult::BadHeader;
     std::vector<TBearings> read;
+    read.reserve(static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(pos, bytes.size())), bytes.end(), '\n')) + 1);
     BearingReadResult result = BearingReadResult::Ok;
     while (nextLine(line)) {
         const std::size_t quote = line.find('"');
@@ -172,7 +227,8 @@ BearingReadResult ReadBearingFile(std::string_view bytes, bool checkHeader, std:
         r.note = std::move(note);
         read.push_back(std::move(r));
     }
-    out.insert(out.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    if (out.empty()) out = std::move(read);
+    else out.insert(out.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return result;
 }
 

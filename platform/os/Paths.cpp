@@ -2,6 +2,7 @@
 
 #include "platform/os/detail/AsciiCase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -198,10 +199,20 @@ bool readWholeFile(const fs::path& file, std::string& out) {
     if (!fs::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Read at the size the file has, then on to its end should it have grown meanwhile.
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(fs::file_size(file, ec)));
+    if (ec) bytes.clear();
+    std::size_t got = 0;
+    for (;;) {
+        in.read(bytes.data() + got, static_cast<std::streamsize>(bytes.size() - got));
+        got += static_cast<std::size_t>(in.gcount());
+        if (!in || in.peek() == std::char_traits<char>::eof()) break;
+        bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
+    }
     if (in.bad()) return false;
-    out = std::move(ss).str();
+    bytes.resize(got);
+    out = std::move(bytes);
     return true;
 }
 

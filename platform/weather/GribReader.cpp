@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -65,6 +67,62 @@ std::optional<double> validity(long date, long time)
         return std::nullopt;
     return oleDateFromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
                             static_cast<int>(minute), 0);
+}
+
+// The seconds of a forecast-time unit (GRIB 2 code table 4.4; GRIB 1 table 4 the same but for its second,
+// 254); nothing for a unit neither edition defines. A month and a year are taken at their longest: the
+// figure only bounds an offset.
+std::optional<std::int64_t> secondsOfTimeUnit(long unit, long edition)
+{
+    constexpr std::int64_t kDay = 86400;
+    switch (unit) {
+    case 0: return 60;
+    case 1: return 3600;
+    case 2: return kDay;
+    case 3: return 31 * kDay;
+    case 4: return 366 * kDay;
+    case 5: return 10 * 366 * kDay;
+    case 6: return 30 * 366 * kDay;
+    case 7: return 100 * 366 * kDay;
+    case 10: return 3 * 3600;
+    case 11: return 6 * 3600;
+    case 12: return 12 * 3600;
+    case 13: return edition == 2 ? std::optional<std::int64_t>(1) : std::nullopt;
+    case 254: return edition == 1 ? std::optional<std::int64_t>(1) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// Whether a message's forecast time (and, for a statistically processed field, the length of its time
+// range) is stated in a known unit and lies within a century of its reference time. ecCodes works out the
+// validity of an unknown unit by a search that runs for minutes on the loading thread, and no forecast
+// reaches that far: such a message is damaged and passed over before its validity is asked for.
+bool forecastTimeSane(codes_handle* h)
+{
+    constexpr std::int64_t kMaxOffsetSeconds = 100LL * 366 * 86400;
+    const auto within = [](long amount, long unit, long edition) {
+        const auto seconds = secondsOfTimeUnit(unit, edition);
+        return seconds && amount >= -kMaxOffsetSeconds && amount <= kMaxOffsetSeconds && std::abs(static_cast<std::int64_t>(amount)) <= kMaxOffsetSeconds / *seconds;
+    };
+    long edition = 0, unit = 0;
+    if (!getLong(h, "edition", edition) || !getLong(h, "indicatorOfUnitOfTimeRange", unit)) return false;
+    if (edition == 1) {
+        long p1 = 0, p2 = 0, indicator = 0;
+        if (!getLong(h, "P1", p1) || !getLong(h, "P2", p2)) return false;
+        (void)getLong(h, "timeRangeIndicator", indicator);
+        const long offset = indicator == 10 ? p1 * 256 + p2 : std::max(p1, p2);   // 10: P1 and P2 one number
+        return within(offset, unit, edition);
+    }
+    long forecastTime = 0;
+    if (!getLong(h, "forecastTime", forecastTime) || !within(forecastTime, unit, edition)) return false;
+    // The time range of an accumulation or average, when the template has one (the first one when there
+    // are several: ecCodes's validity reads that).
+    if (codes_is_defined(h, "indicatorOfUnitForTimeRange") != 0) {
+        long rangeUnit = 0, rangeLength = 0;
+        if (!getLong(h, "indicatorOfUnitForTimeRange", rangeUnit) || !getLong(h, "lengthOfTimeRange", rangeLength)) return false;
+        if (!within(rangeLength, rangeUnit, edition)) return false;
+    }
+    return true;
 }
 
 struct Slot {
@@ -407,6 +465,7 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
         auto decoded = decodeGrid(msg.h);
         if (!decoded) continue;
         long vDate = 0, vTime = 0, level = 0;
+        if (!forecastTimeSane(msg.h)) continue;
         if (!getLong(msg.h, "validityDate", vDate) || !getLong(msg.h, "validityTime", vTime)) continue;
         (void)getLong(msg.h, "level", level);
         const auto time = validity(vDate, vTime);

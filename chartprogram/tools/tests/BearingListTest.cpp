@@ -1,4 +1,5 @@
 #include "chartprogram/tools/BearingList.h"
+#include "chartprogram/tools/MarCalcModel.h"
 
 #include "OverlayTestSupport.h"
 #include "chartprogram/common/NavGeometry.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace orveld {
@@ -46,6 +50,34 @@ TEST(BearingFile, RecordLineLayout)
     r.note = "two\r\nlines";
     r.lop = 0;
     EXPECT_NE(FormatBearingRecord(r).find(";0;2;005.2;925;\"two  lines\"\n"), std::string::npos) << "one record a line";
+}
+
+// The record's numbers are written as printf's "%09.6f;%010.6f;%09.6f;%010.6f;...;%05.1f;%d;" writes them:
+// widths filled with zeros after the sign, rounding at the last place, values wider than their field.
+TEST(BearingFile, RecordNumbersAreWrittenAsPrintfWritesThem)
+{
+    struct Case {
+        double fromLon, fromLat, toLon, toLat, bearing, distance;
+    };
+    const Case cases[] = {
+        {10.5, -5.5, -70.25, 59.25, 5.2, 0.5},
+        {0.0, 0.0, -0.0000001, -0.0000004, 0.0, 0.0},
+        {179.9999996, 89.9999999, -179.9999996, -89.9999996, 359.96, 10000.0},
+        {-5.123456789, 9.99999951, 5.0000005, -9.9999996, 12.25, -3.0},
+        {123.456789, -0.5, 0.05, 45.0, 99.95, 1234567.0},
+    };
+    for (const Case& c : cases) {
+        TBearings r = record();
+        r.fromPos = deg(c.fromLon, c.fromLat);
+        r.toPos = deg(c.toLon, c.toLat);
+        r.bearing = c.bearing;
+        r.distance = c.distance;
+        const double metres = std::clamp(std::trunc(r.distance * static_cast<double>(kToolMetresPerNm)), -2147483648.0, 2147483647.0);
+        char expected[256];
+        std::snprintf(expected, sizeof expected, "%09.6f;%010.6f;%09.6f;%010.6f;2016-03-03;14:05:09;1;2;%05.1f;%d;\"Light; tower\"\n",
+                      nrm2deg(r.fromPos.y), nrm2deg(r.fromPos.x), nrm2deg(r.toPos.y), nrm2deg(r.toPos.x), r.bearing, static_cast<int>(metres));
+        EXPECT_EQ(FormatBearingRecord(r), expected) << c.fromLon << " " << c.fromLat << " " << c.bearing;
+    }
 }
 
 TEST(BearingFile, WriteAndReadBack)

@@ -82,6 +82,24 @@ TEST(Paths, WriteFileAtomicallyReplacesTheWholeFile) {
     EXPECT_EQ(read, "new");
 }
 
+// The file is read at the size it states and on to its end: whole for every size, and whole where the
+// stated size is short of the contents (a kernel file states 0).
+TEST(Paths, ReadWholeFileReadsEveryByte) {
+    TempProgramFolder home;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{100003}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        home.writeFile("f.bin", bytes);
+        std::string read = "stale";
+        ASSERT_TRUE(readWholeFile(home.path() / "f.bin", read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+    std::string status;
+    ASSERT_TRUE(readWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_NE(status.find("VmRSS:"), std::string::npos) << "read on past its stated size of 0";
+}
+
 TEST(Paths, WriteFileAtomicallyReportsAMissingFolder) {
     TempProgramFolder home;
     std::string error;

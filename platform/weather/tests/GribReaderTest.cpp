@@ -265,6 +265,65 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
     }
 }
 
+// A forecast time in a unit no edition defines (97) or beyond a century passes its message over before
+// ecCodes works out its validity (a search of minutes for an unknown unit); the file's other fields stay.
+TEST(GribReader, ForecastTimesOutOfRangePassTheirMessageOver)
+{
+    std::string sound = kOverrunSection;
+    sound[17] = '\0';
+    constexpr std::size_t kSecond = 179, kUnit = 126, kForecastTime = 127;   // in the 10v message (section 4 at 109)
+    const auto withTime = [](std::string message, unsigned char unit, std::uint32_t time) {
+        message[kUnit] = static_cast<char>(unit);
+        for (int i = 0; i < 4; ++i) message[kForecastTime + static_cast<std::size_t>(i)] = static_cast<char>(time >> (8 * (3 - i)));
+        return message;
+    };
+    const std::string first = sound.substr(0, kSecond), second = sound.substr(kSecond);
+    Fields reference;
+    ASSERT_EQ(readGribBytes(sound, reference), com::S_OK);
+    ASSERT_EQ(reference.size(), 1u);
+    ASSERT_EQ(reference[0]->times.size(), 1u);
+    const double t0 = reference[0]->times[0];
+
+    struct Case {
+        const char* what;
+        unsigned char unit;
+        std::uint32_t time;
+    };
+    const Case cases[] = {
+        {"unit 97 and a time of 1918855015 (a fuzz find)", 97, 1918855015u},
+        {"unit 97 and a time of 10", 97, 10},
+        {"unit missing (255)", 255, 6},
+        {"1918855015 hours", 1, 1918855015u},
+        {"101 years", 4, 101},
+        {"GRIB 1's seconds (254) in GRIB 2", 254, 60},
+    };
+    for (const Case& c : cases) {
+        // Beside the sound pair the damaged message is passed over and the wind stays as it was.
+        Fields fields;
+        ASSERT_EQ(readGribBytes(sound + withTime(second, c.unit, c.time), fields), com::S_OK) << c.what;
+        ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeWind})) << c.what;
+        EXPECT_EQ(fields[0]->times, std::vector<double>{t0}) << c.what;
+        // As the only 10v the wind has no whole time: the file has no usable field.
+        Fields alone;
+        EXPECT_EQ(readGribBytes(first + withTime(second, c.unit, c.time), alone), kFileCorrupted) << c.what;
+        EXPECT_TRUE(alone.empty()) << c.what;
+    }
+
+    // Sound times in other units are read at their validity: 2 x 6 hours, 12 hours, 90 minutes, 3 days.
+    const struct {
+        unsigned char unit;
+        std::uint32_t time;
+        double days;
+    } sane[] = {{11, 2, 0.5}, {12, 1, 0.5}, {0, 90, 90.0 / 1440}, {2, 3, 3.0}, {13, 7200, 2.0 / 24}};
+    for (const auto& c : sane) {
+        Fields fields;
+        ASSERT_EQ(readGribBytes(withTime(first, c.unit, c.time) + withTime(second, c.unit, c.time), fields), com::S_OK) << int(c.unit);
+        ASSERT_EQ(fields.size(), 1u);
+        ASSERT_EQ(fields[0]->times.size(), 1u);
+        EXPECT_NEAR(fields[0]->times[0], t0 + c.days, 1e-6) << int(c.unit);
+    }
+}
+
 TEST(GribReader, ParameterRolesFollowTheTable)
 {
     struct Case {
