@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -11,7 +12,10 @@
 namespace orveld {
 namespace {
 
-bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 60; }
+// The arrow is drawn in the window text of the application palette (whatever scheme an earlier test left).
+bool Dark(const QImage& image, int x, int y) {
+    return image.pixel(x, y) == QGuiApplication::palette().color(QPalette::WindowText).rgb();
+}
 
 TEST(WpPanelDrawing, ArrowPointsAlongTheDeviation) {
     QImage box(45, 45, QImage::Format_RGB32);
