@@ -114,7 +114,11 @@ std::array<std::string, 6> PortConfig::GridRowCells(int row) const {
     if (info.slot < 0) return cells;
     const int port = m_s.slotPort(info.slot);
     cells[0] = info.name;
-    cells[1] = SentenceName(m_s.slotId(info.slot));
+    // A slot that was never given a sentence of its row holds id 0, the name of a position sentence: show it
+    // as unset rather than claim that COG/SOG 2 or Heading 2 reads GNS.
+    const int id = m_s.slotId(info.slot);
+    const bool rowSentence = std::find(info.choices.begin(), info.choices.end(), id) != info.choices.end();
+    cells[1] = rowSentence ? SentenceName(id) : SentenceName(kNoSentence);
     cells[2] = GridPortName(port);
     if (port >= 13 && port <= 16) {
         cells[3] = m_s.tcpAddress(port - 12);

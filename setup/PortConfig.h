@@ -27,6 +27,8 @@
 namespace orveld::setup {
 
 inline constexpr int kInputRowCount = 25;
+// The sentence id whose name "- - -" says that no sentence is chosen.
+inline constexpr int kNoSentence = 49;
 
 struct InputRowInfo {
     const char* name;

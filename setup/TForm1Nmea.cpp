@@ -28,6 +28,8 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace orveld::setup {
 
 namespace F = SettingsFields;
@@ -71,7 +73,11 @@ void TForm1::buildNmeaPage() {
     sgInput->setSelectionMode(QAbstractItemView::SingleSelection);
     sgInput->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgInput->verticalHeader()->setDefaultSectionSize(19);
-    sgInput->setColumnWidth(0, 120);
+    // The input names must fit their column: a cut "Route     RTE" ran into the next column's "WPL".
+    int nameWidth = 120;
+    for (int r = 1; r <= kInputRowCount; ++r)
+        nameWidth = std::max(nameWidth, sgInput->fontMetrics().horizontalAdvance(QString::fromLatin1(InputRow(r).name)) + 16);
+    sgInput->setColumnWidth(0, nameWidth);
     sgInput->setColumnWidth(1, 60);
     sgInput->setColumnWidth(2, 60);
     sgInput->setColumnWidth(3, 100);

@@ -3,10 +3,12 @@
 #include "platform/os/TextCodec.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -17,6 +19,9 @@ namespace orveld::setup {
 namespace {
 
 TWaitWin* g_waitWindow = nullptr;
+
+// How long showing the wait window may wait for the window system to map it.
+constexpr qint64 kExposeWaitMs = 2000;
 
 // A chart disc drawn in code: the picture beside the texts.
 QPixmap discPicture() {
@@ -77,6 +82,13 @@ void TWaitWin::ShowWait(const std::string& header, const std::string& text) {
     }
     show();
     raise();
+    // The operation that follows blocks the event loop, and the main window is hidden: unless the window
+    // system has mapped this window before, the screen stays black (or shows an unpainted frame) until the
+    // operation ends. Wait (briefly) for the window to be exposed, then paint it.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     ProgressBar->setValue(0);
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/BearingPanels.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/overlays/BearingTools.h"
@@ -225,8 +226,8 @@ EblVrmPanel::EblVrmPanel(bool vrm, int n, QWidget* parent) : QFrame(parent), m_v
 void EblVrmPanel::refresh() {
     const BearingToolState& b = bearingToolState();
     const EblVrmMarker& m = (m_vrm ? b.vrm : b.ebl)[static_cast<std::size_t>(m_n)];
-    led->setStyleSheet(m.ledLit ? QStringLiteral("background: #30e030; border: 1px solid #204020;")
-                                : QStringLiteral("background: #405040; border: 1px solid #202020;"));
+    SetSchemeStyleSheet(led, m.ledLit ? QStringLiteral("background: {green}; border: 1px solid {shadow};")
+                                      : QStringLiteral("background: {shadow}; border: 1px solid {dim};"));
     if (m_vrm) {
         value->setText(VrmReadout(m.value, m.metric));
         if (unitButton) unitButton->setText(QString::fromStdString(m.unitCaption));

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/NavInputPanels.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -201,14 +202,14 @@ void DrPanelWidget::refresh() {
     setIfDifferent(m_crs, p.edDRcrs.text);
     setIfDifferent(m_spd, p.edDRspd.text);
     // The dead-reckoning colours: the panel stands out while it runs.
-    setStyleSheet(p.pnDR.warningColours ? QStringLiteral("QWidget#pnDR { background: #ffd24d; border: 1px solid #806000; }")
-                                        : QStringLiteral("QWidget#pnDR { background: #d4d0c8; border: 1px solid #909090; }"));
+    SetSchemeStyleSheet(this, p.pnDR.warningColours ? QStringLiteral("QWidget#pnDR { background: {notice}; border: 1px solid {shadow}; }")
+                                                    : QStringLiteral("QWidget#pnDR { background: {face}; border: 1px solid {shadow}; }"));
 }
 
 OffsetPanelWidget::OffsetPanelWidget(QWidget* parent) : QWidget(parent) {
     setObjectName("OffsetPanel");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#OffsetPanel { background: #d4d0c8; border: 1px solid #909090; }"));
+    SetSchemeStyleSheet(this, QStringLiteral("QWidget#OffsetPanel { background: {face}; border: 1px solid {shadow}; }"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 3, 4, 3);
     grid->setHorizontalSpacing(3);

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/PanelLayout.h"
 
+#include <algorithm>
+
 #include <initializer_list>
 
 namespace orveld {
@@ -166,6 +168,15 @@ void PanelLayout::LayoutPanels()
     setTop("pnScroll", st.WindowCentre.y() - 65);
     // 14. The alert dialog right on top of the list.
     if (visible("AlarmList") && visible("AlarmDlg")) setTop("AlarmDlg", rect("AlarmList").top() - rect("AlarmDlg").height());
+    // The right column's windows keep their own top, but one that reaches down into the right-bottom stack
+    // would cover the alert list or the VRM panels (and be covered): it stands on the stack instead.
+    int stackTop = v;
+    if (visible("AlarmList") && visible("AlarmDlg")) stackTop = std::min(stackTop, rect("AlarmDlg").top());
+    for (const char* n : {"BrgList", "AisListDlg", "AisDbDlg", "ReplayDlg", "Legend", "SetupPort"})
+        if (visible(n) && stackTop < b && rect(n).top() + rect(n).height() > stackTop) {
+            setTop(n, std::max(t, stackTop - rect(n).height()));
+            stackTop = rect(n).top();
+        }
 }
 
 void PanelLayout::ArrangeDataPanels(int type, const DataPanelSensors& sensors)

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ RadarWiring::RadarWiring(QWidget* messageParent, QWidget* dialogParent) : m_dial
 {
     m_message = new QLabel(QStringLiteral("Radar overlay lost connection to radar"), messageParent);
     m_message->setObjectName("pnRadarMsg");
-    m_message->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; }");
+    SetSchemeStyleSheet(m_message, QStringLiteral("QLabel { color: {noticetext}; background: {notice}; padding: 1px 6px; }"));
     m_message->hide();
 }
 

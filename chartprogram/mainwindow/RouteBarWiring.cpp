@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/RouteBarWiring.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/PlanningLinksWiring.h"
 
 #include "chartprogram/common/ChartInputState.h"
@@ -146,9 +147,9 @@ QToolButton* RouteBarWiring::add(const char* name, const char* caption, bool che
 
 void RouteBarWiring::build() {
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_bar->setStyleSheet("QWidget#RouteBar { background: #c8c4bc; border: 1px solid #8a867e; }"
-                         "QToolButton { font-size: 8pt; }"
-                         "QToolButton:checked { background: #8fb4d8; }");
+    SetSchemeStyleSheet(m_bar, QStringLiteral("QWidget#RouteBar { background: {face}; border: 1px solid {shadow}; }"
+                                              "QToolButton { font-size: 8pt; }"
+                                              "QToolButton:checked { background: {checked}; color: {checkedtext}; }"));
     auto* layout = new QVBoxLayout(m_bar);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);

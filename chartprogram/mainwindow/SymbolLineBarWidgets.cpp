@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/userobjects/SarDlgModel.h"
 #include "chartprogram/mainwindow/RouteBarWiring.h"
@@ -148,8 +149,8 @@ void SymbolLineBarWidgets::buildSymbolBar() {
     SymbBar = new QToolBar(m_form.MapPanel);
     SymbBar->setObjectName("SymbBar");
     SymbBar->setOrientation(Qt::Vertical);
-    SymbBar->setStyleSheet("QToolBar { background: #c8c4bc; } QToolButton { font-size: 8pt; }"
-                           "QToolButton:checked { background: #8fb4d8; }");
+    SetSchemeStyleSheet(SymbBar, QStringLiteral("QToolBar { background: {face}; } QToolButton { font-size: 8pt; }"
+                                                "QToolButton:checked { background: {checked}; color: {checkedtext}; }"));
     SymbolLineBars& b = symbolLineBars();
     add(SymbBar, "btnSyDel", "Delete", false, [&b](bool) { b.sy_delExecute(); });
     add(SymbBar, "btnSyEdit", "Edit", false, [&b](bool) { b.sy_editExecute(); });
@@ -203,7 +204,7 @@ void SymbolLineBarWidgets::buildSelectionPanel() {
     SymbSelection = new QWidget(m_form.MapPanel);
     SymbSelection->setObjectName("SymbSelection");
     SymbSelection->setAttribute(Qt::WA_StyledBackground);
-    SymbSelection->setStyleSheet("QWidget#SymbSelection { background: #c8c4bc; border: 1px solid #808080; }");
+    SetSchemeStyleSheet(SymbSelection, QStringLiteral("QWidget#SymbSelection { background: {face}; border: 1px solid {shadow}; }"));
     auto* grid = new QGridLayout(SymbSelection);
     grid->setSpacing(1);
     grid->setContentsMargins(2, 2, 2, 2);

@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -131,6 +132,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -237,7 +239,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addPermanentWidget(pnCursor);
     m_settingsStatus = new QLabel(this);
     m_settingsStatus->setObjectName("SettingsStatus");
-    m_settingsStatus->setStyleSheet("QLabel { color: black; background: #ffd24d; padding: 1px 6px; font-weight: bold; }");
+    m_settingsStatus->setStyleSheet(SchemeStyleSheet(QStringLiteral("QLabel { color: {noticetext}; background: {notice}; padding: 1px 6px; font-weight: bold; }")));
     m_settingsStatus->hide();
     statusBar()->addPermanentWidget(m_settingsStatus);
     m_radar = std::make_unique<RadarWiring>(statusBar(), this);

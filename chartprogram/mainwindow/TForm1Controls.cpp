@@ -991,20 +991,22 @@ void TForm1::showScalePanels(int look) {
     const ScaleControlState& s = scaleControlState();
     const UiColourSet& ui = UiColourScheme();
     QString css;
+    // The bevel in the scheme's shadow colour: a fixed grey frame stays light at night.
+    const QString bevel = colourCss(ui.sys(SysColour::BtnShadow));
     switch (look) {
     case static_cast<int>(ScalePanelLook::BandScale):
-        css = QStringLiteral("QToolButton { border: 2px outset gray; }");
+        css = QStringLiteral("QToolButton { border: 2px outset %1; }").arg(bevel);
         break;
     case static_cast<int>(ScalePanelLook::Matching):
-        css = QStringLiteral("QToolButton { border: 2px inset gray; background: %1; color: %2; }")
-                  .arg(colourCss(ui.StatePairs[1].Background), colourCss(ui.StatePairs[1].Text));
+        css = QStringLiteral("QToolButton { border: 2px inset %3; background: %1; color: %2; }")
+                  .arg(colourCss(ui.StatePairs[1].Background), colourCss(ui.StatePairs[1].Text), bevel);
         break;
     case static_cast<int>(ScalePanelLook::Overscale):
-        css = QStringLiteral("QToolButton { border: 2px inset gray; background: %1; color: %2; }")
-                  .arg(colourCss(ui.StatePairs[2].Background), colourCss(ui.StatePairs[2].Text));
+        css = QStringLiteral("QToolButton { border: 2px inset %3; background: %1; color: %2; }")
+                  .arg(colourCss(ui.StatePairs[2].Background), colourCss(ui.StatePairs[2].Text), bevel);
         break;
     case static_cast<int>(ScalePanelLook::Neutral):
-        css = QStringLiteral("QToolButton { border: 2px inset gray; }");
+        css = QStringLiteral("QToolButton { border: 2px inset %1; }").arg(bevel);
         break;
     default: css = ZoomPanel->styleSheet(); break;
     }

@@ -2,6 +2,7 @@
 // context's inputs (filled from the main window's state before each composition) and hooks, the display
 // cycle, the composition and the overview frame.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/BearingLayers.h"
 #include "chartprogram/overlays/BearingTools.h"
@@ -399,6 +400,7 @@ void TForm1::BindOverlayContext() {
         in.scaleIndex = chartDisplayValues().ScaleIndex;
         in.rotation = static_cast<float>(w.ChartRotation);
         in.orientationIndex = w.DispModeIndex;
+        SetGraticuleColours(in);
         DrawGraticule(in, *painter);
     };
 }

@@ -2,6 +2,7 @@
 // placement of the chart panel among them.
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/UiColourApply.h"
 
 #include "chartprogram/mainwindow/RouteBarWiring.h"
 
@@ -143,8 +144,8 @@ void TForm1::buildToolBars() {
     ToolBar2->setObjectName("ToolBar2");
     for (QWidget* bar : {ToolBar1, ToolBar2}) {
         bar->setAttribute(Qt::WA_StyledBackground);
-        bar->setStyleSheet("QWidget { background: #c8c4bc; } QToolButton { font-size: 8pt; }"
-                           "QToolButton:checked { background: #8fb4d8; }");
+        bar->setStyleSheet(SchemeStyleSheet(QStringLiteral("QWidget { background: {face}; color: {text}; } QToolButton { font-size: 8pt; }"
+                                                           "QToolButton:checked { background: {checked}; color: {checkedtext}; }")));
     }
     for (const ButtonText& b : kButtons) {
         for (int bar = 1; bar <= 2; ++bar) {
@@ -173,7 +174,7 @@ void TForm1::buildToolBars() {
     pnLogo = new QLabel(QStringLiteral("ORVELD"), m_body);
     pnLogo->setObjectName("pnLogo");
     pnLogo->setAlignment(Qt::AlignCenter);
-    pnLogo->setStyleSheet("QLabel { background: #1d3b5a; color: white; font-weight: bold; letter-spacing: 2px; }");
+    SetSchemeStyleSheet(pnLogo, QStringLiteral("QLabel { background: {shadow}; color: {text}; font-weight: bold; letter-spacing: 2px; }"));
     pnLogo->hide();
 
     auto* mapPanel = new ChartPanel(m_body);
@@ -198,7 +199,7 @@ void TForm1::buildMainPanel() {
     MainPanel = new QWidget(m_body);
     MainPanel->setObjectName("MainPanel");
     MainPanel->setAttribute(Qt::WA_StyledBackground);
-    MainPanel->setStyleSheet("QWidget#MainPanel { background: #d4d0c8; }");
+    MainPanel->setStyleSheet(SchemeStyleSheet(QStringLiteral("QWidget#MainPanel { background: {face}; }")));
     auto* column = new QVBoxLayout(MainPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -257,7 +258,7 @@ void TForm1::buildMainPanel() {
     SlavePanel = new QWidget(m_body);
     SlavePanel->setObjectName("SlavePanel");
     SlavePanel->setAttribute(Qt::WA_StyledBackground);
-    SlavePanel->setStyleSheet("QWidget#SlavePanel { background: #c8c4bc; }");
+    SlavePanel->setStyleSheet(SchemeStyleSheet(QStringLiteral("QWidget#SlavePanel { background: {face}; }")));
     SlavePanel->hide();
 
     OffsetPanel = new OffsetPanelWidget(m_body);

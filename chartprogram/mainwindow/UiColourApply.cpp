@@ -11,6 +11,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QToolTip>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 
@@ -25,7 +26,51 @@ UiColour token(const std::array<std::uint8_t, 189>& table, chartengine::ColourTo
     return RgbColour(table[i], table[i + 1], table[i + 2]);
 }
 
+// The property that holds a widget's scheme style template.
+constexpr const char* kSchemeStyleProperty = "orveldSchemeStyle";
+
+// The set the style sheets read: the built one, or before that a day set of the palette's start values.
+UiColourSet styleColours() {
+    const UiColourSet& built = UiColourScheme();
+    if (std::any_of(built.SystemColours.begin(), built.SystemColours.end(), [](UiColour c) { return c != 0; })) return built;
+    PaletteColours start;
+    UiColourSet day;
+    ComputeUiColourScheme(0, false, start, day);
+    return day;
+}
+
+QString fillStyleTemplate(QString text, const UiColourSet& s) {
+    const auto name = [](UiColour c) { return qcolour(c).name(); };
+    const std::pair<const char*, UiColour> keys[] = {
+        {"{face}", s.sys(SysColour::BtnFace)},          {"{text}", s.sys(SysColour::BtnText)},
+        {"{window}", s.sys(SysColour::Window)},         {"{windowtext}", s.sys(SysColour::WindowText)},
+        {"{dim}", s.sys(SysColour::GrayText)},          {"{shadow}", s.sys(SysColour::BtnShadow)},
+        {"{checked}", s.sys(SysColour::Highlight)},     {"{checkedtext}", s.sys(SysColour::HighlightText)},
+        {"{info}", s.sys(SysColour::InfoBk)},           {"{infotext}", s.sys(SysColour::InfoText)},
+        {"{notice}", s.AlertPairs[12].Background},      {"{noticetext}", s.AlertPairs[12].Text},
+        {"{green}", paletteColours().CHGRN},
+    };
+    for (const auto& [key, colour] : keys) text.replace(QLatin1String(key), name(colour));
+    return text;
+}
+
+void restyleSchemeWidgets() {
+    const UiColourSet set = styleColours();
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QVariant templ = w->property(kSchemeStyleProperty);
+        if (templ.isValid()) w->setStyleSheet(fillStyleTemplate(templ.toString(), set));
+    }
+}
+
 }  // namespace
+
+QString SchemeStyleSheet(const QString& styleTemplate) { return fillStyleTemplate(styleTemplate, styleColours()); }
+
+void SetSchemeStyleSheet(QWidget* widget, const QString& styleTemplate) {
+    if (widget == nullptr) return;
+    widget->setProperty(kSchemeStyleProperty, styleTemplate.isEmpty() ? QVariant() : QVariant(styleTemplate));
+    widget->setStyleSheet(SchemeStyleSheet(styleTemplate));
+}
 
 UiColourHooks& uiColourHooks() {
     static UiColourHooks hooks;
@@ -120,6 +165,16 @@ void StoreUiPaletteColours(const std::array<std::uint8_t, 189>& table, int schem
     d[6] = p.SNDG1;
 }
 
+void SetGraticuleColours(GraticuleInputs& in) {
+    const PaletteColours& p = paletteColours();
+    in.red = qcolour(p.CHRED);
+    in.yellow = qcolour(p.CHYLW);
+    in.black = qcolour(p.CHBLK);
+    in.blue = qcolour(p.UINFB);
+    in.graticule = qcolour(p.CHGRD);
+    in.window = qcolour(UiColourScheme().sys(SysColour::Window));
+}
+
 void BuildUiColourScheme(int scheme) {
     scheme = std::clamp(scheme, 0, 2);
     const bool fixedMode = settingsImage().get(SettingsFields::pres_mode) == 1;
@@ -134,8 +189,15 @@ void BuildUiColourScheme(int scheme) {
         const QPalette palette = UiSystemPalette(set);
         QApplication::setPalette(palette);
         QToolTip::setPalette(palette);
+        // Menus have colours of their own on the desktop, which the scheme's system colours do not include:
+        // by day they keep the style's standard colours (the day's window text on a grey face would be orange
+        // on grey); at dusk and night they must not stay light and take the scheme's.
+        const QPalette menus = scheme == 0 ? QApplication::style()->standardPalette() : palette;
+        for (const char* menuClass : {"QMenu", "QMenuBar"}) QApplication::setPalette(menus, menuClass);
         (void)app;
     }
+    // Every widget whose style sheet names scheme colours takes the new ones.
+    restyleSchemeWidgets();
     // 3.
     if (h.ApplyTideColours) h.ApplyTideColours(TideWindowColours(set));
     // 4, 5.

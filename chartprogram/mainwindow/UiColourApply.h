@@ -15,14 +15,18 @@
 //   orveld::BuildUiColourScheme(2);
 #pragma once
 
+#include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/UiColours.h"
 
+#include <QtCore/QString>
 #include <QtGui/QPalette>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+
+class QWidget;
 
 namespace orveld {
 
@@ -53,6 +57,19 @@ void resetUiColourHooksForTesting();
 // (day: red x 0.8, green x 0.9, blue x 0.8; night: green x 1.1), and the user colours into the kept
 // DrawingColours entries 1, 2, 3, 5, 7 and 6 (DNGHL, UINFO, RADLO, UINFB, UINFG, SNDG1).
 void StoreUiPaletteColours(const std::array<std::uint8_t, 189>& table, int scheme, bool fixedMode);
+
+// The scale bar's and the grid's colours of the current scheme: the chart palette's red, yellow, black,
+// blue (UINFB) and grid grey (CHGRD), and the interface's window colour for the light segments.
+void SetGraticuleColours(GraticuleInputs& in);
+
+// Style sheets whose colours follow the scheme. The template names the interface colours in braces:
+// {face} {text} (button face and text), {window} {windowtext} (fields), {dim} (grey text), {shadow},
+// {checked} {checkedtext} (highlight), {info} {infotext} (information colours), {notice} {noticetext} (the
+// notice-panel pair) and {green} (the palette's green). Before the first scheme is built the day colours of
+// the palette's start values stand in.
+[[nodiscard]] QString SchemeStyleSheet(const QString& styleTemplate);
+// Gives the widget the style sheet now and again after every BuildUiColourScheme; an empty template ends it.
+void SetSchemeStyleSheet(QWidget* widget, const QString& styleTemplate);
 
 // Derives and applies the interface colours of the scheme (0 day, 1 dusk, 2 night) from paletteColours()
 // with the fixed colour mode of the settings (pres_mode 1).

@@ -1,5 +1,8 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 
+#include "chartprogram/common/UiColours.h"
+
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -16,6 +19,12 @@ namespace {
 
 constexpr int kArrowBox = 45;
 
+// The pictures are drawn in the interface colours of the colour scheme (the application palette carries
+// the scheme's system colours), so they darken at night with the rest of the panel.
+QColor buttonFace() { return QGuiApplication::palette().color(QPalette::Button); }
+QColor windowText() { return QGuiApplication::palette().color(QPalette::WindowText); }
+QColor qcolour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
 QLabel* value(QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setMinimumWidth(70);
@@ -28,7 +37,7 @@ QLabel* value(QWidget* parent) {
 }  // namespace
 
 void PaintCrs(QImage& box, double deviationDeg) {
-    box.fill(QColor(240, 240, 240));
+    box.fill(buttonFace());
     // Vertices in polar form (radius in pixels, angle in radians) about (22, 22): an arrow pointing up.
     static constexpr double kVertices[5][2] = {
         {20, -1.5708}, {13, -0.9828}, {20.6155, 1.1903}, {20.6155, 1.9513}, {13, -2.1588}};
@@ -40,13 +49,15 @@ void PaintCrs(QImage& box, double deviationDeg) {
                            static_cast<int>(std::sin(a) * kVertices[k][0] + 22));
     }
     QPainter p(&box);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::black);
+    p.setPen(windowText());
+    p.setBrush(windowText());
     p.drawPolygon(points, 5);
 }
 
+QColor CrossTrackBarColour() { return qcolour(paletteColours().UINFO); }
+
 void paintXTE(QImage& box, double crossTrackNm, double xtdLimitHundredths) {
-    box.fill(QColor(240, 240, 240));
+    box.fill(buttonFace());
     const int h = box.width() / 2;
     int length = h;
     if (xtdLimitHundredths != 0) {
@@ -56,10 +67,10 @@ void paintXTE(QImage& box, double crossTrackNm, double xtdLimitHundredths) {
     }
     QPainter p(&box);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 128, 0));
+    p.setBrush(CrossTrackBarColour());
     const int left = std::min(h, h - length), right = std::max(h, h - length);
     if (right > left) p.drawRect(left, 0, right - left, box.height());
-    p.setPen(Qt::black);
+    p.setPen(windowText());
     p.drawLine(h, 0, h, box.height());
 }
 
@@ -191,7 +202,11 @@ bool WpPanel::Enlarged() const { return !pnWpCtsX->isHidden(); }
 void WpPanel::Show(const WpPanelTexts& t) {
     m_texts = t;
     m_name->setText(QString::fromStdString(t.routeName));
-    m_name->setStyleSheet(t.routeNameHighlighted ? "background: #ffd966; color: black;" : "");
+    // A route identifier takes the scheme's highlight pair (black on yellow by day, dimmed at night).
+    const UiColourPair& pair = UiColourScheme().StatePairs[7];
+    m_name->setStyleSheet(t.routeNameHighlighted ? QStringLiteral("background: %1; color: %2;")
+                                                       .arg(qcolour(pair.Background).name(), qcolour(pair.Text).name())
+                                                 : QString());
     m_btnWpEta->setText(QString::fromStdString(t.btnWpEta));
     m_cts->setText(QString::fromStdString(t.ctsCaption + " " + t.txCTS));
     m_next->setText(QString::fromStdString(t.txCTS2));

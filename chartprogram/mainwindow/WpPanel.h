@@ -17,6 +17,7 @@
 
 #include "chartprogram/overlays/RouteMonitor.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QFrame>
 
 #include <functional>
@@ -29,7 +30,10 @@ namespace orveld {
 
 // The arrow of the deviation (degrees; 0 points up) in a 45 x 45 box.
 void PaintCrs(QImage& box, double deviationDeg);
+// The bar's colour: the palette's orange (UINFO) of the current scheme.
+[[nodiscard]] QColor CrossTrackBarColour();
 // The bar: from the middle towards the side of the cross-track distance, full half width at the limit.
+// Both pictures take the button face and window text of the application palette (the scheme's colours).
 void paintXTE(QImage& box, double crossTrackNm, double xtdLimitHundredths);
 
 class WpPanel : public QFrame {

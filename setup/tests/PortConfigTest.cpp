@@ -44,7 +44,15 @@ TEST_F(PortConfigTest, GridCellsOfSerialNetworkAndEmptyInputs) {
     EXPECT_EQ(ports.GridRowCells(1), (std::array<std::string, 6>{"Position 1", "GGA", "Com3", "38400", "", "GPS 1"}));
     EXPECT_EQ(ports.GridRowCells(2), (std::array<std::string, 6>{"Position 2", "RMC", "IP2", "10.0.0.2", "10110", ""}));
     EXPECT_EQ(ports.GridRowCells(3)[4], "----");
-    EXPECT_EQ(ports.GridRowCells(4), (std::array<std::string, 6>{"COG/SOG 2", "GNS", "- - -", " - - - -", "", ""}));
+    // Never-assigned rows hold id 0; the grid shows no sentence for rows that cannot read it.
+    EXPECT_EQ(ports.GridRowCells(4), (std::array<std::string, 6>{"COG/SOG 2", "- - -", "- - -", " - - - -", "", ""}));
+    EXPECT_EQ(ports.GridRowCells(6)[1], "- - -");
+    EXPECT_EQ(ports.GridRowCells(14)[1], "- - -");
+    EXPECT_EQ(ports.GridRowCells(7)[1], "- - -");
+    s.setSlotId(3, 11);
+    s.setSlotId(5, 24);
+    EXPECT_EQ(ports.GridRowCells(4)[1], "RMC");
+    EXPECT_EQ(ports.GridRowCells(6)[1], "THS");
 }
 
 TEST_F(PortConfigTest, SentenceChoicesAndTheirSideEffects) {

@@ -16,6 +16,7 @@
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
@@ -72,6 +73,11 @@ TEST_F(WindowTest, ShowsTheSettingsAndTheFirstTickOpensThePages) {
     EXPECT_FALSE(form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->TabTrack)));
     EXPECT_EQ(form->sgInput->item(0, 2)->text(), "Com1");
     EXPECT_EQ(form->sgInput->item(0, 1)->text(), "GGA");
+    for (int r = 0; r < form->sgInput->rowCount(); ++r) {
+        const QString name = form->sgInput->item(r, 0)->text();
+        EXPECT_LT(form->sgInput->fontMetrics().horizontalAdvance(name), form->sgInput->columnWidth(0))
+            << name.toStdString() << " is cut into the sentence column";
+    }
     EXPECT_TRUE(form->windowTitle().startsWith("Orveld / Mirrow ECS Setup,     local Ip:"));
 
     form->monitor->Timer1Timer();
@@ -136,7 +142,10 @@ TEST_F(WindowTest, InstallFromADriveShowsProgressInTheWaitWindow) {
     bool waitVisibleDuringProgress = true;
     QObject::connect(form->WaitWin->ProgressBar, &QProgressBar::valueChanged, [&](int v) {
         seen.push_back(v);
-        waitVisibleDuringProgress = waitVisibleDuringProgress && form->WaitWin->isVisible() && !form->isVisible();
+        // Exposed, not only visible: an unmapped wait window over the hidden main window is a black screen.
+        const QWindow* shown = form->WaitWin->windowHandle();
+        waitVisibleDuringProgress = waitVisibleDuringProgress && form->WaitWin->isVisible() && !form->isVisible() &&
+                                    shown != nullptr && shown->isExposed();
     });
     form->btnDBExecute->click();
     ASSERT_FALSE(seen.empty());

@@ -77,6 +77,39 @@ TEST_F(PanelLayoutTest, AlertDialogAndListStackAtTheBottomRight)
     EXPECT_EQ(dlg.rect.top(), 1080 - 200 - 120);
 }
 
+// The bearing list and the other right-column windows share the column with the alert list: one that
+// reaches into the bottom stack stands on it, one above it keeps its place.
+TEST_F(PanelLayoutTest, RightColumnWindowsStandOnTheAlertList)
+{
+    PanelBox& list = box("AlarmList", 300, 200);
+    PanelBox& dlg = box("AlarmDlg", 300, 120, false);
+    PanelBox& bearings = box("BrgList", 350, 250);
+    PanelBox& ais = box("AisListDlg", 400, 300);
+    bearings.rect.moveTop(1080 - 250);
+    ais.rect.moveTop(1080 - 300);
+    layout.LayoutPanels();
+    EXPECT_EQ(list.rect.top(), 1080 - 200);
+    EXPECT_EQ(bearings.rect.left(), 1640 - 350);
+    EXPECT_EQ(bearings.rect.top(), 1080 - 200 - 250);
+    EXPECT_EQ(ais.rect.top(), 1080 - 200 - 250 - 300);
+    EXPECT_FALSE(bearings.rect.intersects(list.rect));
+
+    dlg.visible = true;   // the dialog stands on the list, the bearing list on the dialog
+    layout.LayoutPanels();
+    EXPECT_EQ(bearings.rect.top(), 1080 - 200 - 120 - 250);
+
+    list.visible = dlg.visible = false;   // nothing at the bottom: the windows keep their places
+    bearings.rect.moveTop(500);
+    layout.LayoutPanels();
+    EXPECT_EQ(bearings.rect.top(), 500);
+
+    list.visible = true;   // a window taller than the room left stops under the top band
+    PanelBox& tall = box("Legend", 300, 1000);
+    tall.rect.moveTop(100);
+    layout.LayoutPanels();
+    EXPECT_EQ(tall.rect.top(), 0);
+}
+
 TEST_F(PanelLayoutTest, GnssPanelHeightDependsOnScreenHeightAndOpenPanels)
 {
     PanelBox& gps = box("GpsPanel", 280, 179);

@@ -2,10 +2,14 @@
 // palette that the system colours make (dark at night), the tide window's colours and the hooks called.
 #include "chartprogram/mainwindow/UiColourApply.h"
 
+#include "chartprogram/mainwindow/WpPanel.h"
+
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/chartengine/ColourTable.h"
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 namespace orveld {
@@ -79,6 +83,9 @@ TEST_F(UiColourApplyTest, AtNightTheWholeInterfaceGoesDark) {
     const QPalette night = QApplication::palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
         EXPECT_LT(night.color(role).lightness(), 64) << role;   // no white window backgrounds at night
+    const QPalette nightMenu = QApplication::palette("QMenu");
+    EXPECT_LT(nightMenu.color(QPalette::Window).lightness(), 64) << "menus darken at night too";
+    EXPECT_EQ(QApplication::palette("QMenuBar").color(QPalette::Window), nightMenu.color(QPalette::Window));
     EXPECT_EQ(mainWindow, 1);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(tide, TideWindowColours(UiColourScheme()));
@@ -86,6 +93,9 @@ TEST_F(UiColourApplyTest, AtNightTheWholeInterfaceGoesDark) {
     StoreUiPaletteColours(s52Table(PaletteType::DayBright), 0, false);
     BuildUiColourScheme(0);
     EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    // By day the menus keep dark text on a light face (the day's orange window text would be hard to read).
+    EXPECT_LT(QApplication::palette("QMenu").color(QPalette::WindowText).lightness(), 64);
+    EXPECT_GT(QApplication::palette("QMenuBar").color(QPalette::Window).lightness(), 128);
     EXPECT_EQ(QApplication::palette().color(QPalette::ToolTipBase), QColor(RedOf(UiColourScheme().sys(SysColour::InfoBk)),
                                                                           GreenOf(UiColourScheme().sys(SysColour::InfoBk)),
                                                                           BlueOf(UiColourScheme().sys(SysColour::InfoBk))));
@@ -95,6 +105,74 @@ TEST_F(UiColourApplyTest, AtNightTheWholeInterfaceGoesDark) {
     BuildUiColourScheme(2);
     EXPECT_TRUE(UiColourScheme().FixedMode);
     EXPECT_EQ(UiColourScheme().sys(SysColour::BtnFace), RgbColour(48, 48, 48));
+}
+
+// The pictures the main window paints itself (the course-deviation arrow box, the cross-track bar and the
+// chart's scale bar) take the scheme's colours: at night nothing in them may stay light.
+TEST_F(UiColourApplyTest, TheMainWindowsOwnPicturesFollowTheScheme) {
+    struct Case {
+        PaletteType palette;
+        int scheme;
+    } const cases[] = {{PaletteType::DayBright, 0}, {PaletteType::Night, 2}};
+    std::array<QRgb, 2> arrowBackground{};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        StoreUiPaletteColours(s52Table(c.palette), c.scheme, false);
+        BuildUiColourScheme(c.scheme);
+        const QPalette app = QApplication::palette();
+
+        QImage arrow(45, 45, QImage::Format_RGB32);
+        PaintCrs(arrow, 0);
+        EXPECT_EQ(arrow.pixel(4, 22), app.color(QPalette::Button).rgb()) << c.scheme;
+        EXPECT_EQ(arrow.pixel(22, 10), app.color(QPalette::WindowText).rgb()) << c.scheme;
+        arrowBackground[k] = arrow.pixel(4, 22);
+
+        QImage bar(100, 10, QImage::Format_RGB32);
+        paintXTE(bar, 0.05, 10);
+        EXPECT_EQ(bar.pixel(30, 5), CrossTrackBarColour().rgb()) << c.scheme;
+        EXPECT_EQ(bar.pixel(90, 5), app.color(QPalette::Button).rgb()) << c.scheme;
+
+        GraticuleInputs in;
+        SetGraticuleColours(in);
+        EXPECT_EQ(in.window, QColor(RedOf(UiColourScheme().sys(SysColour::Window)), GreenOf(UiColourScheme().sys(SysColour::Window)),
+                                    BlueOf(UiColourScheme().sys(SysColour::Window))));
+        if (c.scheme == 2) {
+            for (const QColor& colour : {in.window, in.red, in.yellow, in.black, in.blue, in.graticule, CrossTrackBarColour(),
+                                         QColor(arrow.pixel(4, 22))})
+                EXPECT_LT(colour.lightness(), 100) << colour.name().toStdString() << " is light at night";
+        } else {
+            EXPECT_GT(in.window.lightness(), 128) << "the scale bar's light segments by day";
+        }
+    }
+    EXPECT_NE(arrowBackground[0], arrowBackground[1]);
+}
+
+// A panel styled with scheme colours is painted dark after the change to night, and light again by day;
+// before any scheme is built it has the day colours, never black on black.
+TEST_F(UiColourApplyTest, SchemeStyledPanelsAreRestyledOnEveryChange) {
+    QWidget panel;
+    panel.setAttribute(Qt::WA_StyledBackground);
+    panel.setObjectName(QStringLiteral("Panel"));
+    panel.resize(40, 20);
+    SetSchemeStyleSheet(&panel, QStringLiteral("QWidget#Panel { background: {face}; }"));
+    const auto centre = [&panel] { return QColor(panel.grab().toImage().pixel(20, 10)); };
+    EXPECT_GT(centre().lightness(), 128) << "the start colours are the day's";
+
+    StoreUiPaletteColours(s52Table(PaletteType::Night), 2, false);
+    BuildUiColourScheme(2);
+    const UiColour face = UiColourScheme().sys(SysColour::BtnFace);
+    EXPECT_EQ(centre(), QColor(RedOf(face), GreenOf(face), BlueOf(face)));
+    EXPECT_LT(centre().lightness(), 64);
+
+    StoreUiPaletteColours(s52Table(PaletteType::DayBright), 0, false);
+    BuildUiColourScheme(0);
+    EXPECT_GT(centre().lightness(), 128);
+
+    // An empty template ends the following: the next change leaves the widget's own sheet.
+    SetSchemeStyleSheet(&panel, QString());
+    panel.setStyleSheet(QStringLiteral("QWidget#Panel { background: #ffffff; }"));
+    BuildUiColourScheme(2);
+    EXPECT_EQ(centre(), QColor(Qt::white));
 }
 
 TEST_F(UiColourApplyTest, TideWindowColoursFollowTheSchemesOrder) {

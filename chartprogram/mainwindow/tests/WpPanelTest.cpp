@@ -1,8 +1,10 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -10,7 +12,10 @@
 namespace orveld {
 namespace {
 
-bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 60; }
+// The arrow is drawn in the window text of the application palette (whatever scheme an earlier test left).
+bool Dark(const QImage& image, int x, int y) {
+    return image.pixel(x, y) == QGuiApplication::palette().color(QPalette::WindowText).rgb();
+}
 
 TEST(WpPanelDrawing, ArrowPointsAlongTheDeviation) {
     QImage box(45, 45, QImage::Format_RGB32);
@@ -30,12 +35,12 @@ TEST(WpPanelDrawing, CrossTrackBarGrowsToHalfTheBoxAtTheLimit) {
     const auto barPixels = [&] {
         int n = 0;
         for (int x = 0; x < 100; ++x)
-            if (bar.pixel(x, 5) == QColor(255, 128, 0).rgb()) ++n;
+            if (bar.pixel(x, 5) == CrossTrackBarColour().rgb()) ++n;
         return n;
     };
     paintXTE(bar, 0.05, 10);   // half the limit
     EXPECT_EQ(barPixels(), 25);
-    EXPECT_EQ(bar.pixel(30, 5), QColor(255, 128, 0).rgb());   // starboard of track: bar to the left
+    EXPECT_EQ(bar.pixel(30, 5), CrossTrackBarColour().rgb());   // starboard of track: bar to the left
     paintXTE(bar, 0.3, 10);    // three times the limit: never beyond half
     EXPECT_EQ(barPixels(), 50);
     paintXTE(bar, -0.3, 10);

@@ -49,6 +49,11 @@ TEST(EnglishLanguageFile, CarriesTheProgramsOwnTexts) {
         {"MenuData", "2a", "to file"},
         {"MenuData", "2d", "Delete"},
         {"ToolBar", "h7c", "Left:Radar overlay, Right:Video toggle"},
+        // The colour-scheme and orientation lists name their entries (placeholders told the operator nothing).
+        {"ToolBar", "2a", "Day"},
+        {"ToolBar", "2c", "Night"},
+        {"ToolBar", "3a", "North up"},
+        {"ToolBar", "3e", "Radar 2"},
         {"Nmea", "h3", "Cursor position, Bearing and distanse"},
         {"ScreenDlg", "4", "Take Screenshot"},
         // The bearing list's column titles (the switch sets them over the window's own).

@@ -203,6 +203,64 @@ std::string productRefusal(OGRFeature& dsid)
     return "not an ENC (S-57 product specification " + std::to_string(dsid.GetFieldAsInteger(i)) + ")";
 }
 
+// GDAL's failure text in the operator's words: what is wrong with the file and what can be done about it.
+std::string explainReaderFailure(const std::string& raw)
+{
+    static const std::string undefinedField = "Undefined field `";
+    if (raw.rfind(undefinedField, 0) == 0) {
+        const auto end = raw.find('\'', undefinedField.size());
+        const std::string field = raw.substr(undefinedField.size(), end == std::string::npos ? std::string::npos : end - undefinedField.size());
+        return "its records use the field " + field +
+               ", which the file's own record descriptions do not define: the file is damaged or does not follow S-57 "
+               "edition 3.1. Ask the chart supplier for a correct copy of the cell";
+    }
+    return "the S-57 data cannot be decoded (" + raw +
+           "): the file is damaged or does not follow S-57 edition 3.1. Ask the chart supplier for a correct copy of the cell";
+}
+
+// Why GDAL opened nothing and said nothing: the file cannot be opened, is empty, is no ISO 8211 exchange
+// file (an S-63 cell is enciphered), or the base reads on its own and one of its updates spoils it.
+std::string unreadableReason(const std::filesystem::path& file, bool withUpdates)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "the file cannot be opened: check that it exists and that this user may read it";
+    char leader[24] = {};
+    in.read(leader, sizeof leader);
+    if (in.gcount() == 0) return "the file is empty: copy the cell again from its medium";
+    // An ISO 8211 descriptive record's leader: interchange level, leader identifier "L", extension "E".
+    if (in.gcount() < 24 || leader[6] != 'L')
+        return "it is not an ISO 8211 exchange file as every S-57 cell is (an S-63 cell is enciphered: install it with "
+               "its permit through the chart loader)";
+    if (withUpdates) {
+        std::vector<std::string> updates;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.path().stem() == file.stem() && ext.size() == 4 && ext != ".000" &&
+                std::all_of(ext.begin() + 1, ext.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                updates.push_back(entry.path().filename().string());
+        }
+        std::sort(updates.begin(), updates.end());
+        if (!updates.empty()) {
+            const char* drivers[] = {"S57", nullptr};
+            const char* options[] = {"UPDATES=IGNORE", "RETURN_PRIMITIVES=OFF", nullptr};
+            CPLPushErrorHandler(CPLQuietErrorHandler);
+            GDALDatasetUniquePtr base(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
+            CPLPopErrorHandler();
+            if (base) {
+                std::string names = updates.front();
+                if (updates.size() > 1) names += " to " + updates.back();
+                return "the cell reads, but its updates (" + names +
+                       ") cannot be applied to it: they are damaged, out of sequence or of another edition. Obtain the "
+                       "complete set of updates for this edition from the chart supplier, or remove them to import the "
+                       "cell without them";
+            }
+        }
+    }
+    return "its records cannot be decoded: the file is damaged. Copy the cell again from its medium or ask the chart "
+           "supplier for a correct copy";
+}
+
 }  // namespace
 
 namespace {
@@ -275,10 +333,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
     const char* drivers[] = {"S57", nullptr};
     const char* options[] = {"UPDATES=APPLY", "RETURN_PRIMITIVES=OFF", "LNAM_REFS=ON", nullptr};
     GDALDatasetUniquePtr ds(GDALDataset::Open(baseFile.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
-    if (!ds) {
-        return refuse(errors.failure().empty() ? "the cell or one of its updates cannot be read"
-                                               : errors.failure());
-    }
+    if (!ds) return refuse(errors.failure().empty() ? unreadableReason(baseFile, true) : explainReaderFailure(errors.failure()));
     const auto& dict = S57Dictionary::instance();
     out = ImportedCell{};
     out.record.fileName = fileName;
@@ -292,7 +347,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
         layer->ResetReading();
         const bool isDsid = std::string_view(layer->GetName()) == "DSID";
         for (auto& feature : *layer) {
-            if (!errors.failure().empty()) return refuse(errors.failure());
+            if (!errors.failure().empty()) return refuse(explainReaderFailure(errors.failure()));
             if (isDsid) {
                 haveDsid = true;
                 auto& r = out.record;
@@ -375,7 +430,7 @@ bool readS57Cell(const std::filesystem::path& baseFile, ImportedCell& out, std::
             out.references.push_back(std::move(refs));
             out.objects.push_back(std::move(obj));
         }
-        if (!errors.failure().empty()) return refuse(errors.failure());
+        if (!errors.failure().empty()) return refuse(explainReaderFailure(errors.failure()));
     }
     if (!haveDsid) return refuse(noDsidRefusal(baseFile));
     if (out.objects.empty()) return refuse("the cell holds no S-57 objects (not an S-57 ENC cell)");
@@ -414,12 +469,12 @@ bool readS57Identity(const std::filesystem::path& file, DataSetIdentity& out, st
     // The file alone: an update file is read as it is, not applied to a base.
     const char* options[] = {"UPDATES=IGNORE", "RETURN_PRIMITIVES=OFF", nullptr};
     GDALDatasetUniquePtr ds(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
-    if (!ds) return refuse(errors.failure().empty() ? "the file cannot be read" : errors.failure());
+    if (!ds) return refuse(errors.failure().empty() ? unreadableReason(file, false) : explainReaderFailure(errors.failure()));
     OGRLayer* layer = ds->GetLayerByName("DSID");
     if (!layer) return refuse(noDsidRefusal(file));
     layer->ResetReading();
     OGRFeatureUniquePtr dsid(layer->GetNextFeature());
-    if (!errors.failure().empty()) return refuse(errors.failure());
+    if (!errors.failure().empty()) return refuse(explainReaderFailure(errors.failure()));
     if (!dsid) return refuse(noDsidRefusal(file));
     if (const std::string product = productRefusal(*dsid); !product.empty()) return refuse(product);
     out = identityOf(*dsid);

@@ -203,7 +203,9 @@ TEST_F(CatalogueManagerTest, FilesTheEngineCannotLoadComeWithAnswerOneAndTheRead
          "Error: [S58-1001] Update number is out of sequence: AA500010.001 carries update 2, the installed cell is at update 0"},
         {"update out of sequence, quick", k10 + "001", true, "Error: [S58-1001] Update number is out of sequence"},
         {"unreadable record", "s58/datasets/AA500004/ENC_ROOT/AA500004.000", false,
-         "Error: Cell AA500004.000 refused: Undefined field `ARCC' encountered in data record."},
+         "Error: Cell AA500004.000 refused: its records use the field ARCC, which the file's own record descriptions do "
+         "not define: the file is damaged or does not follow S-57 edition 3.1. Ask the chart supplier for a correct copy "
+         "of the cell"},
         {"S-101", "s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT/S-101/DATASET_FILES/10100AA_X0000.000", true,
          "Error: Cell 10100AA_X0000.000 refused: an S-101 data set of S-100, not an S-57 cell"},
         {"no base", "s58/datasets/AA500007/ENC_ROOT/AA500007.001", false, "Error: No base cell of AA500007 is installed"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <tuple>
 #include <sys/wait.h>
@@ -97,7 +98,10 @@ TEST(ChartImport, BrokenRecordIsRefusedWithGdalsMessageAndLeavesTheDatabaseAlone
     auto db = freshDatabase("broken");
     const auto r = db->ImportCell(ts::cellPath("s58/datasets/AA500004/ENC_ROOT/AA500004.000"));
     EXPECT_EQ(r.result, com::E_FAIL);
-    EXPECT_EQ(r.message, "Cell AA500004.000 refused: Undefined field `ARCC' encountered in data record.");
+    // The reader's own words are turned into what is wrong and what the operator can do.
+    EXPECT_EQ(r.message, "Cell AA500004.000 refused: its records use the field ARCC, which the file's own record descriptions "
+                         "do not define: the file is damaged or does not follow S-57 edition 3.1. Ask the chart supplier for a "
+                         "correct copy of the cell");
     EXPECT_TRUE(db->Cells().empty());
     EXPECT_EQ(db->ObjectCount(), 0);
 
@@ -106,6 +110,36 @@ TEST(ChartImport, BrokenRecordIsRefusedWithGdalsMessageAndLeavesTheDatabaseAlone
     const auto s101 = db->ImportCell(ts::cellPath("s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT/S-101/DATASET_FILES/10100AA_X0000.000"));
     EXPECT_EQ(s101.result, com::E_FAIL);
     EXPECT_NE(s101.message.find("not an S-57"), std::string::npos) << s101.message;
+}
+
+// A cell that the reader opens without a word of its own is still refused with the reason and a way out.
+TEST(ChartImport, UnreadableCellsAreRefusedWithTheReasonAndWhatToDo)
+{
+    const auto folder = ts::tempFolder("unreadable");
+    const auto write = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    };
+    // An update whose sequence does not fit its base: the base alone reads.
+    const auto base = folder / "AA500010.000";
+    std::filesystem::copy_file(ts::cellPath("s58/datasets/AA500010/ENC_ROOT/AA500010.000"), base);
+    std::filesystem::copy_file(ts::cellPath("s58/datasets/AA500010/ENC_ROOT/AA500010.001"), folder / "AA500010.001");
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    } const cases[] = {
+        {base, "the cell reads, but its updates (AA500010.001) cannot be applied to it"},
+        {write("EMPTY000.000", ""), "the file is empty: copy the cell again"},
+        {write("CIPHER00.000", std::string(3000, '\x5a')), "not an ISO 8211 exchange file"},
+    };
+    auto db = freshDatabase("unreadable-db");
+    for (const auto& c : cases) {
+        const auto r = db->ImportCell(c.file);
+        EXPECT_EQ(r.result, com::E_FAIL) << c.file;
+        EXPECT_EQ(r.message.rfind("Cell " + c.file.filename().string() + " refused: ", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+    }
+    EXPECT_TRUE(db->Cells().empty());
 }
 
 TEST(ChartImport, ObjectCountsPerClassMatchGdal)
