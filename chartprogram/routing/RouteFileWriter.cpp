@@ -28,20 +28,6 @@ int roundedClamped(double value, int low, int high)
     return static_cast<int>(r);
 }
 
-void eraseIgnoringCase(std::string& text, std::string_view word)
-{
-    for (std::size_t i = 0; i + word.size() <= text.size();) {
-        bool same = true;
-        for (std::size_t k = 0; k < word.size() && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                   std::tolower(static_cast<unsigned char>(word[k]));
-        if (same)
-            text.erase(i, word.size());
-        else
-            ++i;
-    }
-}
-
 const char* priorityText(int priority)
 {
     switch (priority) {
@@ -106,8 +92,8 @@ bool SWRoutingManager::WriteRouteFile(const fs::path& routePath, int laneDefault
         for (char& c : name)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
         if (name.size() > 30) {
-            eraseIgnoringCase(name, "(evaluated)");
-            eraseIgnoringCase(name, "(optimized)");
+            routingdetail::eraseAllIgnoringCase(name, "(evaluated)");
+            routingdetail::eraseAllIgnoringCase(name, "(optimized)");
         }
         if (name.size() > 30) name.resize(30);
         lines += format("$PZQNR,%.01f,%d,%s\n", length, n, name.c_str());

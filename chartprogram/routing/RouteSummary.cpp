@@ -62,20 +62,6 @@ RouteTotals totalsOf(const SWRouting::EvaluatedRoute& route)
     return t;
 }
 
-void eraseAllIgnoringCase(std::string& text, std::string_view word)
-{
-    for (std::size_t i = 0; i + word.size() <= text.size();) {
-        bool same = true;
-        for (std::size_t k = 0; k < word.size() && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                   std::tolower(static_cast<unsigned char>(word[k]));
-        if (same)
-            text.erase(i, word.size());
-        else
-            ++i;
-    }
-}
-
 const char* priorityName(int p)
 {
     switch (p) {
@@ -178,7 +164,8 @@ bool SWRoutingManager::GetRouteSummary(std::vector<std::string>& labels, std::ve
             if (!s.response) return {};
             const auto& id = s.response->evaluatedRoute->RouteId;
             std::string name = id ? *id : "Unnamed";
-            eraseAllIgnoringCase(name, s.response->requestType == 1 ? " (evaluated)" : " (optimized)");
+            const char* suffix = s.response->requestType == 1 ? " (evaluated)" : " (optimized)";
+            routingdetail::eraseAllIgnoringCase(name, suffix);
             return name;
         };
         if (first.response->evaluatedRoute->RouteId || (hasSecond && second.response->evaluatedRoute->RouteId))

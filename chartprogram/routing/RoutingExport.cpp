@@ -3,6 +3,7 @@
 #include "chartprogram/routing/RoutingFormat.h"
 #include "chartprogram/routing/RoutingGrid.h"
 #include "chartprogram/routing/SWRoutingManager.h"
+#include "chartprogram/routing/detail/RoutingInternals.h"
 #include "chartprogram/startup/Screenshot.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "platform/os/Paths.h"
@@ -38,14 +39,6 @@ std::string nameSafe(std::string s)
     return s;
 }
 
-bool containsIgnoringCase(const std::string& text, std::string_view word)
-{
-    auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
 }  // namespace
 
 std::string TablesCsvText(const RoutingGrid& routeTable, const RoutingGrid& summary, int shownRoute)
@@ -66,6 +59,7 @@ std::string TablesCsvText(const RoutingGrid& routeTable, const RoutingGrid& summ
         std::string value = pointsToCommas(summary.Cell(valueColumn, r));
         value = title == "Route name" ? nameSafe(value) : fieldSafe(value);
         std::string line = title + ";" + value + ";";
+        using routingdetail::containsIgnoringCase;
         if (containsIgnoringCase(title, "Departure") || containsIgnoringCase(title, "Arrival") ||
             containsIgnoringCase(title, "Target ETA")) {
             std::replace(line.begin(), line.end(), ',', '.');

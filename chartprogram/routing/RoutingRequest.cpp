@@ -1,6 +1,7 @@
 #include "chartprogram/routing/RoutingRequest.h"
 
 #include "chartprogram/routing/RoutingFormat.h"
+#include "chartprogram/routing/detail/RoutingInternals.h"
 #include "chartprogram/routingdocs/SWRoutingAcceptor.h"
 #include "chartprogram/weatherdownload/WeatherTextFiles.h"
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr const char* kXmlHeader = "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 constexpr const char* kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
-
-bool containsIgnoringCase(const std::string& text, std::string_view word)
-{
-    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           }) != text.end();
-}
 
 // Copies a prepared answer file over one of the same name.
 bool copyReplacing(const fs::path& from, const fs::path& to)
@@ -47,17 +41,17 @@ std::string NewRoutingTicket()
 
 std::string DemoTicketFor(const std::string& routeName, int choice)
 {
-    if (containsIgnoringCase(routeName, "Case2 South Africa-Australia")) {
+    if (routingdetail::containsIgnoringCase(routeName, "Case2 South Africa-Australia")) {
         if (choice == 0) return kDemoTickets[0];
         if (choice == 1) return kDemoTickets[1];
         return {};
     }
-    if (containsIgnoringCase(routeName, "Case1 EU-US")) {
+    if (routingdetail::containsIgnoringCase(routeName, "Case1 EU-US")) {
         if (choice == 0) return kDemoTickets[2];
         if (choice == 1) return kDemoTickets[3];
         return {};
     }
-    if (containsIgnoringCase(routeName, "Europa - USA 4") && choice == 1) return kDemoTickets[4];
+    if (routingdetail::containsIgnoringCase(routeName, "Europa - USA 4") && choice == 1) return kDemoTickets[4];
     return {};
 }
 

@@ -5,8 +5,11 @@
 #include "chartprogram/routingdocs/EvaluatedRouteElements.h"
 #include "platform/geodesy/Geodesy.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace orveld::routingdetail {
 
@@ -38,6 +41,27 @@ inline double rhumbCourseDegrees(const SWRouting::PerformanceWaypoint& a, const 
     double deg = rad2deg(course);
     if (deg < 0) deg += 360.0;
     return deg;
+}
+
+inline bool sameLetter(char a, char b)
+{
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// Removes every occurrence of word, ignoring case.
+inline void eraseAllIgnoringCase(std::string& text, std::string_view word)
+{
+    for (std::size_t i = 0; i + word.size() <= text.size();) {
+        if (std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(i), sameLetter))
+            text.erase(i, word.size());
+        else
+            ++i;
+    }
+}
+
+inline bool containsIgnoringCase(const std::string& text, std::string_view word)
+{
+    return std::search(text.begin(), text.end(), word.begin(), word.end(), sameLetter) != text.end();
 }
 
 // printf into a std::string.
