@@ -36,6 +36,11 @@ TEST(ReadExchangeFile, ReadsUtf16EitherOrderAndPlainBytes)
     }
     std::string text;
     EXPECT_FALSE(ReadExchangeFile(home.path() / "missing.rsp", text));
+    // Larger than any reply can be: not read at all (a sparse file, nothing is written).
+    const fs::path huge = home.path() / "huge.rsp";
+    writeBytes(huge, "AB");
+    fs::resize_file(huge, kMaxExchangeFile + 1);
+    EXPECT_FALSE(ReadExchangeFile(huge, text));
 }
 
 TEST(ParseXmlDateTime, ReadsFixedPositionsAndRefusesImpossibleDates)
