@@ -6,7 +6,7 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   s.RoutingWindowExists = RoutingWindowExistsStandIn;   // until the routing window exists
+//   weather.HideRoutingWindow = HideWeatherRoutingWindowStandIn;   // until the routing window exists
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
