@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/overlays/RouteStore.h"
+#include "chartprogram/routing/SWRoutingManager.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
@@ -125,6 +127,28 @@ public:
         return t.EtaAnchorTime;
     }
     int EtaTimeBase() const override { return userObjects().EtaListTimeBase(); }
+    // The route's information text, where the route-file import keeps its "{SW}" ticket.
+    std::string ReadRouteRemark(std::uint32_t routeId) override {
+        std::string text;
+        return userObjects().ReadInfoText(routeId, 1, text) ? text : std::string();
+    }
+    // The weather-routing manager's slots (loaded from the replies archived below the program folder).
+    bool RoutingManagerExists() const override { return routingManager() != nullptr; }
+    bool RoutingHasRouteData(int slot) const override {
+        const SWRoutingManager* m = routingManager();
+        return m != nullptr && m->HasRouteData(slot);
+    }
+    bool RoutingLoadResponse(int slot, const std::string& name) override {
+        SWRoutingManager* m = routingManager();
+        if (m == nullptr) return false;
+        if (name.empty()) return m->LoadResponseFile({}, slot);
+        const std::filesystem::path file = RoutingExchangeFile(name, ".rsp");
+        return !file.empty() && m->LoadResponseFile(file, slot);
+    }
+    std::string RoutingLastError() const override {
+        const SWRoutingManager* m = routingManager();
+        return m != nullptr ? m->GetLastError() : std::string();
+    }
     // The route at the critical point or waypoint, shown in the object properties dialog.
     void ShowCriticalPointInfo(int slot) override {
         R_typ& route = Route1();

@@ -19,9 +19,7 @@ void WeatherFollowClickStandIn(GeoPoint) {}
 void WeatherReadoutStandIn(GeoPoint) {}
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
 
-void PollRoutingFolderStandIn() {}
-bool RoutingWindowExistsStandIn() { return false; }
-void ActivateImportedRouteStandIn() {}
+void ShowRouteResultStandIn(int) {}
 void HideWeatherRoutingWindowStandIn() {}
 
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }

@@ -6,7 +6,7 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   s.RoutingWindowExists = RoutingWindowExistsStandIn;   // until the routing window exists
+//   weather.HideRoutingWindow = HideWeatherRoutingWindowStandIn;   // until the routing window exists
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
@@ -41,10 +41,9 @@ void WeatherFollowClickStandIn(GeoPoint position);
 void WeatherReadoutStandIn(GeoPoint position);
 void WeatherDownloadAreaStandIn(const GeoRect& area);
 
-// ---- weather routing window (issues 63 and 64) --------------------------------------------------------------------
-void PollRoutingFolderStandIn();
-[[nodiscard]] bool RoutingWindowExistsStandIn();
-void ActivateImportedRouteStandIn();
+// ---- weather routing window (issue 64) ---------------------------------------------------------------------------
+// The routing window shows the result of slot 1 or 2 (after "Yes" to an imported route): there is no window yet.
+void ShowRouteResultStandIn(int slot);
 // The weather window's opening hides a visible weather-routing window: there is none yet.
 void HideWeatherRoutingWindowStandIn();
 

@@ -1,4 +1,5 @@
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"

@@ -76,6 +76,7 @@ class MapView;
 class NetworkEndpoints;
 class RemoteCommandServer;
 class RemoteViewControl;
+class RoutingWiring;
 struct ChartDatabaseEntry;
 class MainWindowLinks;
 class MainWindowServices;
@@ -763,6 +764,8 @@ private:
     std::unique_ptr<WeatherDLManager> m_weatherDownload;   // made after m_weather, freed after it
     // The weather buttons' work and the overlay composition's weather questions (made with the buttons).
     std::unique_ptr<WeatherWiring> m_weatherWiring;
+    // The weather-routing part: the routing manager, its settings and the receive poll.
+    std::unique_ptr<RoutingWiring> m_routing;
     std::unique_ptr<OwnShipStep> m_ownShip;
     std::unique_ptr<MainTick> m_mainTick;
     std::unique_ptr<Supervision> m_supervision;

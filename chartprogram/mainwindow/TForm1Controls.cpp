@@ -2,6 +2,7 @@
 // widgets (the "1:n" scale panels, the day/dusk/night and display-mode combos, the chart check list and the
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
@@ -837,8 +838,11 @@ void TForm1::buildControls() {
     msg.MainPanelLeft = [this] { return MainPanel->isVisible() ? MainPanel->x() : width(); };
     msg.ToolBar2Width = [this] { return ToolBar2->isVisible() ? ToolBar2->width() : 0; };
     // The answers of the synchronizer, the routing window and the chart loader.
-    msg.RoutingWindowExists = RoutingWindowExistsStandIn;
-    msg.ActivateImportedRoute = ActivateImportedRouteStandIn;
+    m_routing = std::make_unique<RoutingWiring>(*this);
+    msg.RoutingWindowExists = [] { return routingWiring() != nullptr; };
+    msg.ActivateImportedRoute = [] {
+        if (RoutingWiring* w = routingWiring()) w->ActivateImportedRoute();
+    };
     m_messagePanel = std::make_unique<MessagePanel>(std::move(msg));
     m_panelLayout = std::make_unique<PanelLayout>();
 

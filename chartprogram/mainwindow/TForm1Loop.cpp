@@ -1,6 +1,7 @@
 // TForm1's main loop: the own-ship step, the 100 ms tick, the supervision, the secondary timers and the exit,
 // each a Qt-free class whose hooks are filled here from the window's objects. Hooks of windows and
 // services that later parts of the program build stay empty (skipped) until they exist.
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 
 #include "chartprogram/common/RouteEditingHost.h"
@@ -549,7 +550,9 @@ void TForm1LoopAccess::build(TForm1& f) {
     x.ReplicationTick = [&f] { f.m_userData->replicationTick(); };
     x.RouteOutputTick = [&f] { f.m_userData->routeOutputTick(); };
     x.ShowReceivedDataError = [&f] { f.m_userData->showReceivedDataError(); };
-    x.PollRoutingFolder = PollRoutingFolderStandIn;
+    x.PollRoutingFolder = [] {
+        if (RoutingWiring* w = routingWiring()) w->PollRoutingFolder();
+    };
     x.TakeChartLoadOffer = TakeChartLoadOfferStandIn;
     x.DatabaseOpen = [&f](const std::string& name) { return f.m_mapManager && f.m_mapManager->HasBase(name); };
     x.ShowChartLoadOffer = [&f](const ChartLoadOffer& offer) {

@@ -1,3 +1,4 @@
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/UserDataWiring.h"
 
 #include "chartprogram/chartview/MapView.h"
@@ -177,5 +178,16 @@ bool UserDataWiring::InsertUserObject(const GeoPoint& point, int kind, bool star
 }
 
 void UserDataWiring::RefreshDisplay() { m_form.RefreshDisplay(false); }
+
+bool UserDataWiring::WeatherRoutingImporting() const
+{
+    RoutingWiring* w = routingWiring();
+    return w != nullptr && w->receiver().IsImporting();
+}
+
+void UserDataWiring::SetWeatherRoutingImportedRoute(std::uint32_t id, std::string_view name)
+{
+    if (RoutingWiring* w = routingWiring()) w->receiver().SetImportedRoute(id, std::string(name));
+}
 
 }  // namespace orveld

@@ -69,6 +69,9 @@ public:
     bool PrepareTransferFtpClient() override;
     bool StationLinkConnected() const override;
     bool StationLinkSend(std::string_view text) override;
+    // The weather-routing receive poll's route import.
+    [[nodiscard]] bool WeatherRoutingImporting() const override;
+    void SetWeatherRoutingImportedRoute(std::uint32_t id, std::string_view name) override;
 
     // ---- SensorObjects --------------------------------------------------------------------------------------
     void ReceiveObjectSentence(std::string_view token) override;

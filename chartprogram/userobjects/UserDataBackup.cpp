@@ -524,7 +524,8 @@ bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool 
         const bool routing = userDataHost().WeatherRoutingImporting();
         if (singleObject && r.routes == 0 && !routing) {
             box(usertext::NoRouteFound() + " '" + path + "'", "Import", os::MessageIcon::Information);
-        } else if (r.routes > 0 && !contains(path, "RouteSnapshot")) {
+        } else if (!routing && r.routes > 0 && !contains(path, "RouteSnapshot")) {
+            // A routing reply is imported on a timer: its outcome goes to the message panel, never a box.
             box(usertext::RouteImported() + " '" + r.firstRouteName + "'", "Import", os::MessageIcon::Information);
         }
         if (routing) result = r.routes > 0;

@@ -140,17 +140,22 @@ std::u16string TextToUtf16(std::string_view text)
 
 bool LoadUnicodeTextFile(const fs::path& path, std::string& text)
 {
+    return LoadUnicodeTextFile(path, text, kMaxWeatherTextFile, false);
+}
+
+bool LoadUnicodeTextFile(const fs::path& path, std::string& text, std::uintmax_t maxBytes, bool loneByteIsEmpty)
+{
     try {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) return false;
         const std::uintmax_t size = fs::file_size(path, ec);
-        if (ec || size == 0 || size > kMaxWeatherTextFile) return false;
+        if (ec || size == 0 || size > maxBytes) return false;
         std::ifstream in(path, std::ios::binary);
         if (!in) return false;
         std::string bytes(static_cast<std::size_t>(size), '\0');
         in.read(bytes.data(), static_cast<std::streamsize>(size));
         if (static_cast<std::uintmax_t>(in.gcount()) != size) return false;
-        return DecodeUnicodeText(bytes, text);
+        return DecodeUnicodeText(bytes, text, loneByteIsEmpty);
     } catch (...) {
         return false;
     }
@@ -169,7 +174,7 @@ bool LoadWeatherDocument(const fs::path& path, bool& loaded, const std::function
     }
 }
 
-bool DecodeUnicodeText(std::string_view bytes, std::string& text)
+bool DecodeUnicodeText(std::string_view bytes, std::string& text, bool loneByteIsEmpty)
 {
     if (bytes.empty()) return false;
     const auto b0 = static_cast<unsigned char>(bytes[0]);
@@ -178,7 +183,11 @@ bool DecodeUnicodeText(std::string_view bytes, std::string& text)
     const bool big = b0 == 0xFE && b1 == 0xFF;
     if ((little || big) && bytes.size() > 2) {
         const std::size_t n = bytes.size() - 2;
-        if (n == 1) return false;
+        if (n == 1) {
+            if (!loneByteIsEmpty) return false;
+            text.clear();
+            return true;
+        }
         std::u16string units(n / 2, u'\0');
         for (std::size_t i = 0; i < units.size(); ++i) {
             const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]);

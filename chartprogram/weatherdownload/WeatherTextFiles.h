@@ -29,11 +29,15 @@ inline constexpr std::uintmax_t kMaxWeatherTextFile = 16u * 1024u * 1024u;
 // True with the file's text in text; false (text unchanged) when the file is missing, empty, larger than
 // kMaxWeatherTextFile, a lone byte behind a byte-order mark, or unreadable.
 bool LoadUnicodeTextFile(const std::filesystem::path& path, std::string& text);
+// The same under other limits: files larger than maxBytes are refused, and with loneByteIsEmpty a lone
+// byte behind a byte-order mark reads as an empty text (the routing exchange files).
+bool LoadUnicodeTextFile(const std::filesystem::path& path, std::string& text, std::uintmax_t maxBytes,
+                         bool loneByteIsEmpty);
 // How every weather document is loaded: false for a missing file (nothing changes); otherwise loaded
 // becomes false, the text is read and handed to parse, whose result is the result. No exception leaves it.
 bool LoadWeatherDocument(const std::filesystem::path& path, bool& loaded, const std::function<bool(const std::string&)>& parse);
 // The same over a file's bytes already read (not empty).
-bool DecodeUnicodeText(std::string_view bytes, std::string& text);
+bool DecodeUnicodeText(std::string_view bytes, std::string& text, bool loneByteIsEmpty = false);
 // Writes FF FE and text as UTF-16LE into a temporary file beside path and renames it over path, so a
 // crash leaves either the old or the new file. False when an existing file is read-only or the write
 // fails (path then keeps what it held). privateFile: the file gets mode 0600 (it holds passwords).

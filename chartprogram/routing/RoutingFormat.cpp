@@ -1,0 +1,117 @@
+#include "chartprogram/routing/RoutingFormat.h"
+
+#include "chartprogram/userobjects/UserDataTexts.h"
+#include "chartprogram/weatherdownload/WeatherTextFiles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace orveld {
+
+namespace {
+
+bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string printOne(const std::string& spec, const RoutingFormatArg& arg)
+{
+    const char conversion = spec.back();
+    std::vector<char> buffer(512);
+    int n = -1;
+    switch (conversion) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': {
+        const long long* v = std::get_if<long long>(&arg);
+        if (!v) return {};
+        std::string full = spec.substr(0, spec.size() - 1) + "ll" + conversion;
+        n = std::snprintf(buffer.data(), buffer.size(), full.c_str(), *v);
+        break;
+    }
+    case 'f': case 'e': case 'g': case 'E': case 'G': {
+        double v = 0;
+        if (const double* d = std::get_if<double>(&arg)) v = *d;
+        else if (const long long* i = std::get_if<long long>(&arg)) v = static_cast<double>(*i);
+        else return {};
+        n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), v);
+        break;
+    }
+    case 's': {
+        const std::string* s = std::get_if<std::string>(&arg);
+        if (!s) return {};
+        n = std::snprintf(nullptr, 0, spec.c_str(), s->c_str());
+        if (n < 0) return {};
+        buffer.resize(static_cast<std::size_t>(n) + 1);
+        n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), s->c_str());
+        break;
+    }
+    default:
+        return {};
+    }
+    if (n < 0) return {};
+    return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(n), buffer.size() - 1));
+}
+
+// Calendar fields of a date value; false for a value no calendar holds.
+bool calendarOf(double dateValue, CalendarTime& t) { return OleDateToCalendar(dateValue, t); }
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+std::string RoutingFormat(std::string_view format, std::initializer_list<RoutingFormatArg> args)
+{
+    std::string out;
+    auto next = args.begin();
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c != '%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < format.size() && isFlag(format[j])) ++j;
+        while (j < format.size() && isDigit(format[j])) ++j;
+        if (j < format.size() && format[j] == '.') {
+            ++j;
+            while (j < format.size() && isDigit(format[j])) ++j;
+        }
+        if (j >= format.size() || !std::strchr("diuxXfeEgGs", format[j])) {
+            out.append(format.substr(i));   // no conversion: the rest stands as written
+            break;
+        }
+        const std::string spec(format.substr(i, j - i + 1));
+        if (next != args.end()) out += printOne(spec, *next++);
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string RouteDateTimeText(double dateValue)
+{
+    return LongDateText(dateValue) + " " + ShortTimeText(dateValue);
+}
+
+std::string RouteEtaText(double dateValue)
+{
+    CalendarTime t;
+    if (!calendarOf(dateValue, t)) return {};
+    return std::to_string(t.day) + "/" + kMonths[t.month - 1] + " " + ShortTimeText(dateValue);
+}
+
+std::string RouteDayMonthText(double dateValue)
+{
+    CalendarTime t;
+    if (!calendarOf(dateValue, t)) return {};
+    return std::to_string(t.day) + "." + kMonths[t.month - 1];
+}
+
+}  // namespace orveld

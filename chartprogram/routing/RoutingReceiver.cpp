@@ -1,0 +1,162 @@
+#include "chartprogram/routing/RoutingReceiver.h"
+
+#include "chartprogram/routing/SWRoutingManager.h"
+#include "platform/os/Paths.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orveld {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kInfoSeconds = 60;
+constexpr int kQuestionSeconds = 300;
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// A file that is gone already counts as removed.
+bool removeFile(const fs::path& p)
+{
+    std::error_code ec;
+    fs::remove(p, ec);
+    return !present(p);
+}
+
+}  // namespace
+
+fs::path RoutingArchiveFolder() { return os::programFolder() / "Routing"; }
+
+void RoutingReceiver::info(const std::string& line1) { m_host.ShowMessagePanel(line1, "", 0, kInfoSeconds, "", "OK"); }
+
+bool RoutingReceiver::moveFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    // Another file system: copy, then remove the original.
+    ec.clear();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        removeFile(to);
+        return false;
+    }
+    if (!removeFile(from)) {
+        removeFile(to);
+        return false;
+    }
+    return true;
+}
+
+void RoutingReceiver::setAside(const fs::path& archivedRequest, const fs::path& archivedResponse)
+{
+    const fs::path failed = RoutingArchiveFolder() / "Failed";
+    std::error_code ec;
+    fs::create_directories(failed, ec);
+    for (const fs::path& p : {archivedRequest, archivedResponse})
+        if (ec || !moveFile(p, failed / p.filename())) removeFile(p);
+}
+
+void RoutingReceiver::SetImportedRoute(std::uint32_t id, std::string name)
+{
+    m_importedId = id;
+    m_importedName = std::move(name);
+}
+
+void RoutingReceiver::PollRoutingFolder(bool enabled, const fs::path& voduduFolder)
+{
+    SWRoutingManager* manager = routingManager();
+    std::error_code ec;
+    if (!enabled || !manager || voduduFolder.empty() || !fs::is_directory(voduduFolder, ec) ||
+        !m_host.MainWindowExists() || m_host.IsMessagePanelVisible())
+        return;
+    struct ClearImporting {
+        bool& flag;
+        ~ClearImporting() { flag = false; }
+    } clearing{m_importing};
+
+    std::vector<fs::path> requests;
+    for (fs::directory_iterator it(voduduFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".prc" || !IsTicketText(p.stem().string())) continue;
+        requests.push_back(p);
+    }
+    std::sort(requests.begin(), requests.end());
+
+    const fs::path archive = RoutingArchiveFolder();
+    for (const fs::path& request : requests) {
+        fs::path response = request;
+        response.replace_extension(".rsp");
+        if (!fs::is_regular_file(response, ec)) continue;
+        fs::create_directories(archive, ec);
+        const fs::path archivedRequest = archive / request.filename();
+        const fs::path archivedResponse = archive / response.filename();
+        if (!removeFile(archivedRequest)) return info("Error when removing old request file.");
+        if (!removeFile(archivedResponse)) return info("Error when removing old response file.");
+        if (!moveFile(request, archivedRequest)) return info("Error when moving request file from vodudu.");
+        if (!moveFile(response, archivedResponse)) return info("Error when moving response file from vodudu.");
+
+        const RouteEditorDefaults d = m_host.RouteDefaults();
+        if (!manager->ConvertResponseFile(archivedResponse, d.lane, d.speed, d.turn)) {
+            info(manager->GetLastError());
+            setAside(archivedRequest, archivedResponse);
+            return;
+        }
+        fs::path lst = archivedResponse;
+        lst.replace_extension(".lst");
+        if (!fs::is_regular_file(lst, ec)) {
+            info("Could not find the generated LST file");
+            setAside(archivedRequest, archivedResponse);
+            return;
+        }
+        m_importedId = 0;
+        m_importedName.clear();
+        m_importing = true;
+        const bool imported = m_host.ImportRouteFile(lst);
+        m_importing = false;
+        if (!imported) {
+            info("Failed to import the generated LST file");
+            setAside(archivedRequest, archivedResponse);
+            removeFile(lst);
+            return;
+        }
+        removeFile(lst);
+        if (m_host.MainWindowExists() && !m_importedName.empty()) {
+            const std::string line1 = "Route '" + m_importedName + "'";
+            if (m_host.RouteBufferId(1) == 0)
+                m_host.ShowMessagePanel(line1, "received from SeaWare. Select this route as primary now?", 2,
+                                        kQuestionSeconds, "No", "Yes");
+            else if (m_host.RouteBufferId(2) == 0)
+                m_host.ShowMessagePanel(line1, "received from SeaWare. Select this route as secondary now?", 2,
+                                        kQuestionSeconds, "No", "Yes");
+            else
+                m_host.ShowMessagePanel(line1, "received from SeaWare.", 0, kInfoSeconds, "", "OK");
+            return;
+        }
+    }
+}
+
+void RoutingReceiver::ActivateImportedRoute()
+{
+    try {
+        if (!routingManager() || m_importedId == 0 || !m_host.MainWindowExists()) return;
+        int buffer = 0;
+        if (m_host.RouteBufferId(1) == 0)
+            buffer = 1;
+        else if (m_host.RouteBufferId(2) == 0)
+            buffer = 2;
+        else
+            return;
+        m_host.ShowRouteResult(buffer);
+        m_host.LoadImportedRoute(buffer, m_importedId, m_importedName);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace orveld

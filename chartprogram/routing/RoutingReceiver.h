@@ -1,0 +1,54 @@
+// The receive poll of weather routing: every 10 s the main window has it look into the exchange (VodUdu)
+// folder for a reply pair "<ticket>.prc" + "<ticket>.rsp". A pair is moved into "Routing" below the program
+// folder, turned into a route file by the routing manager and imported into the object database; the
+// operator is then asked on the message panel whether the new route becomes the monitored or the
+// alternative route. One reply per poll, and none while the panel shows anything.
+//
+// Only ticket-form names are taken (they become file names and route remarks); pairs are taken in name
+// order. A pair whose conversion or import fails goes to "Routing/Failed/" so it can be looked at. A move
+// across file systems copies and removes.
+//
+// Thread safety: main thread only.
+//
+//     RoutingReceiver receiver(host);
+//     receiver.PollRoutingFolder(settings.Enabled, settings.VoduduDir);   // the 10 s tick
+#pragma once
+
+#include "chartprogram/common/RoutingHost.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace orveld {
+
+class RoutingReceiver {
+public:
+    explicit RoutingReceiver(RoutingHost& host) : m_host(host) {}
+
+    void PollRoutingFolder(bool enabled, const std::filesystem::path& voduduFolder);
+    // The route-file import reports the first route it stored while importing.
+    void SetImportedRoute(std::uint32_t id, std::string name);
+    [[nodiscard]] bool IsImporting() const { return m_importing; }
+    // "Yes" on the question: the imported route goes into the free route buffer.
+    void ActivateImportedRoute();
+
+    [[nodiscard]] std::uint32_t ImportedRouteId() const { return m_importedId; }
+    [[nodiscard]] const std::string& ImportedRouteName() const { return m_importedName; }
+
+private:
+    void info(const std::string& line1);
+    // Moves one file, also across file systems; false when it is not at the target afterwards.
+    static bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    void setAside(const std::filesystem::path& archivedRequest, const std::filesystem::path& archivedResponse);
+
+    RoutingHost& m_host;
+    bool m_importing = false;
+    std::uint32_t m_importedId = 0;
+    std::string m_importedName;
+};
+
+// The archive folder: "Routing" below the program folder.
+[[nodiscard]] std::filesystem::path RoutingArchiveFolder();
+
+}  // namespace orveld
