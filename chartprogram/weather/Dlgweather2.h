@@ -26,6 +26,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,17 @@ class QSlider;
 class QStackedWidget;
 class QTimeEdit;
 class QToolButton;
+class QSpinBox;
+class QTableWidget;
+class QPainter;
 
 namespace orveld {
+namespace weather {
+class IWeatherGraph;
+class ITimeSeriesProvider_FixedPoint;
+class ITimeSeriesProvider_Array;
+class TCMapWeatherGraph;
+}  // namespace weather
 
 class WeatherManager2;
 
@@ -80,6 +91,13 @@ public:
     virtual int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) { return 0; }
     // The folder of the legend pictures ("Weatherlegend" in the program folder).
     [[nodiscard]] virtual std::filesystem::path LegendFolder() const { return {}; }
+    // The chart pick position (chart units), where the chart draws its cross for the "Map Center" graph.
+    virtual void SetChartPickPosition(GeoPoint position) {}
+    // The display monitor shows another video input: a key only switches it back.
+    [[nodiscard]] virtual bool MonitorVideoSwitched() const { return false; }
+    virtual void RestoreMonitorVideoInput() {}
+    // The program folder ("Screens" under it holds the saved graph images).
+    [[nodiscard]] virtual std::filesystem::path ProgramFolder() const { return {}; }
 };
 
 class TWeatherDlg2 : public QWidget {
@@ -160,6 +178,35 @@ public:
     void WAcmbCondParamChange();
     void WAbtnCondOkClick();
 
+    // --- graph page --------------------------------------------------------------------------------------------
+    void ShowGraphPage();
+    void HideGraphPage();
+    void sbtFullGraphClick();
+    void WGedtDaysChange();
+    void SetGraphDays(int days);
+    void BuildGraphParams();
+    void ApplyGraphUnits();
+    void ApplyGraphSeriesVisibility();
+    void SyncGraphCursorTime();
+    // Point graph at a chart position (chart units).
+    void ShowGraphAt(GeoPoint position, bool withAlarmText);
+    void cmbGraphTypeChange();
+    // Ctrl+S on the graph page.
+    void SaveGraphImage();
+    // The graph the window talks to (CMWGraph unless a test gave another).
+    [[nodiscard]] weather::IWeatherGraph* graphInterface() const;
+    void SetGraphForTesting(weather::IWeatherGraph* graph) { m_testGraph = graph; }
+    // Asks for the graph image's file: (proposed name, folder) -> the chosen path, empty when cancelled.
+    std::function<std::string(const std::string&, const std::string&)> SaveGraphDialog;
+
+    // --- parameter grid -----------------------------------------------------------------------------------
+    void FillParamGrid();
+    void sgParamsDrawCell(QPainter& painter, const QRect& rect, int row, int col, bool focused);
+    void sgParamsMouseDown(int x, int y);
+    void sgParamsKeyPress(int key);
+    void CMWGraphMouseAction(double argument);
+    void UpdateParamValuesAt(GeoPoint position);
+
     // --- route departures and route weather -------------------------------------------------------------
     void UpdateRouteDepartureTimes(bool writeBack);
     void dtpRouteChange(QObject* sender);
@@ -168,6 +215,15 @@ public:
     // State other windows read.
     int cursorReadoutMode = 1;
     bool graphPageOpen = false;
+    bool graphCreated = false;
+    int graphType = 0;
+    bool relativeDirections = false;
+    std::vector<TWGraphParam> graphParams;
+    std::shared_ptr<weather::ITimeSeriesProvider_FixedPoint> pointProvider;
+    std::shared_ptr<weather::ITimeSeriesProvider_Array> routeProvider;
+    bool valuesAtChartCursor = false;
+    // The chart pick position of the "Map Center" graph.
+    GeoPoint graphPickPosition;
     std::vector<TWParam> loadedParams;
     bool visibilityUpdating = false;
     bool timeControlUpdating = false;
@@ -233,6 +289,11 @@ public:
     QWidget* TabSheetAlarms = nullptr;
     QWidget* TabSheetGraph = nullptr;
     QWidget* TabSheetData = nullptr;
+    QComboBox* cmbGraphType = nullptr;
+    QSpinBox* WGudDays = nullptr;
+    QToolButton* sbtFullGraph = nullptr;
+    QTableWidget* sgParams = nullptr;
+    weather::TCMapWeatherGraph* CMWGraph = nullptr;
     QStackedWidget* PageControlData = nullptr;
     QComboBox* cmbLegend = nullptr;
     QLabel* ImageLegend = nullptr;
@@ -288,6 +349,10 @@ private:
     void fillConditionParams(bool all, std::int32_t keepType, std::int32_t keepAttribute);
     void updateUnitControls(const TWAttribute* parameter, std::int32_t selectCode);
 
+    void buildGraphPage();
+    bool showRouteGraph(int route);
+
+    weather::IWeatherGraph* m_testGraph = nullptr;
     WeatherWindowHost m_noHost;
     WeatherWindowHost* m_host = nullptr;
     bool m_customView = false;
