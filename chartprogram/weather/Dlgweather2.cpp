@@ -269,6 +269,7 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
         PageControlData->addWidget(panel(PageControlData, name));
     (new QVBoxLayout(TabSheetData))->addWidget(PageControlData);
     buildGraphPage();
+    buildFileListPage();
 
     auto* legend = new QVBoxLayout(TabSheetLegend);
     auto* legendTop = panel(TabSheetLegend, "PanelLegendTop");
@@ -632,8 +633,8 @@ void TWeatherDlg2::sbtTimelineClick()
 }
 void TWeatherDlg2::sbtDataClick()
 {
-    if (sbtData->isChecked()) openPage(WeatherPage::Data, sbtData);
-    else closePage();
+    if (sbtData->isChecked()) ShowDataPage();
+    else HideDataPage();
 }
 
 // ---- visibility -------------------------------------------------------------------------------------------------

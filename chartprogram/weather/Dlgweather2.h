@@ -1,11 +1,12 @@
 // TWeatherDlg2, "Weather": the weather window. A stay-on-top tool window on the bottom edge of the screen:
 // its left part holds the time control, the visibility views (easy and custom) and a bar of options; a
 // message page can take the left part's place. Its right part shows one of five pages, opened by the page
-// buttons: legend, units, alarm conditions, graph and data (the graph's and the data pages' contents come
-// with their own issues). Showing the window switches the weather overlay on when data is loaded; hiding
-// it switches the overlay off. The rules live in the Qt-free models (WeatherDlgModel, WeatherVisibility,
-// WeatherTimeControl, WeatherAlarmEditor, RouteDepartures); this class holds the widgets and talks to the
-// weather manager and, through WeatherWindowHost, to the main window and the route editor.
+// buttons: legend, units, alarm conditions, graph (time series at a point or along a route, with the
+// parameter grid) and data (the forecast list; the download request pages are not built yet). Showing the
+// window switches the weather overlay on when data is loaded; hiding it switches the overlay off. The rules
+// live in the Qt-free models (WeatherDlgModel, WeatherVisibility, WeatherTimeControl, WeatherAlarmEditor,
+// RouteDepartures, WeatherGraphPage, WeatherFileList); this class holds the widgets and talks to the weather
+// manager, the download manager and, through WeatherWindowHost, to the main window and the route editor.
 //
 // Thread safety: GUI thread only. The end of a load on the loading thread reaches the window as a queued
 // call of RefreshGraphAfterLoad.
@@ -48,6 +49,7 @@ class QTableWidget;
 class QPainter;
 
 namespace orveld {
+class WeatherDLManager;
 namespace weather {
 class IWeatherGraph;
 class ITimeSeriesProvider_FixedPoint;
@@ -98,6 +100,11 @@ public:
     virtual void RestoreMonitorVideoInput() {}
     // The program folder ("Screens" under it holds the saved graph images).
     [[nodiscard]] virtual std::filesystem::path ProgramFolder() const { return {}; }
+    // The download manager (null while there is none).
+    [[nodiscard]] virtual WeatherDLManager* DownloadManager() const { return nullptr; }
+    // The chart's download-area frame (degrees), shown or hidden; the model coverage frame hidden.
+    virtual void ShowDownloadAreaFrame(double west, double south, double east, double north) {}
+    virtual void HideChartFrames() {}
 };
 
 class TWeatherDlg2 : public QWidget {
@@ -207,6 +214,19 @@ public:
     void CMWGraphMouseAction(double argument);
     void UpdateParamValuesAt(GeoPoint position);
 
+    // --- data page: the forecast list -------------------------------------------------------------------
+    void ShowDataPage();
+    void HideDataPage();
+    void FillWeatherFileList();
+    void WDLsgrFilesSelectCell(int row);
+    void WDLbtnLoadClick();
+    void WDLbtnImportClick();
+    void WDLbtnDeleteClick();
+    void WDLbtnDelOldClick();
+    // Dialogs behind hooks: a Yes/No question (text, caption) and the weather file to import (start folder).
+    std::function<bool(const std::string&, const std::string&)> ConfirmDialog;
+    std::function<std::string(const std::string&)> OpenWeatherFileDialog;
+
     // --- route departures and route weather -------------------------------------------------------------
     void UpdateRouteDepartureTimes(bool writeBack);
     void dtpRouteChange(QObject* sender);
@@ -295,6 +315,17 @@ public:
     QTableWidget* sgParams = nullptr;
     weather::TCMapWeatherGraph* CMWGraph = nullptr;
     QStackedWidget* PageControlData = nullptr;
+    QWidget* TabDataLoad = nullptr;
+    QTableWidget* WDLsgrFiles = nullptr;
+    QLabel* WDLlblNoFiles = nullptr;
+    QWidget* WDLgbSelected = nullptr;
+    QPushButton* WDLbtnLoad = nullptr;
+    QPushButton* WDLbtnDelete = nullptr;
+    QPushButton* WDLbtnSelInfo = nullptr;
+    QPushButton* WDLbtnImport = nullptr;
+    QPushButton* WDLbtnDelOld = nullptr;
+    QPushButton* WDLbtnCurInfo = nullptr;
+    QPushButton* WDLbtnDownload = nullptr;
     QComboBox* cmbLegend = nullptr;
     QLabel* ImageLegend = nullptr;
     std::vector<QComboBox*> unitCombos;   // in WeatherUnitRows order
@@ -350,7 +381,10 @@ private:
     void updateUnitControls(const TWAttribute* parameter, std::int32_t selectCode);
 
     void buildGraphPage();
+    void buildFileListPage();
+    void loadWeatherFile(const std::string& fileName, int kind);
     bool showRouteGraph(int route);
+    void toggleParamCell(int row, int col);
 
     weather::IWeatherGraph* m_testGraph = nullptr;
     WeatherWindowHost m_noHost;

@@ -454,22 +454,29 @@ void TWeatherDlg2::sgParamsDrawCell(QPainter& painter, const QRect& rect, int ro
     painter.restore();
 }
 
-void TWeatherDlg2::sgParamsMouseDown(int x, int y)
+void TWeatherDlg2::toggleParamCell(int row, int col)
 {
-    int row = -1, col = -1;
-    if (!GridCellAtMouse(*sgParams, x, y, row, col) || !GridCellHasCheckBox(*sgParams, col, row)) return;
     const bool checked = !GridCellIsChecked(*sgParams, col, row);
     SetGridCellChecked(*sgParams, col, row, checked ? 1 : 0);
     if (static_cast<std::size_t>(row) < graphParams.size()) {
         TWGraphParam& p = graphParams[std::size_t(row)];
         p.checked = checked;
         ApplyGraphSeriesVisibility();
+        // The key does what the mouse does on the relative-directions row: a route graph is rebuilt.
         if (p.name == kGraphRelDirRow) {
             relativeDirections = checked;
             cmbGraphTypeChange();
         }
     }
+    // "(Periods)" changes the wave rows' keys.
     sgParams->viewport()->update();
+}
+
+void TWeatherDlg2::sgParamsMouseDown(int x, int y)
+{
+    int row = -1, col = -1;
+    if (!GridCellAtMouse(*sgParams, x, y, row, col) || !GridCellHasCheckBox(*sgParams, col, row)) return;
+    toggleParamCell(row, col);
 }
 
 void TWeatherDlg2::sgParamsKeyPress(int key)
@@ -484,19 +491,7 @@ void TWeatherDlg2::sgParamsKeyPress(int key)
     // The row's check box sits in its first cell, whichever cell of the row is current.
     const int boxCol = GridCellHasCheckBox(*sgParams, col, row) ? col : 0;
     if (row < 0 || !GridCellHasCheckBox(*sgParams, boxCol, row)) return;
-    const bool checked = !GridCellIsChecked(*sgParams, boxCol, row);
-    SetGridCellChecked(*sgParams, boxCol, row, checked ? 1 : 0);
-    if (static_cast<std::size_t>(row) < graphParams.size()) {
-        TWGraphParam& p = graphParams[std::size_t(row)];
-        p.checked = checked;
-        ApplyGraphSeriesVisibility();
-        // The key does what the mouse does on the relative-directions row.
-        if (p.name == kGraphRelDirRow) {
-            relativeDirections = checked;
-            cmbGraphTypeChange();
-        }
-    }
-    sgParams->viewport()->update();
+    toggleParamCell(row, boxCol);
 }
 
 namespace {
