@@ -20,6 +20,7 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/Supervision.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -271,6 +272,10 @@ void RouteBarWiring::ActivateRoute() {
 }
 
 void RouteBarWiring::SyncRoutingData() { routeMonitor().SyncRoutingData(); }
+void RouteBarWiring::ResetWeatherGraph()
+{
+    if (WeatherWiring* w = m_form.weatherWiring()) w->ResetWeatherGraph();
+}
 
 void RouteBarWiring::HideWaypointPanel() { dataPanels().setVisible(dataPanels().WpPanel, false); }
 

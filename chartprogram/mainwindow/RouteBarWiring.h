@@ -52,6 +52,7 @@ public:
     bool DeselectMonitoredRoute() override;
     void ActivateRoute() override;
     void SyncRoutingData() override;
+    void ResetWeatherGraph() override;
     void HideWaypointPanel() override;
     void HideCheckWaypointPanel() override;
     bool RouteCheckWaiting() const override;

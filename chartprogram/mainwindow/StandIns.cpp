@@ -13,10 +13,6 @@ void RefillSupplementaryWindowStandIn() {}
 void StartDatabaseExportStandIn() {}
 void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
 
-bool WeatherGraphFollowsOwnShipStandIn() { return false; }
-void ShowWeatherGraphAtStandIn(GeoPoint) {}
-void WeatherFollowClickStandIn(GeoPoint) {}
-void WeatherReadoutStandIn(GeoPoint) {}
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
 
 void ShowRouteResultStandIn(int) {}

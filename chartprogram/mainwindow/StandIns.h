@@ -35,10 +35,6 @@ void StartDatabaseExportStandIn();
 void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text);
 
 // ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
-[[nodiscard]] bool WeatherGraphFollowsOwnShipStandIn();
-void ShowWeatherGraphAtStandIn(GeoPoint position);
-void WeatherFollowClickStandIn(GeoPoint position);
-void WeatherReadoutStandIn(GeoPoint position);
 void WeatherDownloadAreaStandIn(const GeoRect& area);
 
 // ---- weather routing window (issue 64) ---------------------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
         const QToolButton* b = m_form.toolButton("RouteBtn");
         return b != nullptr && b->isChecked();
     }
+    bool MonitorVideoSwitched() const override { return m_form.MonitorVideoSwitched; }
+    void RestoreMonitorVideoInput() override { m_form.RestoreMonitorVideoInput(); }
     void ReleaseWeatherButtons() override
     {
         WeatherWiring::ReleaseWeatherButtons();

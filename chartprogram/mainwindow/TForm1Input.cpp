@@ -41,6 +41,7 @@
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/OwnTrackRing.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -506,8 +507,12 @@ void TForm1::buildChartInput()
     h.NavtexMessages = [] { return NavtexWindowMessages(); };
     h.NavtexMessageFlags = [](int message) { return NavtexWindowMessageFlags(message); };
     h.ShowNavtexMessage = [](int message) { return ShowNavtexWindowMessage(message); };
-    h.WeatherFollowClick = WeatherFollowClickStandIn;
-    h.WeatherReadout = WeatherReadoutStandIn;
+    h.WeatherFollowClick = [this](GeoPoint p) {
+        if (WeatherWiring* w = weatherWiring()) w->FollowClick(p);
+    };
+    h.WeatherReadout = [this](GeoPoint p) {
+        if (WeatherWiring* w = weatherWiring()) w->Readout(p);
+    };
     h.UpdateTideValues = [] { UpdateTideWindowValues(); };
     // The route editor's grid loses the mark of the waypoint under the pointer.
     h.ClearWaypointGridMark = [] { wpDlgModel().invalidRow = wpDlgModel().invalidCol = -1; };

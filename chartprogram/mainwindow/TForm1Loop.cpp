@@ -37,6 +37,7 @@
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -279,8 +280,10 @@ void TForm1LoopAccess::build(TForm1& f) {
         area.rotation = w.ChartRotation;
         return PointPastLookAheadLine(area, QPoint(p.x, p.y), course, margin);
     };
-    own.WeatherGraphFollowsOwnShip = WeatherGraphFollowsOwnShipStandIn;
-    own.ShowWeatherGraphAt = ShowWeatherGraphAtStandIn;
+    own.WeatherGraphFollowsOwnShip = [&f] { return f.weatherWiring() != nullptr && f.weatherWiring()->GraphFollowsOwnShip(); };
+    own.ShowWeatherGraphAt = [&f](GeoPoint p) {
+        if (WeatherWiring* w = f.weatherWiring()) w->ShowGraphAt(p);
+    };
     own.SetRadarAntenna = [&f](GeoPoint antenna) {
         if (f.m_radar) f.m_radar->SetAntennaPosition(antenna);
     };

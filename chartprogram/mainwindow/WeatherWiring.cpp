@@ -7,8 +7,10 @@
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherRecords.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QTimeEdit>
 
@@ -34,26 +36,6 @@ std::vector<WeatherLegPoint> LegPointsOf(const std::vector<TWRoutePoint>& points
     out.reserve(points.size());
     for (const TWRoutePoint& p : points) out.push_back(WeatherLegPoint{p.pos, p.mark});
     return out;
-}
-
-std::filesystem::path NewestWeatherFile(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    std::filesystem::path best;
-    std::filesystem::file_time_type bestTime{};
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext != ".grb" || !it->is_regular_file(ec)) continue;
-        const auto time = it->last_write_time(ec);
-        if (ec) continue;
-        // Equal times: the name decides, so the choice does not depend on the folder's order.
-        if (best.empty() || time > bestTime || (time == bestTime && it->path() < best)) {
-            best = it->path();
-            bestTime = time;
-        }
-    }
-    return best;
 }
 
 WeatherWiring::WeatherWiring(ManagerOf manager, std::function<void()> requestRedraw)
@@ -101,26 +83,22 @@ void WeatherWiring::ShowWindow(bool show)
     if (show) {
         w->show();
         w->raise();
-        WeatherFileListStandIn();
     } else {
         w->hide();
     }
 }
 
-void WeatherWiring::WeatherFileListStandIn()
+void WeatherWiring::ShowDownloadAreaFrame(double west, double south, double east, double north)
 {
-    WeatherManager2* m = Manager();
-    if (m == nullptr || !m->IsInitialized() || m->IsDataLoaded() || m->IsDrawingSuspended()) return;
-    // A load that failed before shows its message; the operator's next opening tries again.
-    if (!m->GetWeatherLoadError().empty()) return;
-    const std::filesystem::path file = NewestWeatherFile(os::programFolder() / "Weather");
-    if (file.empty()) return;
-    QPointer<TWeatherDlg2> w = m_window;
-    if (com::failed(m->StartWeatherLoad(file.string(), [w] {
-            if (w) w->RefreshGraphAfterLoad();
-        })))
-        return;
-    if (w && w->isVisible()) w->ShowStatusPage("\n\n\nLoading weather data file...");
+    auto& frame = overlayContext().in.ui.areaSelections[1];
+    frame.corner1 = GeoPoint{deg2nrm(west), deg2nrm(south)};
+    frame.corner2 = GeoPoint{deg2nrm(east), deg2nrm(north)};
+    frame.shown = true;
+}
+
+void WeatherWiring::HideChartFrames()
+{
+    for (auto& frame : overlayContext().in.ui.areaSelections) frame.shown = false;
 }
 
 bool WeatherWiring::IsOverlayVisible() const
@@ -159,7 +137,52 @@ int WeatherWiring::ZoneSteps() const { return m_zoneSteps ? static_cast<int>(m_z
 
 void WeatherWiring::RequestOverlayRedraw()
 {
+    // The chart's cross marks the "Map Center" graph's point while the graph page shows it.
+    overlayContext().in.ui.weatherAreaSelectNoArea = m_window != nullptr && m_window->graphPageOpen && m_window->graphType == 0;
     if (m_requestRedraw) m_requestRedraw();
+}
+
+void WeatherWiring::SetChartPickPosition(GeoPoint position) { overlayContext().in.ui.referencePos = position; }
+
+std::filesystem::path WeatherWiring::ProgramFolder() const { return os::programFolder(); }
+
+bool WeatherWiring::GraphFollowsOwnShip() const
+{
+    return m_window != nullptr && m_window->graphPageOpen && m_window->graphType == 1 && IsOverlayVisible();
+}
+
+void WeatherWiring::ShowGraphAt(GeoPoint position)
+{
+    if (m_window) m_window->ShowGraphAt(position, true);
+}
+
+void WeatherWiring::FollowClick(GeoPoint position)
+{
+    if (!m_window || !m_window->graphPageOpen) return;
+    if (m_window->graphType == 2) {
+        m_window->cmbGraphType->setCurrentIndex(0);
+        m_window->cmbGraphTypeChange();
+        return;
+    }
+    if (m_window->graphType != 0) return;
+    m_window->graphPickPosition = position;
+    SetChartPickPosition(position);
+    m_window->ShowGraphAt(position, true);
+    RequestOverlayRedraw();
+}
+
+void WeatherWiring::Readout(GeoPoint position)
+{
+    if (!m_window || !m_window->graphPageOpen || !IsDataLoaded()) return;
+    m_window->UpdateParamValuesAt(position);
+    if (m_window->graphType == 2) m_window->ShowGraphAt(position, false);
+}
+
+void WeatherWiring::ResetWeatherGraph()
+{
+    if (!WindowVisible()) return;
+    m_window->EvaluateRouteAlarms();
+    if (m_window->graphType > 2) m_window->cmbGraphTypeChange();
 }
 
 void WeatherWiring::ReleaseWeatherButtons() { overlayButtonsState().WeatherDown = false; }

@@ -7,10 +7,8 @@
 // The window is created by the program's form list (CreateWindow); where none was created (a main window on
 // its own, as in tests) the wiring makes its own at the first showing.
 //
-// The window's file list and download pages come with issue 62; until then WeatherFileListStandIn takes
-// their place: shown while nothing is loaded, the window loads the newest GRIB file (.grb) of the folder
-// "Weather" in the program folder on the loading thread and shows "Loading weather data file..." until the
-// load's notice refreshes it.
+// The window's data page lists the download manager's forecasts and loads them; the chart's two area frames
+// are areaSelections[0] (the model coverage) and [1] (the download area).
 //
 // Thread safety: main (GUI) thread. The manager is not owned and must outlive the wiring's use of it; the
 // load's notice reaches the wiring only while the manager lives (it is posted through the manager).
@@ -48,9 +46,6 @@ struct TWValue;
 // The legs of a route's weather points: position and alarm state.
 [[nodiscard]] std::vector<WeatherLegPoint> LegPointsOf(const std::vector<TWRoutePoint>& points);
 
-// The newest GRIB file (.grb, any letter case) directly in a folder; empty when there is none.
-[[nodiscard]] std::filesystem::path NewestWeatherFile(const std::filesystem::path& folder);
-
 class WeatherWiring : public WeatherOverlayAccess, public WeatherWindowHost, public WeatherRouteWindow, public WeatherDownloadWindow {
 public:
     using ManagerOf = std::function<WeatherManager2*()>;
@@ -66,8 +61,16 @@ public:
     // The window (made here when the form list made none).
     [[nodiscard]] TWeatherDlg2* window();
     void ShowWindow(bool show);
-    // Stands for the file list of issue 62 (see above).
-    void WeatherFileListStandIn();
+
+    // The graph page's share of the chart's mouse and the own-ship step: the own ship feeds the graph while
+    // the page shows "Vessel Pos" with the overlay on; a chart click switches "Cursor Pos" to "Map Center" and
+    // moves a "Map Center" graph to the click; mouse moves fill the grid's values and feed "Cursor Pos".
+    [[nodiscard]] bool GraphFollowsOwnShip() const;
+    void ShowGraphAt(GeoPoint position);
+    void FollowClick(GeoPoint position);
+    void Readout(GeoPoint position);
+    // The route commands: the route weather again, and a route graph redrawn.
+    void ResetWeatherGraph();
 
     // WeatherOverlayAccess.
     [[nodiscard]] bool IsOverlayVisible() const override;
@@ -101,6 +104,11 @@ public:
     void ClearDepartureLink() override;
     int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) override;
     [[nodiscard]] std::filesystem::path LegendFolder() const override;
+    void SetChartPickPosition(GeoPoint position) override;
+    [[nodiscard]] WeatherDLManager* DownloadManager() const override { return TheWeatherDLManager(); }
+    void ShowDownloadAreaFrame(double west, double south, double east, double north) override;
+    void HideChartFrames() override;
+    [[nodiscard]] std::filesystem::path ProgramFolder() const override;
 
     // WeatherRouteWindow.
     [[nodiscard]] bool Shown() const override { return WindowVisible(); }

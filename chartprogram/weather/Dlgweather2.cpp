@@ -268,6 +268,8 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
                              "TabDataSaveReq", "TabDataLoadResponse", "TabDataReqComplete"})
         PageControlData->addWidget(panel(PageControlData, name));
     (new QVBoxLayout(TabSheetData))->addWidget(PageControlData);
+    buildGraphPage();
+    buildFileListPage();
 
     auto* legend = new QVBoxLayout(TabSheetLegend);
     auto* legendTop = panel(TabSheetLegend, "PanelLegendTop");
@@ -626,14 +628,13 @@ void TWeatherDlg2::sbtUnitsClick() { sbtUnits->isChecked() ? OpenUnitsPage() : C
 void TWeatherDlg2::sbtAlarmsClick() { sbtAlarms->isChecked() ? OpenAlarmsPage() : CloseAlarmsPage(); }
 void TWeatherDlg2::sbtTimelineClick()
 {
-    // The graph's contents come with the graph page; the frame switches to it.
-    if (sbtTimeline->isChecked()) openPage(WeatherPage::Graph, sbtTimeline);
-    else closePage();
+    if (sbtTimeline->isChecked()) ShowGraphPage();
+    else HideGraphPage();
 }
 void TWeatherDlg2::sbtDataClick()
 {
-    if (sbtData->isChecked()) openPage(WeatherPage::Data, sbtData);
-    else closePage();
+    if (sbtData->isChecked()) ShowDataPage();
+    else HideDataPage();
 }
 
 // ---- visibility -------------------------------------------------------------------------------------------------

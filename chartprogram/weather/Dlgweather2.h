@@ -1,11 +1,12 @@
 // TWeatherDlg2, "Weather": the weather window. A stay-on-top tool window on the bottom edge of the screen:
 // its left part holds the time control, the visibility views (easy and custom) and a bar of options; a
 // message page can take the left part's place. Its right part shows one of five pages, opened by the page
-// buttons: legend, units, alarm conditions, graph and data (the graph's and the data pages' contents come
-// with their own issues). Showing the window switches the weather overlay on when data is loaded; hiding
-// it switches the overlay off. The rules live in the Qt-free models (WeatherDlgModel, WeatherVisibility,
-// WeatherTimeControl, WeatherAlarmEditor, RouteDepartures); this class holds the widgets and talks to the
-// weather manager and, through WeatherWindowHost, to the main window and the route editor.
+// buttons: legend, units, alarm conditions, graph (time series at a point or along a route, with the
+// parameter grid) and data (the forecast list; the download request pages are not built yet). Showing the
+// window switches the weather overlay on when data is loaded; hiding it switches the overlay off. The rules
+// live in the Qt-free models (WeatherDlgModel, WeatherVisibility, WeatherTimeControl, WeatherAlarmEditor,
+// RouteDepartures, WeatherGraphPage, WeatherFileList); this class holds the widgets and talks to the weather
+// manager, the download manager and, through WeatherWindowHost, to the main window and the route editor.
 //
 // Thread safety: GUI thread only. The end of a load on the loading thread reaches the window as a queued
 // call of RefreshGraphAfterLoad.
@@ -26,6 +27,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,18 @@ class QSlider;
 class QStackedWidget;
 class QTimeEdit;
 class QToolButton;
+class QSpinBox;
+class QTableWidget;
+class QPainter;
 
 namespace orveld {
+class WeatherDLManager;
+namespace weather {
+class IWeatherGraph;
+class ITimeSeriesProvider_FixedPoint;
+class ITimeSeriesProvider_Array;
+class TCMapWeatherGraph;
+}  // namespace weather
 
 class WeatherManager2;
 
@@ -80,6 +93,18 @@ public:
     virtual int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) { return 0; }
     // The folder of the legend pictures ("Weatherlegend" in the program folder).
     [[nodiscard]] virtual std::filesystem::path LegendFolder() const { return {}; }
+    // The chart pick position (chart units), where the chart draws its cross for the "Map Center" graph.
+    virtual void SetChartPickPosition(GeoPoint position) {}
+    // The display monitor shows another video input: a key only switches it back.
+    [[nodiscard]] virtual bool MonitorVideoSwitched() const { return false; }
+    virtual void RestoreMonitorVideoInput() {}
+    // The program folder ("Screens" under it holds the saved graph images).
+    [[nodiscard]] virtual std::filesystem::path ProgramFolder() const { return {}; }
+    // The download manager (null while there is none).
+    [[nodiscard]] virtual WeatherDLManager* DownloadManager() const { return nullptr; }
+    // The chart's download-area frame (degrees), shown or hidden; the model coverage frame hidden.
+    virtual void ShowDownloadAreaFrame(double west, double south, double east, double north) {}
+    virtual void HideChartFrames() {}
 };
 
 class TWeatherDlg2 : public QWidget {
@@ -160,6 +185,48 @@ public:
     void WAcmbCondParamChange();
     void WAbtnCondOkClick();
 
+    // --- graph page --------------------------------------------------------------------------------------------
+    void ShowGraphPage();
+    void HideGraphPage();
+    void sbtFullGraphClick();
+    void WGedtDaysChange();
+    void SetGraphDays(int days);
+    void BuildGraphParams();
+    void ApplyGraphUnits();
+    void ApplyGraphSeriesVisibility();
+    void SyncGraphCursorTime();
+    // Point graph at a chart position (chart units).
+    void ShowGraphAt(GeoPoint position, bool withAlarmText);
+    void cmbGraphTypeChange();
+    // Ctrl+S on the graph page.
+    void SaveGraphImage();
+    // The graph the window talks to (CMWGraph unless a test gave another).
+    [[nodiscard]] weather::IWeatherGraph* graphInterface() const;
+    void SetGraphForTesting(weather::IWeatherGraph* graph) { m_testGraph = graph; }
+    // Asks for the graph image's file: (proposed name, folder) -> the chosen path, empty when cancelled.
+    std::function<std::string(const std::string&, const std::string&)> SaveGraphDialog;
+
+    // --- parameter grid -----------------------------------------------------------------------------------
+    void FillParamGrid();
+    void sgParamsDrawCell(QPainter& painter, const QRect& rect, int row, int col, bool focused);
+    void sgParamsMouseDown(int x, int y);
+    void sgParamsKeyPress(int key);
+    void CMWGraphMouseAction(double argument);
+    void UpdateParamValuesAt(GeoPoint position);
+
+    // --- data page: the forecast list -------------------------------------------------------------------
+    void ShowDataPage();
+    void HideDataPage();
+    void FillWeatherFileList();
+    void WDLsgrFilesSelectCell(int row);
+    void WDLbtnLoadClick();
+    void WDLbtnImportClick();
+    void WDLbtnDeleteClick();
+    void WDLbtnDelOldClick();
+    // Dialogs behind hooks: a Yes/No question (text, caption) and the weather file to import (start folder).
+    std::function<bool(const std::string&, const std::string&)> ConfirmDialog;
+    std::function<std::string(const std::string&)> OpenWeatherFileDialog;
+
     // --- route departures and route weather -------------------------------------------------------------
     void UpdateRouteDepartureTimes(bool writeBack);
     void dtpRouteChange(QObject* sender);
@@ -168,6 +235,15 @@ public:
     // State other windows read.
     int cursorReadoutMode = 1;
     bool graphPageOpen = false;
+    bool graphCreated = false;
+    int graphType = 0;
+    bool relativeDirections = false;
+    std::vector<TWGraphParam> graphParams;
+    std::shared_ptr<weather::ITimeSeriesProvider_FixedPoint> pointProvider;
+    std::shared_ptr<weather::ITimeSeriesProvider_Array> routeProvider;
+    bool valuesAtChartCursor = false;
+    // The chart pick position of the "Map Center" graph.
+    GeoPoint graphPickPosition;
     std::vector<TWParam> loadedParams;
     bool visibilityUpdating = false;
     bool timeControlUpdating = false;
@@ -233,7 +309,23 @@ public:
     QWidget* TabSheetAlarms = nullptr;
     QWidget* TabSheetGraph = nullptr;
     QWidget* TabSheetData = nullptr;
+    QComboBox* cmbGraphType = nullptr;
+    QSpinBox* WGudDays = nullptr;
+    QToolButton* sbtFullGraph = nullptr;
+    QTableWidget* sgParams = nullptr;
+    weather::TCMapWeatherGraph* CMWGraph = nullptr;
     QStackedWidget* PageControlData = nullptr;
+    QWidget* TabDataLoad = nullptr;
+    QTableWidget* WDLsgrFiles = nullptr;
+    QLabel* WDLlblNoFiles = nullptr;
+    QWidget* WDLgbSelected = nullptr;
+    QPushButton* WDLbtnLoad = nullptr;
+    QPushButton* WDLbtnDelete = nullptr;
+    QPushButton* WDLbtnSelInfo = nullptr;
+    QPushButton* WDLbtnImport = nullptr;
+    QPushButton* WDLbtnDelOld = nullptr;
+    QPushButton* WDLbtnCurInfo = nullptr;
+    QPushButton* WDLbtnDownload = nullptr;
     QComboBox* cmbLegend = nullptr;
     QLabel* ImageLegend = nullptr;
     std::vector<QComboBox*> unitCombos;   // in WeatherUnitRows order
@@ -288,6 +380,13 @@ private:
     void fillConditionParams(bool all, std::int32_t keepType, std::int32_t keepAttribute);
     void updateUnitControls(const TWAttribute* parameter, std::int32_t selectCode);
 
+    void buildGraphPage();
+    void buildFileListPage();
+    void loadWeatherFile(const std::string& fileName, int kind);
+    bool showRouteGraph(int route);
+    void toggleParamCell(int row, int col);
+
+    weather::IWeatherGraph* m_testGraph = nullptr;
     WeatherWindowHost m_noHost;
     WeatherWindowHost* m_host = nullptr;
     bool m_customView = false;

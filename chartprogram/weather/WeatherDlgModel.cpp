@@ -12,7 +12,11 @@ WeatherSize WeatherPageSize(WeatherPage page, const WeatherWindowLayout& layout)
     case WeatherPage::Units: return {847, kWeatherWindowHeight};
     case WeatherPage::Alarms:
         return {std::min(layout.mainPanelVisible ? layout.mainPanelLeft : layout.screenWidth, 1127), kWeatherWindowHeight};
-    case WeatherPage::Graph: return {std::max(layout.graphWidth, kWeatherCompactWidth), kWeatherTallHeight};
+    case WeatherPage::Graph: {
+        // Up to the data panel (or the screen's edge), less the side tool bar when it stays.
+        const int width = (layout.mainPanelVisible ? layout.mainPanelLeft : layout.screenWidth) - (layout.sideBarUsed ? layout.sideBarWidth : 0);
+        return {std::max(width, kWeatherCompactWidth), kWeatherTallHeight};
+    }
     case WeatherPage::Data: return {1080, kWeatherTallHeight};
     }
     return {kWeatherCompactWidth, kWeatherWindowHeight};

@@ -35,7 +35,6 @@ struct WeatherWindowLayout {
     int sideBarWidth = 0;
     bool mainPanelVisible = false;
     int mainPanelLeft = 0;
-    int graphWidth = 0;              // the graph page's width (its own issue sets it)
 };
 
 struct WeatherSize {

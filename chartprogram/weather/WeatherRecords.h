@@ -17,10 +17,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/weather/WeatherTypes.h"
+
 namespace orveld {
 
-// The "no value" of a time-series sample or a grid value: the largest double.
-inline constexpr double kWeatherNoValue = 1.7976931348623157e308;
+using weather::kWeatherNoValue;
 
 struct TWParam {
     std::int32_t type = 0;
@@ -60,11 +61,7 @@ struct TWValue {
     friend bool operator==(const TWValue&, const TWValue&) = default;
 };
 
-struct TimeSeriesPoint {
-    double time = 0;    // OLE date
-    double value = 0;   // kWeatherNoValue when there was none
-    friend bool operator==(const TimeSeriesPoint&, const TimeSeriesPoint&) = default;
-};
+using TimeSeriesPoint = weather::TimeSeriesPoint;
 
 struct TWGraphSeries {
     std::int32_t classCode = 0;

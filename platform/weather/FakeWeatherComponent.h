@@ -39,6 +39,7 @@ public:
     bool throwOnLoad = false;                                 // a load raises std::runtime_error
     std::function<void(WeatherValueQuery&)> answer;           // fills one query (default: none)
     std::function<void(std::int32_t, const com::Variant&)> onSet;   // runs inside SetProperty (before the result)
+    std::vector<double> timeSteps;                            // what TimeSteps answers
 
     // --- record ---
     std::vector<std::pair<std::int32_t, com::Variant>> setCalls;
@@ -55,6 +56,11 @@ public:
     com::HRESULT GetProperty(std::int32_t property, com::Variant* value) const override;
     com::HRESULT GetParamProperty(std::int32_t index, std::int32_t property, com::Variant* value) const override;
     com::HRESULT QueryValues(std::vector<WeatherValueQuery>& queries) const override;
+    [[nodiscard]] std::vector<double> TimeSteps() const override
+    {
+        const std::lock_guard guard(lock);
+        return timeSteps;
+    }
 
     // The properties set so far, in order.
     [[nodiscard]] std::vector<std::int32_t> PropertiesSet() const;

@@ -1,5 +1,7 @@
 #include "platform/weather/WeatherComponent.h"
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -122,6 +124,18 @@ com::HRESULT WeatherComponent::GetParamProperty(std::int32_t index, std::int32_t
     case kParamLastTime: *value = com::Variant::fromDate(p.lastTime + TimeOffset()); return com::S_OK;
     default: return com::E_INVALIDARG;
     }
+}
+
+std::vector<double> WeatherComponent::TimeSteps() const
+{
+    const auto data = Snapshot();
+    std::vector<double> times;
+    for (const auto& field : data->fields()) times.insert(times.end(), field->times.begin(), field->times.end());
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    const double offset = TimeOffset();
+    for (double& t : times) t += offset;
+    return times;
 }
 
 com::HRESULT WeatherComponent::QueryValues(std::vector<WeatherValueQuery>& queries) const

@@ -44,6 +44,7 @@ public:
     com::HRESULT GetProperty(std::int32_t property, com::Variant* value) const override;
     com::HRESULT GetParamProperty(std::int32_t index, std::int32_t property, com::Variant* value) const override;
     com::HRESULT QueryValues(std::vector<WeatherValueQuery>& queries) const override;
+    [[nodiscard]] std::vector<double> TimeSteps() const override;
 
     // The data as it stands (never null).
     [[nodiscard]] std::shared_ptr<const WeatherDataSet> Snapshot() const;

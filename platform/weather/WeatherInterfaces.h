@@ -63,6 +63,9 @@ public:
     virtual ~IWeatherData() = default;
     // Fills each query's value; the records keep their order and number.
     virtual com::HRESULT QueryValues(std::vector<WeatherValueQuery>& queries) const = 0;
+    // The forecast times of the data (OLE dates in the component's time frame), ascending and distinct;
+    // the graph's point series are sampled at these. Empty for data without times.
+    [[nodiscard]] virtual std::vector<double> TimeSteps() const { return {}; }
 };
 
 class IWeatherProperties {
@@ -104,12 +107,19 @@ public:
     virtual com::HRESULT Analyze(std::vector<RouteAnalysisPoint>& points) = 0;
 };
 
+class ITimeSeriesProvider_FixedPoint;
+class ITimeSeriesProvider_Array;
+
 // The makers of the components ("created by class id"). Tests replace them and restore the defaults with
 // resetWeatherFactoryForTesting().
 struct WeatherFactory {
     std::function<std::shared_ptr<WeatherDrawLayer>()> createDrawObject;
     std::function<std::shared_ptr<IWeatherConditionsInterpreter>()> createInterpreter;
     std::function<std::shared_ptr<IWeatherRouteAnalyzer>()> createRouteAnalyzer;
+    // The weather graph's providers (WeatherGraphInterfaces.h); a maker returning null stands for one
+    // that cannot be created.
+    std::function<std::shared_ptr<ITimeSeriesProvider_FixedPoint>()> createFixedPointProvider;
+    std::function<std::shared_ptr<ITimeSeriesProvider_Array>()> createArrayProvider;
 };
 [[nodiscard]] WeatherFactory& weatherFactory();
 void resetWeatherFactoryForTesting();

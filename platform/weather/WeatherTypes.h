@@ -110,6 +110,18 @@ struct RouteAnalysisPoint {
     std::int32_t result = 0;
 };
 
+// The "no value" of a time-series sample or a graph value: the largest double. Anything above
+// kWeatherNoValueBound counts as no value.
+inline constexpr double kWeatherNoValue = 1.7976931348623157e308;
+inline constexpr double kWeatherNoValueBound = 1.797693134862316e300;
+
+// One sample of a time series (route weather, the weather graph).
+struct TimeSeriesPoint {
+    double time = 0;    // OLE date
+    double value = 0;   // kWeatherNoValue when there was none
+    friend bool operator==(const TimeSeriesPoint&, const TimeSeriesPoint&) = default;
+};
+
 // States of the alarm expression.
 inline constexpr int kAlarmUnknown = 0;
 inline constexpr int kAlarmNone = 1;

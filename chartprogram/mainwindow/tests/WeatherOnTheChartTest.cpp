@@ -81,6 +81,11 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
     QToolButton* button = form.toolButton("WeatherBtn");
     ASSERT_NE(button, nullptr);
     button->click();
+    // The data page's "Import" loads the forecast where it lies.
+    TWeatherDlg2* opened = form.weatherWiring()->window();
+    ASSERT_NE(opened, nullptr);
+    opened->OpenWeatherFileDialog = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
+    opened->WDLbtnImportClick();
     ASSERT_TRUE(waitFor([&] { return weather->IsOverlayVisible(); }, 120000)) << "the forecast loaded and the overlay on";
     EXPECT_EQ(std::filesystem::path(weather->LoadedWeatherFile()).filename(), "gfs.grb");
     const QImage day = picture(map);
@@ -141,6 +146,15 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
         weather->UpdateAlarmExpression(false);
         form.ViewColourScheme(2);
         shot("weather-night.png");
+        // The graph page at the chart's centre, by night and by day.
+        window->sbtTimeline->click();
+        EXPECT_TRUE(window->graphPageOpen);
+        shot("weather-graph-night.png");
+        window->sbtTimeline->click();
+        form.ViewColourScheme(0);
+        window->sbtTimeline->click();
+        shot("weather-graph-day.png");
+        window->sbtTimeline->click();
     }
 
     // The button up: the weather leaves the chart.

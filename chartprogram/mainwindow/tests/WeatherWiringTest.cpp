@@ -1,6 +1,6 @@
 // The main window's weather wiring: the weather buttons (time offset, overlay on and off through the
-// weather window, the load of the newest weather file while the file list is not there), the overlay
-// composition's read-out entries and route legs, and the choice of the weather file.
+// weather window, a file imported on the data page), the overlay composition's read-out entries and route
+// legs, and the graph page's share of the chart's mouse.
 #include "chartprogram/mainwindow/WeatherWiring.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 #include "platform/os/Registry.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/weather/WeatherManager2.h"
+#include "platform/geodesy/Geodesy.h"
+#include <QToolButton>
 #include "platform/weather/FakeWeatherComponent.h"
 #include "platform/weather/WeatherTypes.h"
 #include "testing/TempProgramFolder.h"
@@ -101,15 +103,23 @@ TEST_F(WeatherWiringTest, ButtonDownSetsTheShipsZoneAndShowsLoadedData)
     EXPECT_GT(redraws, 0);
 }
 
-TEST_F(WeatherWiringTest, ShownWithoutDataLoadsTheNewestWeatherFileAndThenShowsIt)
+TEST_F(WeatherWiringTest, ImportedFileLoadsOnTheThreadAndThenShows)
 {
-    weatherFile("old.grb", 3600);
     weatherFile("NEW.GRB", 10);
-    weatherFile("storms.xml", 0);
     OverlayButtons buttons(hooks);
     buttons.WeatherExecute(true);
+    // Nothing is loaded by itself: the data page's "Import" loads the file where it lies.
+    EXPECT_FALSE(manager->IsDrawingSuspended());
+    TWeatherDlg2* w = wiring->window();
+    std::string folder;
+    w->OpenWeatherFileDialog = [&](const std::string& start) {
+        folder = start;
+        return (home.path() / "Weather" / "NEW.GRB").string();
+    };
+    w->WDLbtnImportClick();
+    EXPECT_EQ(fs::path(folder), home.path() / "Weather");
     ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsOverlayVisible(); }, 60000))
-        << "the overlay switched on after the load of the newest weather file";
+        << "the overlay switched on after the load of the imported file";
     EXPECT_EQ(fs::path(manager->LoadedWeatherFile()).filename(), "NEW.GRB");
     // Shown again with data: no second load.
     buttons.WeatherExecute(false);
@@ -124,7 +134,10 @@ TEST_F(WeatherWiringTest, HiddenBeforeTheLoadEndsLeavesTheOverlayOff)
 {
     weatherFile("gfs.grb", 5);
     wiring->ShowWindow(true);
-    EXPECT_EQ(wiring->window()->StaticTextMessage->text(), "\n\n\nLoading weather data file...");
+    TWeatherDlg2* w = wiring->window();
+    w->OpenWeatherFileDialog = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
+    w->WDLbtnImportClick();
+    EXPECT_EQ(w->StaticTextMessage->text(), "\n\n\nLoading weather data file...");
     wiring->ShowWindow(false);
     // The notice of the load's end comes after both and finds the window hidden.
     ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsDataLoaded() && !manager->IsDrawingSuspended(); }, 60000))
@@ -253,27 +266,42 @@ TEST_F(WeatherWiringTest, TheDownloadManagerIsNamedStartedAndServesTheWindow)
     EXPECT_FALSE(wiring->DownloadManagerReady());
 }
 
-TEST(NewestWeatherFile, ChoosesTheNewestGribFileOfTheFolder)
+TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
 {
-    orveld::testing::TempProgramFolder home;
-    const fs::path folder = home.path() / "Weather";
-    EXPECT_TRUE(NewestWeatherFile(folder).empty());   // no folder
-    home.writeFile("Weather/readme.txt", "x");
-    home.writeFile("Weather/track.xml", "x");
-    EXPECT_TRUE(NewestWeatherFile(folder).empty());   // nothing of GRIB
-    fs::create_directories(folder / "sub.grb");       // a folder is no file
-    EXPECT_TRUE(NewestWeatherFile(folder).empty());
-    const auto now = fs::file_time_type::clock::now();
-    home.writeFile("Weather/a.grb", "x");
-    home.writeFile("Weather/b.GRB", "x");
-    fs::last_write_time(folder / "a.grb", now - std::chrono::hours(2));
-    fs::last_write_time(folder / "b.GRB", now - std::chrono::hours(1));
-    EXPECT_EQ(NewestWeatherFile(folder).filename(), "b.GRB");
-    fs::last_write_time(folder / "a.grb", now);
-    EXPECT_EQ(NewestWeatherFile(folder).filename(), "a.grb");
-    // Equal times: the first name.
-    fs::last_write_time(folder / "b.GRB", now);
-    EXPECT_EQ(NewestWeatherFile(folder).filename(), "a.grb");
+    (void)manager->LoadWeatherFile("/data/forecast.grb");
+    OverlayButtons buttons(hooks);
+    buttons.WeatherExecute(true);
+    TWeatherDlg2* w = wiring->window();
+    const GeoPoint click{deg2nrm(11.0), deg2nrm(58.0)};
+    // Closed page: the chart's clicks and moves leave the graph alone.
+    wiring->FollowClick(click);
+    EXPECT_FALSE(overlayContext().in.ui.weatherAreaSelectNoArea);
+
+    w->sbtTimeline->click();
+    ASSERT_TRUE(w->graphPageOpen);
+    EXPECT_TRUE(overlayContext().in.ui.weatherAreaSelectNoArea);   // "Map Center" draws its cross
+    wiring->FollowClick(click);
+    EXPECT_EQ(overlayContext().in.ui.referencePos, click);
+    EXPECT_EQ(w->graphPickPosition, click);
+    EXPECT_FALSE(wiring->GraphFollowsOwnShip());
+
+    // "Cursor Pos": a click goes back to "Map Center"; moves feed the grid.
+    w->cmbGraphType->setCurrentIndex(2);
+    w->cmbGraphTypeChange();
+    EXPECT_FALSE(overlayContext().in.ui.weatherAreaSelectNoArea);
+    wiring->Readout(click);
+    EXPECT_TRUE(w->valuesAtChartCursor);
+    wiring->FollowClick(click);
+    EXPECT_EQ(w->graphType, 0);
+
+    w->cmbGraphType->setCurrentIndex(1);
+    w->cmbGraphTypeChange();
+    EXPECT_TRUE(wiring->GraphFollowsOwnShip());
+    wiring->ResetWeatherGraph();   // a point graph stays as it is
+    EXPECT_EQ(w->graphType, 1);
+    w->sbtTimeline->click();
+    EXPECT_FALSE(wiring->GraphFollowsOwnShip());
+    buttons.WeatherExecute(false);
 }
 
 }  // namespace

@@ -19,14 +19,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 
 #include "chartprogram/chartview/MapView.h"
+#include "platform/geodesy/Geodesy.h"
 #include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
+#include "chartprogram/weather/WeatherGraphPage.h"
 #include "platform/weather/FakeWeatherComponent.h"
+#include "platform/weather/FakeWeatherGraph.h"
+#include "platform/weather/TCMapWeatherGraph.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 
@@ -67,6 +73,18 @@ struct TestHost : WeatherWindowHost {
     void SetDeparture(int r, double d) override { departures[r] = d; }
     void RefreshRouteGrid() override { ++gridRefreshes; }
     std::filesystem::path LegendFolder() const override { return legends; }
+    // Route points: a two-point route 1 when routePoints is set.
+    std::vector<TWRoutePoint> routePoints;
+    int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double, double) override
+    {
+        if (route != 1 || routePoints.empty()) return 0;
+        *points = routePoints;
+        return static_cast<int>(points->size());
+    }
+    std::vector<GeoPoint> picks;
+    void SetChartPickPosition(GeoPoint p) override { picks.push_back(p); }
+    std::filesystem::path folder;
+    std::filesystem::path ProgramFolder() const override { return folder; }
 };
 
 struct WeatherDlgTest : ::testing::Test {
@@ -632,6 +650,205 @@ TEST(WeatherDlgOnGfs, OneTimeDataDisablesTheTimeControlAndPressureWithWindDrawsL
     EXPECT_TRUE(m.IsOverlayVisible());
     dlg.hide();
     EXPECT_FALSE(m.IsOverlayVisible());
+}
+
+
+// ---- graph page -------------------------------------------------------------------------------------------------
+
+struct WeatherGraphTabTest : WeatherDlgTest {
+    void SetUp() override
+    {
+        WeatherDlgTest::SetUp();
+        dlg->SetGraphForTesting(&graph);
+        host.folder = home.path();
+    }
+    std::vector<std::string> rowNames() const
+    {
+        std::vector<std::string> out;
+        for (int r = 0; r < dlg->sgParams->rowCount(); ++r) out.push_back(dlg->sgParams->item(r, 0)->text().toStdString());
+        return out;
+    }
+    weather::FakeWeatherGraph graph;
+};
+
+TEST_F(WeatherGraphTabTest, TimelineWithoutDataChangesNothing)
+{
+    dlg->show();
+    dlg->sbtTimeline->setEnabled(true);
+    dlg->sbtTimeline->click();
+    EXPECT_TRUE(dlg->sbtTimeline->isChecked());
+    EXPECT_FALSE(dlg->graphPageOpen);
+    EXPECT_EQ(dlg->size(), QSize(481, 255));
+    EXPECT_TRUE(graph.calls.empty());
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"No Data!"});
+}
+
+TEST_F(WeatherGraphTabTest, OpeningSetsTheGraphUpOnceAndShowsTheMapCentre)
+{
+    load(kPressureWind);
+    dlg->show();
+    dlg->sbtTimeline->click();
+    ASSERT_TRUE(dlg->graphPageOpen);
+    EXPECT_EQ(dlg->size(), QSize(1300, 308));
+    EXPECT_TRUE(dlg->graphCreated);
+    EXPECT_TRUE(dlg->pointProvider && dlg->routeProvider);
+    const auto calls = graph.Take();
+    ASSERT_GT(calls.size(), 42u);
+    EXPECT_EQ(calls[0], "SetFont(Haettenschweiler, 14, 400)");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_DataProvider"), 2);   // the opening's point and the type change's
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Pressure", "Wind", "Alarm Zone", "(Rel.Dir)"}));
+    EXPECT_EQ(dlg->sgParams->columnWidth(1), 50);
+    EXPECT_EQ(host.picks.size(), 1u);   // "Map Center" sets the chart's pick position
+    EXPECT_TRUE(dlg->pnlRouteTime->isVisibleTo(dlg.get()));
+
+    // Closing and opening again sets nothing up a second time; the days survive.
+    dlg->sbtTimeline->click();
+    EXPECT_FALSE(dlg->graphPageOpen);
+    EXPECT_EQ(dlg->size(), QSize(481, 255));
+    dlg->sbtTimeline->click();
+    const auto again = graph.Take();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "SetFont(Haettenschweiler, 14, 400)"), 0);
+
+    dlg->WGudDays->setValue(7);
+    EXPECT_EQ(graph.Take(), (std::vector<std::string>{"set_GraphProperty(0, 7)", "set_GraphProperty(10, 6)", "InvalidateGraph"}));
+    dlg->sbtFullGraph->click();
+    EXPECT_TRUE(dlg->PageControlLeft->isHidden());
+    EXPECT_EQ(graph.Take(), (std::vector<std::string>{"set_GraphProperty(0, 7)", "set_GraphProperty(10, 3)", "InvalidateGraph"}));
+}
+
+TEST_F(WeatherGraphTabTest, RouteGraphsAndTheirFallBack)
+{
+    load(kPressureWind);
+    dlg->show();
+    dlg->sbtTimeline->click();
+    // No route: "Route 1" falls back to the previous point type.
+    dlg->cmbGraphType->setCurrentIndex(1);
+    dlg->cmbGraphTypeChange();
+    dlg->cmbGraphType->setCurrentIndex(3);
+    dlg->cmbGraphTypeChange();
+    EXPECT_EQ(dlg->graphType, 1);
+    EXPECT_EQ(dlg->cmbGraphType->currentIndex(), 1);
+
+    // A route where the data has no values still gets its alarm series and is shown.
+    host.routePoints = {TWRoutePoint{40827.25, GeoPoint{deg2nrm(10.0), deg2nrm(59.0)}, 10, 90, 0},
+                        TWRoutePoint{40827.5, GeoPoint{deg2nrm(10.5), deg2nrm(59.0)}, 10, 90, 0}};
+    graph.Take();
+    dlg->cmbGraphType->setCurrentIndex(3);
+    dlg->cmbGraphTypeChange();
+    EXPECT_EQ(dlg->graphType, 3);
+    EXPECT_EQ(dlg->route1Points.size(), 2u);
+    std::vector<weather::TimeSeriesPoint> alarms;
+    ASSERT_EQ(dlg->routeProvider->GetSeries(15, 38, &alarms), com::S_OK);
+    EXPECT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(graph.Take().back(), "set_DataProvider");
+
+    // A route graph the graph refuses falls back to "Map Center" (the previous type was a route).
+    dlg->cmbGraphType->setCurrentIndex(4);
+    dlg->cmbGraphTypeChange();   // route 2 has no points
+    EXPECT_EQ(dlg->graphType, 0);
+    graph.dataProviderResult = com::E_FAIL;
+    dlg->cmbGraphType->setCurrentIndex(3);
+    dlg->cmbGraphTypeChange();
+    EXPECT_EQ(dlg->graphType, 0);
+
+    // With a route, opening the page prefers the route graph.
+    graph.dataProviderResult = com::S_OK;
+    dlg->sbtTimeline->click();
+    dlg->sbtTimeline->click();
+    EXPECT_EQ(dlg->graphType, 3);
+}
+
+TEST_F(WeatherGraphTabTest, GridCheckBoxesDriveTheSeriesAndTheValueTexts)
+{
+    load(kPressureWind);
+    dlg->show();
+    dlg->sbtTimeline->click();
+    ASSERT_EQ(dlg->graphParams.size(), 4u);
+    graph.Take();
+    const QRect pressure(dlg->sgParams->columnViewportPosition(0), dlg->sgParams->rowViewportPosition(0), 10, 10);
+    dlg->sgParamsMouseDown(pressure.center().x(), pressure.center().y());
+    EXPECT_TRUE(dlg->graphParams[0].checked);
+    const auto calls = graph.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "set_TimeSeriesProperty(1, 5, 0, true)"), calls.end());
+    // The value column holds no check box.
+    dlg->sgParamsMouseDown(dlg->sgParams->columnViewportPosition(2) + 3, pressure.center().y());
+    EXPECT_TRUE(dlg->graphParams[0].checked);
+
+    // "(Rel.Dir)" by key and by mouse switches relative directions.
+    dlg->sgParams->setCurrentCell(3, 0);
+    dlg->sgParamsKeyPress(Qt::Key_Space);
+    EXPECT_TRUE(dlg->relativeDirections);
+    dlg->sgParamsMouseDown(pressure.center().x(), dlg->sgParams->rowViewportPosition(3) + 5);
+    EXPECT_FALSE(dlg->relativeDirections);
+
+    graph.set_TimeSeriesProperty(1, 5, 1, com::Variant::fromString("%.0f"));
+    graph.underCursor = {{{1, 5}, 1013.2}, {{15, 38}, 3.5}};
+    dlg->CMWGraphMouseAction(40827.5);
+    EXPECT_EQ(dlg->sgParams->item(0, 2)->text(), "1013 hPa");
+    EXPECT_EQ(dlg->sgParams->item(2, 2)->text(), "Cyclone!");
+    EXPECT_FALSE(dlg->valuesAtChartCursor);
+    dlg->CMWGraphMouseAction(weather::kWeatherNoValue);
+    EXPECT_EQ(dlg->sgParams->item(0, 2)->text(), "");
+    dlg->UpdateParamValuesAt(GeoPoint{deg2nrm(10.0), deg2nrm(59.0)});
+    EXPECT_TRUE(dlg->valuesAtChartCursor);
+}
+
+TEST_F(WeatherGraphTabTest, SavesTheGraphAsJpegAndShowsAFailure)
+{
+    load(kPressureWind);
+    dlg->show();
+    dlg->sbtTimeline->click();
+    std::string proposed, folder;
+    const std::filesystem::path target = home.path() / "graph.jpg";
+    dlg->SaveGraphDialog = [&](const std::string& name, const std::string& f) {
+        proposed = name, folder = f;
+        return target.string();
+    };
+    dlg->SaveGraphImage();
+    EXPECT_TRUE(proposed.starts_with("Weather Graph ")) << proposed;
+    EXPECT_TRUE(proposed.ends_with(".jpg"));
+    EXPECT_EQ(std::filesystem::path(folder), home.path() / "Screens");
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_FALSE(QImage(QString::fromStdString(target.string())).isNull());
+
+    const std::filesystem::path bad = home.path() / "no such folder" / "graph.jpg";
+    dlg->SaveGraphDialog = [&](const std::string&, const std::string&) { return bad.string(); };
+    dlg->SaveGraphImage();
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_TRUE(onMessagePage());
+    EXPECT_NE(message().find("could not be saved"), std::string::npos);
+
+    // A cancelled dialog writes nothing; a closed page asks nothing.
+    int asked = 0;
+    dlg->SaveGraphDialog = [&](const std::string&, const std::string&) { return ++asked, std::string(); };
+    dlg->SaveGraphImage();
+    dlg->sbtTimeline->click();
+    dlg->SaveGraphImage();
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(WeatherGraphOnGfs, RowsAndTheRealGraph)
+{
+    orveld::testing::TempProgramFolder home;
+    MapView view;
+    WeatherManager2 m;
+    ASSERT_EQ(m.Init(&view), com::S_OK);
+    ASSERT_EQ(m.LoadWeatherFile((orveld::testing::testDataFolder() / "grib" / "gfs.grb").string()), com::S_OK);
+    TestHost host;
+    host.manager = &m;
+    TWeatherDlg2 dlg(&host);
+    dlg.show();
+    dlg.sbtTimeline->click();
+    ASSERT_TRUE(dlg.graphPageOpen);
+    std::vector<std::string> names;
+    for (const TWGraphParam& r : dlg.graphParams) names.push_back(r.name + (r.checked ? "*" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Pressure", "Temp.", "Wind*", "Rain/Snow", "Cloud Cover", "Alarm Zone*", "(Rel.Dir)"}));
+    // The real graph holds the point's wind, from the one time of the file.
+    const auto& series = dlg.CMWGraph->model().Series();
+    const auto wind = series.find({4, 15});
+    ASSERT_NE(wind, series.end());
+    ASSERT_EQ(wind->second.size(), 1u);
+    EXPECT_LT(wind->second[0].value, 200);   // converted from m/s into a display unit, a real value
 }
 
 }  // namespace

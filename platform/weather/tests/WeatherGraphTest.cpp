@@ -1,0 +1,262 @@
+#include "platform/weather/FakeWeatherComponent.h"
+#include "platform/weather/FakeWeatherGraph.h"
+#include "platform/weather/TCMapWeatherGraph.h"
+#include "platform/weather/TimeSeriesProviders.h"
+#include "platform/weather/WeatherGraphRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace orveld;
+using namespace orveld::weather;
+
+namespace {
+constexpr double kT0 = 40827.0;   // 2011-10-11 00:00
+
+com::Variant boolean(bool v) { return com::Variant::fromInteger(com::VT_BOOL, v ? -1 : 0); }
+
+std::shared_ptr<FakeWeatherComponent> windData()
+{
+    auto data = std::make_shared<FakeWeatherComponent>();
+    data->timeSteps = {kT0, kT0 + 0.25, kT0 + 0.5};
+    data->answer = [](WeatherValueQuery& q) {
+        // Wind 10, 14, 18 m/s at the three steps; nothing else is in the data.
+        if (q.type == kTypeWind && q.attribute == kAttrSpeed) q.value = com::Variant::fromDouble(10 + (q.time - kT0) * 16);
+        if (q.type == kTypeWind && q.attribute == kAttrDirection) q.value = com::Variant::fromDouble(270);
+    };
+    return data;
+}
+
+int countColour(const QImage& img, const QRect& r, QColor c)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y) == c) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(WeatherGraphUnits, ConvertsBaseValuesByUnitName)
+{
+    struct Case {
+        std::int32_t attribute;
+        const char* unit;
+        double base, expected;
+    };
+    const Case cases[] = {{5, "hPa", 101320, 1013.2},  {5, "mmHg", 101325, 760.0},  {11, "celsius", 283.15, 10.0}, {11, "fahrenheit", 273.15, 32.0},
+                          {11, "kelvin", 280, 280},    {15, "kt", 10, 19.4384},     {15, "mph", 10, 22.3694},     {15, "m_s", 10, 10},
+                          {15, "beaufort", 10.0, 5},   {18, "mm", 3, 3},            {18, "inch", 25.4, 1},        {25, "ft", 1, 3.28084},
+                          {35, "m", 1.5, 1.5}};
+    for (const Case& c : cases) {
+        UnitConvertor u;
+        ASSERT_EQ(u.SetAttributeUnit(com::Variant::fromInt32(c.attribute), c.unit), com::S_OK) << c.unit;
+        EXPECT_NEAR(u.Convert(c.attribute, c.base), c.expected, 1e-3) << c.unit;
+        EXPECT_EQ(u.AttributeUnit(c.attribute), c.unit);
+    }
+    UnitConvertor u;
+    EXPECT_EQ(u.SetAttributeUnit(com::Variant::fromInt32(5), "furlongs"), com::E_INVALIDARG);
+    EXPECT_EQ(u.SetAttributeUnit(com::Variant(), "hPa"), com::E_INVALIDARG);
+    EXPECT_EQ(u.Convert(5, kWeatherNoValue), kWeatherNoValue);   // no value stays no value
+    EXPECT_NEAR(u.Convert(5, 101320), 1013.2, 1e-9);            // pressures read in hPa until told otherwise
+}
+
+TEST(WeatherGraphProviders, ArrayProviderKeepsWhatItIsGivenUntilCleared)
+{
+    TimeSeriesProvider_Array p;
+    std::vector<TimeSeriesPoint> out;
+    EXPECT_EQ(p.SetSeries(4, 15, {}), com::E_INVALIDARG);
+    ASSERT_EQ(p.SetSeries(4, 15, {{kT0, 7}, {kT0 + 1, 9}}), com::S_OK);
+    ASSERT_EQ(p.GetSeries(4, 15, &out), com::S_OK);
+    EXPECT_EQ(out, (std::vector<TimeSeriesPoint>{{kT0, 7}, {kT0 + 1, 9}}));
+    EXPECT_EQ(p.GetSeries(1, 5, &out), com::S_FALSE);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(p.GetSeries(4, 15, nullptr), com::E_INVALIDARG);
+    p.ClearSeries();
+    EXPECT_EQ(p.GetSeries(4, 15, &out), com::S_FALSE);
+}
+
+TEST(WeatherGraphProviders, FixedPointSamplesEachTimeStepAndTheAlarmExpression)
+{
+    TimeSeriesProvider_FixedPoint p;
+    EXPECT_EQ(p.SetPointSource(nullptr, 59, 10), com::E_INVALIDARG);
+    auto data = windData();
+    ASSERT_EQ(p.SetPointSource(data, 59.5, 10.25), com::S_OK);
+    std::vector<TimeSeriesPoint> out;
+    ASSERT_EQ(p.GetSeries(4, 15, &out), com::S_OK);
+    EXPECT_EQ(out, (std::vector<TimeSeriesPoint>{{kT0, 10}, {kT0 + 0.25, 14}, {kT0 + 0.5, 18}}));
+    EXPECT_EQ(p.GetSeries(1, 5, &out), com::S_FALSE);   // no pressure in the data
+    // Without an expression there is no alarm series.
+    EXPECT_EQ(p.GetSeries(kAlarmSeriesClass, kAlarmSeriesAttr, &out), com::S_FALSE);
+
+    // Wind above 12 m/s is an alarm: no alarm at the first step, alarm at the two later ones.
+    ASSERT_EQ(p.SetAlarmExpression("4,15,>,12"), com::S_OK);
+    ASSERT_EQ(p.GetSeries(kAlarmSeriesClass, kAlarmSeriesAttr, &out), com::S_OK);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].value, kAlarmNone);
+    EXPECT_EQ(out[1].value, kAlarmOn);
+    EXPECT_EQ(out[2].value, kAlarmOn);
+    // Every query asked at the point given.
+    data->answer = [](WeatherValueQuery& q) {
+        if (q.latitude == 59.5 && q.longitude == 10.25) q.value = com::Variant::fromDouble(1);
+    };
+    ASSERT_EQ(p.SetPointSource(data, 59.5, 10.25), com::S_OK);
+    ASSERT_EQ(p.GetSeries(1, 5, &out), com::S_OK);
+    EXPECT_EQ(out.size(), 3u);
+
+    // A failed query gives no series rather than made-up values.
+    data->queryResult = com::E_FAIL;
+    ASSERT_EQ(p.SetPointSource(data, 59.5, 10.25), com::S_OK);
+    EXPECT_EQ(p.GetSeries(1, 5, &out), com::S_FALSE);
+}
+
+TEST(WeatherGraphModelTest, ValuesBetweenSamples)
+{
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    provider->SetSeries(4, 15, {{kT0, 10}, {kT0 + 0.25, 20}, {kT0 + 0.5, kWeatherNoValue}, {kT0 + 0.75, 30}});
+    provider->SetSeries(4, 14, {{kT0, 350}, {kT0 + 0.25, 10}});
+    provider->SetSeries(kAlarmSeriesClass, kAlarmSeriesAttr, {{kT0, 1}, {kT0 + 0.25, 2}});
+    WeatherGraphModel m;
+    m.SetProvider(provider);
+    for (const auto& [c, a] : WeatherGraphSeriesPairs()) m.SetEnabled(c, a, true);
+    m.Refresh();
+    struct Case {
+        std::int32_t c, a;
+        double t;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {4, 15, kT0, 10},
+        {4, 15, kT0 + 0.125, 15},                  // halfway
+        {4, 15, kT0 + 0.375, std::nullopt},        // next to a sample without value
+        {4, 15, kT0 - 0.1, std::nullopt},          // before the data
+        {4, 15, kT0 + 1, std::nullopt},            // after it
+        {4, 14, kT0 + 0.125, 0},                   // 350 to 10 the short way round
+        {kAlarmSeriesClass, kAlarmSeriesAttr, kT0 + 0.2, 1},   // states hold until the next sample
+        {1, 5, kT0, std::nullopt},                 // a series the provider lacks
+    };
+    for (const Case& k : cases) {
+        const auto v = m.ValueAt({k.c, k.a}, k.t);
+        ASSERT_EQ(v.has_value(), k.expected.has_value()) << k.c << "," << k.a << " at " << k.t;
+        if (v) {
+            EXPECT_NEAR(*v, *k.expected, 1e-9) << k.c << "," << k.a << " at " << k.t;
+        }
+    }
+    double v = 0;
+    EXPECT_EQ(m.ValueUnderCursor(4, 15, &v), com::E_FAIL);   // no cursor yet
+    EXPECT_TRUE(m.SetCursor(kT0 + 0.125));
+    ASSERT_EQ(m.ValueUnderCursor(4, 15, &v), com::S_OK);
+    EXPECT_NEAR(v, 15, 1e-9);
+    // A program-set cursor raises no mouse action.
+    m.SetGraphProperty(kGraphProgramCursor, boolean(true));
+    EXPECT_FALSE(m.SetCursor(kT0));
+}
+
+TEST(WeatherGraphModelTest, TimeWindowFollowsDaysAndCursor)
+{
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    provider->SetSeries(1, 5, {{kT0 + 0.25, 101000}, {kT0 + 9, 100000}});
+    WeatherGraphModel m;
+    m.SetProvider(provider);
+    m.SetEnabled(1, 5, true);
+    m.Refresh();
+    EXPECT_EQ(m.Days(), 3);
+    EXPECT_EQ(m.TimeWindow(), std::make_pair(kT0 + 0.25, kT0 + 3.25));
+    m.SetGraphProperty(kGraphDays, com::Variant::fromUInt32(0));
+    EXPECT_EQ(m.Days(), 1);
+    m.SetGraphProperty(kGraphDays, com::Variant::fromUInt32(2));
+    m.SetCursor(kT0 + 5);   // beyond the first two days: the window moves on
+    const auto [a, b] = m.TimeWindow();
+    EXPECT_LE(a, kT0 + 5);
+    EXPECT_GT(b, kT0 + 5);
+    EXPECT_EQ(b - a, 2);
+    EXPECT_EQ(FormatGraphTime("%a %d/%m", kT0 + 0.5), "Tue 11/10");
+    EXPECT_EQ(FormatGraphTime("%d/%m %H:%M", kT0 + 0.5), "11/10 12:00");
+    EXPECT_EQ(FormatGraphTime("%d", kWeatherNoValue), "?");
+}
+
+TEST(WeatherGraphWidget, DrawsVisibleSeriesAndMovesTheCursorWithTheMouse)
+{
+    TCMapWeatherGraph graph;
+    graph.resize(800, 300);
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    std::vector<TimeSeriesPoint> pressure;
+    for (int i = 0; i <= 24; ++i) pressure.push_back({kT0 + i / 8.0, 100000.0 + 100 * std::sin(i)});
+    provider->SetSeries(1, 5, pressure);
+    graph.set_TimeSeriesEnabled(1, 5, true);
+    graph.set_TimeSeriesProperty(1, 5, kSeriesColour, com::Variant::fromUInt32(0xFF0000FFu));   // red
+    ASSERT_EQ(graph.set_DataProvider(provider), com::S_OK);
+
+    QImage img(graph.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        WeatherGraphRenderer::Draw(p, img.rect(), graph.model());
+    }
+    const QRect plot = WeatherGraphRenderer::PlotArea(img.rect());
+    EXPECT_GT(countColour(img, plot, QColor(255, 0, 0)), 100);
+    // Hidden, it is not drawn.
+    graph.set_TimeSeriesProperty(1, 5, kSeriesVisible, boolean(false));
+    {
+        QPainter p(&img);
+        WeatherGraphRenderer::Draw(p, img.rect(), graph.model());
+    }
+    EXPECT_EQ(countColour(img, plot, QColor(255, 0, 0)), 0);
+
+    // The key goes into its rectangle only.
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ASSERT_EQ(graph.DrawLegend(1, 5, QRect(10, 10, 40, 16), &p), com::S_OK);
+    }
+    EXPECT_GT(countColour(img, QRect(10, 10, 40, 16), QColor(255, 0, 0)), 0);
+    EXPECT_EQ(countColour(img, QRect(60, 0, 200, 100), QColor(255, 0, 0)), 0);
+
+    std::vector<double> actions;
+    graph.OnMouseAction = [&](double t) { actions.push_back(t); };
+    const QPointF inside(plot.center());
+    QMouseEvent move(QEvent::MouseMove, inside, graph.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &move);
+    ASSERT_EQ(actions.size(), 1u);
+    const auto [t0, t1] = graph.model().TimeWindow();
+    EXPECT_GT(actions[0], t0);
+    EXPECT_LT(actions[0], t1);
+    double v = 0;
+    EXPECT_EQ(graph.get_ValueUnderCursor(1, 5, &v), com::S_OK);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&graph, &leave);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_GT(actions[1], kWeatherNoValueBound);
+    EXPECT_EQ(graph.get_ValueUnderCursor(1, 5, &v), com::E_FAIL);
+
+    // The program's cursor moves silently while property 29 is set.
+    graph.set_GraphProperty(kGraphProgramCursor, boolean(true));
+    graph.SetCursorTime(kT0 + 1);
+    graph.set_GraphProperty(kGraphProgramCursor, boolean(false));
+    EXPECT_EQ(actions.size(), 2u);
+    EXPECT_EQ(graph.model().Cursor(), kT0 + 1);
+    graph.SetCursorTime(kT0 + 1.5);
+    EXPECT_EQ(actions.size(), 3u);
+}
+
+TEST(WeatherGraphWidget, FakeRecordsCallsAndAnswersThemBack)
+{
+    FakeWeatherGraph g;
+    g.set_GraphProperty(0, com::Variant::fromUInt32(3));
+    g.set_GraphProperty(21, com::Variant::fromString("%a %d/%m"));
+    g.set_TimeSeriesProperty(4, 14, 0, boolean(true));
+    EXPECT_EQ(g.Take(), (std::vector<std::string>{"set_GraphProperty(0, 3)", "set_GraphProperty(21, \"%a %d/%m\")", "set_TimeSeriesProperty(4, 14, 0, true)"}));
+    com::Variant v;
+    ASSERT_EQ(g.get_GraphProperty(21, &v), com::S_OK);
+    EXPECT_EQ(*v.text(), "%a %d/%m");
+    double d = 0;
+    EXPECT_EQ(g.get_ValueUnderCursor(1, 5, &d), com::E_FAIL);
+    g.underCursor[{1, 5}] = 1013.2;
+    ASSERT_EQ(g.get_ValueUnderCursor(1, 5, &d), com::S_OK);
+    EXPECT_EQ(d, 1013.2);
+}
