@@ -336,7 +336,8 @@ TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance)
     // and 2.00 NM in every panel. (Chart positions, not screen points: a late picture may move the view.)
     MainWindowState& w = mainWindowState();
     const double latRad = cursor.y / kNrmPerDegree * M_PI / 180.0;
-    w.own.OwnShipPos = GeoPoint{cursor.x - 2.0 / 60.0 / std::cos(latRad) * kNrmPerDegree, cursor.y};
+    w.own.OwnShipPos = GeoPoint{static_cast<std::int32_t>(std::lround(cursor.x - 2.0 / 60.0 / std::cos(latRad) * kNrmPerDegree)),
+                                cursor.y};
     w.PositionValid = true;
     form.ShowCursorReadout();
     for (QLabel* b : c->txCursBrg) EXPECT_NEAR(b->text().left(5).toDouble(), 90.0, 0.15) << b->objectName().toStdString();
