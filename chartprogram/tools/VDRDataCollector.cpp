@@ -4,9 +4,9 @@
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "platform/com/Variant.h"
+#include "platform/os/Clock.h"
 #include "platform/os/WindowDirectory.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -14,14 +14,11 @@ namespace orveld {
 
 std::string VdrDateText(double oleDate)
 {
-    using namespace std::chrono;
     if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6) return "00000000";
-    // Day 0 of OLE dates is 30 December 1899.
-    const auto day = sys_days{year{1899} / December / 30} + days{static_cast<long>(std::floor(oleDate))};
-    const year_month_day ymd{day};
+    const os::SystemTime day = os::fromDateValue(std::floor(oleDate));
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::snprintf(text, sizeof text, "%04u%02u%02u", static_cast<unsigned>(day.year), static_cast<unsigned>(day.month),
+                  static_cast<unsigned>(day.day));
     return text;
 }
 
@@ -85,15 +82,8 @@ VdrHooks DefaultVdrHooks()
         return VdrTime{s.utcYear, s.utcMonth, s.utcDay, s.utcHour, s.utcMinute, s.utcSecond, 0};
     };
     h.UtcClock = [] {
-        using namespace std::chrono;
-        const auto now = system_clock::now();
-        const auto day = floor<days>(now);
-        const year_month_day ymd{day};
-        const hh_mm_ss hms{floor<milliseconds>(now - day)};
-        return VdrTime{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                       static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-                       static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
-                       static_cast<int>(hms.subseconds().count())};
+        const os::SystemTime now = os::clock().nowUtc();
+        return VdrTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.milliseconds};
     };
     h.ReceiverPresent = [] { return os::WindowDirectory::find(kVdrReceiverClass, kVdrReceiverTitle); };
     h.Send = [](std::uint32_t id, std::string_view bytes) {
