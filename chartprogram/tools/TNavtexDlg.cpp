@@ -215,11 +215,19 @@ void TNavtexDlg::FillGrid()
         const std::string cells[] = {row.id, row.code, row.country, row.station, row.time, row.frequency, row.message,
                                      std::to_string(row.ringIndex)};
         const navtexmsgtyp& m = ring.records[static_cast<std::size_t>(row.ringIndex)];
+        // Kept: the scheme's highlight text; read: the grey text; unread: the grid's own (no foreground of the item).
+        const QVariant foreground = m.kept   ? QVariant(QBrush(keptColour))
+                                    : m.read ? QVariant(palette().brush(QPalette::Disabled, QPalette::Text))
+                                             : QVariant();
         for (int c = 0; c < 8; ++c) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(cells[c]));
-            if (m.kept) item->setForeground(keptColour);
-            else if (m.read) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-            Grid->setItem(r, c, item);
+            // The rows' items are kept from fill to fill: only their texts and colours change.
+            QTableWidgetItem* item = Grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                Grid->setItem(r, c, item);
+            }
+            item->setText(QString::fromStdString(cells[c]));
+            item->setData(Qt::ForegroundRole, foreground);
         }
     }
     Grid->setUpdatesEnabled(true);

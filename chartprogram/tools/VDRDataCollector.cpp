@@ -7,28 +7,45 @@
 #include "platform/os/Clock.h"
 #include "platform/os/WindowDirectory.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace orveld {
 
+namespace {
+
+// "yyyymmdd" of an OLE date's whole-day part, appended.
+void AppendVdrDate(std::string& out, double oleDate)
+{
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6) {
+        out += "00000000";
+        return;
+    }
+    const os::SystemTime day = os::fromDateValue(std::floor(oleDate));
+    const unsigned digits[] = {day.year / 1000u % 10u, day.year / 100u % 10u, day.year / 10u % 10u, day.year % 10u,
+                               day.month / 10u,        day.month % 10u,       day.day / 10u,        day.day % 10u};
+    for (const unsigned d : digits) out += static_cast<char>('0' + d);
+}
+
+void AppendNumber(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 std::string VdrDateText(double oleDate)
 {
-    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6) return "00000000";
-    const os::SystemTime day = os::fromDateValue(std::floor(oleDate));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u%02u%02u", static_cast<unsigned>(day.year), static_cast<unsigned>(day.month),
-                  static_cast<unsigned>(day.day));
+    std::string text;
+    AppendVdrDate(text, oleDate);
     return text;
 }
 
 namespace {
-
-std::string WithoutCellSuffix(std::string name)
-{
-    for (std::size_t at = name.find(".000"); at != std::string::npos; at = name.find(".000", at)) name.erase(at, 4);
-    return name;
-}
 
 std::uint8_t YearByte(int year)
 {
@@ -41,15 +58,32 @@ std::uint8_t YearByte(int year)
 std::string ComposeVdrChartText(const std::vector<TMapLegendData>& charts)
 {
     std::string text = "identifier=VDRI\r\nidentifier.version=1.0\r\n";
+    text.reserve(text.size() + charts.size() * 112);
     int n = 0;
     for (const TMapLegendData& chart : charts) {
-        const std::string key = "chart.chart" + std::to_string(++n);
-        const std::string edition = VdrDateText(chart.editionDate);
-        text += key + "=" + WithoutCellSuffix(chart.dataSet) + "\r\n";
-        if (chart.editionNumber == 0) text += key + ".edition=\r\n";
-        else text += key + ".edition=" + std::to_string(chart.editionNumber) + "/" + edition + "\r\n";
-        if (chart.updateNumber == 0) text += key + ".update=0/" + edition + "\r\n";
-        else text += key + ".update=" + std::to_string(chart.updateNumber) + "/" + VdrDateText(chart.updateDate) + "\r\n";
+        char keyText[32] = "chart.chart";
+        const std::string_view key(keyText, static_cast<std::size_t>(std::to_chars(keyText + 11, keyText + sizeof keyText, ++n).ptr - keyText));
+        // The data-set name with every ".000" removed.
+        text += key;
+        text += '=';
+        const std::size_t nameAt = text.size();
+        text += chart.dataSet;
+        for (std::size_t at = text.find(".000", nameAt); at != std::string::npos; at = text.find(".000", at)) text.erase(at, 4);
+        text += "\r\n";
+        text += key;
+        text += ".edition=";
+        if (chart.editionNumber != 0) {
+            AppendNumber(text, chart.editionNumber);
+            text += '/';
+            AppendVdrDate(text, chart.editionDate);
+        }
+        text += "\r\n";
+        text += key;
+        text += ".update=";
+        AppendNumber(text, chart.updateNumber);
+        text += '/';
+        AppendVdrDate(text, chart.updateNumber == 0 ? chart.editionDate : chart.updateDate);
+        text += "\r\n";
     }
     return text;
 }
