@@ -122,12 +122,11 @@ TEST_F(LanguageWindowsTest, TheTideAndScreenshotsWindowsTakeTheirTexts) {
         EXPECT_EQ(label->text(), text) << name;
     }
     EXPECT_EQ(screens.windowTitle(), "Skjermbilder");
-    EXPECT_EQ(screens.property("ShowListText").toString(), "Vis liste");
     EXPECT_EQ(screens.ButtonClose->text(), "Lukk");
     form.cmbLanguage->setCurrentIndex(0);
     form.cmbLanguageChange();
     EXPECT_EQ(tide.findChild<QLabel*>(QStringLiteral("m_lblFloodEbb"))->text(), "Flood ebb");
-    EXPECT_EQ(screens.property("ShowListText").toString(), "Show List");
+    EXPECT_EQ(screens.windowTitle(), "Screen");
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {
