@@ -6,6 +6,7 @@
 #include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/TideStations.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/EngineFactory.h"
@@ -105,7 +106,9 @@ int MapManager::AddBase(const std::string& name)
         } catch (...) {
         }
         for (const auto& set : sets) {
-            if (set.number == kTideDataSet && tidePorts.empty() && record.database) {
+            const bool portsRead =
+                std::any_of(tidePorts.begin(), tidePorts.end(), [](const TMapTidePort& p) { return p.flag != kChartStationFlag; });
+            if (set.number == kTideDataSet && !portsRead && record.database) {
                 Progress("Tide Info");
                 if (com::succeeded(ReadTidePorts(record.database))) {
                     tideDataAvailable = true;
@@ -117,6 +120,7 @@ int MapManager::AddBase(const std::string& name)
                 if (com::succeeded(ReadPiracyNote(record.database))) piracyDatabase = name;
             }
         }
+        ReadTideStations(*this, record.database);
         for (auto& set : sets) {
             const int stored = storedSetState(ini, record.name, set.number);
             if (stored == -1) continue;
@@ -174,7 +178,9 @@ int MapManager::RemoveBase(const std::string& name)
             if (RouteEngineClient* routes = CRoutesManagerInstance()) routes->Shutdown();
             if (!tidePorts.empty() && tideDatabase == name) {
                 tideDataAvailable = false;
-                tidePorts.clear();
+                tidePorts.erase(std::remove_if(tidePorts.begin(), tidePorts.end(),
+                                               [](const TMapTidePort& p) { return p.flag != kChartStationFlag; }),
+                                tidePorts.end());
                 tideDatabase.clear();
             }
             piracyDatabases.erase(std::remove(piracyDatabases.begin(), piracyDatabases.end(), name), piracyDatabases.end());
@@ -186,6 +192,7 @@ int MapManager::RemoveBase(const std::string& name)
     }
     ReleaseGeoDatabase(*it);
     databases.erase(it);
+    RereadTideStations(*this);
     if (MapView* main = MainChartView(); main && name == "(S63-GB)") main->aioShown = false;
     Log("<MapManager::RemoveBase> Database (" + recordName + ") successfully removed", kDatabaseLogLevel);
     return 1;

@@ -14,10 +14,13 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapViewObjects.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/TideStations.h"
 #include "chartprogram/startup/SystemTexts.h"
 #include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/EngineFactory.h"
+#include "platform/chartengine/GeoLegend.h"
 #include "platform/chartengine/S57Dictionary.h"
+#include "platform/chartengine/TideSeries.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -116,6 +119,43 @@ com::HRESULT MapManager::ReadTidePorts(const ChartDatabasePtr& database)
     return com::S_OK;
 }
 
+void ReadTideStations(MapManager& manager, const ChartDatabasePtr& database)
+{
+    if (!database) return;
+    chartengine::ObjectSelection sel;
+    sel.classes = std::set<std::int32_t>{chartengine::kClassTideHarmonic, chartengine::kClassTideNonHarmonic,
+                                         chartengine::kClassTideTimeSeries};
+    database->ForEachObject(sel, [&](GeoObject&& o) {
+        // A station without a readable series has no tide to give (a chart click still opens it).
+        if (o.primitive != chartengine::Primitive::Point || !chartengine::ParseTideSeries(o.attributeText(chartengine::kAttrHighLowWater)))
+            return true;
+        TMapTidePort port;
+        if (const auto id = database->GetObjectIdentifier(o.id)) port.objectId = *id;
+        port.position = pointOf(o);
+        port.flag = kChartStationFlag;
+        manager.tidePorts.push_back(port);
+        return true;
+    });
+}
+
+void RereadTideStations(MapManager& manager)
+{
+    auto& ports = manager.tidePorts;
+    ports.erase(std::remove_if(ports.begin(), ports.end(), [](const TMapTidePort& p) { return p.flag == kChartStationFlag; }),
+                ports.end());
+    for (const auto& r : manager.databases) ReadTideStations(manager, r.database);
+}
+
+const TMapGeoDatabase* TideStationDatabase(const MapManager& manager, const MapObjectId& id)
+{
+    const bool station = std::any_of(manager.tidePorts.begin(), manager.tidePorts.end(),
+                                     [&](const TMapTidePort& p) { return p.flag == kChartStationFlag && p.objectId == id; });
+    if (!station) return nullptr;
+    for (const auto& r : manager.databases)
+        if (r.database && r.database->GetObjectByIdentifier(id)) return &r;
+    return nullptr;
+}
+
 int MapManager::GetNearestPortTide(GeoPoint position, MapObjectId* portId, std::string* portName, std::array<std::uint8_t, 8>* result)
 {
     if (tidePorts.empty() || !portId || !portName || !result || !tidalHLW || databases.empty()) return 0;
@@ -146,10 +186,17 @@ int MapManager::GetNearestPortTide(GeoPoint position, MapObjectId* portId, std::
     (void)tidalHLW->SetMode(0, 1);
     (void)tidalHLW->SetMode(1, 1);
     if (tidalHLW->SetDate(date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, static_cast<std::int32_t>(hour)) != com::S_OK) return 0;
-    const auto base = std::find_if(databases.begin(), databases.end(), [](const TMapGeoDatabase& r) { return isTideDatabase(r.name); });
-    if (base == databases.end() || !base->database) return 0;
+    // A port of the tide data set is asked of the first tide database only; a chart's station of its own.
+    const TMapGeoDatabase* base = TideStationDatabase(*this, nearest);
+    if (!base) {
+        const auto first = std::find_if(databases.begin(), databases.end(), [](const TMapGeoDatabase& r) { return isTideDatabase(r.name); });
+        if (first != databases.end()) base = &*first;
+    }
+    if (!base || !base->database) return 0;
     const auto port = base->database->GetObjectByIdentifier(nearest);
-    if (!port || port->classCode != kTidePortClass || !port->attribute(116)) return 0;
+    if (!port || chartengine::TideWindowClass(port->classCode) != kTidePortClass) return 0;
+    // A chart's station may be unnamed (the name is then empty); a port of the tide data set has one.
+    if (!port->attribute(116) && port->classCode == kTidePortClass) return 0;
     const std::string name = port->attributeText(116);
     com::ByteArray pair;
     if (tidalHLW->SetPort(*port) != com::S_OK || tidalHLW->GetResult(pair) != com::S_OK || pair.size() < 8) return 0;
@@ -162,6 +209,12 @@ int MapManager::GetNearestPortTide(GeoPoint position, MapObjectId* portId, std::
 int MapManager::GetTidePortObject(const MapObjectId& portId, GeoObject* object) const
 {
     if (!object || tidePorts.empty() || databases.empty()) return 0;
+    if (const TMapGeoDatabase* r = TideStationDatabase(*this, portId)) {
+        auto o = r->database->GetObjectByIdentifier(portId);
+        if (!o || chartengine::TideWindowClass(o->classCode) != kTidePortClass) return 0;
+        *object = std::move(*o);
+        return 1;
+    }
     for (const auto& r : databases) {
         if (!isTideDatabase(r.name) || !r.database) continue;
         if (auto o = r.database->GetObjectByIdentifier(portId)) {
@@ -176,13 +229,14 @@ int MapManager::GetTidePortObject(const MapObjectId& portId, GeoObject* object) 
 int MapManager::GetChartObject(const MapObjectId& objectId, GeoObject* object) const
 {
     if (!object || databases.empty()) return 0;
-    for (const auto& r : databases) {
-        if (!isTideDatabase(r.name) || !r.database) continue;
-        if (auto o = r.database->GetObjectByIdentifier(objectId)) {
-            *object = std::move(*o);
-            return 1;
+    for (const bool tide : {true, false})
+        for (const auto& r : databases) {
+            if (isTideDatabase(r.name) != tide || !r.database) continue;
+            if (auto o = r.database->GetObjectByIdentifier(objectId)) {
+                *object = std::move(*o);
+                return 1;
+            }
         }
-    }
     return 0;
 }
 

@@ -1,10 +1,13 @@
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
+#include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -20,10 +23,16 @@
 #include "chartprogram/tools/VDRDataCollector.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace orveld {
 
@@ -48,6 +57,10 @@ public:
     }
 };
 ManagerPiracySource g_piracySource;
+
+// The new-NAVTEX-message caution.
+constexpr int kNavtexCautionSource = 2032;
+constexpr int kNavtexCautionAlert = 1032;
 
 // The pick radius of a station under the pointer, in pixels.
 constexpr std::int32_t kStationPickRadius = 8;
@@ -98,8 +111,14 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
         window->ReferenceTide = NearestTide;
         window->ReportActivity = [] { ReportOperatorActivity(0); };
         window->OnHidden = [] {
+            if (!g_form) return;
+            if (QAbstractButton* b = g_form->findChild<QAbstractButton*>(QStringLiteral("btnTide"))) b->setChecked(false);
+            g_form->LayoutPanels();
+        };
+        window->OnShown = [] {
             if (g_form) g_form->LayoutPanels();
         };
+        window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
         window->TideInfoSet.State = [](const std::string& database) -> std::optional<bool> {
             MapManager* manager = g_form ? g_form->mapManager() : nullptr;
             if (!manager) return std::nullopt;
@@ -126,6 +145,27 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
         window->RequestOverlayRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
         window->ShownChanged = [](bool) {
             if (g_form) g_form->LayoutPanels();
+        };
+        window->Caution = [](bool raise) {
+            AlarmManager* alarms = g_form ? g_form->alarmManager() : nullptr;
+            if (!alarms) return;
+            if (raise) alarms->RaiseAlert(kNavtexCautionSource, kNavtexCautionAlert, "");
+            else alarms->ClearAlert(kNavtexCautionSource, kNavtexCautionAlert);
+        };
+        window->ToolButtonDown = [] {
+            QToolButton* b = g_form ? g_form->toolButton("NavtexBtn") : nullptr;
+            return b && b->isChecked();
+        };
+        window->Exiting = [] { return g_form && g_form->shuttingDown(); };
+        window->ReleaseAutoFollow = [] {
+            if (g_form) g_form->SetAutoButtons(false);
+        };
+        window->DockArea = [] {
+            if (!g_form || !g_form->MapPanel) return QRect();
+            const QRect main = g_form->frameGeometry();
+            int width = g_form->MapPanel->width();
+            if (QWidget* autopilot = NavToolWindow("APForm"); autopilot && autopilot->isVisible()) width -= autopilot->width();
+            return QRect(main.left(), main.top(), std::max(width, 1), main.height());
         };
         return window;
     });
@@ -159,6 +199,12 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
             if (MapView* view = MainView()) view->Redraw();
         };
         window->ChartAreaWidth = [] { return g_form && g_form->MapPanel ? g_form->MapPanel->width() : 900; };
+        window->ChartAreaLeft = [] { return g_form && g_form->MapPanel ? g_form->MapPanel->mapToGlobal(QPoint(0, 0)).x() : 0; };
+        window->ScreenHeight = [] {
+            QScreen* screen = g_form ? g_form->screen() : QGuiApplication::primaryScreen();
+            return screen ? screen->geometry().height() : 0;
+        };
+        window->EngineVersion = [] { return ChartEngineVersion; };
         // The supplementary-data window (made earlier) shows and hides this one with the piracy set; engines up to
         // version 402 have no piracy reports to show.
         if (auto* supplementary = qobject_cast<TSupplementaryDlg*>(QtLanguageTargets::window("TSupplementaryDlg"))) {
@@ -179,6 +225,7 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
         auto window = std::make_unique<TScreenDlg>();
         g_screens = window.get();
         window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
+        window->RightPanelWidth = [] { return g_form && g_form->MainPanel && g_form->MainPanel->isVisible() ? g_form->MainPanel->width() : 0; };
         // The Log tab's screenshots button rises with the window.
         window->OnHidden = [] {
             if (QAbstractButton* b = g_form ? g_form->findChild<QAbstractButton*>(QStringLiteral("btnScreenshots")) : nullptr)
@@ -188,7 +235,41 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
     });
 }
 
-void InstallInfoWindows(TForm1& form) { g_form = &form; }
+void InstallInfoWindows(TForm1& form) {
+    g_form = &form;
+    // The "Tide" button at the end of the depth panel's line; enabled while the charts give tide ports.
+    QWidget* depth = form.dataPanelWidget ? form.dataPanelWidget->DepthPanel : nullptr;
+    if (depth == nullptr || depth->layout() == nullptr) return;
+    auto* tide = new QToolButton(depth);
+    tide->setObjectName(QStringLiteral("btnTide"));
+    tide->setText(QStringLiteral("Tide"));
+    tide->setCheckable(true);
+    tide->setAutoRaise(true);
+    tide->setFocusPolicy(Qt::NoFocus);
+    tide->setEnabled(false);
+    static_cast<QBoxLayout*>(depth->layout())->insertWidget(depth->layout()->count() - 1, tide);
+    QObject::connect(tide, &QToolButton::clicked, tide, [] { TideButtonClick(); });
+}
+
+void TideButtonClick() {
+    QAbstractButton* button = g_form ? g_form->findChild<QAbstractButton*>(QStringLiteral("btnTide")) : nullptr;
+    TTideWin* window = g_tide.data();
+    if (window && window->isVisible()) {
+        window->hide();
+    } else if (window) {
+        MapManager* manager = g_form->mapManager();
+        const std::optional<GeoPoint> centre = MainChartCentre();
+        MapObjectId port{};
+        std::string name;
+        std::array<std::uint8_t, 8> pair{};
+        chartengine::GeoObject station;
+        if (manager && centre && manager->GetNearestPortTide(*centre, &port, &name, &pair) == 1 &&
+            manager->GetTidePortObject(port, &station) == 1)
+            (void)window->ShowTideObject(station);
+        if (MapView* view = MainView()) view->Redraw();
+    }
+    if (button) button->setChecked(window && window->isVisible());
+}
 
 TTideWin* InfoTideWindow() { return g_tide.data(); }
 TScreenDlg* InfoScreenWindow() { return g_screens.data(); }
@@ -246,6 +327,10 @@ void UpdateTideWindowValues() {
 
 void TideWindowSecond() {
     if (g_tide && g_tide->isVisible()) g_tide->UpdateForViewTime();
+    if (QAbstractButton* b = g_form ? g_form->findChild<QAbstractButton*>(QStringLiteral("btnTide")) : nullptr) {
+        const MapManager* manager = g_form->mapManager();
+        b->setEnabled(manager && !manager->tidePorts.empty());
+    }
 }
 
 void ApplyTideWindowColours(const std::array<std::uint32_t, 8>& colours) {

@@ -4,12 +4,17 @@
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
 #include "chartprogram/catalogue/TdlgDBexport.h"
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/tools/TMarCalc.h"
+#include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/tools/TPiracyInfo.h"
+#include "chartprogram/tools/TScreenDlg.h"
+#include "chartprogram/tools/TTideWin.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
 #include "chartprogram/mainwindow/StandIns.h"
@@ -224,7 +229,9 @@ void TForm1::LayoutPanels() {
         {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}, {"WpErrPanel", WpErrPanel},
         {"MarCalc", NavToolWindow("MarCalc")}, {"BrgList", NavToolWindow("BrgList")},
         {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")},
-        {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr}};
+        {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr},
+        {"TideWin", InfoTideWindow()}, {"NavtexDlg", InfoNavtexWindow()}, {"PiracyInfo", InfoPiracyWindow()},
+        {"ScreenDlg", InfoScreenWindow()}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

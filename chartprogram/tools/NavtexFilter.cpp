@@ -1,8 +1,9 @@
 #include "chartprogram/tools/NavtexFilter.h"
 
 #include "chartprogram/common/NavGeometry.h"
+#include "platform/os/Clock.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,14 +55,13 @@ bool Letter(char c) { return c >= 'A' && c <= 'Z'; }
 std::string TimeText(double received, int timeZone)
 {
     if (!(received > 0) || received > 3.0e6) return {};
-    using namespace std::chrono;
     const double t = received - timeZone * 10.0 / 1440.0;
-    const long whole = static_cast<long>(std::floor(t));
-    const year_month_day ymd{sys_days{year{1899} / December / 30} + days{whole}};
-    const long minutes = std::lround((t - static_cast<double>(whole)) * 1440.0);
+    const double whole = std::floor(t);
+    const os::SystemTime day = os::fromDateValue(whole);
+    const long minutes = std::lround((t - whole) * 1440.0);
     char text[32];
-    std::snprintf(text, sizeof text, "%02u/%02u %02ld:%02ld", static_cast<unsigned>(ymd.day()),
-                  static_cast<unsigned>(ymd.month()), std::min(minutes / 60, 23L), minutes % 60);
+    std::snprintf(text, sizeof text, "%02u/%02u %02ld:%02ld", static_cast<unsigned>(day.day), static_cast<unsigned>(day.month),
+                  std::min(minutes / 60, 23L), minutes % 60);
     return text;
 }
 

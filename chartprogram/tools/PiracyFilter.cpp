@@ -1,7 +1,8 @@
 #include "chartprogram/tools/PiracyFilter.h"
 
+#include "platform/os/Clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -15,14 +16,13 @@ struct Civil {
 
 Civil FromOle(double t)
 {
-    using namespace std::chrono;
     Civil c;
     if (!std::isfinite(t) || std::fabs(t) > 3.0e6) return c;
     const double whole = std::floor(t);
-    const year_month_day ymd{sys_days{year{1899} / December / 30} + days{static_cast<long>(whole)}};
-    c.year = static_cast<int>(ymd.year());
-    c.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    c.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    const os::SystemTime day = os::fromDateValue(whole);
+    c.year = day.year;
+    c.month = day.month;
+    c.day = day.day;
     const long minutes = std::min(1439L, std::lround((t - whole) * 1440.0));
     c.hour = static_cast<int>(minutes / 60);
     c.minute = static_cast<int>(minutes % 60);
@@ -31,9 +31,11 @@ Civil FromOle(double t)
 
 double ToOle(int y, int m, int d)
 {
-    using namespace std::chrono;
-    const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    return static_cast<double>((sys_days{ymd} - sys_days{year{1899} / December / 30}).count());
+    os::SystemTime day;
+    day.year = static_cast<std::uint16_t>(y);
+    day.month = static_cast<std::uint16_t>(m);
+    day.day = static_cast<std::uint16_t>(d);
+    return os::toDateValue(day);
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)

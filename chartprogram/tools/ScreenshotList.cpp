@@ -3,29 +3,41 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
 namespace orveld {
 
 namespace {
 
-int Number(const std::string& text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int Number(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+struct ShotTime {
+    int yy = 0, mo = 0, dd = 0, hh = 0, mi = 0, ss = 0;
+};
+
+// The date and time a screenshot's name "YYMMDDhhmmss.jpg" stands for; nothing for any other name.
+std::optional<ShotTime> ParseShotName(std::string_view fileName)
+{
+    if (fileName.size() != 16 || fileName.compare(12, 4, ".jpg") != 0) return std::nullopt;
+    for (std::size_t i = 0; i < 12; ++i)
+        if (fileName[i] < '0' || fileName[i] > '9') return std::nullopt;
+    ShotTime t{Number(fileName, 0), Number(fileName, 2), Number(fileName, 4), Number(fileName, 6), Number(fileName, 8), Number(fileName, 10)};
+    const std::chrono::year_month_day date{std::chrono::year{2000 + t.yy}, std::chrono::month{static_cast<unsigned>(t.mo)},
+                                           std::chrono::day{static_cast<unsigned>(t.dd)}};
+    if (!date.ok() || t.hh > 23 || t.mi > 59 || t.ss > 59) return std::nullopt;
+    return t;
+}
 
 }  // namespace
 
 std::optional<std::string> ScreenshotRowText(const std::string& fileName)
 {
-    if (fileName.size() != 16 || fileName.compare(12, 4, ".jpg") != 0) return std::nullopt;
-    for (std::size_t i = 0; i < 12; ++i)
-        if (fileName[i] < '0' || fileName[i] > '9') return std::nullopt;
-    const int yy = Number(fileName, 0), mo = Number(fileName, 2), dd = Number(fileName, 4);
-    const int hh = Number(fileName, 6), mi = Number(fileName, 8), ss = Number(fileName, 10);
-    const std::chrono::year_month_day date{std::chrono::year{2000 + yy}, std::chrono::month{static_cast<unsigned>(mo)},
-                                           std::chrono::day{static_cast<unsigned>(dd)}};
-    if (!date.ok() || hh > 23 || mi > 59 || ss > 59) return std::nullopt;
+    const std::optional<ShotTime> t = ParseShotName(fileName);
+    if (!t) return std::nullopt;
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char text[40];
-    std::snprintf(text, sizeof text, "%02d.%s %02d\t%02d:%02d:%02d", dd, kMonths[mo - 1], yy, hh, mi, ss);
+    std::snprintf(text, sizeof text, "%02d.%s %02d\t%02d:%02d:%02d", t->dd, kMonths[t->mo - 1], t->yy, t->hh, t->mi, t->ss);
     return std::string(text);
 }
 
@@ -49,8 +61,8 @@ void ScreenshotList::Fill(const std::filesystem::path& folder)
     std::vector<std::string> names;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (ScreenshotRowText(name)) names.push_back(name);
+        std::string name = it->path().filename().string();
+        if (ParseShotName(name)) names.push_back(std::move(name));
     }
     // The name is the time: name order is time order, and the last 100 are the newest.
     std::sort(names.begin(), names.end());

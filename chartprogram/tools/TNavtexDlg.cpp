@@ -1,10 +1,13 @@
 #include "chartprogram/tools/TNavtexDlg.h"
 
+#include "chartprogram/tools/WindowPlacement.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/os/Clock.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QFont>
@@ -121,7 +124,7 @@ TNavtexDlg::TNavtexDlg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
         const OwnShipState& s = ownShipState();
         return GeoPoint{deg2nrm(s.ownLongitude), deg2nrm(s.ownLatitude)};
     };
-    Now = [] { return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0; };
+    Now = [] { return os::toDateValue(os::clock().nowUtc()); };
     TimeZone = [] { return static_cast<int>(settingsImage().get(SettingsFields::time_zone)); };
     LoadFilter = [] {
         const SettingsImage& s = settingsImage();
@@ -204,16 +207,27 @@ void TNavtexDlg::FillGrid()
     Grid->setUpdatesEnabled(false);
     Grid->setRowCount(static_cast<int>(m_rows.size()));
     const NavtexRing& ring = Ring();
+    // A kept message in the colour scheme's highlight text colour.
+    const UiColour kept = UiColourScheme().sys(SysColour::HighlightText);
+    const QColor keptColour(static_cast<int>(kept & 0xFF), static_cast<int>((kept >> 8) & 0xFF), static_cast<int>((kept >> 16) & 0xFF));
     for (int r = 0; r < static_cast<int>(m_rows.size()); ++r) {
         const NavtexRow& row = m_rows[static_cast<std::size_t>(r)];
         const std::string cells[] = {row.id, row.code, row.country, row.station, row.time, row.frequency, row.message,
                                      std::to_string(row.ringIndex)};
         const navtexmsgtyp& m = ring.records[static_cast<std::size_t>(row.ringIndex)];
+        // Kept: the scheme's highlight text; read: the grey text; unread: the grid's own (no foreground of the item).
+        const QVariant foreground = m.kept   ? QVariant(QBrush(keptColour))
+                                    : m.read ? QVariant(palette().brush(QPalette::Disabled, QPalette::Text))
+                                             : QVariant();
         for (int c = 0; c < 8; ++c) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(cells[c]));
-            if (m.kept) item->setForeground(palette().highlight());
-            else if (m.read) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-            Grid->setItem(r, c, item);
+            // The rows' items are kept from fill to fill: only their texts and colours change.
+            QTableWidgetItem* item = Grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                Grid->setItem(r, c, item);
+            }
+            item->setText(QString::fromStdString(cells[c]));
+            item->setData(Qt::ForegroundRole, foreground);
         }
     }
     Grid->setUpdatesEnabled(true);
@@ -321,6 +335,7 @@ void TNavtexDlg::btnChartClick()
     const int row = Grid->currentRow();
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || !Ring || !CentreChart) return;
     const navtexmsgtyp& m = Ring().records[static_cast<std::size_t>(m_rows[static_cast<std::size_t>(row)].ringIndex)];
+    if (ReleaseAutoFollow) ReleaseAutoFollow();
     if (m.position.x != 0 && m.position.y != 0) CentreChart(m.position);
 }
 
@@ -371,6 +386,10 @@ bool TNavtexDlg::Print(QPrinter& printer, int* pages)
 
 void TNavtexDlg::showEvent(QShowEvent* event)
 {
+    if (DockArea) {
+        const QRect area = DockArea();
+        PlaceWindowFrame(*this, area.left(), area.top() + area.height(), area.width());
+    }
     if (LoadFilter) m_filter = LoadFilter();
     applyFilterToControls();
     setMessageControlsVisible(false);
@@ -380,14 +399,19 @@ void TNavtexDlg::showEvent(QShowEvent* event)
     FillGrid();
     if (RequestOverlayRedraw) RequestOverlayRedraw();
     if (ShownChanged) ShownChanged(true);
+    if (Caution) Caution(false);
     m_modified = false;
     QWidget::showEvent(event);
 }
 
 void TNavtexDlg::hideEvent(QHideEvent* event)
 {
-    if (ShownChanged) ShownChanged(false);
-    if (RequestOverlayRedraw) RequestOverlayRedraw();
+    // While the program exits nothing is raised or laid out; changed messages are still saved (notes would be lost).
+    if (!(Exiting && Exiting())) {
+        if (Caution && ToolButtonDown && ToolButtonDown()) Caution(true);
+        if (ShownChanged) ShownChanged(false);
+        if (RequestOverlayRedraw) RequestOverlayRedraw();
+    }
     if (m_modified && SaveMessages) SaveMessages();
     m_modified = false;
     QWidget::hideEvent(event);

@@ -48,6 +48,15 @@ public:
     std::function<void()> ReportActivity;
     std::function<void(bool shown)> ShownChanged;      // the caution, the panels' layout
     std::function<std::string()> NoteTime;             // "ddddd t" of now
+    // Showing clears the new-message caution; hiding raises it again while the NAVTEX tool button is down and
+    // the program is not exiting.
+    std::function<void(bool raise)> Caution;
+    std::function<bool()> ToolButtonDown;
+    std::function<bool()> Exiting;
+    std::function<void()> ReleaseAutoFollow;           // "Chart": the main window's two Auto buttons go up
+    // Where the window docks on show: its left edge, width and bottom (the main chart panel along the main
+    // window's bottom, less the autopilot panel while that is shown).
+    std::function<QRect()> DockArea;
 
     void FillGrid();
     // The overlay's questions: whether a ring entry is listed (1), read (2), kept (4).

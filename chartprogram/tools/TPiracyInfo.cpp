@@ -1,7 +1,10 @@
 #include "chartprogram/tools/TPiracyInfo.h"
 
-#include <QtCore/QDateTime>
+#include "chartprogram/tools/WindowPlacement.h"
+#include "platform/os/Clock.h"
+
 #include <QtGui/QCloseEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -99,7 +102,7 @@ TPiracyInfo::TPiracyInfo(PiracySource& source, QWidget* parent)
     layout->addWidget(pages, 1);
     resize(kCompactWidth, kCompactHeight);
 
-    Now = [] { return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0; };
+    Now = [] { return os::toDateValue(os::clock().nowUtc()); };
     connect(ButtonPiracyNote, &QPushButton::clicked, this, [this] { ButtonPiracyNoteClick(); });
     connect(ButtonHideDetails, &QPushButton::clicked, this, [this] {
         HideDetails(true);
@@ -139,9 +142,19 @@ void TPiracyInfo::detailedWidth()
     if (width() == kCompactWidth || !m_logic.Initialised()) resize(ChartAreaWidth ? std::max(ChartAreaWidth(), kCompactWidth) : 900, kCompactHeight);
 }
 
+void TPiracyInfo::placeAtBottom()
+{
+    int screenHeight = ScreenHeight ? ScreenHeight() : 0;
+    if (!ScreenHeight && screen()) screenHeight = screen()->geometry().height();
+    PlaceWindowFrame(*this, ChartAreaLeft ? ChartAreaLeft() : 0, screenHeight);
+}
+
 void TPiracyInfo::ShowPiracyInfo(const std::vector<MapObjectId>* ids)
 {
+    if (EngineVersion && EngineVersion() <= 402) return;
     m_busy = true;
+    // A window not yet shown stands on the screen's bottom once it has its size.
+    const bool place = !isVisible();
     ButtonPiracyNote->setEnabled(m_logic.HasNote());
     if (!m_logic.Initialised()) {
         m_logic.Initialise(Now ? Now() : 0);
@@ -172,6 +185,7 @@ void TPiracyInfo::ShowPiracyInfo(const std::vector<MapObjectId>* ids)
         ButtonHideDetails->hide();
         m_details = false;
     }
+    if (place) placeAtBottom();
     m_busy = false;
 }
 
@@ -194,6 +208,7 @@ void TPiracyInfo::HideDetails(bool redraw)
     if (redraw && Redraw) Redraw();
     pages->hide();
     compact();
+    placeAtBottom();
     ButtonHideDetails->hide();
     m_details = false;
 }

@@ -39,6 +39,11 @@ public:
     std::function<void(const MapObjectId* id)> Highlight;   // nullptr clears
     std::function<void()> Redraw;
     std::function<int()> ChartAreaWidth;
+    // The window's left edge (the chart area's) and the screen height its bottom stands on.
+    std::function<int()> ChartAreaLeft;
+    std::function<int()> ScreenHeight;
+    // The chart engine's version (major x 100 + minor): up to 402 there are no piracy reports to show.
+    std::function<int()> EngineVersion;
     std::function<double()> Now;                             // date value
 
     // Prepares the window for picked reports (null or empty: the compact filter panel).
@@ -71,6 +76,8 @@ private:
     void syncTypes(const PiracyViewFilter& view);
     void detailedWidth();
     void compact();
+    // Left edge of the chart area, bottom on the screen's.
+    void placeAtBottom();
     PiracyFilter m_logic;
     bool m_details = false;
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "chartprogram/tools/TScreenDlg.h"
 
+#include "chartprogram/tools/WindowPlacement.h"
 #include "chartprogram/startup/Screenshot.h"
 #include "chartprogram/startup/SystemInit.h"
 
@@ -114,7 +115,7 @@ void TScreenDlg::UpdateLayout()
     PanelBottom->setGeometry(0, height - panel, kWidth, panel);
     if (MainWindowRect) {
         const QRect main = MainWindowRect();
-        move(main.right() - kWidth, main.bottom() - height);
+        PlaceWindowFrame(*this, frameGeometry().left(), main.top() + main.height());
     }
 }
 
@@ -169,6 +170,11 @@ void TScreenDlg::showEvent(QShowEvent* event)
     ButtonList->setText(m_showList);
     FillList();
     UpdateLayout();
+    if (MainWindowRect) {
+        const QRect main = MainWindowRect();
+        const int right = main.left() + main.width() - (RightPanelWidth ? RightPanelWidth() : 0);
+        PlaceWindowFrame(*this, right - frameGeometry().width(), main.top() + main.height());
+    }
     QWidget::showEvent(event);
 }
 

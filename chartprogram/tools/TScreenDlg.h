@@ -24,6 +24,11 @@ namespace orveld {
 
 class TScreenDlg : public QWidget {
     Q_OBJECT
+    // The four texts the language file replaces (section "ScreenDlg").
+    Q_PROPERTY(QString ShowListText MEMBER m_showList)
+    Q_PROPERTY(QString HideListText MEMBER m_hideList)
+    Q_PROPERTY(QString TakeScreenshotText MEMBER m_take)
+    Q_PROPERTY(QString ExportText MEMBER m_export)
 public:
     explicit TScreenDlg(QWidget* parent = nullptr);
 
@@ -36,7 +41,8 @@ public:
     // Shows a screenshot file in the picture viewer (false: no viewer).
     std::function<bool(const std::filesystem::path& file)> ShowPicture;
     std::function<void()> OnHidden;   // the main window raises its screenshots button
-    std::function<QRect()> MainWindowRect;
+    std::function<QRect()> MainWindowRect;   // the window stands on its bottom, at its right
+    std::function<int()> RightPanelWidth;    // the main window's data panel column, 0 while hidden
 
     void FillList();
     void UpdateLayout();

@@ -1,5 +1,6 @@
 #include "chartprogram/tools/TTideWin.h"
 
+#include "chartprogram/tools/WindowPlacement.h"
 #include "chartprogram/common/HookSetReflection.h"
 
 #include <QtCore/QDate>
@@ -262,9 +263,9 @@ TTideWin::TTideWin(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     dateRow2->addWidget(m_btnPrevDate2);
     dateRow2->addWidget(m_dtpDate2);
     dateRow2->addWidget(m_btnNextDate2);
-    sg->addWidget(label(stream, "m_lblStartDate", QStringLiteral("Start Date")), 0, 1);
+    sg->addWidget(label(stream, "m_lblDate2", QStringLiteral("Start Date")), 0, 1);
     sg->addLayout(dateRow2, 0, 2);
-    m_lblType = label(stream, "m_lblType", QStringLiteral("Type"));
+    m_lblType = label(stream, "m_lblFloodEbb", QStringLiteral("Type"));
     m_btnFloodEbb = Button(stream, "m_btnFloodEbb", QStringLiteral("Flood"));
     m_btnFloodEbb->setCheckable(true);
     sg->addWidget(m_lblType, 1, 1);
@@ -274,9 +275,9 @@ TTideWin::TTideWin(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     m_pnlStreamSpeed = Panel(stream, "m_pnlStreamSpeed");
     sg->addWidget(label(stream, "m_lblTime2", QStringLiteral("Time")), 2, 1);
     sg->addWidget(m_pnlCurTime2, 2, 2);
-    sg->addWidget(label(stream, "m_lblDirection", QStringLiteral("Direction")), 3, 1);
+    sg->addWidget(label(stream, "m_lblStreamDirection", QStringLiteral("Direction")), 3, 1);
     sg->addWidget(m_pnlStreamDirection, 3, 2);
-    sg->addWidget(label(stream, "m_lblSpeed", QStringLiteral("Speed")), 4, 1);
+    sg->addWidget(label(stream, "m_lblStreamSpeed", QStringLiteral("Speed")), 4, 1);
     sg->addWidget(m_pnlStreamSpeed, 4, 2);
     m_rbTimeLocal2 = new QRadioButton(QStringLiteral("Local"), stream);
     m_rbTimeLocal2->setObjectName(QStringLiteral("m_rbTimeLocal2"));
@@ -511,6 +512,11 @@ void TTideWin::m_btnFloodEbbClick()
 
 void TTideWin::showEvent(QShowEvent* event)
 {
+    if (MainWindowRect) {
+        const QRect main = MainWindowRect();
+        PlaceWindowFrame(*this, frameGeometry().left(), main.top() + main.height());
+    }
+    if (OnShown) OnShown();
     m_busy = false;
     // "Tide Info" (set 183) on while the window is shown.
     m_setDatabase.clear();

@@ -99,6 +99,8 @@ public:
     std::function<std::vector<chartengine::TideEvent>(const chartengine::GeoObject& stream)> ReferenceTide;
     std::function<void()> ReportActivity;
     std::function<void()> OnHidden;                         // raises the tide button, lays out the panels
+    std::function<void()> OnShown;                          // lays out the panels
+    std::function<QRect()> MainWindowRect;                  // the window's bottom stands on the main window's
     std::function<std::string()> LocalTimeLabel;
     TideInfoSetHooks TideInfoSet;
 

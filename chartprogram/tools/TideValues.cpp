@@ -1,6 +1,7 @@
 #include "chartprogram/tools/TideValues.h"
 
-#include <chrono>
+#include "platform/os/Clock.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,15 +13,13 @@ namespace {
 
 ChosenTideTime FromOle(double t)
 {
-    using namespace std::chrono;
     ChosenTideTime c;
     if (!std::isfinite(t) || std::fabs(t) > 3.0e6) return c;
     const double whole = std::floor(t);
-    const auto day = sys_days{year{1899} / December / 30} + days{static_cast<long>(whole)};
-    const year_month_day ymd{day};
-    c.year = static_cast<int>(ymd.year());
-    c.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    c.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    const os::SystemTime day = os::fromDateValue(whole);
+    c.year = day.year;
+    c.month = day.month;
+    c.day = day.day;
     const long seconds = std::lround((t - whole) * 86400.0);
     c.hours = static_cast<double>(seconds / 3600) + static_cast<double>((seconds / 60) % 60) / 60.0;
     return c;

@@ -4,34 +4,48 @@
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "platform/com/Variant.h"
+#include "platform/os/Clock.h"
 #include "platform/os/WindowDirectory.h"
 
-#include <chrono>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace orveld {
 
+namespace {
+
+// "yyyymmdd" of an OLE date's whole-day part, appended.
+void AppendVdrDate(std::string& out, double oleDate)
+{
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6) {
+        out += "00000000";
+        return;
+    }
+    const os::SystemTime day = os::fromDateValue(std::floor(oleDate));
+    const unsigned digits[] = {day.year / 1000u % 10u, day.year / 100u % 10u, day.year / 10u % 10u, day.year % 10u,
+                               day.month / 10u,        day.month % 10u,       day.day / 10u,        day.day % 10u};
+    for (const unsigned d : digits) out += static_cast<char>('0' + d);
+}
+
+void AppendNumber(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
 std::string VdrDateText(double oleDate)
 {
-    using namespace std::chrono;
-    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6) return "00000000";
-    // Day 0 of OLE dates is 30 December 1899.
-    const auto day = sys_days{year{1899} / December / 30} + days{static_cast<long>(std::floor(oleDate))};
-    const year_month_day ymd{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::string text;
+    AppendVdrDate(text, oleDate);
     return text;
 }
 
 namespace {
-
-std::string WithoutCellSuffix(std::string name)
-{
-    for (std::size_t at = name.find(".000"); at != std::string::npos; at = name.find(".000", at)) name.erase(at, 4);
-    return name;
-}
 
 std::uint8_t YearByte(int year)
 {
@@ -44,15 +58,32 @@ std::uint8_t YearByte(int year)
 std::string ComposeVdrChartText(const std::vector<TMapLegendData>& charts)
 {
     std::string text = "identifier=VDRI\r\nidentifier.version=1.0\r\n";
+    text.reserve(text.size() + charts.size() * 112);
     int n = 0;
     for (const TMapLegendData& chart : charts) {
-        const std::string key = "chart.chart" + std::to_string(++n);
-        const std::string edition = VdrDateText(chart.editionDate);
-        text += key + "=" + WithoutCellSuffix(chart.dataSet) + "\r\n";
-        if (chart.editionNumber == 0) text += key + ".edition=\r\n";
-        else text += key + ".edition=" + std::to_string(chart.editionNumber) + "/" + edition + "\r\n";
-        if (chart.updateNumber == 0) text += key + ".update=0/" + edition + "\r\n";
-        else text += key + ".update=" + std::to_string(chart.updateNumber) + "/" + VdrDateText(chart.updateDate) + "\r\n";
+        char keyText[32] = "chart.chart";
+        const std::string_view key(keyText, static_cast<std::size_t>(std::to_chars(keyText + 11, keyText + sizeof keyText, ++n).ptr - keyText));
+        // The data-set name with every ".000" removed.
+        text += key;
+        text += '=';
+        const std::size_t nameAt = text.size();
+        text += chart.dataSet;
+        for (std::size_t at = text.find(".000", nameAt); at != std::string::npos; at = text.find(".000", at)) text.erase(at, 4);
+        text += "\r\n";
+        text += key;
+        text += ".edition=";
+        if (chart.editionNumber != 0) {
+            AppendNumber(text, chart.editionNumber);
+            text += '/';
+            AppendVdrDate(text, chart.editionDate);
+        }
+        text += "\r\n";
+        text += key;
+        text += ".update=";
+        AppendNumber(text, chart.updateNumber);
+        text += '/';
+        AppendVdrDate(text, chart.updateNumber == 0 ? chart.editionDate : chart.updateDate);
+        text += "\r\n";
     }
     return text;
 }
@@ -85,15 +116,8 @@ VdrHooks DefaultVdrHooks()
         return VdrTime{s.utcYear, s.utcMonth, s.utcDay, s.utcHour, s.utcMinute, s.utcSecond, 0};
     };
     h.UtcClock = [] {
-        using namespace std::chrono;
-        const auto now = system_clock::now();
-        const auto day = floor<days>(now);
-        const year_month_day ymd{day};
-        const hh_mm_ss hms{floor<milliseconds>(now - day)};
-        return VdrTime{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                       static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-                       static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
-                       static_cast<int>(hms.subseconds().count())};
+        const os::SystemTime now = os::clock().nowUtc();
+        return VdrTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.milliseconds};
     };
     h.ReceiverPresent = [] { return os::WindowDirectory::find(kVdrReceiverClass, kVdrReceiverTitle); };
     h.Send = [](std::uint32_t id, std::string_view bytes) {

@@ -53,6 +53,7 @@ struct SharedRoot {
               enc("s58/datasets/AA500001/ENC_ROOT/AA500001.000"), enc("s58/datasets/AA500003/ENC_ROOT/AA500003.000"),
               enc("s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000")}},
             {"Span", {enc("s58/datasets/AA3MSPAN/ENC_ROOT/AA3MSPAN.000")}},
+            {"Tides", {enc("s58/datasets/AA400002/ENC_ROOT/AA400002.000")}},
         };
         int n = 0;
         for (const auto& [name, cells] : sets) {

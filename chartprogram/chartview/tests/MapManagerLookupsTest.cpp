@@ -3,12 +3,16 @@
 // marker, on the tide and piracy cells written with GDAL's S-57 writer (sets 183 and 229).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <fstream>
 
 #include "ChartViewTestSupport.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/DatabaseManager.h"
+#include "chartprogram/chartview/TideStations.h"
+#include "platform/chartengine/TideSeries.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/IniFile.h"
@@ -128,6 +132,68 @@ TEST_F(MapManagerLookupsTest, TheNearestPortsTideAndTheTidePortObjects)
     EXPECT_EQ(m.GetChartObject(reports[0], &object), 1);
     EXPECT_EQ(object.classCode, 58600);
     EXPECT_EQ(m.GetTidePortObject(reports[0], &object), 0);
+}
+
+// The test cell AA400002 carries T_TIMS stations with the series 28 April 1995 10:20 1.2 m, 14:55 4.8 m.
+TEST_F(MapManagerLookupsTest, TheTideStationsOfEveryOpenDatabaseArePorts)
+{
+    ChartHome home({"Tides", "JeppesenPRIMAR"});
+    MapManager m;
+    open(m, {"Tides"});
+    EXPECT_FALSE(m.tideDataAvailable) << "no tide data set";
+    ASSERT_FALSE(m.tidePorts.empty());
+    for (const auto& p : m.tidePorts) {
+        EXPECT_EQ(p.flag, kChartStationFlag);
+        EXPECT_NE(p.position, GeoPoint{});
+    }
+    // The test cell's stations without a series or off a point are no ports.
+    chartengine::ObjectSelection sel;
+    sel.classes = std::set<std::int32_t>{142};
+    std::size_t all = 0;
+    m.databases[0].database->ForEachObject(sel, [&](chartengine::GeoObject&&) { return ++all, true; });
+    EXPECT_LT(m.tidePorts.size(), all);
+
+    const auto nearest = [&](GeoPoint at) {
+        MapObjectId id{};
+        std::string name = "unset";
+        std::array<std::uint8_t, 8> pair{};
+        const int found = m.GetNearestPortTide(at, &id, &name, &pair);
+        float high = 0, low = 0;
+        std::memcpy(&high, pair.data(), 4);
+        std::memcpy(&low, pair.data() + 4, 4);
+        return std::make_tuple(found, id, name, high, low);
+    };
+    const TMapTidePort station = m.tidePorts.back();
+    const auto [found, id, name, high, low] = nearest(station.position);
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(id, station.objectId);
+    EXPECT_EQ(name, "") << "the test cell's stations are unnamed";
+    EXPECT_FLOAT_EQ(high, 4.8f);
+    EXPECT_FLOAT_EQ(low, 1.2f);
+    chartengine::GeoObject object;
+    ASSERT_EQ(m.GetTidePortObject(station.objectId, &object), 1);
+    EXPECT_EQ(object.classCode, 142);
+    EXPECT_EQ(chartengine::ParseTideSeries(object.attributeText(chartengine::kAttrHighLowWater))->events.size(), 2u);
+    ASSERT_EQ(m.GetChartObject(station.objectId, &object), 1) << "a chart click on the station finds it outside the tide databases";
+    EXPECT_EQ(object.classCode, 142);
+
+    // The tide data set's ports are read besides the stations; removing a database drops only its own ports.
+    ASSERT_EQ(m.AddBase("JeppesenPRIMAR"), 1);
+    EXPECT_TRUE(m.tideDataAvailable);
+    const auto engine = std::count_if(m.tidePorts.begin(), m.tidePorts.end(), [](const TMapTidePort& p) { return p.flag == 0; });
+    EXPECT_EQ(engine, 2);
+    ASSERT_EQ(m.RemoveBase("Tides"), 1);
+    EXPECT_EQ(m.tidePorts.size(), 2u);
+    EXPECT_EQ(m.GetTidePortObject(station.objectId, &object), 0);
+    EXPECT_EQ(m.GetChartObject(station.objectId, &object), 0);
+    ASSERT_EQ(m.AddBase("Tides"), 1);
+    const auto stations = [&] {
+        return std::count_if(m.tidePorts.begin(), m.tidePorts.end(), [](const TMapTidePort& p) { return p.flag == kChartStationFlag; });
+    };
+    const auto read = stations();
+    ASSERT_EQ(m.RemoveBase("JeppesenPRIMAR"), 1);
+    EXPECT_EQ(stations(), read) << "the other database's stations stay";
+    EXPECT_EQ(std::get<0>(nearest(station.position)), 1);
 }
 
 TEST_F(MapManagerLookupsTest, PiracyReportsWithTheirDatesTypesAndTexts)

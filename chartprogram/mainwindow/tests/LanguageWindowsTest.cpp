@@ -8,6 +8,8 @@
 #include "chartprogram/sensors/SetupPort.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/tools/TScreenDlg.h"
+#include "chartprogram/tools/TTideWin.h"
 #include "platform/os/Paths.h"
 #include "testing/TempProgramFolder.h"
 
@@ -101,6 +103,30 @@ TEST_F(LanguageWindowsTest, SwitchingToAnotherLanguageAndBackChangesEveryTextAtO
     form.cmbLanguageChange();
     english();
     EXPECT_EQ(languageMessageFile(), os::mapPath("english.lng"));
+}
+
+TEST_F(LanguageWindowsTest, TheTideAndScreenshotsWindowsTakeTheirTexts) {
+    TForm1 form;
+    TTideWin tide;
+    TScreenDlg screens;
+    form.FillLanguageList();
+    form.cmbLanguage->setCurrentIndex(1);
+    form.cmbLanguageChange();
+    const std::pair<const char*, const char*> labels[] = {{"m_lblDate", "Dato"}, {"m_lblDate2", "Dato"},
+                                                          {"m_lblFloodEbb", "Flo og fjaere"},
+                                                          {"m_lblStreamDirection", "Stromretning"},
+                                                          {"m_lblStreamSpeed", "Stromfart"}};
+    for (const auto& [name, text] : labels) {
+        const auto* label = tide.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), text) << name;
+    }
+    EXPECT_EQ(screens.windowTitle(), "Skjermbilder");
+    EXPECT_EQ(screens.ButtonClose->text(), "Lukk");
+    form.cmbLanguage->setCurrentIndex(0);
+    form.cmbLanguageChange();
+    EXPECT_EQ(tide.findChild<QLabel*>(QStringLiteral("m_lblFloodEbb"))->text(), "Flood ebb");
+    EXPECT_EQ(screens.windowTitle(), "Screen");
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {

@@ -5,6 +5,7 @@
 #include "chartprogram/tools/TTideWin.h"
 
 #include "platform/geodesy/Geodesy.h"
+#include "chartprogram/common/UiColours.h"
 #include "testing/TempProgramFolder.h"
 
 #include <QtPrintSupport/QPrinter>
@@ -378,6 +379,141 @@ TEST(TPiracyInfo, PickedIncidentsTabsAndTheFilter)
     EXPECT_EQ(std::count(view.types.begin(), view.types.end(), true), 8);
     EXPECT_TRUE(info.RadioButtonAll->isChecked());
     EXPECT_DOUBLE_EQ(view.from, 36526.0);
+}
+
+TEST(TPiracyInfo, AnEngineUpToVersion402HasNoReportsToShow)
+{
+    FixtureReports source;
+    source.reports.resize(1);
+    TPiracyInfo info(source);
+    int version = 402;
+    info.EngineVersion = [&] { return version; };
+    const std::vector<MapObjectId> picked(1);
+    info.ShowPiracyInfo(&picked);
+    EXPECT_FALSE(info.Logic().Initialised());
+    EXPECT_FALSE(info.DetailsShown());
+    version = 403;
+    info.ShowPiracyInfo(&picked);
+    EXPECT_TRUE(info.DetailsShown());
+}
+
+// Where the windows stand: the tide and screenshots windows on the main window's bottom (the screenshots window
+// at its right, left of the data panels), the NAVTEX window docked along the chart panel, the piracy window on
+// the screen's bottom at the chart area's left edge.
+TEST(InfoWindowPlacement, WindowsStandWhereTheMainWindowPutsThem)
+{
+    const QRect main(0, 0, 1600, 1000);
+    {
+        TTideWin tide;
+        int shown = 0;
+        tide.MainWindowRect = [&] { return main; };
+        tide.OnShown = [&] { ++shown; };
+        tide.DisplayTime = [] { return *chartengine::TideDate(1995, 4, 28, 12.0); };
+        ASSERT_TRUE(tide.ShowTideObject(tideStation("Station A", "19950428T1020,1.2,19950428T1455,4.8")));
+        EXPECT_EQ(tide.frameGeometry().bottom(), main.bottom());
+        EXPECT_EQ(shown, 1) << "the main window lays out its panels";
+        tide.hide();
+    }
+    {
+        testing::TempProgramFolder home;
+        write(home.path() / "Screens" / "240101000001.jpg", "shot");
+        TScreenDlg screens;
+        screens.ScreensFolder = [&] { return home.path() / "Screens"; };
+        screens.MainWindowRect = [&] { return main; };
+        int rightPanel = 200;
+        screens.RightPanelWidth = [&] { return rightPanel; };
+        screens.show();
+        EXPECT_EQ(screens.frameGeometry().right(), main.right() - 200);
+        EXPECT_EQ(screens.frameGeometry().bottom(), main.bottom());
+        screens.ButtonList->click();
+        EXPECT_EQ(screens.frameGeometry().bottom(), main.bottom()) << "the list grows upwards";
+        screens.hide();
+        rightPanel = 0;
+        screens.show();
+        EXPECT_EQ(screens.frameGeometry().right(), main.right()) << "no data panel column";
+        screens.hide();
+    }
+    {
+        NavtexFixture f;
+        TNavtexDlg navtex;
+        f.wire(navtex);
+        navtex.DockArea = [] { return QRect(0, 0, 1300, 1000); };
+        navtex.show();
+        EXPECT_EQ(navtex.frameGeometry().left(), 0);
+        EXPECT_EQ(navtex.frameGeometry().width(), 1300);
+        EXPECT_EQ(navtex.frameGeometry().bottom(), 999);
+        navtex.hide();
+    }
+    {
+        FixtureReports source;
+        TPiracyInfo piracy(source);
+        piracy.ChartAreaLeft = [] { return 40; };
+        piracy.ScreenHeight = [] { return 1080; };
+        piracy.ShowPiracyInfo(nullptr);
+        EXPECT_EQ(piracy.x(), 40);
+        EXPECT_EQ(piracy.frameGeometry().bottom(), 1079);
+        EXPECT_EQ(piracy.width(), 326);
+    }
+}
+
+// The language file's section "ScreenDlg" sets the four texts the window switches between.
+TEST(TScreenDlg, TheLanguageTextsAreTheWindowsProperties)
+{
+    testing::TempProgramFolder home;
+    write(home.path() / "Screens" / "240101000001.jpg", "shot");
+    TScreenDlg dlg;
+    dlg.ScreensFolder = [&] { return home.path() / "Screens"; };
+    const std::pair<const char*, const char*> texts[] = {
+        {"ShowListText", "Vis liste"}, {"HideListText", "Skjul liste"}, {"TakeScreenshotText", "Ta bilde"}, {"ExportText", "Eksporter"}};
+    for (const auto& [property, text] : texts) ASSERT_TRUE(dlg.setProperty(property, QString::fromUtf8(text))) << property;
+    dlg.show();
+    EXPECT_EQ(dlg.ButtonList->text(), "Vis liste");
+    EXPECT_EQ(dlg.ButtonScreenshot->text(), "Ta bilde");
+    dlg.ButtonList->click();
+    EXPECT_EQ(dlg.ButtonList->text(), "Skjul liste");
+    EXPECT_EQ(dlg.ButtonScreenshot->text(), "Eksporter");
+    dlg.hide();
+}
+
+TEST(TNavtexDlg, CautionChartAndTheKeptColour)
+{
+    NavtexFixture f;
+    const int kept = f.add("OA01", "KEPT", GeoPoint{deg2nrm(-5.0), deg2nrm(55.0)});
+    f.ring.records[static_cast<std::size_t>(kept)].kept = true;
+    TNavtexDlg dlg;
+    f.wire(dlg);
+    std::vector<bool> cautions;
+    bool buttonDown = true, exiting = false;
+    int released = 0;
+    std::vector<GeoPoint> centred;
+    dlg.Caution = [&](bool raise) { cautions.push_back(raise); };
+    dlg.ToolButtonDown = [&] { return buttonDown; };
+    dlg.Exiting = [&] { return exiting; };
+    dlg.ReleaseAutoFollow = [&] { ++released; };
+    dlg.CentreChart = [&](GeoPoint at) { centred.push_back(at); };
+    UiColourScheme().SystemColours[static_cast<std::size_t>(SysColour::HighlightText)] = 0x00336699;
+
+    dlg.show();
+    EXPECT_EQ(cautions, std::vector<bool>{false}) << "showing clears the caution";
+    ASSERT_EQ(dlg.Grid->rowCount(), 1);
+    EXPECT_EQ(dlg.Grid->item(0, 6)->foreground().color(), QColor(0x99, 0x66, 0x33)) << "the scheme's highlight text colour";
+    dlg.Grid->setCurrentCell(0, 0);
+    dlg.btnChartClick();
+    EXPECT_EQ(released, 1) << "both Auto buttons go up";
+    ASSERT_EQ(centred.size(), 1u);
+
+    // Hidden while the tool button is down: raised again; button up or the program exiting: not.
+    const std::pair<bool, bool> cases[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& [down, quitting] : cases) {
+        cautions.clear();
+        buttonDown = down;
+        exiting = quitting;
+        if (!dlg.isVisible()) dlg.show();
+        cautions.clear();
+        dlg.hide();
+        EXPECT_EQ(cautions, down && !quitting ? std::vector<bool>{true} : std::vector<bool>{}) << down << quitting;
+    }
+    resetUiColoursForTesting();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // render_infowindows: the information windows with sample contents, as pictures (developer tool, see README):
-// the tide window on a station with the series of the test cell AA400002's T_TIMS stations, the stream page
-// of a flood/ebb station, the NAVTEX window with three messages and the piracy window with three reports.
+// the tide window on a station with the series of the test cell AA400002's T_TIMS stations (with --cell, the
+// first such station read from that cell), the stream page of a flood/ebb station, the NAVTEX window with
+// three messages and the piracy window with three reports.
 //
-// Usage: render_infowindows [--out DIR] [--night]   (the current folder; night pictures end in "-night")
+// Usage: render_infowindows [--out DIR] [--night] [--prefix NAME] [--cell S57FILE]
+//   (the current folder; pictures named NAME-tide.png ..., "i70" by default; night pictures end in "-night")
 #include "chartprogram/tools/TNavtexDlg.h"
 #include "chartprogram/tools/TPiracyInfo.h"
 #include "chartprogram/tools/TTideWin.h"
+#include "platform/chartengine/ChartDatabase.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtWidgets/QApplication>
@@ -14,7 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+
+#include <unistd.h>
 
 using namespace orveld;
 
@@ -59,9 +65,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     std::filesystem::path out = ".";
+    std::filesystem::path cell;
+    std::string prefix = "i70";
     bool night = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
+        else if (!std::strcmp(argv[i], "--cell") && i + 1 < argc) cell = argv[++i];
+        else if (!std::strcmp(argv[i], "--prefix") && i + 1 < argc) prefix = argv[++i];
         else if (!std::strcmp(argv[i], "--night")) night = true;
     }
     std::array<std::uint32_t, 8> colours{0x808080, 0xF0F0F0, 0x00A000, 0xC06000, 0xE08020, 0x0080FF, 0x000000, 0xFFFFFF};
@@ -85,8 +95,28 @@ int main(int argc, char** argv)
     station.classCode = chartengine::kClassTideTimeSeries;
     station.attributes = {{chartengine::kAttrHighLowWater, com::Variant::fromString("19950428T1020,1.2,19950428T1455,4.8")},
                           {chartengine::kAttrObjectName, com::Variant::fromString("AA400002 T_TIMS")}};
+    std::filesystem::path folder;
+    if (!cell.empty()) {
+        // The first point tide station with a series, as the cell holds it (read into a temporary database).
+        folder = std::filesystem::temp_directory_path() / ("render-infowindows-" + std::to_string(::getpid()));
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        bool found = false;
+        if (db->Open(folder, "Cell") == com::S_OK && db->ImportCell(cell).result == com::S_OK) {
+            chartengine::ObjectSelection sel;
+            sel.classes = std::set<std::int32_t>{chartengine::kClassTideTimeSeries};
+            db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+                if (o.primitive != chartengine::Primitive::Point || !o.attribute(chartengine::kAttrHighLowWater)) return true;
+                station = std::move(o);
+                found = true;
+                return false;
+            });
+        }
+        db->Close();
+        std::printf("%s a tide station of %s\n", found ? "read" : "NOT read", cell.string().c_str());
+    }
     tide.ShowTideObject(station);
-    written += save(tide, out / ("i70-tide" + suffix + ".png"));
+    written += save(tide, out / (prefix + "-tide" + suffix + ".png"));
+    if (!folder.empty()) std::filesystem::remove_all(folder);
     chartengine::GeoObject stream;
     stream.classCode = chartengine::kClassStreamFloodEbb;
     stream.attributes = {{chartengine::kAttrOrientation, com::Variant::fromString("045")},
@@ -95,7 +125,7 @@ int main(int argc, char** argv)
         return chartengine::ParseTideSeries("19950428T1020,1.2,19950428T1455,4.8")->events;
     };
     tide.ShowTideObject(stream);
-    written += save(tide, out / ("i70-stream" + suffix + ".png"));
+    written += save(tide, out / (prefix + "-stream" + suffix + ".png"));
     tide.hide();
 
     NavtexRing ring;
@@ -126,7 +156,7 @@ int main(int argc, char** argv)
     navtex.SaveMessages = [] {};
     navtex.show();
     navtex.SelectRow(0);
-    written += save(navtex, out / ("i70-navtex" + suffix + ".png"));
+    written += save(navtex, out / (prefix + "-navtex" + suffix + ".png"));
     navtex.hide();
 
     SampleReports reports;
@@ -138,7 +168,7 @@ int main(int argc, char** argv)
     piracy.Now = [] { return 45430.0; };
     const std::vector<MapObjectId> picked(3);
     piracy.ShowPiracyInfo(&picked);
-    written += save(piracy, out / ("i70-piracy" + suffix + ".png"));
+    written += save(piracy, out / (prefix + "-piracy" + suffix + ".png"));
     std::printf("%d pictures\n", written);
     return written == 4 ? 0 : 1;
 }
