@@ -1,5 +1,6 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -331,6 +332,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     InstallNavTools(*this);
     InstallInfoWindows(*this);
     InstallManualUpdateWindow(*this);
+    InstallChartLoaderWindow(*this);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
 #include "chartprogram/catalogue/TdlgDBexport.h"
@@ -855,6 +856,7 @@ void TForm1::buildControls() {
         // The interface colours (BuildUiColourScheme) have asked the tick for the indicators and glyphs.
         showScalePanels(-1);
         showBandButtons();
+        PassPaletteToChartLoader(*this, paletteColours().ColourScheme);
     };
     vh.LightsWanted = [] {
         const auto& c = presentationState().Checks;

@@ -2,6 +2,7 @@
 // each a Qt-free class whose hooks are filled here from the window's objects. Hooks of windows and
 // services that later parts of the program build stay empty (skipped) until they exist.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -550,7 +551,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     x.RouteOutputTick = [&f] { f.m_userData->routeOutputTick(); };
     x.ShowReceivedDataError = [&f] { f.m_userData->showReceivedDataError(); };
     x.PollRoutingFolder = PollRoutingFolderStandIn;
-    x.TakeChartLoadOffer = TakeChartLoadOfferStandIn;
+    x.TakeChartLoadOffer = TakeChartLoadOffer;
     x.DatabaseOpen = [&f](const std::string& name) { return f.m_mapManager && f.m_mapManager->HasBase(name); };
     x.ShowChartLoadOffer = [&f](const ChartLoadOffer& offer) {
         std::int32_t hideLoader = -1;
@@ -567,7 +568,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (mini) mini->EndUpdate(false);
         if (map) map->EndUpdate(false);
     };
-    x.StartChartUpdateMonitor = StartChartUpdateMonitorStandIn;
+    x.StartChartUpdateMonitor = StartChartUpdateMonitor;
     // 5 s.
     x.KeepWindowsInChartArea = [&f] { keepWindowsInChartArea(f); };
     x.ShowDepthHistory = [&f](const std::array<double, 73>& depths) {
