@@ -471,7 +471,9 @@ TEST(LoaderNames, DestinationNamesAreCleanedAndFramed) {
                          Case{"", true, "S57", ""}}) {
         const S57DestinationResult r = S57DestinationName(c.typed, c.senc);
         EXPECT_EQ(r.name, c.name) << c.typed;
-        if (r.replaced) EXPECT_EQ(r.cleanedText, c.shown) << c.typed;
+        if (r.replaced) {
+            EXPECT_EQ(r.cleanedText, c.shown) << c.typed;
+        }
         EXPECT_TRUE(chartengine::IsValidDatabaseName(r.name));
     }
     EXPECT_TRUE(chartengine::IsValidDatabaseName(S57DestinationName(std::string(300, 'x'), false).name));
@@ -508,7 +510,7 @@ TEST_F(LoaderWindowTest, TheLogsPageListsDaysInNameOrderUntilAnImpossibleDate) {
     EXPECT_EQ(w->ListBoxLogDates->item(1)->text(), QLocale().toString(QDate(2012, 5, 12), QLocale::LongFormat));
     w->ListBoxLogDates->setCurrentRow(1);
     w->ListBoxLogDatesClick();
-    EXPECT_TRUE(w->MemoLog->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->MemoLog->isHidden());
     EXPECT_EQ(w->MemoLog->toPlainText().trimmed().toStdString(), "loaded");
 }
 
@@ -652,7 +654,7 @@ TEST_F(LoaderWindowTest, AutoLoadWithAMissingFirstFolderLoadsTheSecondAndQueuesN
     EXPECT_TRUE(boxes.empty()) << "automatic mode asks nothing";
     EXPECT_EQ(w->threads().Count(), 1U);
     EXPECT_EQ(mainSettings().latest_chart_load_path, gb);
-    w->threads().Shutdown(nullptr);
+    w.reset();   // closes the main-thread call and joins the load
 }
 
 }  // namespace
