@@ -3,58 +3,19 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
-#include <QtCore/QStorageInfo>
-
 #include <algorithm>
-#include <mutex>
+#include <string_view>
 
 namespace orveld::setup {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex g_sourceMutex;
-DriveMap::VolumeSource g_source;   // guarded by g_sourceMutex
-
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
-std::vector<MountedVolume> systemVolumes() {
-    std::vector<MountedVolume> out;
-    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
-        if (!s.isValid() || !s.isReady()) continue;
-        out.push_back({fs::path(s.rootPath().toStdString()), s.fileSystemType().toStdString(), s.device().toStdString()});
-    }
-    return out;
-}
-
 }  // namespace
 
 DriveMap::DriveMap() {
     for (char c = kFirst; c <= kLast; ++c) m_drives[static_cast<std::size_t>(c - kFirst)].letter = c;
-}
-
-void DriveMap::setVolumeSourceForTesting(VolumeSource source) {
-    std::lock_guard lock(g_sourceMutex);
-    g_source = std::move(source);
-}
-
-std::vector<MountedVolume> DriveMap::mountedVolumes() {
-    {
-        std::lock_guard lock(g_sourceMutex);
-        if (g_source) return g_source();
-    }
-    return systemVolumes();
-}
-
-int DriveMap::TypeOfVolume(const MountedVolume& v) {
-    const std::string& t = v.fileSystemType;
-    if (t == "iso9660" || t == "udf") return kDriveCdRom;
-    if (t == "nfs" || t == "nfs4" || t == "cifs" || t == "smb3" || t == "smbfs" || startsWith(t, "fuse.sshfs")) return kDriveRemote;
-    if (t == "tmpfs" || t == "ramfs") return kDriveRamDisk;
-    const std::string root = v.root.string();
-    if (startsWith(root, "/media/") || startsWith(root, "/run/media/")) return kDriveRemovable;
-    return kDriveFixed;
 }
 
 void DriveMap::set(char letter, fs::path root, int type) {
@@ -73,7 +34,7 @@ Drive DriveMap::drive(char letter) const {
 DriveMap DriveMap::FromSettings(const fs::path& programFolder) {
     DriveMap map;
     const fs::path iniPath = os::findEntryNoCase(programFolder, "Mirrow.ini");
-    const auto volumes = mountedVolumes();
+    const auto volumes = os::mountedVolumes();
     std::array<bool, kLast - kFirst + 1> fromTable{};
     if (!iniPath.empty()) {
         const os::IniFile ini(iniPath);
@@ -96,7 +57,7 @@ DriveMap DriveMap::FromSettings(const fs::path& programFolder) {
                     const std::string root = v.root.string();
                     if (startsWith(folder, root) && root.size() >= best) {
                         best = root.size();
-                        type = TypeOfVolume(v);
+                        type = os::TypeOfVolume(v);
                     }
                 }
             }
@@ -118,7 +79,7 @@ DriveMap DriveMap::FromSettings(const fs::path& programFolder) {
     auto next = others.begin();
     for (char c = 'D'; c <= kLast && next != others.end(); ++c) {
         if (fromTable[static_cast<std::size_t>(c - kFirst)]) continue;
-        map.set(c, next->root, TypeOfVolume(*next));
+        map.set(c, next->root, os::TypeOfVolume(*next));
         ++next;
     }
     return map;

@@ -2,7 +2,7 @@
 // "Mirrow.ini", section [Drives] ("D=/media/stick", optionally "D_type=2" with the drive-type numbers
 // below), names a letter's folder; letters the table leaves open take the mounted file systems: C: is the
 // root file system, D: onwards the volumes mounted below /media, /run/media and /mnt, in the order of
-// their mount points.
+// their mount points (os::mountedVolumes, os::TypeOfVolume).
 //
 // Drive types (numbered as the system numbers them): 0 "unknown type", 1 "not present", 2 "USB - stick",
 // 3 "harddisk", 4 "network", 5 "CD/DVD", 6 "RAM - disk".
@@ -15,6 +15,8 @@
 //   if (d.type == kDriveCdRom) read(d.root);
 #pragma once
 
+#include "platform/os/MountedVolumes.h"
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -23,20 +25,19 @@
 
 namespace orveld::setup {
 
-inline constexpr int kDriveUnknown = 0, kDriveNotPresent = 1, kDriveRemovable = 2, kDriveFixed = 3, kDriveRemote = 4,
-                     kDriveCdRom = 5, kDriveRamDisk = 6;
+using os::kDriveCdRom;
+using os::kDriveFixed;
+using os::kDriveNotPresent;
+using os::kDriveRamDisk;
+using os::kDriveRemote;
+using os::kDriveRemovable;
+using os::kDriveUnknown;
+using os::MountedVolume;
 
 struct Drive {
     char letter = 'C';
     std::filesystem::path root;   // empty when not present
     int type = kDriveNotPresent;
-};
-
-// A mounted file system as the system lists it.
-struct MountedVolume {
-    std::filesystem::path root;
-    std::string fileSystemType;   // "ext4", "vfat", "iso9660" ...
-    std::string device;           // "/dev/sdb1" ...
 };
 
 class DriveMap {
@@ -54,13 +55,6 @@ public:
     // " D:  CD/DVD" as the drive box lists it.
     [[nodiscard]] static std::string ItemText(const Drive& d);
     [[nodiscard]] static std::string TypeText(int type);
-    // The type a mounted volume counts as.
-    [[nodiscard]] static int TypeOfVolume(const MountedVolume& v);
-
-    // The system's mounted volumes (tests replace the source; an empty function restores it).
-    using VolumeSource = std::function<std::vector<MountedVolume>()>;
-    static void setVolumeSourceForTesting(VolumeSource source);
-    [[nodiscard]] static std::vector<MountedVolume> mountedVolumes();
 
 private:
     std::array<Drive, kLast - kFirst + 1> m_drives;

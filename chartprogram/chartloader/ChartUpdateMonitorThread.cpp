@@ -112,21 +112,7 @@ void ChartUpdateMonitorThread::Execute() {
 }
 
 void ChartUpdateMonitorThread::ProbeCM93Database() {
-    const std::string& first = m_found.location;
-    m_setup->mediaPath = first + "/";
-    m_setup->IdentifyMedia();
-    if (m_setup->current.status != -1) return;
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(first, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    if (names.size() > 5) names.resize(5);
-    for (const auto& name : names) {
-        if (Terminated()) return;
-        m_setup->mediaPath = first + "/" + name + "/";
-        m_setup->IdentifyMedia();
-        if (m_setup->current.status != -1) return;
-    }
+    m_setup->IdentifyMediaAt(m_found.location, [this] { return Terminated(); });
 }
 
 void ChartUpdateMonitorThread::CheckCM93Database() {

@@ -240,6 +240,25 @@ void SetupManager::ResetProgressThrottle()
     g_lastSecond.store(-1);
 }
 
+void SetupManager::IdentifyMediaAt(const std::string& folder, const std::function<bool()>& stop)
+{
+    mediaPath = folder + "/";
+    IdentifyMedia();
+    if (current.status != -1) return;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (names.size() > 5) names.resize(5);
+    for (const auto& name : names) {
+        if (stop && stop()) return;
+        mediaPath = folder + "/" + name + "/";
+        IdentifyMedia();
+        if (current.status != -1) return;
+    }
+}
+
 void SetupManager::ReportProgress(int percentage)
 {
     const int second = os::clock().nowLocal().second;

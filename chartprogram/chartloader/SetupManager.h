@@ -81,6 +81,9 @@ public:
     void RefreshDatabases();
     void ConnectEvents();
     void IdentifyMedia();
+    // IdentifyMedia of folder, then, when nothing is found there, of its first five entries in byte order,
+    // stopping at the first that holds a database (or when stop answers true).
+    void IdentifyMediaAt(const std::string& folder, const std::function<bool()>& stop = {});
     [[nodiscard]] int InstallDatabase();
     [[nodiscard]] int UpdateDatabase();
     [[nodiscard]] int RemoveDatabase();

@@ -1,4 +1,6 @@
 #include "chartprogram/mainwindow/MainWindowServices.h"
+
+#include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/PaletteColours.h"
@@ -51,6 +53,10 @@ int MainWindowServices::screenHeight() const {
 int MainWindowServices::chartEngineVersion() const { return ChartEngineVersion; }
 
 bool MainWindowServices::presentationOverridesChanged() const { return ChartSettingsChanged; }
+
+void MainWindowServices::chartLoaderInitialize() {
+    if (TCIMainWin* loader = chartLoaderWindow()) loader->Initialize();
+}
 
 void MainWindowServices::writeClassOverrides(os::IniFile& chartSettings) { WriteAllClassOverrides(chartSettings); }
 

@@ -36,6 +36,7 @@ public:
     // SettingsHost and SystemInitServices: the primary screen's size in pixels.
     int screenWidth() const override;
     int screenHeight() const override;
+    void chartLoaderInitialize() override;
 
     // SettingsHost and SystemInitServices: the installed chart engine's version (402 until probed).
     int chartEngineVersion() const override;

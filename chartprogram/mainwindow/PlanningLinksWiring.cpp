@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/PlanningLinksWiring.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapManager.h"
@@ -292,13 +293,8 @@ void PlanningLinksWiring::wireHooks() {
         if (m_sync) (void)m_sync->RequestChartWork(kind);
     };
     p.LoaderExists = [] { return planningLinks().chartLoader != nullptr; };
-    p.ChartLoadFoldersExist = [] {
-        std::error_code ec;
-        const MainSettings& m = mainSettings();
-        return (!m.latest_chart_load_path.empty() && std::filesystem::is_directory(m.latest_chart_load_path, ec)) ||
-               (!m.latest_aio_load_path.empty() && std::filesystem::is_directory(m.latest_aio_load_path, ec));
-    };
-    p.AutoLoadCharts = [this] { openChartWindow(5); };
+    p.ChartLoadFoldersExist = ChartLoadFoldersExist;
+    p.AutoLoadCharts = AutoLoadCharts;
     p.SyncUpdateButtonText = [] { return PraduSyncManager::text(3); };
     if (SettingsTabWidgets* tabs = m_form.settingsTabs())
         tabs->settings().hooks().RouteEngineDraught = [this](double metres) {
@@ -347,7 +343,7 @@ void PlanningLinksWiring::openChartWindow(int kind) {
         }
         return;
     }
-    if (kind == 5) std::fprintf(stderr, "quarn3: the one-click chart load comes with the chart loader window (issue 55)\n");
+    if (kind == 5) AutoLoadCharts();
 }
 
 void PlanningLinksWiring::setDialog(TCRoutesDlg* dialog) {

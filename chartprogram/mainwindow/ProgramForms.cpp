@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 
 #include "chartprogram/alerts/TAlarmDlg.h"
@@ -162,6 +163,8 @@ void RegisterProgramForms(FormRegistry& forms) {
     RegisterManualUpdateForms(forms);
     // The chart library and its import dialogs; the error report answers the chart import's questions.
     RegisterChartLibraryForms(forms);
+    // The chart loader window.
+    RegisterChartLoaderForms(forms);
 }
 
 }  // namespace orveld

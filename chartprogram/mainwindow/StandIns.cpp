@@ -4,8 +4,6 @@
 
 namespace orveld {
 
-std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn() { return std::nullopt; }
-void StartChartUpdateMonitorStandIn() {}
 
 void HideChartObjectInspectorStandIn() {}
 void ClickChartObjectInspectorStandIn() {}

@@ -20,12 +20,6 @@ namespace orveld {
 
 struct GeoRect;
 
-// ---- chart loader window (issue 55) -------------------------------------------------------------------------------
-// The update monitor's thread exists (ChartUpdateMonitorThread); the loader window that starts it and holds
-// its offer does not yet. No offer waits: (count text, target name).
-[[nodiscard]] std::optional<std::pair<std::string, std::string>> TakeChartLoadOfferStandIn();
-void StartChartUpdateMonitorStandIn();
-
 // ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
 void HideChartObjectInspectorStandIn();
 void ClickChartObjectInspectorStandIn();

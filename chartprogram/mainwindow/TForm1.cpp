@@ -1,6 +1,7 @@
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -334,6 +335,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     InstallNavTools(*this);
     InstallInfoWindows(*this);
     InstallManualUpdateWindow(*this);
+    InstallChartLoaderWindow(*this);
 
     auto& hooks = m_startup.hooks();
     hooks.initSystem = [this] {

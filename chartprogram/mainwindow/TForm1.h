@@ -446,6 +446,7 @@ public:
     QWidget* TabSetup = nullptr;
     QCheckBox* ckNoAlarm = nullptr;       // "Standby Mode": no alarm relay
     QComboBox* cmbLanguage = nullptr;     // the language list
+    QComboBox* cmbSetup = nullptr;        // the window menu of the Setup page
     QLabel* txAlert = nullptr;            // "Alerts"
     QLabel* txAlarms = nullptr;           // the alarm, warning and caution counts
     QLabel* txCautions = nullptr;
@@ -456,6 +457,8 @@ public:
     std::string ReleasedDatabaseName;
     // The language switch (the list's change handler; with no sender at start-up and from the track window).
     void cmbLanguageChange();
+    // The window menu: runs the chosen item, then shows the menu's title again.
+    void cmbSetupChange();
     // Fills the language list from the *.lng files, selects the stored language and runs the switch.
     void FillLanguageList();
     // A click on Notice acknowledges as the panel's rules say.

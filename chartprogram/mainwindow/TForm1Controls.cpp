@@ -4,6 +4,7 @@
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
@@ -868,6 +869,7 @@ void TForm1::buildControls() {
         // The interface colours (BuildUiColourScheme) have asked the tick for the indicators and glyphs.
         showScalePanels(-1);
         showBandButtons();
+        PassPaletteToChartLoader(*this, paletteColours().ColourScheme);
     };
     vh.LightsWanted = [] {
         const auto& c = presentationState().Checks;

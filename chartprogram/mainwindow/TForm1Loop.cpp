@@ -3,6 +3,7 @@
 // services that later parts of the program build stay empty (skipped) until they exist.
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -556,7 +557,7 @@ void TForm1LoopAccess::build(TForm1& f) {
     x.PollRoutingFolder = [] {
         if (RoutingWiring* w = routingWiring()) w->PollRoutingFolder();
     };
-    x.TakeChartLoadOffer = TakeChartLoadOfferStandIn;
+    x.TakeChartLoadOffer = TakeChartLoadOffer;
     x.DatabaseOpen = [&f](const std::string& name) { return f.m_mapManager && f.m_mapManager->HasBase(name); };
     x.ShowChartLoadOffer = [&f](const ChartLoadOffer& offer) {
         std::int32_t hideLoader = -1;
@@ -573,7 +574,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (mini) mini->EndUpdate(false);
         if (map) map->EndUpdate(false);
     };
-    x.StartChartUpdateMonitor = StartChartUpdateMonitorStandIn;
+    x.StartChartUpdateMonitor = StartChartUpdateMonitor;
     // 5 s.
     x.KeepWindowsInChartArea = [&f] { keepWindowsInChartArea(f); };
     x.ShowDepthHistory = [&f](const std::array<double, 73>& depths) {

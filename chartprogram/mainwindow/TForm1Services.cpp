@@ -3,6 +3,7 @@
 // LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -136,6 +137,13 @@ void TForm1::buildServiceControls() {
     cmbLanguage = new QComboBox(TabSetup);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
     setup->addWidget(cmbLanguage);
+    cmbSetup = new QComboBox(TabSetup);
+    cmbSetup->setObjectName(QStringLiteral("cmbSetup"));
+    // The language file fills the menu; these are its entries when the file names none.
+    for (const char* item : {"!", "!", "Load Charts", "!", "!", "!", "!", "!"}) cmbSetup->addItem(QString::fromLatin1(item));
+    cmbSetup->setMaxVisibleItems(8);
+    connect(cmbSetup, &QComboBox::activated, this, [this] { cmbSetupChange(); });
+    setup->addWidget(cmbSetup);
     setup->addStretch(1);
     PageControl->addTab(TabSetup, QStringLiteral("Setup"));
     PageControl->setMaximumHeight(kPageControlHeight);
@@ -402,6 +410,12 @@ void TForm1::btnAlertClick() {
     if (m_alarmList && m_alarmList->isVisible()) m_alarmList->hide();
     else ShowAlarmList();
     btnAlert->setChecked(m_alarmList && m_alarmList->isVisible());
+}
+
+void TForm1::cmbSetupChange() {
+    if (cmbSetup == nullptr) return;
+    ChartSetupMenuCommand(cmbSetup->currentIndex());
+    cmbSetup->setCurrentIndex(0);
 }
 
 void TForm1::cmbLanguageChange() {

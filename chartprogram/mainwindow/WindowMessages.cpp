@@ -2,10 +2,10 @@
 
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/startup/MainSettings.h"
+#include "platform/os/MountedVolumes.h"
 #include "platform/os/Paths.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QStorageInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -126,8 +126,7 @@ int WMDeviceChange(std::uint32_t wParam, std::uint32_t deviceType, std::uint32_t
 
 std::vector<std::string> MountedVolumeRoots() {
     std::vector<std::string> roots;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady()) roots.push_back(v.rootPath().toStdString());
+    for (const os::MountedVolume& v : os::mountedVolumes()) roots.push_back(v.root.string());
     return roots;
 }
 

@@ -59,7 +59,7 @@ TEST(DriveMap, TableOfTheSettingsThenMountedVolumes) {
     orveld::testing::TempProgramFolder home;
     fs::create_directories(home.path() / "stick");
     home.writeFile("Mirrow.ini", "[Drives]\r\nE=" + (home.path() / "stick").string() + "\r\nE_type=2\r\nG=/no/such/folder\r\n");
-    DriveMap::setVolumeSourceForTesting([] {
+    os::setVolumeSourceForTesting([] {
         return std::vector<MountedVolume>{{"/", "ext4", "/dev/sda1"},
                                           {"/media/user/DISC", "iso9660", "/dev/sr0"},
                                           {"/boot", "ext4", "/dev/sda2"},
@@ -67,7 +67,7 @@ TEST(DriveMap, TableOfTheSettingsThenMountedVolumes) {
                                           {"/mnt/share", "cifs", "//server/share"}};
     });
     const DriveMap map = DriveMap::FromSettings(home.path());
-    DriveMap::setVolumeSourceForTesting(nullptr);
+    os::setVolumeSourceForTesting(nullptr);
     EXPECT_EQ(map.drive('C').root, fs::path("/"));
     EXPECT_EQ(map.drive('C').type, kDriveFixed);
     EXPECT_EQ(map.drive('D').root, fs::path("/media/user/DISC"));

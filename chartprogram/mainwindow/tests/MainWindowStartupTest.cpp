@@ -338,7 +338,7 @@ TEST_F(MainWindowStartupTest, WindowsOfTheMenuAndTheAlertManagerAreReached) {
                                                     "TNavtexDlg", "TAisListDlg", "TPiracyInfo", "TBrgList", "TFormMU", "TUpdateMsgDlg",
                                                     "TFormCCNewDBName", "TFormCCErrorReport", "TFormCC",
                                                     "TZocDlg",
-                                                    "TScreenDlg", "TEtaList", "TViewGroupsDlg"}));
+                                                    "TScreenDlg", "TEtaList", "TCIMainWin", "TViewGroupsDlg"}));
     // Created in that order, as the entry does; destroyed in reverse order.
     std::vector<std::unique_ptr<QWidget>> all;
     for (auto name : order) all.push_back(forms.factory(name)());

@@ -1,0 +1,82 @@
+// The chart loader window's speed goals: showing the window on the plain S-57 exchange set AA500006 until
+// its page is filled (goal 100 ms), one progress tick draining 1,000 queued lines (16 ms), and the logs
+// page over 1,000 day logs (50 ms).
+#include "bench/ChartEngineHome.h"
+#include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/common/LoaderProgress.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStackedWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using orveld::TCIMainWin;
+
+TCIMainWin& window() {
+    static TCIMainWin* w = [] {
+        orveld::bench::home();
+        auto* made = new TCIMainWin;
+        made->Initialize();
+        made->LabelMessage->clear();   // no certificates here: the load tab, not the message page
+        return made;
+    }();
+    return *w;
+}
+
+void BM_ShowFilledS57Page(benchmark::State& state) {
+    TCIMainWin& w = window();
+    const std::string folder = (orveld::bench::testData() / "enc/s58/datasets/AA500006/ENC_ROOT").string();
+    for (auto _ : state) {
+        w.SourcePath = folder;
+        w.show();
+        QApplication::processEvents();
+        if (w.PageControlChartRight->currentWidget() != w.TabChartS57) state.SkipWithError("the S-57 page did not show");
+        state.PauseTiming();
+        w.hide();
+        w.LabelMessage->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowFilledS57Page)->Unit(benchmark::kMillisecond);
+
+void BM_TickDraining1000Lines(benchmark::State& state) {
+    TCIMainWin& w = window();
+    orveld::S63_ProgressData* block = orveld::loaderProgress();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.ClearProcessingList();
+        for (int i = 0; i < 1000; ++i) block->AddLogMessage("Loading chart cell " + std::to_string(i), true, false, false);
+        block->Set(500, 1000, "Loading chart cell 500 of 1000", "00:10:00");
+        state.ResumeTiming();
+        w.TimerProgressTimer();
+    }
+}
+BENCHMARK(BM_TickDraining1000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_LogsPageOf1000Files(benchmark::State& state) {
+    TCIMainWin& w = window();
+    const auto folder = orveld::bench::home().dir / "Log";
+    for (int i = 0; i < 1000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "S63Import %02d%02d%02d.log", 10 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
+        std::ofstream(folder / name) << "line\r\n";
+    }
+    for (auto _ : state) w.TabLogsShow();
+}
+BENCHMARK(BM_LogsPageOf1000Files)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,661 @@
+// The chart loader window on a real program folder with the chart engine installed: start-up and its
+// messages, the window's geometry and closing, what each kind of chart source shows, the processing list,
+// the logs page, the load commands' guards, the certificates tab, the one-click offer, and the end of the
+// window while a worker still runs.
+#include "chartprogram/chartloader/TCIMainWin.h"
+
+#include "chartprogram/S63Loader/CertificateStore.h"
+#include "chartprogram/S63Loader/S57Importer.h"
+#include "chartprogram/S63Loader/S63Manager.h"
+#include "chartprogram/S63Loader/S63Results.h"
+#include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "chartprogram/chartloader/LoaderNames.h"
+#include "chartprogram/chartloader/SetupManager.h"
+#include "chartprogram/common/LoaderProgress.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/DatabaseAdmin.h"
+#include "platform/os/MessageBox.h"
+#include "testing/FakeClock.h"
+#include "testing/S63Media.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace orveld {
+namespace {
+
+namespace fs = std::filesystem;
+using orveld::testing::ExchangeSetSpec;
+using orveld::testing::MediumCell;
+
+const auto& scheme = importtest::fixtureScheme;
+const auto& s58 = importtest::s58File;
+
+std::string text(const QLabel* l) { return l->text().toStdString(); }
+
+// The SENC layer as a test sets it up.
+class FakeSenc : public SencSourceQueries {
+public:
+    bool ready = true;
+    bool navStickSenc = false;
+    NavStickInfo stick;
+    std::vector<std::string> installed;
+    bool IsReady() const override { return ready; }
+    bool HasNavStickSENC(const std::string&) override { return navStickSenc; }
+    bool ReadNavStickInfo(const std::string&, NavStickInfo& info) override {
+        info = stick;
+        return true;
+    }
+    bool IsSENCDatabaseFolder(const std::string&) override { return false; }
+    bool ReadSENCDatabaseInfo(const std::string&, SencDatabaseInfo&) override { return false; }
+    bool ReadENCSourceName(const std::string&, std::string& name) override {
+        name = "S63-GB";
+        return true;
+    }
+    bool ListInstalledS57Databases(std::vector<std::string>& names) override {
+        names = installed;
+        return true;
+    }
+    bool DeleteDatabaseAt(const std::string&) override { return false; }
+    bool DeleteDatabase(const std::string&) override { return false; }
+    bool IsDatabaseInstalled(const std::string& name) override {
+        return std::find(installed.begin(), installed.end(), name) != installed.end();
+    }
+};
+
+class LoaderWindowTest : public ::testing::Test {
+protected:
+    importtest::EngineHome engine;
+    std::vector<os::MessageBoxRequest> boxes;
+    os::MessageResult answer = os::MessageResult::Yes;
+    bool registered = false;
+
+    void SetUp() override {
+        engine.home.writeFile("S63SYS/bases.dat", "");
+        fs::create_directories(engine.home.path() / "Log");
+        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return answer;
+        });
+        mainSettings() = MainSettings{};
+    }
+    void TearDown() override {
+        os::setMessageBoxHandler(nullptr);
+        TCIMainWin::SetSencSourceQueriesFactory(nullptr);
+        SencChartMode = false;
+        ResetLoaderFlags();
+    }
+    fs::path store() const { return engine.home.path() / "S63SYS" / "CERT"; }
+    void trustScheme() const {
+        orveld::testing::S63Scheme::installCertificate(store(), "IHO", scheme().saCertificate(), true);
+        orveld::testing::S63Scheme::installCertificate(store(), "PRIMAR", scheme().dataServerCertificate(), true);
+    }
+    // A program with one chart database (without any, the check for an interrupted load fails).
+    std::unique_ptr<TCIMainWin> started(bool withDatabase = true) {
+        if (withDatabase && !registered) {
+            registered = true;
+            EXPECT_EQ(chartengine::RegisterChartDatabase(os::Registry::machine(), "(S57 Base)", "Charts\\(S57 Base)", "B"), com::S_OK);
+            fs::create_directories(engine.home.path() / "Charts" / "(S57 Base)");
+        }
+        auto w = std::make_unique<TCIMainWin>();
+        w->Initialize();
+        return w;
+    }
+    std::string writeSet(const std::string& name, const ExchangeSetSpec& spec) {
+        orveld::testing::writeExchangeSet(scheme(), engine.home.path() / "media" / name, spec);
+        return (engine.home.path() / "media" / name).string();
+    }
+    static ExchangeSetSpec cells(std::initializer_list<const char*> files) {
+        ExchangeSetSpec spec;
+        for (const char* f : files) spec.cells.push_back(MediumCell::from(s58(f)));
+        return spec;
+    }
+    void scan(TCIMainWin& w, const std::string& folder) {
+        w.SourcePath = folder;
+        w.ScanSource();
+    }
+};
+
+// ---- start-up ------------------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, AnEmptyStoreShowsOneCertificateMessageThenTheCertificatesTabThenTheLoadTab) {
+    auto w = started();
+    EXPECT_FALSE(w->InitFailed);
+    ASSERT_FALSE(w->LabelMessage->text().isEmpty());
+    EXPECT_NE(text(w->LabelMessage).find(S63ResultText(-25)), std::string::npos) << text(w->LabelMessage);
+    EXPECT_EQ(w->PageControlMainSub->currentWidget(), w->TabCertificates);
+    w->show();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMessage);
+    EXPECT_TRUE(w->ButtonMessageOk->isVisibleTo(w.get()));
+    w->ButtonMessageOkClick();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
+    EXPECT_EQ(w->PageControlMainSub->currentWidget(), w->TabCertificates);
+    w->hide();
+    EXPECT_TRUE(w->LabelMessage->text().isEmpty()) << "a non-fatal message is shown once";
+    w->show();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
+    EXPECT_EQ(w->PageControlMainSub->currentWidget(), w->TabLoadCharts);
+}
+
+TEST_F(LoaderWindowTest, CertificateStatesDecideTheStartUpMessage) {
+    {
+        trustScheme();
+        auto w = started();
+        EXPECT_TRUE(w->LabelMessage->text().isEmpty()) << text(w->LabelMessage);
+        EXPECT_EQ(s63Manager()->certificates.size(), 2U);
+    }
+    {
+        // The IHO certificate fails, the data server's loads: still told, without it nothing verifies.
+        fs::remove(store() / "IHO.TRUSTED");
+        auto w = started();
+        EXPECT_NE(text(w->LabelMessage).find(S63ResultText(-42)), std::string::npos) << text(w->LabelMessage);
+        EXPECT_FALSE(w->InitFailed);
+    }
+}
+
+TEST_F(LoaderWindowTest, AFatalStartUpKeepsItsMessageWithoutOk) {
+    // A certificate message, then the unfinalized-database check fails (no chart database to look at).
+    auto w = started(false);
+    const std::string shown = text(w->LabelMessage);
+    ASSERT_TRUE(w->InitFailed) << shown;
+    EXPECT_LT(shown.find(S63ResultText(-25)), shown.find("unfinalized")) << shown;
+    w->show();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMessage);
+    EXPECT_FALSE(w->ButtonMessageOk->isVisibleTo(w.get()));
+    w->hide();
+    EXPECT_EQ(text(w->LabelMessage), shown);
+}
+
+TEST_F(LoaderWindowTest, TheDayLogFollowsTheDateTheWindowOpens) {
+    orveld::testing::FakeClock clock(os::SystemTime{2026, 1, 0, 4, 23, 59, 0, 0});
+    os::setClockForTesting(&clock);
+    trustScheme();
+    auto w = started();
+    EXPECT_EQ(fs::path(w->LogFileName).filename(), "S63Import 260104.log");
+    clock.advanceMs(2 * 60 * 1000);
+    w->show();
+    EXPECT_EQ(fs::path(w->LogFileName).filename(), "S63Import 260105.log");
+    w.reset();
+    os::setClockForTesting(nullptr);
+}
+
+TEST_F(LoaderWindowTest, TheSencLayerComesFromTheFactoryOnly) {
+    trustScheme();
+    EXPECT_EQ(started()->senc(), nullptr) << "no factory: no SDK";
+    std::string folder;
+    TCIMainWin::SetSencSourceQueriesFactory([&](const std::string& cert) {
+        folder = cert;
+        return std::make_unique<FakeSenc>();
+    });
+    auto w = started();
+    EXPECT_NE(w->senc(), nullptr);
+    EXPECT_TRUE(w->DavodoReady());
+    EXPECT_EQ(fs::path(folder), engine.home.path() / "S63SYS" / "CERT");
+    TCIMainWin::SetSencSourceQueriesFactory([](const std::string&) -> std::unique_ptr<SencSourceQueries> { throw std::runtime_error("sdk"); });
+    auto failing = started();
+    EXPECT_EQ(failing->senc(), nullptr);
+    EXPECT_TRUE(failing->LabelMessage->text().isEmpty()) << "a failing SDK is swallowed";
+}
+
+// ---- geometry and closing ----------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, TheLoadTabSnapsBackWhileTheProcessingPageKeepsTallerHeights) {
+    trustScheme();
+    auto w = started();
+    w->show();
+    w->TabMainShow();
+    struct Case {
+        int asked;
+        int kept;
+    };
+    for (const Case c : {Case{500, 399}, Case{300, 399}, Case{399, 399}}) EXPECT_EQ(w->FormCanResize(QSize(800, c.asked)), QSize(1015, c.kept)) << c.asked;
+    w->TabProcessingShow();
+    for (const Case c : {Case{600, 600}, Case{241, 241}, Case{200, 241}}) EXPECT_EQ(w->FormCanResize(QSize(1200, c.asked)), QSize(1015, c.kept)) << c.asked;
+    EXPECT_EQ(w->width(), 1015);
+}
+
+TEST_F(LoaderWindowTest, NoCloseWhileTheStopButtonAborts) {
+    trustScheme();
+    auto w = started();
+    w->show();
+    w->ShowProcessingPage();
+    for (const auto& [caption, may] : std::vector<std::pair<const char*, bool>>{{"ABORT", false}, {"Aborted", false}, {"Return", true}, {"Close", true}, {"Load AIO", true}}) {
+        w->SetStopButtonCaption(caption);
+        EXPECT_EQ(w->FormCloseQuery(), may) << caption;
+    }
+}
+
+TEST_F(LoaderWindowTest, DestructionJoinsTheRunningWorkerBeforeFreeingTheManagers) {
+    trustScheme();
+    auto w = started();
+    // The worker outlives nothing of the test: what it saw is kept in shared flags.
+    struct Seen {
+        std::atomic<bool> started{false};
+        std::atomic<bool> managersAliveAtEnd{false};
+        std::atomic<bool> ended{false};
+    };
+    auto seen = std::make_shared<Seen>();
+    struct Holder : LoaderWorker {
+        std::shared_ptr<Seen> seen;
+        explicit Holder(std::shared_ptr<Seen> s) : LoaderWorker("holder"), seen(std::move(s)) {}
+        void Execute() override {
+            seen->started = true;
+            while (!LoaderAbort.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));   // still using them a little longer
+            seen->managersAliveAtEnd = s63Manager() != nullptr && loaderProgress() != nullptr && s57Importer() != nullptr;
+            seen->ended = true;
+        }
+    };
+    ASSERT_TRUE(w->threads().Start(std::make_unique<Holder>(seen)));
+    while (!seen->started.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w.reset();
+    EXPECT_TRUE(seen->ended.load()) << "the destructor waited for the worker";
+    EXPECT_TRUE(seen->managersAliveAtEnd.load()) << "the managers lived until the worker ended";
+    EXPECT_EQ(s63Manager(), nullptr);
+    EXPECT_EQ(loaderProgress(), nullptr);
+}
+
+// ---- the scan table --------------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, PlainS57SourcesWithAndWithoutACatalogue) {
+    trustScheme();
+    auto w = started();
+    scan(*w, (orveld::testing::testDataFolder() / "enc/s58/datasets/AA500006/ENC_ROOT").string());
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS57);
+    EXPECT_EQ(text(w->LabelS57Line1), "Valid S-57 exchange set found,");
+    EXPECT_EQ(text(w->LabelS57Line2), "containing  1  cells and  2  updates.");
+    EXPECT_TRUE(w->ButtonLoadChartsS57->isEnabled());
+    EXPECT_EQ(w->CheckListBoxS57Cells->count(), 3);
+    EXPECT_EQ(s63Manager()->plainTargetDatabase, "(S57)");
+
+    const std::string loose = engine.exchangeSet("loose", {"s58/datasets/AA500006/ENC_ROOT/AA500006.000"});
+    scan(*w, loose.substr(0, loose.size() - 1));
+    EXPECT_EQ(text(w->LabelS57Line1), "Potential S-57 data sets found,");
+    EXPECT_EQ(text(w->LabelS57Line2), "including  1  cells and  0  updates.");
+}
+
+TEST_F(LoaderWindowTest, S63SourcesByTheirAuthenticity) {
+    trustScheme();
+    auto w = started();
+    scan(*w, writeSet("gb", cells({"AA500006.000"})));
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS63);
+    EXPECT_EQ(text(w->LabelConfidence), "Confidence of authenticity is High (10)");
+    EXPECT_EQ(text(w->LabelNumCells), "1 base cells,   0 updates");
+    EXPECT_TRUE(w->ButtonLoadChartsS63->isEnabled());
+
+    // Signatures missing: refused at confidence 0.
+    ExchangeSetSpec bare = cells({"AA500006.000"});
+    bare.ihoCertificate = bare.dataServerCertificate = false;
+    bare.cells[0].fault = MediumCell::Fault::kNoSignature;
+    scan(*w, writeSet("unsigned", bare));
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNoSource);
+    EXPECT_EQ(text(w->LabelNoSource), "No valid chart data found in selected location");
+}
+
+TEST_F(LoaderWindowTest, ANavStickWinsOverItsExchangeSet) {
+    trustScheme();
+    auto w = started();
+    const std::string stick = writeSet("stick", cells({"AA500006.000"}));
+    engine.home.writeFile("media/stick/INFO/DAVODO/OpArea.GML", "<gml/>");
+    engine.home.writeFile("media/stick/INFO/DAVODO/InternalDB/NavSync.db3", "db");
+    scan(*w, stick);
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNavSync);
+    EXPECT_EQ(text(w->LabelDavodoTitle), "Davodo ENC NavStick found");
+}
+
+TEST_F(LoaderWindowTest, AioWithoutTheSdkAsksForTheUpdate) {
+    trustScheme();
+    auto w = started();
+    const std::string aio = writeSet("aio", cells({"AA500006.000"}));
+    fs::rename(fs::path(aio) / "SERIAL.ENC", fs::path(aio) / "SERIAL.AIO");
+    scan(*w, aio);
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNoSource);
+    EXPECT_EQ(text(w->LabelNoSource), "The system must be updated to enable AIO loading. (Orveld AIO Update is required)");
+}
+
+TEST_F(LoaderWindowTest, ACm93DatabaseAmongTheFirstFiveEntries) {
+    trustScheme();
+    auto w = started();
+    auto medium = [&](const fs::path& folder) {
+        {
+            auto db = com::makeComObject<chartengine::ChartDatabase>();
+            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
+            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
+        }
+        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", 17), com::S_OK);
+    };
+    const fs::path five = engine.home.path() / "cd5";
+    for (const char* e : {"a", "b", "c", "d"}) fs::create_directories(five / e);
+    medium(five / "e");
+    const fs::path six = engine.home.path() / "cd6";
+    for (const char* e : {"a", "b", "c", "d", "e"}) fs::create_directories(six / e);
+    medium(six / "f");
+    scan(*w, five.string());
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartCM93v3);
+    EXPECT_EQ(text(w->FoundHeader), "Found: World(17)");
+    EXPECT_EQ(text(w->FoundText), "This Database has not been installed yet.");
+    EXPECT_TRUE(w->radInstall->isChecked());
+    scan(*w, six.string());
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNoSource);
+    EXPECT_EQ(text(w->LabelNoSource), "No valid chart data found in selected location");
+}
+
+TEST_F(LoaderWindowTest, FiveVolumesWithThreeCheckedOfferSelectNone) {
+    trustScheme();
+    auto w = started();
+    orveld::testing::ListingSpec spec;
+    const char* files[] = {"AA500006.000", "AA500012.000", "AA3MSPAN.000", "AA500005.000", "AA500006.000"};
+    for (int i = 0; i < 5; ++i) {
+        orveld::testing::ListingVolume v;
+        v.mediumId = "M1";
+        v.volumeId = "B" + std::to_string(i + 1);
+        v.title = "Volume " + std::to_string(i + 1);
+        v.set = cells({files[i]});
+        v.set.cells[0].mediaVolume = "M1;" + v.volumeId;
+        spec.volumes.push_back(v);
+    }
+    orveld::testing::writeMultiVolumeMedium(scheme(), engine.home.path() / "five", spec);
+    scan(*w, (engine.home.path() / "five").string());
+    ASSERT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS63Media) << text(w->LabelNoSource);
+    ASSERT_EQ(w->CheckListBoxMedia->count(), 5);
+    for (int i = 0; i < 5; ++i) w->CheckListBoxMedia->item(i)->setCheckState(i < 3 ? Qt::Checked : Qt::Unchecked);
+    EXPECT_EQ(w->ButtonMediaSelect->text().toStdString(), "SELECT NONE");
+    w->CheckListBoxMedia->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(w->ButtonMediaSelect->text().toStdString(), "SELECT ALL");
+    w->ButtonMediaSelectClick();
+    for (const auto& v : s63Manager()->listing.Volumes) EXPECT_TRUE(v.Selected);
+    EXPECT_TRUE(w->ButtonLoadChartsS63Media->isEnabled());
+}
+
+TEST_F(LoaderWindowTest, SencNavStickDatesShowTheirTimesWhenLessThanADayApart) {
+    trustScheme();
+    SencChartMode = true;
+    FakeSenc* senc = nullptr;
+    TCIMainWin::SetSencSourceQueriesFactory([&](const std::string&) {
+        auto s = std::make_unique<FakeSenc>();
+        senc = s.get();
+        return s;
+    });
+    auto w = started();
+    ASSERT_NE(senc, nullptr);
+    senc->navStickSenc = true;
+    senc->stick.name = "S63-GB";
+    senc->stick.installed = true;
+    senc->stick.sourceDate = 46000.5;
+    senc->stick.installedDate = 46000.5 - 1.0 / 24;
+    scan(*w, engine.home.path().string());
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNavSync);
+    EXPECT_EQ(text(w->LabelDavodoTitle), "Davodo SENC NavStick found");
+    const std::string hours = text(w->LabelDavodoPubDate);
+    EXPECT_NE(hours.find(':'), std::string::npos) << hours;
+    senc->stick.installedDate = 46000.5 - 2;
+    scan(*w, engine.home.path().string());
+    EXPECT_EQ(text(w->LabelDavodoPubDate).find(':'), std::string::npos) << text(w->LabelDavodoPubDate);
+    senc->stick.installedDate = 46000.5 + 2;
+    scan(*w, engine.home.path().string());
+    EXPECT_EQ(w->ButtonDavodoLoadCharts->text().toStdString(), "Validate the installed database");
+}
+
+// ---- processing list and progress ---------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, TheProcessingListIsCutBackUnlessALineIsKept) {
+    trustScheme();
+    auto w = started();
+    w->AppendProcessingText("first");
+    EXPECT_EQ(w->ProcessingLines(), std::vector<std::string>{"first"}) << "append on an empty list adds a line";
+    w->ClearProcessingList();
+    for (int i = 0; i < 200; ++i) w->AddProcessingLine("line " + std::to_string(i), false, false);
+    w->AddProcessingLine("201st", false, false);
+    EXPECT_EQ(w->ProcessingLines().size(), 201U);
+    w->AddProcessingLine("next", false, false);
+    EXPECT_EQ(w->ProcessingLines().size(), 151U);
+    EXPECT_EQ(w->ProcessingLines().back(), "next");
+    for (const bool keep : {false, true}) {
+        w->ClearProcessingList();
+        for (int i = 0; i < 230; ++i) w->AddProcessingLine("x", false, true);
+        w->AddProcessingLine("last", false, keep);
+        EXPECT_EQ(w->ProcessingLines().size(), keep ? 231U : 151U) << keep;
+    }
+    EXPECT_EQ(w->MemoProcessing->document()->blockCount(), 231);
+}
+
+TEST_F(LoaderWindowTest, TheTimerTakesProgressDrainsLinesAndTurnsTheIndicator) {
+    trustScheme();
+    auto w = started();
+    S63_ProgressData* block = loaderProgress();
+    ASSERT_NE(block, nullptr);
+    block->Set(80, 100, "Loading chart cell 2 of 3", "00:00:05");
+    block->AddLogMessage("a", false, false, false);
+    block->AddLogMessage("b", false, false, true);
+    const int spiral = w->LedSpiralProcessing->position();
+    w->TimerProgressTimer();
+    EXPECT_EQ(w->ProgressBarLoad->value(), 80);
+    EXPECT_EQ(text(w->LabelProcessing), "Loading chart cell 2 of 3");
+    EXPECT_EQ(w->ProcessingLines(), std::vector<std::string>{"ab"});
+    EXPECT_EQ(w->LedSpiralProcessing->position(), (spiral + 1) % 10);
+    block->Set(3, 10, "smaller", "");
+    w->TimerProgressTimer();
+    EXPECT_EQ(w->ProgressBarLoad->maximum(), 10);
+    EXPECT_EQ(w->ProgressBarLoad->value(), 3);
+}
+
+// ---- names ---------------------------------------------------------------------------------------------------
+
+TEST(LoaderNames, DestinationNamesAreCleanedAndFramed) {
+    struct Case {
+        const char* typed;
+        bool senc;
+        const char* name;
+        const char* shown;
+    };
+    for (const Case c : {Case{"Test", false, "(S57 Test)", "Test"}, Case{"a/b", false, "(S57 a b)", "a b"},
+                         Case{"///", false, "(S57)", ""}, Case{"  ", false, "(S57)", ""}, Case{"a/b", true, "S57-a b", "a b"},
+                         Case{"", true, "S57", ""}}) {
+        const S57DestinationResult r = S57DestinationName(c.typed, c.senc);
+        EXPECT_EQ(r.name, c.name) << c.typed;
+        if (r.replaced) {
+            EXPECT_EQ(r.cleanedText, c.shown) << c.typed;
+        }
+        EXPECT_TRUE(chartengine::IsValidDatabaseName(r.name));
+    }
+    EXPECT_TRUE(chartengine::IsValidDatabaseName(S57DestinationName(std::string(300, 'x'), false).name));
+}
+
+TEST(LoaderNames, LogFileNamesGiveTheirDay) {
+    struct Case {
+        const char* name;
+        LoaderLogNameKind kind;
+    };
+    for (const Case c : {Case{"S63Import 120512.log", LoaderLogNameKind::Date}, Case{"S63Import 121312.log", LoaderLogNameKind::Skip},
+                         Case{"S63Import ab0512.log", LoaderLogNameKind::Skip}, Case{"S63Import 120431.log", LoaderLogNameKind::EndsList},
+                         Case{"S63Import 120500.log", LoaderLogNameKind::EndsList}, Case{"S63Import.log", LoaderLogNameKind::Skip}})
+        EXPECT_EQ(ParseLoaderLogName(c.name).kind, c.kind) << c.name;
+    const LoaderLogDate d = ParseLoaderLogName("S63Import 120512.log");
+    EXPECT_EQ(d.year, 2012);
+    EXPECT_EQ(d.month, 5);
+    EXPECT_EQ(d.day, 12);
+}
+
+TEST_F(LoaderWindowTest, TheLogsPageListsDaysInNameOrderUntilAnImpossibleDate) {
+    // 30 November exists, 31 November does not: the listing ends there.
+    trustScheme();
+    auto w = started();
+    engine.home.writeFile("Log/S63Import 120512.log", "loaded\r\n");
+    engine.home.writeFile("Log/S63Import 110101.log", "older\r\n");
+    engine.home.writeFile("Log/S63Import 121312.log", "x");
+    engine.home.writeFile("Log/S63Import ab0512.log", "x");
+    engine.home.writeFile("Log/S63Import 120601.log", "");
+    engine.home.writeFile("Log/S63Import 121131.log", "x");
+    engine.home.writeFile("Log/S63Import 121201.log", "after the end");
+    w->TabLogsShow();
+    ASSERT_EQ(w->ListBoxLogDates->count(), 2);
+    EXPECT_EQ(w->ListBoxLogDates->item(1)->text(), QLocale().toString(QDate(2012, 5, 12), QLocale::LongFormat));
+    w->ListBoxLogDates->setCurrentRow(1);
+    w->ListBoxLogDatesClick();
+    EXPECT_FALSE(w->MemoLog->isHidden());
+    EXPECT_EQ(w->MemoLog->toPlainText().trimmed().toStdString(), "loaded");
+}
+
+// ---- commands ------------------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, LoadCommandsRespectBusyAndAutomaticMode) {
+    trustScheme();
+    auto w = started();
+    scan(*w, writeSet("gb", cells({"AA500006.000"})));
+    LoaderBusy = true;
+    w->ButtonLoadChartsS63Click();
+    EXPECT_EQ(w->threads().Count(), 0U) << "a busy loader starts nothing";
+    EXPECT_TRUE(boxes.empty());
+    LoaderBusy = false;
+
+    // Unverified data: refused with the SSE 05 text; in automatic mode without a box, the text on the page.
+    s63Manager()->loadedMedium.SignedByIho = s63Manager()->loadedMedium.SignedByInstalledCertificate =
+        s63Manager()->loadedMedium.SignedByIncludedCertificate = false;
+    w->ButtonLoadChartsS63Click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, S63ResultText(-25));
+    boxes.clear();
+    w->AutoScan = true;
+    w->ButtonLoadChartsS63Click();
+    w->AutoScan = false;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(text(w->LabelNoSource), S63ResultText(-25));
+    EXPECT_EQ(w->threads().Count(), 0U);
+}
+
+TEST_F(LoaderWindowTest, CtrlSRevealsTheFullVerificationBoxes) {
+    trustScheme();
+    auto w = started();
+    w->FormKeyDown(Qt::Key_S, true);
+    for (QCheckBox* b : {w->CheckBoxFullVerify, w->CheckBoxFullVerify2, w->CheckBoxFullVerify3}) EXPECT_FALSE(b->isHidden());
+    EXPECT_TRUE(w->cbUpdateMonitorDisable->isHidden());
+}
+
+TEST_F(LoaderWindowTest, TheS57CellChoiceAndDestination) {
+    trustScheme();
+    auto w = started();
+    scan(*w, (orveld::testing::testDataFolder() / "enc/s58/datasets/AA500006/ENC_ROOT").string());
+    w->ButtonS57SelNoneClick();
+    EXPECT_FALSE(w->ButtonLoadChartsS57->isEnabled());
+    for (const auto& [name, cell] : s63Manager()->loadedMedium.Cells) EXPECT_TRUE(cell.Deselected) << name;
+    w->CheckListBoxS57Cells->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(w->ButtonLoadChartsS57->isEnabled());
+    EXPECT_FALSE(s63Manager()->loadedMedium.Cells.begin()->second.Deselected);
+    w->CheckBoxS57SelDB->setChecked(true);
+    w->CheckBoxS57SelDBClick();
+    w->ComboBoxS57SelDB->setEditText(QStringLiteral("a/b"));
+    EXPECT_EQ(s63Manager()->plainTargetDatabase, "(S57 a b)");
+    EXPECT_EQ(w->ComboBoxS57SelDB->currentText().toStdString(), "a b");
+}
+
+// ---- certificates --------------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, CertificatesAreListedTrustedAndGuarded) {
+    orveld::testing::S63Scheme::installCertificate(store(), "IHO", scheme().saCertificate(), true);
+    orveld::testing::S63Scheme::installCertificate(store(), "GB", scheme().dataServerCertificate(), false);
+    engine.home.writeFile("S63SYS/CERT/GB.TXT", orveld::testing::keyText(scheme().dataServer));
+    auto w = started();
+    w->TabCertificatesShow();
+    ASSERT_EQ(w->ListBoxCerts->count(), 2);
+    EXPECT_EQ(w->ListBoxCerts->item(0)->text().toStdString(), "IHO");
+    EXPECT_EQ(w->ListBoxCerts->currentItem()->text().toStdString(), "GB (not yet trusted)");
+    EXPECT_EQ(text(w->LabelCertMatch), "MATCHES");
+    EXPECT_TRUE(w->ButtonCertTrust->isEnabled());
+    w->ButtonCertTrustClick();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Certificate 'GB' has successfully been marked as trusted.\nIt will now be used in S-63 chart loading.");
+    EXPECT_EQ(orveld::testing::readBinaryFile(store() / "GB.TRUSTED"), orveld::testing::readBinaryFile(store() / "GB.LOADED"));
+    w->ListBoxCerts->setCurrentRow(0);
+    w->ShowSelectedCertificate();
+    EXPECT_FALSE(w->ButtonCertDel->isEnabled());
+    EXPECT_EQ(text(w->MemoCertTXT->parentWidget()->findChild<QLabel*>("LabelCertMatch")), "MATCHES");
+    boxes.clear();
+    w->ButtonCertDelClick();
+    EXPECT_EQ(boxes.back().text, "Error: IHO certificate cannot be deleted, only replaced!");
+    EXPECT_TRUE(fs::exists(store() / "IHO.CRT"));
+}
+
+TEST_F(LoaderWindowTest, LoadingACertificateFromAFolder) {
+    trustScheme();
+    auto w = started();
+    w->TabCertificatesShow();
+    // From the store itself: refused.
+    w->ButtonCertAddClick((store() / "PRIMAR.CRT").string());
+    EXPECT_EQ(boxes.back().text, "You cannot install certificates from this directory.");
+    // A lower-case certificate with a .PUB of the same key beside it.
+    engine.home.writeFile("new/qw.crt", scheme().dataServerCertificate());
+    engine.home.writeFile("new/qw.PUB", orveld::testing::keyText(scheme().dataServer));
+    engine.home.writeFile("new/other.TXT", orveld::testing::keyText(scheme().sa));
+    boxes.clear();
+    w->ButtonCertAddClick((engine.home.path() / "new" / "qw.crt").string());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text.rfind("The certificate 'QW' has been loaded successfully!", 0), 0U) << boxes.back().text;
+    EXPECT_TRUE(fs::exists(store() / "QW.CRT"));
+    EXPECT_EQ(orveld::testing::readBinaryFile(store() / "QW.TXT"), orveld::testing::keyText(scheme().dataServer));
+    EXPECT_FALSE(fs::exists(store() / "QW.TRUSTED"));
+    bool listed = false;
+    for (int i = 0; i < w->ListBoxCerts->count(); ++i) listed |= w->ListBoxCerts->item(i)->text() == QStringLiteral("QW (not yet trusted)");
+    EXPECT_TRUE(listed);
+    // Not a certificate: the store stays as it was.
+    engine.home.writeFile("bad/iho_cert.crt", "-----BEGIN CERTIFICATE-----\nnot der\n");
+    boxes.clear();
+    w->ButtonCertAddClick((engine.home.path() / "bad" / "iho_cert.crt").string());
+    EXPECT_EQ(boxes.back().text, "The file is not a valid S-63 certificate (" + S63ResultText(-22) + ")");
+    EXPECT_FALSE(fs::exists(store() / "IHO_CERT.CRT"));
+}
+
+// ---- one click -------------------------------------------------------------------------------------------------
+
+TEST_F(LoaderWindowTest, TheOfferIsTakenOnceAndDroppedWhileTheLoaderIsOpen) {
+    trustScheme();
+    auto w = started();
+    w->SetOffer({"/media/stick", "/media/stick/AIO", "2 new cells", "(S63-GB)"});
+    EXPECT_TRUE(w->HasUpdateOffer());
+    std::string l, s, d, t;
+    w->TakeUpdateOffer(l, s, d, t);
+    EXPECT_EQ(l, "/media/stick");
+    EXPECT_EQ(s, "/media/stick/AIO");
+    EXPECT_EQ(d, "(S63-GB)");
+    EXPECT_EQ(t, "2 new cells");
+    EXPECT_FALSE(w->HasUpdateOffer());
+    w->SetOffer({"/a", "", "Updates", "AIO"});
+    w->show();
+    EXPECT_FALSE(w->HasUpdateOffer()) << "an offer made while the loader is open is dropped";
+    w->hide();
+    EXPECT_FALSE(w->HasUpdateOffer());
+}
+
+TEST_F(LoaderWindowTest, AutoLoadWithAMissingFirstFolderLoadsTheSecondAndQueuesNothing) {
+    trustScheme();
+    auto w = started();
+    const std::string gb = writeSet("gb", cells({"AA500006.000"}));
+    w->AutoLoadFromLocation((engine.home.path() / "missing").string(), gb);
+    EXPECT_EQ(w->SourcePath, gb);
+    EXPECT_TRUE(w->Fields().PendingLocation.empty());
+    EXPECT_TRUE(w->Fields().OneClick);
+    EXPECT_TRUE(boxes.empty()) << "automatic mode asks nothing";
+    EXPECT_EQ(w->threads().Count(), 1U);
+    EXPECT_EQ(mainSettings().latest_chart_load_path, gb);
+    w.reset();   // closes the main-thread call and joins the load
+}
+
+}  // namespace
+}  // namespace orveld

@@ -1,0 +1,136 @@
+#include "chartprogram/mainwindow/ChartLoaderWiring.h"
+
+#include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/common/PlanningLinks.h"
+#include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SettingsImage.h"
+
+#include <filesystem>
+
+namespace orveld {
+
+namespace {
+
+TForm1* g_form = nullptr;
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+// The information-overlay layer of the main view comes with the information overlay issues (65 to 67).
+bool AioLayerShownStandIn() { return false; }
+std::optional<DatabaseStateMap> AioVerifyMapStandIn() { return std::nullopt; }
+
+}  // namespace
+
+void ConnectChartLoader(TCIMainWin& loader, TForm1* form) {
+    LoaderHostHooks& h = loader.hooks();
+    h.ReleaseChartDatabase = [form](const std::string& name) { return form && form->ReleaseChartDatabase(name); };
+    h.RestoreChartDatabase = [form](const std::string& name) {
+        if (form) form->RestoreChartDatabase(name);
+    };
+    h.HideChartInfoWindows = [form] {
+        std::int32_t keepLoader = 0;
+        if (form) form->HideChartInfoWindows(keepLoader);
+    };
+    h.HideOfferPanel = [form] {
+        const MessagePanelState& s = messagePanelState();
+        if (form && s.Visible && s.Kind == 3) form->messagePanel().HideMessagePanel();
+    };
+    h.DockPoint = [form]() -> std::optional<QPoint> {
+        if (!form || !form->MapPanel) return std::nullopt;
+        const QPoint left = form->MapPanel->mapToGlobal(QPoint(0, 0));
+        return QPoint(left.x(), form->frameGeometry().bottom() + 1);
+    };
+    h.DatabaseOpen = [form](const std::string& name) { return form && form->mapManager() && form->mapManager()->HasBase(name); };
+    h.AioLayerShown = AioLayerShownStandIn;
+    h.AioVerifyMap = AioVerifyMapStandIn;
+    h.HideChartLibrary = [] {
+        if (QWidget* library = QtLanguageTargets::window("TFormCC"); library && library->isVisible()) library->hide();
+    };
+    h.ShowChartLibrary = [] {
+        if (QWidget* library = QtLanguageTargets::window("TFormCC")) library->show();
+    };
+}
+
+void RegisterChartLoaderForms(FormRegistry& forms) {
+    forms.add("TCIMainWin", [] {
+        auto window = std::make_unique<TCIMainWin>();
+        ConnectChartLoader(*window, g_form);
+        planningLinks().chartLoader = window.get();
+        QObject::connect(window.get(), &QObject::destroyed, [w = window.get()] {
+            if (planningLinks().chartLoader == static_cast<ChartLoaderWindow*>(w)) planningLinks().chartLoader = nullptr;
+        });
+        // The SENC layer: registered by the SENC and AIO installation issue (56); unset, the loader has no SDK.
+        return window;
+    });
+}
+
+void InstallChartLoaderWindow(TForm1& form) { g_form = &form; }
+
+std::pair<std::string, std::string>& ChartLoadFolders() {
+    static std::pair<std::string, std::string> folders;
+    return folders;
+}
+
+std::optional<std::pair<std::string, std::string>> TakeChartLoadOffer() {
+    TCIMainWin* loader = chartLoaderWindow();
+    if (loader == nullptr || !loader->HasUpdateOffer()) return std::nullopt;
+    std::string location, second, database, description;
+    loader->TakeUpdateOffer(location, second, database, description);
+    ChartLoadFolders() = {location, second};
+    return std::make_pair(description, database);
+}
+
+bool ChartLoadFoldersExist() { return isFolder(ChartLoadFolders().first) || isFolder(ChartLoadFolders().second); }
+
+void AutoLoadCharts() {
+    TCIMainWin* loader = chartLoaderWindow();
+    if (loader == nullptr) return;
+    const auto [first, second] = ChartLoadFolders();
+    loader->AutoLoadFromLocation(first, second);
+    loader->AioFollows = false;
+}
+
+void StartChartUpdateMonitor() {
+    TCIMainWin* loader = chartLoaderWindow();
+    if (loader == nullptr) return;
+    const MainSettings& m = mainSettings();
+    if (isFolder(m.latest_chart_load_path) || isFolder(m.latest_aio_load_path))
+        loader->StartUpdateMonitor(m.latest_chart_load_path, m.latest_aio_load_path);
+}
+
+void PassPaletteToChartLoader(TForm1& form, int scheme) {
+    TCIMainWin* loader = chartLoaderWindow();
+    MapManager* manager = form.mapManager();
+    if (loader == nullptr || manager == nullptr) return;
+    std::vector<chartengine::ColorRef> colours;
+    const bool s52 = settingsImage().get(SettingsFields::pres_mode) == 0;
+    if (manager->GetCalibratedColours(scheme + 1, &colours, s52 ? 1 : 0))
+        loader->SetPalette(scheme + 1, std::vector<std::uint32_t>(colours.begin(), colours.end()));
+}
+
+void ChartSetupMenuCommand(int item) {
+    static constexpr int kKinds[] = {0, 3, 4, 2, 1};   // menu item -> chart-work kind
+    if (item < 1 || item > 4) return;
+    TCIMainWin* loader = chartLoaderWindow();
+    if (item != 2 && loader && loader->isVisible()) return;
+    if (ChartSyncLink* sync = planningLinks().sync) {
+        (void)sync->RequestChartWork(kKinds[item]);
+        return;
+    }
+    static constexpr const char* kWindows[] = {"", "TFormCC", "TCIMainWin", "TFormMU", "TCm93Update"};
+    if (QWidget* w = QtLanguageTargets::window(kWindows[item])) {
+        w->show();
+        w->raise();
+    }
+}
+
+}  // namespace orveld
