@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
+#include "chartprogram/chartloader/DavodoS63Manager.h"
+#include "chartprogram/chartloader/SENCBuilderManager.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/PlanningLinks.h"
@@ -10,6 +12,7 @@
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/MountedVolumes.h"
 
 #include <filesystem>
 
@@ -68,9 +71,18 @@ void RegisterChartLoaderForms(FormRegistry& forms) {
         QObject::connect(window.get(), &QObject::destroyed, [w = window.get()] {
             if (planningLinks().chartLoader == static_cast<ChartLoaderWindow*>(w)) planningLinks().chartLoader = nullptr;
         });
-        // The SENC layer: registered by the SENC and AIO installation issue (56); unset, the loader has no SDK.
         return window;
     });
+    // The SENC layer the window makes at start-up; without an SDK configuration it reports itself not ready.
+    TCIMainWin::SetSencSourceQueriesFactory(MakeDavodoS63Manager);
+    SetRemovableDriveLister(ListRemovableVolumes);
+}
+
+std::vector<std::string> ListRemovableVolumes() {
+    std::vector<std::string> roots;
+    for (const os::MountedVolume& v : os::mountedVolumes())
+        if (os::TypeOfVolume(v) == os::kDriveRemovable) roots.push_back(v.root.string());
+    return roots;
 }
 
 void InstallChartLoaderWindow(TForm1& form) { g_form = &form; }

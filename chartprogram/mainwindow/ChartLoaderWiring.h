@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orveld {
 
@@ -43,5 +44,7 @@ void PassPaletteToChartLoader(TForm1& form, int scheme);
 // The window menu of the Setup page (cmbSetup), by item: 1 chart catalogue, 2 "Load Charts", 3 manual
 // updates, 4 chart database update, each through the synchronizer link when one is present.
 void ChartSetupMenuCommand(int item);
+// The roots of the mounted removable volumes (NavStick updates look there).
+[[nodiscard]] std::vector<std::string> ListRemovableVolumes();
 
 }  // namespace orveld
