@@ -68,6 +68,7 @@ public:
     std::vector<std::string> notLoaded;
     int loaded = 0;
     int checkCode = 0;
+    os::MessageResult boxAnswer = os::MessageResult::Ok;   // every message box's answer
     std::function<int(const std::string& question)> answer = [](const std::string&) { return kErrorReportContinue; };
     std::function<void(const std::string&)> onAppend;
 
@@ -94,7 +95,7 @@ public:
     os::MessageResult ShowMessageBox(const os::MessageBoxRequest& request) override
     {
         boxes.push_back(request);
-        return os::MessageResult::Ok;
+        return boxAnswer;
     }
 
     bool logged(const std::string& text) const

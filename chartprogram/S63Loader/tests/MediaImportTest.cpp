@@ -99,6 +99,11 @@ protected:
             EXPECT_EQ(manager.RegisterBaseMedia(manager.loadedMedium.MakeBaseEntry()), 0);
         return run;
     }
+    std::vector<std::string> queued() const {
+        std::vector<std::string> files;
+        for (const S63_Cell* q : manager.loadingQueue) files.push_back(q->FileName);
+        return files;
+    }
     int installedUpdate(const std::string& cell) const {
         const auto it = manager.databaseState.find(cell);
         return it == manager.databaseState.end() ? -1 : it->second.Update;
@@ -120,6 +125,153 @@ TEST_F(MediaImportTest, PlainExchangeSetLoadsInOrderAndSkipsWhatIsInstalled) {
     const LoadRun second = load();
     EXPECT_TRUE(second.files.empty());
     EXPECT_TRUE(thread.logged("(3 cells have already been installed and have been skipped)"));
+}
+
+TEST_F(MediaImportTest, APlainSetSkipsDeselectedAndInstalledCellsAndSaysWhy) {
+    manager.plainTargetDatabase = "(S57 Test)";
+    const auto cell = [](const std::string& name) { return "s58/datasets/" + name + "/ENC_ROOT/" + name + ".000"; };
+    // Nothing installed and nothing deselected: no skip line.
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, engine.exchangeSet("two", {cell("AA500001"), cell("AA500002")}), true, false, false), 0);
+    const LoadRun first = load();
+    ASSERT_EQ(first.prepared, 0);
+    EXPECT_EQ(first.files, (std::vector<std::string>{"AA500001.000", "AA500002.000"}));
+    EXPECT_FALSE(thread.loggedContaining("have been skipped"));
+
+    // Four files: two installed in the same edition and update, one deselected, one new.
+    const std::string four = engine.exchangeSet("four", {cell("AA500001"), cell("AA500002"), cell("AA500003"), cell("AA500005")});
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, four, true, false, false), 0);
+    manager.loadedMedium.Cells.at("AA500003.000").Deselected = true;
+    thread.log.clear();
+    thread.lines.clear();
+    ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), 0);
+    EXPECT_EQ(queued(), std::vector<std::string>{"AA500005.000"});
+    for (const char* line : {"(2 cells have already been installed and have been skipped)",
+                             "(1 cells were deselected by the user and have been skipped)"}) {
+        EXPECT_TRUE(thread.logged(line)) << line;
+        EXPECT_NE(std::find(thread.lines.begin(), thread.lines.end(), line), thread.lines.end()) << line;
+    }
+    EXPECT_TRUE(thread.logged("Media contains 4 cells and 0 updates"));
+    EXPECT_EQ(manager.loadedMedium.CellsToLoad, 1);
+}
+
+TEST_F(MediaImportTest, NavStickAndNautiskMediaAreReadAgainBeforeTheirQueueIsBuilt) {
+    installScheme();
+    struct Case {
+        const char* what;
+        std::vector<std::string> markers;   // files that make the medium that kind
+        std::string opening;
+    };
+    const std::vector<Case> cases{
+        {"stick", {"INFO/DAVODO/OpArea.GML", "INFO/DAVODO/InternalDB/ENCSync.db3"}, "Davodo ENC NavStick ("},
+        {"nautisk", {"INFO/NAUTISK/D1/delivery.xml"}, "Nautisk Exchange Set ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An UPDATE resting on a base medium that is not installed: these media are not asked about it.
+        ExchangeSetSpec spec;
+        spec.type = "UPDATE";
+        spec.issue = "WK51_26";
+        spec.statusList = "GBWK51_26   UPDATE    base media\r\nB1,GB,WK50_26,'GB Base Disc',20261215\r\n";
+        MediumCell one = MediumCell::from(s58("AA500001.000"));
+        one.mediaVolume = "B1";
+        spec.cells.push_back(one);
+        const std::string folder = writeSet(c.what, spec);
+        for (const std::string& marker : c.markers) engine.home.writeFile("media/" + std::string(c.what) + "/" + marker, "x");
+        ASSERT_EQ(ReadMediaContents(manager.loadedMedium, folder, false, false, false), 0);
+        ASSERT_TRUE(manager.loadedMedium.NavStick || manager.loadedMedium.Nautisk);
+
+        // The medium gains a cell after the loader window read it: the import reads it again.
+        MediumCell two = MediumCell::from(s58("AA500002.000"));
+        two.mediaVolume = "B1";
+        spec.cells.push_back(two);
+        (void)writeSet(c.what, spec);
+        thread.log.clear();
+        thread.boxes.clear();
+        ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), 0);
+        const std::string description = c.opening + DataServerName(DataServerIndex("GB")) + " UPDATE CD, Issue: WK51_26)";
+        EXPECT_EQ(manager.importDescription, description);
+        EXPECT_TRUE(thread.logged("Starting import of " + description));
+        EXPECT_TRUE(thread.logged("Updating loading queue..."));
+        EXPECT_EQ(queued(), (std::vector<std::string>{"AA500001.000", "AA500002.000"}));
+        EXPECT_TRUE(thread.boxes.empty());
+
+        // A re-reading that fails is told; the import goes on with what was read before.
+        fs::rename(folder, folder + "-gone");
+        thread.log.clear();
+        ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), 0);
+        EXPECT_TRUE(thread.logged("Error updating loading queue: " + S63ResultText(s63::kInvalidArgument)));
+        EXPECT_EQ(queued(), (std::vector<std::string>{"AA500001.000", "AA500002.000"}));
+    }
+}
+
+TEST_F(MediaImportTest, TheBaseMediaQuestionSaysNotCompatibleWhenOtherBasesOfTheServerAreInstalled) {
+    installScheme();
+    // Update disc U1: its volume M1;U1 rests on base disc M1; the products of M2;U2 rest on M2.
+    orveld::testing::ListingSpec spec;
+    spec.type = "UPDATE";
+    spec.mediumId = "U1";
+    spec.mediumName = "Update Disc 1";
+    ExchangeSetSpec u1, u2;
+    u1.type = u2.type = "UPDATE";
+    u1.cells.push_back(MediumCell::from(s58("AA500006.002")));
+    u2.cells.push_back(MediumCell::from(s58("AA500001.000")));
+    spec.volumes = {{"M1", "U1", "Weekly updates", u1}, {"M2", "U2", "Other updates", u2}};
+    const fs::path root = engine.home.path() / "media" / "disc";
+    orveld::testing::writeMultiVolumeMedium(scheme(), root, spec);
+    orveld::testing::writeExchangeSet(scheme(), root / "U1", u1);
+
+    const std::string m1 = "M1,GB,WK50_26,'GB Base Disc 1',20261215\r\n";
+    const std::string m2 = "M2,GB,WK50_26,'GB Base Disc 2',20261215\r\n";
+    const std::string notInstalled =
+        "The required BASE media have not been installed yet. Please install \n'GB Base Disc 1'\nand then install this UPDATE media.";
+    struct Case {
+        const char* what;
+        std::vector<std::string> installed;   // bases.dat lines
+        std::string required;                 // STATUS.LST lines
+        std::string question;
+    };
+    const std::vector<Case> cases{
+        {"nothing installed", {}, m1, notInstalled},
+        {"a base of another server installed", {"FR,WK50_26,20261215,B,1"}, m1, notInstalled},
+        {"another base of this server installed", {"GB,WK40_26,20261001,B,7"}, m1,
+         "This update is not compatible with currently installed ENCs. Please install \n'GB Base Disc 1'\nand then continue with the "
+         "update process."},
+        {"two bases missing", {"GB,WK40_26,20261001,B,7"}, m1 + m2,
+         "This update is not compatible with currently installed ENCs.Please install\n the following exchange sets and then continue "
+         "with the update process:\n'GB Base Disc 1'\n'GB Base Disc 2'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.home.writeFile("media/disc/INFO/STATUS.LST", "GBWK51_26   UPDATE    base media\r\n" + c.required);
+        manager.installedBases.Entries.clear();
+        for (const std::string& line : c.installed) {
+            S63_BaseEntry entry;
+            ASSERT_EQ(entry.FromLine(line), 0) << line;
+            ASSERT_TRUE(manager.installedBases.Add(entry));
+        }
+        ASSERT_EQ(manager.listing.Read(root.string(), false, true), 0);
+        S63_MediaListingEntry& volume = manager.listing.Volumes.at(0);
+
+        thread.boxAnswer = os::MessageResult::No;
+        thread.boxes.clear();
+        thread.log.clear();
+        EXPECT_EQ(ImportS63Media(manager, &thread, &volume.Medium, 0, false), s63::kAbortedByUser);
+        ASSERT_EQ(thread.boxes.size(), 1U);
+        EXPECT_EQ(thread.boxes[0].text, c.question + "\nContinue anyway?");
+        EXPECT_EQ(thread.boxes[0].buttons, os::MessageButtons::YesNo);
+        EXPECT_FALSE(thread.loggedContaining("Please install")) << "nothing is logged on No";
+
+        // Yes goes on; the question is logged line by line.
+        thread.boxAnswer = os::MessageResult::Yes;
+        thread.log.clear();
+        ASSERT_EQ(ImportS63Media(manager, &thread, &volume.Medium, 0, false), 0);
+        for (std::size_t start = 0; start < c.question.size();) {
+            const std::size_t end = std::min(c.question.find('\n', start), c.question.size());
+            EXPECT_TRUE(thread.logged(c.question.substr(start, end - start))) << c.question.substr(start, end - start);
+            start = end + 1;
+        }
+        EXPECT_EQ(queued(), std::vector<std::string>{"AA500006.002"});
+    }
 }
 
 TEST_F(MediaImportTest, APlainTargetThatIsNoDatabaseNameIsRefused) {

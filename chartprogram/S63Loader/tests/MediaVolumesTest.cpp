@@ -131,6 +131,50 @@ TEST_F(MediaVolumesTest, VolumeFoldersLeavingTheDiscAreNotRead) {
     EXPECT_TRUE(volume("B1").Medium.Authenticated);
 }
 
+TEST_F(MediaVolumesTest, AVolumeNamedAfterAnUpdateDiscIsReadFromThatDisc) {
+    // Disc U1 lists M1;U1 (a volume named after this disc) and U1;B2. An UPDATE disc works on the volumes
+    // named after it; a BASE disc on the volumes whose medium is itself.
+    struct Case {
+        const char* type;
+        bool u1Read, b2Read;
+        bool statusListRead;
+    };
+    const Case cases[] = {{"UPDATE", true, false, true}, {"BASE", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        fs::remove_all(home.path() / "disc");
+        ListingSpec spec;
+        spec.type = c.type;
+        spec.mediumId = "U1";
+        spec.mediumName = "Update Disc 1";
+        ExchangeSetSpec update = setOf({"AA500006.001", "AA500006.002"});
+        update.type = "UPDATE";
+        spec.volumes = {{"M1", "U1", "Weekly updates", update}, {"U1", "B2", "Volume 2", setOf({"AA500001.000"})}};
+        orveld::testing::writeMultiVolumeMedium(scheme(), home.path() / "disc", spec);
+        // The writer leaves out volumes it takes for another disc's.
+        orveld::testing::writeExchangeSet(scheme(), home.path() / "disc/U1", update);
+        home.writeFile("disc/INFO/STATUS.LST", "GBWK51_26   UPDATE    base media\r\nM1,GB,WK50_26,'GB Base Disc 1',20261215\r\n");
+
+        ASSERT_EQ(listing.Read(root(), true, false), 0);
+        EXPECT_TRUE(listing.ListingRead);
+        const S63_MediaListingEntry* u1 = nullptr;
+        const S63_MediaListingEntry* b2 = nullptr;
+        for (const auto* list : {&listing.Volumes, &listing.OtherVolumes})
+            for (const auto& v : *list) (v.VolumeId == "U1" ? u1 : b2) = &v;
+        ASSERT_TRUE(u1 != nullptr && b2 != nullptr);
+        EXPECT_EQ(u1->Medium.SerialRead, c.u1Read);
+        EXPECT_EQ(u1->Medium.Authenticated, c.u1Read);
+        EXPECT_EQ(b2->Medium.SerialRead, c.b2Read);
+        EXPECT_EQ(listing.StatusList.Loaded, c.statusListRead) << "only an UPDATE disc reads its STATUS.LST";
+        if (c.u1Read) {
+            EXPECT_EQ(u1->OfferedCells, 1) << "its product comes from the disc's PRODUCTS.TXT by the key M1;U1";
+            EXPECT_TRUE(u1->Selected);
+            ASSERT_EQ(listing.Read(root(), false, true), 0) << "the load's full reading";
+            EXPECT_EQ(listing.Volumes.at(0).Medium.Cells.size(), 2U);
+        }
+    }
+}
+
 TEST_F(MediaVolumesTest, ReadFailures) {
     S63_MediaListing orphan;
     EXPECT_EQ(orphan.Read(root(), true, false), s63::kUnspecified);

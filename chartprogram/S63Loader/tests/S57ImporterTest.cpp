@@ -418,7 +418,9 @@ TEST_F(ImportExchangeSetTest, FilesTheEngineCannotLoadAreSkippedWithTheirReasons
     };
     const Case cases[] = {
         {"s58/datasets/AA500004/ENC_ROOT/AA500004.000", "AA500004",
-         "Error: Cell AA500004.000 refused: Undefined field `ARCC' encountered in data record."},
+         "Error: Cell AA500004.000 refused: its records use the field ARCC, which the file's own record descriptions do "
+         "not define: the file is damaged or does not follow S-57 edition 3.1. Ask the chart supplier for a correct copy "
+         "of the cell"},
         {"s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT/S-101/DATASET_FILES/10100AA_X0000.000", "10100AA_X0000",
          "Error: Cell 10100AA_X0000.000 refused: an S-101 data set of S-100, not an S-57 cell"},
     };

@@ -3,6 +3,7 @@
 // terminated.
 #include "chartprogram/chartloader/ChartUpdateMonitorThread.h"
 
+#include "chartprogram/S63Loader/S63Utils.h"
 #include "chartprogram/S63Loader/VerifierTools.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/chartloader/tests/FakeLoaderWindow.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace orveld {
 namespace {
@@ -138,6 +140,64 @@ TEST_F(MonitorTest, CountingRulesOfS63Media) {
         if (*c.offer) {
             ASSERT_EQ(window.offers.size(), 1U);
             EXPECT_EQ(window.offers[0], (ChartUpdateOffer{folder, "", c.offer, "(S63-GB)"}));
+        } else {
+            EXPECT_TRUE(window.offers.empty());
+            EXPECT_EQ(found.location, "") << "no offer: the location is cleared";
+        }
+    }
+}
+
+TEST_F(MonitorTest, AMultiVolumeMediumIsComparedByItsProductList) {
+    // Disc M1 carries B1 (AA500006 up to update 2) and B2 (AA500001); B3 (AA500002) lies on disc M2. The
+    // disc's PRODUCTS.TXT lists the products of all three.
+    orveld::testing::ListingSpec spec;
+    ExchangeSetSpec b1, b2, b3;
+    for (const char* f : {"AA500006.000", "AA500006.001", "AA500006.002"}) b1.cells.push_back(MediumCell::from(s58(f)));
+    b2.cells.push_back(MediumCell::from(s58("AA500001.000")));
+    b3.cells.push_back(MediumCell::from(s58("AA500002.000")));
+    spec.volumes = {{"M1", "B1", "Volume 1", b1}, {"M1", "B2", "Volume 2", b2}, {"M2", "B3", "Volume 3", b3}};
+    const fs::path root = engine.home.path() / "media" / "disc";
+    orveld::testing::writeMultiVolumeMedium(scheme(), root, spec);
+    const std::string products = orveld::testing::readBinaryFile(root / "INFO/PRODUCTS.TXT");
+    // AA500009 cancelled and replaced by AA500008.
+    const std::string cancellation = "AA500009.000,20180423,0,,0" + std::string(29, ',') + ",M1;B2,AA500008\r\n";
+
+    const double issued = *EncodeS63Date(2018, 4, 23);
+    const auto current = [&](const std::string& name, int edition, int update) {
+        S57_VerifyData d = installedCell(name, edition, update);
+        d.IssueDate = d.UpdateDate = issued;
+        return d;
+    };
+    const DatabaseStateMap allCurrent{{"AA500006", current("AA500006", 1, 2)},
+                                      {"AA500001", current("AA500001", 1, 0)},
+                                      {"AA500002", current("AA500002", 1, 0)}};
+    struct Case {
+        const char* what;
+        std::string products;   // INFO/PRODUCTS.TXT; none when empty
+        std::optional<DatabaseStateMap> installed;   // none: "(S63-GB)" has no contents list
+        const char* offer;      // "" none
+        const char* database;   // the target named, offer or not
+    };
+    const Case cases[] = {
+        {"new and updated cells, on both discs", products, DatabaseStateMap{{"AA500006", current("AA500006", 1, 0)}},
+         "2 new, 1 updated cells", "(S63-GB)"},
+        {"a cancelled product counts as updated", products + cancellation, allCurrent, "1 updated cells", "(S63-GB)"},
+        {"everything installed", products, allCurrent, "", "(S63-GB)"},
+        {"no contents list", products, std::nullopt, "", "(S63-GB)"},
+        {"no product list: the listing is not read", "", allCurrent, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root / "INFO/PRODUCTS.TXT");
+        if (!c.products.empty()) orveld::testing::writeBinaryFile(root / "INFO/PRODUCTS.TXT", c.products);
+        if (c.installed) install(*c.installed);
+        else fs::remove(engine.home.path() / "S63SYS/S63-GB contents.csv");
+        window.offers.clear();
+        const ChartUpdateOffer found = check(root.string(), "");
+        EXPECT_EQ(found.database, c.database);
+        if (*c.offer) {
+            ASSERT_EQ(window.offers.size(), 1U);
+            EXPECT_EQ(window.offers[0], (ChartUpdateOffer{root.string(), "", c.offer, "(S63-GB)"}));
         } else {
             EXPECT_TRUE(window.offers.empty());
             EXPECT_EQ(found.location, "") << "no offer: the location is cleared";
