@@ -99,6 +99,19 @@ protected:
             EXPECT_EQ(manager.RegisterBaseMedia(manager.loadedMedium.MakeBaseEntry()), 0);
         return run;
     }
+    // An UPDATE of issue WK51_26 whose cells lie on base medium B1 ('GB Base Disc', not installed here).
+    static ExchangeSetSpec updateOnB1(std::initializer_list<const char*> files) {
+        ExchangeSetSpec update;
+        update.type = "UPDATE";
+        update.issue = "WK51_26";
+        update.statusList = "GBWK51_26   UPDATE    base media\r\nB1,GB,WK50_26,'GB Base Disc',20261215\r\n";
+        for (const char* f : files) {
+            MediumCell cell = MediumCell::from(s58(f));
+            cell.mediaVolume = "B1";
+            update.cells.push_back(cell);
+        }
+        return update;
+    }
     std::vector<std::string> queued() const {
         std::vector<std::string> files;
         for (const S63_Cell* q : manager.loadingQueue) files.push_back(q->FileName);
@@ -168,23 +181,13 @@ TEST_F(MediaImportTest, NavStickAndNautiskMediaAreReadAgainBeforeTheirQueueIsBui
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // An UPDATE resting on a base medium that is not installed: these media are not asked about it.
-        ExchangeSetSpec spec;
-        spec.type = "UPDATE";
-        spec.issue = "WK51_26";
-        spec.statusList = "GBWK51_26   UPDATE    base media\r\nB1,GB,WK50_26,'GB Base Disc',20261215\r\n";
-        MediumCell one = MediumCell::from(s58("AA500001.000"));
-        one.mediaVolume = "B1";
-        spec.cells.push_back(one);
-        const std::string folder = writeSet(c.what, spec);
+        const std::string folder = writeSet(c.what, updateOnB1({"AA500001.000"}));
         for (const std::string& marker : c.markers) engine.home.writeFile("media/" + std::string(c.what) + "/" + marker, "x");
         ASSERT_EQ(ReadMediaContents(manager.loadedMedium, folder, false, false, false), 0);
         ASSERT_TRUE(manager.loadedMedium.NavStick || manager.loadedMedium.Nautisk);
 
         // The medium gains a cell after the loader window read it: the import reads it again.
-        MediumCell two = MediumCell::from(s58("AA500002.000"));
-        two.mediaVolume = "B1";
-        spec.cells.push_back(two);
-        (void)writeSet(c.what, spec);
+        (void)writeSet(c.what, updateOnB1({"AA500001.000", "AA500002.000"}));
         thread.log.clear();
         thread.boxes.clear();
         ASSERT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), 0);
@@ -313,14 +316,7 @@ TEST_F(MediaImportTest, BaseMediumScoresHighFillsItsDatabaseAndIsRegistered) {
     EXPECT_EQ(fs::status(manager.tempFolder).permissions() & fs::perms::all, fs::perms::owner_all);
 
     // An UPDATE carrying AA500006.002 alone.
-    ExchangeSetSpec update;
-    update.type = "UPDATE";
-    update.issue = "WK51_26";
-    update.statusList = "GBWK51_26   UPDATE    base media\r\nB1,GB,WK50_26,'GB Base Disc',20261215\r\n";
-    MediumCell two = MediumCell::from(s58("AA500006.002"));
-    two.mediaVolume = "B1";
-    update.cells.push_back(two);
-    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, writeSet("gbupdate", update), false, false, false), 0);
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, writeSet("gbupdate", updateOnB1({"AA500006.002"})), false, false, false), 0);
     const LoadRun next = load();
     ASSERT_EQ(next.prepared, 0);
     EXPECT_EQ(next.files, std::vector<std::string>{"AA500006.002"});
@@ -329,13 +325,7 @@ TEST_F(MediaImportTest, BaseMediumScoresHighFillsItsDatabaseAndIsRegistered) {
 
 TEST_F(MediaImportTest, AnUpdateNeedingAMissingBaseAsksAndStopsOnNo) {
     installScheme();
-    ExchangeSetSpec update;
-    update.type = "UPDATE";
-    update.statusList = "GBWK51_26   UPDATE    base media\r\nB1,GB,WK50_26,'GB Base Disc',20261215\r\n";
-    MediumCell two = MediumCell::from(s58("AA500006.002"));
-    two.mediaVolume = "B1";
-    update.cells.push_back(two);
-    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, writeSet("update", update), false, false, false), 0);
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, writeSet("update", updateOnB1({"AA500006.002"})), false, false, false), 0);
     engine.home.writeFile("S63SYS/S63-GB contents.csv", "Cellname;EDTN;UPDN;ISDT;UADT;Base cell EDTN;Base cell UPDN;\r\nAA500006;1;1;20180423;20180423;1;0;\r\n");
 
     EXPECT_EQ(ImportS63Media(manager, &thread, nullptr, 0, false), s63::kAbortedByUser);
