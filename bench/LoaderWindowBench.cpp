@@ -6,6 +6,7 @@
 #include "chartprogram/common/LoaderProgress.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 
 #include <benchmark/benchmark.h>

@@ -8,6 +8,7 @@
 #include "chartprogram/chartloader/ChartUpdateMonitorThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
 #include "chartprogram/chartloader/SetupManager.h"
+#include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/Splash.h"
@@ -1287,3 +1288,5 @@ void TCIMainWin::ListBoxLogDatesClick() {
 }
 
 }  // namespace orveld
+
+ORVELD_HOOK_SET_REFLECTION(orveld::LoaderHostHooks)

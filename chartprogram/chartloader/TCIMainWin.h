@@ -28,6 +28,7 @@
 #include "chartprogram/chartloader/LoaderWindowSteps.h"
 #include "chartprogram/chartloader/MainThreadCall.h"
 #include "chartprogram/chartloader/SencSourceQueries.h"
+#include "chartprogram/common/HookSet.h"
 #include "chartprogram/common/LoadThreadHost.h"
 #include "chartprogram/common/PlanningLinks.h"
 
@@ -70,7 +71,7 @@ struct S63_CD;
 extern bool SencChartMode;
 
 // What the loader needs of the main window; every hook may be unset.
-struct LoaderHostHooks {
+struct LoaderHostHooks : HookSet<LoaderHostHooks> {
     std::function<bool(const std::string&)> ReleaseChartDatabase;   // TForm1::ReleaseChartDatabase
     std::function<void(const std::string&)> RestoreChartDatabase;   // TForm1::RestoreChartDatabase
     std::function<void()> HideChartInfoWindows;                     // keeping the loader

@@ -18,6 +18,9 @@ void setImportErrorReport(ImportErrorReport* form) {
     g_errorReport.store(form);
 }
 
+void NoLoadThreadLine(const std::string&, bool, bool) {}
+void NoLoadThreadAppend(const std::string&) {}
+
 void LoadThreadHooks::Bind(LoadThreadHost* thread) {
     if (!thread) {
         *this = LoadThreadHooks{};

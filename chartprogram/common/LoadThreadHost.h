@@ -66,10 +66,14 @@ public:
 
 // The three report hooks of an object a loader thread drives (the import manager, the importer): bound to
 // the running thread's reporting operations while its run lasts; an unbound hook is skipped.
+// While no load thread is bound, progress and log lines go nowhere.
+void NoLoadThreadLine(const std::string& text, bool, bool);
+void NoLoadThreadAppend(const std::string& text);
+
 struct LoadThreadHooks : HookSet<LoadThreadHooks> {
-    std::function<void(const std::string&, bool, bool)> progressLine;   // (text, stamped, keep)
-    std::function<void(const std::string&, bool, bool)> logFile;        // (text, stamped, indented)
-    std::function<void(const std::string&)> progressAppend;
+    std::function<void(const std::string&, bool, bool)> progressLine = NoLoadThreadLine;   // (text, stamped, keep)
+    std::function<void(const std::string&, bool, bool)> logFile = NoLoadThreadLine;        // (text, stamped, indented)
+    std::function<void(const std::string&)> progressAppend = NoLoadThreadAppend;
 
     // Binds the three to thread; null unbinds them.
     void Bind(LoadThreadHost* thread);

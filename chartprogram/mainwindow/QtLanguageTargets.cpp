@@ -128,6 +128,14 @@ QObject* QtLanguageTargets::object(const TextTarget& target) {
 }
 
 std::optional<std::string> QtLanguageTargets::text(const TextTarget& t) const {
+    if (t.part == TextPart::Field) {
+        // A field is the window's property; no child carries its name.
+        QWidget* w = window(t.window);
+        if (!w || t.control.empty()) return std::nullopt;
+        const QVariant v = w->property(std::string(t.control).c_str());
+        if (!v.isValid()) return std::nullopt;
+        return s(v.toString());
+    }
     QObject* o = object(t);
     if (!o) return std::nullopt;
     const bool isWindow = t.control.empty();
@@ -147,14 +155,7 @@ std::optional<std::string> QtLanguageTargets::text(const TextTarget& t) const {
         if (auto* g = qobject_cast<QTableWidget*>(o))
             if (auto c = columnText(g, t.index)) return s(*c);
         return std::nullopt;
-    case TextPart::Field: {
-        if (t.control.empty()) return std::nullopt;
-        // A field is the window's property; the object found by name is not used.
-        QWidget* w = window(t.window);
-        const QVariant v = w->property(std::string(t.control).c_str());
-        if (!v.isValid()) return std::nullopt;
-        return s(v.toString());
-    }
+    case TextPart::Field: return std::nullopt;   // answered above
     case TextPart::DisplayFormat:
         if (auto* d = qobject_cast<QDateTimeEdit*>(o)) return s(d->displayFormat());
         return std::nullopt;

@@ -122,11 +122,13 @@ TEST_F(LanguageWindowsTest, TheTideAndScreenshotsWindowsTakeTheirTexts) {
         EXPECT_EQ(label->text(), text) << name;
     }
     EXPECT_EQ(screens.windowTitle(), "Skjermbilder");
+    EXPECT_EQ(screens.property("ShowListText").toString(), "Vis liste");
     EXPECT_EQ(screens.ButtonClose->text(), "Lukk");
     form.cmbLanguage->setCurrentIndex(0);
     form.cmbLanguageChange();
     EXPECT_EQ(tide.findChild<QLabel*>(QStringLiteral("m_lblFloodEbb"))->text(), "Flood ebb");
     EXPECT_EQ(screens.windowTitle(), "Screen");
+    EXPECT_EQ(screens.property("ShowListText").toString(), "Show List");
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {

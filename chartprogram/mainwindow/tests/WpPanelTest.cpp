@@ -32,10 +32,12 @@ TEST(WpPanelDrawing, ArrowPointsAlongTheDeviation) {
 
 TEST(WpPanelDrawing, CrossTrackBarGrowsToHalfTheBoxAtTheLimit) {
     QImage bar(100, 10, QImage::Format_RGB32);
+    // The middle line (x 50) is drawn in the window text, which some schemes give the bar's colour too:
+    // it is not counted as bar.
     const auto barPixels = [&] {
         int n = 0;
         for (int x = 0; x < 100; ++x)
-            if (bar.pixel(x, 5) == CrossTrackBarColour().rgb()) ++n;
+            if (x != 50 && bar.pixel(x, 5) == CrossTrackBarColour().rgb()) ++n;
         return n;
     };
     paintXTE(bar, 0.05, 10);   // half the limit
@@ -45,6 +47,7 @@ TEST(WpPanelDrawing, CrossTrackBarGrowsToHalfTheBoxAtTheLimit) {
     EXPECT_EQ(barPixels(), 50);
     paintXTE(bar, -0.3, 10);
     EXPECT_EQ(barPixels(), 49);   // to the right of the middle line
+    EXPECT_EQ(bar.pixel(50, 5), QGuiApplication::palette().color(QPalette::WindowText).rgb());
     paintXTE(bar, 0.02, 0);    // no limit: half the box
     EXPECT_EQ(barPixels(), 50);
 }
