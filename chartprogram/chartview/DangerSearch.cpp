@@ -294,7 +294,7 @@ bool searchPass(MapView& v, chartengine::AreaQuery& query, AGND_Filter& filter, 
         }
         const com::HRESULT executed = query.Execute();
         if (com::failed(executed)) {
-            if (executed != com::E_NOINTERFACE) failed = true;
+            if (executed != com::E_NOINTERFACE || !entry.drawDatabase->IsOpen()) failed = true;
             (void)query.SetDatabase({});
             continue;
         }
@@ -324,6 +324,9 @@ bool searchPass(MapView& v, chartengine::AreaQuery& query, AGND_Filter& filter, 
             failed = true;
         }
         (void)query.SetDatabase({});
+        // A database closed while the pass read it gave an incomplete answer: the pass failed, so the
+        // danger alarms keep their state instead of clearing on what was not read.
+        if (!entry.drawDatabase->IsOpen()) failed = true;
         if (!v.dangerSearch.running) return false;
     }
     if (failed) lists[1].push_back(marker);
