@@ -1,5 +1,7 @@
 #include "chartprogram/links/RouteDocument.h"
 
+#include "platform/croutes/JsonText.h"
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -202,14 +204,7 @@ std::string WriteCompactJson(const Json::Value& value) {
 }
 
 bool ParseJsonText(std::string_view text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowComments"] = true;
-    builder["stackLimit"] = 200;
-    std::string error;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    out = Json::Value();
-    return reader->parse(text.data(), text.data() + text.size(), &out, &error);
+    return croutes::ReadJsonText(text, out, croutes::JsonTextOptions{200, true});
 }
 
 }  // namespace orveld

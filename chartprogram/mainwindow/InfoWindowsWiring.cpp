@@ -23,6 +23,7 @@
 #include "chartprogram/tools/VDRDataCollector.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
@@ -267,6 +268,12 @@ void TideButtonClick() {
             manager->GetTidePortObject(port, &station) == 1)
             (void)window->ShowTideObject(station);
         if (MapView* view = MainView()) view->Redraw();
+        // The tide presentation is no longer the standard display: both Std buttons rise (without running Std).
+        for (const char* name : {"StdBtn", "StdBtn2"})
+            if (QToolButton* std = g_form->toolButton(name)) {
+                const QSignalBlocker quiet(std);
+                std->setChecked(false);
+            }
     }
     if (button) button->setChecked(window && window->isVisible());
 }

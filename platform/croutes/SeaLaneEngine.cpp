@@ -1,4 +1,5 @@
 #include "platform/croutes/SeaLaneEngine.h"
+#include "platform/croutes/JsonText.h"
 
 #include "platform/croutes/detail/CRoutesData.h"
 #include "platform/geodesy/Geodesy.h"
@@ -93,13 +94,8 @@ int LoadPorts(std::string_view csv, RecordStore& store) {
 }
 
 int LoadPassages(std::string_view json, RecordStore& store) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
     Json::Value root;
-    std::string error;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &error) || !root.isObject() ||
-        !root["passages"].isArray())
+    if (!ReadJsonText(json, root) || !root.isObject() || !root["passages"].isArray())
         return 0;
     int count = 0;
     for (const Json::Value& p : root["passages"]) {

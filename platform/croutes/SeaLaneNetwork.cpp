@@ -1,4 +1,5 @@
 #include "platform/croutes/SeaLaneNetwork.h"
+#include "platform/croutes/JsonText.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <json/json.h>
@@ -89,13 +90,8 @@ bool SeaLaneNetwork::Load(std::string_view geoJson, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
     Json::Value root;
-    std::string parseError;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(geoJson.data(), geoJson.data() + geoJson.size(), &root, &parseError))
+    if (!ReadJsonText(geoJson, root))
         return fail("the sea-lane network is no JSON text");
     if (!root.isObject() || !root["features"].isArray()) return fail("the sea-lane network holds no features");
     std::unordered_map<std::uint64_t, int> nodes;

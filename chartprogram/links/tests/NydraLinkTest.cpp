@@ -245,6 +245,7 @@ TEST_F(NydraLink, FaultyMessagesAreReportedInABox) {
         {"{" + head + R"(,"route_planning":{"active_routes":["A","B"]}})", "", true},
         {"{" + head + R"(,"route_planning":{"active_routes":["A","B"]}})" + std::string(1, '\0') + "junk", "", true},
         {"{\"format_name\":", "Ridezevuzu copydata invalid format", false},
+        {std::string(300, '[') + std::string(300, ']'), "Ridezevuzu copydata invalid format", false},
         {R"({"format_name":"External app","format_version":1})", "Unknown or missing com format name", false},
         {R"({"format_name":"External app communication","format_version":2})", "Unknown or missing com format version", false},
         {"{" + head + "}", "Illegal or missing active routes section", true},

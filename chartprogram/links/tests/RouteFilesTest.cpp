@@ -176,8 +176,10 @@ TEST_F(RouteFiles, ReadingAndWritingFiles) {
         const char* text;
     } reads[] = {{"missing", libraryFile("None.route"), "Ridezevuzu route file not found"},
                  {"a folder", library.string(), "Ridezevuzu route file not found"},
-                 {"not JSON", libraryFile("Bad.route"), "Ridezevuzu route file invalid format"}};
+                 {"not JSON", libraryFile("Bad.route"), "Ridezevuzu route file invalid format"},
+                 {"nested too deep", libraryFile("Deep.route"), "Ridezevuzu route file invalid format"}};
     home.writeFile("library/Bad.route", "{\"format_name\": ");
+    home.writeFile("library/Deep.route", std::string(300, '[') + "{\"format_name\": 1}" + std::string(300, ']'));
     for (const auto& r : reads) {
         SCOPED_TRACE(r.what);
         EXPECT_FALSE(link->LoadRouteFile(r.path, doc));

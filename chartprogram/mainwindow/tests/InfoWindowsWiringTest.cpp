@@ -43,9 +43,15 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonOpensTheNearestStationOfTheChartsAndT
 
     const GeoPoint station = manager->tidePorts.back().position;
     ASSERT_EQ(form->g_map()->SetCenter(&station), 1);
+    for (const char* name : {"StdBtn", "StdBtn2"}) {
+        ASSERT_NE(form->toolButton(name), nullptr) << name;
+        form->toolButton(name)->setChecked(true);
+    }
     button->click();
     ASSERT_TRUE(tide->isVisible());
     EXPECT_TRUE(button->isChecked());
+    for (const char* name : {"StdBtn", "StdBtn2"})
+        EXPECT_FALSE(form->toolButton(name)->isChecked()) << name << ": opening the tide window releases both Std buttons";
     EXPECT_EQ(tide->windowTitle(), " Tide Info  (GMT)") << "the test cell's stations are unnamed";
 
     // A window pushed out of the chart area comes back with the five-second tick.

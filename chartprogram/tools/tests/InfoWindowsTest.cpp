@@ -8,6 +8,7 @@
 #include "chartprogram/common/UiColours.h"
 #include "testing/TempProgramFolder.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
@@ -437,11 +438,28 @@ TEST(InfoWindowPlacement, WindowsStandWhereTheMainWindowPutsThem)
         NavtexFixture f;
         TNavtexDlg navtex;
         f.wire(navtex);
-        navtex.DockArea = [] { return QRect(0, 0, 1300, 1000); };
+        f.add("OA01", std::string(400, 'X'));
+        QRect dock(0, 0, 1300, 1000);
+        navtex.DockArea = [&] { return dock; };
+        // "Message" takes the grid's width less the six other columns, whatever width the dock gives.
+        const auto messageColumnFillsTheGrid = [&navtex](const char* when) {
+            QCoreApplication::processEvents();
+            const QTableWidget& g = *navtex.Grid;
+            int others = 0;
+            for (int c = 0; c < 6; ++c) others += g.columnWidth(c);
+            EXPECT_EQ(g.columnWidth(6), g.viewport()->width() - others) << when;
+            EXPECT_GT(g.columnWidth(6), g.columnWidth(3)) << when;
+        };
         navtex.show();
         EXPECT_EQ(navtex.frameGeometry().left(), 0);
         EXPECT_EQ(navtex.frameGeometry().width(), 1300);
         EXPECT_EQ(navtex.frameGeometry().bottom(), 999);
+        messageColumnFillsTheGrid("docked 1300 wide");
+        navtex.hide();
+        dock.setWidth(900);
+        navtex.show();
+        EXPECT_EQ(navtex.frameGeometry().width(), 900);
+        messageColumnFillsTheGrid("docked again 900 wide");
         navtex.hide();
     }
     {

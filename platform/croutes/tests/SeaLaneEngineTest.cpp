@@ -71,7 +71,9 @@ TEST(SeaLaneNetwork, ShortestOpenPathAndClosedLanes) {
 }
 
 TEST(SeaLaneNetwork, TextsThatHoldNoNetworkAreRefused) {
-    const char* cases[] = {"", "[]", "{\"features\": 3}", "{\"features\": []}", "{\"features\": [{\"geometry\": 1}]}",
+    // Nested deeper than the reader's limit: jsoncpp throws for it, which must read as a refused text.
+    const std::string deep = "{\"features\": " + std::string(5000, '[');
+    const char* cases[] = {"", "[]", deep.c_str(), "{\"features\": 3}", "{\"features\": []}", "{\"features\": [{\"geometry\": 1}]}",
                            "{\"type\": \"FeatureCollection\", \"features\": [{\"geometry\": {\"type\": \"LineString\", "
                            "\"coordinates\": [[0, 0], [0, 0]]}}]}",
                            "{\"features\": [{\"geometry\": {\"type\": \"LineString\", \"coordinates\": [[\"a\", 0], [1, 1]]}}]}"};
@@ -89,6 +91,8 @@ TEST(SeaLaneData, BuiltInPortsAndPassagesRead) {
     RecordStore ports(9), passages(3);
     EXPECT_GE(LoadPorts(detail::BuiltInPorts(), ports), 40);
     EXPECT_EQ(LoadPassages(detail::BuiltInPassages(), passages), 8);
+    RecordStore none(3);
+    EXPECT_EQ(LoadPassages("{\"passages\": " + std::string(5000, '['), none), 0) << "nested too deep: no passages";
     for (const auto& p : ports.records) {
         SCOPED_TRACE(p.values[kPortName].toString());
         EXPECT_EQ(p.values[kPortFacilities].toInt32().value_or(0) & 1, 1);   // every port is listed
