@@ -191,7 +191,7 @@ TEST_F(RouteFiles, ReadingAndWritingFiles) {
     EXPECT_EQ(timeOf("Harbour__7_.route"), kNow - 100);
     ASSERT_TRUE(link->LoadRouteFile(libraryFile("Harbour__7_.route"), doc));
     EXPECT_EQ(doc, written);
-    EXPECT_EQ(libraryFiles(), (std::vector<std::string>{"Bad.route", "Harbour__7_.route"}));   // no temporary file left
+    EXPECT_EQ(libraryFiles(), (std::vector<std::string>{"Bad.route", "Deep.route", "Harbour__7_.route"}));   // no temporary file left
 
     // A write that cannot finish leaves the old file and says so.
     os::setWriteHookForTesting([](const char* step, const std::filesystem::path&) { return std::string(step) != "rename"; });
