@@ -111,35 +111,19 @@ QFrame* TSWRoutingDlg::buildLimitsBar(QWidget* parent, bool graph)
     udWave->setPosition(16);
     connect(limits, &QToolButton::clicked, this, [this](bool down) { sbLimitsClick(down); });
     (graph ? PanelGraphLeftBottom : PanelRtSumBottom) = bar;
-    if (graph) {
-        btnTables = first;
-        sbGraphLimits = limits;
-        btnGraphSave = save;
-        lblGWindAlarm = lblWind;
-        edGWindAlarm = edWind;
-        udGWindAlarm = udWind;
-        lblGWaveAlarm = lblWave;
-        edGWaveAlarm = edWave;
-        udGWaveAlarm = udWave;
-        connect(first, &QPushButton::clicked, this, [this] { btnTablesClick(); });
-        connect(save, &QPushButton::clicked, this, [this] { btnGraphSaveClick(); });
-        udWind->clicked = [this] { udGWindAlarmClick(); };
-        udWave->clicked = [this] { udGWaveAlarmClick(); };
-    } else {
-        btnGraph = first;
-        sbTableLimits = limits;
-        btnTabSave = save;
-        lblWindAlarm = lblWind;
-        edWindAlarm = edWind;
-        udWindAlarm = udWind;
-        lblWaveAlarm = lblWave;
-        edWaveAlarm = edWave;
-        udWaveAlarm = udWave;
-        connect(first, &QPushButton::clicked, this, [this] { btnGraphClick(); });
-        connect(save, &QPushButton::clicked, this, [this] { btnTabSaveClick(); });
-        udWind->clicked = [this] { udWindAlarmClick(); };
-        udWave->clicked = [this] { udWaveAlarmClick(); };
-    }
+    const auto bind = [&](QPushButton*& f, QToolButton*& l, QPushButton*& sv, QLabel*& lw, QLineEdit*& ew, UpDown*& uw,
+                          QLabel*& lv, QLineEdit*& ev, UpDown*& uv) {
+        f = first, l = limits, sv = save, lw = lblWind, ew = edWind, uw = udWind, lv = lblWave, ev = edWave, uv = udWave;
+    };
+    if (graph)
+        bind(btnTables, sbGraphLimits, btnGraphSave, lblGWindAlarm, edGWindAlarm, udGWindAlarm, lblGWaveAlarm, edGWaveAlarm,
+             udGWaveAlarm);
+    else
+        bind(btnGraph, sbTableLimits, btnTabSave, lblWindAlarm, edWindAlarm, udWindAlarm, lblWaveAlarm, edWaveAlarm, udWaveAlarm);
+    connect(first, &QPushButton::clicked, this, [this, graph] { graph ? btnTablesClick() : btnGraphClick(); });
+    connect(save, &QPushButton::clicked, this, [this, graph] { graph ? btnGraphSaveClick() : btnTabSaveClick(); });
+    udWind->clicked = [this, graph] { graph ? udGWindAlarmClick() : udWindAlarmClick(); };
+    udWave->clicked = [this, graph] { graph ? udGWaveAlarmClick() : udWaveAlarmClick(); };
     placeBar(bar);
     return bar;
 }
