@@ -1,4 +1,6 @@
 #include "chartprogram/mainwindow/RouteBarWiring.h"
+
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/PlanningLinksWiring.h"
 
@@ -272,6 +274,22 @@ void RouteBarWiring::ActivateRoute() {
 }
 
 void RouteBarWiring::SyncRoutingData() { routeMonitor().SyncRoutingData(); }
+
+bool RouteBarWiring::WeatherRoutingReady() const { return routingWiring() != nullptr && routingWiring()->Ready(); }
+bool RouteBarWiring::WeatherRoutingHasResult(int slot) const { return routingWiring() != nullptr && routingWiring()->HasResult(slot); }
+bool RouteBarWiring::WeatherRoutingShows() const { return routingWiring() != nullptr && routingWiring()->Shows(); }
+void RouteBarWiring::ShowWeatherRouting(bool visible, bool tablePage)
+{
+    if (RoutingWiring* r = routingWiring()) r->ShowWindow(visible, tablePage);
+}
+void RouteBarWiring::ShowRoutingResult(int slot)
+{
+    if (RoutingWiring* r = routingWiring()) r->ShowRouteResult(slot);
+}
+void RouteBarWiring::SwapRoutingResults()
+{
+    if (RoutingWiring* r = routingWiring()) r->SwapRouteResults();
+}
 void RouteBarWiring::ResetWeatherGraph()
 {
     if (WeatherWiring* w = m_form.weatherWiring()) w->ResetWeatherGraph();

@@ -94,6 +94,12 @@ public:
     bool RouteEngineDialogShows() const override;
     void ShowRouteEngineDialog(bool visible) override;
     bool RouteEngineReady() const override;
+    bool WeatherRoutingReady() const override;
+    bool WeatherRoutingHasResult(int slot) const override;
+    bool WeatherRoutingShows() const override;
+    void ShowWeatherRouting(bool visible, bool tablePage) override;
+    void ShowRoutingResult(int slot) override;
+    void SwapRoutingResults() override;
 
 private:
     void build();

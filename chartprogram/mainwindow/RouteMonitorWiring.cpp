@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/overlays/RouteStore.h"
+#include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -133,6 +134,9 @@ public:
         return userObjects().ReadInfoText(routeId, 1, text) ? text : std::string();
     }
     // The weather-routing manager's slots (loaded from the replies archived below the program folder).
+    void HideRoutingWindow() override {
+        if (RoutingWiring* r = routingWiring()) r->HideWindow();
+    }
     bool RoutingManagerExists() const override { return routingManager() != nullptr; }
     bool RoutingHasRouteData(int slot) const override {
         const SWRoutingManager* m = routingManager();

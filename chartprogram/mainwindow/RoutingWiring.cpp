@@ -5,13 +5,20 @@
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/RouteBar.h"
-#include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/routing/SWRoutingManager.h"
+#include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/UserDataBackup.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
 #include "platform/os/Paths.h"
+
+#include <QFileDialog>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -26,25 +33,71 @@ RoutingWiring* routingWiring() { return g_wiring; }
 
 RoutingWiring::RoutingWiring(TForm1& form) : m_form(form)
 {
-    // What the routing window's construction does: the one manager, then its settings.
-    m_settings = LoadSettings(CreateRoutingManager());
+    // The window makes the one routing manager and reads its settings.
+    m_window = std::make_unique<TSWRoutingDlg>(this, &form);
     g_wiring = this;
 }
 
 RoutingWiring::~RoutingWiring()
 {
     if (g_wiring == this) g_wiring = nullptr;
-    DestroyRoutingManager();
+    // Hidden first so its settings are saved while the main window still answers.
+    m_window->hide();
+    m_window.reset();
 }
 
-std::filesystem::path RoutingWiring::VoduduFolder() const
+SWRoutingSettings RoutingWiring::settings() const { return m_window->PageSettings(); }
+
+std::filesystem::path RoutingWiring::VoduduFolder() const { return m_window->VoduduFolder(); }
+
+void RoutingWiring::PollRoutingFolder() { m_receiver.PollRoutingFolder(m_window->IsRoutingEnabled(), VoduduFolder()); }
+
+bool RoutingWiring::Ready() const { return routingManager() != nullptr && m_window->IsRoutingEnabled(); }
+
+bool RoutingWiring::HasResult(int slot) const
 {
-    if (m_settings.VoduduDir.empty()) return {};
-    std::filesystem::path folder = os::mapPath(m_settings.VoduduDir);
-    return folder.is_absolute() ? folder : os::programFolder() / folder;
+    const SWRoutingManager* m = routingManager();
+    return m != nullptr && m->HasRouteData(slot);
 }
 
-void RoutingWiring::PollRoutingFolder() { m_receiver.PollRoutingFolder(m_settings.Enabled, VoduduFolder()); }
+bool RoutingWiring::Shows() const { return m_window->isVisible(); }
+
+bool RoutingWiring::RequestPageActive() const { return m_window->IsRequestPageActive(); }
+
+void RoutingWiring::ShowWindow(bool visible, bool tablePage)
+{
+    if (!visible)
+        m_window->hide();
+    else if (tablePage)
+        m_window->ShowTablePage();
+    else
+        m_window->ShowRequestPage();
+}
+
+void RoutingWiring::SwapRouteResults() { m_window->SwapRouteResults(); }
+
+void RoutingWiring::HideWindow() { m_window->hide(); }
+
+bool RoutingWiring::ResultShown() const { return m_window->IsRoutingEnabled() && m_window->isVisible(); }
+
+std::vector<WeatherLegPoint> RoutingWiring::Slot(int slot) const
+{
+    std::vector<WeatherLegPoint> legs;
+    const SWRoutingManager* m = routingManager();
+    const std::vector<TWRoutePoint>* points = m != nullptr ? m->GetRouteSlot(slot) : nullptr;
+    if (points == nullptr) return legs;
+    legs.reserve(points->size());
+    for (const TWRoutePoint& p : *points) legs.push_back({p.pos, p.mark});
+    return legs;
+}
+
+void RoutingWiring::syncOverlayState() const
+{
+    OverlayEditState& e = overlayContext().in.edit;
+    e.routingManagerExists = routingManager() != nullptr;
+    e.routingWindowVisible = m_window != nullptr && m_window->isVisible();
+    e.routingShownSlot = m_window != nullptr ? m_window->ShownRouteNumber() : 1;
+}
 
 bool RoutingWiring::IsMessagePanelVisible() const { return m_form.messagePanel().IsMessagePanelVisible(); }
 
@@ -89,6 +142,80 @@ void RoutingWiring::LoadImportedRoute(int buffer, std::uint32_t id, const std::s
     requestFlags().OverlayRedrawRequest = true;
 }
 
-void RoutingWiring::ShowRouteResult(int slot) { ShowRouteResultStandIn(slot); }
+void RoutingWiring::ShowRouteResult(int slot)
+{
+    m_window->ShowRouteResult(slot);
+    syncOverlayState();
+}
+
+void RoutingWiring::ShowInfoPanel(const std::string& line1, const std::string& line2, int seconds)
+{
+    m_form.messagePanel().ShowMessagePanel(line1, line2, 0, seconds, false, 0, "", "OK");
+}
+
+void RoutingWiring::LayoutPanels() { m_form.LayoutPanels(); }
+
+void RoutingWiring::RequestChartRedraw()
+{
+    syncOverlayState();
+    requestFlags().OverlayRedrawRequest = true;
+}
+
+void RoutingWiring::RefreshDisplay(bool full)
+{
+    syncOverlayState();
+    m_form.RefreshDisplay(full);
+}
+
+bool RoutingWiring::RouteLoaded(int buffer) const { return RouteBufferId(buffer) != 0; }
+
+void RoutingWiring::SetRoutingMark(int slot, bool shown, const GeoPoint& position)
+{
+    if (slot != 1 && slot != 2) return;
+    auto& mark = overlayContext().in.edit.routingMarks[static_cast<std::size_t>(slot - 1)];
+    mark.shown = shown;
+    if (shown) mark.pos = position;
+}
+
+bool RoutingWiring::WeatherWindowVisible() const
+{
+    const WeatherWiring* w = m_form.weatherWiring();
+    return w != nullptr && w->WindowVisible();
+}
+
+void RoutingWiring::CloseWeatherWindow()
+{
+    if (QToolButton* b = m_form.toolButton("WeatherBtn")) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    m_form.overlayButtons().WeatherExecute(false);
+}
+
+void RoutingWiring::SetRoutingButtonDown(bool down)
+{
+    routeBar().buttons().btnSWRouting.down = down;
+    if (RouteBarWiring* bar = m_form.routeBarWiring()) bar->refresh();
+    syncOverlayState();
+}
+
+const R_typ* RoutingWiring::CurrentRoute() const { return EditedRoute(); }
+
+double RoutingWiring::Now() const { return ShipNow(); }
+
+bool RoutingWiring::VideoSwitched() const { return m_form.MonitorVideoSwitched; }
+
+void RoutingWiring::RestoreMonitorVideoInput() { m_form.RestoreMonitorVideoInput(); }
+
+std::optional<std::filesystem::path> RoutingWiring::ChooseSaveFile(const RoutingSaveDialog& dialog)
+{
+    // "JPEG Image (*.jpg)|*.jpg" as a Qt filter: the part before the bar.
+    const std::string filter = dialog.filter.substr(0, dialog.filter.find('|'));
+    const QString file = QFileDialog::getSaveFileName(
+        m_window.get(), QString::fromStdString(dialog.title),
+        QString::fromStdString((dialog.initialFolder / dialog.fileName).string()), QString::fromStdString(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
 
 }  // namespace orveld

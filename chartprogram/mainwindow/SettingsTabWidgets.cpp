@@ -50,32 +50,6 @@ namespace F = SettingsFields;
 
 // ---- UpDown ------------------------------------------------------------------------------------------------
 
-UpDown::UpDown(int minimum, int maximum, QWidget* parent)
-    : QWidget(parent), m_min(minimum), m_max(maximum), m_position(minimum) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const bool up : {true, false}) {
-        auto* b = new QToolButton(this);
-        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-        b->setFixedSize(16, 11);
-        b->setAutoRepeat(true);
-        column->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, this, [this, up] { step(up ? 1 : -1); });
-    }
-}
-
-void UpDown::setPosition(int value) {
-    const int direction = (value < m_min || value > m_max) ? 0 : (value >= m_position ? 1 : 2);
-    if (direction != 0) m_position = value;
-    if (changing) changing(value, direction);
-}
-
-void UpDown::step(int delta) {
-    const int next = std::clamp(m_position + delta, m_min, m_max);
-    if (next != m_position) setPosition(next);
-}
-
 // ---- SettingsTabWidgets ----------------------------------------------------------------------------------------
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include "chartprogram/userobjects/EditorWidgets.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,19 +41,6 @@ class TForm1;
 // An up-down control: two arrow buttons over an integer position in [minimum, maximum]. changing reports
 // every position change with its new value and direction (1 up, 2 down, 0 outside the range), also one
 // made by setPosition.
-class UpDown : public QWidget {
-    Q_OBJECT
-public:
-    UpDown(int minimum, int maximum, QWidget* parent = nullptr);
-    void setPosition(int value);
-    [[nodiscard]] int position() const { return m_position; }
-    std::function<void(int value, int direction)> changing;
-
-private:
-    void step(int delta);
-    int m_min, m_max, m_position;
-};
-
 class SettingsTabWidgets {
 public:
     SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget* setupTab);

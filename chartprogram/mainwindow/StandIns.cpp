@@ -13,9 +13,6 @@ void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
 
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
 
-void ShowRouteResultStandIn(int) {}
-void HideWeatherRoutingWindowStandIn() {}
-
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }
 void HideOverlayInspectorStandIn() {}
 

@@ -6,7 +6,7 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   weather.HideRoutingWindow = HideWeatherRoutingWindowStandIn;   // until the routing window exists
+//   host.WeatherDownloadArea = WeatherDownloadAreaStandIn;   // until the download area exists
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
@@ -30,12 +30,6 @@ void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text
 
 // ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
 void WeatherDownloadAreaStandIn(const GeoRect& area);
-
-// ---- weather routing window (issue 64) ---------------------------------------------------------------------------
-// The routing window shows the result of slot 1 or 2 (after "Yes" to an imported route): there is no window yet.
-void ShowRouteResultStandIn(int slot);
-// The weather window's opening hides a visible weather-routing window: there is none yet.
-void HideWeatherRoutingWindowStandIn();
 
 // ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
 [[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);

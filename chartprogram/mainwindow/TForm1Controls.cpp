@@ -3,6 +3,7 @@
 // contour combos, the brightness panel) and the hooks that tie the controls to the chart views, the settings
 // record, the monitor link and the main loop.
 #include "chartprogram/mainwindow/RoutingWiring.h"
+#include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
@@ -232,7 +233,8 @@ void TForm1::LayoutPanels() {
         {"DockingForm", NavToolWindow("DockingForm")}, {"APForm", NavToolWindow("APForm")},
         {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr},
         {"TideWin", InfoTideWindow()}, {"NavtexDlg", InfoNavtexWindow()}, {"PiracyInfo", InfoPiracyWindow()},
-        {"ScreenDlg", InfoScreenWindow()}};
+        {"ScreenDlg", InfoScreenWindow()},
+        {"SWRoutingDlg", routingWiring() ? static_cast<QWidget*>(routingWiring()->window()) : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);
@@ -249,6 +251,7 @@ void TForm1::LayoutPanels() {
     st.MainWindowWidth = width();
     st.MainWindowHeight = height();
     st.MarCalcFirstPage = NavCalculator() != nullptr && !NavCalculator()->LopPageActive();
+    st.SwRoutingRequestPage = routingWiring() != nullptr && routingWiring()->RequestPageActive();
     l.LayoutPanels();
     if (st.OverviewFitPending) requestFlags().OverviewFitPending = true;
 }

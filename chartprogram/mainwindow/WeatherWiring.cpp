@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/WeatherWiring.h"
 
+#include "chartprogram/mainwindow/RoutingWiring.h"
+
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/StandIns.h"
@@ -208,7 +210,22 @@ void WeatherWiring::RequestFileSaved(const std::string& fileName, const std::str
     m_window->requestFolder = folder;
 }
 
-void WeatherWiring::HideRoutingWindow() { HideWeatherRoutingWindowStandIn(); }
+void WeatherWiring::HideRoutingWindow()
+{
+    if (RoutingWiring* r = routingWiring()) r->HideWindow();
+}
+
+bool WeatherWiring::RoutingResultShown() const
+{
+    const RoutingWiring* r = routingWiring();
+    return r != nullptr && r->ResultShown();
+}
+
+std::vector<WeatherLegPoint> WeatherWiring::RoutingSlot(int slot) const
+{
+    const RoutingWiring* r = routingWiring();
+    return r != nullptr ? r->Slot(slot) : std::vector<WeatherLegPoint>{};
+}
 
 void WeatherWiring::PositionRoutesAt(int mask, double time) { (void)routeTiming().PositionAtTime(mask, time); }
 

@@ -81,6 +81,8 @@ public:
     [[nodiscard]] bool SuppressReadout() const override { return m_window != nullptr && m_window->graphPageOpen; }
     int GetCycloneInfoAt(GeoPoint position, std::vector<WeatherReadoutEntry>& out) override;
     [[nodiscard]] std::vector<WeatherLegPoint> RouteWeather(int route) const override;
+    [[nodiscard]] bool RoutingResultShown() const override;
+    [[nodiscard]] std::vector<WeatherLegPoint> RoutingSlot(int slot) const override;
 
     // WeatherWindowHost (the main window's own parts are overridden by TForm1's wiring).
     [[nodiscard]] WeatherManager2* Manager() const override { return m_manager ? m_manager() : nullptr; }

@@ -96,7 +96,8 @@ void drawLegList(Canvas& canvas, const std::vector<WeatherLegPoint>& points, boo
     if (points.size() < 2) return;
     const auto& marks = paletteColours().TargetMarkColours;
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-        const int state = points[k + 1].state;
+        // A routing result marks the leg that starts at a point; the weather window's list the leg ending there.
+        const int state = routingResult ? points[k].state : points[k + 1].state;
         ColourValue colour = 0;
         if (routingResult) {
             if (state != 2) continue;

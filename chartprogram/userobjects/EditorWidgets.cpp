@@ -7,18 +7,53 @@
 
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace orveld {
 
-QFont RouteGridFont() {
+QFont CondensedFont(int haettenschweilerPixels) {
     if (QFontDatabase::hasFamily(QStringLiteral("Haettenschweiler"))) {
         QFont f(QStringLiteral("Haettenschweiler"));
-        f.setPixelSize(17);
+        f.setPixelSize(haettenschweilerPixels);
         return f;
     }
     QFont f(QStringLiteral("DejaVu Sans Condensed"));
     f.setStretch(QFont::Condensed);
-    f.setPixelSize(13);
+    f.setPixelSize(std::max(1, haettenschweilerPixels * 13 / 17));
     return f;
+}
+
+QFont RouteGridFont() { return CondensedFont(17); }
+
+UpDown::UpDown(int minimum, int maximum, QWidget* parent, bool wrap)
+    : QWidget(parent), m_min(minimum), m_max(maximum), m_position(minimum), m_wrap(wrap) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const bool up : {true, false}) {
+        auto* b = new QToolButton(this);
+        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        b->setFixedSize(16, 11);
+        b->setAutoRepeat(true);
+        column->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, this, [this, up] { step(up ? 1 : -1); });
+    }
+}
+
+void UpDown::setPosition(int value) {
+    const int direction = (value < m_min || value > m_max) ? 0 : (value >= m_position ? 1 : 2);
+    if (direction != 0) m_position = value;
+    if (changing) changing(value, direction);
+}
+
+void UpDown::step(int delta) {
+    int next = m_position + delta;
+    if (m_wrap && next > m_max) next = m_min;
+    else if (m_wrap && next < m_min) next = m_max;
+    next = std::clamp(next, m_min, m_max);
+    if (next == m_position) return;
+    setPosition(next);
+    if (clicked) clicked();
 }
 
 

@@ -1,8 +1,10 @@
 #include "platform/weather/TimeSeriesProviders.h"
 
-#include <cmath>
-
 #include "platform/weather/WeatherInterfaces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace orveld::weather {
 
@@ -105,6 +107,23 @@ com::HRESULT TimeSeriesProvider_Array::SetSeries(std::int32_t classCode, std::in
 com::HRESULT TimeSeriesProvider_Array::ClearSeries()
 {
     m_series.clear();
+    return com::S_OK;
+}
+
+com::HRESULT TimeSeriesProvider_Array::GetExtent(double* start, double* days) const
+{
+    if (start == nullptr || days == nullptr) return com::E_INVALIDARG;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -first;
+    for (const auto& [key, samples] : m_series)
+        for (const TimeSeriesPoint& p : samples) {
+            if (!std::isfinite(p.time)) continue;
+            first = std::min(first, p.time);
+            last = std::max(last, p.time);
+        }
+    if (first > last) return com::E_FAIL;
+    *start = first;
+    *days = last - first;
     return com::S_OK;
 }
 

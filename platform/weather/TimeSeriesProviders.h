@@ -40,6 +40,7 @@ class TimeSeriesProvider_Array : public ITimeSeriesProvider_Array {
 public:
     com::HRESULT SetSeries(std::int32_t classCode, std::int32_t attrCode, std::vector<TimeSeriesPoint> samples) override;
     com::HRESULT ClearSeries() override;
+    com::HRESULT GetExtent(double* start, double* days) const override;
     com::HRESULT GetSeries(std::int32_t classCode, std::int32_t attrCode, std::vector<TimeSeriesPoint>* out) const override;
 
 private:

@@ -62,6 +62,9 @@ class ITimeSeriesProvider_Array : public ITimeSeriesProvider {
 public:
     virtual com::HRESULT SetSeries(std::int32_t classCode, std::int32_t attrCode, std::vector<TimeSeriesPoint> samples) = 0;
     virtual com::HRESULT ClearSeries() = 0;
+    // The time span of all series: the first sample's time and the days from it to the last sample;
+    // E_FAIL while the provider holds no sample.
+    virtual com::HRESULT GetExtent(double* start, double* days) const = 0;
 };
 
 // The display unit of each attribute, by name: "hPa", "mmHg", "celsius", "fahrenheit", "kelvin", "kt",

@@ -228,6 +228,39 @@ TEST_F(ChartLayerTest, RoutePointsRefreshedAndCheckStartedOnce)
     EXPECT_DOUBLE_EQ(ctx.state.RouteTotalLength, 1.0);
 }
 
+// A routing leg takes its state from the point it starts at: point j's state 2 colours the leg j -> j+1.
+TEST_F(ChartLayerTest, RoutingLegColourComesFromItsFirstPoint)
+{
+    struct Slot : WeatherOverlayAccess {
+        bool RoutingResultShown() const override { return true; }
+        std::vector<WeatherLegPoint> RoutingSlot(int slot) const override { return slot == 1 ? points : std::vector<WeatherLegPoint>{}; }
+        std::vector<WeatherLegPoint> points;
+    } weather;
+    R_typ& route = Route1();
+    route.id = 77;
+    overlayContext().weather = &weather;
+    // Three points east-west across the view.
+    const GeoPoint a = Deg(60.91, -32.475), b = Deg(60.92, -32.475), c = Deg(60.93, -32.475);
+    const QPoint pa = view.point(a), pb = view.point(b), pc = view.point(c);
+    ASSERT_TRUE(QRect(0, 0, 800, 600).contains(pa) && QRect(0, 0, 800, 600).contains(pc)) << pa.x() << " " << pc.x();
+    ASSERT_GT(pb.x() - pa.x(), 20);
+    const QRect firstLeg = QRect(pa, pb).normalized().adjusted(4, -4, -4, 4);
+    const QRect secondLeg = QRect(pb, pc).normalized().adjusted(4, -4, -4, 4);
+    const ColourValue red = paletteColours().TargetMarkColours[1];
+    struct Case {
+        std::array<int, 3> states;
+        bool first, second;
+    };
+    for (const Case k : {Case{{2, 0, 0}, true, false}, Case{{0, 2, 0}, false, true}, Case{{0, 0, 2}, false, false}}) {
+        weather.points = {{a, k.states[0]}, {b, k.states[1]}, {c, k.states[2]}};
+        image = WhiteImage();
+        draw();
+        EXPECT_EQ(CountColour(image, red, firstLeg) > 0, k.first) << k.states[0] << k.states[1] << k.states[2];
+        EXPECT_EQ(CountColour(image, red, secondLeg) > 0, k.second) << k.states[0] << k.states[1] << k.states[2];
+    }
+    overlayContext().weather = nullptr;
+}
+
 TEST_F(ChartLayerTest, MsiMarksOfTheNavtexRing)
 {
     OverlayContext& ctx = overlayContext();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct Wp {
     double speed = 10;   // LegPerformance Speed; negative: no LegPerformance
     bool weather = true;
     double stoppage = 0;
+    std::function<void(SWRouting::Weather&)> more;   // further weather values
+    double foRate = 0;                                // LegPerformance FORate (t/24h)
 };
 
 inline std::unique_ptr<SWRouting::Response> response(const std::vector<Wp>& wps, int status = 3, int requestType = 1,
@@ -49,6 +52,7 @@ inline std::unique_ptr<SWRouting::Response> response(const std::vector<Wp>& wps,
         if (w.speed >= 0) {
             auto perf = std::make_unique<SWRouting::Performance>();
             perf->Speed = w.speed;
+            perf->FORate = w.foRate;
             p->SetLegPerformance(std::move(perf));
         }
         if (w.weather) {
@@ -63,6 +67,7 @@ inline std::unique_ptr<SWRouting::Response> response(const std::vector<Wp>& wps,
                 weather->TotalSignWaveHeight = w.wave;
                 weather->HasTotalSignWaveHeight = 1;
             }
+            if (w.more) w.more(*weather);
             p->SetLegWeather(std::move(weather));
         }
         route->AddPerformanceWaypoint(std::move(p));

@@ -1,0 +1,146 @@
+#include "chartprogram/routing/RoutingTableView.h"
+
+#include "chartprogram/routing/RoutingGrid.h"
+
+#include <QPainter>
+
+namespace orveld {
+
+namespace {
+QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Each of the three colour bytes moved by delta, modulo 256.
+QColor shifted(const QColor& c, int delta)
+{
+    return QColor((c.red() + delta + 256) % 256, (c.green() + delta + 256) % 256, (c.blue() + delta + 256) % 256);
+}
+}  // namespace
+
+QColor RoutingMarkColour(int mark)
+{
+    switch (mark) {
+    case 1: return {255, 180, 180};
+    case 2: return {180, 255, 180};
+    case 3: return {180, 180, 255};
+    case 4: return {255, 255, 180};
+    case 5: return kRoutingFixedColour;
+    default: return Qt::white;
+    }
+}
+
+int HiddenRouteColumn(int shownRoute, int colCount)
+{
+    if (shownRoute == 2 && colCount == 3) return 1;
+    if (shownRoute == 1) return 2;
+    return -1;
+}
+
+QColor SummaryCellBackground(int mark, bool fixed, bool hiddenRouteColumn)
+{
+    if (fixed || mark == 5) return kRoutingFixedColour;
+    const QColor c = RoutingMarkColour(mark);
+    return hiddenRouteColumn ? shifted(c, -23) : c;
+}
+
+QColor SummaryTextColour(const QColor& font, bool hiddenRouteColumn)
+{
+    return hiddenRouteColumn ? shifted(font, 100) : font;
+}
+
+QColor RouteTableCellBackground(int mark, bool fixed, bool selected)
+{
+    if (mark == 0 && fixed) return kRoutingFixedColour;
+    if (mark == 0 && selected) return kRoutingSelectedColour;
+    return RoutingMarkColour(mark);
+}
+
+RoutingGridModel::RoutingGridModel(const RoutingGrid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {}
+
+void RoutingGridModel::Reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int RoutingGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, m_grid.RowCount() - 1);
+}
+
+int RoutingGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_grid.ColCount(); }
+
+QVariant RoutingGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int row = index.row() + 1;
+    if (role == Qt::DisplayRole) return latin1(m_grid.Cell(index.column(), row));
+    if (role == kRoutingMarkRole) return m_grid.Mark(index.column(), row);
+    return {};
+}
+
+QVariant RoutingGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) return latin1(m_grid.Cell(section, 0));
+    if (role == kRoutingMarkRole) return m_grid.Mark(section, 0);
+    return {};
+}
+
+RoutingCellDelegate::RoutingCellDelegate(Kind kind, std::function<int()> shownRoute, QObject* parent)
+    : QStyledItemDelegate(parent), m_kind(kind), m_shownRoute(std::move(shownRoute))
+{
+}
+
+std::pair<QColor, QColor> RoutingCellDelegate::Colours(const RoutingGrid& grid, int col, int row, bool selected,
+                                                       const QColor& font) const
+{
+    const bool fixed = row == 0 || col == 0;
+    const int mark = grid.Mark(col, row);
+    if (m_kind == Kind::RouteTable) return {RouteTableCellBackground(mark, fixed, selected), font};
+    const bool hidden = col == HiddenRouteColumn(m_shownRoute ? m_shownRoute() : 1, grid.ColCount());
+    return {SummaryCellBackground(mark, fixed, hidden), SummaryTextColour(font, hidden)};
+}
+
+void RoutingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const RoutingGridModel*>(index.model());
+    if (model == nullptr) return;
+    const bool selected = (option.state & QStyle::State_Selected) || (option.state & QStyle::State_HasFocus);
+    const auto [back, text] =
+        Colours(model->grid(), index.column(), index.row() + 1, selected, option.palette.color(QPalette::Text));
+    painter->save();
+    painter->fillRect(option.rect, back);
+    painter->setPen(text);
+    painter->setFont(option.font);
+    const QString s = index.data(Qt::DisplayRole).toString();
+    if (m_kind == Kind::Summary)
+        painter->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s);
+    else
+        painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, s);
+    painter->restore();
+}
+
+RoutingHeaderView::RoutingHeaderView(const RoutingCellDelegate& delegate, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), m_delegate(delegate)
+{
+    setSectionsMovable(true);
+    setHighlightSections(false);
+}
+
+void RoutingHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const auto* m = qobject_cast<const RoutingGridModel*>(model());
+    if (m == nullptr) return;
+    const auto [back, text] = m_delegate.Colours(m->grid(), logicalIndex, 0, false, palette().color(QPalette::Text));
+    painter->save();
+    painter->fillRect(rect, back);
+    painter->setPen(QColor(128, 128, 128));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(text);
+    painter->setFont(font());
+    painter->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+}  // namespace orveld

@@ -1,0 +1,133 @@
+// The routing window's request page: proposals, the Optimize-for tabs, the up-downs and sending.
+#include "chartprogram/routing/tests/RoutingWindowTestSupport.h"
+#include "chartprogram/userobjects/EditorWidgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+namespace orveld {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace routingtest;
+
+TEST_F(RoutingWindowFixture, RequestPageProposesDepartureAndArrival)
+{
+    TSWRoutingDlg& w = window();
+    std::strcpy(host.route.name, "North");
+    // 23:30 ship's time on 2024-05-01 (45413): departure 00:30 on the next day, arrival a week later.
+    host.now = 45413.0 + 23.5 / 24.0;
+    w.resize(200, 200);
+    w.ShowRequestPage();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsRequestPageActive());
+    EXPECT_EQ(w.size(), QSize(337, 430));
+    EXPECT_EQ(w.dtpReqDepartDate->date(), QDate(2024, 5, 2));
+    EXPECT_EQ(w.dtpReqDepartTime->time(), QTime(0, 30));
+    EXPECT_EQ(w.dtpReqArriveDate->date(), QDate(2024, 5, 9));
+    EXPECT_EQ(w.dtpReqArriveTime->time(), QTime(0, 30));
+    EXPECT_EQ(w.edtReqRtName->text(), QStringLiteral("North"));
+    EXPECT_GT(host.layouts, 0);
+    EXPECT_TRUE(host.buttonDown);
+}
+
+TEST_F(RoutingWindowFixture, OptimizeForChoosesTheTabs)
+{
+    TSWRoutingDlg& w = window();
+    QTabWidget* tabs = w.PageControlReqSet;
+    const int opt = tabs->indexOf(w.TabReqOptSettings);
+    const int costs = tabs->indexOf(w.TabReqCosts);
+    struct Case {
+        int choice;
+        bool optimizer, costs, arrival;
+        QWidget* page;
+    };
+    for (const Case c : {Case{1, true, false, true, w.TabReqOptSettings}, Case{0, false, false, true, w.TabReqLoadCond},
+                         Case{2, true, false, false, w.TabReqOptSettings}, Case{3, true, false, false, w.TabReqOptSettings},
+                         Case{4, true, true, true, w.TabReqOptSettings}}) {
+        w.cmbReqPriority->setCurrentIndex(c.choice);
+        EXPECT_EQ(tabs->isTabVisible(opt), c.optimizer) << c.choice;
+        EXPECT_EQ(tabs->isTabVisible(costs), c.costs) << c.choice;
+        EXPECT_EQ(w.dtpReqArriveDate->isVisibleTo(w.TabReqOptSettings), c.arrival) << c.choice;
+        EXPECT_EQ(tabs->currentWidget(), c.page) << c.choice;
+    }
+    // Opening the page with choice 4 goes straight to the optimizer settings.
+    w.ShowRequestPage();
+    EXPECT_EQ(tabs->currentWidget(), w.TabReqOptSettings);
+    EXPECT_TRUE(tabs->isTabVisible(costs));
+}
+
+TEST_F(RoutingWindowFixture, RequestUpDownsStopAtTheirEnds)
+{
+    TSWRoutingDlg& w = window();
+    struct Case {
+        UpDown* ud;
+        QLineEdit* edit;
+        const char* low;
+        const char* high;
+    };
+    for (const Case c : {Case{w.udReqMaxWaves, w.edtReqMaxWaves, "0.0 m", "20.0 m"},
+                         Case{w.udReqSpeedMin, w.edtReqSpeedMin, "0.0 kn", "40.0 kn"},
+                         Case{w.udReqSpeedMax, w.edtReqSpeedMax, "0.0 kn", "40.0 kn"}}) {
+        c.ud->setPosition(c.ud->maximum() - 1);
+        c.ud->step(1);
+        c.ud->step(1);
+        EXPECT_EQ(c.ud->position(), c.ud->maximum());
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.high));
+        c.ud->setPosition(1);
+        c.ud->step(-1);
+        c.ud->step(-1);
+        EXPECT_EQ(c.ud->position(), 0);
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.low));
+    }
+}
+
+TEST_F(RoutingWindowFixture, SendWritesTheRequestAndHides)
+{
+    TSWRoutingDlg& w = window();
+    std::strcpy(host.route.name, "Passage");
+    host.route.count = 2;
+    host.route.wp[0].pos = {600000, 3420000};
+    host.route.wp[1].pos = {660000, 3480000};
+    host.route.id = 7;
+    host.route.state = 1;
+    w.ShowRequestPage();
+    w.btnReqSend->click();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(host.infos.size(), 1u);
+    EXPECT_EQ(host.infos[0].line1, "Request has been created and sent to SeaWare.");
+    int requests = 0;
+    for (const auto& e : fs::directory_iterator(w.VoduduFolder())) requests += e.path().extension() == ".req";
+    EXPECT_EQ(requests, 1);
+
+    // Sent from a hidden window: nothing written, the failure told.
+    w.btnReqSendClick();
+    EXPECT_EQ(host.infos.back().line1, "Request was not saved successfully");
+}
+
+TEST_F(RoutingWindowFixture, CancelSavesThePage)
+{
+    home.writeFile("SWRouting.ini", "[Settings]\r\nEnabled=1\r\n");
+    TSWRoutingDlg& w = window();
+    w.ShowRequestPage();
+    // A comma decimal is kept as typed on the page and saved as 0, as the settings file always did.
+    w.edtReqTrim->setText(QStringLiteral("9,5"));
+    w.edtReqDispl->setText(QStringLiteral("41000"));
+    w.btnReqCancel->click();
+    EXPECT_FALSE(w.isVisible());
+    const std::string ini = home.readFile("SWRouting.ini");
+    EXPECT_NE(ini.find("41000"), std::string::npos);
+    dlg.reset();
+    DestroyRoutingManager();
+    TSWRoutingDlg& again = window();
+    EXPECT_EQ(again.edtReqDispl->text(), QStringLiteral("41000"));
+    EXPECT_TRUE(again.IsRoutingEnabled());
+}
+
+}  // namespace
+}  // namespace orveld
