@@ -91,6 +91,107 @@ struct FakeControls : ManualUpdateControls {
     }
     std::optional<std::string> AskRespondent() override { return respondent; }
 
+    // Attribute editor.
+    std::vector<std::string> attributes;
+    int attribute = -1;
+    int editor = 0;
+    std::string valueText;
+    std::vector<ValueItem> choices;
+    int choice = -1;
+    bool complexShown = false;
+    std::vector<Node> components;   // text "" once removed
+    int component = -1;
+    std::vector<std::string> kinds;
+    std::string componentKind;
+    bool deleteEnabled = false;
+    std::vector<ValueItem> available, chosen;
+    int availableCurrent = -1, chosenCurrent = -1;
+    std::string multiCaption;
+    void SetAttributeList(const std::vector<std::string>& names) override
+    {
+        attributes = names;
+        attribute = -1;
+    }
+    int SelectedAttribute() const override { return attribute; }
+    void SelectAttributeRow(int row) override { attribute = row; }
+    void SetValueEditor(int mode) override { editor = mode; }
+    int ValueEditor() const override { return editor; }
+    std::string ValueText() const override { return valueText; }
+    void SetValueText(const std::string& text) override { valueText = text; }
+    void SetValueChoices(const std::vector<ValueItem>& items, int current) override
+    {
+        choices = items;
+        choice = current;
+    }
+    int CurrentValueChoice() const override { return choice; }
+    void ShowComplexPanel(bool show) override { complexShown = show; }
+    bool ComplexPanelShown() const override { return complexShown; }
+    void ClearComponentTree() override
+    {
+        components.clear();
+        component = -1;
+    }
+    int AddComponentNode(int parent, const std::string& text, int image) override
+    {
+        components.push_back({parent, text, image});
+        return static_cast<int>(components.size()) - 1;
+    }
+    void RemoveComponentNode(int node) override { components[static_cast<std::size_t>(node)].text.clear(); }
+    int SelectedComponentNode() const override { return component; }
+    void SelectComponentNode(int node) override { component = node; }
+    void SetComponentKinds(const std::vector<std::string>& names) override
+    {
+        kinds = names;
+        componentKind = names.empty() ? "" : names.front();
+    }
+    std::string ComponentKind() const override { return componentKind; }
+    void EnableComponentDelete(bool enabled) override { deleteEnabled = enabled; }
+    void SetListValues(const std::vector<ValueItem>& a, int ac, const std::vector<ValueItem>& c, int cc) override
+    {
+        available = a;
+        availableCurrent = ac;
+        chosen = c;
+        chosenCurrent = cc;
+    }
+    int CurrentAvailableValue() const override { return availableCurrent; }
+    int CurrentSelectedValue() const override { return chosenCurrent; }
+    void SetMultiAttributeCaption(const std::string& caption) override { multiCaption = caption; }
+
+    // From-Notice page.
+    std::vector<std::string> noticeDatabases;
+    std::string noticeText;
+    std::vector<ValueItem> agencies;
+    int agency = -1;
+    std::string agencyName;
+    std::vector<std::string> charts;
+    std::string chart;
+    void SetNoticeDatabases(const std::vector<std::string>& names) override { noticeDatabases = names; }
+    std::string NoticeDatabase() const override { return noticeDatabases.empty() ? "" : noticeDatabases.front(); }
+    std::string NoticeText() const override { return noticeText; }
+    void SetNoticeAgencies(const std::vector<ValueItem>& items) override
+    {
+        agencies = items;
+        agency = items.empty() ? -1 : 0;
+    }
+    std::optional<ValueItem> SelectedNoticeAgency() const override
+    {
+        if (agency < 0) return std::nullopt;
+        return agencies[static_cast<std::size_t>(agency)];
+    }
+    bool SelectNoticeAgency(const std::string& abbreviation) override
+    {
+        for (std::size_t i = 0; i < agencies.size(); ++i)
+            if (agencies[i].text == abbreviation) agency = static_cast<int>(i);
+        return agency >= 0;
+    }
+    void SetNoticeAgencyName(const std::string& name) override { agencyName = name; }
+    void SetNoticeCharts(const std::vector<std::string>& names) override
+    {
+        charts = names;
+        chart = names.empty() ? "" : names.front();
+    }
+    std::string NoticeChart() const override { return chart; }
+
     int nodeWithText(const std::string& part) const
     {
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -145,6 +246,31 @@ protected:
             return false;
         });
         return found.value_or(ObjectIdentifier{});
+    }
+    // The chart object a history record changed (the object itself for a local add).
+    chartengine::ChartObjectPtr storedObjectOf(const ObjectIdentifier& record)
+    {
+        chartengine::ChartDatabasePtr open;
+        if (map.GetBaseByName("MU", &open, nullptr) != com::S_OK) return {};
+        for (const auto& set : manager->History())
+            for (const auto& object : set->children)
+                for (const auto& r : object->children)
+                    if (r->id == record) return open->GetChartObject(object->id);
+        return open->GetChartObject(record);
+    }
+    // Clicks the attribute of that name in the list.
+    void selectAttribute(const std::string& name)
+    {
+        const auto it = std::find(controls.attributes.begin(), controls.attributes.end(), name);
+        ASSERT_NE(it, controls.attributes.end()) << name;
+        controls.attribute = static_cast<int>(it - controls.attributes.begin());
+        manager->SelectAttribute();
+    }
+    int choiceWithCode(std::int64_t code) const
+    {
+        for (std::size_t i = 0; i < controls.choices.size(); ++i)
+            if (controls.choices[i].code == code) return static_cast<int>(i);
+        return -1;
     }
     void addBuoy()
     {
@@ -226,8 +352,18 @@ TEST_F(ManualUpdateManagerTest, MoveWithTopMarkIsOneSaveThenModifyDeleteAndRejec
     manager->SelectDataSet("MU", buoy);
     manager->BeginModifyAttributes();
     ASSERT_EQ(controls.page, 1);
+    // The value combo of "Category of lateral mark" shows the stored 1 (its catalogue entry offers only 1); the
+    // name is typed, and category 2 goes into the edited feature directly.
+    selectAttribute("Category of lateral mark");
+    ASSERT_EQ(controls.editor, 2);
+    ASSERT_GE(controls.choice, 0);
+    EXPECT_EQ(controls.choices[static_cast<std::size_t>(controls.choice)].code, 1);
+    selectAttribute("Object name");
+    EXPECT_EQ(controls.editor, 0);
+    controls.valueText = "Moved buoy";
     manager->SetEditedAttribute(kCatlam, com::Variant::fromInteger(com::VT_UI1, 2));
     manager->SaveAttributes();
+    EXPECT_EQ(object(buoy)->attributeText(116), "Moved buoy") << "the typed name is stored with the save";
     EXPECT_EQ(object(buoy)->attributeText(kCatlam), "2");
 
     const ObjectIdentifier light = firstOfClass(75);
@@ -302,6 +438,164 @@ TEST_F(ManualUpdateManagerTest, FailedSaveKeepsTheEditAndStoresNothing)
     manager->SaveMetrics();
     EXPECT_EQ(controls.page, 0);
     EXPECT_EQ(chartengine::ManualUpdateDataSets(*db).size(), 1u);
+}
+
+// The Attributes page of a new light: each attribute in the editor of its type, the first one selected without
+// storing anything, values kept when another attribute is chosen, emptied numbers and lists left unset.
+TEST_F(ManualUpdateManagerTest, AttributeEditorShowsAndStoresEachValueType)
+{
+    constexpr std::int32_t kColour = 75, kLitchr = 107, kSiggrp = 141, kSigper = 142;
+    controls.kind = 0;
+    // "Light" names the light component of the lateral buoy first (the catalogue is searched depth first).
+    ASSERT_TRUE(manager->StartNewObject("Light", "LIGHTS"));
+    EXPECT_FALSE(controls.complexShown);
+    ASSERT_FALSE(controls.attributes.empty());
+    EXPECT_EQ(controls.attribute, 0) << "the first attribute is selected";
+    CGeoFeature& light = manager->EditedFeature();
+    const auto colourBefore = light.attributes.Find(kColour)->value;
+
+    struct Case {
+        const char* attribute;
+        int editor;
+        std::string text;   // what the editor shows for the catalogue's default
+    };
+    const Case cases[] = {
+        {"Colour", 1, "red"},                  // a list: read-only names and "Edit"
+        {"Light characteristic", 2, ""},       // a value combo with the default chosen
+        {"Signal group", 0, ""},               // text
+        {"Signal period", 3, ""},              // a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        selectAttribute(c.attribute);
+        EXPECT_EQ(controls.editor, c.editor);
+        EXPECT_EQ(controls.valueText, c.text);
+    }
+    EXPECT_EQ(light.attributes.Find(kColour)->value, colourBefore) << "showing values stores nothing";
+    selectAttribute("Light characteristic");
+    ASSERT_GE(controls.choice, 0);
+    EXPECT_EQ(controls.choices[static_cast<std::size_t>(controls.choice)].code, 2) << "the catalogue's default";
+
+    // Typed text is stored when another attribute is chosen; a number keeps its leading digits.
+    selectAttribute("Signal group");
+    controls.valueText = "(2)";
+    selectAttribute("Signal period");
+    EXPECT_EQ(light.attributes.Find(kSiggrp)->value.toString(), "(2)");
+    controls.valueText = "12.5s";
+    selectAttribute("Signal group");
+    EXPECT_DOUBLE_EQ(light.attributes.Find(kSigper)->value.toDouble().value_or(0), 12.5);
+    selectAttribute("Signal period");
+    EXPECT_EQ(controls.valueText, "12.50");
+    controls.valueText.clear();
+    selectAttribute("Signal group");
+    EXPECT_EQ(light.attributes.Find(kSigper)->value.vt(), com::VT_EMPTY) << "an emptied number is not set";
+    // "not defined" in a value combo clears the value too.
+    selectAttribute("Light characteristic");
+    controls.choice = choiceWithCode(4);
+    ASSERT_GE(controls.choice, 0);
+    selectAttribute("Signal group");
+    EXPECT_EQ(light.attributes.Find(kLitchr)->value.integer(), 4);
+
+    // The list of colours on its own page: red, then green added, then both removed.
+    selectAttribute("Colour");
+    manager->EditListValue();
+    EXPECT_EQ(controls.page, 5);
+    EXPECT_EQ(controls.multiCaption, "Edit Attribute: Colour");
+    ASSERT_EQ(controls.chosen.size(), 1u);
+    EXPECT_EQ(controls.chosen[0].code, 3);
+    const auto codeAt = [&](std::int64_t code) {
+        for (std::size_t i = 0; i < controls.available.size(); ++i)
+            if (controls.available[i].code == code) return static_cast<int>(i);
+        return -1;
+    };
+    controls.availableCurrent = codeAt(4);
+    ASSERT_GE(controls.availableCurrent, 0);
+    manager->AvailableValueClick(false);
+    EXPECT_EQ(controls.chosen.size(), 1u) << "a single click only selects";
+    manager->AvailableValueClick(true);
+    ASSERT_EQ(controls.chosen.size(), 2u);
+    EXPECT_EQ(controls.chosen[1].code, 4);
+    EXPECT_EQ(codeAt(4), -1);
+    // The available selection stays on its entry when one before it moves.
+    const int before = static_cast<int>(controls.available.size()) - 1;
+    const std::int64_t kept = controls.available[static_cast<std::size_t>(before)].code;
+    controls.availableCurrent = before;
+    manager->MoveToSelected(0);
+    EXPECT_EQ(controls.available[static_cast<std::size_t>(controls.availableCurrent)].code, kept);
+    controls.chosenCurrent = 2;
+    manager->RemoveListValue();
+    manager->AcceptListValues();
+    EXPECT_EQ(controls.page, 1);
+    const com::Variant& colours = light.attributes.Find(kColour)->value;
+    ASSERT_EQ(colours.vt(), com::VT_ARRAY | com::VT_UI1);
+    EXPECT_EQ(colours.array()->bytes(), (std::vector<std::uint8_t>{3, 4}));
+    EXPECT_EQ(controls.valueText, "red, green");
+    manager->EditListValue();
+    for (int i = 0; i < 2; ++i) {
+        controls.chosenCurrent = 0;
+        manager->SelectedValueClick(true);
+    }
+    EXPECT_TRUE(controls.chosen.empty());
+    manager->AcceptListValues();
+    EXPECT_EQ(light.attributes.Find(kColour)->value.vt(), com::VT_EMPTY) << "an emptied list is not set";
+    EXPECT_EQ(controls.valueText, "");
+    // Cancel leaves the stored list alone.
+    manager->EditListValue();
+    controls.availableCurrent = 0;
+    manager->AddListValue();
+    manager->CancelListValues();
+    EXPECT_EQ(controls.page, 1);
+    EXPECT_EQ(light.attributes.Find(kColour)->value.vt(), com::VT_EMPTY);
+}
+
+// A complex object's components: lights any number of times, every other kind once; a deleted component leaves
+// the feature and the tree; what remains is saved with the object, each as a related object.
+TEST_F(ManualUpdateManagerTest, ComplexObjectComponentsAreAddedDeletedAndSaved)
+{
+    controls.kind = 0;
+    ASSERT_TRUE(manager->StartNewObject("Lateral buoy with light and topmark", "BOYLAT"));
+    EXPECT_TRUE(controls.complexShown);
+    ASSERT_EQ(controls.components.size(), 1u);
+    EXPECT_EQ(controls.components[0].text, "Lateral buoy with light and topmark");
+    EXPECT_EQ(controls.components[0].image, 2);
+    EXPECT_EQ(controls.kinds, (std::vector<std::string>{"Light", "Topmark"}));
+    EXPECT_FALSE(controls.deleteEnabled) << "the object itself cannot be deleted";
+    EXPECT_NE(std::find(controls.attributes.begin(), controls.attributes.end(), "Category of lateral mark"), controls.attributes.end());
+
+    struct Step {
+        const char* kind;
+        std::size_t components;   // of the edited feature after the click
+    };
+    const Step steps[] = {{"Light", 1}, {" light ", 2}, {"Topmark", 3}, {"Topmark", 3}, {"TOPMARK", 3}};
+    for (const Step& s : steps) {
+        controls.componentKind = s.kind;
+        manager->AddComponent();
+        EXPECT_EQ(manager->EditedFeature().related.Count(), s.components) << s.kind;
+    }
+    // The added topmark is selected with its own attributes.
+    EXPECT_TRUE(controls.deleteEnabled);
+    EXPECT_EQ(controls.components[static_cast<std::size_t>(controls.component)].text, "Topmark");
+    EXPECT_NE(std::find(controls.attributes.begin(), controls.attributes.end(), "Topmark/daymark shape"), controls.attributes.end())
+        << controls.attributes.front();
+
+    // The second light goes.
+    controls.SelectComponentNode(2);
+    manager->SelectComponent();
+    manager->DeleteComponent();
+    EXPECT_EQ(controls.questions.back(), "Do you really want to delete the Light ?");
+    EXPECT_EQ(manager->EditedFeature().related.Count(), 2u);
+    EXPECT_TRUE(controls.components[2].text.empty());
+    EXPECT_EQ(controls.component, 0) << "the object itself is selected again";
+    EXPECT_EQ(manager->AttributeFeature(), &manager->EditedFeature());
+
+    controls.points = {degrees(-32.475, 60.905)};
+    manager->SaveMetrics();
+    manager->SaveAttributes();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    EXPECT_EQ(controls.page, 0);
+    const auto saved = storedObjectOf(manager->NewestRecordId());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Relations().size(), 2u) << "the light and the topmark";
 }
 
 TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
