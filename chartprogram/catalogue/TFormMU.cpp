@@ -7,7 +7,10 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -26,6 +29,7 @@
 #include "chartprogram/catalogue/TMUTreeItem.h"
 #include "chartprogram/catalogue/cRow.h"
 #include "chartprogram/catalogue/cTable.h"
+#include "chartprogram/common/PresentationInterfaces.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Registry.h"
@@ -41,6 +45,39 @@ TFormMU*& formSlot()
 }
 
 constexpr std::int32_t kBias = 95;   // deg2nrm(8e-6)
+
+// Edit masks of the coordinate cells: optional leading digits, a required hemisphere letter in capitals, blanks
+// where nothing was typed.
+constexpr const char* kLatitudeMask = " 09\u00b0 99.999' >A; ";
+constexpr const char* kLongitudeMask = "009\u00b0 99.999' >A; ";
+
+QTableWidgetItem* fixedItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+// The cell editor of the coordinate columns: a masked edit whose unfilled digit positions are blanks, so the text
+// keeps the layout of the coordinate texts ("%3d° %02d.%03d' N").
+class CoordinateDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setInputMask(QString::fromUtf8(index.column() == 1 ? kLatitudeMask : kLongitudeMask));
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->displayText());
+    }
+};
 
 std::string formatCoordinate(std::int32_t value, char positive, char negative)
 {
@@ -369,6 +406,10 @@ void TFormMU::buildLayout()
     GridMUMetrics->setHorizontalHeaderLabels({"Point", "Lat", "Lon"});
     GridMUMetrics->verticalHeader()->hide();
     GridMUMetrics->horizontalHeader()->setStretchLastSection(true);
+    GridMUMetrics->setItemDelegate(new CoordinateDelegate(GridMUMetrics));
+    GridMUMetrics->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    GridMUMetrics->installEventFilter(this);
+    GridMUMetrics->viewport()->installEventFilter(this);
     ml->addLayout(mh);
     ml->addWidget(GridMUMetrics, 1);
     PagesMURight->addWidget(met);
@@ -744,7 +785,7 @@ void TFormMU::SetMultiAttributeCaption(const std::string& caption) { LabelMultiA
 void TFormMU::writeGridRow(int row)
 {
     const GeoPoint p = MetricsPointsList[static_cast<std::size_t>(row - 1)];
-    GridMUMetrics->setItem(row - 1, 0, new QTableWidgetItem(QString::number(row)));
+    GridMUMetrics->setItem(row - 1, 0, fixedItem(QString::number(row)));
     GridMUMetrics->setItem(row - 1, 1, new QTableWidgetItem(QString::fromStdString(FormatLatitude(p.y))));
     GridMUMetrics->setItem(row - 1, 2, new QTableWidgetItem(QString::fromStdString(FormatLongitude(p.x))));
 }
@@ -755,9 +796,10 @@ void TFormMU::LayoutMetricsGrid()
     const int n = static_cast<int>(MetricsPointsList.size());
     GridMUMetrics->setRowCount(n + 1);
     for (int r = 1; r <= n; ++r) writeGridRow(r);
-    GridMUMetrics->setItem(n, 0, new QTableWidgetItem("*"));
-    GridMUMetrics->setItem(n, 1, new QTableWidgetItem(QString()));
-    GridMUMetrics->setItem(n, 2, new QTableWidgetItem(QString()));
+    // The entry row: a click there appends a point; it is never edited itself.
+    GridMUMetrics->setItem(n, 0, fixedItem("*"));
+    GridMUMetrics->setItem(n, 1, fixedItem(QString()));
+    GridMUMetrics->setItem(n, 2, fixedItem(QString()));
     m_building = false;
 }
 
@@ -776,7 +818,111 @@ bool TFormMU::IsRowComplete(int row) const
     if (row < 1 || row > static_cast<int>(MetricsPointsList.size())) return false;
     const QTableWidgetItem* lat = GridMUMetrics->item(row - 1, 1);
     const QTableWidgetItem* lon = GridMUMetrics->item(row - 1, 2);
-    return lat && lon && !lat->text().isEmpty() && !lon->text().isEmpty();
+    if (!lat || !lon || lat->text().isEmpty() || lon->text().isEmpty()) return false;
+    // A text that is neither a position nor a zero entry leaves the row unfinished.
+    const auto unfinished = [](const QString& text, bool latitude) {
+        const std::string t = text.toStdString();
+        const std::int32_t v = latitude ? ParseLatitude(t) : ParseLongitude(t);
+        return v == 0 && text.size() > 10 && text.mid(1, 9) != QString::fromUtf8("0\u00b0 00.000");
+    };
+    return !unfinished(lat->text(), true) && !unfinished(lon->text(), false);
+}
+
+void TFormMU::SelectCell(int row, int column, bool withEditor)
+{
+    if (row < 1 || row > static_cast<int>(MetricsPointsList.size()) || (column != 1 && column != 2)) return;
+    GridMUMetrics->setSelectionBehavior(QAbstractItemView::SelectItems);
+    if (withEditor) GridMUMetrics->closePersistentEditor(GridMUMetrics->currentItem());
+    GridMUMetrics->setCurrentCell(row - 1, column);
+    if (withEditor) GridMUMetrics->editItem(GridMUMetrics->item(row - 1, column));
+    m_pendingRow = row;
+    m_pendingColumn = column;
+}
+
+void TFormMU::emptyCoordinateCells(int row)
+{
+    m_building = true;
+    for (int c : {1, 2})
+        if (QTableWidgetItem* cell = GridMUMetrics->item(row - 1, c)) cell->setText(QString());
+    m_building = false;
+}
+
+bool TFormMU::GridMUMetricsKeyDown(int key)
+{
+    presentationHost().ReportOperatorActivity(0);
+    if (presentationHost().MonitorVideoSwitched()) {
+        presentationHost().RestoreMonitorVideoInput();
+        return true;
+    }
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    const int r = GridMUMetrics->currentRow() + 1;
+    const int c = GridMUMetrics->currentColumn();
+    const auto insertOrAppend = [&] {
+        if (r < n) InsertPoint(r + 1, GeoPoint{});
+        else AppendPoint(GeoPoint{});
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_pendingColumn == 1 && m_pendingRow >= 1) {
+            SelectCell(m_pendingRow, 2, true);
+        } else if (m_pendingColumn == 2 && m_pendingRow >= 1) {
+            CommitPendingEdit(0, 0);
+            FillMetricsGrid();
+            insertOrAppend();
+        } else if (GridMUMetrics->selectionBehavior() == QAbstractItemView::SelectRows && r >= 1 && r <= n) {
+            insertOrAppend();
+        } else {
+            return false;
+        }
+        return true;
+    case Qt::Key_Down:
+        if (r != n) return false;
+        AppendPoint(GeoPoint{});
+        return true;
+    case Qt::Key_Insert:
+        InsertPoint(r, GeoPoint{});
+        return true;
+    case Qt::Key_Delete: {
+        SelectRow(r - 1);
+        m_pendingColumn = 0;
+        DeletePoint(r);
+        if (c != 0 && GridMUMetrics->rowCount() - 1 == r)
+            if (QTableWidgetItem* cell = GridMUMetrics->item(r - 1, c)) cell->setText(QString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFormMU::GridMUMetricsMouseDown(int row, int column)
+{
+    presentationHost().ReportOperatorActivity(0);
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    FillMetricsGrid();
+    if (row == n + 1) {
+        AppendPoint(GeoPoint{});
+    } else if (row >= 1 && row <= n && column >= 1) {
+        SelectCell(row, column, false);
+    } else if (row >= 1 && row <= n) {
+        SelectRow(row);
+    }
+}
+
+bool TFormMU::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GridMUMetrics && event->type() == QEvent::KeyPress && m_manager)
+        return GridMUMetricsKeyDown(static_cast<QKeyEvent*>(event)->key()) || QWidget::eventFilter(watched, event);
+    if (watched == GridMUMetrics->viewport() && event->type() == QEvent::MouseButtonPress && m_manager) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = GridMUMetrics->indexAt(at);
+        if (index.isValid()) {
+            GridMUMetricsMouseDown(index.row() + 1, index.column());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormMU::CommitPendingEdit(int column, int row)
@@ -803,7 +949,8 @@ void TFormMU::CommitPendingEdit(int column, int row)
 void TFormMU::SelectRow(int row)
 {
     CommitPendingEdit(0, 0);
-    if (row >= 1 && row <= GridMUMetrics->rowCount()) GridMUMetrics->selectRow(row - 1);
+    GridMUMetrics->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (row >= 1 && row <= static_cast<int>(MetricsPointsList.size())) GridMUMetrics->selectRow(row - 1);
     m_pendingRow = m_pendingColumn = 0;
 }
 
@@ -812,6 +959,9 @@ void TFormMU::AppendPoint(GeoPoint p)
     if (GeometryKindIndex == 0 || !IsRowComplete(m_pendingRow)) return;
     MetricsPointsList.push_back(p);
     FillMetricsGrid();
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    emptyCoordinateCells(n);
+    SelectCell(n, 1, true);
 }
 
 void TFormMU::InsertPoint(int row, GeoPoint p)
@@ -819,6 +969,8 @@ void TFormMU::InsertPoint(int row, GeoPoint p)
     if (GeometryKindIndex == 0 || row < 1 || row > static_cast<int>(MetricsPointsList.size()) || !IsRowComplete(m_pendingRow)) return;
     MetricsPointsList.insert(MetricsPointsList.begin() + (row - 1), p);
     FillMetricsGrid();
+    SelectCell(row, 1, false);
+    emptyCoordinateCells(row);
 }
 
 void TFormMU::DeletePoint(int row)

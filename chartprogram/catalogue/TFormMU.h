@@ -123,6 +123,11 @@ public:
     void InsertPoint(int row, GeoPoint p);
     void DeletePoint(int row);
     [[nodiscard]] bool IsRowComplete(int row) const;
+    void SelectCell(int row, int column, bool withEditor);
+    // The grid's keys (Enter, Down, Insert, Delete; true when taken) and mouse presses (grid rows counted from 1,
+    // the entry row "*" after the points).
+    bool GridMUMetricsKeyDown(int key);
+    void GridMUMetricsMouseDown(int row, int column);
 
     std::vector<GeoPoint> MetricsPointsList{GeoPoint{}};
     int GeometryKindIndex = 0;
@@ -249,9 +254,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    void emptyCoordinateCells(int row);
     void writeGridRow(int row);
     QTreeWidgetItem* node(int handle) const;
 

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+
+#include <QtGui/QImage>
 
 #include "CatalogueTestSupport.h"
 #include "chartprogram/catalogue/ManualUpdateManager.h"
 #include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/MapViewCells.h"
+#include "platform/chartengine/DataSetRecords.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/EngineFactory.h"
@@ -598,6 +604,53 @@ TEST_F(ManualUpdateManagerTest, ComplexObjectComponentsAreAddedDeletedAndSaved)
     EXPECT_EQ(saved->Relations().size(), 2u) << "the light and the topmark";
 }
 
+// The From-Notice page: the databases, their producing agencies and charts; what is missing is named; a chart
+// that cannot be shown (no such chart, or no chart view here) stops the add with one message.
+TEST_F(ManualUpdateManagerTest, NoticeSourceListsAgenciesAndNamesWhatIsMissing)
+{
+    manager->ContinueAdd("Lateral buoy, port", "BOYLAT", true);
+    EXPECT_EQ(controls.page, 4);
+    EXPECT_EQ(controls.noticeDatabases, std::vector<std::string>{"MU"});
+    ASSERT_EQ(manager->Agencies().size(), 1u);
+    const auto& agency = manager->Agencies().front();
+    ASSERT_EQ(controls.agencies.size(), 1u);
+    EXPECT_EQ(controls.agencies[0].code, agency.code);
+    EXPECT_FALSE(agency.abbreviation.empty());
+    EXPECT_EQ(controls.agencyName, agency.name);
+    EXPECT_EQ(controls.charts, std::vector<std::string>{"GB5X01NW"});
+    EXPECT_EQ(manager->FindNoticeChart(agency.code, "GB5X01NW"), chartengine::DataSetKeyOf(buoy));
+    EXPECT_TRUE(chartengine::IsNullObjectIdentifier(manager->FindNoticeChart(agency.code, "NOCHART")));
+
+    struct Case {
+        std::string notice;
+        bool agencyChosen;
+        std::string chart;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", true, "GB5X01NW", "Please provide valid values for Descriptor "},
+        {"", false, "", "Please provide valid values for Descriptor Agency Chart "},
+        {"NM 12/26", false, "", "Please provide valid values for Agency Chart "},
+        {"NM 12/26", true, "NOCHART", "Couldn't find the Chart"},
+        {"NM 12/26", true, "GB5X01NW", "Couldn't find the Chart"},   // no chart view to centre here
+    };
+    for (const Case& c : cases) {
+        controls.messages.clear();
+        controls.noticeText = c.notice;
+        controls.agency = c.agencyChosen ? 0 : -1;
+        controls.chart = c.chart;
+        manager->ConfirmNoticeSource();
+        EXPECT_EQ(controls.messages, std::vector<std::string>{c.message}) << c.notice << "/" << c.chart;
+        EXPECT_EQ(controls.page, 4) << "the page stays";
+    }
+    controls.messages.clear();
+    controls.chart = "NOCHART";
+    manager->ShowNoticeChart();
+    EXPECT_EQ(controls.messages, std::vector<std::string>{"Couldn't find the Chart"});
+    manager->CancelMetrics();
+    EXPECT_EQ(controls.page, 0);
+}
+
 TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
 {
     struct Case {
@@ -660,6 +713,7 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -829,5 +883,212 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     ASSERT_TRUE(form.TakeChartPosition(degrees(-32.4, 60.8)));
     EXPECT_EQ(form.MetricsPointsList.size(), 2u) << "the last row set appends an empty point";
     EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
+    form.hide();
+}
+
+// The chart as the mariner sees it, on the library database's GB5X01NW: the new buoy and the deleted light are
+// marked in the picture; the scale-independent data set of local additions, reaching far beyond every chart, is
+// never taken for the chart at a position; rejecting both data sets gives the untouched picture, pixel for pixel.
+TEST(ManualUpdatePicture, MarksShowAndRejectingEveryDataSetGivesTheUntouchedPicture)
+{
+    testsupport::LibraryView rig({640, 480});
+    ASSERT_TRUE(rig.ready);
+    FakeControls controls;
+    MUManager manager(&rig.manager);
+    controls.manager = &manager;
+    manager.AttachControls(&controls, testsupport::defaultCatalogue().string());
+    manager.FillDataSets();
+    ASSERT_EQ(controls.CurrentDataSet(), "Library");
+    const GeoPoint centre = degrees(-32.4790739, 60.9130003);
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    const QImage untouched = rig.picture();
+
+    // A position beyond every chart cell: no chart scale there, before and after the local additions.
+    const GeoPoint beyond = degrees(-31.0, 62.0);
+    std::vector<TMapViewScaleLevel> levels;
+    (void)rig.view->QueryCells(&levels, false, &beyond);
+    ASSERT_TRUE(levels.empty()) << "the position must lie outside the library's cells";
+    const double scaleBeyond = rig.view->GetChartScaleAt(&beyond);
+
+    const auto pixelOf = [&](GeoPoint p) {
+        std::int32_t x = 0, y = 0;
+        (void)rig.view->GeoToScreen(p.y, p.x, &x, &y);
+        return QPoint(x, y);
+    };
+    const auto changedAround = [](const QImage& a, const QImage& b, QPoint c) {
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = -10; dx <= 10; ++dx) {
+                const QPoint p = c + QPoint(dx, dy);
+                if (a.rect().contains(p) && a.pixel(p) != b.pixel(p)) return true;
+            }
+        return false;
+    };
+    const auto addBuoyAt = [&](GeoPoint p) {
+        controls.kind = 0;
+        ASSERT_TRUE(manager.StartNewObject("Lateral buoy, port", "BOYLAT"));
+        controls.points = {p};
+        manager.SaveMetrics();
+        manager.SaveAttributes();
+        ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    };
+    const GeoPoint added = degrees(-(32 + 28.5 / 60), 60 + 54.5 / 60);
+    addBuoyAt(added);
+    addBuoyAt(degrees(-30.0, 63.0));
+
+    // A buoy from a notice to mariners goes into the notice's chart, its source remembered.
+    manager.ContinueAdd("Lateral buoy, port", "BOYLAT", true);
+    ASSERT_EQ(controls.page, 4);
+    std::string agency;
+    for (const auto& a : manager.Agencies())
+        for (const auto& chart : a.charts)
+            if (chart.second == "GB5X01NW") agency = a.abbreviation;
+    ASSERT_FALSE(agency.empty());
+    manager.SelectAgency(agency);
+    controls.chart = "GB5X01NW";
+    controls.noticeText = "NM 12/26";
+    manager.ConfirmNoticeSource();
+    EXPECT_EQ(controls.questions.back(), "Do you want to add an object to the Chart 'GB5X01NW'?");
+    ASSERT_EQ(controls.page, 2) << (controls.messages.empty() ? "" : controls.messages.back());
+    controls.points = {degrees(-32.47, 60.92)};
+    manager.SaveMetrics();
+    manager.SaveAttributes();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    const TMUHistoryItem* record = nullptr;
+    for (const auto& set : manager.History())
+        for (const auto& object : set->children)
+            for (const auto& r : object->children)
+                if (r->id == manager.NewestRecordId()) record = r.get();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(CellNameOf(record->id), "GB5X01NW");
+    EXPECT_EQ(record->source, "NM 12/26  " + agency + "\\GB5X01NW");
+
+    // A light on the screen, deleted: it stays drawn, crossed out.
+    std::optional<ObjectIdentifier> light;
+    GeoPoint lightAt{};
+    {
+        chartengine::ChartDatabasePtr db;
+        ASSERT_EQ(rig.manager.GetBaseByName("Library", &db, nullptr), com::S_OK);
+        chartengine::ObjectSelection sel;
+        sel.classes = std::set<std::int32_t>{75};
+        db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+            const auto p = o.pointGeometry();
+            if (!p || !QRect(20, 20, 600, 440).contains(pixelOf(*p)) || chartengine::DataSetKeyName(chartengine::DataSetKeyOf(*db->GetObjectIdentifier(o.id))) != "GB5X01NW")
+                return true;
+            light = db->GetObjectIdentifier(o.id);
+            lightAt = *p;
+            return false;
+        });
+    }
+    ASSERT_TRUE(light) << "a light of GB5X01NW in the picture";
+    manager.SelectDataSet("Library", *light);
+    manager.DeleteSelectedObject();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+
+    // The notice add centred the view on its chart: back to the same place and scale.
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    const QImage updated = rig.picture();
+    EXPECT_TRUE(changedAround(untouched, updated, pixelOf(added))) << "the new buoy and its mark";
+    EXPECT_TRUE(changedAround(untouched, updated, pixelOf(lightAt))) << "the deletion mark over the light";
+    levels.clear();
+    (void)rig.view->QueryCells(&levels, false, &beyond);
+    EXPECT_TRUE(levels.empty()) << "the local additions' data set is no chart";
+    EXPECT_EQ(rig.view->GetChartScaleAt(&beyond), scaleBeyond);
+
+    for (const char* set : {"GB5X01NW", "Extrascl"}) {
+        const int node = controls.nodeWithText(set);
+        ASSERT_GE(node, 0) << set;
+        controls.SelectHistoryNode(node);
+        manager.RejectSelected();
+    }
+    EXPECT_TRUE(controls.nodes.empty());
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    EXPECT_TRUE(rig.picture() == untouched) << "the untouched chart again";
+}
+
+// The metrics grid's keys, mouse and cell editor: Insert, Down on the last row, Enter through latitude and
+// longitude, Delete down to the least a line needs, the "*" row appending, a point geometry refusing all of it,
+// and the masked editor handing the parser the layout of the coordinate texts.
+TEST_F(ManualUpdateManagerTest, GridKeysMouseAndMaskedEditor)
+{
+    manager.reset();
+    TFormMU form(&map);
+    form.resize(1200, 420);
+    form.SetCatalogueFile(testsupport::defaultCatalogue().string());
+    form.MessageHook = [](const QString&, int) { return 6; };
+    form.show();
+    const GeoPoint a = degrees(-32.4, 60.8), b = degrees(-32.5, 60.9);
+    const auto start = [&](int kind, std::vector<GeoPoint> points) {
+        form.GeometryKindIndex = kind;
+        form.MetricsPointsList = std::move(points);
+        form.ShowPage(2);
+        form.FillMetricsGrid();
+        form.SelectRow(1);
+    };
+    const auto size = [&] { return form.MetricsPointsList.size(); };
+
+    start(1, {a, b});
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Insert));
+    ASSERT_EQ(size(), 3u);
+    EXPECT_EQ(form.MetricsPointsList[0], GeoPoint{}) << "a zero point before the selected row";
+    EXPECT_TRUE(form.GridMUMetrics->item(0, 1)->text().isEmpty());
+    EXPECT_FALSE(form.IsRowComplete(1));
+    form.GridMUMetricsKeyDown(Qt::Key_Insert);
+    EXPECT_EQ(size(), 3u) << "nothing is inserted while the new row is unfinished";
+    // Delete takes the row; a line keeps its last two points.
+    form.GridMUMetrics->setCurrentCell(0, 0);
+    form.GridMUMetricsKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(form.MetricsPointsList, (std::vector<GeoPoint>{a, b}));
+    form.SelectRow(1);
+    form.GridMUMetricsKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(size(), 2u);
+
+    // Down on the last row appends and opens the latitude editor; Enter goes on to the longitude, then to a new
+    // point after the typed one.
+    form.SelectRow(2);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Down));
+    ASSERT_EQ(size(), 3u);
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 2);
+    EXPECT_EQ(form.GridMUMetrics->currentColumn(), 1);
+    form.GridMUMetrics->item(2, 1)->setText(QString::fromStdString(FormatLatitude(deg2nrm(-32.45))));
+    form.SelectCell(3, 1, false);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Return));
+    EXPECT_EQ(form.GridMUMetrics->currentColumn(), 2);
+    form.GridMUMetrics->item(2, 2)->setText(QString::fromStdString(FormatLongitude(deg2nrm(60.85))));
+    form.SelectCell(3, 2, false);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Return));
+    ASSERT_EQ(size(), 4u);
+    EXPECT_EQ(form.MetricsPointsList[2].y, ParseLatitude(FormatLatitude(deg2nrm(-32.45))));
+    EXPECT_EQ(form.MetricsPointsList[2].x, ParseLongitude(FormatLongitude(deg2nrm(60.85))));
+    // The "*" row appends too (after the unfinished row is given a position).
+    form.MetricsPointsList.back() = b;
+    form.FillMetricsGrid();
+    form.SelectRow(4);
+    form.GridMUMetricsMouseDown(5, 1);
+    EXPECT_EQ(size(), 5u);
+
+    // A point has nothing to insert, append or delete.
+    start(0, {a});
+    for (const int key : {Qt::Key_Insert, Qt::Key_Down, Qt::Key_Delete}) form.GridMUMetricsKeyDown(key);
+    form.GridMUMetricsMouseDown(2, 1);
+    EXPECT_EQ(form.MetricsPointsList, std::vector<GeoPoint>{a});
+
+    // The cell editors carry the coordinate masks; what they hand back parses.
+    struct MaskCase {
+        int column;
+        const char* typed;
+        double degrees;
+    };
+    const MaskCase masks[] = {{1, " 59\u00b0 30.500' n", 59 + 30.5 / 60 + 8e-6}, {2, "060\u00b0 54.500' e", 60 + 54.5 / 60 + 8e-6}};
+    for (const MaskCase& m : masks) {
+        QStyleOptionViewItem option;
+        const QModelIndex index = form.GridMUMetrics->model()->index(0, m.column);
+        std::unique_ptr<QWidget> editor(form.GridMUMetrics->itemDelegate()->createEditor(form.GridMUMetrics->viewport(), option, index));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->inputMask().isEmpty());
+        edit->setText(QString::fromUtf8(m.typed));
+        const std::string text = edit->displayText().toStdString();
+        EXPECT_EQ(m.column == 1 ? ParseLatitude(text) : ParseLongitude(text), deg2nrm(m.degrees)) << text;
+    }
     form.hide();
 }
