@@ -12,7 +12,7 @@
 
 namespace orveld {
 
-void RegisterChartLibraryForms(FormRegistry& forms)
+void RegisterChartLibraryForms(FormRegistry& forms, std::function<void(TFormCC&)> connect)
 {
     forms.add("TFormCCNewDBName", [] { return std::make_unique<TFormCCNewDBName>(); });
     forms.add("TFormCCErrorReport", [] {
@@ -20,8 +20,9 @@ void RegisterChartLibraryForms(FormRegistry& forms)
         setImportErrorReport(form.get());   // cleared by the form's destructor
         return form;
     });
-    forms.add("TFormCC", [] {
+    forms.add("TFormCC", [connect = std::move(connect)] {
         auto form = std::make_unique<TFormCC>();
+        if (connect) connect(*form);
         // The update window has no place of its own in the creation order: it lives with the chart library.
         new TCm93Update(form.get());
         return form;

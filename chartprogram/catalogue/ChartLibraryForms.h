@@ -10,10 +10,14 @@
 //   RegisterChartLibraryForms(forms);
 #pragma once
 
+#include <functional>
+
 namespace orveld {
 
 class FormRegistry;
+class TFormCC;
 
-void RegisterChartLibraryForms(FormRegistry& forms);
+// connect, when given, links the chart library to the main window once it is made.
+void RegisterChartLibraryForms(FormRegistry& forms, std::function<void(TFormCC&)> connect = {});
 
 }  // namespace orveld

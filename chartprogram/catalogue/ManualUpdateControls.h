@@ -12,6 +12,7 @@
 //   manager.AttachControls(&controls);
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@
 #include "platform/geodesy/GeoPoint.h"
 
 namespace orveld::catalogue {
+
+// An entry of a value list (the value combo, the two lists of the MultiAttribute page): its text and the value
+// code it carries.
+struct ValueItem {
+    std::string text;
+    std::int64_t code = 0;
+    friend bool operator==(const ValueItem&, const ValueItem&) = default;
+};
 
 class ManualUpdateControls {
 public:
@@ -58,6 +67,48 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual std::optional<std::string> AskRespondent() = 0;
+
+    // The attribute editor of the Attributes page. The value editor's modes: 0 text, 1 a list value shown
+    // read-only with its "Edit" button, 2 the value combo, 3 numeric text.
+    virtual void SetAttributeList(const std::vector<std::string>& names) = 0;
+    virtual int SelectedAttribute() const = 0;   // -1: none
+    virtual void SelectAttributeRow(int row) = 0;
+    virtual void SetValueEditor(int mode) = 0;
+    virtual int ValueEditor() const = 0;
+    virtual std::string ValueText() const = 0;
+    virtual void SetValueText(const std::string& text) = 0;
+    virtual void SetValueChoices(const std::vector<ValueItem>& items, int current) = 0;
+    virtual int CurrentValueChoice() const = 0;   // -1: none
+    // The component panel of a complex object: its tree (handles as the history tree's), the component-kind combo
+    // and its "Delete" button.
+    virtual void ShowComplexPanel(bool show) = 0;
+    virtual bool ComplexPanelShown() const = 0;
+    virtual void ClearComponentTree() = 0;
+    virtual int AddComponentNode(int parent, const std::string& text, int image) = 0;
+    virtual void RemoveComponentNode(int node) = 0;
+    virtual int SelectedComponentNode() const = 0;
+    virtual void SelectComponentNode(int node) = 0;
+    virtual void SetComponentKinds(const std::vector<std::string>& names) = 0;   // the first selected
+    virtual std::string ComponentKind() const = 0;
+    virtual void EnableComponentDelete(bool enabled) = 0;
+    // The MultiAttribute page: the available and the selected values (current: the selected entry, -1 none).
+    virtual void SetListValues(const std::vector<ValueItem>& available, int availableCurrent, const std::vector<ValueItem>& selected,
+                               int selectedCurrent) = 0;
+    virtual int CurrentAvailableValue() const = 0;
+    virtual int CurrentSelectedValue() const = 0;
+    virtual void SetMultiAttributeCaption(const std::string& caption) = 0;
+
+    // The From-Notice page: the database, the notice text, the producing agencies (abbreviation and code, kept
+    // sorted by the control) with the name of the chosen one, and the charts of that agency (sorted).
+    virtual void SetNoticeDatabases(const std::vector<std::string>& names) = 0;   // the first selected
+    virtual std::string NoticeDatabase() const = 0;
+    virtual std::string NoticeText() const = 0;
+    virtual void SetNoticeAgencies(const std::vector<ValueItem>& agencies) = 0;   // the first selected
+    virtual std::optional<ValueItem> SelectedNoticeAgency() const = 0;
+    virtual bool SelectNoticeAgency(const std::string& abbreviation) = 0;       // false: none selected
+    virtual void SetNoticeAgencyName(const std::string& name) = 0;
+    virtual void SetNoticeCharts(const std::vector<std::string>& charts) = 0;     // the first selected
+    virtual std::string NoticeChart() const = 0;
 };
 
 }  // namespace orveld::catalogue

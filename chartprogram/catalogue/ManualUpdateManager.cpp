@@ -10,6 +10,8 @@
 
 #include "chartprogram/catalogue/CMetricsEntry.h"
 #include "chartprogram/catalogue/ManualUpdateLookup.h"
+#include "chartprogram/catalogue/cRow.h"
+#include "chartprogram/catalogue/cTable.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -82,7 +84,9 @@ bool skinOfTheEarth(std::int32_t classCode, std::int32_t primitive)
 std::vector<chartengine::ObjectAttribute> attributesOf(const CFeatureEntry& feature)
 {
     std::vector<chartengine::ObjectAttribute> out;
-    for (const CAttributeEntry* a = feature.attributes.First(); a; a = a->Next()) out.push_back({a->code, a->value});
+    // An attribute left empty in the editor is not set on the object.
+    for (const CAttributeEntry* a = feature.attributes.First(); a; a = a->Next())
+        if (a->value.vt() != com::VT_EMPTY) out.push_back({a->code, a->value});
     return out;
 }
 
@@ -487,7 +491,11 @@ bool ManualUpdateManager::IsDeletedByUpdate(const ObjectIdentifier& id)
 bool ManualUpdateManager::StartNewObject(const std::string& classDescription, const std::string& acronym)
 {
     if (!ready()) return false;
-    m_newLocal = true;
+    // A local add goes to the scale-independent data set; an add from a notice to the notice's chart.
+    m_newLocal = !m_fromNotice;
+    m_newDataSet = m_fromNotice ? m_noticeDataSet : ObjectIdentifier{};
+    const std::string source = m_noticeAgency + "\\" + m_noticeChart;
+    ClearComponents();
     m_tree.feature.related.Clear();
     m_tree.feature.attributes.Clear();
     m_tree.feature.id = {};
@@ -497,16 +505,24 @@ bool ManualUpdateManager::StartNewObject(const std::string& classDescription, co
         return false;
     }
     std::int32_t row = -1;
-    if (!m_catalogue.FindEntry(classDescription.c_str(), &row, nullptr)) {
+    cTable* list = m_catalogue.FindEntry(classDescription.c_str(), &row, nullptr);
+    if (!list) {
         ShowMessage("Error: Couldn't find the object!");
         return false;
     }
     m_classDescription = classDescription;
     m_tree.feature.classCode = classCode;
     m_tree.feature.metrics.SetType(m_controls->GeometryKind() + 1);
-    (void)m_catalogue.AddDefaultAttributes(classDescription.c_str(), nullptr, &m_tree.feature, &chartengine::S57Dictionary::instance());
+    // An entry with components is edited as a tree; otherwise its own attribute list.
+    cRow item(list);
+    if (!item.GoTo(row)) return false;
+    const bool complex = item.GetTable(item.ColumnIndex("child")) != nullptr;
+    if (!complex && !item.GetTable(item.ColumnIndex("table"))) return false;
+    if (!openAttributeEditor(classDescription, complex)) return false;
     m_tree.feature.classCode = classCode;
     m_tree.feature.attributes.SetAttribute(chartengine::kAttrUpdateInformation, com::Variant::fromString(classDescription));
+    if (m_fromNotice && !m_noticeText.empty())
+        m_tree.feature.attributes.SetAttribute(chartengine::kAttrUpdateSource, com::Variant::fromString(m_noticeText + "  " + source));
     m_controls->MetricsPoints().assign(1, GeoPoint{deg2nrm(0.0), deg2nrm(0.0)});
     m_editMode = chartengine::kManualAdd;
     m_controls->SetMetricsSaveCaption("Continue");
@@ -551,6 +567,15 @@ bool ManualUpdateManager::ModifyAttributesOf(const ObjectIdentifier& id)
     DiscardEdit();
     readWithRelations(m_tree.feature, *object);
     if (refusesEdit(id, "Editing of Object is forbidden")) return false;
+    cText entry;
+    if (!m_catalogue.FindClassEntryAll(entry, &m_tree.feature, dictionary()) || entry.Length() == 0) {
+        ShowMessage("Couldn't edit this object");
+        return false;
+    }
+    if (!openAttributeEditor(entry.str(), !m_tree.feature.related.Empty())) {
+        ShowMessage("Couldn't modify the object");
+        return false;
+    }
     m_editMode = chartengine::kManualModifyAttributes;
     return true;
 }
@@ -570,6 +595,11 @@ bool ManualUpdateManager::ModifyMetricsOf(const ObjectIdentifier& id)
     if (refusesEdit(id, "Editing of Object is forbidden")) return false;
     DiscardEdit();
     readWithRelations(m_tree.feature, *object);
+    cText entry;
+    if (!m_catalogue.FindClassEntryAll(entry, &m_tree.feature, dictionary())) {
+        ShowMessage("Couldn't edit the object");
+        return false;
+    }
     if (!LoadObjectMetrics(*object)) return false;
     m_editMode = chartengine::kManualModifyMetrics;
     return true;
@@ -694,7 +724,8 @@ bool ManualUpdateManager::ApplyUpdate(std::int32_t operation, ObjectIdentifier& 
         DiscardEdit();
         return true;
     }
-    const ObjectIdentifier dataSet = operation == chartengine::kManualAdd ? ObjectIdentifier{} : chartengine::DataSetKeyOf(feature.id);
+    const ObjectIdentifier dataSet = operation == chartengine::kManualAdd ? m_newDataSet : chartengine::DataSetKeyOf(feature.id);
+    if (operation != chartengine::kManualAdd) m_newDataSet = dataSet;
     com::ByteArray geometry;
     std::int32_t primitive = 0;
     if (operation == chartengine::kManualModifyAttributes) {
@@ -739,11 +770,19 @@ void ManualUpdateManager::afterSave(const ObjectIdentifier& newId)
     chartManager()->RedrawViews();
 }
 
+bool ManualUpdateManager::saveEdit(ObjectIdentifier& newId)
+{
+    CommitIfAttributesPage();
+    return ApplyUpdate(m_editMode, newId);
+}
+
 void ManualUpdateManager::SaveAttributes()
 {
     if (!ready()) return;
     ObjectIdentifier newId{};
-    if (ApplyUpdate(m_editMode, newId)) afterSave(newId);
+    if (!saveEdit(newId)) return;
+    if (m_controls->ComplexPanelShown()) ClearComponents();
+    afterSave(newId);
 }
 
 void ManualUpdateManager::SaveMetrics()
@@ -755,12 +794,13 @@ void ManualUpdateManager::SaveMetrics()
         return;
     }
     ObjectIdentifier newId{};
-    if (ApplyUpdate(m_editMode, newId)) afterSave(newId);
+    if (saveEdit(newId)) afterSave(newId);
 }
 
 void ManualUpdateManager::CancelAttributes()
 {
     if (!ready()) return;
+    if (m_controls->ComplexPanelShown()) ClearComponents();
     DiscardEdit();
     RefreshHistory();
     m_controls->ShowPage(0);
@@ -770,6 +810,7 @@ void ManualUpdateManager::CancelMetrics()
 {
     if (!ready()) return;
     m_controls->MetricsPoints().clear();
+    if (m_editMode == chartengine::kManualAdd && m_controls->ComplexPanelShown()) ClearComponents();
     DiscardEdit();
     RefreshHistory();
     m_controls->ShowPage(0);
@@ -793,6 +834,12 @@ std::vector<std::int32_t> ManualUpdateManager::EditableAttributeCodes()
 
 void ManualUpdateManager::DiscardEdit()
 {
+    // The editor and the component tree point into the feature that is cleared here.
+    ClearComponents();
+    m_attributeFeature = nullptr;
+    m_attributeIndex = -1;
+    m_attributeCodes.clear();
+    m_newDataSet = {};
     m_classDescription.clear();
     m_tree.feature.related.Clear();
     m_tree.feature.attributes.Clear();

@@ -36,6 +36,7 @@ class MapManager;
 namespace orveld::chartengine {
 class ManualUpdate;
 class ChartObject;
+class S57Dictionary;
 }
 
 namespace orveld::catalogue {
@@ -128,6 +129,65 @@ public:
     // The attribute value of the edited object (or of its component index >= 0): the attribute editor's store.
     void SetEditedAttribute(std::int32_t code, const com::Variant& value, int component = -1);
 
+    // The attribute editor (the Attributes page): the attributes the catalogue allows for the entry (and component)
+    // of the feature being edited, each shown in the editor of its value type.
+    void SelectAttribute();
+    void ShowAttributeValue();
+    void CommitAttributeValue();
+    void CommitIfAttributesPage();
+    bool LoadAttributeList(const std::string& entryName, const std::string& componentName, CGeoFeature* feature);
+    CAttributeEntry* AttributeEntryAt(int index) const;
+    CAttributeEntry* EnsureAttributeEntry(int index);
+    // The MultiAttribute page of a list-valued attribute.
+    void EditListValue();
+    void FillValueLists();
+    void MoveToSelected(int availableIndex);
+    void AddListValue();
+    void RemoveListValue();
+    void AvailableValueClick(bool doubleClick);
+    void SelectedValueClick(bool doubleClick);
+    void AcceptListValues();
+    void StoreListValues();
+    void CancelListValues();
+    // The names of the values of a list-valued attribute joined by ", " (empty when any piece is missing).
+    std::string ListValueNames(const std::string& entryName, const std::string& componentName, const std::string& acronym,
+                               const CAttributeEntry* entry);
+    // Complex objects: the object and its components as a tree, each node with its attribute list.
+    bool LoadComplexObject(const std::string& entryName);
+    void SelectComponent();
+    void AddComponent();
+    void DeleteComponent();
+    void ClearComponents();
+    // "Continue" of the Add page: the chosen class, from a notice to mariners (the From-Notice page first) or not.
+    void ContinueAdd(const std::string& classDescription, const std::string& acronym, bool fromNotice);
+    // The From-Notice page: the databases, their producing agencies and the agencies' charts (cells).
+    void PrepareNoticeSource();
+    void ListNoticeDatabases();
+    bool BuildAgencyTable();
+    void ListAgencies();
+    void SelectAgency(const std::string& abbreviation);
+    void ListAgencyCharts(std::int32_t agency);
+    // The data-set id of the agency's chart (all zero when there is none).
+    [[nodiscard]] ObjectIdentifier FindNoticeChart(std::int32_t agency, const std::string& chart) const;
+    bool CenterOnNoticeChart(const ObjectIdentifier& dataSet);
+    void NoticeDatabaseChanged();
+    void NoticeAgencyChanged();
+    void ShowNoticeChart();
+    void ConfirmNoticeSource();
+    struct NoticeAgency {
+        std::int32_t code = 0;
+        std::string abbreviation;
+        std::string name;
+        std::vector<std::pair<ObjectIdentifier, std::string>> charts;   // data-set id, source identification code
+    };
+    [[nodiscard]] const std::vector<NoticeAgency>& Agencies() const { return m_agencies; }
+
+    // The value lists as the window shows them.
+    [[nodiscard]] const std::vector<ValueItem>& AvailableValues() const { return m_available; }
+    [[nodiscard]] const std::vector<ValueItem>& SelectedValues() const { return m_chosen; }
+    [[nodiscard]] const std::vector<std::int32_t>& AttributeCodes() const { return m_attributeCodes; }
+    [[nodiscard]] CGeoFeature* AttributeFeature() const { return m_attributeFeature; }
+
     // The attribute codes the catalogue allows for the edited object's class, in catalogue order (its own attribute
     // codes when the catalogue has no entry for it).
     [[nodiscard]] std::vector<std::int32_t> EditableAttributeCodes();
@@ -153,6 +213,22 @@ private:
     [[nodiscard]] ObjectIdentifier objectToActOn() const;
     bool readWithRelations(CGeoFeature& feature, const chartengine::ChartObject& object, int depth = 0);
     void afterSave(const ObjectIdentifier& newId);
+    // SaveEdit: commits the value being edited on the Attributes page, then ApplyUpdate with the edit mode.
+    bool saveEdit(ObjectIdentifier& newId);
+    // The dictionary of the data-set combo box's database (null when it cannot be had).
+    const chartengine::S57Dictionary* dictionary() const;
+    // StartNewObject's and ModifyAttributesOf's choice: the component panel for an entry with components (or a
+    // feature that has them), else the attribute list of the entry itself.
+    bool openAttributeEditor(const std::string& entryName, bool complex);
+
+    struct ComplectObject {
+        std::string entry;
+        std::string component;
+        CGeoFeature* feature = nullptr;
+        int node = -1;
+        int image = 0;
+        std::string text;
+    };
 
     MapManager* m_manager;
     ManualUpdateControls* m_controls = nullptr;
@@ -167,6 +243,30 @@ private:
     ObjectIdentifier m_selected{};
     ObjectIdentifier m_newestRecord{};
     std::string m_classDescription;
+
+    // Attribute editor.
+    std::string m_attributeEntry;
+    std::string m_attributeComponent;
+    CGeoFeature* m_attributeFeature = nullptr;
+    int m_attributeIndex = -1;
+    std::vector<std::int32_t> m_attributeCodes;
+    std::vector<ValueItem> m_valueChoices;
+    std::int32_t m_listCode = -1;   // the list-valued attribute on the MultiAttribute page
+    std::string m_listAcronym;
+    std::vector<ValueItem> m_available;
+    std::vector<ValueItem> m_chosen;
+    // A new object from a notice to mariners.
+    std::vector<NoticeAgency> m_agencies;
+    bool m_fromNotice = false;
+    std::string m_noticeText;
+    std::string m_noticeAgency;
+    std::string m_noticeChart;
+    ObjectIdentifier m_noticeDataSet{};
+    ObjectIdentifier m_newDataSet{};
+    std::string m_pendingAcronym;
+    // Components of the complex object being edited (the root first).
+    std::vector<std::unique_ptr<ComplectObject>> m_components;
+    std::string m_complexEntry;
 };
 
 }  // namespace orveld::catalogue

@@ -370,6 +370,7 @@ void TFormCC::BtnCCRemoveDatasetClick()
 
 void TFormCC::BtnCCLoadChartsClick()
 {
+    if (hideChartInfoWindows) hideChartInfoWindows();
     close();
     if (ChartLoaderWindow* loader = planningLinks().chartLoader) loader->Show();
 }

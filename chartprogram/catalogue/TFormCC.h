@@ -72,6 +72,9 @@ public:
 
     // The asked question of the removal; tests replace it (true: Yes).
     std::function<bool(const std::string& question)> confirmRemoval;
+    // "Load Charts": the main window closes its chart information windows (this one among them) before the
+    // loader shows; without a main window only this window closes.
+    std::function<void()> hideChartInfoWindows;
 
     // Controls (names as the window's designer gave them).
     QComboBox* ComboCCDatabase = nullptr;

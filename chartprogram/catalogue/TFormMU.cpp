@@ -1,11 +1,16 @@
 #include "chartprogram/catalogue/TFormMU.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -24,6 +29,7 @@
 #include "chartprogram/catalogue/TMUTreeItem.h"
 #include "chartprogram/catalogue/cRow.h"
 #include "chartprogram/catalogue/cTable.h"
+#include "chartprogram/common/PresentationInterfaces.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Registry.h"
@@ -39,6 +45,39 @@ TFormMU*& formSlot()
 }
 
 constexpr std::int32_t kBias = 95;   // deg2nrm(8e-6)
+
+// Edit masks of the coordinate cells: optional leading digits, a required hemisphere letter in capitals, blanks
+// where nothing was typed.
+constexpr const char* kLatitudeMask = " 09\u00b0 99.999' >A; ";
+constexpr const char* kLongitudeMask = "009\u00b0 99.999' >A; ";
+
+QTableWidgetItem* fixedItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+// The cell editor of the coordinate columns: a masked edit whose unfilled digit positions are blanks, so the text
+// keeps the layout of the coordinate texts ("%3d° %02d.%03d' N").
+class CoordinateDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setInputMask(QString::fromUtf8(index.column() == 1 ? kLatitudeMask : kLongitudeMask));
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->displayText());
+    }
+};
 
 std::string formatCoordinate(std::int32_t value, char positive, char negative)
 {
@@ -291,27 +330,64 @@ void TFormMU::buildLayout()
     il->addWidget(MemoMUHistory, 1);
     PagesMURight->addWidget(initial);
 
-    // Page 1: Attributes.
+    // Page 1: Attributes: the list, the value row and the component panel of a complex object.
     auto* attr = new QWidget;
     attr->setObjectName("TabMUAttributes");
     auto* al = new QVBoxLayout(attr);
     auto* ah = new QHBoxLayout;
-    ah->addWidget(new QLabel("Modify Attributes"));
+    LabelMUAttrCaption = new QLabel("Modify Attributes");
     auto* attrSave = new QPushButton("Save");
     auto* attrCancel = new QPushButton("Cancel");
+    ah->addWidget(LabelMUAttrCaption);
     ah->addStretch();
     ah->addWidget(attrSave);
     ah->addWidget(attrCancel);
+    PanelMUAttrComplex = new QWidget;
+    PanelMUAttrComplex->setObjectName("PanelMUAttrComplex");
+    auto* cl = new QVBoxLayout(PanelMUAttrComplex);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(new QLabel("Modify Attributes"));
+    TreeComplexAttributes = new QTreeWidget;
+    TreeComplexAttributes->setObjectName("TreeComplexAttributes");
+    TreeComplexAttributes->setHeaderHidden(true);
+    auto* ch = new QHBoxLayout;
+    ComboMUAttrComplex = new QComboBox;
+    ComboMUAttrComplex->setObjectName("ComboMUAttrComplex");
+    BtnMUAttrComplexAdd = new QPushButton("Add");
+    BtnMUAttrComplexDel = new QPushButton("Delete");
+    BtnMUAttrComplexDel->setObjectName("BtnMUAttrComplexDel");
+    ch->addWidget(ComboMUAttrComplex, 1);
+    ch->addWidget(BtnMUAttrComplexAdd);
+    ch->addWidget(BtnMUAttrComplexDel);
+    cl->addWidget(TreeComplexAttributes, 1);
+    cl->addLayout(ch);
+    PanelMUAttrComplex->hide();
     ListMUAttributes = new QListWidget;
     ListMUAttributes->setObjectName("ListMUAttributes");
-    auto* valueRow = new QHBoxLayout;
+    PanelMUAttributes = new QWidget;
+    PanelMUAttributes->setObjectName("PanelMUAttributes");
+    auto* valueRow = new QHBoxLayout(PanelMUAttributes);
+    valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->addWidget(new QLabel("Value"));
     EditMUAttrValue = new QLineEdit;
     EditMUAttrValue->setObjectName("EditMUAttrValue");
+    ComboMUAttrValue = new QComboBox;
+    ComboMUAttrValue->setObjectName("ComboMUAttrValue");
+    ComboMUAttrValue->hide();
+    BtnMUAttrValueEdit = new QPushButton("Edit");
+    BtnMUAttrValueEdit->setObjectName("BtnMUAttrValueEdit");
+    BtnMUAttrValueEdit->hide();
     valueRow->addWidget(EditMUAttrValue, 1);
+    valueRow->addWidget(ComboMUAttrValue, 1);
+    valueRow->addWidget(BtnMUAttrValueEdit);
+    auto* attrBody = new QHBoxLayout;
+    attrBody->addWidget(PanelMUAttrComplex, 1);
+    auto* attrList = new QVBoxLayout;
+    attrList->addWidget(ListMUAttributes, 1);
+    attrList->addWidget(PanelMUAttributes);
+    attrBody->addLayout(attrList, 1);
     al->addLayout(ah);
-    al->addWidget(ListMUAttributes, 1);
-    al->addLayout(valueRow);
+    al->addLayout(attrBody, 1);
     PagesMURight->addWidget(attr);
 
     // Page 2: Metrics.
@@ -330,6 +406,10 @@ void TFormMU::buildLayout()
     GridMUMetrics->setHorizontalHeaderLabels({"Point", "Lat", "Lon"});
     GridMUMetrics->verticalHeader()->hide();
     GridMUMetrics->horizontalHeader()->setStretchLastSection(true);
+    GridMUMetrics->setItemDelegate(new CoordinateDelegate(GridMUMetrics));
+    GridMUMetrics->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    GridMUMetrics->installEventFilter(this);
+    GridMUMetrics->viewport()->installEventFilter(this);
     ml->addLayout(mh);
     ml->addWidget(GridMUMetrics, 1);
     PagesMURight->addWidget(met);
@@ -363,14 +443,80 @@ void TFormMU::buildLayout()
     dl->addLayout(fh);
     PagesMURight->addWidget(add);
 
-    // Pages 4 and 5: notice source and list values (their content is built with the notice and list editors).
+    // Page 4: the source of an object added from a notice to mariners.
     auto* mariner = new QWidget;
     mariner->setObjectName("TabMUFromMariner");
-    (new QVBoxLayout(mariner))->addWidget(new QLabel("Add new Object from Notice to Mariners"));
+    auto* nl = new QVBoxLayout(mariner);
+    nl->addWidget(new QLabel("Add new Object from Notice to Mariners"));
+    auto* ng = new QGridLayout;
+    ComboMUMarinerDatabase = new QComboBox;
+    ComboMUMarinerDatabase->setObjectName("ComboMUMarinerDatabase");
+    EditMUMarinerNotice = new QLineEdit;
+    EditMUMarinerNotice->setObjectName("EditMUMarinerNotice");
+    ComboMUMarinerAgency = new QComboBox;
+    ComboMUMarinerAgency->setObjectName("ComboMUMarinerAgency");
+    EditMUMarinerAgency = new QLineEdit;
+    EditMUMarinerAgency->setObjectName("EditMUMarinerAgency");
+    EditMUMarinerAgency->setReadOnly(true);
+    ComboMUMarinerSource = new QComboBox;
+    ComboMUMarinerSource->setObjectName("ComboMUMarinerSource");
+    ng->addWidget(new QLabel("Database"), 0, 0);
+    ng->addWidget(ComboMUMarinerDatabase, 0, 1, 1, 2);
+    ng->addWidget(new QLabel("Notice"), 1, 0);
+    ng->addWidget(EditMUMarinerNotice, 1, 1, 1, 2);
+    ng->addWidget(new QLabel("Source Producing Agency"), 2, 0);
+    ng->addWidget(ComboMUMarinerAgency, 2, 1);
+    ng->addWidget(EditMUMarinerAgency, 2, 2);
+    ng->addWidget(new QLabel("Source Identification code"), 3, 0);
+    ng->addWidget(ComboMUMarinerSource, 3, 1, 1, 2);
+    auto* nb = new QHBoxLayout;
+    auto* marinerOk = new QPushButton("Continue");
+    auto* marinerCancel = new QPushButton("Cancel");
+    auto* marinerShow = new QPushButton("Show");
+    nb->addStretch();
+    for (QPushButton* b : {marinerOk, marinerCancel, marinerShow}) nb->addWidget(b);
+    nl->addLayout(ng);
+    nl->addStretch();
+    nl->addLayout(nb);
     PagesMURight->addWidget(mariner);
+
+    // Page 5: the values of a list-valued attribute.
     auto* multi = new QWidget;
     multi->setObjectName("TabMUMultiAttr");
-    (new QVBoxLayout(multi))->addWidget(new QLabel("Edit Attribute"));
+    auto* xl = new QVBoxLayout(multi);
+    LabelMultiAttr = new QLabel("Edit Attribute");
+    xl->addWidget(LabelMultiAttr);
+    auto* xh = new QHBoxLayout;
+    auto* avail = new QVBoxLayout;
+    avail->addWidget(new QLabel("Available"));
+    ListMultiAttrAvailable = new QListWidget;
+    ListMultiAttrAvailable->setObjectName("ListMultiAttrAvailable");
+    avail->addWidget(ListMultiAttrAvailable, 1);
+    auto* arrows = new QVBoxLayout;
+    BtnMultiAttrAdd = new QPushButton(QString::fromUtf8("\u2192"));
+    BtnMultiAttrAdd->setObjectName("BtnMultiAttrAdd");
+    BtnMultiAttrRemove = new QPushButton(QString::fromUtf8("\u2190"));
+    BtnMultiAttrRemove->setObjectName("BtnMultiAttrRemove");
+    arrows->addStretch();
+    arrows->addWidget(BtnMultiAttrAdd);
+    arrows->addWidget(BtnMultiAttrRemove);
+    arrows->addStretch();
+    auto* chosen = new QVBoxLayout;
+    chosen->addWidget(new QLabel("Selected"));
+    ListMultiAttrSelected = new QListWidget;
+    ListMultiAttrSelected->setObjectName("ListMultiAttrSelected");
+    chosen->addWidget(ListMultiAttrSelected, 1);
+    xh->addLayout(avail, 1);
+    xh->addLayout(arrows);
+    xh->addLayout(chosen, 1);
+    auto* xb = new QHBoxLayout;
+    auto* multiOk = new QPushButton("Ok");
+    auto* multiCancel = new QPushButton("Cancel");
+    xb->addStretch();
+    xb->addWidget(multiOk);
+    xb->addWidget(multiCancel);
+    xl->addLayout(xh, 1);
+    xl->addLayout(xb);
     PagesMURight->addWidget(multi);
 
     const auto disabled = [this](auto&& f) {
@@ -407,7 +553,39 @@ void TFormMU::buildLayout()
     connect(attrCancel, &QPushButton::clicked, this, [this] {
         if (m_manager) m_manager->CancelAttributes();
     });
-    connect(ListMUAttributes, &QListWidget::currentRowChanged, this, [this] { ListMUAttributesClick(); });
+    connect(ListMUAttributes, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_building) ListMUAttributesClick();
+    });
+    const auto call = [this](void (ManualUpdateManager::*op)()) {
+        return [this, op] {
+            if (m_manager && !m_building) (m_manager.get()->*op)();
+        };
+    };
+    connect(BtnMUAttrValueEdit, &QPushButton::clicked, this, call(&ManualUpdateManager::EditListValue));
+    connect(TreeComplexAttributes, &QTreeWidget::currentItemChanged, this, call(&ManualUpdateManager::SelectComponent));
+    connect(BtnMUAttrComplexAdd, &QPushButton::clicked, this, call(&ManualUpdateManager::AddComponent));
+    connect(BtnMUAttrComplexDel, &QPushButton::clicked, this, call(&ManualUpdateManager::DeleteComponent));
+    connect(ListMultiAttrAvailable, &QListWidget::itemClicked, this, [this] {
+        if (m_manager) m_manager->AvailableValueClick(false);
+    });
+    connect(ListMultiAttrAvailable, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_manager) m_manager->AvailableValueClick(true);
+    });
+    connect(ListMultiAttrSelected, &QListWidget::itemClicked, this, [this] {
+        if (m_manager) m_manager->SelectedValueClick(false);
+    });
+    connect(ListMultiAttrSelected, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_manager) m_manager->SelectedValueClick(true);
+    });
+    connect(BtnMultiAttrAdd, &QPushButton::clicked, this, call(&ManualUpdateManager::AddListValue));
+    connect(BtnMultiAttrRemove, &QPushButton::clicked, this, call(&ManualUpdateManager::RemoveListValue));
+    connect(multiOk, &QPushButton::clicked, this, call(&ManualUpdateManager::AcceptListValues));
+    connect(multiCancel, &QPushButton::clicked, this, call(&ManualUpdateManager::CancelListValues));
+    connect(marinerOk, &QPushButton::clicked, this, call(&ManualUpdateManager::ConfirmNoticeSource));
+    connect(marinerCancel, &QPushButton::clicked, this, call(&ManualUpdateManager::CancelMetrics));
+    connect(marinerShow, &QPushButton::clicked, this, call(&ManualUpdateManager::ShowNoticeChart));
+    connect(ComboMUMarinerDatabase, qOverload<int>(&QComboBox::activated), this, call(&ManualUpdateManager::NoticeDatabaseChanged));
+    connect(ComboMUMarinerAgency, qOverload<int>(&QComboBox::activated), this, call(&ManualUpdateManager::NoticeAgencyChanged));
     connect(BtnMUMetricsSave, &QPushButton::clicked, this, [this] { BtnMUMetricsSaveClick(); });
     connect(metCancel, &QPushButton::clicked, this, [this] {
         if (m_manager) m_manager->CancelMetrics();
@@ -463,21 +641,6 @@ void TFormMU::ShowPage(int page)
         LayoutMetricsGrid();
         m_pendingRow = m_pendingColumn = 0;
     }
-    if (page == 1 && m_manager) {
-        // The attributes of the edited object by their dictionary names (the update attributes stay hidden).
-        m_attributeRow = -1;
-        m_attributeCodes.clear();
-        ListMUAttributes->clear();
-        const auto& dict = chartengine::S57Dictionary::instance();
-        for (const std::int32_t code : m_manager->EditableAttributeCodes()) {
-            std::string name;
-            if (dict.GetAttributeName(code, name) != com::S_OK) continue;
-            m_attributeCodes.push_back(code);
-            ListMUAttributes->addItem(QString::fromStdString(name));
-        }
-        SetValueEditor(0);
-        if (ListMUAttributes->count() > 0) ListMUAttributes->setCurrentRow(0);
-    }
 }
 
 int TFormMU::CurrentPage() const { return PagesMURight->currentIndex(); }
@@ -492,16 +655,137 @@ void TFormMU::EnableHistoryPanel(bool enabled)
 void TFormMU::SetValueEditor(int mode)
 {
     if (mode < 0 || mode > 3) return;
+    EditMUAttrValue->setVisible(mode != 2);
     EditMUAttrValue->setEnabled(mode != 1);
+    ComboMUAttrValue->setVisible(mode == 2);
+    BtnMUAttrValueEdit->setVisible(mode == 1);
     NumericValue = mode == 3;
+    m_valueMode = mode;
 }
+
+void TFormMU::ShowComplexPanel(bool show)
+{
+    PanelMUAttrComplex->setVisible(show);
+    LabelMUAttrCaption->setVisible(!show);
+    SetValueEditor(!ComboMUAttrValue->isHidden() ? 2 : !BtnMUAttrValueEdit->isHidden() ? 1 : 0);
+}
+
+bool TFormMU::ComplexPanelShown() const { return !PanelMUAttrComplex->isHidden(); }
+
+void TFormMU::SetAttributeList(const std::vector<std::string>& names)
+{
+    m_building = true;
+    ListMUAttributes->clear();
+    for (const auto& n : names) ListMUAttributes->addItem(QString::fromStdString(n));
+    m_building = false;
+}
+
+int TFormMU::SelectedAttribute() const { return ListMUAttributes->currentRow(); }
+
+void TFormMU::SelectAttributeRow(int row)
+{
+    m_building = true;
+    ListMUAttributes->setCurrentRow(row);
+    m_building = false;
+}
+
+std::string TFormMU::ValueText() const { return EditMUAttrValue->text().toStdString(); }
+void TFormMU::SetValueText(const std::string& text) { EditMUAttrValue->setText(QString::fromStdString(text)); }
+
+void TFormMU::SetValueChoices(const std::vector<ValueItem>& items, int current)
+{
+    m_building = true;
+    ComboMUAttrValue->clear();
+    for (const auto& item : items) ComboMUAttrValue->addItem(QString::fromStdString(item.text), QVariant::fromValue<qlonglong>(item.code));
+    ComboMUAttrValue->setCurrentIndex(current);
+    m_building = false;
+}
+
+int TFormMU::CurrentValueChoice() const { return ComboMUAttrValue->currentIndex(); }
+
+void TFormMU::ClearComponentTree()
+{
+    m_building = true;
+    TreeComplexAttributes->clear();
+    m_componentNodes.clear();
+    m_building = false;
+}
+
+int TFormMU::AddComponentNode(int parent, const std::string& text, int image)
+{
+    QTreeWidgetItem* p = parent >= 0 && parent < static_cast<int>(m_componentNodes.size()) ? m_componentNodes[static_cast<std::size_t>(parent)] : nullptr;
+    m_building = true;
+    auto* item = p ? new QTreeWidgetItem(p, {QString::fromStdString(text)}) : new QTreeWidgetItem(TreeComplexAttributes, {QString::fromStdString(text)});
+    item->setData(0, Qt::UserRole, image);
+    if (p) p->setExpanded(true);
+    m_building = false;
+    m_componentNodes.push_back(item);
+    return static_cast<int>(m_componentNodes.size()) - 1;
+}
+
+void TFormMU::RemoveComponentNode(int handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_componentNodes.size()) || !m_componentNodes[static_cast<std::size_t>(handle)]) return;
+    m_building = true;
+    delete m_componentNodes[static_cast<std::size_t>(handle)];
+    m_componentNodes[static_cast<std::size_t>(handle)] = nullptr;
+    m_building = false;
+}
+
+int TFormMU::SelectedComponentNode() const
+{
+    const auto it = std::find(m_componentNodes.begin(), m_componentNodes.end(), TreeComplexAttributes->currentItem());
+    return it == m_componentNodes.end() || !*it ? -1 : static_cast<int>(it - m_componentNodes.begin());
+}
+
+void TFormMU::SelectComponentNode(int handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_componentNodes.size()) || !m_componentNodes[static_cast<std::size_t>(handle)]) return;
+    m_building = true;
+    TreeComplexAttributes->setCurrentItem(m_componentNodes[static_cast<std::size_t>(handle)]);
+    m_building = false;
+}
+
+void TFormMU::SetComponentKinds(const std::vector<std::string>& names)
+{
+    ComboMUAttrComplex->clear();
+    for (const auto& n : names) ComboMUAttrComplex->addItem(QString::fromStdString(n));
+    if (!names.empty()) ComboMUAttrComplex->setCurrentIndex(0);
+}
+
+std::string TFormMU::ComponentKind() const { return ComboMUAttrComplex->currentText().toStdString(); }
+void TFormMU::EnableComponentDelete(bool enabled) { BtnMUAttrComplexDel->setEnabled(enabled); }
+
+namespace {
+void fillValueList(QListWidget* list, const std::vector<ValueItem>& items, int current)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const auto& item : items) {
+        auto* row = new QListWidgetItem(QString::fromStdString(item.text), list);
+        row->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(item.code));
+    }
+    list->setCurrentRow(current);
+}
+}  // namespace
+
+void TFormMU::SetListValues(const std::vector<ValueItem>& available, int availableCurrent, const std::vector<ValueItem>& selected,
+                            int selectedCurrent)
+{
+    fillValueList(ListMultiAttrAvailable, available, availableCurrent);
+    fillValueList(ListMultiAttrSelected, selected, selectedCurrent);
+}
+
+int TFormMU::CurrentAvailableValue() const { return ListMultiAttrAvailable->currentRow(); }
+int TFormMU::CurrentSelectedValue() const { return ListMultiAttrSelected->currentRow(); }
+void TFormMU::SetMultiAttributeCaption(const std::string& caption) { LabelMultiAttr->setText(QString::fromStdString(caption)); }
 
 // --- grid -----------------------------------------------------------------------------------------------------------
 
 void TFormMU::writeGridRow(int row)
 {
     const GeoPoint p = MetricsPointsList[static_cast<std::size_t>(row - 1)];
-    GridMUMetrics->setItem(row - 1, 0, new QTableWidgetItem(QString::number(row)));
+    GridMUMetrics->setItem(row - 1, 0, fixedItem(QString::number(row)));
     GridMUMetrics->setItem(row - 1, 1, new QTableWidgetItem(QString::fromStdString(FormatLatitude(p.y))));
     GridMUMetrics->setItem(row - 1, 2, new QTableWidgetItem(QString::fromStdString(FormatLongitude(p.x))));
 }
@@ -512,9 +796,10 @@ void TFormMU::LayoutMetricsGrid()
     const int n = static_cast<int>(MetricsPointsList.size());
     GridMUMetrics->setRowCount(n + 1);
     for (int r = 1; r <= n; ++r) writeGridRow(r);
-    GridMUMetrics->setItem(n, 0, new QTableWidgetItem("*"));
-    GridMUMetrics->setItem(n, 1, new QTableWidgetItem(QString()));
-    GridMUMetrics->setItem(n, 2, new QTableWidgetItem(QString()));
+    // The entry row: a click there appends a point; it is never edited itself.
+    GridMUMetrics->setItem(n, 0, fixedItem("*"));
+    GridMUMetrics->setItem(n, 1, fixedItem(QString()));
+    GridMUMetrics->setItem(n, 2, fixedItem(QString()));
     m_building = false;
 }
 
@@ -533,7 +818,111 @@ bool TFormMU::IsRowComplete(int row) const
     if (row < 1 || row > static_cast<int>(MetricsPointsList.size())) return false;
     const QTableWidgetItem* lat = GridMUMetrics->item(row - 1, 1);
     const QTableWidgetItem* lon = GridMUMetrics->item(row - 1, 2);
-    return lat && lon && !lat->text().isEmpty() && !lon->text().isEmpty();
+    if (!lat || !lon || lat->text().isEmpty() || lon->text().isEmpty()) return false;
+    // A text that is neither a position nor a zero entry leaves the row unfinished.
+    const auto unfinished = [](const QString& text, bool latitude) {
+        const std::string t = text.toStdString();
+        const std::int32_t v = latitude ? ParseLatitude(t) : ParseLongitude(t);
+        return v == 0 && text.size() > 10 && text.mid(1, 9) != QString::fromUtf8("0\u00b0 00.000");
+    };
+    return !unfinished(lat->text(), true) && !unfinished(lon->text(), false);
+}
+
+void TFormMU::SelectCell(int row, int column, bool withEditor)
+{
+    if (row < 1 || row > static_cast<int>(MetricsPointsList.size()) || (column != 1 && column != 2)) return;
+    GridMUMetrics->setSelectionBehavior(QAbstractItemView::SelectItems);
+    if (withEditor) GridMUMetrics->closePersistentEditor(GridMUMetrics->currentItem());
+    GridMUMetrics->setCurrentCell(row - 1, column);
+    if (withEditor) GridMUMetrics->editItem(GridMUMetrics->item(row - 1, column));
+    m_pendingRow = row;
+    m_pendingColumn = column;
+}
+
+void TFormMU::emptyCoordinateCells(int row)
+{
+    m_building = true;
+    for (int c : {1, 2})
+        if (QTableWidgetItem* cell = GridMUMetrics->item(row - 1, c)) cell->setText(QString());
+    m_building = false;
+}
+
+bool TFormMU::GridMUMetricsKeyDown(int key)
+{
+    presentationHost().ReportOperatorActivity(0);
+    if (presentationHost().MonitorVideoSwitched()) {
+        presentationHost().RestoreMonitorVideoInput();
+        return true;
+    }
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    const int r = GridMUMetrics->currentRow() + 1;
+    const int c = GridMUMetrics->currentColumn();
+    const auto insertOrAppend = [&] {
+        if (r < n) InsertPoint(r + 1, GeoPoint{});
+        else AppendPoint(GeoPoint{});
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_pendingColumn == 1 && m_pendingRow >= 1) {
+            SelectCell(m_pendingRow, 2, true);
+        } else if (m_pendingColumn == 2 && m_pendingRow >= 1) {
+            CommitPendingEdit(0, 0);
+            FillMetricsGrid();
+            insertOrAppend();
+        } else if (GridMUMetrics->selectionBehavior() == QAbstractItemView::SelectRows && r >= 1 && r <= n) {
+            insertOrAppend();
+        } else {
+            return false;
+        }
+        return true;
+    case Qt::Key_Down:
+        if (r != n) return false;
+        AppendPoint(GeoPoint{});
+        return true;
+    case Qt::Key_Insert:
+        InsertPoint(r, GeoPoint{});
+        return true;
+    case Qt::Key_Delete: {
+        SelectRow(r - 1);
+        m_pendingColumn = 0;
+        DeletePoint(r);
+        if (c != 0 && GridMUMetrics->rowCount() - 1 == r)
+            if (QTableWidgetItem* cell = GridMUMetrics->item(r - 1, c)) cell->setText(QString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFormMU::GridMUMetricsMouseDown(int row, int column)
+{
+    presentationHost().ReportOperatorActivity(0);
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    FillMetricsGrid();
+    if (row == n + 1) {
+        AppendPoint(GeoPoint{});
+    } else if (row >= 1 && row <= n && column >= 1) {
+        SelectCell(row, column, false);
+    } else if (row >= 1 && row <= n) {
+        SelectRow(row);
+    }
+}
+
+bool TFormMU::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GridMUMetrics && event->type() == QEvent::KeyPress && m_manager)
+        return GridMUMetricsKeyDown(static_cast<QKeyEvent*>(event)->key()) || QWidget::eventFilter(watched, event);
+    if (watched == GridMUMetrics->viewport() && event->type() == QEvent::MouseButtonPress && m_manager) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = GridMUMetrics->indexAt(at);
+        if (index.isValid()) {
+            GridMUMetricsMouseDown(index.row() + 1, index.column());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormMU::CommitPendingEdit(int column, int row)
@@ -560,7 +949,8 @@ void TFormMU::CommitPendingEdit(int column, int row)
 void TFormMU::SelectRow(int row)
 {
     CommitPendingEdit(0, 0);
-    if (row >= 1 && row <= GridMUMetrics->rowCount()) GridMUMetrics->selectRow(row - 1);
+    GridMUMetrics->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (row >= 1 && row <= static_cast<int>(MetricsPointsList.size())) GridMUMetrics->selectRow(row - 1);
     m_pendingRow = m_pendingColumn = 0;
 }
 
@@ -569,6 +959,9 @@ void TFormMU::AppendPoint(GeoPoint p)
     if (GeometryKindIndex == 0 || !IsRowComplete(m_pendingRow)) return;
     MetricsPointsList.push_back(p);
     FillMetricsGrid();
+    const auto n = static_cast<int>(MetricsPointsList.size());
+    emptyCoordinateCells(n);
+    SelectCell(n, 1, true);
 }
 
 void TFormMU::InsertPoint(int row, GeoPoint p)
@@ -576,6 +969,8 @@ void TFormMU::InsertPoint(int row, GeoPoint p)
     if (GeometryKindIndex == 0 || row < 1 || row > static_cast<int>(MetricsPointsList.size()) || !IsRowComplete(m_pendingRow)) return;
     MetricsPointsList.insert(MetricsPointsList.begin() + (row - 1), p);
     FillMetricsGrid();
+    SelectCell(row, 1, false);
+    emptyCoordinateCells(row);
 }
 
 void TFormMU::DeletePoint(int row)
@@ -681,51 +1076,17 @@ void TFormMU::BtnMUAddOkClick()
 {
     if (!m_manager || !TreeObjectTypes->currentItem()) return;
     GeometryKindIndex = RadioMUAddArea->isChecked() ? 2 : RadioMUAddLine->isChecked() ? 1 : 0;
-    (void)m_manager->StartNewObject(TreeObjectTypes->currentItem()->text(0).toStdString(), m_classAcronym);
+    m_manager->ContinueAdd(TreeObjectTypes->currentItem()->text(0).toStdString(), m_classAcronym, CheckMUFromNotice->isChecked());
 }
 
 void TFormMU::ListMUAttributesClick()
 {
-    commitAttributeValue();
-    m_attributeRow = ListMUAttributes->currentRow();
-    EditMUAttrValue->clear();
-    if (!m_manager || m_attributeRow < 0 || m_attributeRow >= static_cast<int>(m_attributeCodes.size())) return;
-    const std::int32_t code = m_attributeCodes[static_cast<std::size_t>(m_attributeRow)];
-    if (const CAttributeEntry* a = m_manager->EditedFeature().attributes.Find(code)) {
-        const com::Variant& v = a->value;
-        EditMUAttrValue->setText(QString::fromStdString(v.vt() == com::VT_R8 || v.vt() == com::VT_R4 ? QString::number(v.toDouble().value_or(0), 'f', 2).toStdString()
-                                                                                                    : v.toString()));
-    }
-}
-
-void TFormMU::commitAttributeValue()
-{
-    if (!m_manager || m_attributeRow < 0 || m_attributeRow >= static_cast<int>(m_attributeCodes.size())) return;
-    const std::int32_t code = m_attributeCodes[static_cast<std::size_t>(m_attributeRow)];
-    const QString text = EditMUAttrValue->text();
-    com::VARTYPE type = com::VT_BSTR;
-    (void)chartengine::S57Dictionary::instance().GetValueType(code, type);
-    com::Variant value;
-    if (!text.isEmpty()) {
-        if (type == com::VT_UI1 || type == com::VT_UI2 || type == com::VT_I2 || type == com::VT_I4 || type == com::VT_UI4)
-            value = com::Variant::fromInteger(type, text.toInt());
-        else if (type == com::VT_R4 || type == com::VT_R8)
-            value = com::Variant::fromDouble(text.toDouble());
-        else if (type == (com::VT_ARRAY | com::VT_UI1)) {
-            std::vector<std::uint8_t> bytes;
-            for (const QString& part : text.split(',', Qt::SkipEmptyParts)) bytes.push_back(static_cast<std::uint8_t>(part.trimmed().toInt()));
-            value = com::Variant::fromBytes(com::ByteArray(std::move(bytes)));
-        } else
-            value = com::Variant::fromString(text.toStdString());
-    }
-    m_manager->SetEditedAttribute(code, value);
+    if (m_manager) m_manager->SelectAttribute();
 }
 
 void TFormMU::BtnMUAttrSaveClick()
 {
-    if (!m_manager) return;
-    commitAttributeValue();
-    m_manager->SaveAttributes();
+    if (m_manager) m_manager->SaveAttributes();
 }
 
 void TFormMU::BtnMUMetricsSaveClick()
@@ -837,5 +1198,54 @@ std::optional<std::string> TFormMU::AskRespondent()
     if (m_modifiedBy->exec() != 1) return std::nullopt;
     return m_modifiedBy->RespondentName;
 }
+
+// --- From-Notice page -----------------------------------------------------------------------------------------------
+
+void TFormMU::SetNoticeDatabases(const std::vector<std::string>& names)
+{
+    ComboMUMarinerDatabase->clear();
+    for (const auto& n : names) ComboMUMarinerDatabase->addItem(QString::fromStdString(n));
+    if (!names.empty()) ComboMUMarinerDatabase->setCurrentIndex(0);
+}
+
+std::string TFormMU::NoticeDatabase() const { return ComboMUMarinerDatabase->currentText().toStdString(); }
+std::string TFormMU::NoticeText() const { return EditMUMarinerNotice->text().toStdString(); }
+
+void TFormMU::SetNoticeAgencies(const std::vector<ValueItem>& agencies)
+{
+    // The agency list is kept sorted by its text.
+    std::vector<ValueItem> sorted = agencies;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ValueItem& a, const ValueItem& b) { return a.text < b.text; });
+    ComboMUMarinerAgency->clear();
+    for (const auto& a : sorted) ComboMUMarinerAgency->addItem(QString::fromStdString(a.text), QVariant::fromValue<qlonglong>(a.code));
+    if (!sorted.empty()) ComboMUMarinerAgency->setCurrentIndex(0);
+}
+
+std::optional<ValueItem> TFormMU::SelectedNoticeAgency() const
+{
+    const int i = ComboMUMarinerAgency->currentIndex();
+    if (i < 0) return std::nullopt;
+    return ValueItem{ComboMUMarinerAgency->itemText(i).toStdString(), ComboMUMarinerAgency->itemData(i).toLongLong()};
+}
+
+bool TFormMU::SelectNoticeAgency(const std::string& abbreviation)
+{
+    const int i = ComboMUMarinerAgency->findText(QString::fromStdString(abbreviation), Qt::MatchExactly);
+    if (i >= 0) ComboMUMarinerAgency->setCurrentIndex(i);
+    return ComboMUMarinerAgency->currentIndex() >= 0;
+}
+
+void TFormMU::SetNoticeAgencyName(const std::string& name) { EditMUMarinerAgency->setText(QString::fromStdString(name)); }
+
+void TFormMU::SetNoticeCharts(const std::vector<std::string>& charts)
+{
+    std::vector<std::string> sorted = charts;
+    std::sort(sorted.begin(), sorted.end());
+    ComboMUMarinerSource->clear();
+    for (const auto& c : sorted) ComboMUMarinerSource->addItem(QString::fromStdString(c));
+    if (!sorted.empty()) ComboMUMarinerSource->setCurrentIndex(0);
+}
+
+std::string TFormMU::NoticeChart() const { return ComboMUMarinerSource->currentText().toStdString(); }
 
 }  // namespace orveld::catalogue

@@ -111,7 +111,7 @@ public:
     // The manager's page and editor operations.
     void ShowPage(int page) override;
     void EnableHistoryPanel(bool enabled);
-    void SetValueEditor(int mode);
+    void SetValueEditor(int mode) override;
 
     // The metrics grid.
     void FillMetricsGrid() override;
@@ -123,6 +123,11 @@ public:
     void InsertPoint(int row, GeoPoint p);
     void DeletePoint(int row);
     [[nodiscard]] bool IsRowComplete(int row) const;
+    void SelectCell(int row, int column, bool withEditor);
+    // The grid's keys (Enter, Down, Insert, Delete; true when taken) and mouse presses (grid rows counted from 1,
+    // the entry row "*" after the points).
+    bool GridMUMetricsKeyDown(int key);
+    void GridMUMetricsMouseDown(int row, int column);
 
     std::vector<GeoPoint> MetricsPointsList{GeoPoint{}};
     int GeometryKindIndex = 0;
@@ -163,6 +168,38 @@ public:
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     std::optional<std::string> AskRespondent() override;
+    void SetAttributeList(const std::vector<std::string>& names) override;
+    int SelectedAttribute() const override;
+    void SelectAttributeRow(int row) override;
+    int ValueEditor() const override { return m_valueMode; }
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    void SetValueChoices(const std::vector<ValueItem>& items, int current) override;
+    int CurrentValueChoice() const override;
+    void ShowComplexPanel(bool show) override;
+    bool ComplexPanelShown() const override;
+    void ClearComponentTree() override;
+    int AddComponentNode(int parent, const std::string& text, int image) override;
+    void RemoveComponentNode(int node) override;
+    int SelectedComponentNode() const override;
+    void SelectComponentNode(int node) override;
+    void SetComponentKinds(const std::vector<std::string>& names) override;
+    std::string ComponentKind() const override;
+    void EnableComponentDelete(bool enabled) override;
+    void SetListValues(const std::vector<ValueItem>& available, int availableCurrent, const std::vector<ValueItem>& selected,
+                       int selectedCurrent) override;
+    int CurrentAvailableValue() const override;
+    int CurrentSelectedValue() const override;
+    void SetMultiAttributeCaption(const std::string& caption) override;
+    void SetNoticeDatabases(const std::vector<std::string>& names) override;
+    std::string NoticeDatabase() const override;
+    std::string NoticeText() const override;
+    void SetNoticeAgencies(const std::vector<ValueItem>& agencies) override;
+    std::optional<ValueItem> SelectedNoticeAgency() const override;
+    bool SelectNoticeAgency(const std::string& abbreviation) override;
+    void SetNoticeAgencyName(const std::string& name) override;
+    void SetNoticeCharts(const std::vector<std::string>& charts) override;
+    std::string NoticeChart() const override;
 
     // Controls (named as the window's layout names them).
     QWidget* PanelMUHistory;
@@ -174,6 +211,25 @@ public:
     QPlainTextEdit* MemoMUHistory;
     QListWidget* ListMUAttributes;
     QLineEdit* EditMUAttrValue;
+    QLabel* LabelMUAttrCaption;
+    QWidget* PanelMUAttributes;
+    QComboBox* ComboMUAttrValue;
+    QPushButton* BtnMUAttrValueEdit;
+    QWidget* PanelMUAttrComplex;
+    QTreeWidget* TreeComplexAttributes;
+    QComboBox* ComboMUAttrComplex;
+    QPushButton* BtnMUAttrComplexAdd;
+    QPushButton* BtnMUAttrComplexDel;
+    QListWidget* ListMultiAttrAvailable;
+    QListWidget* ListMultiAttrSelected;
+    QLabel* LabelMultiAttr;
+    QPushButton* BtnMultiAttrAdd;
+    QPushButton* BtnMultiAttrRemove;
+    QComboBox* ComboMUMarinerDatabase;
+    QLineEdit* EditMUMarinerNotice;
+    QComboBox* ComboMUMarinerAgency;
+    QLineEdit* EditMUMarinerAgency;
+    QComboBox* ComboMUMarinerSource;
     QTableWidget* GridMUMetrics;
     QPushButton* BtnMUMetricsSave;
     QTreeWidget* TreeObjectTypes;
@@ -198,11 +254,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    void emptyCoordinateCells(int row);
     void writeGridRow(int row);
-    void commitAttributeValue();
     QTreeWidgetItem* node(int handle) const;
 
     std::unique_ptr<ManualUpdateManager> m_manager;
@@ -212,8 +269,8 @@ private:
     std::map<QTreeWidgetItem*, int> m_handles;
     bool m_building = false;
     std::string m_catalogueFile;
-    std::vector<std::int32_t> m_attributeCodes;
-    int m_attributeRow = -1;
+    std::vector<QTreeWidgetItem*> m_componentNodes;
+    int m_valueMode = 0;
     int m_pendingRow = 0;
     int m_pendingColumn = 0;
     std::string m_classAcronym;

@@ -11,6 +11,7 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/geodesy/Geodesy.h"
 
 namespace orveld {
@@ -23,6 +24,9 @@ namespace {
 constexpr std::int32_t kMaxCellScale = 100000000;
 
 bool isNonEncDatabase(const std::string& name) { return name == "World" || name == "Professional+"; }
+
+// The data set of local manual updates is drawn at every scale; it has no scale of its own to tell.
+bool isScaleIndependent(const std::string& cellName) { return cellName == chartengine::kScaleIndependentDataSet; }
 
 GeoRect pointRect(GeoPoint p) { return {p.x, p.y, p.x, p.y}; }
 
@@ -173,7 +177,8 @@ double MapView::chartScaleAt(const GeoPoint* position, bool* found) const
         }
         for (const auto& candidate : order) {
             if (!candidate) continue;
-            const auto cells = candidate->CellsCovering(pointRect(p), 0, kMaxCellScale);
+            auto cells = candidate->CellsCovering(pointRect(p), 0, kMaxCellScale);
+            std::erase_if(cells, [](const auto& c) { return isScaleIndependent(c.name); });
             if (cells.empty()) return result;
             db = candidate;
             cell = cells.front().guid();
@@ -251,6 +256,7 @@ std::uint32_t MapView::FindBestScaleAt(const GeoPoint* position, bool skipWorld)
     for (const auto& d : order) {
         if (!d.drawDatabase || (skipWorld && isNonEncDatabase(d.name))) continue;
         for (const auto& cell : d.drawDatabase->CellsCovering(pointRect(p), 0, 0)) {
+            if (isScaleIndependent(cell.name)) continue;
             const com::Guid id = cell.guid();
             if (testCoverage && !IsInDataSetCoverage(p, id, d.secondaryInterface)) continue;
             const com::ByteArray block = d.drawDatabase->GetDataSetInfo(cell.id);
@@ -345,7 +351,7 @@ int MapView::QueryCells(std::vector<TMapViewScaleLevel>* out, bool skipWorld, co
     for (const auto& d : databases) {
         if (d.name.empty() || !d.drawDatabase || (skipWorld && isNonEncDatabase(d.name))) continue;
         for (const auto& cell : d.drawDatabase->CellsCovering(pointRect(p), 0, kMaxCellScale)) {
-            if (!IsInDataSetCoverage(p, cell.guid(), d.secondaryInterface)) continue;
+            if (isScaleIndependent(cell.name) || !IsInDataSetCoverage(p, cell.guid(), d.secondaryInterface)) continue;
             const com::ByteArray block = d.drawDatabase->GetDataSetInfo(cell.id);
             if (block.size() < 60) continue;
             const std::int32_t kind = block.int32At(56);
@@ -388,7 +394,7 @@ std::uint32_t MapView::GetNamedCellScale(GeoPoint position, const std::vector<st
     for (const auto& d : order) {
         if (d.name != "(S63-GB)" || !d.drawDatabase) continue;
         for (const auto& cell : d.drawDatabase->CellsCovering(pointRect(position), 0, kMaxCellScale)) {
-            if (!IsInDataSetCoverage(position, cell.guid(), d.secondaryInterface)) continue;
+            if (isScaleIndependent(cell.name) || !IsInDataSetCoverage(position, cell.guid(), d.secondaryInterface)) continue;
             const com::ByteArray block = d.drawDatabase->GetDataSetInfo(cell.id);
             const std::int32_t kind = block.int32At(56);
             if (block.size() < 60 || (kind != 0 && kind != 189)) continue;

@@ -2,7 +2,9 @@
 
 #include <QtWidgets/QListWidget>
 
+#include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
+#include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -37,12 +39,22 @@ void RegisterManualUpdateForms(FormRegistry& forms)
                 g_form->cklDataSet->setEnabled(true);
                 g_form->cklDataSet->repaint();
             }
+            // The chart work the synchronizer was told of ends with the window.
+            if (ChartSyncLink* sync = planningLinks().sync) sync->EndChartWork();
         };
         return window;
     });
 }
 
 void InstallManualUpdateWindow(TForm1& form) { g_form = &form; }
+
+void ConnectChartLibrary(TFormCC& library)
+{
+    library.hideChartInfoWindows = [] {
+        std::int32_t keepLoader = 0;
+        if (g_form) g_form->HideChartInfoWindows(keepLoader);
+    };
+}
 
 bool OfferChartPositionToManualUpdate(GeoPoint position)
 {

@@ -162,7 +162,7 @@ void RegisterProgramForms(FormRegistry& forms) {
     // The manual-update window over the chart panel.
     RegisterManualUpdateForms(forms);
     // The chart library and its import dialogs; the error report answers the chart import's questions.
-    RegisterChartLibraryForms(forms);
+    RegisterChartLibraryForms(forms, ConnectChartLibrary);
     // The chart loader window.
     RegisterChartLoaderForms(forms);
 }

@@ -7,9 +7,7 @@ namespace orveld {
 
 void HideChartObjectInspectorStandIn() {}
 void ClickChartObjectInspectorStandIn() {}
-void RefillSupplementaryWindowStandIn() {}
 void StartDatabaseExportStandIn() {}
-void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
 
 void WeatherDownloadAreaStandIn(const GeoRect&) {}
 

@@ -23,10 +23,7 @@ struct GeoRect;
 // ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
 void HideChartObjectInspectorStandIn();
 void ClickChartObjectInspectorStandIn();
-void RefillSupplementaryWindowStandIn();
 void StartDatabaseExportStandIn();
-// Colours as UiColour (0x00BBGGRR).
-void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text);
 
 // ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
 void WeatherDownloadAreaStandIn(const GeoRect& area);

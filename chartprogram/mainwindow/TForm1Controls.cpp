@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
+#include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/catalogue/TdlgDBexport.h"
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
@@ -645,7 +646,13 @@ void TForm1::buildControls() {
     ph.RefreshViewingGroups = [] {
         if (auto* w = qobject_cast<TViewGroupsDlg*>(QtLanguageTargets::window("TViewGroupsDlg")); w && w->isVisible()) w->FormShow();
     };
-    ph.RefillSupplementaryWindow = RefillSupplementaryWindowStandIn;
+    // The supplementary-data window follows the presentation (S-52 locks the private sets) and refills when shown.
+    ph.RefillSupplementaryWindow = [] {
+        auto* dialog = qobject_cast<TSupplementaryDlg*>(QtLanguageTargets::window("TSupplementaryDlg"));
+        if (dialog == nullptr) return;
+        dialog->S52Mode = !presentationState().Int1;
+        if (dialog->isVisible()) dialog->cmbDatabaseChange();
+    };
     // Sets 185, 193, 198 and 229 of the private databases: off (not stored) in the S-52 presentation, restored
     // from the stored choice in INT 1; the piracy window goes with set 229.
     ph.SwitchSupplementaryData = [this](bool s52) {

@@ -3,6 +3,9 @@
 // LanguageSwitch, UiColourApply, ChartSetList, ToolbarGlyphs and ScreenshotHotKey; this file builds the
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/catalogue/TFormMU.h"
+
+#include <QtWidgets/QTreeWidget>
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
@@ -292,7 +295,17 @@ void TForm1::installServiceHooks() {
                     swatch->setStyleSheet(QStringLiteral("background: %1;").arg(qcolour(set.DrawingColours[i + 1]).name()));
         }
     };
-    u.ColourManualUpdateTrees = ColourManualUpdateTreesStandIn;
+    // The manual-update window's trees take the window colours.
+    u.ColourManualUpdateTrees = [](UiColour background, UiColour text) {
+        const catalogue::TFormMU* mu = catalogue::ManualUpdateForm();
+        if (mu == nullptr) return;
+        for (QTreeWidget* tree : {mu->TreeUpdateHistory, mu->TreeComplexAttributes, mu->TreeObjectTypes}) {
+            QPalette p = tree->palette();
+            p.setColor(QPalette::Base, qcolour(background));
+            p.setColor(QPalette::Text, qcolour(text));
+            tree->setPalette(p);
+        }
+    };
     // The main tick refreshes the alert indicators and recolours the glyph lists.
     u.ColoursChanged = [] {
         requestFlags().AlertPanelDirty = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/ManualUpdateStore.h"
 
 namespace orveld::chartengine {
 
@@ -49,11 +50,17 @@ const GeoInfo::DrawnCell* GeoInfo::find(const com::Guid& cell) const
     return nullptr;
 }
 
+namespace {
+// The scale-independent data set of local manual updates is drawn over every chart but is no chart of its own:
+// it never answers which cell (and so which compilation scale) lies at a point.
+bool isChartCell(const GeoInfo::DrawnCell& c) { return c.cell.name != kScaleIndependentDataSet; }
+}  // namespace
+
 com::HRESULT GeoInfo::GetCellAtPoint(const ChartDatabasePtr& db, double x, double y, com::Guid& cell) const
 {
     const DrawnCell* best = nullptr;
     for (const auto& c : m_cells) {
-        if (c.database != db) continue;
+        if (c.database != db || !isChartCell(c)) continue;
         const bool inside = std::any_of(c.coveragePixels.begin(), c.coveragePixels.end(),
                                         [&](const QPolygonF& poly) { return poly.containsPoint(QPointF(x, y), Qt::OddEvenFill); });
         if (!inside) continue;
@@ -69,6 +76,7 @@ com::HRESULT GeoInfo::GetCellAtPoint(double x, double y, ChartDatabasePtr& db, c
 {
     const DrawnCell* best = nullptr;
     for (const auto& c : m_cells) {
+        if (!isChartCell(c)) continue;
         const bool inside = std::any_of(c.coveragePixels.begin(), c.coveragePixels.end(),
                                         [&](const QPolygonF& poly) { return poly.containsPoint(QPointF(x, y), Qt::OddEvenFill); });
         if (!inside) continue;

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+
+#include <QtGui/QImage>
 
 #include "CatalogueTestSupport.h"
 #include "chartprogram/catalogue/ManualUpdateManager.h"
 #include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/chartview/MapViewCells.h"
+#include "platform/chartengine/DataSetRecords.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/EngineFactory.h"
@@ -91,6 +97,107 @@ struct FakeControls : ManualUpdateControls {
     }
     std::optional<std::string> AskRespondent() override { return respondent; }
 
+    // Attribute editor.
+    std::vector<std::string> attributes;
+    int attribute = -1;
+    int editor = 0;
+    std::string valueText;
+    std::vector<ValueItem> choices;
+    int choice = -1;
+    bool complexShown = false;
+    std::vector<Node> components;   // text "" once removed
+    int component = -1;
+    std::vector<std::string> kinds;
+    std::string componentKind;
+    bool deleteEnabled = false;
+    std::vector<ValueItem> available, chosen;
+    int availableCurrent = -1, chosenCurrent = -1;
+    std::string multiCaption;
+    void SetAttributeList(const std::vector<std::string>& names) override
+    {
+        attributes = names;
+        attribute = -1;
+    }
+    int SelectedAttribute() const override { return attribute; }
+    void SelectAttributeRow(int row) override { attribute = row; }
+    void SetValueEditor(int mode) override { editor = mode; }
+    int ValueEditor() const override { return editor; }
+    std::string ValueText() const override { return valueText; }
+    void SetValueText(const std::string& text) override { valueText = text; }
+    void SetValueChoices(const std::vector<ValueItem>& items, int current) override
+    {
+        choices = items;
+        choice = current;
+    }
+    int CurrentValueChoice() const override { return choice; }
+    void ShowComplexPanel(bool show) override { complexShown = show; }
+    bool ComplexPanelShown() const override { return complexShown; }
+    void ClearComponentTree() override
+    {
+        components.clear();
+        component = -1;
+    }
+    int AddComponentNode(int parent, const std::string& text, int image) override
+    {
+        components.push_back({parent, text, image});
+        return static_cast<int>(components.size()) - 1;
+    }
+    void RemoveComponentNode(int node) override { components[static_cast<std::size_t>(node)].text.clear(); }
+    int SelectedComponentNode() const override { return component; }
+    void SelectComponentNode(int node) override { component = node; }
+    void SetComponentKinds(const std::vector<std::string>& names) override
+    {
+        kinds = names;
+        componentKind = names.empty() ? "" : names.front();
+    }
+    std::string ComponentKind() const override { return componentKind; }
+    void EnableComponentDelete(bool enabled) override { deleteEnabled = enabled; }
+    void SetListValues(const std::vector<ValueItem>& a, int ac, const std::vector<ValueItem>& c, int cc) override
+    {
+        available = a;
+        availableCurrent = ac;
+        chosen = c;
+        chosenCurrent = cc;
+    }
+    int CurrentAvailableValue() const override { return availableCurrent; }
+    int CurrentSelectedValue() const override { return chosenCurrent; }
+    void SetMultiAttributeCaption(const std::string& caption) override { multiCaption = caption; }
+
+    // From-Notice page.
+    std::vector<std::string> noticeDatabases;
+    std::string noticeText;
+    std::vector<ValueItem> agencies;
+    int agency = -1;
+    std::string agencyName;
+    std::vector<std::string> charts;
+    std::string chart;
+    void SetNoticeDatabases(const std::vector<std::string>& names) override { noticeDatabases = names; }
+    std::string NoticeDatabase() const override { return noticeDatabases.empty() ? "" : noticeDatabases.front(); }
+    std::string NoticeText() const override { return noticeText; }
+    void SetNoticeAgencies(const std::vector<ValueItem>& items) override
+    {
+        agencies = items;
+        agency = items.empty() ? -1 : 0;
+    }
+    std::optional<ValueItem> SelectedNoticeAgency() const override
+    {
+        if (agency < 0) return std::nullopt;
+        return agencies[static_cast<std::size_t>(agency)];
+    }
+    bool SelectNoticeAgency(const std::string& abbreviation) override
+    {
+        for (std::size_t i = 0; i < agencies.size(); ++i)
+            if (agencies[i].text == abbreviation) agency = static_cast<int>(i);
+        return agency >= 0;
+    }
+    void SetNoticeAgencyName(const std::string& name) override { agencyName = name; }
+    void SetNoticeCharts(const std::vector<std::string>& names) override
+    {
+        charts = names;
+        chart = names.empty() ? "" : names.front();
+    }
+    std::string NoticeChart() const override { return chart; }
+
     int nodeWithText(const std::string& part) const
     {
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -145,6 +252,31 @@ protected:
             return false;
         });
         return found.value_or(ObjectIdentifier{});
+    }
+    // The chart object a history record changed (the object itself for a local add).
+    chartengine::ChartObjectPtr storedObjectOf(const ObjectIdentifier& record)
+    {
+        chartengine::ChartDatabasePtr open;
+        if (map.GetBaseByName("MU", &open, nullptr) != com::S_OK) return {};
+        for (const auto& set : manager->History())
+            for (const auto& object : set->children)
+                for (const auto& r : object->children)
+                    if (r->id == record) return open->GetChartObject(object->id);
+        return open->GetChartObject(record);
+    }
+    // Clicks the attribute of that name in the list.
+    void selectAttribute(const std::string& name)
+    {
+        const auto it = std::find(controls.attributes.begin(), controls.attributes.end(), name);
+        ASSERT_NE(it, controls.attributes.end()) << name;
+        controls.attribute = static_cast<int>(it - controls.attributes.begin());
+        manager->SelectAttribute();
+    }
+    int choiceWithCode(std::int64_t code) const
+    {
+        for (std::size_t i = 0; i < controls.choices.size(); ++i)
+            if (controls.choices[i].code == code) return static_cast<int>(i);
+        return -1;
     }
     void addBuoy()
     {
@@ -226,8 +358,18 @@ TEST_F(ManualUpdateManagerTest, MoveWithTopMarkIsOneSaveThenModifyDeleteAndRejec
     manager->SelectDataSet("MU", buoy);
     manager->BeginModifyAttributes();
     ASSERT_EQ(controls.page, 1);
+    // The value combo of "Category of lateral mark" shows the stored 1 (its catalogue entry offers only 1); the
+    // name is typed, and category 2 goes into the edited feature directly.
+    selectAttribute("Category of lateral mark");
+    ASSERT_EQ(controls.editor, 2);
+    ASSERT_GE(controls.choice, 0);
+    EXPECT_EQ(controls.choices[static_cast<std::size_t>(controls.choice)].code, 1);
+    selectAttribute("Object name");
+    EXPECT_EQ(controls.editor, 0);
+    controls.valueText = "Moved buoy";
     manager->SetEditedAttribute(kCatlam, com::Variant::fromInteger(com::VT_UI1, 2));
     manager->SaveAttributes();
+    EXPECT_EQ(object(buoy)->attributeText(116), "Moved buoy") << "the typed name is stored with the save";
     EXPECT_EQ(object(buoy)->attributeText(kCatlam), "2");
 
     const ObjectIdentifier light = firstOfClass(75);
@@ -304,6 +446,211 @@ TEST_F(ManualUpdateManagerTest, FailedSaveKeepsTheEditAndStoresNothing)
     EXPECT_EQ(chartengine::ManualUpdateDataSets(*db).size(), 1u);
 }
 
+// The Attributes page of a new light: each attribute in the editor of its type, the first one selected without
+// storing anything, values kept when another attribute is chosen, emptied numbers and lists left unset.
+TEST_F(ManualUpdateManagerTest, AttributeEditorShowsAndStoresEachValueType)
+{
+    constexpr std::int32_t kColour = 75, kLitchr = 107, kSiggrp = 141, kSigper = 142;
+    controls.kind = 0;
+    // "Light" names the light component of the lateral buoy first (the catalogue is searched depth first).
+    ASSERT_TRUE(manager->StartNewObject("Light", "LIGHTS"));
+    EXPECT_FALSE(controls.complexShown);
+    ASSERT_FALSE(controls.attributes.empty());
+    EXPECT_EQ(controls.attribute, 0) << "the first attribute is selected";
+    CGeoFeature& light = manager->EditedFeature();
+    const auto colourBefore = light.attributes.Find(kColour)->value;
+
+    struct Case {
+        const char* attribute;
+        int editor;
+        std::string text;   // what the editor shows for the catalogue's default
+    };
+    const Case cases[] = {
+        {"Colour", 1, "red"},                  // a list: read-only names and "Edit"
+        {"Light characteristic", 2, ""},       // a value combo with the default chosen
+        {"Signal group", 0, ""},               // text
+        {"Signal period", 3, ""},              // a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        selectAttribute(c.attribute);
+        EXPECT_EQ(controls.editor, c.editor);
+        EXPECT_EQ(controls.valueText, c.text);
+    }
+    EXPECT_EQ(light.attributes.Find(kColour)->value, colourBefore) << "showing values stores nothing";
+    selectAttribute("Light characteristic");
+    ASSERT_GE(controls.choice, 0);
+    EXPECT_EQ(controls.choices[static_cast<std::size_t>(controls.choice)].code, 2) << "the catalogue's default";
+
+    // Typed text is stored when another attribute is chosen; a number keeps its leading digits.
+    selectAttribute("Signal group");
+    controls.valueText = "(2)";
+    selectAttribute("Signal period");
+    EXPECT_EQ(light.attributes.Find(kSiggrp)->value.toString(), "(2)");
+    controls.valueText = "12.5s";
+    selectAttribute("Signal group");
+    EXPECT_DOUBLE_EQ(light.attributes.Find(kSigper)->value.toDouble().value_or(0), 12.5);
+    selectAttribute("Signal period");
+    EXPECT_EQ(controls.valueText, "12.50");
+    controls.valueText.clear();
+    selectAttribute("Signal group");
+    EXPECT_EQ(light.attributes.Find(kSigper)->value.vt(), com::VT_EMPTY) << "an emptied number is not set";
+    // "not defined" in a value combo clears the value too.
+    selectAttribute("Light characteristic");
+    controls.choice = choiceWithCode(4);
+    ASSERT_GE(controls.choice, 0);
+    selectAttribute("Signal group");
+    EXPECT_EQ(light.attributes.Find(kLitchr)->value.integer(), 4);
+
+    // The list of colours on its own page: red, then green added, then both removed.
+    selectAttribute("Colour");
+    manager->EditListValue();
+    EXPECT_EQ(controls.page, 5);
+    EXPECT_EQ(controls.multiCaption, "Edit Attribute: Colour");
+    ASSERT_EQ(controls.chosen.size(), 1u);
+    EXPECT_EQ(controls.chosen[0].code, 3);
+    const auto codeAt = [&](std::int64_t code) {
+        for (std::size_t i = 0; i < controls.available.size(); ++i)
+            if (controls.available[i].code == code) return static_cast<int>(i);
+        return -1;
+    };
+    controls.availableCurrent = codeAt(4);
+    ASSERT_GE(controls.availableCurrent, 0);
+    manager->AvailableValueClick(false);
+    EXPECT_EQ(controls.chosen.size(), 1u) << "a single click only selects";
+    manager->AvailableValueClick(true);
+    ASSERT_EQ(controls.chosen.size(), 2u);
+    EXPECT_EQ(controls.chosen[1].code, 4);
+    EXPECT_EQ(codeAt(4), -1);
+    // The available selection stays on its entry when one before it moves.
+    const int before = static_cast<int>(controls.available.size()) - 1;
+    const std::int64_t kept = controls.available[static_cast<std::size_t>(before)].code;
+    controls.availableCurrent = before;
+    manager->MoveToSelected(0);
+    EXPECT_EQ(controls.available[static_cast<std::size_t>(controls.availableCurrent)].code, kept);
+    controls.chosenCurrent = 2;
+    manager->RemoveListValue();
+    manager->AcceptListValues();
+    EXPECT_EQ(controls.page, 1);
+    const com::Variant& colours = light.attributes.Find(kColour)->value;
+    ASSERT_EQ(colours.vt(), com::VT_ARRAY | com::VT_UI1);
+    EXPECT_EQ(colours.array()->bytes(), (std::vector<std::uint8_t>{3, 4}));
+    EXPECT_EQ(controls.valueText, "red, green");
+    manager->EditListValue();
+    for (int i = 0; i < 2; ++i) {
+        controls.chosenCurrent = 0;
+        manager->SelectedValueClick(true);
+    }
+    EXPECT_TRUE(controls.chosen.empty());
+    manager->AcceptListValues();
+    EXPECT_EQ(light.attributes.Find(kColour)->value.vt(), com::VT_EMPTY) << "an emptied list is not set";
+    EXPECT_EQ(controls.valueText, "");
+    // Cancel leaves the stored list alone.
+    manager->EditListValue();
+    controls.availableCurrent = 0;
+    manager->AddListValue();
+    manager->CancelListValues();
+    EXPECT_EQ(controls.page, 1);
+    EXPECT_EQ(light.attributes.Find(kColour)->value.vt(), com::VT_EMPTY);
+}
+
+// A complex object's components: lights any number of times, every other kind once; a deleted component leaves
+// the feature and the tree; what remains is saved with the object, each as a related object.
+TEST_F(ManualUpdateManagerTest, ComplexObjectComponentsAreAddedDeletedAndSaved)
+{
+    controls.kind = 0;
+    ASSERT_TRUE(manager->StartNewObject("Lateral buoy with light and topmark", "BOYLAT"));
+    EXPECT_TRUE(controls.complexShown);
+    ASSERT_EQ(controls.components.size(), 1u);
+    EXPECT_EQ(controls.components[0].text, "Lateral buoy with light and topmark");
+    EXPECT_EQ(controls.components[0].image, 2);
+    EXPECT_EQ(controls.kinds, (std::vector<std::string>{"Light", "Topmark"}));
+    EXPECT_FALSE(controls.deleteEnabled) << "the object itself cannot be deleted";
+    EXPECT_NE(std::find(controls.attributes.begin(), controls.attributes.end(), "Category of lateral mark"), controls.attributes.end());
+
+    struct Step {
+        const char* kind;
+        std::size_t components;   // of the edited feature after the click
+    };
+    const Step steps[] = {{"Light", 1}, {" light ", 2}, {"Topmark", 3}, {"Topmark", 3}, {"TOPMARK", 3}};
+    for (const Step& s : steps) {
+        controls.componentKind = s.kind;
+        manager->AddComponent();
+        EXPECT_EQ(manager->EditedFeature().related.Count(), s.components) << s.kind;
+    }
+    // The added topmark is selected with its own attributes.
+    EXPECT_TRUE(controls.deleteEnabled);
+    EXPECT_EQ(controls.components[static_cast<std::size_t>(controls.component)].text, "Topmark");
+    EXPECT_NE(std::find(controls.attributes.begin(), controls.attributes.end(), "Topmark/daymark shape"), controls.attributes.end())
+        << controls.attributes.front();
+
+    // The second light goes.
+    controls.SelectComponentNode(2);
+    manager->SelectComponent();
+    manager->DeleteComponent();
+    EXPECT_EQ(controls.questions.back(), "Do you really want to delete the Light ?");
+    EXPECT_EQ(manager->EditedFeature().related.Count(), 2u);
+    EXPECT_TRUE(controls.components[2].text.empty());
+    EXPECT_EQ(controls.component, 0) << "the object itself is selected again";
+    EXPECT_EQ(manager->AttributeFeature(), &manager->EditedFeature());
+
+    controls.points = {degrees(-32.475, 60.905)};
+    manager->SaveMetrics();
+    manager->SaveAttributes();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    EXPECT_EQ(controls.page, 0);
+    const auto saved = storedObjectOf(manager->NewestRecordId());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Relations().size(), 2u) << "the light and the topmark";
+}
+
+// The From-Notice page: the databases, their producing agencies and charts; what is missing is named; a chart
+// that cannot be shown (no such chart, or no chart view here) stops the add with one message.
+TEST_F(ManualUpdateManagerTest, NoticeSourceListsAgenciesAndNamesWhatIsMissing)
+{
+    manager->ContinueAdd("Lateral buoy, port", "BOYLAT", true);
+    EXPECT_EQ(controls.page, 4);
+    EXPECT_EQ(controls.noticeDatabases, std::vector<std::string>{"MU"});
+    ASSERT_EQ(manager->Agencies().size(), 1u);
+    const auto& agency = manager->Agencies().front();
+    ASSERT_EQ(controls.agencies.size(), 1u);
+    EXPECT_EQ(controls.agencies[0].code, agency.code);
+    EXPECT_FALSE(agency.abbreviation.empty());
+    EXPECT_EQ(controls.agencyName, agency.name);
+    EXPECT_EQ(controls.charts, std::vector<std::string>{"GB5X01NW"});
+    EXPECT_EQ(manager->FindNoticeChart(agency.code, "GB5X01NW"), chartengine::DataSetKeyOf(buoy));
+    EXPECT_TRUE(chartengine::IsNullObjectIdentifier(manager->FindNoticeChart(agency.code, "NOCHART")));
+
+    struct Case {
+        std::string notice;
+        bool agencyChosen;
+        std::string chart;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", true, "GB5X01NW", "Please provide valid values for Descriptor "},
+        {"", false, "", "Please provide valid values for Descriptor Agency Chart "},
+        {"NM 12/26", false, "", "Please provide valid values for Agency Chart "},
+        {"NM 12/26", true, "NOCHART", "Couldn't find the Chart"},
+        {"NM 12/26", true, "GB5X01NW", "Couldn't find the Chart"},   // no chart view to centre here
+    };
+    for (const Case& c : cases) {
+        controls.messages.clear();
+        controls.noticeText = c.notice;
+        controls.agency = c.agencyChosen ? 0 : -1;
+        controls.chart = c.chart;
+        manager->ConfirmNoticeSource();
+        EXPECT_EQ(controls.messages, std::vector<std::string>{c.message}) << c.notice << "/" << c.chart;
+        EXPECT_EQ(controls.page, 4) << "the page stays";
+    }
+    controls.messages.clear();
+    controls.chart = "NOCHART";
+    manager->ShowNoticeChart();
+    EXPECT_EQ(controls.messages, std::vector<std::string>{"Couldn't find the Chart"});
+    manager->CancelMetrics();
+    EXPECT_EQ(controls.page, 0);
+}
+
 TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
 {
     struct Case {
@@ -366,6 +713,7 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -535,5 +883,212 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     ASSERT_TRUE(form.TakeChartPosition(degrees(-32.4, 60.8)));
     EXPECT_EQ(form.MetricsPointsList.size(), 2u) << "the last row set appends an empty point";
     EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
+    form.hide();
+}
+
+// The chart as the mariner sees it, on the library database's GB5X01NW: the new buoy and the deleted light are
+// marked in the picture; the scale-independent data set of local additions, reaching far beyond every chart, is
+// never taken for the chart at a position; rejecting both data sets gives the untouched picture, pixel for pixel.
+TEST(ManualUpdatePicture, MarksShowAndRejectingEveryDataSetGivesTheUntouchedPicture)
+{
+    testsupport::LibraryView rig({640, 480});
+    ASSERT_TRUE(rig.ready);
+    FakeControls controls;
+    MUManager manager(&rig.manager);
+    controls.manager = &manager;
+    manager.AttachControls(&controls, testsupport::defaultCatalogue().string());
+    manager.FillDataSets();
+    ASSERT_EQ(controls.CurrentDataSet(), "Library");
+    const GeoPoint centre = degrees(-32.4790739, 60.9130003);
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    const QImage untouched = rig.picture();
+
+    // A position beyond every chart cell: no chart scale there, before and after the local additions.
+    const GeoPoint beyond = degrees(-31.0, 62.0);
+    std::vector<TMapViewScaleLevel> levels;
+    (void)rig.view->QueryCells(&levels, false, &beyond);
+    ASSERT_TRUE(levels.empty()) << "the position must lie outside the library's cells";
+    const double scaleBeyond = rig.view->GetChartScaleAt(&beyond);
+
+    const auto pixelOf = [&](GeoPoint p) {
+        std::int32_t x = 0, y = 0;
+        (void)rig.view->GeoToScreen(p.y, p.x, &x, &y);
+        return QPoint(x, y);
+    };
+    const auto changedAround = [](const QImage& a, const QImage& b, QPoint c) {
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = -10; dx <= 10; ++dx) {
+                const QPoint p = c + QPoint(dx, dy);
+                if (a.rect().contains(p) && a.pixel(p) != b.pixel(p)) return true;
+            }
+        return false;
+    };
+    const auto addBuoyAt = [&](GeoPoint p) {
+        controls.kind = 0;
+        ASSERT_TRUE(manager.StartNewObject("Lateral buoy, port", "BOYLAT"));
+        controls.points = {p};
+        manager.SaveMetrics();
+        manager.SaveAttributes();
+        ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    };
+    const GeoPoint added = degrees(-(32 + 28.5 / 60), 60 + 54.5 / 60);
+    addBuoyAt(added);
+    addBuoyAt(degrees(-30.0, 63.0));
+
+    // A buoy from a notice to mariners goes into the notice's chart, its source remembered.
+    manager.ContinueAdd("Lateral buoy, port", "BOYLAT", true);
+    ASSERT_EQ(controls.page, 4);
+    std::string agency;
+    for (const auto& a : manager.Agencies())
+        for (const auto& chart : a.charts)
+            if (chart.second == "GB5X01NW") agency = a.abbreviation;
+    ASSERT_FALSE(agency.empty());
+    manager.SelectAgency(agency);
+    controls.chart = "GB5X01NW";
+    controls.noticeText = "NM 12/26";
+    manager.ConfirmNoticeSource();
+    EXPECT_EQ(controls.questions.back(), "Do you want to add an object to the Chart 'GB5X01NW'?");
+    ASSERT_EQ(controls.page, 2) << (controls.messages.empty() ? "" : controls.messages.back());
+    controls.points = {degrees(-32.47, 60.92)};
+    manager.SaveMetrics();
+    manager.SaveAttributes();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+    const TMUHistoryItem* record = nullptr;
+    for (const auto& set : manager.History())
+        for (const auto& object : set->children)
+            for (const auto& r : object->children)
+                if (r->id == manager.NewestRecordId()) record = r.get();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(CellNameOf(record->id), "GB5X01NW");
+    EXPECT_EQ(record->source, "NM 12/26  " + agency + "\\GB5X01NW");
+
+    // A light on the screen, deleted: it stays drawn, crossed out.
+    std::optional<ObjectIdentifier> light;
+    GeoPoint lightAt{};
+    {
+        chartengine::ChartDatabasePtr db;
+        ASSERT_EQ(rig.manager.GetBaseByName("Library", &db, nullptr), com::S_OK);
+        chartengine::ObjectSelection sel;
+        sel.classes = std::set<std::int32_t>{75};
+        db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+            const auto p = o.pointGeometry();
+            if (!p || !QRect(20, 20, 600, 440).contains(pixelOf(*p)) || chartengine::DataSetKeyName(chartengine::DataSetKeyOf(*db->GetObjectIdentifier(o.id))) != "GB5X01NW")
+                return true;
+            light = db->GetObjectIdentifier(o.id);
+            lightAt = *p;
+            return false;
+        });
+    }
+    ASSERT_TRUE(light) << "a light of GB5X01NW in the picture";
+    manager.SelectDataSet("Library", *light);
+    manager.DeleteSelectedObject();
+    ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
+
+    // The notice add centred the view on its chart: back to the same place and scale.
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    const QImage updated = rig.picture();
+    EXPECT_TRUE(changedAround(untouched, updated, pixelOf(added))) << "the new buoy and its mark";
+    EXPECT_TRUE(changedAround(untouched, updated, pixelOf(lightAt))) << "the deletion mark over the light";
+    levels.clear();
+    (void)rig.view->QueryCells(&levels, false, &beyond);
+    EXPECT_TRUE(levels.empty()) << "the local additions' data set is no chart";
+    EXPECT_EQ(rig.view->GetChartScaleAt(&beyond), scaleBeyond);
+
+    for (const char* set : {"GB5X01NW", "Extrascl"}) {
+        const int node = controls.nodeWithText(set);
+        ASSERT_GE(node, 0) << set;
+        controls.SelectHistoryNode(node);
+        manager.RejectSelected();
+    }
+    EXPECT_TRUE(controls.nodes.empty());
+    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    EXPECT_TRUE(rig.picture() == untouched) << "the untouched chart again";
+}
+
+// The metrics grid's keys, mouse and cell editor: Insert, Down on the last row, Enter through latitude and
+// longitude, Delete down to the least a line needs, the "*" row appending, a point geometry refusing all of it,
+// and the masked editor handing the parser the layout of the coordinate texts.
+TEST_F(ManualUpdateManagerTest, GridKeysMouseAndMaskedEditor)
+{
+    manager.reset();
+    TFormMU form(&map);
+    form.resize(1200, 420);
+    form.SetCatalogueFile(testsupport::defaultCatalogue().string());
+    form.MessageHook = [](const QString&, int) { return 6; };
+    form.show();
+    const GeoPoint a = degrees(-32.4, 60.8), b = degrees(-32.5, 60.9);
+    const auto start = [&](int kind, std::vector<GeoPoint> points) {
+        form.GeometryKindIndex = kind;
+        form.MetricsPointsList = std::move(points);
+        form.ShowPage(2);
+        form.FillMetricsGrid();
+        form.SelectRow(1);
+    };
+    const auto size = [&] { return form.MetricsPointsList.size(); };
+
+    start(1, {a, b});
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Insert));
+    ASSERT_EQ(size(), 3u);
+    EXPECT_EQ(form.MetricsPointsList[0], GeoPoint{}) << "a zero point before the selected row";
+    EXPECT_TRUE(form.GridMUMetrics->item(0, 1)->text().isEmpty());
+    EXPECT_FALSE(form.IsRowComplete(1));
+    form.GridMUMetricsKeyDown(Qt::Key_Insert);
+    EXPECT_EQ(size(), 3u) << "nothing is inserted while the new row is unfinished";
+    // Delete takes the row; a line keeps its last two points.
+    form.GridMUMetrics->setCurrentCell(0, 0);
+    form.GridMUMetricsKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(form.MetricsPointsList, (std::vector<GeoPoint>{a, b}));
+    form.SelectRow(1);
+    form.GridMUMetricsKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(size(), 2u);
+
+    // Down on the last row appends and opens the latitude editor; Enter goes on to the longitude, then to a new
+    // point after the typed one.
+    form.SelectRow(2);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Down));
+    ASSERT_EQ(size(), 3u);
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 2);
+    EXPECT_EQ(form.GridMUMetrics->currentColumn(), 1);
+    form.GridMUMetrics->item(2, 1)->setText(QString::fromStdString(FormatLatitude(deg2nrm(-32.45))));
+    form.SelectCell(3, 1, false);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Return));
+    EXPECT_EQ(form.GridMUMetrics->currentColumn(), 2);
+    form.GridMUMetrics->item(2, 2)->setText(QString::fromStdString(FormatLongitude(deg2nrm(60.85))));
+    form.SelectCell(3, 2, false);
+    EXPECT_TRUE(form.GridMUMetricsKeyDown(Qt::Key_Return));
+    ASSERT_EQ(size(), 4u);
+    EXPECT_EQ(form.MetricsPointsList[2].y, ParseLatitude(FormatLatitude(deg2nrm(-32.45))));
+    EXPECT_EQ(form.MetricsPointsList[2].x, ParseLongitude(FormatLongitude(deg2nrm(60.85))));
+    // The "*" row appends too (after the unfinished row is given a position).
+    form.MetricsPointsList.back() = b;
+    form.FillMetricsGrid();
+    form.SelectRow(4);
+    form.GridMUMetricsMouseDown(5, 1);
+    EXPECT_EQ(size(), 5u);
+
+    // A point has nothing to insert, append or delete.
+    start(0, {a});
+    for (const int key : {Qt::Key_Insert, Qt::Key_Down, Qt::Key_Delete}) form.GridMUMetricsKeyDown(key);
+    form.GridMUMetricsMouseDown(2, 1);
+    EXPECT_EQ(form.MetricsPointsList, std::vector<GeoPoint>{a});
+
+    // The cell editors carry the coordinate masks; what they hand back parses.
+    struct MaskCase {
+        int column;
+        const char* typed;
+        double degrees;
+    };
+    const MaskCase masks[] = {{1, " 59\u00b0 30.500' n", 59 + 30.5 / 60 + 8e-6}, {2, "060\u00b0 54.500' e", 60 + 54.5 / 60 + 8e-6}};
+    for (const MaskCase& m : masks) {
+        QStyleOptionViewItem option;
+        const QModelIndex index = form.GridMUMetrics->model()->index(0, m.column);
+        std::unique_ptr<QWidget> editor(form.GridMUMetrics->itemDelegate()->createEditor(form.GridMUMetrics->viewport(), option, index));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->inputMask().isEmpty());
+        edit->setText(QString::fromUtf8(m.typed));
+        const std::string text = edit->displayText().toStdString();
+        EXPECT_EQ(m.column == 1 ? ParseLatitude(text) : ParseLongitude(text), deg2nrm(m.degrees)) << text;
+    }
     form.hide();
 }
