@@ -47,6 +47,28 @@ TEST(StartupRules, SafetyBelowTheDraughtBecomesTheDraughtRoundedUp) {
     EXPECT_EQ(SafetyIndexOf(500), 14);
 }
 
+TEST(StartupRules, TheSafetyContourIsTheEntryTheBoxShows) {
+    // A safety the box cannot show drew the chart with another contour than the one it read: the stored 0 of
+    // a fresh record drew every depth area as deep water while the box read a depth.
+    const struct {
+        int safety, draughtTenths, expected;
+    } cases[] = {
+        {0, 0, 5},       // a record that never held a safety: the first entry
+        {11, 0, 12},     // between two entries: the deeper one
+        {10, 0, 10},     // an entry stays
+        {200, 0, 200},   // the last entry
+        {250, 0, 250},   // deeper than the table: kept, never made shallower
+        {0, 105, 12},    // the draught's 11 m, then the entry not below it
+    };
+    for (const auto& c : cases) {
+        SettingsImage s;
+        s.set(F::safety, static_cast<std::int16_t>(c.safety));
+        s.set(F::draught, c.draughtTenths);
+        CorrectSessionSettings(s, std::nullopt);
+        EXPECT_EQ(s.get(F::safety), c.expected) << c.safety << " " << c.draughtTenths;
+    }
+}
+
 TEST(StartupRules, OtherSessionCorrections) {
     SettingsImage s;
     s.set(F::screen_size, std::int16_t{40});
