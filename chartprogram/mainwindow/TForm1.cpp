@@ -393,8 +393,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The planning links: created with the window (the synchronizer's with the chart start-up).
     m_planningLinks = std::make_unique<PlanningLinksWiring>(*this);
     m_planningLinks->install();
-    // Every other window of the program closes with Escape and has a close button of its own.
-    m_windowClosing = std::make_unique<WindowClosing>(this);
+    // Every other window of the program closes with Escape and has a close button of its own (a child of
+    // the window: it goes with it).
+    new WindowClosing(this);
     // 10, 11.
     ToolBar1->raise();
     ToolBar2->raise();

@@ -89,7 +89,6 @@ class MonitorControl;
 class OverlayButtons;
 class MessagePanel;
 class PanelLayout;
-class WindowClosing;
 class IToolWindow;
 class PlanningLinksWiring;
 class ViewChangeStep;
@@ -701,7 +700,6 @@ private:
     std::unique_ptr<OverlayButtons> m_overlayButtons;
     std::unique_ptr<MessagePanel> m_messagePanel;
     std::unique_ptr<PanelLayout> m_panelLayout;
-    std::unique_ptr<WindowClosing> m_windowClosing;
     std::unique_ptr<RouteHandOver> m_handOver;
     std::unique_ptr<SettingsTabWidgets> m_settingsTabs;
     std::unique_ptr<DriveWatcher> m_drives;

@@ -50,7 +50,7 @@ bool namesClosing(const QAbstractButton* b)
 
 }  // namespace
 
-WindowClosing::WindowClosing(QWidget* mainWindow) : m_mainWindow(mainWindow)
+WindowClosing::WindowClosing(QWidget* mainWindow) : QObject(mainWindow), m_mainWindow(mainWindow)
 {
     qApp->installEventFilter(this);
     // Windows already shown are taken over at once.

@@ -11,7 +11,7 @@
 // Thread safety: main (GUI) thread only.
 //
 // Example:
-//   m_windowClosing = std::make_unique<WindowClosing>(this);   // the main window, once
+//   new WindowClosing(mainWindow);   // once; a child of the main window, it goes with it
 #pragma once
 
 #include <QtCore/QObject>
@@ -23,7 +23,8 @@ namespace orveld {
 
 class WindowClosing final : public QObject {
 public:
-    // Watches every window of the application from now on; the main window is never closed by it.
+    // Watches every window of the application from now on; the main window (also its parent) is never
+    // closed by it.
     explicit WindowClosing(QWidget* mainWindow);
     ~WindowClosing() override;
 

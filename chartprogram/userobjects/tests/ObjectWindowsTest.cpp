@@ -209,9 +209,10 @@ TEST_F(ObjectWindowsTest, ColourMaskOfTheCheckedColours) {
 TEST_F(ObjectWindowsTest, TheColourListShowsEveryColourNameWhole) {
     // The wide date fields beside the list squeezed it to a sliver in which no name could be read.
     TSymbDlg dialog;
-    dialog.show();
     QListWidget* list = dialog.cklSelObjColor;
     ASSERT_EQ(list->count(), 6);
+    list->item(4)->setText(QStringLiteral("Sel obj color magenta"));   // as the language file names them
+    dialog.show();
     for (int i = 0; i < list->count(); ++i) {
         const QModelIndex index = list->model()->index(i, 0);
         EXPECT_GE(list->viewport()->width(), list->sizeHintForIndex(index).width()) << list->item(i)->text().toStdString();
