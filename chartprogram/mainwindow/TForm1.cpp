@@ -914,9 +914,6 @@ void TForm1::InitChartSystem() {
     // The stored override set of the display selection reaches the main view with the first chart settings.
     ClassOverridesPending = true;
     ChartSettingsDelay = 2;
-    // The first picture is drawn with the display settings every later application gives (a route's arrival
-    // applies them again): the views were made with the engine's own contours.
-    w.supervision.PresentationApplyRequest = true;
     // Radar overlay: the manager on the simulated radar, with the stored corrections and channels.
     if (m_radar) m_radar->Create(m_map.get());
     // Weather overlay.
@@ -1028,6 +1025,10 @@ void TForm1::InitSessionState() {
     presentation.SafetyItem = w.SafetyIndex;
     presentation.ShallowItem = std::clamp<int>(s.get(F::shallow_cont), 0, static_cast<int>(kShallowContours.size()) - 1);
     presentation.DeepItem = std::clamp<int>(s.get(F::deep_cont), 0, static_cast<int>(kDeepContours.size()) - 1);
+    if (cbSafety) {
+        const QSignalBlocker quiet(cbSafety);
+        cbSafety->setCurrentIndex(presentation.SafetyItem);
+    }
     if (applyStoredSettings) applyStoredSettings();
     m_settingsTabs->LoadFromSettings();
     // 7, 8.

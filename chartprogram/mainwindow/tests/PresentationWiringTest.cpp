@@ -31,6 +31,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
 #include <QtGui/QAction>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
