@@ -51,6 +51,11 @@ void CorrectSessionSettings(SettingsImage& s, std::optional<int> systemBiasMinut
     const int draughtTenths = s.get(F::draught);
     if (s.get(F::safety) * 10 < draughtTenths)
         s.set(F::safety, static_cast<std::int16_t>((draughtTenths + 9) / 10));
+    // The chart is drawn with the contour the box shows: a safety between the box's entries, or 0 from a record
+    // that never held one (every depth area then drew as deep water behind a box reading 5 m), becomes the
+    // entry the box selects, the next deeper one. One deeper than the whole table stays.
+    if (s.get(F::safety) <= SafetyContours.back())
+        s.set(F::safety, static_cast<std::int16_t>(SafetyContours[static_cast<std::size_t>(SafetyIndexOf(s.get(F::safety)))]));
     s.set(F::pres_mode, std::uint8_t{0});
     for (const Field<double> f : {F::copy_after, F::trk_sel_from, F::trk_sel_to, F::trk_sel_after, F::obj_sel_from,
                                   F::obj_sel_to, F::obj_sel_after}) {

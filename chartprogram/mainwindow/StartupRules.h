@@ -33,7 +33,8 @@ inline constexpr std::array<int, 15> SafetyContours = {5, 6, 7, 8, 9, 10, 12, 16
 
 // The corrections the session step makes to the settings: screen size, ship dimensions, antenna limits,
 // time zone from the system zone (bias in minutes), the CPA alarm on, a safety depth below the draught
-// raised to the draught rounded up to whole metres, the stored text scale to -1, the presentation mode to 0
+// raised to the draught rounded up to whole metres and then to the safety-contour entry not below it (the
+// one cbSafety shows), the stored text scale to -1, the presentation mode to 0
 // and the date settings held to 1 January 1980 .. 52000 days.
 // Without a system bias (the system zone is not kept by this program) the time zone stays as stored.
 void CorrectSessionSettings(SettingsImage& settings, std::optional<int> systemBiasMinutes);

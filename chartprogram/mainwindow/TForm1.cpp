@@ -37,6 +37,7 @@
 #include "chartprogram/mainwindow/PlanningLinksWiring.h"
 #include "chartprogram/mainwindow/PanelLayout.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
+#include "chartprogram/mainwindow/WindowClosing.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
@@ -117,6 +118,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/TextCodec.h"
 
+#include <algorithm>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
@@ -391,6 +393,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The planning links: created with the window (the synchronizer's with the chart start-up).
     m_planningLinks = std::make_unique<PlanningLinksWiring>(*this);
     m_planningLinks->install();
+    // Every other window of the program closes with Escape and has a close button of its own (a child of
+    // the window: it goes with it).
+    new WindowClosing(this);
     // 10, 11.
     ToolBar1->raise();
     ToolBar2->raise();
@@ -1015,6 +1020,15 @@ void TForm1::InitSessionState() {
     w.BoatSens = s.get(F::boat_sens);
     ckWorldCheck->setChecked(s.get(F::ag_world));
     w.SafetyIndex = SafetyIndexOf(s.get(F::safety));
+    // The contour boxes start on the settings the chart is drawn with, not on their built-in items.
+    PresentationState& presentation = presentationState();
+    presentation.SafetyItem = w.SafetyIndex;
+    presentation.ShallowItem = std::clamp<int>(s.get(F::shallow_cont), 0, static_cast<int>(kShallowContours.size()) - 1);
+    presentation.DeepItem = std::clamp<int>(s.get(F::deep_cont), 0, static_cast<int>(kDeepContours.size()) - 1);
+    if (cbSafety) {
+        const QSignalBlocker quiet(cbSafety);
+        cbSafety->setCurrentIndex(presentation.SafetyItem);
+    }
     if (applyStoredSettings) applyStoredSettings();
     m_settingsTabs->LoadFromSettings();
     // 7, 8.

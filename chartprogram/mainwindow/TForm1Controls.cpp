@@ -235,7 +235,9 @@ void TForm1::LayoutPanels() {
         {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr},
         {"TideWin", InfoTideWindow()}, {"NavtexDlg", InfoNavtexWindow()}, {"PiracyInfo", InfoPiracyWindow()},
         {"ScreenDlg", InfoScreenWindow()},
-        {"SWRoutingDlg", routingWiring() ? static_cast<QWidget*>(routingWiring()->window()) : nullptr}};
+        {"SWRoutingDlg", routingWiring() ? static_cast<QWidget*>(routingWiring()->window()) : nullptr},
+        // The target window stands at the chart's top-left beside the tool bar, not over the menu bar.
+        {"ArpaDlg", m_targetWindows ? m_targetWindows->targetWindow() : nullptr}};
     for (const auto& [name, widget] : windows) {
         if (!widget) {
             l.Unregister(name);

@@ -8,6 +8,7 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/presentation/ClassOverrideSets.h"
 #include "chartprogram/presentation/PresentationForms.h"
@@ -178,6 +179,13 @@ void TForm1::ApplyChartSettings() {
     MapView* view = m_map.get();
     if (!view) return;
     view->BeginUpdate();
+    // The display options from the contour boxes and the settings, as every later application of the presentation
+    // (a route's arrival) gives them: the views were made with the engine's own contours, and the picture changed
+    // when the first route arrived. The category and overrides below stay this step's own.
+    TMapViewSettings defaults;
+    MapView::GetDefaultInitialValues(defaults);
+    (void)view->ApplyInitialValues(BuildMainDisplaySettings(defaults, m_presentationControls->Inputs()));
+    m_presentationControls->ApplyOverviewDisplayParams();
     if (view->displayCategory != ChartDisplayCategory) (void)view->SetDisplayCategory(ChartDisplayCategory);
     if (ClassOverridesPending) {
         ClassOverridesPending = false;

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,6 +72,14 @@ TSymbDlg::TSymbDlg(QWidget* parent) : QDialog(parent) {
         const std::uint32_t c = kColourSwatches[i];
         item->setForeground(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
     }
+    // The list keeps room for its longest name beside the check box (the language file's names included): the
+    // date fields beside it would squeeze it to a sliver.
+    const auto fitColourList = [this] {
+        cklSelObjColor->setMinimumWidth(cklSelObjColor->sizeHintForColumn(0) + 2 * cklSelObjColor->frameWidth() +
+                                        cklSelObjColor->verticalScrollBar()->sizeHint().width());
+    };
+    fitColourList();
+    connect(cklSelObjColor->model(), &QAbstractItemModel::dataChanged, this, fitColourList);
     const auto dateEdit = [this](const char* name, QWidget* parentWidget) {
         auto* d = new QDateEdit(parentWidget);
         d->setObjectName(name);

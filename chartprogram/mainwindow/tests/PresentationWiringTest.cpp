@@ -6,6 +6,7 @@
 #include "chartprogram/common/AlertInterfaces.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
@@ -30,10 +31,12 @@
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
 #include <QtGui/QAction>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -215,6 +218,45 @@ TEST_F(PresentationWiringTest, TheMainWindowAnswersThePresentationWindows) {
     ASSERT_NE(alarms, nullptr);
     EXPECT_EQ(alarms->ObjectClassDescription(153), "Underwater/awash rock");
     EXPECT_EQ(ObjectClassDescription(27270), "Antigrounding failure");
+}
+
+TEST_F(PresentationWiringTest, TheChartKeepsTheContoursItsBoxesShowWhenTheSettingsAreAppliedAgain) {
+    // A route's arrival applies the display settings again. With a settings record that held no safety contour
+    // the depth shading then vanished (safety contour 0 m) while the box still read 10 m.
+    const struct {
+        const char* keys;
+        float shallow, safety, deep;
+        const char* box;
+    } cases[] = {
+        {"", 2, 5, 10, "5 m"},
+        {"safety=10\r\nshallow_cont=1\r\ndeep_cont=1\r\n", 5, 10, 20, "10 m"},
+        {"safety=11\r\nshallow_cont=3\r\ndeep_cont=4\r\n", 20, 12, 50, "12 m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        resetProgramState();
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[MenuSetup]\r\n" + c.keys + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+        TForm1 form;
+        startUp(form);
+        ASSERT_NE(form.g_map(), nullptr);
+        tick(form, 3);
+        // Shallow, safety and deep contour and safety depth as the main view draws them.
+        const auto contours = [&form] {
+            std::array<float, 4> out{};
+            std::size_t i = 0;
+            for (const std::int32_t code : {0, 1, 2, 7}) {
+                com::Variant v;
+                out[i++] = form.g_map()->GetViewProperty(code, &v) == com::S_OK ? static_cast<float>(v.toDouble().value_or(-1)) : -1.0f;
+            }
+            return out;
+        };
+        const std::array<float, 4> expected{c.shallow, c.safety, c.deep, c.safety};
+        EXPECT_EQ(form.cbSafety->currentText().toStdString(), c.box);
+        EXPECT_EQ(contours(), expected) << "the first picture";
+        form.presentationControls().ApplyChartPresentation();
+        EXPECT_EQ(contours(), expected) << "applied again";
+        EXPECT_EQ(form.cbSafety->currentText().toStdString(), c.box);
+    }
 }
 
 TEST_F(PresentationWiringTest, NoHostIsLeftBehind) {

@@ -23,6 +23,15 @@ TEST(StartupRules, TrackControlWarningTimes) {
     for (const auto& c : cases) EXPECT_EQ(TrackControlWarningTimes(c.warning, c.apType), c.times) << c.warning << " " << c.apType;
 }
 
+// The safety contour (metres) the session step leaves of a stored one with a draught (0.1 m).
+int correctedSafety(int safety, int draughtTenths) {
+    SettingsImage s;
+    s.set(F::safety, static_cast<std::int16_t>(safety));
+    s.set(F::draught, draughtTenths);
+    CorrectSessionSettings(s, std::nullopt);
+    return s.get(F::safety);
+}
+
 TEST(StartupRules, SafetyBelowTheDraughtBecomesTheDraughtRoundedUp) {
     const struct {
         int safety, draughtTenths, expected;
@@ -32,19 +41,29 @@ TEST(StartupRules, SafetyBelowTheDraughtBecomesTheDraughtRoundedUp) {
         {10, 75, 10},   // deeper already
         {7, 71, 8},
     };
-    for (const auto& c : cases) {
-        SettingsImage s;
-        s.set(F::safety, static_cast<std::int16_t>(c.safety));
-        s.set(F::draught, c.draughtTenths);
-        CorrectSessionSettings(s, std::nullopt);
-        EXPECT_EQ(s.get(F::safety), c.expected) << c.safety << " " << c.draughtTenths;
-    }
+    for (const auto& c : cases) EXPECT_EQ(correctedSafety(c.safety, c.draughtTenths), c.expected) << c.safety << " " << c.draughtTenths;
     // The safety-contour box then shows the first entry not below it.
     EXPECT_EQ(SafetyContours[static_cast<std::size_t>(SafetyIndexOf(8))], 8);
     EXPECT_EQ(SafetyIndexOf(8), 3);
     EXPECT_EQ(SafetyIndexOf(3), 0);
     EXPECT_EQ(SafetyIndexOf(11), 6);
     EXPECT_EQ(SafetyIndexOf(500), 14);
+}
+
+TEST(StartupRules, TheSafetyContourIsTheEntryTheBoxShows) {
+    // A safety the box cannot show drew the chart with another contour than the one it read: the stored 0 of
+    // a fresh record drew every depth area as deep water while the box read a depth.
+    const struct {
+        int safety, draughtTenths, expected;
+    } cases[] = {
+        {0, 0, 5},       // a record that never held a safety: the first entry
+        {11, 0, 12},     // between two entries: the deeper one
+        {10, 0, 10},     // an entry stays
+        {200, 0, 200},   // the last entry
+        {250, 0, 250},   // deeper than the table: kept, never made shallower
+        {0, 105, 12},    // the draught's 11 m, then the entry not below it
+    };
+    for (const auto& c : cases) EXPECT_EQ(correctedSafety(c.safety, c.draughtTenths), c.expected) << c.safety << " " << c.draughtTenths;
 }
 
 TEST(StartupRules, OtherSessionCorrections) {

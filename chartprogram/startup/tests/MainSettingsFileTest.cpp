@@ -580,6 +580,10 @@ TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
     // Own ship must be seen at the demonstration's scales: the symbol, and the outline where it is large enough.
     EXPECT_TRUE(s.get(F::shipsign));
     EXPECT_TRUE(s.get(F::shipoutline));
+    // The depth shading of a 10 m safety contour between the 5 m and 20 m contours (items 1 of their boxes).
+    EXPECT_EQ(s.get(F::safety), 10);
+    EXPECT_EQ(s.get(F::shallow_cont), 1);
+    EXPECT_EQ(s.get(F::deep_cont), 1);
 }
 
 TEST(SettingsSaveReports, TextsOfEachChange) {

@@ -14,6 +14,8 @@
 #include "chartprogram/userobjects/TSymbDlg.h"
 #include "chartprogram/userobjects/UserObjectsService.h"
 
+#include <QListWidget>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -202,6 +204,19 @@ TEST_F(ObjectWindowsTest, ColourMaskOfTheCheckedColours) {
     EXPECT_EQ(ObjectColourMask({false, false, true, false, false, true}), 36) << "green and black";
     EXPECT_EQ(ObjectColourMask({true, true, true, true, true, true}), 63);
     EXPECT_EQ(ObjectColourMask({}), 0);
+}
+
+TEST_F(ObjectWindowsTest, TheColourListShowsEveryColourNameWhole) {
+    // The wide date fields beside the list squeezed it to a sliver in which no name could be read.
+    TSymbDlg dialog;
+    QListWidget* list = dialog.cklSelObjColor;
+    ASSERT_EQ(list->count(), 6);
+    list->item(4)->setText(QStringLiteral("Sel obj color magenta"));   // as the language file names them
+    dialog.show();
+    for (int i = 0; i < list->count(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForIndex(index).width()) << list->item(i)->text().toStdString();
+    }
 }
 
 // ---- past tracks ----------------------------------------------------------------------------------------------

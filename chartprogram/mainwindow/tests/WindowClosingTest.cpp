@@ -1,0 +1,172 @@
+#include "chartprogram/mainwindow/WindowClosing.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orveld {
+namespace {
+
+// A window that takes Escape itself, as the windows that hide or toggle on it do.
+class OwnEscapeWindow final : public QWidget {
+public:
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) ++escapes;
+        else QWidget::keyPressEvent(e);
+    }
+};
+
+// A line edit that closes its own editing on Escape and keeps the key.
+class EditorField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) e->accept();
+        else QLineEdit::keyPressEvent(e);
+    }
+};
+
+class WindowClosingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main.setObjectName("Form1");
+        main.resize(400, 300);
+        main.show();
+        closing = std::make_unique<WindowClosing>(&main);
+    }
+    template <class W = QWidget>
+    std::unique_ptr<W> tool(const char* name, int width = 300, int height = 200)
+    {
+        auto w = std::make_unique<W>();
+        w->setObjectName(name);
+        w->setWindowFlag(Qt::Tool);
+        w->resize(width, height);
+        return w;
+    }
+    static void escape(QWidget* w)
+    {
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    static QToolButton* addedButton(QWidget* w)
+    {
+        return w->findChild<QToolButton*>(QLatin1String(WindowClosing::kCloseButtonName), Qt::FindDirectChildrenOnly);
+    }
+    QMainWindow main;
+    std::unique_ptr<WindowClosing> closing;
+};
+
+TEST_F(WindowClosingTest, EscapeClosesAToolWindowButNotTheMainWindowNorTheAlertWindows)
+{
+    auto target = tool("ArpaDlg");
+    auto* field = new QLineEdit(target.get());
+    target->show();
+    field->setFocus();
+    escape(field);
+    EXPECT_FALSE(target->isVisible()) << "a key the field does not take reaches the window, which closes";
+
+    escape(&main);
+    EXPECT_TRUE(main.isVisible());
+
+    for (const char* name : {"AlarmList", "AlarmDlg"}) {
+        auto alerts = tool(name);
+        alerts->show();
+        escape(alerts.get());
+        EXPECT_TRUE(alerts->isVisible()) << name << " shows alerts that are on: Escape must not close it";
+    }
+    auto kept = tool("Kept");
+    kept->setProperty("orveldKeepOnEscape", true);
+    kept->show();
+    escape(kept.get());
+    EXPECT_TRUE(kept->isVisible());
+}
+
+TEST_F(WindowClosingTest, AWindowOrChildThatTakesEscapeItselfKeepsItsOwnBehaviour)
+{
+    auto own = tool<OwnEscapeWindow>("Own");
+    own->show();
+    escape(own.get());
+    EXPECT_EQ(own->escapes, 1);
+    // It took the key and stayed: this window is closed all the same, as its close box would close it.
+    EXPECT_FALSE(own->isVisible());
+
+    auto editorWindow = tool("WpDlg");
+    auto* editor = new EditorField(editorWindow.get());
+    editorWindow->show();
+    editor->setFocus();
+    escape(editor);
+    EXPECT_TRUE(editorWindow->isVisible()) << "Escape that ends a cell edit must not close the whole window";
+
+    QDialog dialog;
+    auto* ok = new QPushButton("OK", &dialog);
+    (void)ok;
+    dialog.show();
+    escape(&dialog);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(WindowClosingTest, AWindowWithoutItsOwnCloseButtonGetsOneInItsTopRightCorner)
+{
+    struct Case {
+        const char* caption;
+        const char* name;
+        bool ownButton;
+    };
+    const Case cases[] = {
+        {"OK", "btnOK", true},       {"&Close", "Button1", true},  {"Cancel", "", true},   {"", "ButtonClose", true},
+        {"Hide", "btnHide", false},  {"Show", "btnShow", false},   {"Lookup", "btnLookup", false},
+    };
+    for (const Case& c : cases) {
+        auto w = tool("Dialog");
+        auto* b = new QPushButton(QString::fromLatin1(c.caption), w.get());
+        b->setObjectName(QString::fromLatin1(c.name));
+        EXPECT_EQ(WindowClosing::HasOwnCloseButton(w.get()), c.ownButton) << c.caption << " / " << c.name;
+        w->show();
+        EXPECT_EQ(addedButton(w.get()) != nullptr, !c.ownButton) << c.caption << " / " << c.name;
+    }
+
+    auto plain = tool("Legend", 300, 200);
+    plain->show();
+    QToolButton* close = addedButton(plain.get());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->geometry().right(), plain->width() - 1 - 2);
+    EXPECT_EQ(close->geometry().top(), 2);
+    plain->resize(500, 260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(close->geometry().right(), plain->width() - 1 - 2) << "the button follows the window's right edge";
+    // Shown again, the window gets no second button.
+    plain->hide();
+    plain->show();
+    EXPECT_EQ(plain->findChildren<QToolButton*>(QLatin1String(WindowClosing::kCloseButtonName)).size(), 1);
+    close->click();
+    EXPECT_FALSE(plain->isVisible());
+
+    // Panels of the bridge display (frameless windows), the main window and popups get none.
+    auto panel = tool("pnBrill");
+    panel->setWindowFlag(Qt::FramelessWindowHint);
+    panel->show();
+    EXPECT_EQ(addedButton(panel.get()), nullptr);
+    EXPECT_EQ(addedButton(&main), nullptr);
+    EXPECT_FALSE(closing->Manages(&main));
+}
+
+}  // namespace
+}  // namespace orveld
