@@ -564,6 +564,8 @@ void TCIMainWin::ButtonLoadChartsS63Click() {
     if (LoaderBusy.load() || !m_manager) return;
     S63_CD& m = m_manager->loadedMedium;
     if (m.Aio) {
+        // Without a ready SENC layer an AIO delivery cannot be installed: nothing is asked or remembered.
+        if (!sencRunsPossible()) return;
         if (!AutoScan && m_hooks.AioLayerShown && m_hooks.AioLayerShown() &&
             !ask("WARNING: AIO will be unavailable while loading.\nAre you sure you want to load AIO now?"))
             return;

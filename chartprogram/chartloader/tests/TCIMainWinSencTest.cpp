@@ -16,6 +16,7 @@
 #include "platform/chartengine/detail/S57Reader.h"
 #include "platform/com/ComPtr.h"
 #include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SencBuilder.h"
 #include "platform/davodo/SencStore.h"
 #include "platform/os/MessageBox.h"
 #include "testing/S63Media.h"
@@ -36,7 +37,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <filesystem>
 #include <map>
 
@@ -52,10 +56,11 @@ public:
     std::optional<SencDatabaseInfo> database;
     std::map<std::string, std::string> exchangeSets;   // folder -> source type name
     std::vector<std::string> installed;
+    bool ready = true;
     bool removes = true;
     std::vector<std::string> removed;
 
-    bool IsReady() const override { return true; }
+    bool IsReady() const override { return ready; }
     bool HasNavStickSENC(const std::string&) override { return stick && stick->hasSenc; }
     bool ReadNavStickInfo(const std::string&, NavStickInfo& info) override {
         if (stick) info = *stick;
@@ -166,7 +171,8 @@ protected:
                 w.TimerDavodoLoadTimer();
                 return !w.TimerDavodoLoad->isActive();
             },
-            orveld::testing::kWaitMs, "the SENC run's end"));
+            // A real build under sanitizers on a loaded machine takes its time.
+            4 * orveld::testing::kWaitMs, "the SENC run's end"));
     }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> t;
@@ -410,6 +416,87 @@ TEST_F(SencRunsTest, RightClickOnTheNavStickTitleOffersRemoval) {
         w->LabelDavodoTitleMouseDown(Qt::RightButton);
         EXPECT_EQ(w->ButtonNavResetDb->isHidden(), !sencMode);
     }
+}
+
+TEST_F(SencRunsTest, WithoutAReadySencLayerAnAioLoadDoesNothing) {
+    for (const bool layer : {false, true}) {
+        SCOPED_TRACE(layer ? "layer not ready" : "no layer");
+        released.clear();
+        boxes.clear();
+        mainSettings() = MainSettings{};
+        std::unique_ptr<TCIMainWin> w;
+        if (layer) {
+            w = started(false);
+            senc->ready = false;
+        } else {
+            w = hooked(std::make_unique<TCIMainWin>());
+        }
+        w->hooks().AioLayerShown = [] { return true; };
+        s63Manager()->loadedMedium.Aio = true;
+        s63Manager()->loadedMedium.MediaPath = "/media/aio/";
+        w->PageControlChartRight->setCurrentWidget(w->TabChartS63);
+        w->ButtonLoadChartsS63Click();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(released.empty());
+        EXPECT_TRUE(mainSettings().latest_aio_load_path.empty());
+        EXPECT_FALSE(w->TimerDavodoLoad->isActive());
+    }
+}
+
+// ---- runs through the real SENC layer --------------------------------------------------------------------------
+
+// Holds the builder's reading of a source until the test lets it go.
+class GateReader : public sdk::PlainS57Reader {
+public:
+    sdk::SDKResult ReadMediaContents(const fs::path& folder, const fs::path& certificates, sdk::SourceContents& out) override {
+        {
+            std::unique_lock lock(m_lock);
+            m_cv.wait(lock, [&] { return m_open; });
+        }
+        return PlainS57Reader::ReadMediaContents(folder, certificates, out);
+    }
+    void open() {
+        std::lock_guard lock(m_lock);
+        m_open = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
+TEST_F(SencRunsTest, StopDuringASencImportAbortsItAndBuildsNothing) {
+    engine.home.writeFile("Davodo/sdk.ini", "[config]\r\nglobal/version/sdk_version=1.5.4\r\n");
+    const fs::path geo = engine.home.path() / "Charts" / "geodatabase";
+    fs::create_directories(geo);
+    const fs::path source = engine.home.path() / "media" / "plain";
+    fs::create_directories(source / "ENC_ROOT");
+    std::ofstream(source / "ENC_ROOT" / "CATALOG.031") << "";
+    fs::copy_file(importtest::s58File("AA500011.000"), source / "ENC_ROOT" / "AA500011.000");
+
+    SencChartMode = true;
+    TCIMainWin::SetSencSourceQueriesFactory(MakeDavodoS63Manager);
+    auto w = hooked(std::make_unique<TCIMainWin>());
+    ASSERT_TRUE(w->DavodoReady());
+    auto gate = std::make_shared<GateReader>();
+    sdk::SetSencSourceReader(gate);
+    w->SourcePath = source.string();
+    const std::string name = w->SencDatabaseNameForLocation();
+    ASSERT_FALSE(name.empty());
+    w->InstallSencFromLocation();
+    ASSERT_TRUE(w->TimerDavodoLoad->isActive());
+    EXPECT_FALSE(w->FormCloseQuery());
+    w->ButtonProcessingStopClick();
+    gate->open();
+    runToEnd(*w);
+    EXPECT_EQ(w->LabelETA->text().toStdString(), "Aborted by user");
+    EXPECT_FALSE(fs::exists(geo / name));
+    // The run over, the same button leads back to the load tab.
+    EXPECT_EQ(w->ButtonProcessingStop->text().toStdString(), "Return");
+    w->ButtonProcessingStopClick();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
 }
 
 // ---- one AIO delivery through the real SENC layer ----------------------------------------------------------------
