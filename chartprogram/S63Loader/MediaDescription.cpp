@@ -5,6 +5,7 @@
 #include "chartprogram/S63Loader/ProductListing.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
+#include "chartprogram/S63Loader/detail/TextLines.h"
 #include "platform/os/Paths.h"
 
 #include <cstdio>
@@ -106,13 +107,7 @@ std::string MissingBaseMediaText(const std::vector<std::string>& missing, bool i
 
 std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    detail::splitTextLines(text, lines);
     return lines;
 }
 

@@ -177,7 +177,7 @@ private:
 // The text about BASE media not yet installed, before its closing "\nContinue anyway?"; "" when none is
 // missing. incompatible: the installed products come from the same data server (another exchange set).
 [[nodiscard]] std::string MissingBaseMediaText(const std::vector<std::string>& missing, bool incompatible);
-// The text's lines, split at '\n'; a trailing '\n' adds no empty line.
+// The text's lines (detail::splitTextLines: a line end at the very end adds no empty line).
 [[nodiscard]] std::vector<std::string> TextLines(const std::string& text);
 
 // The one manager of the program while the loader window holds it (null otherwise); tests set and reset it.
