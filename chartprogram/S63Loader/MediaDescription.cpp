@@ -5,6 +5,7 @@
 #include "chartprogram/S63Loader/ProductListing.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
+#include "chartprogram/S63Loader/detail/TextLines.h"
 #include "platform/os/Paths.h"
 
 #include <cstdio>
@@ -77,6 +78,37 @@ int S63Manager::ReadCancelledCells(std::vector<std::string>& cancelled, std::vec
     } catch (...) {
         return s63::kException;
     }
+}
+
+std::string CancelledCellsNotice(const std::vector<std::string>& cancelled, const std::vector<std::string>& replacements) {
+    if (cancelled.empty()) return {};
+    const auto replacing = [&](std::size_t i) { return i < replacements.size() ? replacements[i] : std::string(); };
+    if (cancelled.size() == 1)
+        return "Cell " + cancelled[0] + " has been cancelled and has been replaced by cell(s) " + replacing(0) + ".";
+    std::string notice = "The following cells have been cancelled and replaced by new cell(s):\n";
+    for (std::size_t i = 0; i < cancelled.size(); ++i) notice += cancelled[i] + " (Replaced by " + replacing(i) + ")\n";
+    return notice;
+}
+
+std::string MissingBaseMediaText(const std::vector<std::string>& missing, bool incompatible) {
+    if (missing.empty()) return {};
+    if (missing.size() == 1)
+        return incompatible ? "This update is not compatible with currently installed ENCs. Please install \n'" + missing[0] +
+                                  "'\nand then continue with the update process."
+                            : "The required BASE media have not been installed yet. Please install \n'" + missing[0] +
+                                  "'\nand then install this UPDATE media.";
+    std::string text = incompatible ? "This update is not compatible with currently installed ENCs.Please install\n the "
+                                      "following exchange sets and then continue with the update process:"
+                                    : "The required BASE media have not been installed yet. Please install\nthe following "
+                                      "media and then install this UPDATE media again:";
+    for (const std::string& title : missing) text += "\n'" + title + "'";
+    return text;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    detail::splitTextLines(text, lines);
+    return lines;
 }
 
 }  // namespace orveld

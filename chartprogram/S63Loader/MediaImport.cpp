@@ -172,48 +172,19 @@ int ImportS63Media(S63Manager& manager, LoadThreadHost* thread, S63_CD* mediumAr
                 const os::MessageBoxRequest request{text, kCaption, os::MessageIcon::None, buttons, true};
                 return manager.loadThread != nullptr ? manager.loadThread->ShowMessageBox(request) : os::showMessageBox(request);
             };
-            std::string notice;
-            if (r < 0) {
-                (void)box(S63ResultText(r), os::MessageButtons::Ok);
-            } else if (cancelled.size() == 1) {
-                notice = "Cell " + cancelled[0] + " has been cancelled and has been replaced by cell(s) " + replacements[0] + ".";
-            } else if (cancelled.size() > 1) {
-                notice = "The following cells have been cancelled and replaced by new cell(s):\n";
-                for (std::size_t i = 0; i < cancelled.size(); ++i)
-                    notice += cancelled[i] + " (Replaced by " + replacements[i] + ")\n";
-            }
+            if (r < 0) (void)box(S63ResultText(r), os::MessageButtons::Ok);
+            const std::string notice = r < 0 ? std::string() : CancelledCellsNotice(cancelled, replacements);
             if (!notice.empty()) (void)box(notice, os::MessageButtons::Ok);
 
             std::vector<std::string> missing;
             if (listing.ListingRead) (void)manager.MissingBaseMediaForListing(listing, missing, baseMedia);
             else (void)manager.MissingBaseMediaForMedium(loaded, missing, baseMedia);
-            std::string question;
-            if (!missing.empty()) {
-                const bool incompatible = CountMapValuesEqual(manager.installedBases, listing.DataServer) > 0;
-                if (missing.size() == 1) {
-                    question = incompatible ? "This update is not compatible with currently installed ENCs. Please install \n'" +
-                                                  missing[0] + "'\nand then continue with the update process."
-                                            : "The required BASE media have not been installed yet. Please install \n'" + missing[0] +
-                                                  "'\nand then install this UPDATE media.";
-                } else {
-                    question = incompatible ? "This update is not compatible with currently installed ENCs.Please install\n the "
-                                              "following exchange sets and then continue with the update process:"
-                                            : "The required BASE media have not been installed yet. Please install\nthe following "
-                                              "media and then install this UPDATE media again:";
-                    for (const std::string& title : missing) question += "\n'" + title + "'";
-                }
-                if (box(question + "\nContinue anyway?", os::MessageButtons::YesNo) != os::MessageResult::Yes)
-                    return s63::kAbortedByUser;
-            }
-            for (const std::string* text : {&question, &notice}) {
-                std::size_t start = 0;
-                while (start < text->size()) {
-                    std::size_t end = text->find('\n', start);
-                    if (end == std::string::npos) end = text->size();
-                    both(manager, text->substr(start, end - start));
-                    start = end + 1;
-                }
-            }
+            const std::string question =
+                MissingBaseMediaText(missing, CountMapValuesEqual(manager.installedBases, listing.DataServer) > 0);
+            if (!question.empty() && box(question + "\nContinue anyway?", os::MessageButtons::YesNo) != os::MessageResult::Yes)
+                return s63::kAbortedByUser;
+            for (const std::string* text : {&question, &notice})
+                for (const std::string& line : TextLines(*text)) both(manager, line);
         }
 
         manager.databaseName = "(S63-" + m.DataServer + ")";

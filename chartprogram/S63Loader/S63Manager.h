@@ -171,6 +171,15 @@ private:
     std::string m_ownTempFolder;   // the folder MakeTempFolder made
 };
 
+// The checks before an exchange set is imported tell their findings in these texts.
+// The notice of cells a product list cancels, with their replacements (one entry each); "" when none.
+[[nodiscard]] std::string CancelledCellsNotice(const std::vector<std::string>& cancelled, const std::vector<std::string>& replacements);
+// The text about BASE media not yet installed, before its closing "\nContinue anyway?"; "" when none is
+// missing. incompatible: the installed products come from the same data server (another exchange set).
+[[nodiscard]] std::string MissingBaseMediaText(const std::vector<std::string>& missing, bool incompatible);
+// The text's lines (detail::splitTextLines: a line end at the very end adds no empty line).
+[[nodiscard]] std::vector<std::string> TextLines(const std::string& text);
+
 // The one manager of the program while the loader window holds it (null otherwise); tests set and reset it.
 [[nodiscard]] S63Manager* s63Manager();
 void setS63Manager(S63Manager* manager);

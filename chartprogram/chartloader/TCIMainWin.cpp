@@ -268,6 +268,9 @@ TCIMainWin::~TCIMainWin() {
     if (m_importer && m_importer->importing.load()) (void)m_importer->Abort();
     LoaderAbort.store(true);
     m_threads.Shutdown(&m_call);
+    // A SENC run still going is stopped and its worker joined while the builder and the managers live.
+    if (TimerDavodoLoad) TimerDavodoLoad->stop();
+    m_install.reset();
     if (m_offerLockHeld) {
         m_offerLock.unlock();
         m_offerLockHeld = false;
@@ -347,7 +350,10 @@ void TCIMainWin::buildForm() {
     TimerDavodoLoad = new QTimer(this);
     TimerDavodoLoad->setObjectName(QStringLiteral("TimerDavodoLoad"));
     TimerDavodoLoad->setInterval(500);
-    // SENC job polling: the SENC and AIO installation issue (56) starts this timer with its jobs.
+    connect(TimerDavodoLoad, &QTimer::timeout, this, [this] { TimerDavodoLoadTimer(); });
+    for (QPushButton* b : {ButtonResetDb, ButtonS57ResetDb, ButtonNavResetDb, ButtonMediaResetDb})
+        connect(b, &QPushButton::clicked, this, [this] { ButtonResetDbClick(); });
+    LabelDavodoTitle->installEventFilter(this);
 
     connect(DirListCD, &DirectoryList::changed, this, [this] { DirListCDChange(); });
     connect(PageControlMainSub, &QTabWidget::currentChanged, this, [this](int i) { onSubPageChanged(i); });
@@ -392,7 +398,6 @@ QWidget* TCIMainWin::buildS63Page() {
     connect(CheckBoxIgnoreErrors, &QCheckBox::clicked, this, [this] { CheckBoxIgnoreErrorsClick(CheckBoxIgnoreErrors); });
     connect(CheckBoxFullVerify, &QCheckBox::clicked, this, [this] { CheckBoxFullVerifyClick(CheckBoxFullVerify); });
     connect(cbUpdateMonitorDisable, &QCheckBox::clicked, this, [this] { cbUpdateMonitorDisableClick(cbUpdateMonitorDisable); });
-    // Removing an installed SENC database: the SENC and AIO installation issue (56).
     return TabChartS63;
 }
 
@@ -716,7 +721,7 @@ void TCIMainWin::Initialize() {
         setS63Manager(m_manager.get());
         m_importer = std::make_unique<S57Importer>();
         setS57Importer(m_importer.get());
-        // The SENC installation manager comes with the SENC and AIO installation issue (56).
+        m_install = std::make_unique<DavodoInstallManager>(this);
         if (!m_manager) {
             appendMessage("Chart Loader Error: Unable to create S-63 components!\n");
             InitFailed = true;
@@ -1195,7 +1200,10 @@ void TCIMainWin::DeleteDatabaseCell(const std::string& database, const std::stri
 }
 
 void TCIMainWin::ButtonProcessingStopClick() {
-    if (TimerDavodoLoad->isActive()) return;   // SENC jobs: the SENC and AIO installation issue (56)
+    if (TimerDavodoLoad->isActive()) {
+        if (m_install) m_install->Abort();
+        return;
+    }
     if (LoaderBusy.load()) {
         LoaderAbort.store(true);
         if (m_importer && m_importer->importing.load()) (void)m_importer->Abort();

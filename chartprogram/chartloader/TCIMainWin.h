@@ -13,7 +13,9 @@
 // (LoaderThreads::Shutdown) before it frees the managers they use.
 //
 // The main window's services come through LoaderHostHooks (an unset hook means "no main window").
-// The SENC layer comes from the factory set with SetSencSourceQueriesFactory; none means no SDK.
+// The SENC layer comes from the factory set with SetSencSourceQueriesFactory; none means no SDK. SENC and
+// AIO installs, validations and removals (TCIMainWinSenc.cpp) run through the window's DavodoInstallManager,
+// which drives the processing page through DavodoInstallView and is polled by TimerDavodoLoad.
 //
 // Thread safety: main thread only, except RunOnMainThread (any thread).
 //
@@ -24,6 +26,7 @@
 //   loader->show();
 #pragma once
 
+#include "chartprogram/chartloader/DavodoInstallManager.h"
 #include "chartprogram/chartloader/LoaderThreads.h"
 #include "chartprogram/chartloader/LoaderWindowSteps.h"
 #include "chartprogram/chartloader/MainThreadCall.h"
@@ -141,7 +144,7 @@ inline constexpr std::uintmax_t kMaxViewedFileBytes = 8ULL * 1024 * 1024;
 // Reads at most kMaxViewedFileBytes of a text file as Latin-1 text (nullopt when it cannot be opened).
 [[nodiscard]] std::optional<QString> ReadViewedText(const std::string& path);
 
-class TCIMainWin : public QWidget, public LoaderWindowSteps, public ChartLoaderWindow {
+class TCIMainWin : public QWidget, public LoaderWindowSteps, public ChartLoaderWindow, public DavodoInstallView {
     Q_OBJECT
 public:
     static constexpr int kWidth = 1015;
@@ -212,10 +215,51 @@ public:
     void ButtonMediaDetailsClick();
     void ButtonReturnClick();
     void cbUpdateMonitorDisableClick(QCheckBox* box);
+    // "Remove Installed" of the S-63, S-57, NavStick and media pages.
+    void ButtonResetDbClick();
+    // A right-button press on the NavStick title shows "Remove Installed".
+    void LabelDavodoTitleMouseDown(Qt::MouseButton button);
+    void TimerDavodoLoadTimer();
     void TimerProgressTimer();
     void ReleaseDatabase(const std::string& name);
     void SetFixedSize(int width, int height);
     void SetLoaderSize(int width, int height) { SetFixedSize(width, height); }
+
+    // --- SENC and AIO runs (TCIMainWinSenc.cpp) -----------------------------------------------------------
+    // What the SENC layer makes of the selected location; found false when it recognises nothing.
+    struct SencLocation {
+        bool found = false;
+        std::string name;         // the SENC database name
+        std::string folder;       // the folder the run reads
+        bool navStick = false;
+        bool sencSource = false;  // SENC data (a SENC delivery or a NavStick carrying one), not exchange sets
+        bool update = false;      // a database of that name is installed
+        double mediumDate = 0, installedDate = 0;
+    };
+    [[nodiscard]] SencLocation IdentifySencLocation();
+    // The SENC database name for the selected location ("" when the SENC layer recognises nothing).
+    [[nodiscard]] std::string SencDatabaseNameForLocation();
+    void InstallSencFromLocation();
+    // The selected volumes of the multi-volume medium.
+    void InstallSencFromMediaList();
+    void ValidateSencDatabase();
+    // The current medium is an AIO delivery that the S-63 page shows.
+    [[nodiscard]] bool AioMediumShown() const;
+    [[nodiscard]] DavodoInstallManager* installManager() const { return m_install.get(); }
+
+    // --- DavodoInstallView ------------------------------------------------------------------------------
+    void ClearProcessing() override { ClearProcessingList(); }
+    void AddProcessingLine(const std::string& line) override { AddProcessingLine(line, false, true); }
+    void RepaintProcessing() override;
+    void SetLabelProcessing(const std::string& text) override { SetProcessingText(text); }
+    void SetEta(const std::string& text) override { SetEtaText(text); }
+    void SetProgress(int position, int maximum) override;
+    void SetStopButton(const std::string& caption, bool enabled) override;
+    void ShowProcessingTab() override { ShowProcessingPage(); }
+    void ShowSpiral(bool shown) override { SetBusyIndicatorVisible(shown); }
+    void AdvanceSpiral() override;
+    void EnableDavodoTimer(bool enabled) override;
+    [[nodiscard]] bool StartedAutomatically() override { return m_fields.OneClick; }
 
     // --- Logs page ----------------------------------------------------------------------------------------
     void TabLogsShow();
@@ -353,6 +397,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     // Form events, public for tests.
@@ -391,6 +436,11 @@ private:
     void startWorker(std::unique_ptr<LoaderWorker> worker);
     bool ask(const std::string& text, const std::string& caption = "Orveld Chart Loading");
     void tell(const std::string& text, const std::string& caption = "Orveld Chart Loading");
+    // The cancelled-cell notice and the missing-BASE-media question before a SENC import; false when the
+    // operator declines. Their texts are appended to lines.
+    bool sencImportChecks(bool forListing, std::vector<std::string>& lines);
+    void sencDatabaseCommand();
+    bool sencRunsPossible() const { return davodoReady() && m_manager && m_install; }
     void onSubPageChanged(int index);
 
     LoaderHostHooks m_hooks;
@@ -404,6 +454,7 @@ private:
     std::unique_ptr<S57Importer> m_importer;
     std::unique_ptr<SetupManager> m_setup;
     std::unique_ptr<SencSourceQueries> m_senc;
+    std::unique_ptr<DavodoInstallManager> m_install;
     std::vector<std::string> m_processingLines;
     bool m_shutDown = false;
 };

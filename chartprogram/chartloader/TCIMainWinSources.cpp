@@ -560,16 +560,17 @@ void TCIMainWin::ShowCM93DatabaseState() {
 // ---- commands --------------------------------------------------------------------------------------------------
 
 void TCIMainWin::ButtonLoadChartsS63Click() {
-    // SENC mode and AIO deliveries take the SENC road: the SENC and AIO installation issue (56).
-    if (sencReady()) return;
+    if (sencReady()) return InstallSencFromLocation();
     if (LoaderBusy.load() || !m_manager) return;
     S63_CD& m = m_manager->loadedMedium;
     if (m.Aio) {
+        // Without a ready SENC layer an AIO delivery cannot be installed: nothing is asked or remembered.
+        if (!sencRunsPossible()) return;
         if (!AutoScan && m_hooks.AioLayerShown && m_hooks.AioLayerShown() &&
             !ask("WARNING: AIO will be unavailable while loading.\nAre you sure you want to load AIO now?"))
             return;
         mainSettings().latest_aio_load_path = m.MediaPath;
-        return;   // the AIO install run: the SENC and AIO installation issue (56)
+        return InstallSencFromLocation();
     }
     const bool verified = m.SignedByIho || m.SignedByInstalledCertificate || m.SignedByIncludedCertificate;
     if (!AutoScan) {
@@ -601,7 +602,7 @@ void TCIMainWin::ButtonLoadChartsS63Click() {
 }
 
 void TCIMainWin::ButtonLoadChartsS57Click() {
-    if (sencReady()) return;   // the SENC install run: the SENC and AIO installation issue (56)
+    if (sencReady()) return InstallSencFromLocation();
     if (LoaderBusy.load() || !m_manager) return;
     const std::string name = m_manager->plainTargetDatabase.empty() ? "(S57)" : m_manager->plainTargetDatabase;
     if (!AutoScan && m_hooks.DatabaseOpen && m_hooks.DatabaseOpen(name) &&
@@ -612,7 +613,7 @@ void TCIMainWin::ButtonLoadChartsS57Click() {
 }
 
 void TCIMainWin::ButtonLoadChartsS63MediaClick() {
-    if (sencReady()) return;   // the SENC media-list run: the SENC and AIO installation issue (56)
+    if (sencReady()) return InstallSencFromMediaList();
     if (LoaderBusy.load() || !m_manager) return;
     const S63_MediaListing& listing = m_manager->listing;
     const std::string name = "(S63-" + listing.DataServer + ")";
@@ -629,7 +630,7 @@ void TCIMainWin::ButtonLoadChartsS63MediaClick() {
 }
 
 void TCIMainWin::btnDBExecuteClick() {
-    if (sencReady()) return;   // the SENC alternatives: the SENC and AIO installation issue (56)
+    if (sencReady()) return sencDatabaseCommand();
     if (!m_setup) return;
     int mode = -1;
     if (!radInstall->isHidden() && radInstall->isChecked()) {
