@@ -100,6 +100,7 @@ public:
     [[nodiscard]] virtual double Departure(int route) const { return 0; }
     virtual void SetDeparture(int route, double departure) {}
     virtual void ClearDepartureLink() {}
+    virtual void SetDepartureLink() {}
     virtual void RefreshRouteGrid() {}
     virtual int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) { return 0; }
     // The folder of the legend pictures ("Weatherlegend" in the program folder).

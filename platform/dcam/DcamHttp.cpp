@@ -246,10 +246,16 @@ void HttpTransfer::start(const RequestDocument& request, const ProductCatalogue&
             default: m_nam->setProxyFactory(new SystemProxyFactory); break;
         }
     }
-    QTimer::singleShot(0, this, [this] { next(); });
+    // A start that another start or an abort overtook before it ran does nothing: two parts in flight
+    // would share one reply and one file.
+    const std::uint64_t generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation) next();
+    });
 }
 
 void HttpTransfer::abort() {
+    ++m_generation;
     m_running = false;
     if (m_reply) {
         QNetworkReply* r = m_reply;

@@ -115,6 +115,7 @@ private:
     std::string m_head;          // the first bytes, to tell GRIB data from a page
     GribStreamCheck m_check;
     bool m_tooLarge = false;
+    std::uint64_t m_generation = 0;   // of the latest start or abort
     bool m_writeFailed = false;
 };
 
