@@ -11,8 +11,6 @@ void RefillSupplementaryWindowStandIn() {}
 void StartDatabaseExportStandIn() {}
 void ColourManualUpdateTreesStandIn(std::uint32_t, std::uint32_t) {}
 
-void WeatherDownloadAreaStandIn(const GeoRect&) {}
-
 void ShowRouteResultStandIn(int) {}
 void HideWeatherRoutingWindowStandIn() {}
 

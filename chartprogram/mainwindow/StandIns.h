@@ -28,9 +28,6 @@ void StartDatabaseExportStandIn();
 // Colours as UiColour (0x00BBGGRR).
 void ColourManualUpdateTreesStandIn(std::uint32_t background, std::uint32_t text);
 
-// ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
-void WeatherDownloadAreaStandIn(const GeoRect& area);
-
 // ---- weather routing window (issue 64) ---------------------------------------------------------------------------
 // The routing window shows the result of slot 1 or 2 (after "Yes" to an imported route): there is no window yet.
 void ShowRouteResultStandIn(int slot);

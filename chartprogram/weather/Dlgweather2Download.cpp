@@ -83,6 +83,15 @@ QTreeView* folderChooser(QWidget* parent, const char* name)
     return view;
 }
 
+// The page's buttons in a column on its right.
+void buttonColumn(QBoxLayout* page, std::initializer_list<QPushButton*> buttons)
+{
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons) column->addWidget(b);
+    column->addStretch();
+    page->addLayout(column);
+}
+
 std::int32_t currentId(const QComboBox* combo) { return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt(); }
 
 }  // namespace
@@ -125,11 +134,8 @@ void TWeatherDlg2::buildDetailsPage()
     grid->addWidget(WDDlblWest, 5, 1);
     grid->addWidget(WDDlblEast, 5, 2);
     layout->addWidget(WDDgbDetails, 1);
-    auto* side = new QVBoxLayout;
     WDDbtnBack = button(TabDataDetails, "WDDbtnBack", "Back");
-    side->addWidget(WDDbtnBack);
-    side->addStretch();
-    layout->addLayout(side);
+    buttonColumn(layout, {WDDbtnBack});
     connect(WDDbtnBack, &QPushButton::clicked, this, [this] { WDDbtnBackClick(); });
     connect(WDLbtnSelInfo, &QPushButton::clicked, this, [this] { WDLbtnSelInfoClick(); });
     connect(WDLbtnCurInfo, &QPushButton::clicked, this, [this] { WDLbtnCurInfoClick(); });
@@ -183,14 +189,11 @@ void TWeatherDlg2::buildDownloadPages()
         middle->addWidget(WDSpnlArea, 3, 0, 1, 2);
         middle->addWidget(WDSlblEstSize, 4, 0, 1, 2);
         layout->addLayout(middle, 2);
-        auto* right = new QVBoxLayout;
         WDSbtnStart = button(TabDataSetupReq, "WDSbtnStart", "Start Download");
         WDSbtnShowSub = button(TabDataSetupReq, "WDSbtnShowSub", "Show Subscription");
         WDSbtnConfig = button(TabDataSetupReq, "WDSbtnConfig", "Configure Connection");
         WDSbtnBack = button(TabDataSetupReq, "WDSbtnBack", "Back");
-        for (QPushButton* b : {WDSbtnStart, WDSbtnShowSub, WDSbtnConfig, WDSbtnBack}) right->addWidget(b);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDSbtnStart, WDSbtnShowSub, WDSbtnConfig, WDSbtnBack});
         connect(WDScmbModel, &QComboBox::activated, this, [this] { WDScmbModelClick(); });
         connect(WDSclbParams, &QListWidget::itemChanged, this, [this] {
             if (!m_pageUpdating) WDSclbParamsClickCheck();
@@ -213,13 +216,9 @@ void TWeatherDlg2::buildDownloadPages()
         WDSVaxdDirectory = folderChooser(TabDataSaveReq, "WDSVaxdDirectory");
         left->addWidget(WDSVaxdDirectory, 1);
         layout->addLayout(left, 1);
-        auto* right = new QVBoxLayout;
         WDSVbtnSelect = button(TabDataSaveReq, "WDSVbtnSelect", "Select");
         WDSVbtnCancel = button(TabDataSaveReq, "WDSVbtnCancel", "Cancel");
-        right->addWidget(WDSVbtnSelect);
-        right->addWidget(WDSVbtnCancel);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDSVbtnSelect, WDSVbtnCancel});
         connect(WDSVbtnSelect, &QPushButton::clicked, this, [this] { WDSVbtnSelectClick(); });
         connect(WDSVbtnCancel, &QPushButton::clicked, this, [this] { WDSVbtnCancelClick(); });
     }
@@ -248,13 +247,9 @@ void TWeatherDlg2::buildDownloadPages()
         }
         left->addStretch();
         layout->addLayout(left, 1);
-        auto* right = new QVBoxLayout;
         WDAbtnLoadContinue = button(TabDataReqActive, "WDAbtnLoadContinue", "Continue Download");
         WDAbtnCancel = button(TabDataReqActive, "WDAbtnCancel", "Cancel Download");
-        right->addWidget(WDAbtnLoadContinue);
-        right->addWidget(WDAbtnCancel);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDAbtnLoadContinue, WDAbtnCancel});
         DLTimer = new QTimer(this);
         DLTimer->setObjectName(QStringLiteral("DLTimer"));
         DLTimer->setInterval(500);
@@ -271,13 +266,9 @@ void TWeatherDlg2::buildDownloadPages()
         WDLRlsbFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
         layout->addWidget(WDLRaxdDirectory, 1);
         layout->addWidget(WDLRlsbFiles, 1);
-        auto* right = new QVBoxLayout;
         WDLRbtnSelect = button(TabDataLoadResponse, "WDLRbtnSelect", "Select");
         WDLRbtnCancel = button(TabDataLoadResponse, "WDLRbtnCancel", "Cancel");
-        right->addWidget(WDLRbtnSelect);
-        right->addWidget(WDLRbtnCancel);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDLRbtnSelect, WDLRbtnCancel});
         connect(WDLRaxdDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { WDLRaxdDirectoryChange(); });
         connect(WDLRbtnSelect, &QPushButton::clicked, this, [this] { WDLRbtnSelectClick(); });
         connect(WDLRbtnCancel, &QPushButton::clicked, this, [this] { WDLRbtnCancelClick(); });
@@ -295,13 +286,9 @@ void TWeatherDlg2::buildDownloadPages()
         for (QLabel* l : {WDRClblCaption, WDRClblFilesCaption, WDRClblFile1, WDRClblFile2}) left->addWidget(l);
         left->addStretch();
         layout->addLayout(left, 1);
-        auto* right = new QVBoxLayout;
         WDRCbtnLoadReturn = button(TabDataReqComplete, "WDRCbtnLoadReturn", "Load and Return");
         WDRCbtnReturn = button(TabDataReqComplete, "WDRCbtnReturn", "Return");
-        right->addWidget(WDRCbtnLoadReturn);
-        right->addWidget(WDRCbtnReturn);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDRCbtnLoadReturn, WDRCbtnReturn});
         connect(WDRCbtnLoadReturn, &QPushButton::clicked, this, [this] { WDRCbtnLoadReturnClick(); });
         connect(WDRCbtnReturn, &QPushButton::clicked, this, [this] { WDRCbtnReturnClick(); });
     }
@@ -313,11 +300,8 @@ void TWeatherDlg2::buildDownloadPages()
         WDSSmemSub->setReadOnly(true);
         WDSSmemSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         layout->addWidget(WDSSmemSub, 1);
-        auto* right = new QVBoxLayout;
         WDSSbtnBack = button(TabDataSubscription, "WDSSbtnBack", "Back");
-        right->addWidget(WDSSbtnBack);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDSSbtnBack});
         connect(WDSSbtnBack, &QPushButton::clicked, this, [this] {
             showDataSubPage(TabDataSetupReq);
             InitRequestSetupPage();
@@ -392,13 +376,9 @@ void TWeatherDlg2::buildDownloadPages()
         stack->addWidget(WDCpnlCommon, 0, 0);
         stack->addWidget(WDCpnlHTTP, 1, 0);
         layout->addLayout(stack, 1);
-        auto* right = new QVBoxLayout;
         WDCbtnSave = button(TabDataConfig, "WDCbtnSave", "Save Config");
         WDCbtnBack = button(TabDataConfig, "WDCbtnBack", "Back");
-        right->addWidget(WDCbtnSave);
-        right->addWidget(WDCbtnBack);
-        right->addStretch();
-        layout->addLayout(right);
+        buttonColumn(layout, {WDCbtnSave, WDCbtnBack});
         connect(WDCchbProxyManual, &QCheckBox::clicked, this, [this] { WDCchbProxyManualClick(); });
         connect(WDCbtnSave, &QPushButton::clicked, this, [this] { WDCbtnSaveClick(); });
         connect(WDCbtnBack, &QPushButton::clicked, this, [this] { WDCbtnBackClick(); });

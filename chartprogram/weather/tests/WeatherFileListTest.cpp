@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -303,6 +305,11 @@ struct WeatherDownloadPagesTest : WeatherDataPageTest {
         dlg->WDSclbParams->item(row)->setCheckState(Qt::Checked);   // the list's check handler runs
     }
     [[nodiscard]] QWidget* page() const { return dlg->PageControlData->currentWidget(); }
+    // The window as it stands, for review (ORVELD_SHOTS names a folder).
+    void shot(const char* name) const
+    {
+        if (const char* folder = std::getenv("ORVELD_SHOTS")) EXPECT_TRUE(dlg->grab().save(QString::fromLocal8Bit(folder) + "/" + name));
+    }
     [[nodiscard]] std::string message() const { return dlg->StaticTextMessage->text().toStdString(); }
     std::u16string state(int percentage, int stateNumber = 1)
     {
@@ -336,6 +343,7 @@ TEST_F(WeatherDownloadPagesTest, AForecastIsOrderedFollowedToItsEndAndOfferedAga
     checkParameter(0);
     EXPECT_TRUE(dlg->WDSbtnStart->isEnabled());
     EXPECT_EQ(dlg->WDSlblEstSize->text(), "Estimated Size: 20 kb");   // (399.99 x 2 x 24 + 1024) / 1024
+    shot("weather-setup.png");
 
     // Zoomed in past 1:500 000 the page asks to zoom out and will not start.
     host.scale = 250000;
@@ -363,6 +371,7 @@ TEST_F(WeatherDownloadPagesTest, AForecastIsOrderedFollowedToItsEndAndOfferedAga
     dlg->DLTimerTimer();
     EXPECT_EQ(dlg->WDAprbProgress->value(), 40);
     EXPECT_TRUE(dlg->WDAldsTimerActive->isVisible());   // the indicator turns while the window polls
+    shot("weather-download.png");
     EXPECT_TRUE(dlg->DLTimer->isActive());
     dlg->DLTimerTimer();
     EXPECT_FALSE(dlg->DLTimer->isActive());
@@ -373,6 +382,7 @@ TEST_F(WeatherDownloadPagesTest, AForecastIsOrderedFollowedToItsEndAndOfferedAga
     EXPECT_TRUE(dlg->WDRClblFile1->text().startsWith("GFS  (Start Date ")) << dlg->WDRClblFile1->text().toStdString();
     EXPECT_TRUE(dlg->WDRClblFile2->isHidden());
     EXPECT_FALSE(dlg->WDRCbtnLoadReturn->isHidden());
+    shot("weather-complete.png");
 
     // "Return", then "Download New": the previous request comes back.
     dlg->WDRCbtnReturn->click();
@@ -517,6 +527,7 @@ TEST_F(WeatherDownloadPagesTest, ByHandTheRequestIsSavedAndRepliesAreLoaded)
     ASSERT_EQ(dlg->WDLRlsbFiles->count(), 2);   // regular files only, .jwp first
     EXPECT_EQ(dlg->WDLRlsbFiles->item(0)->text(), "a.jwp");
     EXPECT_EQ(dlg->WDLRlsbFiles->item(1)->text(), "b.dat");
+    shot("weather-replies.png");
 
     // Replies at 50 per cent: the page waits for more files, timer off; at 90 the timer polls the rest.
     control->peeks = {{com::S_OK, state(50)}, {com::S_OK, state(50)}};
@@ -541,6 +552,7 @@ TEST_F(WeatherDownloadPagesTest, SubscriptionAndConnectionPages)
     EXPECT_TRUE(memo.startsWith("GFS\nGlobal forecast\nValid until ")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Area: North: 60\u00B000.00'N South: 00\u00B000.00'N East: 040\u00B000.00'E West: 040\u00B000.00'W"));
     EXPECT_TRUE(memo.contains("    - Wind  (10 m)"));
+    shot("weather-subscription.png");
     dlg->WDSSbtnBack->click();
     EXPECT_EQ(page(), dlg->TabDataSetupReq);
 
@@ -553,6 +565,7 @@ TEST_F(WeatherDownloadPagesTest, SubscriptionAndConnectionPages)
         EXPECT_FALSE(dlg->WDCpnlHTTP->isHidden());
         EXPECT_TRUE(dlg->WDCrgpHost[1]->isHidden());   // only "Europe" from version 405 on
         EXPECT_EQ(dlg->WDCledTimeout->text(), QString::number(download->Config.Timeout));
+        shot("weather-connection.png");
         dlg->WDCledTimeout->clear();
         dlg->WDCrgpProtocol[1]->click();
         EXPECT_TRUE(dlg->WDCpnlHTTP->isHidden());
@@ -609,6 +622,7 @@ TEST_F(WeatherDownloadPagesTest, DetailsOfTheSelectedAndTheDisplayedForecast)
     EXPECT_TRUE(dlg->WDDlblPeriod->text().endsWith("(Resolution: 3 hours)"));
     EXPECT_TRUE(dlg->WDDlblCyclone->isHidden());
     EXPECT_EQ(host.frames.back(), (std::array<double, 4>{-30, 30, 40, 70}));
+    shot("weather-details.png");
     dlg->WDDbtnBack->click();
     EXPECT_EQ(page(), dlg->TabDataLoad);
 

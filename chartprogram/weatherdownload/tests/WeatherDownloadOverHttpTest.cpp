@@ -31,8 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
-        std::ifstream in(orveld::testing::testDataFolder() / "grib" / "regular_latlon_surface.grib2", std::ios::binary);
-        service.body = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        service.serveTestGrib();
         ASSERT_FALSE(service.body.isEmpty());
         manager = std::make_unique<WeatherDLManager>([] { return dcam::CreateDCAMControl(); });
         ASSERT_EQ(manager->Init(), 0) << manager->LastError;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chartprogram/chartview/MapManager.h"
+#include "testing/TestData.h"
 
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
@@ -96,6 +97,12 @@ public:
     [[nodiscard]] std::string host() const
     {
         return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/datacenterx/DataCenter.asmx";
+    }
+    // The public test data's small GRIB file as the answer.
+    void serveTestGrib()
+    {
+        std::ifstream in(orveld::testing::testDataFolder() / "grib" / "regular_latlon_surface.grib2", std::ios::binary);
+        body = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
     }
     QByteArray status = "200 OK";
     QByteArray body;
