@@ -4,21 +4,16 @@
 
 namespace orveld {
 
-
 void HideChartObjectInspectorStandIn() {}
 void ClickChartObjectInspectorStandIn() {}
 void StartDatabaseExportStandIn() {}
 
-void WeatherDownloadAreaStandIn(const GeoRect&) {}
-
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }
 void HideOverlayInspectorStandIn() {}
-
 
 void CalculatorAvailabilityStandIn() {}
 void UpdateDockingWindowStandIn() {}
 void AutopilotWindowOrderStandIn() {}
 void HideAutopilotWindowStandIn() {}
-
 
 }  // namespace orveld

@@ -6,7 +6,7 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   host.WeatherDownloadArea = WeatherDownloadAreaStandIn;   // until the download area exists
+//   hooks.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;   // until the overlay's notices are drawn
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
@@ -24,9 +24,6 @@ struct GeoRect;
 void HideChartObjectInspectorStandIn();
 void ClickChartObjectInspectorStandIn();
 void StartDatabaseExportStandIn();
-
-// ---- weather overlay, weather window and download (issues 59 to 62) -----------------------------------------------
-void WeatherDownloadAreaStandIn(const GeoRect& area);
 
 // ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
 [[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);

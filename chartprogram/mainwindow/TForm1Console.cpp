@@ -39,6 +39,7 @@
 #include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/mainwindow/ChartLights.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "platform/os/MessageBox.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -137,6 +138,12 @@ public:
             }
     }
     void RunBearingExecute() override { m_form.BearingExecute(nullptr); }
+    void WeatherSetPickedDownloadArea(std::int32_t w, std::int32_t s, std::int32_t e, std::int32_t n) override {
+        if (WeatherWiring* weather = m_form.weatherWiring()) weather->PickedDownloadArea(w, s, e, n);
+    }
+    void WeatherSetMapAreaPicking(bool picked) override {
+        if (WeatherWiring* weather = m_form.weatherWiring()) weather->MapAreaPicked(picked);
+    }
     void PlaceCrossPanel(QPoint origin) override { m_form.PlaceCrossPanel(origin, bearingToolState().FromPoint); }
     void LayoutPanels() override {
         m_form.RefreshBearingPanels();

@@ -911,7 +911,9 @@ void TForm1::buildControls() {
     vh.ClearAlert = [](int source, int alert) {
         if (AlarmManager* a = GetAlarmManager()) (void)a->ClearAlert(source, alert, nullptr, true);
     };
-    vh.WeatherDownloadArea = WeatherDownloadAreaStandIn;
+    vh.WeatherDownloadArea = [this](const GeoRect& view) {
+        if (WeatherWiring* w = weatherWiring()) w->DownloadAreaFromView(view);
+    };
     // The station link's area: the box the other station shows, and the largest scale it draws.
     vh.PutStationLimit = [](std::int32_t n, std::int32_t south, std::int32_t w, std::int32_t e, std::int32_t limit) {
         const auto& libs = keyboard::optionalLibraries();

@@ -26,6 +26,7 @@
 #include "chartprogram/mainwindow/TForm1Parts.h"
 #include "chartprogram/overlays/DisplayCycle.h"
 #include "chartprogram/overlays/MarkSymbols.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayComposer.h"
@@ -166,6 +167,14 @@ void FillOverlayInputs(OverlayInputs& in) {
     in.edit.EditPointCount = input.EditPointCount;
     in.edit.objectStart = edit.FromPoint;
     in.edit.bearingOrigin = QPoint(edit.FromPointScreenX, edit.FromPointScreenY);
+    // A weather download area being picked: the rectangle follows the cursor from its first corner, and the
+    // corner its drawing kept (on the data, under the area limit) is the one the second click takes.
+    ToolClickState& areaPick = toolClickState();
+    in.edit.objectMove = areaPick.AreaSelectActive && areaPick.WeatherAreaSelect && input.EditPointCount == 1;
+    if (in.edit.objectMove) {
+        in.edit.objectStart = areaPick.AreaFirstCorner;
+        areaPick.AreaSecondCorner = overlayContext().state.WeatherAreaCorner;
+    }
 
     // The measuring tools.
     BearingToolState& b = bearingToolState();

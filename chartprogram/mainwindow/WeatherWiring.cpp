@@ -4,7 +4,10 @@
 
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/StandIns.h"
+#include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/startup/ShipTime.h"
 #include "chartprogram/userobjects/RouteTiming.h"
 #include "chartprogram/weather/WeatherManager2.h"
@@ -101,6 +104,73 @@ void WeatherWiring::ShowDownloadAreaFrame(double west, double south, double east
 void WeatherWiring::HideChartFrames()
 {
     for (auto& frame : overlayContext().in.ui.areaSelections) frame.shown = false;
+}
+
+void WeatherWiring::SetAreaFrame(int frame, const GeoRect& area, bool shown)
+{
+    if (frame < 0 || frame > 1) return;
+    auto& f = overlayContext().in.ui.areaSelections[static_cast<std::size_t>(frame)];
+    f.corner1 = GeoPoint{area.lon1, area.lat1};
+    f.corner2 = GeoPoint{area.lon2, area.lat2};
+    f.shown = shown;
+}
+
+std::optional<GeoRect> WeatherWiring::LastViewArea() const
+{
+    const GeoRect& r = viewChangeValues().ViewRect;
+    if (r == GeoRect{}) return std::nullopt;
+    return r;
+}
+
+std::optional<GeoPoint> WeatherWiring::ViewCentre() const
+{
+    const std::optional<GeoRect> r = LastViewArea();
+    if (!r) return std::nullopt;
+    // Halfway east from the west edge, also across the 180th meridian.
+    const auto west = static_cast<std::uint32_t>(r->lon1);
+    const std::uint32_t span = static_cast<std::uint32_t>(r->lon2) - west;
+    const auto x = static_cast<std::int32_t>(west + span / 2);
+    const auto y = static_cast<std::int32_t>((static_cast<std::int64_t>(r->lat1) + r->lat2) / 2);
+    return GeoPoint{x, y};
+}
+
+std::optional<double> WeatherWiring::ChartScale() const
+{
+    const std::int32_t scale = chartDisplayValues().DisplayScale;
+    if (scale <= 0) return std::nullopt;
+    return static_cast<double>(scale);
+}
+
+void WeatherWiring::SetChartAreaPicking(bool on, const GeoRect& coverage, double limit)
+{
+    ToolClickState& s = toolClickState();
+    s.AreaSelectActive = on;
+    s.WeatherAreaSelect = on;
+    s.WeatherCoverage = {coverage.lon1, coverage.lat1, coverage.lon2, coverage.lat2};
+    OverlayControls& ui = overlayContext().in.ui;
+    ui.WeatherAreaSelect = on;
+    ui.WeatherCoverageRect = s.WeatherCoverage;
+    ui.WeatherAreaMaxSize = limit;
+}
+
+void WeatherWiring::DownloadAreaFromView(const GeoRect& view)
+{
+    if (m_window) m_window->SetDownloadAreaFromView(view);
+}
+
+void WeatherWiring::PickedDownloadArea(std::int32_t west, std::int32_t south, std::int32_t east, std::int32_t north)
+{
+    if (m_window) m_window->SetPickedDownloadArea(GeoRect{west, south, east, north});
+}
+
+void WeatherWiring::SetPickedDownloadArea(std::int32_t west, std::int32_t south, std::int32_t east, std::int32_t north)
+{
+    PickedDownloadArea(west, south, east, north);
+}
+
+void WeatherWiring::MapAreaPicked(bool picked)
+{
+    if (m_window) m_window->SetMapAreaPicking(picked);
 }
 
 bool WeatherWiring::IsOverlayVisible() const
@@ -244,6 +314,7 @@ void WeatherWiring::SetDeparture(int route, double departure)
 }
 
 void WeatherWiring::ClearDepartureLink() { routeTiming().departureSet = false; }
+void WeatherWiring::SetDepartureLink() { routeTiming().departureSet = true; }
 
 int WeatherWiring::BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end)
 {

@@ -7,8 +7,10 @@
 // The window is created by the program's form list (CreateWindow); where none was created (a main window on
 // its own, as in tests) the wiring makes its own at the first showing.
 //
-// The window's data page lists the download manager's forecasts and loads them; the chart's two area frames
-// are areaSelections[0] (the model coverage) and [1] (the download area).
+// The window's data page lists the download manager's forecasts and loads them, and orders new ones: the
+// chart's two area frames are areaSelections[0] (the model coverage) and [1] (the download area); every
+// view change hands the visible area to the request set-up page (DownloadAreaFromView), and the chart's
+// area pick reaches it through PickedDownloadArea and MapAreaPicked.
 //
 // Thread safety: main (GUI) thread. The manager is not owned and must outlive the wiring's use of it; the
 // load's notice reaches the wiring only while the manager lives (it is posted through the manager).
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,10 @@ public:
     void Readout(GeoPoint position);
     // The route commands: the route weather again, and a route graph redrawn.
     void ResetWeatherGraph();
+    // The main view's visible area after a change; the chart's download-area pick (engine units) and its end.
+    void DownloadAreaFromView(const GeoRect& view);
+    void PickedDownloadArea(std::int32_t west, std::int32_t south, std::int32_t east, std::int32_t north);
+    void MapAreaPicked(bool picked);
 
     // WeatherOverlayAccess.
     [[nodiscard]] bool IsOverlayVisible() const override;
@@ -80,6 +87,7 @@ public:
     [[nodiscard]] int ReadoutMode() const override { return m_window ? m_window->cursorReadoutMode : 0; }
     [[nodiscard]] bool SuppressReadout() const override { return m_window != nullptr && m_window->graphPageOpen; }
     int GetCycloneInfoAt(GeoPoint position, std::vector<WeatherReadoutEntry>& out) override;
+    void SetPickedDownloadArea(std::int32_t west, std::int32_t south, std::int32_t east, std::int32_t north) override;
     [[nodiscard]] std::vector<WeatherLegPoint> RouteWeather(int route) const override;
     [[nodiscard]] bool RoutingResultShown() const override;
     [[nodiscard]] std::vector<WeatherLegPoint> RoutingSlot(int slot) const override;
@@ -104,6 +112,7 @@ public:
     [[nodiscard]] double Departure(int route) const override;
     void SetDeparture(int route, double departure) override;
     void ClearDepartureLink() override;
+    void SetDepartureLink() override;
     int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) override;
     [[nodiscard]] std::filesystem::path LegendFolder() const override;
     void SetChartPickPosition(GeoPoint position) override;
@@ -111,6 +120,14 @@ public:
     void ShowDownloadAreaFrame(double west, double south, double east, double north) override;
     void HideChartFrames() override;
     [[nodiscard]] std::filesystem::path ProgramFolder() const override;
+    // The main view as ViewChangeStep last computed it (nothing before its first drawing).
+    [[nodiscard]] std::optional<GeoRect> LastViewArea() const override;
+    [[nodiscard]] std::optional<GeoPoint> ViewCentre() const override;
+    [[nodiscard]] std::optional<double> ChartScale() const override;
+    void SetAreaFrame(int frame, const GeoRect& area, bool shown) override;
+    // The chart's tool clicks and drawing pick the area: its first corner on the data, the rectangle under
+    // the area limit.
+    void SetChartAreaPicking(bool on, const GeoRect& coverage, double limit) override;
 
     // WeatherRouteWindow.
     [[nodiscard]] bool Shown() const override { return WindowVisible(); }

@@ -270,6 +270,8 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     (new QVBoxLayout(TabSheetData))->addWidget(PageControlData);
     buildGraphPage();
     buildFileListPage();
+    buildDetailsPage();
+    buildDownloadPages();
 
     auto* legend = new QVBoxLayout(TabSheetLegend);
     auto* legendTop = panel(TabSheetLegend, "PanelLegendTop");
@@ -606,6 +608,8 @@ void TWeatherDlg2::commonPageSteps()
 
 void TWeatherDlg2::openPage(WeatherPage page, QToolButton* button)
 {
+    // Leaving the set-up page ends a pick on the chart.
+    if (page != WeatherPage::Data) endMapPicking();
     releasePageButtonsExcept(button);
     QWidget* sheet = page == WeatherPage::Legend  ? TabSheetLegend
                      : page == WeatherPage::Units ? TabSheetUnits

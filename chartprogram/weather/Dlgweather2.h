@@ -2,10 +2,12 @@
 // its left part holds the time control, the visibility views (easy and custom) and a bar of options; a
 // message page can take the left part's place. Its right part shows one of five pages, opened by the page
 // buttons: legend, units, alarm conditions, graph (time series at a point or along a route, with the
-// parameter grid) and data (the forecast list; the download request pages are not built yet). Showing the
+// parameter grid) and data (the forecast list, its details and the pages that order, follow and receive
+// new forecasts, the subscription and the connection settings). Showing the
 // window switches the weather overlay on when data is loaded; hiding it switches the overlay off. The rules
 // live in the Qt-free models (WeatherDlgModel, WeatherVisibility, WeatherTimeControl, WeatherAlarmEditor,
-// RouteDepartures, WeatherGraphPage, WeatherFileList); this class holds the widgets and talks to the weather
+// RouteDepartures, WeatherGraphPage, WeatherFileList, WeatherRequestSetup, WeatherDownloadArea,
+// WeatherRequestProgress, WeatherConnectionPage); this class holds the widgets and talks to the weather
 // manager, the download manager and, through WeatherWindowHost, to the main window and the route editor.
 //
 // Thread safety: GUI thread only. The end of a load on the loading thread reaches the window as a queued
@@ -19,9 +21,12 @@
 
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/weather/WeatherDlgModel.h"
+#include "chartprogram/weather/WeatherDownloadArea.h"
 #include "chartprogram/weather/WeatherRecords.h"
 #include "chartprogram/weather/WeatherVisibility.h"
+#include "chartprogram/weatherdownload/WeatherRequests.h"
 #include "platform/com/HResult.h"
+#include "platform/geodesy/GeoRect.h"
 
 #include <QWidget>
 
@@ -29,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +53,11 @@ class QToolButton;
 class QSpinBox;
 class QTableWidget;
 class QPainter;
+class QGroupBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QTimer;
+class QTreeView;
 
 namespace orveld {
 class WeatherDLManager;
@@ -89,6 +100,7 @@ public:
     [[nodiscard]] virtual double Departure(int route) const { return 0; }
     virtual void SetDeparture(int route, double departure) {}
     virtual void ClearDepartureLink() {}
+    virtual void SetDepartureLink() {}
     virtual void RefreshRouteGrid() {}
     virtual int BuildTimedRoutePoints(std::vector<TWRoutePoint>* points, int route, double start, double end) { return 0; }
     // The folder of the legend pictures ("Weatherlegend" in the program folder).
@@ -105,6 +117,14 @@ public:
     // The chart's download-area frame (degrees), shown or hidden; the model coverage frame hidden.
     virtual void ShowDownloadAreaFrame(double west, double south, double east, double north) {}
     virtual void HideChartFrames() {}
+    // The request pages' view of the chart: its visible area as last computed, its centre and scale
+    // (nullopt without a chart view); the two frames (0 model coverage, 1 download area, engine units);
+    // the chart's picking of a download area (on with the coverage and the area limit, or off).
+    [[nodiscard]] virtual std::optional<GeoRect> LastViewArea() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<GeoPoint> ViewCentre() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<double> ChartScale() const { return std::nullopt; }
+    virtual void SetAreaFrame(int frame, const GeoRect& area, bool shown) {}
+    virtual void SetChartAreaPicking(bool on, const GeoRect& coverage, double limit) {}
 };
 
 class TWeatherDlg2 : public QWidget {
@@ -227,6 +247,58 @@ public:
     std::function<bool(const std::string&, const std::string&)> ConfirmDialog;
     std::function<std::string(const std::string&)> OpenWeatherFileDialog;
 
+    // --- data page: the details of a forecast ---------------------------------------------------------------
+    void WDLbtnSelInfoClick();
+    void WDLbtnCurInfoClick();
+    void WDDbtnBackClick();
+    void ShowForecastDetails(bool current);
+
+    // --- data page: ordering forecasts ---------------------------------------------------------------------
+    void WDLbtnDownloadClick();
+    void InitRequestSetupPage();
+    void WDScmbModelClick();
+    void WDSclbParamsClickCheck();
+    void WDScmbPeriodChange();
+    void WDScmbTimeStepChange();
+    void WDSchbCyclonesClick();
+    void UpdateStartButton();
+    void UpdateEstimatedSize();
+    void WDSbtnStartClick();
+    void WDSbtnBackClick();
+    void WDSbtnShowSubClick();
+    void WDSbtnConfigClick();
+    void PrepareSaveRequestPage();
+    void WDSVbtnSelectClick();
+    void WDSVbtnCancelClick();
+    // The download area (engine units).
+    void SetDownloadAreaFromView(const GeoRect& screenArea);
+    void WDSbtnMapCoverageClick();
+    void SetPickedDownloadArea(const GeoRect& area);
+    void SetMapAreaPicking(bool picked);
+    // A request under way, its replies and its end.
+    void ShowRequestState(bool newRequest);
+    void WDAbtnLoadContinueClick();
+    void WDAbtnCancelClick();
+    void DLTimerTimer();
+    void PrepareLoadReplyPage();
+    void WDLRaxdDirectoryChange();
+    void WDLRbtnSelectClick();
+    void WDLRbtnCancelClick();
+    void ShowRequestComplete();
+    void WDRCbtnLoadReturnClick();
+    void WDRCbtnReturnClick();
+    // The subscription and the connection settings.
+    void ShowSubscriptionDetails();
+    void ShowConnectionConfig();
+    void WDCrgpProtocolClick();
+    void WDCrgpProxyTypeClick();
+    void WDCchbProxyManualClick();
+    void WDCbtnSaveClick();
+    void WDCbtnBackClick();
+    // The folder of a folder chooser (ends with '/'; empty when none is chosen), and choosing one.
+    [[nodiscard]] static std::string ChosenFolder(QTreeView* chooser);
+    static void ChooseFolder(QTreeView* chooser, const std::filesystem::path& folder);
+
     // --- route departures and route weather -------------------------------------------------------------
     void UpdateRouteDepartureTimes(bool writeBack);
     void dtpRouteChange(QObject* sender);
@@ -252,6 +324,15 @@ public:
     // The request file of the by-hand transport: the folder it is saved in (ends with '/') and its name.
     std::string requestFolder, requestFileName;
     double route1PickerTime = 1.0, route2PickerTime = 1.0;
+    // The request set-up page: the download area, the parameters last checked, a subscription request
+    // under way, the request kept for the save-request page.
+    DownloadAreaState downloadArea;
+    std::vector<std::int32_t> selectedParameterIds;
+    bool subscriptionRequest = false;
+    WeatherRequest storedRequest;
+    // The chart is picking a download area for the set-up page.
+    bool chartAreaPicking = false;
+    int timerIndicator = 0;
 
     // Left part.
     QStackedWidget* PageControlLeft = nullptr;
@@ -326,6 +407,62 @@ public:
     QPushButton* WDLbtnDelOld = nullptr;
     QPushButton* WDLbtnCurInfo = nullptr;
     QPushButton* WDLbtnDownload = nullptr;
+    // Details page.
+    QWidget* TabDataDetails = nullptr;
+    QGroupBox* WDDgbDetails = nullptr;
+    QLabel *WDDlblModelCap = nullptr, *WDDlblModel = nullptr, *WDDlblDescription = nullptr, *WDDlblPeriodCap = nullptr, *WDDlblPeriod = nullptr;
+    QLabel *WDDlblParamsCap = nullptr, *WDDlblParams = nullptr, *WDDlblCycloneCap = nullptr, *WDDlblCyclone = nullptr;
+    QLabel *WDDlblAreaCap = nullptr, *WDDlblNorth = nullptr, *WDDlblSouth = nullptr, *WDDlblWest = nullptr, *WDDlblEast = nullptr;
+    QPushButton* WDDbtnBack = nullptr;
+    // Request set-up page.
+    QWidget* TabDataSetupReq = nullptr;
+    QComboBox* WDScmbModel = nullptr;
+    QLabel* WDSlblDescription = nullptr;
+    QLabel* WDSlblParams = nullptr;
+    QListWidget* WDSclbParams = nullptr;
+    QLabel* WDSlblPeriod = nullptr;
+    QComboBox* WDScmbPeriod = nullptr;
+    QLabel* WDSlblTimeStep = nullptr;
+    QComboBox* WDScmbTimeStep = nullptr;
+    QCheckBox* WDSchbCyclones = nullptr;
+    QGroupBox* WDSpnlArea = nullptr;
+    QLabel *WDSlblAreaDegrees = nullptr, *WDSlblCovNorth = nullptr, *WDSlblCovSouth = nullptr, *WDSlblCovWest = nullptr, *WDSlblCovEast = nullptr;
+    QPushButton* WDSbtnMapCoverage = nullptr;
+    QLabel* WDSlblEstSize = nullptr;
+    QPushButton *WDSbtnStart = nullptr, *WDSbtnBack = nullptr, *WDSbtnShowSub = nullptr, *WDSbtnConfig = nullptr;
+    // Save-request page.
+    QWidget* TabDataSaveReq = nullptr;
+    QTreeView* WDSVaxdDirectory = nullptr;
+    QPushButton *WDSVbtnSelect = nullptr, *WDSVbtnCancel = nullptr;
+    // Request page, reply page, completion page.
+    QWidget* TabDataReqActive = nullptr;
+    QLabel* WDAlblCaption = nullptr;
+    QProgressBar* WDAprbProgress = nullptr;
+    QLabel* WDAldsTimerActive = nullptr;
+    QLabel *WDAlblReqFileInfo = nullptr, *WDAlblInstructions = nullptr;
+    QPushButton *WDAbtnLoadContinue = nullptr, *WDAbtnCancel = nullptr;
+    QTimer* DLTimer = nullptr;
+    QWidget* TabDataLoadResponse = nullptr;
+    QTreeView* WDLRaxdDirectory = nullptr;
+    QListWidget* WDLRlsbFiles = nullptr;
+    QPushButton *WDLRbtnSelect = nullptr, *WDLRbtnCancel = nullptr;
+    QWidget* TabDataReqComplete = nullptr;
+    QLabel *WDRClblCaption = nullptr, *WDRClblFilesCaption = nullptr, *WDRClblFile1 = nullptr, *WDRClblFile2 = nullptr;
+    QPushButton *WDRCbtnLoadReturn = nullptr, *WDRCbtnReturn = nullptr;
+    // Subscription and connection pages.
+    QWidget* TabDataSubscription = nullptr;
+    QPlainTextEdit* WDSSmemSub = nullptr;
+    QPushButton* WDSSbtnBack = nullptr;
+    QWidget* TabDataConfig = nullptr;
+    QWidget *WDCpnlCommon = nullptr, *WDCpnlHTTP = nullptr, *WDCpnlHTTPManual = nullptr, *WDCpnlHTTPManualBasic = nullptr;
+    std::array<QRadioButton*, 2> WDCrgpProtocol{};    // Internet, E-Mail
+    std::array<QRadioButton*, 3> WDCrgpHost{};        // Europe, Americas, Asia
+    std::array<QRadioButton*, 3> WDCrgpProxyType{};   // Auto, Direct, Manual
+    QLineEdit *WDCledTimeout = nullptr, *WDCledAttSize = nullptr, *WDCledProxyServer = nullptr, *WDCledProxyPort = nullptr;
+    QLineEdit *WDCledProxyUser = nullptr, *WDCledProxyPassword = nullptr;
+    QCheckBox* WDCchbProxyManual = nullptr;
+    QLabel* WDClblUnsupported = nullptr;
+    QPushButton *WDCbtnSave = nullptr, *WDCbtnBack = nullptr;
     QComboBox* cmbLegend = nullptr;
     QLabel* ImageLegend = nullptr;
     std::vector<QComboBox*> unitCombos;   // in WeatherUnitRows order
@@ -382,6 +519,18 @@ private:
 
     void buildGraphPage();
     void buildFileListPage();
+    void buildDetailsPage();
+    void buildDownloadPages();
+    void showDataSubPage(QWidget* page);
+    void hideChartFramesAndRedraw();
+    void endMapPicking();
+    bool downloadReady() const;
+    void showDownloadError();
+    void startRequestTimer();
+    void setAreaLabels(const GeoRect& area, bool shown);
+    void areaProblem(const char* text);
+    void hideIndicatorIfShown();
+    void startRequest(bool subscription, const WeatherRequest* request);
     void loadWeatherFile(const std::string& fileName, int kind);
     bool showRouteGraph(int route);
     void toggleParamCell(int row, int col);

@@ -104,10 +104,6 @@ void TWeatherDlg2::buildFileListPage()
     for (QPushButton* b : {WDLbtnImport, WDLbtnDelOld, WDLbtnCurInfo, WDLbtnDownload}) buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
-    // The details and the request pages are not built yet: their buttons stay off.
-    WDLbtnSelInfo->setEnabled(false);
-    WDLbtnCurInfo->setEnabled(false);
-    WDLbtnDownload->setEnabled(false);
 
     connect(WDLsgrFiles, &QTableWidget::currentCellChanged, this, [this](int row) { WDLsgrFilesSelectCell(row); });
     connect(WDLbtnLoad, &QPushButton::clicked, this, [this] { WDLbtnLoadClick(); });
@@ -122,12 +118,19 @@ void TWeatherDlg2::ShowDataPage()
     if (dl == nullptr || !dl->Initialized || manager() == nullptr) return;
     openPage(WeatherPage::Data, sbtData);
     if (m_host->MainWindowExists()) m_host->HideChartFrames();
+    if (dl->RequestActive) {
+        PageControlData->setCurrentWidget(TabDataReqActive);
+        ShowRequestState(false);
+        return;
+    }
     PageControlData->setCurrentWidget(TabDataLoad);
     FillWeatherFileList();
 }
 
 void TWeatherDlg2::HideDataPage()
 {
+    DLTimer->stop();
+    endMapPicking();
     if (m_host->MainWindowExists()) {
         m_host->HideChartFrames();
         m_host->RequestOverlayRedraw();
@@ -144,7 +147,8 @@ void TWeatherDlg2::FillWeatherFileList()
     const auto& files = dl->WeatherFiles;
     const bool any = !files.empty();
     area->setCurrentWidget(any ? static_cast<QWidget*>(WDLsgrFiles) : WDLlblNoFiles);
-    for (QWidget* w : std::initializer_list<QWidget*>{WDLgbSelected, WDLbtnLoad, WDLbtnDelete, WDLbtnDelOld}) w->setEnabled(any);
+    WDLbtnCurInfo->setEnabled(CurrentForecastListed(files, m->IsDataLoaded(), m->LoadedWeatherFile(), m->LoadedCycloneFile()));
+    for (QWidget* w : std::initializer_list<QWidget*>{WDLgbSelected, WDLbtnLoad, WDLbtnDelete, WDLbtnSelInfo, WDLbtnDelOld}) w->setEnabled(any);
     const QSignalBlocker block(WDLsgrFiles);
     WDLsgrFiles->setRowCount(0);
     const auto rows = WeatherFileRows(files, m_host->Now(), shortDate);

@@ -185,6 +185,8 @@ void TWeatherDlg2::ShowGraphPage()
     ApplyGraphUnits();
     ApplyGraphSeriesVisibility();
 
+    // The route editor lays its timed points out from the departures chosen here while the page is open.
+    m_host->SetDepartureLink();
     pnlRouteTime->show();
     UpdateRouteDepartureTimes(true);
     graphPageOpen = true;

@@ -246,10 +246,16 @@ void HttpTransfer::start(const RequestDocument& request, const ProductCatalogue&
             default: m_nam->setProxyFactory(new SystemProxyFactory); break;
         }
     }
-    QTimer::singleShot(0, this, [this] { next(); });
+    // A start that another start or an abort overtook before it ran does nothing: two parts in flight
+    // would share one reply and one file.
+    const std::uint64_t generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation) next();
+    });
 }
 
 void HttpTransfer::abort() {
+    ++m_generation;
     m_running = false;
     if (m_reply) {
         QNetworkReply* r = m_reply;
@@ -328,6 +334,13 @@ void HttpTransfer::next() {
     connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
 }
 
+namespace {
+std::uint64_t g_maxPartBytes = kMaxGribBytes;
+}  // namespace
+
+std::uint64_t MaxPartBytes() { return g_maxPartBytes; }
+void SetMaxPartBytesForTesting(std::uint64_t bytes) { g_maxPartBytes = bytes == 0 ? kMaxGribBytes : bytes; }
+
 void HttpTransfer::onReadyRead() {
     if (!m_reply || !m_file || m_tooLarge || m_writeFailed) return;
     // Through one buffer: a forecast part is megabytes, read in slices as they arrive.
@@ -338,7 +351,7 @@ void HttpTransfer::onReadyRead() {
         const auto size = static_cast<std::size_t>(n);
         if (m_head.size() < 4096) m_head.append(buffer.data(), std::min<std::size_t>(4096 - m_head.size(), size));
         m_check.feed(buffer.data(), size);
-        if (m_check.bytes() > kMaxGribBytes) {
+        if (m_check.bytes() > g_maxPartBytes) {
             m_tooLarge = true;
             m_reply->abort();
             return;
@@ -356,7 +369,11 @@ void HttpTransfer::onFinished() {
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
-    if (m_tooLarge) return fail("The forecast part is larger than 512 MB.");
+    if (m_tooLarge) {
+        const std::uint64_t cap = g_maxPartBytes;
+        const std::uint64_t mb = 1024 * 1024;
+        return fail("The forecast part is larger than " + (cap % mb == 0 ? std::to_string(cap / mb) + " MB." : std::to_string(cap) + " bytes."));
+    }
     if (reply->error() == QNetworkReply::NoError) onReadyRead();   // what is left unread
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();

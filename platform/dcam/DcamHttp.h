@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ inline constexpr const char* kCycloneNotOffered = "Cyclone data is not offered b
 // The filter URL of one part; invalid when the host is not an http(s) address.
 [[nodiscard]] QUrl BuildPartUrl(const std::string& httpHost, const Product& product, const RequestProduct& wanted,
                                 int hour, double run);
+
+// The largest forecast part taken in: 512 MB. Tests lower it to reach it with a small transfer; 0 restores it.
+[[nodiscard]] std::uint64_t MaxPartBytes();
+void SetMaxPartBytesForTesting(std::uint64_t bytes);
 
 class HttpTransfer : public QObject {
 public:
@@ -110,6 +115,7 @@ private:
     std::string m_head;          // the first bytes, to tell GRIB data from a page
     GribStreamCheck m_check;
     bool m_tooLarge = false;
+    std::uint64_t m_generation = 0;   // of the latest start or abort
     bool m_writeFailed = false;
 };
 

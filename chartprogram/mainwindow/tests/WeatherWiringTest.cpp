@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,11 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/ChartInterfaces.h"
+#include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/ViewChangeStep.h"
+#include "chartprogram/overlays/ToolClicks.h"
+#include "chartprogram/userobjects/RouteTiming.h"
 #include "platform/dcam/FakeDCAMControl.h"
 #include "platform/os/Registry.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
@@ -266,6 +271,79 @@ TEST_F(WeatherWiringTest, TheDownloadManagerIsNamedStartedAndServesTheWindow)
     EXPECT_FALSE(wiring->DownloadManagerReady());
 }
 
+TEST_F(WeatherWiringTest, TheRequestPageTakesTheViewAndPicksOnTheChart)
+{
+    ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
+    auto control = com::makeComObject<dcam::FakeDCAMControl>();
+    control->configuration = u"<Saved_Configuration><field ID=\"ProtocolType\" caption=\"c\" value=\"1\"/></Saved_Configuration>";
+    auto download = InstallWeatherDownload([control] { return com::ComPtr<dcam::IDCAMControl>(control); }, [this] { return manager.get(); },
+                                           wiring.get());
+    WeatherSub_Product p;
+    p.id = 1;
+    p.name = "GFS";
+    p.validUntil = 1e6;
+    p.maxArea = 400;
+    p.west = -40, p.south = 0, p.east = 40, p.north = 60;
+    p.periods = {3};
+    p.timeSteps = {6};
+    p.objects[1] = WeatherSub_Object{"Pressure", "msl", 2.0, 1024, 1};
+    download->Subscription.products = {{1, p}};
+    download->Subscription.productOrder = {1};
+    download->Subscription.loaded = true;
+    const auto rect = [](double w, double s, double e, double n) { return GeoRect{deg2nrm(w), deg2nrm(s), deg2nrm(e), deg2nrm(n)}; };
+    resetViewChangeValuesForTesting();
+    resetToolClickStateForTesting();
+    viewChangeValues().ViewRect = rect(0, 40, 10, 50);
+    const std::int32_t oldScale = chartDisplayValues().DisplayScale;
+    chartDisplayValues().DisplayScale = 1000000;
+    EXPECT_EQ(wiring->ViewCentre(), (GeoPoint{deg2nrm(5), deg2nrm(45)}));
+    EXPECT_EQ(wiring->ChartScale(), 1e6);
+
+    TWeatherDlg2* w = wiring->window();
+    w->show();
+    w->sbtData->setEnabled(true);
+    w->sbtData->click();
+    w->WDLbtnDownload->click();
+    w->WDScmbModel->setCurrentIndex(0);
+    w->WDScmbModelClick();
+    const auto& frames = overlayContext().in.ui.areaSelections;
+    EXPECT_TRUE(frames[0].shown);   // the model's coverage
+    EXPECT_EQ(frames[0].corner1, (GeoPoint{deg2nrm(-40), 0}));
+    EXPECT_TRUE(frames[1].shown);   // the view's area, 10 x 10 degrees under the limit
+    EXPECT_EQ(frames[1].corner2, (GeoPoint{deg2nrm(10), deg2nrm(50)}));
+    EXPECT_EQ(w->WDSlblAreaDegrees->text(), "100 sq.deg (Max 400)");
+    // A view change moves the area.
+    wiring->DownloadAreaFromView(rect(20, 40, 30, 50));
+    EXPECT_EQ(frames[1].corner1, (GeoPoint{deg2nrm(20), deg2nrm(40)}));
+
+    // "Select on Map" puts the chart into picking on the model's coverage under its limit.
+    w->WDSbtnMapCoverage->click();
+    EXPECT_TRUE(toolClickState().AreaSelectActive);
+    EXPECT_TRUE(toolClickState().WeatherAreaSelect);
+    EXPECT_EQ(toolClickState().WeatherCoverage[0], deg2nrm(-40));
+    EXPECT_TRUE(overlayContext().in.ui.WeatherAreaSelect);
+    EXPECT_EQ(overlayContext().in.ui.WeatherAreaMaxSize, 400);
+    wiring->PickedDownloadArea(deg2nrm(0), deg2nrm(10), deg2nrm(5), deg2nrm(20));
+    EXPECT_EQ(w->WDSlblAreaDegrees->text(), "50 sq.deg (Max 400)");
+    wiring->MapAreaPicked(true);
+    EXPECT_EQ(w->WDSbtnMapCoverage->text(), "Select Screen");
+    EXPECT_EQ(frames[1].corner1, (GeoPoint{0, deg2nrm(10)}));
+    // Closing the data page ends an unfinished pick and takes the frames off the chart.
+    w->WDSbtnMapCoverage->click();
+    w->WDSbtnMapCoverage->click();
+    EXPECT_TRUE(toolClickState().AreaSelectActive);
+    w->sbtData->click();
+    EXPECT_FALSE(toolClickState().AreaSelectActive);
+    EXPECT_FALSE(overlayContext().in.ui.WeatherAreaSelect);
+    EXPECT_FALSE(frames[0].shown);
+    EXPECT_FALSE(frames[1].shown);
+
+    chartDisplayValues().DisplayScale = oldScale;
+    resetViewChangeValuesForTesting();
+    resetToolClickStateForTesting();
+    UninstallWeatherDownload(download.get());
+}
+
 TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
 {
     (void)manager->LoadWeatherFile("/data/forecast.grb");
@@ -279,6 +357,7 @@ TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
 
     w->sbtTimeline->click();
     ASSERT_TRUE(w->graphPageOpen);
+    EXPECT_TRUE(routeTiming().departureSet);   // the route editor takes the page's departures
     EXPECT_TRUE(overlayContext().in.ui.weatherAreaSelectNoArea);   // "Map Center" draws its cross
     wiring->FollowClick(click);
     EXPECT_EQ(overlayContext().in.ui.referencePos, click);
@@ -301,6 +380,7 @@ TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
     EXPECT_EQ(w->graphType, 1);
     w->sbtTimeline->click();
     EXPECT_FALSE(wiring->GraphFollowsOwnShip());
+    EXPECT_FALSE(routeTiming().departureSet);
     buttons.WeatherExecute(false);
 }
 

@@ -26,44 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-// Answers every GET with the bytes the test gives (one request per connection).
-class GribService {
-public:
-    GribService()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection())
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
-                    m_pending[s] += s->readAll();
-                    if (!m_pending[s].contains("\r\n\r\n")) return;
-                    ++gets;
-                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    [[nodiscard]] std::string host() const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/datacenterx/DataCenter.asmx";
-    }
-    QByteArray status = "200 OK";
-    QByteArray body;
-    int gets = 0;
-
-private:
-    QTcpServer m_server;
-    std::map<QTcpSocket*, QByteArray> m_pending;
-};
-
 class WeatherDownloadOverHttpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
-        std::ifstream in(orveld::testing::testDataFolder() / "grib" / "regular_latlon_surface.grib2", std::ios::binary);
-        service.body = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        service.serveTestGrib();
         ASSERT_FALSE(service.body.isEmpty());
         manager = std::make_unique<WeatherDLManager>([] { return dcam::CreateDCAMControl(); });
         ASSERT_EQ(manager->Init(), 0) << manager->LastError;

@@ -1,10 +1,19 @@
 // Helpers of the weather download's tests: a temporary folder, raw file bytes, the chart-engine version
-// set for one test and put back after it.
+// set for one test and put back after it, and a GRIB filter service on 127.0.0.1.
 #pragma once
 
 #include "chartprogram/chartview/MapManager.h"
+#include "testing/TestData.h"
+
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +69,49 @@ public:
 
 private:
     std::int32_t m_old;
+};
+
+// Answers every GET with the bytes the test gives (one request per connection); a request whose URL the
+// test's hold function picks is taken and left unanswered.
+class GribService {
+public:
+    GribService()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                    m_pending[s] += s->readAll();
+                    if (!m_pending[s].contains("\r\n\r\n")) return;
+                    // Each request is answered (or held) once.
+                    const QByteArray request = std::exchange(m_pending[s], QByteArray());
+                    ++gets;
+                    const QByteArray target = request.left(request.indexOf("\r\n")).split(' ').value(1);
+                    if (hold && hold(QUrl("http://server" + QString::fromLatin1(target)))) return;
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    [[nodiscard]] std::string host() const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/datacenterx/DataCenter.asmx";
+    }
+    // The public test data's small GRIB file as the answer.
+    void serveTestGrib()
+    {
+        std::ifstream in(orveld::testing::testDataFolder() / "grib" / "regular_latlon_surface.grib2", std::ios::binary);
+        body = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    QByteArray status = "200 OK";
+    QByteArray body;
+    std::function<bool(const QUrl&)> hold;
+    int gets = 0;
+
+private:
+    QTcpServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_pending;
 };
 
 }  // namespace orveld::testsupport

@@ -255,6 +255,30 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     }
 }
 
+TEST_F(DcamHttpTest, APartLargerThanTheCapFailsAndOneOfExactlyTheCapIsTaken) {
+    EXPECT_EQ(MaxPartBytes(), 512ULL * 1024 * 1024);
+    const auto size = static_cast<std::uint64_t>(Grib().size());
+    struct Case {
+        std::uint64_t cap;
+        int state;
+    };
+    for (const Case& k : {Case{size - 1, kStateFailed}, Case{size, kStateComplete}}) {
+        SCOPED_TRACE(k.cap);
+        SetMaxPartBytesForTesting(k.cap);
+        auto c = make();
+        ASSERT_EQ(c->SendRequest(ToUtf16(test::NewerRequest())), com::S_OK);
+        follow(*c);
+        const RequestDocument state = peek(*c);
+        SetMaxPartBytesForTesting(0);
+        EXPECT_EQ(state.state, k.state) << state.error;
+        if (k.state == kStateFailed) {
+            EXPECT_EQ(state.error, "The forecast part is larger than " + std::to_string(size - 1) + " bytes.");
+            EXPECT_FALSE(fs::exists(m_folder / "Work" / kRequestId / "part-1-000.grb"));
+        }
+    }
+    EXPECT_EQ(MaxPartBytes(), 512ULL * 1024 * 1024);
+}
+
 TEST_F(DcamHttpTest, ProxyPasswordStaysOutOfErrorsAndState) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

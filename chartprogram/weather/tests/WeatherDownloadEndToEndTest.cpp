@@ -1,0 +1,173 @@
+// The weather window ordering forecasts from a GRIB filter service on 127.0.0.1 through the download
+// manager and the program's own control: the subscription arrives through the set-up page, a forecast is
+// ordered there, the program shuts down in the middle of the download, and after a restart the window finds
+// the request pending, continues it to the end and loads the forecast.
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/weather/Dlgweather2.h"
+#include "chartprogram/weather/WeatherManager2.h"
+#include "chartprogram/weatherdownload/WeatherDLManager.h"
+#include "chartprogram/weatherdownload/tests/WeatherDownloadTestSupport.h"
+#include "platform/dcam/IDCAMControl.h"
+#include "platform/geodesy/Geodesy.h"
+#include "platform/os/Registry.h"
+#include "platform/weather/FakeWeatherComponent.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+#include "testing/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+#include <iterator>
+
+namespace orveld {
+namespace {
+
+using namespace testsupport;
+
+struct Host : WeatherWindowHost {
+    WeatherManager2* manager = nullptr;
+    WeatherDLManager* download = nullptr;
+    WeatherManager2* Manager() const override { return manager; }
+    WeatherDLManager* DownloadManager() const override { return download; }
+    bool DownloadManagerReady() const override { return download && download->Initialized; }
+    bool MainWindowExists() const override { return true; }
+    double Now() const override { return 46000; }
+    std::optional<GeoRect> LastViewArea() const override { return GeoRect{deg2nrm(-20), deg2nrm(40), deg2nrm(10), deg2nrm(60)}; }
+    std::optional<GeoPoint> ViewCentre() const override { return GeoPoint{deg2nrm(-5), deg2nrm(50)}; }
+    std::optional<double> ChartScale() const override { return 2e6; }
+};
+
+class WeatherDownloadEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
+        service.serveTestGrib();
+        ASSERT_FALSE(service.body.isEmpty());
+        fake = std::make_shared<weather::FakeWeatherComponent>();
+        fake->afterLoad = std::vector<weather::FakeWeatherComponent::Parameter>{{1, 46000.0, 46001.0}};
+        weather::weatherFactory().createDrawObject = [this] { return std::static_pointer_cast<weather::WeatherDrawLayer>(fake); };
+        ASSERT_EQ(weatherManager.Init(&view), com::S_OK);
+        host.manager = &weatherManager;
+    }
+    void TearDown() override
+    {
+        weatherManager.WaitForLoad();
+        closeProgram();
+        weather::resetWeatherFactoryForTesting();
+    }
+    // The program starts: the manager on the real control, then the weather window with its data page open.
+    void startProgram()
+    {
+        download = std::make_unique<WeatherDLManager>([] { return dcam::CreateDCAMControl(); });
+        download->SoftwareName = "Orveld";
+        download->SoftwareVersion = "4.7.0.11";
+        ASSERT_EQ(download->Init(), 0) << download->LastError;
+        host.download = download.get();
+        window = std::make_unique<TWeatherDlg2>(&host);
+        window->show();
+        window->sbtData->setEnabled(true);
+        window->sbtData->setChecked(true);
+        window->ShowDataPage();
+    }
+    // The program closes: the window goes, then the manager shuts down (the exit sequence's order).
+    void closeProgram()
+    {
+        window.reset();
+        if (download) download->Shutdown();
+        download.reset();
+        host.download = nullptr;
+    }
+    [[nodiscard]] QWidget* page() const { return window->PageControlData->currentWidget(); }
+    // The window's own DLTimer polls until the completion page shows.
+    void waitForCompletion(const char* what)
+    {
+        EXPECT_TRUE(orveld::testing::waitUntil([&] { return page() == window->TabDataReqComplete; }, orveld::testing::kWaitMs, what))
+            << window->StaticTextMessage->text().toStdString() << " / " << window->WDAlblCaption->text().toStdString();
+    }
+
+    EngineVersion version{500};
+    orveld::testing::TempProgramFolder home;
+    GribService service;
+    MapView view;
+    std::shared_ptr<weather::FakeWeatherComponent> fake;
+    WeatherManager2 weatherManager;
+    Host host;
+    std::unique_ptr<WeatherDLManager> download;
+    std::unique_ptr<TWeatherDlg2> window;
+    bool holding = true;
+};
+
+TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFinishesIt)
+{
+    startProgram();
+    // The connection page's settings: the local service, no proxy.
+    download->Config.ProtocolType = 1;
+    download->Config.HttpHost = service.host();
+    download->Config.HTTPProxyType = 1;
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+
+    // Without a subscription the set-up page orders it.
+    window->WDLbtnDownload->click();
+    ASSERT_EQ(page(), window->TabDataSetupReq);
+    ASSERT_EQ(window->WDScmbModel->currentText(), "Subscription");
+    window->WDSbtnStart->click();
+    waitForCompletion("the subscription");
+    EXPECT_EQ(window->WDRClblFilesCaption->text(), "The subscription data was successfully downloaded.");
+    ASSERT_TRUE(download->Subscription.loaded);
+    window->WDRCbtnReturn->click();
+
+    // One day every six hours of the first parameter; the hour-12 part is held by the service.
+    service.hold = [this](const QUrl& u) { return holding && QUrlQuery(u).queryItemValue("file").endsWith("f012"); };
+    window->WDLbtnDownload->click();
+    window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
+    window->WDScmbModelClick();
+    window->WDScmbPeriod->setCurrentIndex(0);
+    window->WDScmbPeriodChange();
+    window->WDScmbTimeStep->setCurrentIndex(window->WDScmbTimeStep->findData(6));
+    window->WDScmbTimeStepChange();
+    window->WDSclbParams->item(0)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(window->WDSbtnStart->isEnabled());
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return service.gets >= 3 && window->WDAprbProgress->value() > 0; }, orveld::testing::kWaitMs,
+                                           "the held hour-12 part"));
+    EXPECT_GT(window->WDAprbProgress->value(), 0);
+    EXPECT_LT(window->WDAprbProgress->value(), 100);
+    const std::string requestId = download->Request.Id;
+    closeProgram();
+
+    holding = false;
+    startProgram();
+    ASSERT_TRUE(download->RequestActive);
+    ASSERT_EQ(page(), window->TabDataReqActive);
+    EXPECT_EQ(window->WDAlblCaption->text(), "Weather forecast request is pending, continue or cancel download...");
+    ASSERT_TRUE(window->WDAbtnLoadContinue->isEnabled());
+    // "Continue Download" at once, while the control resumes the missing parts by itself.
+    window->WDAbtnLoadContinue->click();
+    EXPECT_TRUE(window->DLTimer->isActive());
+    waitForCompletion("the resumed forecast");
+    EXPECT_FALSE(download->RequestActive);
+    ASSERT_EQ(download->NewWeatherFiles.size(), 1u);
+    EXPECT_EQ(download->NewWeatherFiles[0].FileName, (home.path() / "Weather" / "WeatherGeoDBs" / requestId).string());
+    EXPECT_TRUE(window->WDRClblFile1->text().startsWith("GFS  (Start Date ")) << window->WDRClblFile1->text().toStdString();
+
+    // "Load and Return" loads it on the loading thread.
+    window->WDRCbtnLoadReturn->click();
+    EXPECT_FALSE(window->sbtData->isChecked());
+    weatherManager.WaitForLoad();
+    EXPECT_EQ(weatherManager.LoadedWeatherFile(), download->NewWeatherFiles[0].FileName);
+}
+
+}  // namespace
+}  // namespace orveld
