@@ -4,6 +4,7 @@
 // controls and installs the hooks through which that logic reaches them.
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -414,6 +415,9 @@ void TForm1::btnAlertClick() {
 
 void TForm1::cmbSetupChange() {
     if (cmbSetup == nullptr) return;
+    if (cmbSetup->currentIndex() == 6) ShowInt1Dictionary();
+    // The radar correction dialog: shown in service mode only, hidden when it shows.
+    if (cmbSetup->currentIndex() == 7 && m_radar) m_radar->ShowCorrectionDialog();
     ChartSetupMenuCommand(cmbSetup->currentIndex());
     cmbSetup->setCurrentIndex(0);
 }

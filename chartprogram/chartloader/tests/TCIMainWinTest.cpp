@@ -134,6 +134,15 @@ protected:
         for (const char* f : files) spec.cells.push_back(MediumCell::from(s58(f)));
         return spec;
     }
+    // A CM93v3 medium "World" of one cell with the given edition.
+    static void writeCm93Medium(const fs::path& folder, std::int32_t edition) {
+        {
+            auto db = com::makeComObject<chartengine::ChartDatabase>();
+            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
+            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
+        }
+        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", edition), com::S_OK);
+    }
     void scan(TCIMainWin& w, const std::string& folder) {
         w.SourcePath = folder;
         w.ScanSource();
@@ -375,20 +384,12 @@ TEST_F(LoaderWindowTest, AioWithoutTheSdkAsksForTheUpdate) {
 TEST_F(LoaderWindowTest, ACm93DatabaseAmongTheFirstFiveEntries) {
     trustScheme();
     auto w = started();
-    auto medium = [&](const fs::path& folder) {
-        {
-            auto db = com::makeComObject<chartengine::ChartDatabase>();
-            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
-            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
-        }
-        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", 17), com::S_OK);
-    };
     const fs::path five = engine.home.path() / "cd5";
     for (const char* e : {"a", "b", "c", "d"}) fs::create_directories(five / e);
-    medium(five / "e");
+    writeCm93Medium(five / "e", 17);
     const fs::path six = engine.home.path() / "cd6";
     for (const char* e : {"a", "b", "c", "d", "e"}) fs::create_directories(six / e);
-    medium(six / "f");
+    writeCm93Medium(six / "f", 17);
     scan(*w, five.string());
     EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartCM93v3);
     EXPECT_EQ(text(w->FoundHeader), "Found: World(17)");
@@ -782,16 +783,8 @@ TEST_F(LoaderWindowTest, AFinishedOneClickLoadGoesOnToTheSecondFolderUnlessStopp
 
 TEST_F(LoaderWindowTest, AnOlderCm93EditionStartsNothingAndStaysOnTheDatabasePage) {
     trustScheme();
-    const auto medium = [&](const fs::path& folder, std::int32_t edition) {
-        {
-            auto db = com::makeComObject<chartengine::ChartDatabase>();
-            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
-            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
-        }
-        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", edition), com::S_OK);
-    };
-    medium(engine.home.path() / "cd17", 17);
-    medium(engine.home.path() / "cd16", 16);
+    writeCm93Medium(engine.home.path() / "cd17", 17);
+    writeCm93Medium(engine.home.path() / "cd16", 16);
     {
         SetupManager installer;
         installer.mediaPath = (engine.home.path() / "cd17").string();
