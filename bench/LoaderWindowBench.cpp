@@ -4,6 +4,8 @@
 #include "bench/ChartEngineHome.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/common/LoaderProgress.h"
+#include "platform/chartengine/ChartInstallation.h"
+#include "platform/os/Registry.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -21,6 +24,9 @@ using orveld::TCIMainWin;
 TCIMainWin& window() {
     static TCIMainWin* w = [] {
         orveld::bench::home();
+        // A program has a chart database: without one the start-up check for an interrupted load fails.
+        (void)orveld::chartengine::RegisterChartDatabase(orveld::os::Registry::machine(), "(S57 Base)", "Charts\\(S57 Base)", "B");
+        std::filesystem::create_directories(orveld::bench::home().dir / "Charts" / "(S57 Base)");
         auto* made = new TCIMainWin;
         made->Initialize();
         made->LabelMessage->clear();   // no certificates here: the load tab, not the message page
@@ -36,7 +42,10 @@ void BM_ShowFilledS57Page(benchmark::State& state) {
         w.SourcePath = folder;
         w.show();
         QApplication::processEvents();
-        if (w.PageControlChartRight->currentWidget() != w.TabChartS57) state.SkipWithError("the S-57 page did not show");
+        if (w.PageControlChartRight->currentWidget() != w.TabChartS57) {
+            state.SkipWithError("the S-57 page did not show");
+            break;   // no timing calls after an error
+        }
         state.PauseTiming();
         w.hide();
         w.LabelMessage->clear();

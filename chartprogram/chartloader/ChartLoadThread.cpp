@@ -56,6 +56,11 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+std::function<void(int, int)>& cellLoadHook() {
+    static std::function<void(int, int)> hook;
+    return hook;
+}
+
 constexpr int kEndedEarly = -40;   // s63::kCritical: no temporary folder; the load cannot go on
 
 }  // namespace
@@ -224,6 +229,8 @@ void ChartLoadThread::ReportSummary() {
     }
     EmptyLogLines(2);
 }
+
+void SetCellLoadHookForTesting(std::function<void(int cell, int cells)> hook) { cellLoadHook() = std::move(hook); }
 
 // --- Main-thread steps ----------------------------------------------------------------------------------
 
@@ -443,6 +450,7 @@ int ChartLoadThread::LoadCells(S63_CD* medium, int& last) {
     const bool plain = manager.loadedMedium.PlainS57;
     while (!LoaderAbort.load() && last != kEndedEarly && last != s63::kFinished) {
         ReportCellProgress();
+        if (const auto& hook = cellLoadHook()) hook(manager.loadedMedium.CurrentCell, manager.loadedMedium.CellsToLoad);
         SetCellCheckCode(0);
         const int r = ProcessMediaCells(manager, medium);
         last = r;

@@ -23,6 +23,7 @@
 #include "chartprogram/common/LoadThreadHost.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class S63Manager;
 
 // The 73 dashes around the list of cells not loaded.
 inline constexpr const char* kNotLoadedRule = "-------------------------------------------------------------------------";
+
+// Tests: called on the worker before each cell, with its number and the count, once "Loading chart cell %d
+// of %d" has been reported; a test holds the load there to look at the window. Set and reset while no load runs.
+void SetCellLoadHookForTesting(std::function<void(int cell, int cells)> hook);
 
 class ChartLoadThread : public LoaderWorker, public LoadThreadHost {
 public:

@@ -260,6 +260,8 @@ TCIMainWin::TCIMainWin(QWidget* parent) : QWidget(parent) {
     colourPane(MemoCertCRT, kGood);
     colourPane(MemoCertTXT, kGood);
     resize(kWidth, kLoadHeight);
+    // Long medium titles wrap or are cut inside the window: they never widen it.
+    setFixedWidth(kWidth);
     if (g_window == nullptr) g_window = this;
 }
 
@@ -369,6 +371,7 @@ QWidget* TCIMainWin::buildS63Page() {
     TabChartS63 = page("TabChartS63");
     auto* v = new QVBoxLayout(TabChartS63);
     LabelS63Name = label(TabChartS63, "LabelS63Name");
+    LabelS63Name->setWordWrap(true);
     LabelPubDate = label(TabChartS63, "LabelPubDate");
     LabelNumCells = label(TabChartS63, "LabelNumCells");
     LabelConfidence = label(TabChartS63, "LabelConfidence");

@@ -314,6 +314,7 @@ void TCIMainWin::ShowS63Source(bool read, S63_CD* medium) {
         std::vector<std::string> lines;
         DescribeConfidence(m, &lines);
         for (const std::string& l : lines) MemoConfDetails->appendPlainText(q(l));
+        MemoConfDetails->moveCursor(QTextCursor::Start);   // the reasons from the first one
         LabelS63Name->setText(q(MediaSignerName(m) + " " + m.ExchangeSetType + " CD, Issue: " + m.Issue));
         LabelNumCells->setText(q(fmt("%d base cells,   %d updates", {std::to_string(m.CellCount), std::to_string(m.UpdateCount())})));
         LabelPubDate->setText(q(dateText(m.Date)));

@@ -42,7 +42,8 @@ void StartChartUpdateMonitor();
 // The calibrated colour table of the scheme (0 day, 1 dusk, 2 night) for the loader window.
 void PassPaletteToChartLoader(TForm1& form, int scheme);
 // The window menu of the Setup page (cmbSetup), by item: 1 chart catalogue, 2 "Load Charts", 3 manual
-// updates, 4 chart database update, each through the synchronizer link when one is present.
+// updates, 4 chart database update, each through the synchronizer link when one is present. Items 6 (the
+// INT 1 dictionary) and 7 (the radar correction dialog) are TForm1::cmbSetupChange's own; other items do nothing.
 void ChartSetupMenuCommand(int item);
 // The roots of the mounted removable volumes (NavStick updates look there).
 [[nodiscard]] std::vector<std::string> ListRemovableVolumes();

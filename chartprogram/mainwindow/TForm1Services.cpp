@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QTreeWidget>
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/mainwindow/PresentationControls.h"
@@ -427,6 +428,9 @@ void TForm1::btnAlertClick() {
 
 void TForm1::cmbSetupChange() {
     if (cmbSetup == nullptr) return;
+    if (cmbSetup->currentIndex() == 6) ShowInt1Dictionary();
+    // The radar correction dialog: shown in service mode only, hidden when it shows.
+    if (cmbSetup->currentIndex() == 7 && m_radar) m_radar->ShowCorrectionDialog();
     ChartSetupMenuCommand(cmbSetup->currentIndex());
     cmbSetup->setCurrentIndex(0);
 }

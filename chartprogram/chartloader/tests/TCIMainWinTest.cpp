@@ -9,6 +9,7 @@
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "chartprogram/chartloader/ChartLoadThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
 #include "chartprogram/chartloader/SetupManager.h"
 #include "chartprogram/common/LoaderProgress.h"
@@ -18,6 +19,7 @@
 #include "platform/os/MessageBox.h"
 #include "testing/FakeClock.h"
 #include "testing/S63Media.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
@@ -36,7 +38,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace orveld {
@@ -98,6 +103,7 @@ protected:
         mainSettings() = MainSettings{};
     }
     void TearDown() override {
+        SetCellLoadHookForTesting(nullptr);   // the windows, and so their loads, have ended by now
         os::setMessageBoxHandler(nullptr);
         TCIMainWin::SetSencSourceQueriesFactory(nullptr);
         SencChartMode = false;
@@ -128,11 +134,55 @@ protected:
         for (const char* f : files) spec.cells.push_back(MediumCell::from(s58(f)));
         return spec;
     }
+    // A CM93v3 medium "World" of one cell with the given edition.
+    static void writeCm93Medium(const fs::path& folder, std::int32_t edition) {
+        {
+            auto db = com::makeComObject<chartengine::ChartDatabase>();
+            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
+            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
+        }
+        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", edition), com::S_OK);
+    }
     void scan(TCIMainWin& w, const std::string& folder) {
         w.SourcePath = folder;
         w.ScanSource();
     }
 };
+
+// Holds a load before one cell until the test lets it go. Declare it after the window: its end lets the
+// load go on before the window's end joins it.
+class CellGate {
+public:
+    explicit CellGate(int cell) {
+        SetCellLoadHookForTesting([this, cell](int current, int) {
+            if (current != cell) return;
+            std::unique_lock lock(m_lock);
+            m_reached = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+    }
+    ~CellGate() { Release(); }
+    CellGate(const CellGate&) = delete;
+    CellGate& operator=(const CellGate&) = delete;
+    [[nodiscard]] bool Reached() {
+        std::lock_guard lock(m_lock);
+        return m_reached;
+    }
+    void Release() {
+        std::lock_guard lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+std::string caption(const TCIMainWin& w) { return w.ButtonProcessingStop->text().toStdString(); }
 
 // ---- start-up ------------------------------------------------------------------------------------------------
 
@@ -334,20 +384,12 @@ TEST_F(LoaderWindowTest, AioWithoutTheSdkAsksForTheUpdate) {
 TEST_F(LoaderWindowTest, ACm93DatabaseAmongTheFirstFiveEntries) {
     trustScheme();
     auto w = started();
-    auto medium = [&](const fs::path& folder) {
-        {
-            auto db = com::makeComObject<chartengine::ChartDatabase>();
-            ASSERT_EQ(db->Open(folder, "World"), com::S_OK);
-            ASSERT_EQ(db->ImportCell(s58("AA500012.000")).result, com::S_OK);
-        }
-        ASSERT_EQ(chartengine::WriteMediumIdentity(folder, "World", 17), com::S_OK);
-    };
     const fs::path five = engine.home.path() / "cd5";
     for (const char* e : {"a", "b", "c", "d"}) fs::create_directories(five / e);
-    medium(five / "e");
+    writeCm93Medium(five / "e", 17);
     const fs::path six = engine.home.path() / "cd6";
     for (const char* e : {"a", "b", "c", "d", "e"}) fs::create_directories(six / e);
-    medium(six / "f");
+    writeCm93Medium(six / "f", 17);
     scan(*w, five.string());
     EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartCM93v3);
     EXPECT_EQ(text(w->FoundHeader), "Found: World(17)");
@@ -655,6 +697,165 @@ TEST_F(LoaderWindowTest, AutoLoadWithAMissingFirstFolderLoadsTheSecondAndQueuesN
     EXPECT_EQ(w->threads().Count(), 1U);
     EXPECT_EQ(mainSettings().latest_chart_load_path, gb);
     w.reset();   // closes the main-thread call and joins the load
+}
+
+// ---- loads seen through the window ----------------------------------------------------------------------------------
+
+// The loads of the window have ended and their threads are joined.
+bool loadsEnded(TCIMainWin& w) {
+    w.threads().ReapFinished();
+    return w.threads().Count() == 0 && !LoaderBusy.load();
+}
+
+TEST_F(LoaderWindowTest, APlainSetLoadsIntoTheTypedDatabaseCellByCell) {
+    trustScheme();
+    auto w = started();
+    w->show();
+    scan(*w, (orveld::testing::testDataFolder() / "enc/s58/datasets/AA500006/ENC_ROOT").string());
+    w->CheckBoxS57SelDB->setChecked(true);
+    w->CheckBoxS57SelDBClick();
+    w->ComboBoxS57SelDB->setEditText(QStringLiteral("Test"));
+    ASSERT_EQ(s63Manager()->plainTargetDatabase, "(S57 Test)");
+    CellGate gate(2);
+    w->ButtonLoadChartsS57Click();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(gate.Reached()));
+    w->TimerProgressTimer();
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabProcessing);
+    EXPECT_EQ(text(w->LabelProcessing), "Loading chart cell 2 of 3");
+    EXPECT_EQ(w->ProgressBarLoad->value(), 1);
+    EXPECT_EQ(w->ProgressBarLoad->maximum(), 3);
+    EXPECT_EQ(caption(*w), "ABORT");
+    EXPECT_FALSE(w->FormCloseQuery()) << "no close while the load runs";
+    gate.Release();
+
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(caption(*w) == "Return" && loadsEnded(*w)));
+    EXPECT_EQ(text(w->LabelProcessing), "Finished");
+    const std::vector<std::string> lines = w->ProcessingLines();
+    const auto done = std::find(lines.rbegin(), lines.rend(), "Import completed");
+    ASSERT_NE(done, lines.rend());
+    std::vector<std::string> summary;
+    for (auto it = done.base(); it != lines.end(); ++it)
+        if (!it->empty()) summary.push_back(*it);
+    EXPECT_EQ(summary, (std::vector<std::string>{"Cells successfully loaded from this exchange set:     3",
+                                                  "Cells not loaded from this exchange set:     0",
+                                                  "Cells skipped (Equivalent or newer present in SENC):  0"}));
+    EXPECT_TRUE(fs::is_directory(engine.databaseFolder("(S57 Test)")));
+    EXPECT_TRUE(w->FormCloseQuery());
+    w->ButtonProcessingStopClick();   // "Return"
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(LoaderWindowTest, AFinishedOneClickLoadGoesOnToTheSecondFolderUnlessStopped) {
+    trustScheme();
+    auto w = started();
+    const std::string gb = writeSet("gb", cells({"AA500006.000"}));
+    const std::string second = writeSet("second", cells({"AA500012.000"}));
+    w->AutoLoadFromLocation(gb, second);
+    EXPECT_EQ(w->Fields().PendingLocation, second);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(caption(*w) == "Load AIO" && loadsEnded(*w)));
+    EXPECT_TRUE(w->FormCloseQuery());
+    w->ButtonProcessingStopClick();
+    EXPECT_EQ(w->SourcePath, second) << "reopened on the second folder";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS63);
+    EXPECT_TRUE(w->Fields().PendingLocation.empty());
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(caption(*w) == "Close" && loadsEnded(*w))) << "a one-click load of its own";
+    w->ButtonProcessingStopClick();
+    EXPECT_FALSE(w->isVisible());
+
+    // Stopped in the first folder: the second is dropped, the first is scanned again.
+    const std::string other = writeSet("other", cells({"AA500005.000"}));
+    const std::string otherSecond = writeSet("other2", cells({"AA3MSPAN.000"}));
+    CellGate gate(1);
+    w->AutoLoadFromLocation(other, otherSecond);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(gate.Reached()));
+    w->ButtonProcessingStopClick();   // "ABORT"
+    EXPECT_TRUE(LoaderAbort.load());
+    gate.Release();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(caption(*w) == "Close" && loadsEnded(*w)));
+    EXPECT_TRUE(w->Fields().PendingLocation.empty());
+    w->ButtonProcessingStopClick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->SourcePath, other);
+    EXPECT_EQ(w->threads().Count(), 0U) << "nothing follows a stopped load";
+}
+
+TEST_F(LoaderWindowTest, AnOlderCm93EditionStartsNothingAndStaysOnTheDatabasePage) {
+    trustScheme();
+    writeCm93Medium(engine.home.path() / "cd17", 17);
+    writeCm93Medium(engine.home.path() / "cd16", 16);
+    {
+        SetupManager installer;
+        installer.mediaPath = (engine.home.path() / "cd17").string();
+        installer.IdentifyMedia();
+        ASSERT_EQ(installer.InstallDatabase(), 0);
+    }
+    auto w = started();
+    w->AutoLoadFromLocation((engine.home.path() / "cd16").string(), "");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
+    EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartCM93v3);
+    EXPECT_EQ(text(w->FoundHeader), "Found: World(16)");
+    EXPECT_EQ(w->threads().Count(), 0U);
+    EXPECT_FALSE(w->Fields().OneClick);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LoaderWindowTest, FoldersWithoutChartDataSayWhy) {
+    trustScheme();
+    auto w = started();
+    const fs::path s164 = orveld::testing::testDataFolder() / "enc/s164/ExchangeSets/DualFuel/DualFuelSimple/S100_ROOT";
+    for (const fs::path& folder : {s164 / "S-101/DATASET_FILES", s164, engine.home.path() / "Log"}) {
+        scan(*w, folder.string());
+        EXPECT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartNoSource) << folder;
+        EXPECT_EQ(text(w->LabelNoSource), S63ResultText(-35)) << folder;
+    }
+    EXPECT_EQ(S63ResultText(-35), "No valid chart data found in selected location");
+}
+
+// ---- certificates of another scheme ------------------------------------------------------------------------------
+
+fs::path s164Keys() { return orveld::testing::testDataFolder() / "enc/s164/Staging/keys"; }
+
+TEST_F(LoaderWindowTest, AnIhoTestCertificateOfAnotherSchemeIsNotLoaded) {
+    trustScheme();
+    auto w = started();
+    w->TabCertificatesShow();
+    const auto contents = [&] {
+        std::set<std::pair<std::string, std::string>> files;
+        for (const auto& e : fs::directory_iterator(store())) files.insert({e.path().filename().string(), orveld::testing::readBinaryFile(e.path())});
+        return files;
+    };
+    const auto before = contents();
+    w->ButtonCertAddClick((s164Keys() / "SA" / "iho_cert.crt").string());
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes.back().text, "The file is not a valid S-63 certificate (" + S63ResultText(-22) + ")");
+    EXPECT_EQ(boxes.back().text.find("(SSE 08 - "), boxes.back().text.find('(')) << boxes.back().text;
+    EXPECT_EQ(contents(), before) << "the store is unchanged";
+}
+
+TEST_F(LoaderWindowTest, StagedCertificatesOfAnotherSchemeAreListedWithTheirErrors) {
+    orveld::testing::S63Scheme::installCertificate(store(), "IHO", orveld::testing::readBinaryFile(s164Keys() / "SA" / "iho_cert.crt"), true);
+    orveld::testing::S63Scheme::installCertificate(store(), "QW", orveld::testing::readBinaryFile(s164Keys() / "QW00_DATA_PRODUCER" / "IHO_QW.crt"), true);
+    auto w = started();
+    w->TabCertificatesShow();
+    ASSERT_EQ(w->ListBoxCerts->count(), 2);
+    EXPECT_EQ(w->ListBoxCerts->item(0)->text().toStdString(), "IHO (errors)");
+    EXPECT_EQ(w->ListBoxCerts->item(1)->text().toStdString(), "QW (errors)");
+    struct Case {
+        int row;
+        std::string line;
+    };
+    for (const Case& c : {Case{0, "<<IHO.CRT: " + S63ResultText(-51) + ">>"}, Case{1, "<<QW.CRT: " + S63ResultText(-22) + ">>"}}) {
+        w->ListBoxCerts->setCurrentRow(c.row);
+        w->ShowSelectedCertificate();
+        EXPECT_EQ(w->MemoCertCRT->toPlainText().toStdString(), c.line) << c.row;
+        EXPECT_EQ(w->MemoCertCRT->property("highlight").toInt(), TCIMainWin::kAlert) << c.row;
+        EXPECT_FALSE(w->ButtonCertTrust->isEnabled()) << c.row;
+        EXPECT_TRUE(w->LabelCertMatch->isHidden()) << c.row;
+    }
+    EXPECT_EQ(S63ResultText(-51).rfind("SSE 02 - ", 0), 0U);
 }
 
 }  // namespace

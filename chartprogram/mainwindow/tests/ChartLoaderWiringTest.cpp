@@ -1,7 +1,29 @@
-// The chart loader's wiring in the main window: the removable volumes the NavStick updates look at.
+// The chart loader's wiring in the main window: the removable volumes the NavStick updates look at, the
+// Setup page's window menu, and the one-click chart update from a newly mounted volume through the 10 s
+// tick's offer and the message panel's "Load Charts" to the loader closing itself.
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
+#include "chartprogram/S63Loader/S63Manager.h"
+#include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/common/LoaderProgress.h"
+#include "chartprogram/common/PlanningLinks.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/MessagePanel.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/WindowMessages.h"
+#include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/targets/TRadarDlg.h"
+#include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/MountedVolumes.h"
+#include "platform/os/Registry.h"
+#include "testing/S63Media.h"
+#include "testing/WaitUntil.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +42,127 @@ TEST(ChartLoaderWiring, OnlyRemovableVolumesAreListed) {
     });
     EXPECT_EQ(ListRemovableVolumes(), (std::vector<std::string>{"/media/pilot/STICK", "/run/media/pilot/NAV"}));
     os::setVolumeSourceForTesting({});
+}
+
+namespace fs = std::filesystem;
+
+class ChartLoaderProgramTest : public mainwindowtest::ProgramWindowsTest {
+protected:
+    void resetSubsystemState() override {
+        ResetLoaderFlags();
+        ChartLoadFolders() = {};
+    }
+    QWidget* window(const char* name) { return windows[name].get(); }
+    // The store trusts the fixture scheme's IHO and data-server certificates.
+    void trustFixtureScheme() {
+        const fs::path store = home.path() / "S63SYS" / "CERT";
+        home.writeFile("S63SYS/bases.dat", "");
+        orveld::testing::S63Scheme::installCertificate(store, "IHO", importtest::fixtureScheme().saCertificate(), true);
+        orveld::testing::S63Scheme::installCertificate(store, "PRIMAR", importtest::fixtureScheme().dataServerCertificate(), true);
+    }
+};
+
+TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) {
+    form->show();
+    mainwindowtest::startUp(*form);
+    TCIMainWin* loader = chartLoaderWindow();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(planningLinks().chartLoader, static_cast<ChartLoaderWindow*>(loader));
+    QComboBox* menu = form->cmbSetup;
+    ASSERT_EQ(menu->count(), 8);
+    EXPECT_EQ(menu->itemText(2).toStdString(), "Load Charts");
+    const auto choose = [&](int item) {
+        menu->setCurrentIndex(item);
+        form->cmbSetupChange();
+        EXPECT_EQ(menu->currentIndex(), 0) << "back to the title after item " << item;
+    };
+    QWidget* library = window("TFormCC");
+    ASSERT_NE(library, nullptr);
+    choose(2);
+    EXPECT_TRUE(loader->isVisible());
+    choose(1);
+    EXPECT_FALSE(library->isVisible()) << "the chart catalogue waits while the loader shows";
+    loader->hide();
+    choose(1);
+    EXPECT_TRUE(library->isVisible());
+    library->hide();
+    // Item 3's manual-updates window is not part of the program yet: the item does nothing.
+    choose(4);
+    QWidget* update = QtLanguageTargets::window("TCm93Update");
+    ASSERT_NE(update, nullptr);
+    EXPECT_TRUE(update->isVisible());
+    update->hide();
+
+    choose(6);
+    ASSERT_NE(window("TInt1Dic"), nullptr);
+    EXPECT_TRUE(window("TInt1Dic")->isVisible());
+
+    // The radar correction dialog in service mode only; a second choice hides it.
+    boxes.clear();
+    choose(7);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "Option only allowed in Servicemode!");
+    EXPECT_EQ(boxes[0].caption, "Note !");
+    ASSERT_NE(form->radarWiring(), nullptr);
+    ASSERT_NE(form->radarWiring()->Dialog(), nullptr);
+    EXPECT_FALSE(form->radarWiring()->Dialog()->isVisible());
+    mainWindowState().ServiceMode = true;
+    choose(7);
+    EXPECT_TRUE(form->radarWiring()->Dialog()->isVisible());
+    choose(7);
+    EXPECT_FALSE(form->radarWiring()->Dialog()->isVisible());
+    EXPECT_EQ(boxes.size(), 1U);
+}
+
+TEST_F(ChartLoaderProgramTest, ANewVolumeWithNewCellsIsOfferedAndLoadedInOneStep) {
+    trustFixtureScheme();
+    ASSERT_EQ(chartengine::RegisterChartDatabase(os::Registry::machine(), "(S63-GB)", "Charts\\(S63-GB)", "GB"), com::S_OK);
+    form->show();
+    mainwindowtest::startUp(*form);
+    TCIMainWin* loader = chartLoaderWindow();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(s63Manager(), nullptr);
+    ASSERT_EQ(s63Manager()->SaveDatabaseContents("(S63-GB)", {}), 0);
+    loader->hide();
+
+    // The stick was last read under one name and comes back under another.
+    const fs::path oldRoot = home.path() / "media" / "STICK";
+    const fs::path newRoot = home.path() / "media" / "STICK1";
+    orveld::testing::ExchangeSetSpec spec;
+    for (const char* cell : {"AA500001.000", "AA500002.000"}) spec.cells.push_back(orveld::testing::MediumCell::from(importtest::s58File(cell)));
+    orveld::testing::writeExchangeSet(importtest::fixtureScheme(), newRoot / "ENC", spec);
+    mainSettings().latest_chart_load_path = (oldRoot / "ENC").string();
+    mainSettings().latest_aio_load_path.clear();
+    std::vector<std::string> volumes = {"/", oldRoot.string()};
+    DriveWatcher drives([&] { return volumes; });
+    EXPECT_TRUE(drives.Poll().empty());
+    volumes = {"/", newRoot.string()};
+    const std::vector<std::string> added = drives.Poll();
+    ASSERT_EQ(added, std::vector<std::string>{newRoot.string()});
+    ASSERT_TRUE(WMDeviceArrival(added.front(), drives.Known()).monitorStarted);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(loader->HasUpdateOffer()));
+
+    // The 10 s tick words the offer in the message panel; "Load Charts" loads it.
+    mainWindowState().SystemReady = true;
+    form->iTimers1Timer4();
+    const MessagePanelState& panel = messagePanelState();
+    ASSERT_TRUE(panel.Visible);
+    EXPECT_EQ(panel.Kind, 3);
+    EXPECT_EQ(panel.Line1, "2 new cells found for (S63-GB).");
+    EXPECT_EQ(panel.Line2, "Load charts to (S63-GB) now?");
+    EXPECT_EQ(panel.Button1Text, "Load Charts");
+    EXPECT_EQ(ChartLoadFolders().first, (newRoot / "ENC").string());
+    EXPECT_FALSE(loader->HasUpdateOffer()) << "the offer is taken once";
+    form->messagePanel().Button1Click();
+    EXPECT_TRUE(loader->isVisible());
+    EXPECT_TRUE(loader->Fields().OneClick);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(loader->ButtonProcessingStop->text() == QStringLiteral("Close") && !LoaderBusy.load()));
+    EXPECT_EQ(mainSettings().latest_chart_load_path, (newRoot / "ENC").string());
+    DatabaseStateMap installed;
+    ASSERT_EQ(s63Manager()->ReadDatabaseContents("(S63-GB)", installed), 0);
+    EXPECT_EQ(installed.size(), 2U);
+    loader->ButtonProcessingStopClick();
+    EXPECT_FALSE(loader->isVisible());
 }
 
 }  // namespace
