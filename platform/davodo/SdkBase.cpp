@@ -41,6 +41,56 @@ SDKAny SDKAny::fromBool(bool v)
     return a;
 }
 
+SDKAny SDKAny::fromNumber(std::int32_t kind, std::int32_t v)
+{
+    SDKAny a;
+    a.type = kind;
+    a.number = v;
+    return a;
+}
+
+SDKAny SDKAny::fromReal(std::int32_t kind, double v)
+{
+    SDKAny a;
+    a.type = kind;
+    a.real = v;
+    return a;
+}
+
+SDKAny SDKAny::fromTime(SDKTime t)
+{
+    SDKAny a;
+    a.type = kAnyTime;
+    a.number64 = t;
+    return a;
+}
+
+SDKAny SDKAny::fromWideString(std::wstring s)
+{
+    SDKAny a;
+    a.type = kAnyString;
+    a.text = NarrowString(s);
+    a.wide = std::move(s);
+    return a;
+}
+
+SDKAny SDKAny::fromList(std::vector<std::uint16_t> values)
+{
+    SDKAny a;
+    a.type = kAnyUInt16List;
+    a.list = std::move(values);
+    return a;
+}
+
+SDKResult SDKAnyDuplicate(const SDKAny& from, SDKAny* out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = from;
+    return kSdkOk;
+}
+
+void SDKAnyClear(SDKAny& value) { value = SDKAny(); }
+
 SDKResult SDKAnyChangeType(SDKAny& value, std::int32_t kind)
 {
     if (value.type == kind) return kSdkOk;
