@@ -1,10 +1,13 @@
 #include "platform/davodo/SdkBase.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SdlSymbols.h"
 #include "platform/davodo/SencBuilder.h"
 #include "platform/davodo/SencStore.h"
 
@@ -206,14 +209,26 @@ SDKResult SdkComponentBase::QueryInterface(const SdkId& id, void** out)
     return kSdkOk;
 }
 
+namespace {
+std::function<ISDKComponent*(const SdkId&)>& componentOverride()
+{
+    static std::function<ISDKComponent*(const SdkId&)> f;
+    return f;
+}
+}  // namespace
+
+void setSdkComponentFactoryForTesting(std::function<ISDKComponent*(const SdkId&)> factory) { componentOverride() = std::move(factory); }
+
 SDKResult SDKCreateComponentInstance(std::int32_t, const SdkId& classId, ISDKComponent** out)
 {
     if (!out) return kSdkWrongArgument;
     *out = nullptr;
     if (!SDKGetConfig(nullptr)) return kSdkNotInitialized;
-    ISDKComponent* made = nullptr;
-    if (classId == MakeSdkId("SENCBuilderCID")) made = gdb::senc::NewSencBuilder();
+    ISDKComponent* made = componentOverride() ? componentOverride()(classId) : nullptr;
+    if (made) {
+    } else if (classId == MakeSdkId("SENCBuilderCID")) made = gdb::senc::NewSencBuilder();
     else if (classId == MakeSdkId("SencGdbWorkspaceFactoryCID")) made = gdb::NewWorkspaceFactory();
+    else if (classId == MakeSdkId("SDLCatalogFactoryID")) made = vis::sdl::NewSymbolSetCatalogFactory();
     if (!made) return kSdkNotExist;
     made->AddRef();
     *out = made;

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -179,6 +180,10 @@ private:
 // kSdkWrongArgument for a null out, kSdkNotInitialized while the SDK is not configured, kSdkNotExist for
 // an unknown class.
 SDKResult SDKCreateComponentInstance(std::int32_t reserved, const SdkId& classId, ISDKComponent** out);
+
+// Test stand-in for component creation: consulted first (the SDK must still be configured); a null answer
+// makes the layer's own component. An empty function removes it.
+void setSdkComponentFactoryForTesting(std::function<ISDKComponent*(const SdkId&)> factory);
 
 // Creates the class and asks it for the interface: kSdkWrongArgument for a null out, the creation's or
 // QueryInterface's failure otherwise.
