@@ -77,11 +77,11 @@ using SDKTime = std::int64_t;
 struct SDKAny {
     std::int32_t type = kAnyEmpty;
     std::optional<std::string> text;   // string values; nullopt is a null string handle
-    std::optional<std::wstring> wide;  // a string value made from UTF-16 text (fromWideString); wins over text
     std::int32_t number = 0;           // kAnyInt32 and kAnyBool (0/1)
     std::int64_t number64 = 0;         // kAnyInt64, kAnyTime
     double real = 0;                   // kAnyFloat, kAnyDouble
     std::vector<std::uint16_t> list;   // kAnyUInt16List
+    std::optional<std::wstring> wide;  // a string value made from UTF-16 text (fromWideString); wins over text
 
     [[nodiscard]] static SDKAny fromString(std::string s);
     [[nodiscard]] static SDKAny fromInt64(std::int64_t v);
