@@ -113,7 +113,7 @@ void MapView::AttachAIOLayers()
         aioAreaRenderer = area;
         aioTextRenderer = text;
         aioLoaded = true;
-        if (com::failed(aioAreaRenderer->SetVerifyData(verifyData))) aioLoaded = false;
+        if (com::failed(aioAreaRenderer->GetDatasetCatalogEntries(verifyData))) aioLoaded = false;
     } catch (...) {
         // The flags stay as they are.
     }

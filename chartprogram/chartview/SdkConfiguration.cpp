@@ -4,21 +4,6 @@
 
 namespace orveld {
 
-
-template <>
-std::string GetAnyValue<std::string>(const sdk::SDKAny& value)
-{
-    switch (value.type) {
-    case sdk::kAnyEmpty:
-    case sdk::kAnyNull:
-        return {};
-    case sdk::kAnyString:
-        return value.text.value_or(std::string());
-    default:
-        throw std::runtime_error("Unsupported any type in GetAnyValue<std::string>()");
-    }
-}
-
 com::HRESULT GetConfigString(sdk::ISDKConfiguration* configuration, std::string_view key, std::string& out)
 {
     if (!configuration) return kSdkNullConfiguration;
@@ -26,7 +11,7 @@ com::HRESULT GetConfigString(sdk::ISDKConfiguration* configuration, std::string_
     const com::HRESULT hr = configuration->GetValue(key, value);
     if (hr != com::S_OK) return hr;
     try {
-        out = GetAnyValue<std::string>(value);
+        out = value.type == sdk::kAnyEmpty ? std::string() : GetAnyValue<std::string>(value);
     } catch (...) {
         return kSdkConversionFailed;
     }

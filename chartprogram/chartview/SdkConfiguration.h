@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/com/HResult.h"
+#include "platform/davodo/SdkAnyValue.h"
 #include "platform/davodo/SdkConfig.h"
 
 namespace orveld {
@@ -25,14 +26,10 @@ namespace orveld {
 inline constexpr com::HRESULT kSdkConversionFailed = static_cast<com::HRESULT>(0x80000001u);
 inline constexpr com::HRESULT kSdkNullConfiguration = static_cast<com::HRESULT>(0x80000004u);
 
-// Empty and null values give ""; a string its text ("" for a null handle); any other type throws
-// std::runtime_error("Unsupported any type in GetAnyValue<std::string>()").
-template <class T>
-T GetAnyValue(const sdk::SDKAny& value);
-template <>
-std::string GetAnyValue<std::string>(const sdk::SDKAny& value);
+// The SDK layer's value readings (one definition, platform/davodo/SdkAnyValue.h).
+using sdk::GetAnyValue;
 
-// 0 with the key's text; the get-value failure code; kSdkConversionFailed when the conversion throws;
+// 0 with the key's text ("" for an empty value); the get-value failure code; kSdkConversionFailed when the conversion throws;
 // kSdkNullConfiguration for a null configuration.
 com::HRESULT GetConfigString(sdk::ISDKConfiguration* configuration, std::string_view key, std::string& out);
 // The key's text from the configuration at path (null: root); the default when the open or read fails.

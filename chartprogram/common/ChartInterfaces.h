@@ -183,8 +183,9 @@ public:
     virtual com::HRESULT GetRenderedFeatures(AioFeatures& out) { out.clear(); return com::E_FAIL; }
     // The rendered features whose drawn path contains the logical point (x, y: centred frame, y up).
     virtual com::HRESULT HitTest(std::int32_t x, std::int32_t y, AioFeatures& out) { out.clear(); return com::E_FAIL; }
-    // The cells whose notices are drawn; negative when the overlay's workspace is missing.
-    virtual com::HRESULT SetVerifyData(const AioVerifyData& data) { return com::E_FAIL; }
+    // Empties out, then lists the AIO store's cells into it (name, update text, edition, update); 0 with
+    // nothing listed when there is no store; negative when the overlay's manager or workspace fails.
+    virtual com::HRESULT GetDatasetCatalogEntries(AioVerifyData& out) { out.clear(); return com::E_FAIL; }
 };
 class AioLayerManager {
 public:

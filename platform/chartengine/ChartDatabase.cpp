@@ -406,6 +406,42 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
     return com::S_OK;
 }
 
+com::HRESULT ChartDatabase::OpenReadOnly(const std::filesystem::path& folder, std::string_view name)
+{
+    std::lock_guard lock(d->mutex);
+    d->close();
+    const auto file = folder / kFileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        d->lastError = "no chart database \"" + file.string() + "\"";
+        return com::E_FAIL;
+    }
+    if (sqlite3_open_v2(file.c_str(), &d->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + (d->db ? sqlite3_errmsg(d->db) : "out of memory");
+        d->close();
+        return com::E_FAIL;
+    }
+    sqlite3_busy_timeout(d->db, 5000);
+    std::string version;
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(d->db, "SELECT value FROM meta WHERE key='schema'", -1, &raw, nullptr) == SQLITE_OK &&
+            sqlite3_step(raw) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(raw, 0);
+            version = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(raw);
+    }
+    if (version != std::to_string(kSchemaVersion)) {
+        d->lastError = "\"" + file.string() + "\" is not a chart database of schema " + std::to_string(kSchemaVersion);
+        d->close();
+        return com::E_FAIL;
+    }
+    d->name = std::string(name);
+    d->folder = folder;
+    return com::S_OK;
+}
+
 void ChartDatabase::Close()
 {
     std::lock_guard lock(d->mutex);

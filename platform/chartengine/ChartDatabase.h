@@ -134,6 +134,9 @@ public:
     // Opens (creating the folder and file when absent) the database in folder; name is what Name()
     // reports. E_FAIL with LastError() when the file cannot be opened or is not a chart database.
     [[nodiscard]] com::HRESULT Open(const std::filesystem::path& folder, std::string_view name);
+    // Opens an existing database for reading only: creates nothing and changes nothing. E_FAIL with
+    // LastError() when the file is absent, not a chart database, or of another schema.
+    [[nodiscard]] com::HRESULT OpenReadOnly(const std::filesystem::path& folder, std::string_view name);
     void Close();
     [[nodiscard]] bool IsOpen() const;
     [[nodiscard]] std::string Name() const;

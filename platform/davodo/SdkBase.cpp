@@ -1,10 +1,13 @@
 #include "platform/davodo/SdkBase.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SdlSymbols.h"
 #include "platform/davodo/SencBuilder.h"
 #include "platform/davodo/SencStore.h"
 
@@ -40,6 +43,56 @@ SDKAny SDKAny::fromBool(bool v)
     a.number = v ? 1 : 0;
     return a;
 }
+
+SDKAny SDKAny::fromNumber(std::int32_t kind, std::int32_t v)
+{
+    SDKAny a;
+    a.type = kind;
+    a.number = v;
+    return a;
+}
+
+SDKAny SDKAny::fromReal(std::int32_t kind, double v)
+{
+    SDKAny a;
+    a.type = kind;
+    a.real = v;
+    return a;
+}
+
+SDKAny SDKAny::fromTime(SDKTime t)
+{
+    SDKAny a;
+    a.type = kAnyTime;
+    a.number64 = t;
+    return a;
+}
+
+SDKAny SDKAny::fromWideString(std::wstring s)
+{
+    SDKAny a;
+    a.type = kAnyString;
+    a.text = NarrowString(s);
+    a.wide = std::move(s);
+    return a;
+}
+
+SDKAny SDKAny::fromList(std::vector<std::uint16_t> values)
+{
+    SDKAny a;
+    a.type = kAnyUInt16List;
+    a.list = std::move(values);
+    return a;
+}
+
+SDKResult SDKAnyDuplicate(const SDKAny& from, SDKAny* out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = from;
+    return kSdkOk;
+}
+
+void SDKAnyClear(SDKAny& value) { value = SDKAny(); }
 
 SDKResult SDKAnyChangeType(SDKAny& value, std::int32_t kind)
 {
@@ -156,14 +209,26 @@ SDKResult SdkComponentBase::QueryInterface(const SdkId& id, void** out)
     return kSdkOk;
 }
 
+namespace {
+std::function<ISDKComponent*(const SdkId&)>& componentOverride()
+{
+    static std::function<ISDKComponent*(const SdkId&)> f;
+    return f;
+}
+}  // namespace
+
+void setSdkComponentFactoryForTesting(std::function<ISDKComponent*(const SdkId&)> factory) { componentOverride() = std::move(factory); }
+
 SDKResult SDKCreateComponentInstance(std::int32_t, const SdkId& classId, ISDKComponent** out)
 {
     if (!out) return kSdkWrongArgument;
     *out = nullptr;
     if (!SDKGetConfig(nullptr)) return kSdkNotInitialized;
-    ISDKComponent* made = nullptr;
-    if (classId == MakeSdkId("SENCBuilderCID")) made = gdb::senc::NewSencBuilder();
+    ISDKComponent* made = componentOverride() ? componentOverride()(classId) : nullptr;
+    if (made) {
+    } else if (classId == MakeSdkId("SENCBuilderCID")) made = gdb::senc::NewSencBuilder();
     else if (classId == MakeSdkId("SencGdbWorkspaceFactoryCID")) made = gdb::NewWorkspaceFactory();
+    else if (classId == MakeSdkId("SDLCatalogFactoryID")) made = vis::sdl::NewSymbolSetCatalogFactory();
     if (!made) return kSdkNotExist;
     made->AddRef();
     *out = made;

@@ -13,10 +13,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orveld::sdk {
 
@@ -58,24 +60,48 @@ inline constexpr std::int32_t kAnyInt32 = 3;
 inline constexpr std::int32_t kAnyInt64 = 9;
 inline constexpr std::int32_t kAnyBool = 12;
 inline constexpr std::int32_t kAnyString = 14;
+// Further kinds of the store's values: unsigned 8-bit (2), a 32-bit value such as an enumerated attribute
+// (4), single (10) and double floats (11), an SDK time (13, in number64) and a list of unsigned 16-bit
+// values (16, a list attribute). kAnyInt32 (3) holds the store's unsigned 16-bit values too.
+inline constexpr std::int32_t kAnyUInt8 = 2;
+inline constexpr std::int32_t kAnyUInt16 = kAnyInt32;
+inline constexpr std::int32_t kAnyInt32Value = 4;
+inline constexpr std::int32_t kAnyFloat = 10;
+inline constexpr std::int32_t kAnyDouble = 11;
+inline constexpr std::int32_t kAnyTime = 13;
+inline constexpr std::int32_t kAnyUInt16List = 16;
+
+// SDK time: milliseconds since 1970-01-01 UTC.
+using SDKTime = std::int64_t;
 
 struct SDKAny {
     std::int32_t type = kAnyEmpty;
     std::optional<std::string> text;   // string values; nullopt is a null string handle
     std::int32_t number = 0;           // kAnyInt32 and kAnyBool (0/1)
-    std::int64_t number64 = 0;         // kAnyInt64
+    std::int64_t number64 = 0;         // kAnyInt64, kAnyTime
+    double real = 0;                   // kAnyFloat, kAnyDouble
+    std::vector<std::uint16_t> list;   // kAnyUInt16List
+    std::optional<std::wstring> wide;  // a string value made from UTF-16 text (fromWideString); wins over text
 
     [[nodiscard]] static SDKAny fromString(std::string s);
     [[nodiscard]] static SDKAny fromInt64(std::int64_t v);
     [[nodiscard]] static SDKAny fromBool(bool v);
+    [[nodiscard]] static SDKAny fromNumber(std::int32_t kind, std::int32_t v);   // kinds 2 to 9, 12
+    [[nodiscard]] static SDKAny fromReal(std::int32_t kind, double v);           // kAnyFloat, kAnyDouble
+    [[nodiscard]] static SDKAny fromTime(SDKTime t);
+    [[nodiscard]] static SDKAny fromWideString(std::wstring s);
+    [[nodiscard]] static SDKAny fromList(std::vector<std::uint16_t> values);
 };
+
+// A copy of a value that owns its own text and list (SDKAnyDuplicate); kSdkWrongArgument for a null out.
+SDKResult SDKAnyDuplicate(const SDKAny& from, SDKAny* out);
+// Empties a value (SDKAnyClear).
+void SDKAnyClear(SDKAny& value);
 
 // Changes a value to another kind (SDKAnyChangeType): integers and booleans convert among themselves,
 // strings to booleans from "0"/"1"/"true"/"false"; kSdkCannotPerform when the value does not convert.
 [[nodiscard]] SDKResult SDKAnyChangeType(SDKAny& value, std::int32_t kind);
 
-// SDK time: milliseconds since 1970-01-01 UTC.
-using SDKTime = std::int64_t;
 struct SDKTimeStruct {
     std::int32_t year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
@@ -154,6 +180,10 @@ private:
 // kSdkWrongArgument for a null out, kSdkNotInitialized while the SDK is not configured, kSdkNotExist for
 // an unknown class.
 SDKResult SDKCreateComponentInstance(std::int32_t reserved, const SdkId& classId, ISDKComponent** out);
+
+// Test stand-in for component creation: consulted first (the SDK must still be configured); a null answer
+// makes the layer's own component. An empty function removes it.
+void setSdkComponentFactoryForTesting(std::function<ISDKComponent*(const SdkId&)> factory);
 
 // Creates the class and asks it for the interface: kSdkWrongArgument for a null out, the creation's or
 // QueryInterface's failure otherwise.

@@ -19,7 +19,8 @@ std::string trim(std::string_view s)
 
 bool isPathKey(std::string_view key)
 {
-    return key.starts_with("tools/") || (key.size() >= 10 && key.ends_with("/root_path"));
+    // The portrayal root lies below the SDK's root folder and stays relative to it.
+    return key.starts_with("tools/") || (key.size() >= 10 && key.ends_with("/root_path") && key != "portrayal/root_path");
 }
 
 struct ConfigCache {

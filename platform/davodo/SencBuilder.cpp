@@ -1,4 +1,5 @@
 #include "platform/davodo/SencBuilder.h"
+#include "platform/davodo/SupportFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -448,6 +449,9 @@ SDKResult SencBuilder::build(const std::string& name, const fs::path& source, co
             } else {
                 ++loaded;
                 for (const auto& w : r.warnings) converterMessage(false, w);
+                // The notices' texts and pictures lie beside the cell on the medium.
+                if (aio && StoreSupportFiles(*db, r.cellId, {base.parent_path(), cell.files.front().path.parent_path()}) < 0)
+                    converterMessage(true, "Cell " + cell.name + ": the support files cannot be stored");
             }
         }
         fs::remove_all(cellWork, ec);

@@ -1,4 +1,5 @@
 #include "platform/davodo/SencStore.h"
+#include "platform/davodo/SencFeatures.h"
 
 #include <sqlite3.h>
 
@@ -262,12 +263,25 @@ std::vector<std::string> integrityFindings(const fs::path& file)
 
 class Workspace final : public SdkComponentBase, public IWorkspace, public IValidation {
 public:
-    Workspace(fs::path folder, RootCatalogue cat) : m_folder(std::move(folder)), m_cat(std::move(cat)) {}
+    Workspace(fs::path folder, RootCatalogue cat)
+        : m_folder(std::move(folder)), m_cat(std::move(cat)), m_store(MakeFeatureStore(m_folder, m_cat.name)) {}
     std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
     std::int32_t Release() override { return SdkComponentBase::Release(); }
     SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
     SDKResult GetProperty(std::int32_t id, SDKAny& out) override { return catalogueProperty(m_cat, id, out); }
     [[nodiscard]] fs::path Folder() const override { return m_folder; }
+    SDKResult QueryDatasets(IQueryParameters*, IEnumFeatureDataset** out) override { return QueryStoreDatasets(m_store, out); }
+    SDKResult QueryFeatures(const Envelope* area, const std::vector<std::int32_t>& classes, IEnumFeature** out) override
+    {
+        return QueryStoreFeatures(m_store, area, classes, out);
+    }
+    SDKResult GetFeature(const ObjectID& id, IFeature** out) override { return GetStoreFeature(m_store, id, out); }
+    SDKResult GetDatasetByName(std::string_view name, std::vector<std::uint8_t>& bytes) override
+    {
+        return GetStoreSupportFile(m_store, name, bytes);
+    }
+    SDKResult GetCatalog(std::int32_t kind, ICatalog** out) override { return GetStoreCatalog(m_store, kind, out); }
+    SDKResult GetClassCatalog(IClassCatalog** out) override { return GetStoreClassCatalog(out); }
 
     SDKResult Validate(IQueryParameters*, IValidationProgress* progress, IEnumSDKAny** results) override
     {
@@ -325,6 +339,7 @@ protected:
 private:
     fs::path m_folder;
     RootCatalogue m_cat;
+    std::shared_ptr<FeatureStore> m_store;
 };
 
 class WorkspaceCollection final : public SdkComponentBase, public IWorkspaceCollection {
@@ -415,6 +430,12 @@ public:
     {
         return handOut<IQueryParameters>(new QueryParameters, out);
     }
+    SDKResult CreateRectangleFilter(double south, double west, double north, double east, Envelope& out) override
+    {
+        out = RectangleFromDegrees(south, west, north, east);
+        return kSdkOk;
+    }
+    SDKResult GetCatalog(std::int32_t kind, ICatalog** out) override { return GetUtilityCatalog(kind, out); }
 
 protected:
     ISDKComponent* interfaceFor(const SdkId& id) override

@@ -96,14 +96,39 @@ public:
     // cancelled. Steps: 1 root.cat, 2 the store's integrity, then one per cell.
     virtual SDKResult Validate(IQueryParameters* parameters, IValidationProgress* progress, IEnumSDKAny** results) = 0;
 };
+class IEnumFeatureDataset;
+class IEnumFeature;
+class IFeature;
+class ICatalog;
+class IClassCatalog;
+struct ObjectID;
+struct Envelope;
+
+// A database's contents (SencFeatures.h). The store is opened read-only on first use; kSdkCannotPerform
+// while it cannot be opened.
 class IWorkspace : public IPropertySet {
 public:
     [[nodiscard]] virtual std::filesystem::path Folder() const = 0;
+    // The cells as feature datasets; kSdkNotFound when there are none. parameters may be null.
+    virtual SDKResult QueryDatasets(IQueryParameters* parameters, IEnumFeatureDataset** out) = 0;
+    // The objects whose extent meets area (null: every object) of the classes (empty: all); kSdkNotFound: none.
+    virtual SDKResult QueryFeatures(const Envelope* area, const std::vector<std::int32_t>& classes, IEnumFeature** out) = 0;
+    virtual SDKResult GetFeature(const ObjectID& id, IFeature** out) = 0;
+    // The bytes of a support file the store keeps (name compared ignoring letter case); kSdkNotFound.
+    virtual SDKResult GetDatasetByName(std::string_view name, std::vector<std::uint8_t>& bytes) = 0;
+    // Catalogue 14: the cells (name, edition, update); kSdkNotFound for other kinds.
+    virtual SDKResult GetCatalog(std::int32_t kind, ICatalog** out) = 0;
+    virtual SDKResult GetClassCatalog(IClassCatalog** out) = 0;
 };
 class IWorkspaceCollection : public ISDKComponent {};
 class IWorkspaceFactoryUtil : public ISDKComponent {
 public:
+    // Parameters of a dataset query (parameter 0: the product kind, 80 for the notices' store).
     virtual SDKResult CreateQueryParameters(IQueryParameters** out) = 0;
+    // A rectangle filter from degrees south, west, north, east (engine units).
+    virtual SDKResult CreateRectangleFilter(double south, double west, double north, double east, Envelope& out) = 0;
+    // Catalogue 0: the S-57 producing agencies; kSdkNotFound for other kinds.
+    virtual SDKResult GetCatalog(std::int32_t kind, ICatalog** out) = 0;
 };
 class IWorkspaceFactory : public ISDKComponent {
 public:

@@ -59,7 +59,11 @@ struct Renderer : AioLayerRenderer {
         out = hits;
         return com::S_OK;
     }
-    com::HRESULT SetVerifyData(const AioVerifyData&) override { return verify; }
+    com::HRESULT GetDatasetCatalogEntries(AioVerifyData& out) override
+    {
+        out.clear();
+        return verify;
+    }
 };
 
 struct Layers : AioLayerManager {

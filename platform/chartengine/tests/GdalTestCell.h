@@ -79,9 +79,10 @@ inline bool writeEditedCell(const std::filesystem::path& source, const std::file
 // One feature of a source cell written as a feature of another class.
 struct FeatureConversion {
     std::string fromLayer;   // acronym of the source class ("BUISGL")
-    int ordinal = 0;         // which point feature (S-57 PRIM 1) of that class, 0 the first
+    int ordinal = 0;         // which feature of that primitive (PRIM) of that class, 0 the first
     std::string toLayer;     // acronym of the class written ("TIDPRT")
     std::function<void(OGRFeature&)> attributes;   // sets the written feature's attributes
+    int primitive = 1;       // S-57 PRIM of the features counted: 1 point, 2 line, 3 area
 };
 
 // Writes target (its file name gives the cell name) with GDAL's S-57 writer: every spatial primitive and the
@@ -132,7 +133,7 @@ inline bool writeConvertedCell(const std::filesystem::path& source, const std::f
         for (int k = 0; k <= c.ordinal;) {
             f.reset(src->GetNextFeature());
             if (!f) break;
-            if (f->GetFieldAsInteger("PRIM") == 1) ++k;
+            if (f->GetFieldAsInteger("PRIM") == c.primitive) ++k;
         }
         if (!f) return fail("no feature " + std::to_string(c.ordinal) + " of " + c.fromLayer);
         OGRFeature copy(dst->GetLayerDefn());

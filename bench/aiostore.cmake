@@ -1,0 +1,4 @@
+orveld_benchmark(aiostore SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AioStoreBench.cpp DEPS orveld_aio orveld_aiofixtures)
+if(TARGET bench_aiostore)
+  target_compile_definitions(bench_aiostore PRIVATE ORVELD_PORTRAYAL_DATA="${CMAKE_SOURCE_DIR}/data/davodo/portrayal")
+endif()

@@ -1,0 +1,488 @@
+#include "platform/davodo/SdlSymbols.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+namespace orveld::sdk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class I>
+class Component : public SdkComponentBase, public I {
+public:
+    explicit Component(const char* interfaceId) : m_id(MakeSdkId(interfaceId)) {}
+    std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
+    std::int32_t Release() override { return SdkComponentBase::Release(); }
+    SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
+
+protected:
+    ISDKComponent* interfaceFor(const SdkId& id) override { return id == m_id ? static_cast<I*>(this) : nullptr; }
+
+private:
+    SdkId m_id;
+};
+
+template <class I, class C>
+SDKResult handOut(C* object, I** out)
+{
+    object->AddRef();
+    *out = static_cast<I*>(object);
+    return kSdkOk;
+}
+
+class FileStream final : public Component<base::ISDKStream> {
+public:
+    explicit FileStream(fs::path path) : Component("ISDKStream"), m_path(std::move(path)) {}
+    SDKResult ReadAll(std::string& out) override
+    {
+        out.clear();
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in) return kSdkNotFound;
+        char buffer[8192];
+        while (in) {
+            in.read(buffer, sizeof buffer);
+            out.append(buffer, static_cast<std::size_t>(in.gcount()));
+            if (out.size() > kPortrayalFileMaxSize) {
+                out.clear();
+                return kSdkWrongFormat;
+            }
+        }
+        return kSdkOk;
+    }
+
+private:
+    fs::path m_path;
+};
+
+class ResourceInfo final : public Component<base::ISDKResourceInfo> {
+public:
+    explicit ResourceInfo(std::wstring folder) : Component("ISDKResourceInfo"), m_folder(std::move(folder)) {}
+    SDKResult GetFolderPath(std::wstring& out) override
+    {
+        out = m_folder;
+        return kSdkOk;
+    }
+
+private:
+    std::wstring m_folder;
+};
+
+class FileResource final : public Component<base::ISDKResource> {
+public:
+    explicit FileResource(std::wstring path) : Component("ISDKResource"), m_path(std::move(path)) {}
+    SDKResult OpenStream(std::int32_t, std::int32_t, base::ISDKStream** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        *out = nullptr;
+        std::error_code ec;
+        const fs::path p(NarrowString(m_path));
+        if (!fs::is_regular_file(p, ec)) return kSdkNotFound;
+        return handOut<base::ISDKStream>(new FileStream(p), out);
+    }
+    SDKResult GetResourceInfo(base::ISDKResourceInfo** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        const std::size_t slash = m_path.find_last_of(L'/');
+        return handOut<base::ISDKResourceInfo>(new ResourceInfo(slash == std::wstring::npos ? std::wstring(L".") : m_path.substr(0, slash)),
+                                               out);
+    }
+
+private:
+    std::wstring m_path;
+};
+
+// The parsed document, shared by its nodes.
+struct XmlDocument {
+    xmlDocPtr doc = nullptr;
+    ~XmlDocument() { xmlFreeDoc(doc); }
+};
+
+class XmlNode final : public Component<base::ISDKXMLNode> {
+public:
+    XmlNode(std::shared_ptr<XmlDocument> doc, xmlNodePtr node) : Component("ISDKXMLNode"), m_doc(std::move(doc)), m_node(node) {}
+    SDKResult GetChild(std::string_view name, base::ISDKXMLNode** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        *out = nullptr;
+        for (xmlNodePtr c = m_node->children; c; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE && c->name && std::string_view(reinterpret_cast<const char*>(c->name)) == name)
+                return handOut<base::ISDKXMLNode>(new XmlNode(m_doc, c), out);
+        }
+        return kSdkNotFound;
+    }
+    SDKResult GetText(std::wstring& out) override
+    {
+        out.clear();
+        xmlChar* text = xmlNodeGetContent(m_node);
+        if (!text) return kSdkOk;
+        const std::string utf8(reinterpret_cast<const char*>(text));
+        xmlFree(text);
+        // Paths are ASCII in practice; other bytes keep the SDK's byte-wise widening.
+        out = WidenString(utf8);
+        return kSdkOk;
+    }
+
+private:
+    std::shared_ptr<XmlDocument> m_doc;
+    xmlNodePtr m_node;
+};
+
+std::string trim(std::string_view s)
+{
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+bool isName(std::string_view s)
+{
+    return !s.empty() && s.size() <= 64 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+}
+
+std::vector<std::string> words(std::string_view s)
+{
+    std::vector<std::string> out;
+    std::istringstream in{std::string(s)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+SDKResult SDKGetResource(const std::wstring& kind, const std::wstring& entity, const std::wstring& path, std::int32_t, std::int32_t,
+                         base::ISDKResource** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    if (kind != L"file-system" || entity != L"entity" || path.empty()) return kSdkWrongArgument;
+    return handOut<base::ISDKResource>(new FileResource(path), out);
+}
+
+SDKResult SDKCreateResourceReader(base::ISDKStream* stream, std::int32_t kind, ISDKComponent** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    if (!stream || kind != 1) return kSdkWrongArgument;
+    std::string text;
+    if (const SDKResult r = stream->ReadAll(text); r != kSdkOk) return r;
+    auto doc = std::make_shared<XmlDocument>();
+    // No network, no entity substitution, no DTD loading; errors are not printed.
+    doc->doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "portrayal.xml", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc->doc) return kSdkWrongFormat;
+    xmlNodePtr root = xmlDocGetRootElement(doc->doc);
+    if (!root) return kSdkWrongFormat;
+    // The reader's top node holds the document element as its child.
+    xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc->doc);
+    auto* node = new XmlNode(doc, top);
+    node->AddRef();
+    *out = static_cast<base::ISDKXMLNode*>(node);
+    return kSdkOk;
+}
+
+namespace vis::sdl {
+
+bool ParsePsc(std::string_view text, SymbolSetDefinition& out, std::string* error)
+{
+    out = {};
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        out = {};
+        return false;
+    };
+    if (text.size() > kPortrayalFileMaxSize) return fail("too large");
+    std::size_t pos = 0, lineNo = 0;
+    std::set<std::string> names;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') {
+            if (end == text.size()) break;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) return fail("line " + std::to_string(lineNo) + ": no key");
+        const std::string key = trim(line.substr(0, eq));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "name") {
+            if (!isName(value) || !out.name.empty()) return fail("line " + std::to_string(lineNo) + ": bad name");
+            out.name = value;
+        } else if (key == "symbol" || key == "script") {
+            auto w = words(value);
+            if (w.empty() || !isName(w[0]) || !names.insert(w[0]).second) return fail("line " + std::to_string(lineNo) + ": bad symbol");
+            SymbolDefinition d;
+            d.name = w[0];
+            if (key == "symbol") {
+                for (std::size_t i = 1; i < w.size(); ++i) {
+                    if (!isName(w[i])) return fail("line " + std::to_string(lineNo) + ": bad parameter");
+                    d.parameters.push_back(w[i]);
+                }
+            } else {
+                d.script = trim(value.substr(w[0].size()));
+                if (d.script.empty()) return fail("line " + std::to_string(lineNo) + ": empty script");
+            }
+            out.symbols.push_back(std::move(d));
+        } else if (key == "colour") {
+            auto w = words(value);
+            if (w.size() != 3 || !isName(w[0]) || !isName(w[1]) || w[2].size() != 8 ||
+                !std::all_of(w[2].begin(), w[2].end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                return fail("line " + std::to_string(lineNo) + ": bad colour");
+            out.palettes[w[0]][w[1]] = static_cast<std::uint32_t>(std::stoul(w[2], nullptr, 16));
+        } else {
+            return fail("line " + std::to_string(lineNo) + ": unknown key " + key);
+        }
+        if (end == text.size()) break;
+    }
+    if (out.name.empty()) return fail("no name");
+    return true;
+}
+
+bool ParseSdlCommand(std::string_view text, SdlCommand& out)
+{
+    out = {};
+    const std::string t = trim(text);
+    const std::size_t dot = t.find('.');
+    if (dot == std::string::npos) return false;
+    const std::size_t open = t.find('(');
+    if (open != std::string::npos && open < dot) return false;
+    out.symbol.set = t.substr(0, dot);
+    out.symbol.name = t.substr(dot + 1, (open == std::string::npos ? t.size() : open) - dot - 1);
+    if (!isName(out.symbol.set) || !isName(out.symbol.name)) return false;
+    if (open == std::string::npos) return true;
+    if (t.back() != ')') return false;
+    const std::string_view args(t.data() + open + 1, t.size() - open - 2);
+    // Parameters split at commas outside quotes.
+    std::vector<std::string> items;
+    std::string cur;
+    bool quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const char c = args[i];
+        if (quoted) {
+            if (c == '\'') {
+                if (i + 1 < args.size() && args[i + 1] == '\'') {
+                    cur += '\'';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cur += c;
+            }
+        } else if (c == '\'') {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            items.push_back(wasQuoted ? cur : trim(cur));
+            cur.clear();
+            wasQuoted = false;
+        } else if (c == '(' || c == ')') {
+            return false;
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted) return false;
+    if (!trim(cur).empty() || wasQuoted || !items.empty()) items.push_back(wasQuoted ? cur : trim(cur));
+    std::size_t positional = 0;
+    for (const auto& item : items) {
+        // A "NAME=value" item; the value of a quoted item may itself hold "=".
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos && isName(trim(item.substr(0, eq)))) {
+            const std::string name = trim(item.substr(0, eq));
+            std::string value = trim(item.substr(eq + 1));
+            if (!out.parameters.emplace(name, value).second) return false;
+        } else {
+            out.parameters.emplace("#" + std::to_string(positional++), item);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+struct Registered {
+    SymbolSetDefinition definition;
+    std::wstring folder;
+};
+
+// The catalogue's state, shared with its palette manager and symbolizers.
+struct CatalogState {
+    std::mutex lock;
+    std::map<std::string, Registered> sets;
+};
+
+class PaletteManager final : public Component<IPaletteManager> {
+public:
+    explicit PaletteManager(std::shared_ptr<CatalogState> state) : Component("IPaletteManager"), m_state(std::move(state)) {}
+    SDKResult SetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t argb) override
+    {
+        std::lock_guard guard(m_state->lock);
+        auto it = m_state->sets.find(NarrowString(set));
+        if (it == m_state->sets.end() || !isName(palette) || !isName(token)) return kSdkNotFound;
+        it->second.definition.palettes[palette][token] = argb;
+        return kSdkOk;
+    }
+    SDKResult GetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t& argb) override
+    {
+        std::lock_guard guard(m_state->lock);
+        auto it = m_state->sets.find(NarrowString(set));
+        if (it == m_state->sets.end()) return kSdkNotFound;
+        auto p = it->second.definition.palettes.find(palette);
+        if (p == it->second.definition.palettes.end()) return kSdkNotFound;
+        auto t = p->second.find(token);
+        if (t == p->second.end()) return kSdkNotFound;
+        argb = t->second;
+        return kSdkOk;
+    }
+
+private:
+    std::shared_ptr<CatalogState> m_state;
+};
+
+class Symbolizer final : public Component<ISymbolizer> {
+public:
+    explicit Symbolizer(std::shared_ptr<CatalogState> state) : Component("ISymbolizer"), m_state(std::move(state)) {}
+    SDKResult SetCurrentPalette(const std::string& palette) override
+    {
+        std::lock_guard guard(m_state->lock);
+        for (const auto& [name, set] : m_state->sets)
+            if (set.definition.palettes.count(palette)) {
+                m_palette = palette;
+                return kSdkOk;
+            }
+        return kSdkNotFound;
+    }
+    SDKResult GetCurrentPalette(std::string& out) override
+    {
+        std::lock_guard guard(m_state->lock);
+        out = m_palette;
+        return kSdkOk;
+    }
+    SDKResult Symbolize(std::string_view sdl, SdlCommand& out) override
+    {
+        SdlCommand c;
+        if (!ParseSdlCommand(sdl, c)) return kSdkWrongFormat;
+        std::lock_guard guard(m_state->lock);
+        auto set = m_state->sets.find(c.symbol.set);
+        if (set == m_state->sets.end()) return kSdkNotFound;
+        const auto& symbols = set->second.definition.symbols;
+        auto d = std::find_if(symbols.begin(), symbols.end(), [&](const SymbolDefinition& s) { return s.name == c.symbol.name; });
+        if (d == symbols.end()) return kSdkNotFound;
+        std::map<std::string, std::string> named;
+        for (auto& [k, v] : c.parameters) {
+            std::string name = k;
+            if (k[0] == '#') {
+                const std::size_t i = std::stoul(k.substr(1));
+                if (i >= d->parameters.size()) return kSdkWrongArgument;
+                name = d->parameters[i];
+            } else if (std::find(d->parameters.begin(), d->parameters.end(), k) == d->parameters.end()) {
+                return kSdkWrongArgument;
+            }
+            if (!named.emplace(name, v).second) return kSdkWrongArgument;
+        }
+        c.parameters = std::move(named);
+        out = std::move(c);
+        return kSdkOk;
+    }
+    SDKResult GetTokenColour(const std::string& token, std::uint32_t& argb) override
+    {
+        std::lock_guard guard(m_state->lock);
+        for (const auto& [name, set] : m_state->sets) {
+            auto p = set.definition.palettes.find(m_palette);
+            if (p == set.definition.palettes.end()) continue;
+            auto t = p->second.find(token);
+            if (t != p->second.end()) {
+                argb = t->second;
+                return kSdkOk;
+            }
+        }
+        return kSdkNotFound;
+    }
+
+private:
+    std::shared_ptr<CatalogState> m_state;
+    std::string m_palette;
+};
+
+class Catalog final : public Component<ISymbolSetCatalog> {
+public:
+    Catalog() : Component("ISymbolSetCatalog"), m_state(std::make_shared<CatalogState>()) {}
+    SDKResult RegisterSymbolSet(const std::wstring& folder, base::ISDKStream* psc, std::wstring& name) override
+    {
+        name.clear();
+        if (!psc) return kSdkNotFound;
+        std::string text;
+        if (const SDKResult r = psc->ReadAll(text); r != kSdkOk) return r;
+        Registered reg;
+        if (!ParsePsc(text, reg.definition)) return kSdkWrongFormat;
+        reg.folder = folder;
+        std::lock_guard guard(m_state->lock);
+        const std::string setName = reg.definition.name;
+        m_state->sets[setName] = std::move(reg);
+        name = WidenString(setName);
+        return kSdkOk;
+    }
+    SDKResult GetPaletteManager(IPaletteManager** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        return handOut<IPaletteManager>(new PaletteManager(m_state), out);
+    }
+    SDKResult CreateSymbolizer(ISymbolizer** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        return handOut<ISymbolizer>(new Symbolizer(m_state), out);
+    }
+    SDKResult GetSymbolId(const std::string& set, const std::string& name, SymbolId& out) override
+    {
+        SymbolDefinition d;
+        if (const SDKResult r = GetSymbolDefinition({set, name}, d); r != kSdkOk) return r;
+        out = {set, name};
+        return kSdkOk;
+    }
+    SDKResult GetSymbolDefinition(const SymbolId& id, SymbolDefinition& out) override
+    {
+        std::lock_guard guard(m_state->lock);
+        auto set = m_state->sets.find(id.set);
+        if (set == m_state->sets.end()) return kSdkNotFound;
+        for (const auto& s : set->second.definition.symbols)
+            if (s.name == id.name) {
+                out = s;
+                return kSdkOk;
+            }
+        return kSdkNotFound;
+    }
+
+private:
+    std::shared_ptr<CatalogState> m_state;
+};
+
+class CatalogFactory final : public Component<ISymbolSetCatalogFactory> {
+public:
+    CatalogFactory() : Component("ISymbolSetCatalogFactory") {}
+    SDKResult CreateCatalog(ISymbolSetCatalog** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        return handOut<ISymbolSetCatalog>(new Catalog, out);
+    }
+};
+
+}  // namespace
+
+ISDKComponent* NewSymbolSetCatalogFactory() { return static_cast<SdkComponentBase*>(new CatalogFactory); }
+
+}  // namespace vis::sdl
+}  // namespace orveld::sdk

@@ -1,0 +1,141 @@
+// The SDK's portrayal side on this platform: file resources and their streams, an XML reader over libxml2
+// (no network, no entity expansion), and the SDL symbol sets: a catalogue factory ("SDLCatalogFactoryID"),
+// catalogues that register symbol sets from PSC files, their palette managers and SDL symbolizers.
+//
+// PSC (portrayal symbol-set) file, this system's own text format, UTF-8 lines:
+//   name=<set name>                       the name the set registers under ("aio", "s52")
+//   symbol=<NAME> [<PARAMETER> ...]       a symbol and the names of its parameters ("AOI_NAME STRING")
+//   script=<NAME> <text>                  a script symbol: its SDL text
+//   colour=<PALETTE> <TOKEN> <AARRGGBB>   a colour token of a palette ("DAY CHBLK FF000000")
+// Blank lines and lines starting with "#" are skipped; an unknown key or a malformed line fails the
+// registration. A PCT (portrayal catalogue) file is XML naming the PSC below its own folder.
+// PCT and PSC files are outside input: each is read only up to kPortrayalFileMaxSize.
+//
+// SDL command: "<set>.<SYMBOL>" or "<set>.<SYMBOL>(<p>, ...)", a parameter "NAME=value" or a positional
+// value, values plain or in single quotes (two quotes inside give one). ParseSdlCommand gives the symbol id
+// and the parameters by name (positional ones take the symbol's parameter names in order).
+//
+// Thread safety: catalogues, palette managers and symbolizers lock themselves; any thread.
+//
+// Example:
+//   sdk::SDKRefPtr<sdk::vis::sdl::ISymbolSetCatalogFactory> f;
+//   sdk::CreateSdkComponent("SDLCatalogFactoryID", "ISymbolSetCatalogFactory", f);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/davodo/SdkBase.h"
+
+namespace orveld::sdk {
+
+inline constexpr std::size_t kPortrayalFileMaxSize = 1u << 20;
+
+namespace base {
+
+class ISDKStream : public ISDKComponent {
+public:
+    // The whole content; kSdkWrongFormat when the file is larger than the limit.
+    virtual SDKResult ReadAll(std::string& out) = 0;
+};
+class ISDKResourceInfo : public ISDKComponent {
+public:
+    // The folder holding the resource ("/a/b" for "/a/b/c.xml").
+    virtual SDKResult GetFolderPath(std::wstring& out) = 0;
+};
+class ISDKResource : public ISDKComponent {
+public:
+    // mode 1: read; kSdkNotFound when the file cannot be opened.
+    virtual SDKResult OpenStream(std::int32_t mode, std::int32_t flags, ISDKStream** out) = 0;
+    virtual SDKResult GetResourceInfo(ISDKResourceInfo** out) = 0;
+};
+class ISDKXMLNode : public ISDKComponent {
+public:
+    // The first child element of that name; kSdkNotFound (null) when there is none.
+    virtual SDKResult GetChild(std::string_view name, ISDKXMLNode** out) = 0;
+    // The element's text content.
+    virtual SDKResult GetText(std::wstring& out) = 0;
+};
+
+}  // namespace base
+
+// A resource: kind "file-system", entity "entity", the path; kSdkNotFound for a missing file,
+// kSdkWrongArgument for another kind or a null out.
+SDKResult SDKGetResource(const std::wstring& kind, const std::wstring& entity, const std::wstring& path, std::int32_t, std::int32_t,
+                         base::ISDKResource** out);
+// An XML reader on a stream (kind 1); it answers "ISDKXMLNode" with the document's top element.
+// kSdkWrongFormat when the text is no well-formed XML.
+SDKResult SDKCreateResourceReader(base::ISDKStream* stream, std::int32_t kind, ISDKComponent** out);
+
+namespace vis::sdl {
+
+// A symbol of a registered set, identified by set and name.
+struct SymbolId {
+    std::string set;
+    std::string name;
+    friend bool operator==(const SymbolId&, const SymbolId&) = default;
+};
+struct SdlCommand {
+    SymbolId symbol;
+    std::map<std::string, std::string> parameters;
+};
+// One parsed symbol definition of a set.
+struct SymbolDefinition {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string script;   // script symbols only
+};
+struct SymbolSetDefinition {
+    std::string name;
+    std::vector<SymbolDefinition> symbols;
+    std::map<std::string, std::map<std::string, std::uint32_t>> palettes;   // palette -> token -> ARGB
+};
+// nullopt-like failure: false with a reason.
+bool ParsePsc(std::string_view text, SymbolSetDefinition& out, std::string* error = nullptr);
+// Splits an SDL command into symbol and parameters (names checked by the symbolizer); false when malformed.
+bool ParseSdlCommand(std::string_view text, SdlCommand& out);
+
+class IPaletteManager : public ISDKComponent {
+public:
+    // kSdkNotFound for an unknown set or palette; the token is added when the palette lacks it.
+    virtual SDKResult SetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t argb) = 0;
+    virtual SDKResult GetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t& argb) = 0;
+};
+
+class ISymbolizer : public ISDKComponent {
+public:
+    // kSdkNotFound for a palette no registered set has.
+    virtual SDKResult SetCurrentPalette(const std::string& palette) = 0;
+    virtual SDKResult GetCurrentPalette(std::string& out) = 0;
+    // Resolves an SDL command against the registered sets: kSdkWrongFormat when malformed, kSdkNotFound for
+    // an unknown set or symbol, kSdkWrongArgument for a parameter the symbol does not have.
+    virtual SDKResult Symbolize(std::string_view sdl, SdlCommand& out) = 0;
+    // A colour token of the current palette, searched in the registered sets in name order.
+    virtual SDKResult GetTokenColour(const std::string& token, std::uint32_t& argb) = 0;
+};
+
+class ISymbolSetCatalog : public ISDKComponent {
+public:
+    // Registers the set a PSC stream defines; folder ends in "/". kSdkWrongFormat for a bad PSC, kSdkNotFound
+    // for a null stream. The name is the set's own.
+    virtual SDKResult RegisterSymbolSet(const std::wstring& folder, base::ISDKStream* psc, std::wstring& name) = 0;
+    virtual SDKResult GetPaletteManager(IPaletteManager** out) = 0;
+    virtual SDKResult CreateSymbolizer(ISymbolizer** out) = 0;
+    // kSdkNotFound for an unknown set or symbol.
+    virtual SDKResult GetSymbolId(const std::string& set, const std::string& name, SymbolId& out) = 0;
+    virtual SDKResult GetSymbolDefinition(const SymbolId& id, SymbolDefinition& out) = 0;
+};
+
+class ISymbolSetCatalogFactory : public ISDKComponent {
+public:
+    virtual SDKResult CreateCatalog(ISymbolSetCatalog** out) = 0;
+};
+
+// The factory component ("SDLCatalogFactoryID").
+[[nodiscard]] ISDKComponent* NewSymbolSetCatalogFactory();
+
+}  // namespace vis::sdl
+}  // namespace orveld::sdk

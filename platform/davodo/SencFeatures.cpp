@@ -1,0 +1,467 @@
+#include "platform/davodo/SencFeatures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+#include <sqlite3.h>
+
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/ObjectInspector.h"
+#include "platform/chartengine/S57Dictionary.h"
+#include "platform/davodo/SencStore.h"
+
+namespace orveld::sdk::gdb {
+
+namespace fs = std::filesystem;
+namespace ce = chartengine;
+
+class FeatureStore {
+public:
+    FeatureStore(fs::path folder, std::string name) : m_folder(std::move(folder)), m_name(std::move(name)) {}
+    ~FeatureStore()
+    {
+        if (m_db) m_db->Close();
+    }
+
+    // The open store; null when it cannot be opened (tried again on the next call).
+    ce::ChartDatabase* db()
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_db) {
+            auto db = com::makeComObject<ce::ChartDatabase>();
+            if (db->OpenReadOnly(m_folder, m_name) != com::S_OK) return nullptr;
+            m_db = db;
+        }
+        return m_db.get();
+    }
+
+private:
+    std::mutex m_lock;
+    fs::path m_folder;
+    std::string m_name;
+    com::ComPtr<ce::ChartDatabase> m_db;
+};
+
+std::shared_ptr<FeatureStore> MakeFeatureStore(const fs::path& folder, const std::string& name)
+{
+    return std::make_shared<FeatureStore>(folder, name);
+}
+
+namespace {
+
+template <class I, class C>
+SDKResult handOut(C* object, I** out)
+{
+    object->AddRef();
+    *out = static_cast<I*>(object);
+    return kSdkOk;
+}
+
+// One reference-counted component answering one interface id.
+template <class I>
+class Component : public SdkComponentBase, public I {
+public:
+    explicit Component(const char* interfaceId) : m_id(MakeSdkId(interfaceId)) {}
+    std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
+    std::int32_t Release() override { return SdkComponentBase::Release(); }
+    SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
+
+protected:
+    ISDKComponent* interfaceFor(const SdkId& id) override { return id == m_id ? static_cast<I*>(this) : nullptr; }
+
+private:
+    SdkId m_id;
+};
+
+Geometry toGeometry(const ce::ObjectGeometry& g)
+{
+    Geometry out;
+    switch (g.primitive) {
+    case ce::Primitive::Point: out.type = kGeometryPoint; break;
+    case ce::Primitive::PointSet: out.type = kGeometrySounding; break;
+    case ce::Primitive::Line: out.type = kGeometryLine; break;
+    case ce::Primitive::Area: out.type = kGeometryArea; break;
+    default: out.type = 0; break;
+    }
+    for (const auto& part : g.parts) {
+        auto& p = out.parts.emplace_back();
+        p.reserve(part.size());
+        for (const auto& q : part) p.push_back({q.x, q.y});
+    }
+    out.ringIsOuter = g.ringIsOuter;
+    out.depths = g.depths;
+    return out;
+}
+
+Envelope toEnvelope(const GeoRect& r) { return {r.lon1, r.lat1, r.lon2, r.lat2}; }
+
+// A base cell re-issued at update n is at update n even before any update file was applied.
+std::int32_t updateOf(const ce::CellRecord& cell) { return std::max(cell.updateNumber, cell.baseUpdateNumber.value_or(0)); }
+
+std::vector<std::uint16_t> parseList(const std::string& text)
+{
+    std::vector<std::uint16_t> values;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t j = std::min(text.find(',', i), text.size());
+        const std::string item = text.substr(i, j - i);
+        char* end = nullptr;
+        const long v = std::strtol(item.c_str(), &end, 10);
+        if (!item.empty() && end && *end == '\0' && v >= 0 && v <= 0xFFFF) values.push_back(static_cast<std::uint16_t>(v));
+        i = j + 1;
+    }
+    return values;
+}
+
+SDKAny attributeValue(const ce::ObjectAttribute& a)
+{
+    const auto* info = ce::S57Dictionary::instance().attribute(a.code);
+    const ce::AttributeType type = info ? info->type : ce::AttributeType::String;
+    switch (type) {
+    case ce::AttributeType::Enumerated:
+    case ce::AttributeType::Integer:
+        if (const auto v = a.value.toInt32()) return SDKAny::fromNumber(kAnyInt32Value, *v);
+        break;
+    case ce::AttributeType::List:
+        return SDKAny::fromList(parseList(a.value.toString()));
+    case ce::AttributeType::Float:
+        if (const auto v = a.value.toDouble()) return SDKAny::fromReal(kAnyDouble, *v);
+        break;
+    default:
+        break;
+    }
+    return SDKAny::fromString(a.value.toString());
+}
+
+class Feature final : public Component<IFeature> {
+public:
+    explicit Feature(ce::GeoObject object) : Component("IFeature"), m_object(std::move(object)) {}
+    SDKResult GetClass(std::int32_t& code) override
+    {
+        code = m_object.classCode;
+        return kSdkOk;
+    }
+    SDKResult GetObjectID(ObjectID& id) override
+    {
+        id = {static_cast<std::uint32_t>(m_object.id), static_cast<std::uint32_t>(m_object.cellId)};
+        return kSdkOk;
+    }
+    SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
+    {
+        codes.clear();
+        for (const auto& a : m_object.attributes) codes.push_back(a.code);
+        return kSdkOk;
+    }
+    SDKResult GetAttribute(std::int32_t code, SDKAny& out) override
+    {
+        for (const auto& a : m_object.attributes)
+            if (a.code == code) {
+                out = attributeValue(a);
+                return kSdkOk;
+            }
+        return kSdkNotFound;
+    }
+    SDKResult GetGeometry(Geometry& out) override
+    {
+        out = toGeometry(m_object.geometry);
+        return kSdkOk;
+    }
+    SDKResult GetEnvelope(std::int32_t form, Envelope& out) override
+    {
+        if (form != kEnvelopeEngineUnits) return kSdkWrongArgument;
+        if (m_object.geometry.empty()) return kSdkNotFound;
+        out = toEnvelope(m_object.geometry.extent());
+        return kSdkOk;
+    }
+
+private:
+    ce::GeoObject m_object;
+};
+
+template <class I, class Item>
+class ListEnum final : public Component<I> {
+public:
+    ListEnum(const char* id, std::vector<SDKRefPtr<Item>> items) : Component<I>(id), m_items(std::move(items)) {}
+    SDKResult Next(Item** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        *out = nullptr;
+        std::lock_guard guard(m_lock);
+        if (m_next >= m_items.size()) return kSdkNotFound;
+        *out = m_items[m_next++].get();
+        (*out)->AddRef();
+        return kSdkOk;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<SDKRefPtr<Item>> m_items;
+    std::size_t m_next = 0;
+};
+
+SDKTime timeOfDate(const std::string& yyyymmdd)
+{
+    if (yyyymmdd.size() != 8 || !std::all_of(yyyymmdd.begin(), yyyymmdd.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    int y = std::stoi(yyyymmdd.substr(0, 4)), m = std::stoi(yyyymmdd.substr(4, 2)), d = std::stoi(yyyymmdd.substr(6, 2));
+    // Days from civil (proleptic Gregorian).
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153u * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    return days * 86'400'000;
+}
+
+class Dataset final : public Component<IFeatureDataset> {
+public:
+    Dataset(ce::CellRecord cell, Geometry coverage) : Component("IFeatureDataset"), m_cell(std::move(cell)), m_coverage(std::move(coverage)) {}
+    SDKResult GetID(std::int64_t& id) override
+    {
+        id = m_cell.id;
+        return kSdkOk;
+    }
+    SDKResult GetName(std::string& name) override
+    {
+        name = m_cell.name;
+        return kSdkOk;
+    }
+    SDKResult GetEnvelope(Envelope& out) override
+    {
+        out = toEnvelope(m_cell.extent);
+        return kSdkOk;
+    }
+    SDKResult GetGeometry(Geometry& out) override
+    {
+        out = m_coverage;
+        return kSdkOk;
+    }
+    SDKResult GetProperty(std::int32_t id, SDKAny& out) override
+    {
+        switch (id) {
+        case kDatasetEdition: out = SDKAny::fromNumber(kAnyUInt16, static_cast<std::uint16_t>(m_cell.edition)); return kSdkOk;
+        case kDatasetUpdate: out = SDKAny::fromNumber(kAnyUInt16, static_cast<std::uint16_t>(updateOf(m_cell))); return kSdkOk;
+        case kDatasetIssueDate: out = SDKAny::fromTime(timeOfDate(m_cell.issueDate)); return kSdkOk;
+        case kDatasetUpdateDate: out = SDKAny::fromTime(timeOfDate(m_cell.updateDate)); return kSdkOk;
+        case kDatasetProduct: out = SDKAny::fromNumber(kAnyInt32Value, 1); return kSdkOk;
+        default: return kSdkNotFound;
+        }
+    }
+
+private:
+    ce::CellRecord m_cell;
+    Geometry m_coverage;
+};
+
+class Entry final : public Component<ICatalogEntry> {
+public:
+    explicit Entry(std::vector<std::pair<std::int32_t, SDKAny>> values) : Component("ICatalogEntry"), m_values(std::move(values)) {}
+    SDKResult GetValue(std::int32_t value, SDKAny& out) override
+    {
+        for (const auto& [k, v] : m_values)
+            if (k == value) {
+                out = v;
+                return kSdkOk;
+            }
+        return kSdkNotFound;
+    }
+
+private:
+    std::vector<std::pair<std::int32_t, SDKAny>> m_values;
+};
+
+class Catalog final : public Component<ICatalog> {
+public:
+    explicit Catalog(std::vector<SDKRefPtr<ICatalogEntry>> entries) : Component("ICatalog"), m_entries(std::move(entries)) {}
+    SDKResult GetEntries(std::int32_t, IEnumCatalogEntry** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        return handOut<IEnumCatalogEntry>(new ListEnum<IEnumCatalogEntry, ICatalogEntry>("IEnumCatalogEntry", m_entries), out);
+    }
+
+private:
+    std::vector<SDKRefPtr<ICatalogEntry>> m_entries;
+};
+
+class ClassCatalog final : public Component<IClassCatalog> {
+public:
+    ClassCatalog() : Component("IClassCatalog") {}
+    SDKResult GetClassCodes(std::vector<std::int32_t>& codes) override
+    {
+        codes = dict().GetCodes();
+        return kSdkOk;
+    }
+    SDKResult GetClassProperty(std::int32_t classCode, std::int32_t property, SDKAny& out) override
+    {
+        const auto* c = dict().objectClass(classCode);
+        if (!c || property != kClassDescription) return kSdkNotFound;
+        out = SDKAny::fromString(c->description);
+        return kSdkOk;
+    }
+    SDKResult GetValueKind(std::int32_t attributeCode, std::int32_t& kind) override
+    {
+        const auto* a = dict().attribute(attributeCode);
+        if (!a) return kSdkNotFound;
+        kind = a->type == ce::AttributeType::Enumerated || a->type == ce::AttributeType::List ? kValueKindListed : kValueKindFree;
+        return kSdkOk;
+    }
+    SDKResult GetListedValues(std::int32_t attributeCode, std::vector<std::pair<std::int32_t, std::string>>& out) override
+    {
+        out.clear();
+        std::int32_t kind = 0;
+        if (GetValueKind(attributeCode, kind) != kSdkOk || kind != kValueKindListed) return kSdkNotFound;
+        for (const std::int32_t v : dict().ValueCodes(attributeCode)) {
+            std::string name;
+            (void)dict().GetValueName(attributeCode, v, name);
+            out.emplace_back(v, name);
+        }
+        return kSdkOk;
+    }
+
+private:
+    static const ce::S57Dictionary& dict() { return ce::S57Dictionary::instance(); }
+};
+
+constexpr std::int32_t kClassCoverage = 302;   // M_COVR
+constexpr std::int32_t kAttributeCatcov = 18;  // CATCOV
+
+Geometry coverageOf(ce::ChartDatabase& db, const ce::CellRecord& cell)
+{
+    Geometry g;
+    g.type = kGeometryArea;
+    ce::ObjectSelection sel;
+    sel.cells = std::set<std::int64_t>{cell.id};
+    sel.classes = std::set<std::int32_t>{kClassCoverage};
+    db.ForEachObject(sel, [&](ce::GeoObject&& o) {
+        const auto catcov = o.attribute(kAttributeCatcov);
+        if (o.geometry.primitive != ce::Primitive::Area || (catcov && catcov->toInt32().value_or(1) != 1)) return true;
+        const Geometry part = toGeometry(o.geometry);
+        g.parts.insert(g.parts.end(), part.parts.begin(), part.parts.end());
+        g.ringIsOuter.insert(g.ringIsOuter.end(), part.ringIsOuter.begin(), part.ringIsOuter.end());
+        return true;
+    });
+    if (g.parts.empty()) {
+        const auto& e = cell.extent;
+        g.parts.push_back({{e.lon1, e.lat1}, {e.lon2, e.lat1}, {e.lon2, e.lat2}, {e.lon1, e.lat2}, {e.lon1, e.lat1}});
+        g.ringIsOuter.push_back(true);
+    }
+    return g;
+}
+
+}  // namespace
+
+SDKResult QueryStoreDatasets(const std::shared_ptr<FeatureStore>& store, IEnumFeatureDataset** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    ce::ChartDatabase* db = store ? store->db() : nullptr;
+    if (!db) return kSdkCannotPerform;
+    std::vector<SDKRefPtr<IFeatureDataset>> items;
+    for (const auto& cell : db->Cells()) items.emplace_back(static_cast<IFeatureDataset*>(new Dataset(cell, coverageOf(*db, cell))));
+    if (items.empty()) return kSdkNotFound;
+    return handOut<IEnumFeatureDataset>(new ListEnum<IEnumFeatureDataset, IFeatureDataset>("IEnumFeatureDataset", std::move(items)), out);
+}
+
+SDKResult QueryStoreFeatures(const std::shared_ptr<FeatureStore>& store, const Envelope* area, const std::vector<std::int32_t>& classes,
+                             IEnumFeature** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    ce::ChartDatabase* db = store ? store->db() : nullptr;
+    if (!db) return kSdkCannotPerform;
+    ce::ObjectSelection sel;
+    if (area) sel.area = GeoRect{area->west, area->south, area->east, area->north};
+    if (!classes.empty()) sel.classes = std::set<std::int32_t>(classes.begin(), classes.end());
+    std::vector<SDKRefPtr<IFeature>> items;
+    db->ForEachObject(sel, [&](ce::GeoObject&& o) {
+        items.emplace_back(static_cast<IFeature*>(new Feature(std::move(o))));
+        return true;
+    });
+    if (items.empty()) return kSdkNotFound;
+    return handOut<IEnumFeature>(new ListEnum<IEnumFeature, IFeature>("IEnumFeature", std::move(items)), out);
+}
+
+SDKResult GetStoreFeature(const std::shared_ptr<FeatureStore>& store, const ObjectID& id, IFeature** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    ce::ChartDatabase* db = store ? store->db() : nullptr;
+    if (!db) return kSdkCannotPerform;
+    auto o = db->GetObject(static_cast<std::int64_t>(id.id1));
+    if (!o || static_cast<std::uint32_t>(o->cellId) != id.id2) return kSdkNotFound;
+    return handOut<IFeature>(new Feature(std::move(*o)), out);
+}
+
+SDKResult GetStoreSupportFile(const std::shared_ptr<FeatureStore>& store, std::string_view name, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    ce::ChartDatabase* db = store ? store->db() : nullptr;
+    if (!db) return kSdkCannotPerform;
+    SDKResult result = kSdkNotFound;
+    db->ReadConnection([&](sqlite3* c) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c, "SELECT bytes FROM SupportFiles WHERE name = ? COLLATE NOCASE", -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;   // a store without support files
+        }
+        sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, 0));
+            const int n = sqlite3_column_bytes(st, 0);
+            if (p && n > 0) bytes.assign(p, p + n);
+            result = kSdkOk;
+        }
+        sqlite3_finalize(st);
+    });
+    return result;
+}
+
+SDKResult GetStoreCatalog(const std::shared_ptr<FeatureStore>& store, std::int32_t kind, ICatalog** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    if (kind != kCatalogDatasets) return kSdkNotFound;
+    ce::ChartDatabase* db = store ? store->db() : nullptr;
+    if (!db) return kSdkCannotPerform;
+    std::vector<SDKRefPtr<ICatalogEntry>> entries;
+    for (const auto& cell : db->Cells())
+        entries.emplace_back(static_cast<ICatalogEntry*>(new Entry({{kEntryName, SDKAny::fromString(cell.name)},
+                                                                    {kEntryEdition, SDKAny::fromNumber(kAnyInt32Value, cell.edition)},
+                                                                    {kEntryUpdate, SDKAny::fromNumber(kAnyInt32Value, updateOf(cell))}})));
+    return handOut<ICatalog>(new Catalog(std::move(entries)), out);
+}
+
+SDKResult GetStoreClassCatalog(IClassCatalog** out)
+{
+    if (!out) return kSdkWrongArgument;
+    return handOut<IClassCatalog>(new ClassCatalog, out);
+}
+
+SDKResult GetUtilityCatalog(std::int32_t kind, ICatalog** out)
+{
+    if (!out) return kSdkWrongArgument;
+    *out = nullptr;
+    if (kind != kCatalogAgencies) return kSdkNotFound;
+    const auto& agencies = ce::S57Agencies::instance();
+    std::vector<SDKRefPtr<ICatalogEntry>> entries;
+    for (std::int32_t code = 0; code <= 0xFFFF && entries.size() < agencies.size(); ++code) {
+        std::string name, token;
+        if (agencies.Find(code, name, token) != com::S_OK) continue;
+        entries.emplace_back(static_cast<ICatalogEntry*>(new Entry(
+            {{0, SDKAny::fromNumber(kAnyInt32Value, code)}, {1, SDKAny::fromString(token)}, {2, SDKAny::fromString(name)}})));
+    }
+    return handOut<ICatalog>(new Catalog(std::move(entries)), out);
+}
+
+Envelope RectangleFromDegrees(double south, double west, double north, double east)
+{
+    auto units = [](double deg, double limit) {
+        const double v = std::clamp(std::isfinite(deg) ? deg : 0.0, -limit, limit) * kNrmPerDegree;
+        return static_cast<std::int32_t>(std::clamp(std::llround(v), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX)));
+    };
+    return {units(west, 180), units(south, 90), units(east, 180), units(north, 90)};
+}
+
+}  // namespace orveld::sdk::gdb

@@ -1,0 +1,36 @@
+// The information-overlay fixture: two notice cells written with GDAL's S-57 writer from AA500003's
+// features, and the AIO store built from them.
+//   GB810001 (edition 3, update 7, issued 20200201, updated 20211115): a T area "T 123/24 Wreck", a P area
+//     "P 45/24 (P) Survey", an EP line "EP 7/24 (EP) Cable", an N.I. area over the T area and a T point
+//     "T 9/24 Buoy"; every notice has ENCAFF "GB500003"; the T area names TXTDSC "GB810001.TXT" and PICREP
+//     "GB810001.TIF" (a 64x48 picture), which lie beside the cell.
+//   GB810002 (edition 1, update 0): one T point "T 1/25 Light" without ENCAFF.
+// GB500003 is AA500003 copied under that name (the chart cell the notices affect).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace orveld::testing {
+
+inline constexpr std::int32_t kAioNoInformation = 21384;
+inline constexpr std::int32_t kAioTemporary = 21385;
+inline constexpr std::int32_t kAioPreliminary = 21386;
+
+struct AioSource {
+    std::filesystem::path folder;     // the medium: SERIAL.AIO, ENC_ROOT/GB810001.000, ...
+    std::filesystem::path gb810001;   // the cell files
+    std::filesystem::path gb810002;
+    std::filesystem::path gb500003;
+};
+
+// Writes the medium below folder; false with *error when GDAL refuses.
+bool writeAioSource(const std::filesystem::path& folder, AioSource& out, std::string* error = nullptr);
+// Builds <geodatabaseRoot>/AIO from the medium with the SDK's builder (the SDK must be configured);
+// false with *error.
+bool buildAioStore(const std::filesystem::path& source, const std::filesystem::path& geodatabaseRoot, std::string* error = nullptr);
+// The bytes of the fixture's 64x48 picture (a TIFF).
+[[nodiscard]] std::string aioPictureBytes();
+
+}  // namespace orveld::testing
