@@ -176,6 +176,36 @@ private:
     std::atomic<std::int32_t> m_refs{0};
 };
 
+// One reference-counted component answering one interface id: the layer's small objects.
+template <class I>
+class SdkSingleInterfaceComponent : public SdkComponentBase, public I {
+public:
+    explicit SdkSingleInterfaceComponent(const char* interfaceId) : m_id(MakeSdkId(interfaceId)) {}
+    std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
+    std::int32_t Release() override { return SdkComponentBase::Release(); }
+    SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
+
+protected:
+    ISDKComponent* interfaceFor(const SdkId& id) override { return id == m_id ? static_cast<I*>(this) : nullptr; }
+
+private:
+    SdkId m_id;
+};
+
+// Hands a newly made component out with its first reference; a null out frees it (kSdkNullPointer).
+template <class I, class C>
+SDKResult HandOutComponent(C* made, I** out)
+{
+    if (!out) {
+        delete made;
+        return kSdkNullPointer;
+    }
+    I* p = static_cast<I*>(made);
+    p->AddRef();
+    *out = p;
+    return kSdkOk;
+}
+
 // Makes a component by class id ("SENCBuilderCID", "SencGdbWorkspaceFactoryCID") with one reference in *out.
 // kSdkWrongArgument for a null out, kSdkNotInitialized while the SDK is not configured, kSdkNotExist for
 // an unknown class.

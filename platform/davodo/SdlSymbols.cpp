@@ -18,32 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class I>
-class Component : public SdkComponentBase, public I {
+class FileStream final : public SdkSingleInterfaceComponent<base::ISDKStream> {
 public:
-    explicit Component(const char* interfaceId) : m_id(MakeSdkId(interfaceId)) {}
-    std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
-    std::int32_t Release() override { return SdkComponentBase::Release(); }
-    SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
-
-protected:
-    ISDKComponent* interfaceFor(const SdkId& id) override { return id == m_id ? static_cast<I*>(this) : nullptr; }
-
-private:
-    SdkId m_id;
-};
-
-template <class I, class C>
-SDKResult handOut(C* object, I** out)
-{
-    object->AddRef();
-    *out = static_cast<I*>(object);
-    return kSdkOk;
-}
-
-class FileStream final : public Component<base::ISDKStream> {
-public:
-    explicit FileStream(fs::path path) : Component("ISDKStream"), m_path(std::move(path)) {}
+    explicit FileStream(fs::path path) : SdkSingleInterfaceComponent("ISDKStream"), m_path(std::move(path)) {}
     SDKResult ReadAll(std::string& out) override
     {
         out.clear();
@@ -65,9 +42,9 @@ private:
     fs::path m_path;
 };
 
-class ResourceInfo final : public Component<base::ISDKResourceInfo> {
+class ResourceInfo final : public SdkSingleInterfaceComponent<base::ISDKResourceInfo> {
 public:
-    explicit ResourceInfo(std::wstring folder) : Component("ISDKResourceInfo"), m_folder(std::move(folder)) {}
+    explicit ResourceInfo(std::wstring folder) : SdkSingleInterfaceComponent("ISDKResourceInfo"), m_folder(std::move(folder)) {}
     SDKResult GetFolderPath(std::wstring& out) override
     {
         out = m_folder;
@@ -78,9 +55,9 @@ private:
     std::wstring m_folder;
 };
 
-class FileResource final : public Component<base::ISDKResource> {
+class FileResource final : public SdkSingleInterfaceComponent<base::ISDKResource> {
 public:
-    explicit FileResource(std::wstring path) : Component("ISDKResource"), m_path(std::move(path)) {}
+    explicit FileResource(std::wstring path) : SdkSingleInterfaceComponent("ISDKResource"), m_path(std::move(path)) {}
     SDKResult OpenStream(std::int32_t, std::int32_t, base::ISDKStream** out) override
     {
         if (!out) return kSdkWrongArgument;
@@ -88,13 +65,13 @@ public:
         std::error_code ec;
         const fs::path p(NarrowString(m_path));
         if (!fs::is_regular_file(p, ec)) return kSdkNotFound;
-        return handOut<base::ISDKStream>(new FileStream(p), out);
+        return HandOutComponent<base::ISDKStream>(new FileStream(p), out);
     }
     SDKResult GetResourceInfo(base::ISDKResourceInfo** out) override
     {
         if (!out) return kSdkWrongArgument;
         const std::size_t slash = m_path.find_last_of(L'/');
-        return handOut<base::ISDKResourceInfo>(new ResourceInfo(slash == std::wstring::npos ? std::wstring(L".") : m_path.substr(0, slash)),
+        return HandOutComponent<base::ISDKResourceInfo>(new ResourceInfo(slash == std::wstring::npos ? std::wstring(L".") : m_path.substr(0, slash)),
                                                out);
     }
 
@@ -108,16 +85,16 @@ struct XmlDocument {
     ~XmlDocument() { xmlFreeDoc(doc); }
 };
 
-class XmlNode final : public Component<base::ISDKXMLNode> {
+class XmlNode final : public SdkSingleInterfaceComponent<base::ISDKXMLNode> {
 public:
-    XmlNode(std::shared_ptr<XmlDocument> doc, xmlNodePtr node) : Component("ISDKXMLNode"), m_doc(std::move(doc)), m_node(node) {}
+    XmlNode(std::shared_ptr<XmlDocument> doc, xmlNodePtr node) : SdkSingleInterfaceComponent("ISDKXMLNode"), m_doc(std::move(doc)), m_node(node) {}
     SDKResult GetChild(std::string_view name, base::ISDKXMLNode** out) override
     {
         if (!out) return kSdkWrongArgument;
         *out = nullptr;
         for (xmlNodePtr c = m_node->children; c; c = c->next) {
             if (c->type == XML_ELEMENT_NODE && c->name && std::string_view(reinterpret_cast<const char*>(c->name)) == name)
-                return handOut<base::ISDKXMLNode>(new XmlNode(m_doc, c), out);
+                return HandOutComponent<base::ISDKXMLNode>(new XmlNode(m_doc, c), out);
         }
         return kSdkNotFound;
     }
@@ -168,7 +145,7 @@ SDKResult SDKGetResource(const std::wstring& kind, const std::wstring& entity, c
     if (!out) return kSdkWrongArgument;
     *out = nullptr;
     if (kind != L"file-system" || entity != L"entity" || path.empty()) return kSdkWrongArgument;
-    return handOut<base::ISDKResource>(new FileResource(path), out);
+    return HandOutComponent<base::ISDKResource>(new FileResource(path), out);
 }
 
 SDKResult SDKCreateResourceReader(base::ISDKStream* stream, std::int32_t kind, ISDKComponent** out)
@@ -325,9 +302,9 @@ struct CatalogState {
     std::map<std::string, Registered> sets;
 };
 
-class PaletteManager final : public Component<IPaletteManager> {
+class PaletteManager final : public SdkSingleInterfaceComponent<IPaletteManager> {
 public:
-    explicit PaletteManager(std::shared_ptr<CatalogState> state) : Component("IPaletteManager"), m_state(std::move(state)) {}
+    explicit PaletteManager(std::shared_ptr<CatalogState> state) : SdkSingleInterfaceComponent("IPaletteManager"), m_state(std::move(state)) {}
     SDKResult SetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t argb) override
     {
         std::lock_guard guard(m_state->lock);
@@ -353,9 +330,9 @@ private:
     std::shared_ptr<CatalogState> m_state;
 };
 
-class Symbolizer final : public Component<ISymbolizer> {
+class Symbolizer final : public SdkSingleInterfaceComponent<ISymbolizer> {
 public:
-    explicit Symbolizer(std::shared_ptr<CatalogState> state) : Component("ISymbolizer"), m_state(std::move(state)) {}
+    explicit Symbolizer(std::shared_ptr<CatalogState> state) : SdkSingleInterfaceComponent("ISymbolizer"), m_state(std::move(state)) {}
     SDKResult SetCurrentPalette(const std::string& palette) override
     {
         std::lock_guard guard(m_state->lock);
@@ -418,9 +395,9 @@ private:
     std::string m_palette;
 };
 
-class Catalog final : public Component<ISymbolSetCatalog> {
+class Catalog final : public SdkSingleInterfaceComponent<ISymbolSetCatalog> {
 public:
-    Catalog() : Component("ISymbolSetCatalog"), m_state(std::make_shared<CatalogState>()) {}
+    Catalog() : SdkSingleInterfaceComponent("ISymbolSetCatalog"), m_state(std::make_shared<CatalogState>()) {}
     SDKResult RegisterSymbolSet(const std::wstring& folder, base::ISDKStream* psc, std::wstring& name) override
     {
         name.clear();
@@ -439,12 +416,12 @@ public:
     SDKResult GetPaletteManager(IPaletteManager** out) override
     {
         if (!out) return kSdkWrongArgument;
-        return handOut<IPaletteManager>(new PaletteManager(m_state), out);
+        return HandOutComponent<IPaletteManager>(new PaletteManager(m_state), out);
     }
     SDKResult CreateSymbolizer(ISymbolizer** out) override
     {
         if (!out) return kSdkWrongArgument;
-        return handOut<ISymbolizer>(new Symbolizer(m_state), out);
+        return HandOutComponent<ISymbolizer>(new Symbolizer(m_state), out);
     }
     SDKResult GetSymbolId(const std::string& set, const std::string& name, SymbolId& out) override
     {
@@ -470,13 +447,13 @@ private:
     std::shared_ptr<CatalogState> m_state;
 };
 
-class CatalogFactory final : public Component<ISymbolSetCatalogFactory> {
+class CatalogFactory final : public SdkSingleInterfaceComponent<ISymbolSetCatalogFactory> {
 public:
-    CatalogFactory() : Component("ISymbolSetCatalogFactory") {}
+    CatalogFactory() : SdkSingleInterfaceComponent("ISymbolSetCatalogFactory") {}
     SDKResult CreateCatalog(ISymbolSetCatalog** out) override
     {
         if (!out) return kSdkWrongArgument;
-        return handOut<ISymbolSetCatalog>(new Catalog, out);
+        return HandOutComponent<ISymbolSetCatalog>(new Catalog, out);
     }
 };
 

@@ -51,30 +51,6 @@ std::shared_ptr<FeatureStore> MakeFeatureStore(const fs::path& folder, const std
 
 namespace {
 
-template <class I, class C>
-SDKResult handOut(C* object, I** out)
-{
-    object->AddRef();
-    *out = static_cast<I*>(object);
-    return kSdkOk;
-}
-
-// One reference-counted component answering one interface id.
-template <class I>
-class Component : public SdkComponentBase, public I {
-public:
-    explicit Component(const char* interfaceId) : m_id(MakeSdkId(interfaceId)) {}
-    std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
-    std::int32_t Release() override { return SdkComponentBase::Release(); }
-    SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
-
-protected:
-    ISDKComponent* interfaceFor(const SdkId& id) override { return id == m_id ? static_cast<I*>(this) : nullptr; }
-
-private:
-    SdkId m_id;
-};
-
 Geometry toGeometry(const ce::ObjectGeometry& g)
 {
     Geometry out;
@@ -135,9 +111,9 @@ SDKAny attributeValue(const ce::ObjectAttribute& a)
     return SDKAny::fromString(a.value.toString());
 }
 
-class Feature final : public Component<IFeature> {
+class Feature final : public SdkSingleInterfaceComponent<IFeature> {
 public:
-    explicit Feature(ce::GeoObject object) : Component("IFeature"), m_object(std::move(object)) {}
+    explicit Feature(ce::GeoObject object) : SdkSingleInterfaceComponent("IFeature"), m_object(std::move(object)) {}
     SDKResult GetClass(std::int32_t& code) override
     {
         code = m_object.classCode;
@@ -181,9 +157,9 @@ private:
 };
 
 template <class I, class Item>
-class ListEnum final : public Component<I> {
+class ListEnum final : public SdkSingleInterfaceComponent<I> {
 public:
-    ListEnum(const char* id, std::vector<SDKRefPtr<Item>> items) : Component<I>(id), m_items(std::move(items)) {}
+    ListEnum(const char* id, std::vector<SDKRefPtr<Item>> items) : SdkSingleInterfaceComponent<I>(id), m_items(std::move(items)) {}
     SDKResult Next(Item** out) override
     {
         if (!out) return kSdkWrongArgument;
@@ -215,9 +191,9 @@ SDKTime timeOfDate(const std::string& yyyymmdd)
     return days * 86'400'000;
 }
 
-class Dataset final : public Component<IFeatureDataset> {
+class Dataset final : public SdkSingleInterfaceComponent<IFeatureDataset> {
 public:
-    Dataset(ce::CellRecord cell, Geometry coverage) : Component("IFeatureDataset"), m_cell(std::move(cell)), m_coverage(std::move(coverage)) {}
+    Dataset(ce::CellRecord cell, Geometry coverage) : SdkSingleInterfaceComponent("IFeatureDataset"), m_cell(std::move(cell)), m_coverage(std::move(coverage)) {}
     SDKResult GetID(std::int64_t& id) override
     {
         id = m_cell.id;
@@ -255,9 +231,9 @@ private:
     Geometry m_coverage;
 };
 
-class Entry final : public Component<ICatalogEntry> {
+class Entry final : public SdkSingleInterfaceComponent<ICatalogEntry> {
 public:
-    explicit Entry(std::vector<std::pair<std::int32_t, SDKAny>> values) : Component("ICatalogEntry"), m_values(std::move(values)) {}
+    explicit Entry(std::vector<std::pair<std::int32_t, SDKAny>> values) : SdkSingleInterfaceComponent("ICatalogEntry"), m_values(std::move(values)) {}
     SDKResult GetValue(std::int32_t value, SDKAny& out) override
     {
         for (const auto& [k, v] : m_values)
@@ -272,22 +248,22 @@ private:
     std::vector<std::pair<std::int32_t, SDKAny>> m_values;
 };
 
-class Catalog final : public Component<ICatalog> {
+class Catalog final : public SdkSingleInterfaceComponent<ICatalog> {
 public:
-    explicit Catalog(std::vector<SDKRefPtr<ICatalogEntry>> entries) : Component("ICatalog"), m_entries(std::move(entries)) {}
+    explicit Catalog(std::vector<SDKRefPtr<ICatalogEntry>> entries) : SdkSingleInterfaceComponent("ICatalog"), m_entries(std::move(entries)) {}
     SDKResult GetEntries(std::int32_t, IEnumCatalogEntry** out) override
     {
         if (!out) return kSdkWrongArgument;
-        return handOut<IEnumCatalogEntry>(new ListEnum<IEnumCatalogEntry, ICatalogEntry>("IEnumCatalogEntry", m_entries), out);
+        return HandOutComponent<IEnumCatalogEntry>(new ListEnum<IEnumCatalogEntry, ICatalogEntry>("IEnumCatalogEntry", m_entries), out);
     }
 
 private:
     std::vector<SDKRefPtr<ICatalogEntry>> m_entries;
 };
 
-class ClassCatalog final : public Component<IClassCatalog> {
+class ClassCatalog final : public SdkSingleInterfaceComponent<IClassCatalog> {
 public:
-    ClassCatalog() : Component("IClassCatalog") {}
+    ClassCatalog() : SdkSingleInterfaceComponent("IClassCatalog") {}
     SDKResult GetClassCodes(std::vector<std::int32_t>& codes) override
     {
         codes = dict().GetCodes();
@@ -361,7 +337,7 @@ SDKResult QueryStoreDatasets(const std::shared_ptr<FeatureStore>& store, IEnumFe
     std::vector<SDKRefPtr<IFeatureDataset>> items;
     for (const auto& cell : db->Cells()) items.emplace_back(static_cast<IFeatureDataset*>(new Dataset(cell, coverageOf(*db, cell))));
     if (items.empty()) return kSdkNotFound;
-    return handOut<IEnumFeatureDataset>(new ListEnum<IEnumFeatureDataset, IFeatureDataset>("IEnumFeatureDataset", std::move(items)), out);
+    return HandOutComponent<IEnumFeatureDataset>(new ListEnum<IEnumFeatureDataset, IFeatureDataset>("IEnumFeatureDataset", std::move(items)), out);
 }
 
 SDKResult QueryStoreFeatures(const std::shared_ptr<FeatureStore>& store, const Envelope* area, const std::vector<std::int32_t>& classes,
@@ -380,7 +356,7 @@ SDKResult QueryStoreFeatures(const std::shared_ptr<FeatureStore>& store, const E
         return true;
     });
     if (items.empty()) return kSdkNotFound;
-    return handOut<IEnumFeature>(new ListEnum<IEnumFeature, IFeature>("IEnumFeature", std::move(items)), out);
+    return HandOutComponent<IEnumFeature>(new ListEnum<IEnumFeature, IFeature>("IEnumFeature", std::move(items)), out);
 }
 
 SDKResult GetStoreFeature(const std::shared_ptr<FeatureStore>& store, const ObjectID& id, IFeature** out)
@@ -391,7 +367,7 @@ SDKResult GetStoreFeature(const std::shared_ptr<FeatureStore>& store, const Obje
     if (!db) return kSdkCannotPerform;
     auto o = db->GetObject(static_cast<std::int64_t>(id.id1));
     if (!o || static_cast<std::uint32_t>(o->cellId) != id.id2) return kSdkNotFound;
-    return handOut<IFeature>(new Feature(std::move(*o)), out);
+    return HandOutComponent<IFeature>(new Feature(std::move(*o)), out);
 }
 
 SDKResult GetStoreSupportFile(const std::shared_ptr<FeatureStore>& store, std::string_view name, std::vector<std::uint8_t>& bytes)
@@ -430,13 +406,13 @@ SDKResult GetStoreCatalog(const std::shared_ptr<FeatureStore>& store, std::int32
         entries.emplace_back(static_cast<ICatalogEntry*>(new Entry({{kEntryName, SDKAny::fromString(cell.name)},
                                                                     {kEntryEdition, SDKAny::fromNumber(kAnyInt32Value, cell.edition)},
                                                                     {kEntryUpdate, SDKAny::fromNumber(kAnyInt32Value, updateOf(cell))}})));
-    return handOut<ICatalog>(new Catalog(std::move(entries)), out);
+    return HandOutComponent<ICatalog>(new Catalog(std::move(entries)), out);
 }
 
 SDKResult GetStoreClassCatalog(IClassCatalog** out)
 {
     if (!out) return kSdkWrongArgument;
-    return handOut<IClassCatalog>(new ClassCatalog, out);
+    return HandOutComponent<IClassCatalog>(new ClassCatalog, out);
 }
 
 SDKResult GetUtilityCatalog(std::int32_t kind, ICatalog** out)
@@ -452,7 +428,7 @@ SDKResult GetUtilityCatalog(std::int32_t kind, ICatalog** out)
         entries.emplace_back(static_cast<ICatalogEntry*>(new Entry(
             {{0, SDKAny::fromNumber(kAnyInt32Value, code)}, {1, SDKAny::fromString(token)}, {2, SDKAny::fromString(name)}})));
     }
-    return handOut<ICatalog>(new Catalog(std::move(entries)), out);
+    return HandOutComponent<ICatalog>(new Catalog(std::move(entries)), out);
 }
 
 Envelope RectangleFromDegrees(double south, double west, double north, double east)

@@ -355,19 +355,6 @@ protected:
     }
 };
 
-template <class I, class C>
-SDKResult handOut(C* made, I** out)
-{
-    if (!out) {
-        delete made;
-        return kSdkNullPointer;
-    }
-    I* p = made;
-    p->AddRef();
-    *out = p;
-    return kSdkOk;
-}
-
 SDKResult openAt(const fs::path& folder, IWorkspace** out)
 {
     if (!out) return kSdkNullPointer;
@@ -377,7 +364,7 @@ SDKResult openAt(const fs::path& folder, IWorkspace** out)
     if (!cat) return kSdkNotFound;
     std::error_code ec;
     if (!fs::is_regular_file(folder / kStoreFile, ec)) return kSdkNotFound;
-    return handOut<IWorkspace>(new Workspace(folder, std::move(*cat)), out);
+    return HandOutComponent<IWorkspace>(new Workspace(folder, std::move(*cat)), out);
 }
 
 class WorkspaceFactory final : public SdkComponentBase, public IWorkspaceFactory, public IWorkspaceFactoryUtil {
@@ -388,7 +375,7 @@ public:
 
     SDKResult CreateConfiguration(IWorkspaceConfiguration** out) override
     {
-        return handOut<IWorkspaceConfiguration>(new WorkspaceConfiguration, out);
+        return HandOutComponent<IWorkspaceConfiguration>(new WorkspaceConfiguration, out);
     }
     SDKResult OpenWithConfiguration(IWorkspaceConfiguration* configuration, IWorkspace** out) override
     {
@@ -402,7 +389,7 @@ public:
         *out = nullptr;
         auto cat = ReadRootCatalogue(folder);
         if (!cat) return kSdkNotFound;
-        return handOut<IRootCatalog>(new RootCatalog(std::move(*cat)), out);
+        return HandOutComponent<IRootCatalog>(new RootCatalog(std::move(*cat)), out);
     }
     SDKResult EnumerateDatabases(std::int32_t, IEnumSDKString** out) override
     {
@@ -420,15 +407,15 @@ public:
         std::sort(names.begin(), names.end());
         std::vector<std::string> folders;
         for (const auto& n : names) folders.push_back((fs::path(root) / n).string());
-        return handOut<IEnumSDKString>(new StringEnum(std::move(folders)), out);
+        return HandOutComponent<IEnumSDKString>(new StringEnum(std::move(folders)), out);
     }
     SDKResult GetWorkspaceCollection(IWorkspaceCollection** out) override
     {
-        return handOut<IWorkspaceCollection>(new WorkspaceCollection, out);
+        return HandOutComponent<IWorkspaceCollection>(new WorkspaceCollection, out);
     }
     SDKResult CreateQueryParameters(IQueryParameters** out) override
     {
-        return handOut<IQueryParameters>(new QueryParameters, out);
+        return HandOutComponent<IQueryParameters>(new QueryParameters, out);
     }
     SDKResult CreateRectangleFilter(double south, double west, double north, double east, Envelope& out) override
     {

@@ -79,7 +79,9 @@ TEST_F(ControlsOnTheChartTest, StdBaseSafetyAndInt1ReachTheViews)
     // Draught 95 dm with safe_depth 10: safety 5 becomes 10 on the overview at once.
     settingsImage().set(SettingsFields::draught, 95);
     settingsImage().set(SettingsFields::safe_depth, static_cast<std::int16_t>(10));
-    p.SafetyChange(0);
+    // Chosen in the box as the operator does: the box then shows the safer contour taken.
+    form.cbSafety->setCurrentIndex(0);
+    emit form.cbSafety->activated(0);
     EXPECT_EQ(option(*form.g_mini(), 1), 10);
     EXPECT_EQ(form.cbSafety->currentIndex(), 5);
     // INT 1 disables item 17 in the list.

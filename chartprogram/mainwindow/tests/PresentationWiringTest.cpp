@@ -302,7 +302,16 @@ TEST_F(PresentationChartTest, TheLegendShowsTheCellUnderTheChartCentre) {
     // Own ship's stored position inside AA500003 places the chart there at the best scale.
     form.applyStoredSettings = [] { storeOwnPosition({deg2nrm(60.915), deg2nrm(-32.515)}); };
     ASSERT_TRUE(startDrawing(form));
-    form.iTimers1Timer1();   // the finished drawing refills the legend's list, shown or not
+    // The first picture can still be the one drawn before the view moved to own ship (a slow machine): the
+    // cell under the centre is the one of the picture shown, so wait for the picture at own ship. Each tick
+    // refills the legend's list from the finished drawing, shown or not.
+    const auto topCellIsAA500003 = [&] {
+        form.iTimers1Timer1();
+        for (const TMapLegendData& d : legend.LegendData)
+            if (d.isTopCell != 0) return d.dataSet == "AA500003";
+        return false;
+    };
+    ASSERT_TRUE(testing::waitUntil(topCellIsAA500003)) << "no picture at own ship with AA500003 as its top cell";
     ASSERT_FALSE(legend.LegendData.empty());
     EXPECT_EQ(legend.LegendData.front().dataSet, "AA500003");
     EXPECT_FALSE(legend.isVisible());
