@@ -719,6 +719,7 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
 #include <QtWidgets/QTreeWidget>
 
 #include "chartprogram/catalogue/TFormMU.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -889,11 +890,7 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
 // The chart as the mariner sees it, on the library database's GB5X01NW: the new buoy and the deleted light are
 // marked in the picture; the scale-independent data set of local additions, reaching far beyond every chart, is
 // never taken for the chart at a position; rejecting both data sets gives the untouched picture, pixel for pixel.
-// Open fault, kept visible here: after every data set is rejected, two of the added marks are still drawn (the
-// picture differs from the untouched one in 868 pixels at the new buoys). Found when the overlay, loader and
-// routing work was merged beside this test; the cause is not yet found. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(ManualUpdatePicture, DISABLED_MarksShowAndRejectingEveryDataSetGivesTheUntouchedPicture)
+TEST(ManualUpdatePicture, MarksShowAndRejectingEveryDataSetGivesTheUntouchedPicture)
 {
     testsupport::LibraryView rig({640, 480});
     ASSERT_TRUE(rig.ready);
@@ -906,6 +903,14 @@ TEST(ManualUpdatePicture, DISABLED_MarksShowAndRejectingEveryDataSetGivesTheUnto
     const GeoPoint centre = degrees(-32.4790739, 60.9130003);
     ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
     const QImage untouched = rig.picture();
+    // The view back at the centre and scale, then a picture begun after every change made so far: a picture
+    // already under way when the data changed would still show the old data.
+    const auto showSettled = [&] {
+        return rig.showAndWait(centre, 20000) &&
+               orveld::testing::waitUntil([&] { return !rig.view->bkDrawing.load(); }, orveld::testing::kWaitMs,
+                                          "the drawing thread idle") &&
+               rig.redrawAndWait();
+    };
 
     // A position beyond every chart cell: no chart scale there, before and after the local additions.
     const GeoPoint beyond = degrees(-31.0, 62.0);
@@ -989,7 +994,7 @@ TEST(ManualUpdatePicture, DISABLED_MarksShowAndRejectingEveryDataSetGivesTheUnto
     ASSERT_TRUE(controls.messages.empty()) << controls.messages.front();
 
     // The notice add centred the view on its chart: back to the same place and scale.
-    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    ASSERT_TRUE(showSettled()) << rig.log();
     const QImage updated = rig.picture();
     EXPECT_TRUE(changedAround(untouched, updated, pixelOf(added))) << "the new buoy and its mark";
     EXPECT_TRUE(changedAround(untouched, updated, pixelOf(lightAt))) << "the deletion mark over the light";
@@ -1005,7 +1010,7 @@ TEST(ManualUpdatePicture, DISABLED_MarksShowAndRejectingEveryDataSetGivesTheUnto
         manager.RejectSelected();
     }
     EXPECT_TRUE(controls.nodes.empty());
-    ASSERT_TRUE(rig.showAndWait(centre, 20000)) << rig.log();
+    ASSERT_TRUE(showSettled()) << rig.log();
     EXPECT_TRUE(rig.picture() == untouched) << "the untouched chart again";
 }
 
