@@ -112,7 +112,7 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
     start(second);
     ASSERT_TRUE(second.waitForFinished(kQuickExitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_TRUE(first.state() == QProcess::Running);
 
     first.kill();
