@@ -110,7 +110,11 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
 
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(kQuickExitMs));
+    if (!second.waitForFinished(kQuickExitMs)) {
+        second.kill();
+        second.waitForFinished(kQuickExitMs);
+        FAIL() << "the second program did not end; it printed: " << second.readAllStandardError().toStdString();
+    }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_TRUE(first.state() == QProcess::Running);
