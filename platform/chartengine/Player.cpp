@@ -14,7 +14,7 @@
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/detail/PixelMapper.h"
 #include "platform/chartengine/detail/Surroundings.h"
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 
 namespace orveld::chartengine {
 
