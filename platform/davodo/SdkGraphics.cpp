@@ -116,8 +116,14 @@ QRectF PathShape::bounds() const
     for (const auto& f : lines) {
         if (!lineVisible(f)) continue;
         QRectF b = f.points.boundingRect();
-        if (f.clip) b = b.intersected(f.clip->boundingRect());
-        r = r.isNull() ? b : r.united(b);
+        if (f.clip) {
+            // By hand: QRectF::intersected drops the flat box of a straight horizontal or vertical line.
+            const QRectF c = f.clip->boundingRect();
+            const double l = std::max(b.left(), c.left()), t = std::max(b.top(), c.top());
+            b = QRectF(QPointF(l, t), QPointF(std::max(l, std::min(b.right(), c.right())), std::max(t, std::min(b.bottom(), c.bottom()))));
+        }
+        r = r.isNull() ? b : QRectF(QPointF(std::min(r.left(), b.left()), std::min(r.top(), b.top())),
+                                    QPointF(std::max(r.right(), b.right()), std::max(r.bottom(), b.bottom())));
     }
     return r;
 }
