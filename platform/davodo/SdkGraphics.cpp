@@ -140,6 +140,37 @@ void PathShape::strokeLines(QPainter& p) const
     }
 }
 
+void FigureRecorder::begin(const PointF2D& start)
+{
+    m_figure.clear();
+    m_figure.append(QPointF(start.x, start.y));
+    m_open = true;
+}
+
+SDKResult FigureRecorder::add(const PointF2D* points, std::uint32_t count)
+{
+    if (!m_open) return kSdkCannotPerform;
+    if (count && !points) return kSdkWrongArgument;
+    m_figure.reserve(m_figure.size() + static_cast<qsizetype>(count));
+    for (std::uint32_t i = 0; i < count; ++i) m_figure.append(QPointF(points[i].x, points[i].y));
+    return kSdkOk;
+}
+
+SDKResult FigureRecorder::end(std::uint32_t figureEnd, PathShape& into)
+{
+    if (!m_open) return kSdkCannotPerform;
+    if (figureEnd != geometry::kFigureOpen && figureEnd != geometry::kFigureClosed) return kSdkWrongArgument;
+    if (figureEnd == geometry::kFigureClosed) {
+        into.area.addPolygon(m_figure);
+        into.area.closeSubpath();
+    } else {
+        into.lines.push_back({m_figure, nullptr});
+    }
+    m_figure.clear();
+    m_open = false;
+    return kSdkOk;
+}
+
 }  // namespace detail
 
 namespace geometry {
@@ -156,25 +187,15 @@ public:
     ~GeometryPathEditor() override;
     SDKResult BeginFigure(const PointF2D& start) override
     {
-        m_figure.clear();
-        m_figure.append(QPointF(start.x, start.y));
-        m_open = true;
+        m_figure.begin(start);
         return kSdkOk;
     }
-    SDKResult AddLines(const PointF2D* points, const std::uint32_t& count) override
-    {
-        if (!m_open) return kSdkCannotPerform;
-        if (count && !points) return kSdkWrongArgument;
-        m_figure.reserve(m_figure.size() + static_cast<qsizetype>(count));
-        for (std::uint32_t i = 0; i < count; ++i) m_figure.append(QPointF(points[i].x, points[i].y));
-        return kSdkOk;
-    }
+    SDKResult AddLines(const PointF2D* points, const std::uint32_t& count) override { return m_figure.add(points, count); }
     SDKResult EndFigure(std::uint32_t figureEnd) override;
 
 private:
     GeometryPath* m_path;   // kept alive by the reference the editor holds
-    QPolygonF m_figure;
-    bool m_open = false;
+    detail::FigureRecorder m_figure;
 };
 
 class GeometryPath final : public SdkComponentBase, public I2DGeometryPath, public I2DGeometryPathTransform, public I2DGeometryPathUtils {
@@ -250,16 +271,7 @@ public:
         return kSdkOk;
     }
 
-    void appendFigure(const QPolygonF& figure, bool closed)
-    {
-        if (closed) {
-            m_shape.area.addPolygon(figure);
-            m_shape.area.closeSubpath();
-        } else {
-            m_shape.lines.push_back({figure, nullptr});
-        }
-    }
-    void editorGone() { m_editing = false; }
+    PathShape& editableShape() { return m_shape; }
     const PathShape& shape() const { return m_shape; }
 
 protected:
@@ -317,15 +329,7 @@ GeometryPathEditor::GeometryPathEditor(GeometryPath* path) : SdkSingleInterfaceC
 }
 GeometryPathEditor::~GeometryPathEditor() { m_path->Release(); }
 
-SDKResult GeometryPathEditor::EndFigure(std::uint32_t figureEnd)
-{
-    if (!m_open) return kSdkCannotPerform;
-    if (figureEnd != kFigureOpen && figureEnd != kFigureClosed) return kSdkWrongArgument;
-    m_path->appendFigure(m_figure, figureEnd == kFigureClosed);
-    m_figure.clear();
-    m_open = false;
-    return kSdkOk;
-}
+SDKResult GeometryPathEditor::EndFigure(std::uint32_t figureEnd) { return m_figure.end(figureEnd, m_path->editableShape()); }
 
 PathShape infiniteShape()
 {
@@ -406,24 +410,15 @@ public:
     ~GraphicsPathEditor() override;
     SDKResult BeginFigure(const PointF2D& start, std::int32_t) override
     {
-        m_figure.clear();
-        m_figure.append(QPointF(start.x, start.y));
-        m_open = true;
+        m_figure.begin(start);
         return kSdkOk;
     }
-    SDKResult AddLines(const PointF2D* points, std::uint32_t count) override
-    {
-        if (!m_open) return kSdkCannotPerform;
-        if (count && !points) return kSdkWrongArgument;
-        for (std::uint32_t i = 0; i < count; ++i) m_figure.append(QPointF(points[i].x, points[i].y));
-        return kSdkOk;
-    }
+    SDKResult AddLines(const PointF2D* points, std::uint32_t count) override { return m_figure.add(points, count); }
     SDKResult EndFigure(std::uint32_t figureEnd) override;
 
 private:
     GraphicsPath* m_path;
-    QPolygonF m_figure;
-    bool m_open = false;
+    detail::FigureRecorder m_figure;
 };
 
 class GraphicsPath final : public SdkSingleInterfaceComponent<I2DGraphicsPath> {
@@ -446,15 +441,7 @@ public:
         m_editing = false;
         return kSdkOk;
     }
-    void appendFigure(const QPolygonF& figure, bool closed)
-    {
-        if (closed) {
-            m_shape.area.addPolygon(figure);
-            m_shape.area.closeSubpath();
-        } else {
-            m_shape.lines.push_back({figure, nullptr});
-        }
-    }
+    PathShape& editableShape() { return m_shape; }
     const PathShape& shape() const { return m_shape; }
 
 private:
@@ -467,15 +454,7 @@ GraphicsPathEditor::GraphicsPathEditor(GraphicsPath* path) : SdkSingleInterfaceC
     m_path->AddRef();
 }
 GraphicsPathEditor::~GraphicsPathEditor() { m_path->Release(); }
-SDKResult GraphicsPathEditor::EndFigure(std::uint32_t figureEnd)
-{
-    if (!m_open) return kSdkCannotPerform;
-    if (figureEnd != geometry::kFigureOpen && figureEnd != geometry::kFigureClosed) return kSdkWrongArgument;
-    m_path->appendFigure(m_figure, figureEnd == geometry::kFigureClosed);
-    m_figure.clear();
-    m_open = false;
-    return kSdkOk;
-}
+SDKResult GraphicsPathEditor::EndFigure(std::uint32_t figureEnd) { return m_figure.end(figureEnd, m_path->editableShape()); }
 
 class Brush final : public SdkSingleInterfaceComponent<I2DRenderTargetBrush> {
 public:

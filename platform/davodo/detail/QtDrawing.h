@@ -39,6 +39,21 @@ struct PathShape {
     void strokeLines(QPainter& p) const;
 };
 
+// The figure an editor is building: begun, lines added, then ended into a shape (closed figures join the
+// area, open ones its lines).
+class FigureRecorder {
+public:
+    void begin(const PointF2D& start);
+    // kSdkCannotPerform outside a figure, kSdkWrongArgument for null points with a nonzero count.
+    SDKResult add(const PointF2D* points, std::uint32_t count);
+    // kSdkCannotPerform outside a figure, kSdkWrongArgument for an end other than open or closed.
+    SDKResult end(std::uint32_t figureEnd, PathShape& into);
+
+private:
+    QPolygonF m_figure;
+    bool m_open = false;
+};
+
 [[nodiscard]] QTransform toQTransform(const Matrix3x2F& m);
 
 // The shape of one of this layer's geometry paths (any of its interfaces); null for another object.
