@@ -717,7 +717,12 @@ public:
     }
 
 private:
-    QTransform current() const { return m_transforms.empty() ? QTransform() : m_transforms.back(); }
+    // Under every stacked matrix lies the picture's logical frame: centred, y up.
+    QTransform current() const
+    {
+        if (!m_transforms.empty()) return m_transforms.back();
+        return QTransform(1, 0, 0, -1, m_texture->image.width() / 2.0, m_texture->image.height() / 2.0);
+    }
     void applyTransform()
     {
         if (m_painter.isActive()) m_painter.setTransform(current());

@@ -10,12 +10,14 @@
 // Texture kind 1: a transparent ARGB32_Premultiplied image (the chart picture's own format); layout code 2
 // with element code 1 means 32-bit premultiplied ARGB pixels in host byte order, rows of the given stride.
 // Render target: a QPainter on a texture. Measurement units 1 are pixels; anti-aliasing mode 1 is on; the
-// DPI is what the symbolizer turns millimetres into pixels with. Set-transform stacks a matrix on top of
-// the one in force; restore-transform brings the previous one back. Drawing happens between begin-draw
-// and end-draw; drawing operations outside fail with kSdkCannotPerform.
+// DPI is what the symbolizer turns millimetres into pixels with. Paths are drawn in the texture's logical
+// frame (below: W/2 + x, H/2 − y); set-transform stacks a matrix on top of the one in force (the frame at
+// the bottom); restore-transform brings the previous one back. Clear and copies work on pixels. Drawing
+// happens between begin-draw and end-draw; drawing operations outside fail with kSdkCannotPerform.
 //
 // Logical coordinates of the chart picture: centred, y up; pixel (W/2 + x, H/2 − y). GetViewportOrgEx
-// gives (⌊W/2⌋, ⌊H/2⌋), DPtoLP (px − ox, oy − py).
+// gives (⌊W/2⌋, ⌊H/2⌋), DPtoLP (px − ox, oy − py); a render target's translation of ((2·ox − W)/2,
+// (H − 2·oy)/2) brings odd sizes onto the same whole pixels.
 //
 // Thread safety: one object is used by one thread at a time; factories and the graphic context may be
 // shared. Paths are immutable once their edit finished, except through a new edit.

@@ -132,8 +132,14 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
     if (pathSymbol && !shape) return kSdkWrongArgument;
     if (shape && shape->infinite) return kSdkWrongArgument;
 
+    // Symbols are drawn in pixels on the transformed geometry, so that texts and symbols stay upright and
+    // widths stay pixels and millimetres whatever the frame (the logical frame turns y up).
+    const QTransform toDevice = matrix * painter.transform();
+    const PathShape device = shape ? shape->transformed(toDevice) : PathShape{};
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    shape = &device;
     painter.save();
-    painter.setTransform(matrix, true);
+    painter.resetTransform();
     SDKResult result = kSdkOk;
     if (id == "aio.AP_AOI_NOTICE" || id == "s52.LS") {
         int width = 0;
@@ -194,7 +200,7 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             QPainterPath glyphs;
             glyphs.addText(0, 0, font, s);
             const QRectF b = glyphs.boundingRect();
-            glyphs.translate(-b.center());
+            glyphs.translate(origin - b.center());
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setPen(QPen(halo, 2 * kHaloPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);

@@ -94,7 +94,7 @@ protected:
         return r;
     }
 
-    // A transparent texture and a target on it, drawing begun.
+    // A transparent texture and a target on it, drawing begun, paths taken as pixels (the frame undone).
     void target(std::uint32_t w, std::uint32_t h)
     {
         ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, {w, h}, texture.put()), kSdkOk);
@@ -102,6 +102,7 @@ protected:
         ASSERT_EQ(rt->SetMeasurementUnits(gfx::kUnitsPixels), kSdkOk);
         ASSERT_EQ(rt->SetAntiAliasingMode(gfx::kAntiAliasOn), kSdkOk);
         ASSERT_EQ(rt->BeginDraw(), kSdkOk);
+        ASSERT_EQ(rt->SetTransform({1, 0, 0, -1, -(w / 2.0f), h / 2.0f}), kSdkOk);
     }
     QImage picture()
     {
@@ -350,31 +351,54 @@ TEST_F(SdkGraphicsTest, RenderTargetDrawsOnlyBetweenBeginAndEndWithStackedTransf
     ASSERT_EQ(targets->CreateGraphicsPathFromGeometryPath(path({{square(0, 0, 4, 4)}}).get(), box.put()), kSdkOk);
     EXPECT_EQ(rt->FillPath(box.get(), red.get()), kSdkCannotPerform);
     EXPECT_EQ(rt->EndDraw(), kSdkCannotPerform);
-    EXPECT_EQ(rt->RestoreTransform(), kSdkCannotPerform);
+    EXPECT_EQ(rt->RestoreTransform(), kSdkCannotPerform) << "the logical frame is not taken off";
 
+    // Paths are logical, y up, about the centre: (0..4, 0..4) covers pixels x 10..13, y 6..9.
     ASSERT_EQ(rt->BeginDraw(), kSdkOk);
     EXPECT_EQ(rt->BeginDraw(), kSdkCannotPerform);
-    ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, 10, 0}), kSdkOk);
-    ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, 0, 10}), kSdkOk);   // on top of the first
-    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);        // lands at (10, 10)
+    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);
+    ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, -10, 0}), kSdkOk);
+    ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, 0, -10}), kSdkOk);   // on top of the first
+    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);         // pixels x 0..3, y 16..19
     ASSERT_EQ(rt->RestoreTransform(), kSdkOk);
-    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);        // lands at (10, 0)
+    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);         // pixels x 0..3, y 6..9
     ASSERT_EQ(rt->RestoreTransform(), kSdkOk);
     EXPECT_EQ(rt->RestoreTransform(), kSdkCannotPerform);
     ASSERT_EQ(rt->EndDraw(), kSdkOk);
 
     const QImage img = picture();
-    EXPECT_EQ(img.pixel(12, 12), 0xFFFF0000u);
-    EXPECT_EQ(img.pixel(12, 2), 0xFFFF0000u);
-    EXPECT_EQ(img.pixel(2, 2), 0u);
-    EXPECT_EQ(img.pixel(2, 12), 0u);
+    for (auto [x, y] : {std::pair{10, 6}, {13, 9}, {0, 16}, {3, 19}, {0, 6}, {3, 9}}) EXPECT_EQ(img.pixel(x, y), 0xFFFF0000u) << x << "," << y;
+    for (auto [x, y] : {std::pair{14, 9}, {10, 10}, {10, 5}, {0, 12}, {12, 16}}) EXPECT_EQ(img.pixel(x, y), 0u) << x << "," << y;
 
     // Clear ignores the transform and replaces every pixel.
     ASSERT_EQ(rt->BeginDraw(), kSdkOk);
     ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, 5, 5}), kSdkOk);
     ASSERT_EQ(rt->Clear({0, 0, 0, 0}), kSdkOk);
     ASSERT_EQ(rt->EndDraw(), kSdkOk);
-    EXPECT_EQ(picture().pixel(12, 12), 0u);
+    EXPECT_EQ(picture().pixel(12, 8), 0u);
+}
+
+TEST_F(SdkGraphicsTest, OddSizesMeetTheViewportOriginOnWholePixels)
+{
+    // 801 x 601: the frame's centre is (400.5, 300.5); the translation from the viewport origin
+    // (400, 300) takes half a pixel off, so logical (0, 0) lands on pixel (400, 300) as DPtoLP says.
+    ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, {801, 601}, texture.put()), kSdkOk);
+    ASSERT_EQ(context->CreateRenderTargetOnTexture(texture.get(), rt.put()), kSdkOk);
+    IntPoint o;
+    ASSERT_TRUE(GetViewportOrgEx({801, 601}, o));
+    ASSERT_EQ(rt->BeginDraw(), kSdkOk);
+    ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, (2 * o.x - 801) / 2.0f, (601 - 2 * o.y) / 2.0f}), kSdkOk);
+    gfx::RenderTargetBrushSP red;
+    ASSERT_EQ(rt->CreateSolidColorBrush({1, 0, 0, 1}, red.put()), kSdkOk);
+    gfx::GraphicsPathSP box;
+    ASSERT_EQ(targets->CreateGraphicsPathFromGeometryPath(path({{square(60, 40, 61, 41)}}).get(), box.put()), kSdkOk);
+    ASSERT_EQ(rt->FillPath(box.get(), red.get()), kSdkOk);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    const QImage img = picture();
+    EXPECT_EQ(img.pixel(460, 259), 0xFFFF0000u);
+    IntPoint back{460, 259};
+    ASSERT_TRUE(DPtoLP({801, 601}, &back, 1));
+    EXPECT_EQ(back, (IntPoint{60, 41})) << "the pixel's top left corner";
 }
 
 TEST_F(SdkGraphicsTest, TilingBitmapBrushRepeatsAStrokedTile)
@@ -659,6 +683,20 @@ TEST_F(SdlDrawingTest, NameIsCentredOnTheOriginWithAHaloAndScaledBySize)
         EXPECT_FALSE(pixelsOf(img, token("CHWHT")).isEmpty()) << "the halo";
     }
     EXPECT_NEAR(double(box[1].width()) / box[0].width(), 0.75, 0.08);
+
+    // In the logical frame (y up) the name stays upright: the same pixels as drawn in the pixel frame.
+    target(200, 60);
+    vis::sdl::IVisualObjectSP text;
+    ASSERT_EQ(symbolizer->CreateVisualObject(text.put(), symbol, rt.get(), 1.0f, serialized.get()), kSdkOk);
+    ASSERT_EQ(symbolizer->Symbolize(text.get(), rt.get(), nullptr, {1, 0, 0, 1, 100, 30}, nullptr), kSdkOk);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    const QImage pixelFrame = picture();
+    ASSERT_EQ(context->CreateRenderTargetOnTexture(texture.get(), rt.put()), kSdkOk);
+    ASSERT_EQ(rt->BeginDraw(), kSdkOk);
+    ASSERT_EQ(rt->Clear({0, 0, 0, 0}), kSdkOk);
+    ASSERT_EQ(symbolizer->Symbolize(text.get(), rt.get(), nullptr, kIdentityMatrix, nullptr), kSdkOk);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    EXPECT_EQ(picture(), pixelFrame);
 }
 
 TEST_F(SdlDrawingTest, PaletteAndMisuseDecideWhatIsDrawn)
