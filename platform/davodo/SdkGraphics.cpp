@@ -366,15 +366,20 @@ public:
         };
         const std::uint32_t count = static_cast<std::uint32_t>(word(8));
         if (count > (size - kRegionHeaderSize) / kRegionRectSize) return kSdkWrongFormat;
-        QRegion region;
+        std::vector<QRegion> parts;
+        parts.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t at = kRegionHeaderSize + i * kRegionRectSize;
             const std::int64_t l = clampCoordinate(word(at)), t = clampCoordinate(word(at + 4));
             const std::int64_t r = clampCoordinate(word(at + 8)), b = clampCoordinate(word(at + 12));
             const std::int64_t x0 = std::min(l, r), x1 = std::max(l, r), y0 = std::min(t, b), y1 = std::max(t, b);
             if (x1 > x0 && y1 > y0)
-                region += QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+                parts.emplace_back(QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
         }
+        // United pairwise, neighbours first: a coverage of a thousand bands stays n log n, not n squared.
+        for (std::size_t step = 1; step < parts.size(); step *= 2)
+            for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] = parts[i].united(parts[i + step]);
+        const QRegion region = parts.empty() ? QRegion() : parts.front();
         PathShape s;
         s.area.addRegion(region);
         // Outlines of the union, not the rectangles one by one, so that odd-even filling keeps it whole.
@@ -516,8 +521,9 @@ public:
         if (busy) return kSdkCannotPerform;
         if (!fits(size.width, size.height, layout, stride, element)) return kSdkWrongArgument;
         const std::uint64_t need = std::uint64_t{stride} * size.height;
-        if (!pixels.data || pixels.count < 0 || std::uint64_t(pixels.count) * std::uint64_t(std::max(pixels.elementSize, 0)) < need)
-            return kSdkWrongArgument;
+        if (!pixels.data || pixels.count < 0 || pixels.elementSize <= 0) return kSdkWrongArgument;
+        const std::uint64_t elementSize = static_cast<std::uint64_t>(pixels.elementSize);
+        if (static_cast<std::uint64_t>(pixels.count) < (need + elementSize - 1) / elementSize) return kSdkWrongArgument;
         const auto* src = static_cast<const std::uint8_t*>(pixels.data);
         for (std::uint32_t y = 0; y < size.height; ++y) std::memcpy(image.scanLine(static_cast<int>(y)), src + std::uint64_t{stride} * y, 4u * size.width);
         return kSdkOk;
@@ -597,7 +603,7 @@ public:
     }
     SDKResult SetDPI(float dpi) override
     {
-        if (!(std::isfinite(dpi) && dpi > 0)) return kSdkWrongArgument;
+        if (!(dpi > 0 && dpi <= kMaxDpi)) return kSdkWrongArgument;
         m_dpi = dpi;
         return kSdkOk;
     }

@@ -194,6 +194,7 @@ inline constexpr std::int32_t kExtendClamp = 0;
 inline constexpr std::int32_t kExtendWrap = 1;
 inline constexpr std::int32_t kUnitsPixels = 1;
 inline constexpr std::int32_t kAntiAliasOn = 1;
+inline constexpr float kMaxDpi = 2400.0f;
 
 class I2DRenderTargetFactory;
 
@@ -203,7 +204,7 @@ public:
     virtual SDKResult SetMeasurementUnits(std::int32_t units) = 0;
     // 0 off, kAntiAliasOn on.
     virtual SDKResult SetAntiAliasingMode(std::int32_t mode) = 0;
-    // kSdkWrongArgument for a DPI not above 0 or not finite.
+    // kSdkWrongArgument for a DPI not above 0 or above kMaxDpi (symbols are rendered at it).
     virtual SDKResult SetDPI(float dpi) = 0;
     virtual SDKResult GetDPI(float& dpi) = 0;
     virtual SDKResult GetSize(SizeU& out) = 0;

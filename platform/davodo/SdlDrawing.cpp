@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include <QFont>
 #include <QImage>
@@ -73,17 +75,21 @@ bool parseWidth(const std::map<std::string, std::string>& parameters, int& out)
     return true;
 }
 
-// The notice hatch: one tile of a 45° line, repeating seamlessly.
-QBrush hatchBrush(const QColor& colour, double pxPerMm)
+// The notice hatch: one tile of a 45° line, repeating seamlessly. Kept per drawing thread by colour and size.
+const QBrush& hatchBrush(const QColor& colour, double pxPerMm)
 {
-    const int side = std::max(3, static_cast<int>(std::lround(kHatchSpacingMm * pxPerMm)));
+    const int side = static_cast<int>(std::lround(std::clamp(kHatchSpacingMm * pxPerMm, 3.0, 256.0)));
+    thread_local std::map<std::pair<QRgb, int>, QBrush> brushes;
+    const auto key = std::make_pair(colour.rgba(), side);
+    if (auto it = brushes.find(key); it != brushes.end()) return it->second;
+    if (brushes.size() > 64) brushes.clear();
     QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
     QPainter p(&tile);
     p.setPen(QPen(colour, 1));
     p.drawLine(0, side - 1, side - 1, 0);
     p.end();
-    return QBrush(tile);
+    return brushes.emplace(key, QBrush(tile)).first->second;
 }
 
 std::vector<QPolygonF> figures(const PathShape& shape)
@@ -158,7 +164,7 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
                 painter.drawPath(shape->area);
             }
         } else {
-            painter.setPen(QPen(c, std::max(1.0, width * kLineUnitMm * pxPerMm), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(c, std::clamp(width * kLineUnitMm * pxPerMm, 1.0, 1000.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(shape->area);
             shape->strokeLines(painter);
@@ -195,7 +201,7 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             result = kSdkNotFound;
         } else if (!text->second.empty()) {
             QFont font(QString::fromStdString(d.font.family.empty() ? std::string("Sans") : d.font.family));
-            font.setPixelSize(std::max(1, static_cast<int>(std::lround(d.font.points * d.sizeFactor * dpi / kPointsPerInch))));
+            font.setPixelSize(static_cast<int>(std::lround(std::clamp(d.font.points * d.sizeFactor * dpi / kPointsPerInch, 1.0, 1000.0))));
             const QString s = QString::fromStdString(text->second);
             QPainterPath glyphs;
             glyphs.addText(0, 0, font, s);

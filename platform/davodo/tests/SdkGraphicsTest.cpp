@@ -341,6 +341,8 @@ TEST_F(SdkGraphicsTest, RenderTargetDrawsOnlyBetweenBeginAndEndWithStackedTransf
     EXPECT_EQ(rt->SetMeasurementUnits(2), kSdkWrongArgument);
     EXPECT_EQ(rt->SetDPI(0), kSdkWrongArgument);
     EXPECT_EQ(rt->SetDPI(NAN), kSdkWrongArgument);
+    EXPECT_EQ(rt->SetDPI(1e9f), kSdkWrongArgument);
+    EXPECT_EQ(rt->SetDPI(124.459999f), kSdkOk);
     SizeU size;
     ASSERT_EQ(rt->GetSize(size), kSdkOk);
     EXPECT_EQ(size.width, 20u);
