@@ -596,7 +596,9 @@ public:
             std::string name = k;
             if (k[0] == '#') {
                 const std::string digits = k.substr(1);
-                if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return kSdkWrongArgument;
+                const bool number = !digits.empty() && digits.size() <= 5 &&
+                                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (!number) return kSdkWrongArgument;
                 const std::size_t id = std::stoul(digits);
                 if (id == 0 || id > d.parameters.size()) return kSdkWrongArgument;
                 name = d.parameters[id - 1];

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "platform/chartengine/ColourTable.h"
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SdkGraphics.h"
 #include "platform/davodo/SdlSymbols.h"
@@ -682,7 +683,9 @@ TEST_F(SdlDrawingTest, NameIsCentredOnTheOriginWithAHaloAndScaledBySize)
         EXPECT_EQ(pixelsOf(img, token("CHBLK")).isEmpty(), false);
         EXPECT_NEAR(box[i].center().x(), 100, 2);
         EXPECT_NEAR(box[i].center().y(), 30, 2);
-        EXPECT_FALSE(pixelsOf(img, token("CHWHT")).isEmpty()) << "the halo";
+        // The sets have no CHWHT: the halo takes the chart engine's own day white.
+        const chartengine::ColorRef white = chartengine::standardColours(chartengine::PaletteType::DayBright)[std::size_t(chartengine::ColourToken::CHWHT)];
+        EXPECT_FALSE(pixelsOf(img, qRgb(chartengine::redOf(white), chartengine::greenOf(white), chartengine::blueOf(white))).isEmpty()) << "the halo";
     }
     EXPECT_NEAR(double(box[1].width()) / box[0].width(), 0.75, 0.08);
 
