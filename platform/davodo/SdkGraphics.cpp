@@ -366,20 +366,23 @@ public:
         };
         const std::uint32_t count = static_cast<std::uint32_t>(word(8));
         if (count > (size - kRegionHeaderSize) / kRegionRectSize) return kSdkWrongFormat;
-        std::vector<QRegion> parts;
-        parts.reserve(count);
+        std::vector<QRect> rects;
+        rects.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t at = kRegionHeaderSize + i * kRegionRectSize;
             const std::int64_t l = clampCoordinate(word(at)), t = clampCoordinate(word(at + 4));
             const std::int64_t r = clampCoordinate(word(at + 8)), b = clampCoordinate(word(at + 12));
             const std::int64_t x0 = std::min(l, r), x1 = std::max(l, r), y0 = std::min(t, b), y1 = std::max(t, b);
             if (x1 > x0 && y1 > y0)
-                parts.emplace_back(QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
+                rects.emplace_back(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
         }
-        // United pairwise, neighbours first: a coverage of a thousand bands stays n log n, not n squared.
-        for (std::size_t step = 1; step < parts.size(); step *= 2)
-            for (std::size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i] = parts[i].united(parts[i + step]);
-        const QRegion region = parts.empty() ? QRegion() : parts.front();
+        // Top to bottom, left to right: each rectangle then joins the region at its end, which QRegion does
+        // without going over the whole region again (the logical frame turns the picture's bands around).
+        std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+        QRegion region;
+        for (const QRect& r : rects) region += r;
         PathShape s;
         s.area.addRegion(region);
         // Outlines of the union, not the rectangles one by one, so that odd-even filling keeps it whole.
