@@ -59,6 +59,16 @@ bool combine(const sdk::geometry::GeometryPathSP& path, const sdk::geometry::Geo
     return true;
 }
 
+// The four inputs of both geometry-path operations, checked in their order.
+SDKResult checkPathInputs(AioStep& step, const void* feature, const void* factory, const void* projection, const void* viewport)
+{
+    if (!feature) return step.fail("Passed AIO feature instance is NULL", kSdkNullPointer);
+    if (!factory) return step.fail("Passed Geometry Path Factory instance is NULL", kSdkNullPointer);
+    if (!projection) return step.fail("Passed Projection instance is NULL", kSdkNullPointer);
+    if (!viewport) return step.fail("Passed Viewport instance is NULL", kSdkNullPointer);
+    return kSdkOk;
+}
+
 }  // namespace
 
 SDKResult DavodoAIOLayerRenderer::QueryVisibleFeatures(sdk::gdb::IWorkspace* workspace, const chartengine::GeoProjection* projection,
@@ -366,10 +376,7 @@ SDKResult DavodoAIOLayerRenderer::GetFeatureGeometryPath(sdk::gdb::IFeature* fea
 {
     AioStep step;
     out.reset();
-    if (!feature) return step.fail("Passed AIO feature instance is NULL", kSdkNullPointer);
-    if (!factory) return step.fail("Passed Geometry Path Factory instance is NULL", kSdkNullPointer);
-    if (!projection) return step.fail("Passed Projection instance is NULL", kSdkNullPointer);
-    if (!viewport) return step.fail("Passed Viewport instance is NULL", kSdkNullPointer);
+    if (const SDKResult r = checkPathInputs(step, feature, factory.get(), projection, viewport); r != kSdkOk) return r;
     const SDKResult failure = kSdkInternalError;
     try {
         sdk::gdb::Geometry geometry;
@@ -407,10 +414,7 @@ SDKResult DavodoAIOLayerRenderer::GetDatasetGeometryPath(sdk::gdb::IFeature* fea
 {
     AioStep step;
     out.reset();
-    if (!feature) return step.fail("Passed AIO feature instance is NULL", kSdkNullPointer);
-    if (!factory) return step.fail("Passed Geometry Path Factory instance is NULL", kSdkNullPointer);
-    if (!projection) return step.fail("Passed Projection instance is NULL", kSdkNullPointer);
-    if (!viewport) return step.fail("Passed Viewport instance is NULL", kSdkNullPointer);
+    if (const SDKResult r = checkPathInputs(step, feature, factory.get(), projection, viewport); r != kSdkOk) return r;
     const SDKResult failure = kSdkInternalError;
     try {
         sdk::gdb::ObjectID id;

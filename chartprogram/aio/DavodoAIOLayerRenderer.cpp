@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <QImage>
 #include <QPainter>
@@ -376,8 +377,9 @@ com::HRESULT DavodoAIOLayerRenderer::Render(const AioDrawContext* canvas, QPaint
     }
 }
 
-SDKResult DavodoAIOLayerRenderer::CreateTextureRenderTarget(const sdk::SizeU& size, std::uint32_t stride, const void* pixels,
-                                                            sdk::gfx::RenderTargetSP& target, sdk::vis::scene::ITextureSP& texture)
+SDKResult MakeTextureRenderTarget(const std::function<SDKResult(sdk::vis::scene::IGraphicContextSP&)>& graphicContext, const sdk::SizeU& size,
+                                  std::uint32_t stride, const void* pixels, bool antiAlias, sdk::gfx::RenderTargetSP& target,
+                                  sdk::vis::scene::ITextureSP& texture)
 {
     AioStep step;
     target.reset();
@@ -387,7 +389,7 @@ SDKResult DavodoAIOLayerRenderer::CreateTextureRenderTarget(const sdk::SizeU& si
     if (stride == 0) return step.fail("The texture stride size is invalid", failure);
     if (!pixels) return step.fail("Pointer to texture source data is NULL", failure);
     sdk::vis::scene::IGraphicContextSP context;
-    if (sdkFailed(GetGraphicContext(context)) || !context) return step.fail("Failed to obtain graphic context instance", failure);
+    if (sdkFailed(graphicContext(context)) || !context) return step.fail("Failed to obtain graphic context instance", failure);
     if (sdkFailed(context->CreateTexture(sdk::vis::scene::kTextureArgbPremultiplied, size, texture.put())) || !texture)
         return step.fail("Failed to create new 2D texture", failure);
     sdk::SDKArray array;
@@ -400,14 +402,15 @@ SDKResult DavodoAIOLayerRenderer::CreateTextureRenderTarget(const sdk::SizeU& si
     if (sdkFailed(context->CreateRenderTargetOnTexture(texture.get(), target.put())) || !target)
         return step.fail("Failed to create new render Target on texture", failure);
     if (sdkFailed(target->SetMeasurementUnits(sdk::gfx::kUnitsPixels))) return step.fail("Failed to apply measurement units for render target", failure);
-    if (sdkFailed(target->SetAntiAliasingMode(sdk::gfx::kAntiAliasOn))) return step.fail("Failed to apply anti-aliasing mode for render target", failure);
+    if (antiAlias && sdkFailed(target->SetAntiAliasingMode(sdk::gfx::kAntiAliasOn)))
+        return step.fail("Failed to apply anti-aliasing mode for render target", failure);
     return kSdkOk;
 }
 
-SDKResult DavodoAIOLayerRenderer::GetGraphicContext(sdk::vis::scene::IGraphicContextSP& out)
+SDKResult MakeCachedGraphicContext(sdk::vis::scene::IGraphicContextSP& cache, sdk::vis::scene::IGraphicContextSP& out)
 {
     AioStep step;
-    out = m_graphicContext;
+    out = cache;
     if (out) return kSdkOk;
     sdk::vis::scene::IGraphicContextFactorySP factory;
     if (sdkFailed(sdk::CreateSdkComponent("GraphicContextFactoryCID", "IGraphicContextFactory", factory)) || !factory)
@@ -415,10 +418,22 @@ SDKResult DavodoAIOLayerRenderer::GetGraphicContext(sdk::vis::scene::IGraphicCon
     sdk::vis::scene::IGraphicContextInitParametersSP parameters;
     if (sdkFailed(factory->CreateInitialParameters(parameters.put())) || !parameters)
         return step.fail("Failed to create initial parameters for new graphic context", kSdkInternalError);
-    if (sdkFailed(factory->CreateGraphicContext(sdk::vis::scene::kGraphicContextQt, parameters.get(), m_graphicContext.put())) || !m_graphicContext)
+    if (sdkFailed(factory->CreateGraphicContext(sdk::vis::scene::kGraphicContextQt, parameters.get(), cache.put())) || !cache)
         return step.fail("Failed to create new graphic context instance", kSdkInternalError);
-    out = m_graphicContext;
+    out = cache;
     return kSdkOk;
+}
+
+SDKResult DavodoAIOLayerRenderer::CreateTextureRenderTarget(const sdk::SizeU& size, std::uint32_t stride, const void* pixels,
+                                                            sdk::gfx::RenderTargetSP& target, sdk::vis::scene::ITextureSP& texture)
+{
+    return MakeTextureRenderTarget([this](sdk::vis::scene::IGraphicContextSP& c) { return GetGraphicContext(c); }, size, stride, pixels, true,
+                                   target, texture);
+}
+
+SDKResult DavodoAIOLayerRenderer::GetGraphicContext(sdk::vis::scene::IGraphicContextSP& out)
+{
+    return MakeCachedGraphicContext(m_graphicContext, out);
 }
 
 SDKResult DavodoAIOLayerRenderer::GetGeometryPathFactory(sdk::geometry::GeometryPathFactorySP& out)

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -217,6 +218,14 @@ private:
     sdk::gfx::RenderTargetBrushSP m_patternBrush;
     RenderedFeatureMap m_rendered;
 };
+
+// The steps both layers share: a texture holding a copy of the picture's pixels with a render target on it
+// (measurement units 1, anti-aliasing on when asked), the graphic context fetched through graphicContext;
+// and a graphic context made once into cache.
+sdk::SDKResult MakeTextureRenderTarget(const std::function<sdk::SDKResult(sdk::vis::scene::IGraphicContextSP&)>& graphicContext,
+                                       const sdk::SizeU& size, std::uint32_t stride, const void* pixels, bool antiAlias,
+                                       sdk::gfx::RenderTargetSP& target, sdk::vis::scene::ITextureSP& texture);
+sdk::SDKResult MakeCachedGraphicContext(sdk::vis::scene::IGraphicContextSP& cache, sdk::vis::scene::IGraphicContextSP& out);
 
 // The picture a painter draws on, when it is a 32-bit image (the chart picture); null otherwise.
 [[nodiscard]] QImage* PictureOfPainter(QPainter* dc);

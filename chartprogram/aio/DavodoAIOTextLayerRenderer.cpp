@@ -1,6 +1,5 @@
 #include "chartprogram/aio/DavodoAIOTextLayerRenderer.h"
 
-#include <cstring>
 
 #include <QPainter>
 
@@ -88,45 +87,14 @@ com::HRESULT DavodoAIOTextLayerRenderer::Render(const AioDrawContext* canvas, QP
 SDKResult DavodoAIOTextLayerRenderer::CreateTextureRenderTarget(const sdk::SizeU& size, std::uint32_t stride, const void* pixels,
                                                                 sdk::gfx::RenderTargetSP& target, sdk::vis::scene::ITextureSP& texture)
 {
-    AioStep step;
-    target.reset();
-    texture.reset();
-    const SDKResult failure = kSdkInternalError;
-    if (size.width == 0 || size.height == 0) return step.fail("The texture dimension is invalid", failure);
-    if (stride == 0) return step.fail("The texture stride size is invalid", failure);
-    if (!pixels) return step.fail("Pointer to texture source data is NULL", failure);
-    sdk::vis::scene::IGraphicContextSP context;
-    if (sdkFailed(GetGraphicContext(context)) || !context) return step.fail("Failed to obtain graphic context instance", failure);
-    if (sdkFailed(context->CreateTexture(sdk::vis::scene::kTextureArgbPremultiplied, size, texture.put())) || !texture)
-        return step.fail("Failed to create new 2D texture", failure);
-    sdk::SDKArray array;
-    if (sdkFailed(sdk::SDKArrayCreate(&array, sdk::kArrayBytes, 1, static_cast<std::int64_t>(stride) * size.height)))
-        return step.fail("Failed to set-up texture with source image", failure);
-    std::memcpy(array.data, pixels, static_cast<std::size_t>(stride) * size.height);
-    const SDKResult set = texture->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, stride, sdk::vis::scene::kPixelElementWord, array);
-    sdk::SDKArrayDelete(&array);
-    if (sdkFailed(set)) return step.fail("Failed to set-up texture with source image", failure);
-    if (sdkFailed(context->CreateRenderTargetOnTexture(texture.get(), target.put())) || !target)
-        return step.fail("Failed to create new render Target on texture", failure);
-    if (sdkFailed(target->SetMeasurementUnits(sdk::gfx::kUnitsPixels))) return step.fail("Failed to apply measurement units for render target", failure);
-    return kSdkOk;
+    // The notice renderer's steps without the anti-aliasing mode.
+    return MakeTextureRenderTarget([this](sdk::vis::scene::IGraphicContextSP& c) { return GetGraphicContext(c); }, size, stride, pixels, false,
+                                   target, texture);
 }
 
 SDKResult DavodoAIOTextLayerRenderer::GetGraphicContext(sdk::vis::scene::IGraphicContextSP& out)
 {
-    AioStep step;
-    out = m_graphicContext;
-    if (out) return kSdkOk;
-    sdk::vis::scene::IGraphicContextFactorySP factory;
-    if (sdkFailed(sdk::CreateSdkComponent("GraphicContextFactoryCID", "IGraphicContextFactory", factory)) || !factory)
-        return step.fail("Failed to create new graphic context factory", kSdkInternalError);
-    sdk::vis::scene::IGraphicContextInitParametersSP parameters;
-    if (sdkFailed(factory->CreateInitialParameters(parameters.put())) || !parameters)
-        return step.fail("Failed to create initial parameters for new graphic context", kSdkInternalError);
-    if (sdkFailed(factory->CreateGraphicContext(sdk::vis::scene::kGraphicContextQt, parameters.get(), m_graphicContext.put())) || !m_graphicContext)
-        return step.fail("Failed to create new graphic context instance", kSdkInternalError);
-    out = m_graphicContext;
-    return kSdkOk;
+    return MakeCachedGraphicContext(m_graphicContext, out);
 }
 
 SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& map, const sdk::gfx::RenderTargetSP& target,

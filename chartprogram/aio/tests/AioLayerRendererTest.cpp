@@ -24,49 +24,6 @@ using sdk::gdb::ObjectID;
 constexpr sdk::SDKResult kNotFound = sdk::kSdkNotFound;
 constexpr sdk::SDKResult kFailed = sdk::kSdkInternalError;
 
-// A feature made in the test: class, id, attributes and geometry.
-class FakeFeature : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IFeature> {
-public:
-    FakeFeature() : SdkSingleInterfaceComponent("IFeature") {}
-    sdk::SDKResult GetClass(std::int32_t& code) override
-    {
-        code = classCode;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetObjectID(ObjectID& out) override
-    {
-        out = id;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
-    {
-        codes.clear();
-        for (const auto& [code, value] : attributes) codes.push_back(code);
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetAttribute(std::int32_t code, sdk::SDKAny& out) override
-    {
-        const auto it = attributes.find(code);
-        if (it == attributes.end()) return kNotFound;
-        out = it->second;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetGeometry(sdk::gdb::Geometry& out) override
-    {
-        out = geometry;
-        return geometry.type == 0 && geometry.parts.empty() ? kNotFound : sdk::kSdkOk;
-    }
-    sdk::SDKResult GetEnvelope(std::int32_t, sdk::gdb::Envelope& out) override
-    {
-        out = {};
-        return sdk::kSdkOk;
-    }
-    std::int32_t classCode = kClassTemporary;
-    ObjectID id{1, 1};
-    std::map<std::int32_t, sdk::SDKAny> attributes;
-    sdk::gdb::Geometry geometry;
-};
-
 // The drawing record of a view as a pass sees it: an 800 x 600 picture, a projection over the fixture's
 // notices and the chart database "(S63-GB)" showing GB500003 with the given coverage (picture pixels).
 struct PassCanvas {

@@ -120,45 +120,6 @@ public:
     int envelopes = 0;
 };
 
-class PointFeature : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IFeature> {
-public:
-    PointFeature() : SdkSingleInterfaceComponent("IFeature") {}
-    sdk::SDKResult GetClass(std::int32_t& c) override
-    {
-        c = kClassTemporary;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetObjectID(ObjectID& out) override
-    {
-        out = id;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
-    {
-        codes.clear();
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetAttribute(std::int32_t code, sdk::SDKAny& out) override
-    {
-        if (code != kAttributeObjectName || !name) return sdk::kSdkNotFound;
-        out = *name;
-        return sdk::kSdkOk;
-    }
-    sdk::SDKResult GetGeometry(Geometry& out) override
-    {
-        out = geometry;
-        return geometry.parts.empty() ? sdk::kSdkNotFound : sdk::kSdkOk;
-    }
-    sdk::SDKResult GetEnvelope(std::int32_t, sdk::gdb::Envelope& out) override
-    {
-        out = {};
-        return sdk::kSdkOk;
-    }
-    ObjectID id{1, 9};
-    std::optional<sdk::SDKAny> name;
-    Geometry geometry;
-};
-
 // The renderer with the pass's walked datasets open to the test.
 class PassRenderer : public DavodoAIOLayerRenderer {
 public:
@@ -269,7 +230,7 @@ TEST_F(AioRendererPathsTest, DatasetPathsAreBuiltOncePerPassAndTheWholeWorldIsIn
     cell->coverage.parts = {{{deg2nrm(10.0), deg2nrm(55.0)}, {deg2nrm(10.1), deg2nrm(55.0)}, {deg2nrm(10.1), deg2nrm(55.1)}}};
     renderer->addDataset(cell);
 
-    sdk::SDKRefPtr<PointFeature> feature(new PointFeature);
+    sdk::SDKRefPtr<FakeFeature> feature(new FakeFeature);
     sdk::geometry::GeometryPathSP out;
     feature->id = {5, 1};
     ASSERT_EQ(renderer->GetDatasetGeometryPath(feature.get(), f, &projection, &viewport, out), sdk::kSdkOk);
@@ -306,7 +267,7 @@ TEST_F(AioRendererPathsTest, FeaturePathsAreTrimmedToTheirCellAndFarPointsClampe
     cell->coverage.type = 4;
     cell->coverage.parts = {{{deg2nrm(10.0), deg2nrm(55.0)}, {deg2nrm(10.1), deg2nrm(55.0)}, {deg2nrm(10.1), deg2nrm(55.1)}, {deg2nrm(10.0), deg2nrm(55.1)}}};
     renderer->addDataset(cell);
-    sdk::SDKRefPtr<PointFeature> feature(new PointFeature);
+    sdk::SDKRefPtr<FakeFeature> feature(new FakeFeature);
     feature->id = {1, 2};
     feature->geometry.type = 4;
     // Wholly outside its cell: the intersection reports itself empty, the path is dropped.
@@ -460,9 +421,9 @@ protected:
         const auto x1 = static_cast<float>(rect.left()), x2 = static_cast<float>(rect.right());
         const auto y1 = static_cast<float>(rect.top()), y2 = static_cast<float>(rect.bottom());
         EXPECT_EQ(renderer->BuildFigures(f, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, {4}, true, path), sdk::kSdkOk);
-        sdk::SDKRefPtr<PointFeature> feature(new PointFeature);
+        sdk::SDKRefPtr<FakeFeature> feature(new FakeFeature);
         feature->id = id;
-        if (name) feature->name = sdk::SDKAny::fromString(name);
+        if (name) feature->attributes[kAttributeObjectName] = sdk::SDKAny::fromString(name);
         return {kClassTemporary, sdk::SDKRefPtr<sdk::gdb::IFeature>(feature.get()), path};
     }
     // Renders the text layer over a white 800 x 600 picture; the result and the picture.
