@@ -37,6 +37,18 @@ std::vector<std::uint8_t> coverage()
     return d;
 }
 
+// The rectangles united by QRegion one by one, in the order given.
+QRegion plainRegion(const std::vector<std::uint8_t>& data)
+{
+        QRegion region;
+        for (std::size_t at = 32; at + 16 <= data.size(); at += 16) {
+            std::int32_t r[4];
+            std::memcpy(r, data.data() + at, 16);
+            region += QRect(QPoint(r[0], std::min(r[1], r[3])), QPoint(r[2] - 1, std::max(r[1], r[3]) - 1));
+        }
+    return region;
+}
+
 // 20-vertex notices spread over the picture, logical frame.
 std::vector<std::vector<PointF2D>> notices()
 {
@@ -119,14 +131,8 @@ void BM_RegionToPathPlainQt(benchmark::State& state)
 {
     const auto data = coverage();
     for (auto _ : state) {
-        QRegion region;
-        for (std::size_t at = 32; at + 16 <= data.size(); at += 16) {
-            std::int32_t r[4];
-            std::memcpy(r, data.data() + at, 16);
-            region += QRect(QPoint(r[0], std::min(r[1], r[3])), QPoint(r[2] - 1, std::max(r[1], r[3]) - 1));
-        }
         QPainterPath p;
-        p.addRegion(region);
+        p.addRegion(plainRegion(data));
         benchmark::DoNotOptimize(p.simplified());
     }
 }
@@ -177,14 +183,7 @@ void BM_SymbolizeNoticesPlainQt(benchmark::State& state)
 {
     QPainterPath clip;
     {
-        const auto data = coverage();
-        QRegion region;
-        for (std::size_t at = 32; at + 16 <= data.size(); at += 16) {
-            std::int32_t r[4];
-            std::memcpy(r, data.data() + at, 16);
-            region += QRect(QPoint(r[0], std::min(r[1], r[3])), QPoint(r[2] - 1, std::max(r[1], r[3]) - 1));
-        }
-        clip.addRegion(region);
+        clip.addRegion(plainRegion(coverage()));
         clip = clip.simplified();
     }
     std::vector<QPainterPath> drawn;

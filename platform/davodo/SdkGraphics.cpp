@@ -128,6 +128,17 @@ QRectF PathShape::bounds() const
     return r;
 }
 
+void PathShape::settle() const
+{
+    (void)area.boundingRect();
+    (void)area.controlPointRect();
+    for (const auto& f : lines)
+        if (f.clip) {
+            (void)f.clip->boundingRect();
+            (void)f.clip->controlPointRect();
+        }
+}
+
 void PathShape::strokeLines(QPainter& p) const
 {
     for (const auto& f : lines) {
@@ -200,7 +211,11 @@ private:
 
 class GeometryPath final : public SdkComponentBase, public I2DGeometryPath, public I2DGeometryPathTransform, public I2DGeometryPathUtils {
 public:
-    explicit GeometryPath(PathShape shape = {}) : m_shape(std::move(shape)) { m_shape.area.setFillRule(Qt::OddEvenFill); }
+    explicit GeometryPath(PathShape shape = {}) : m_shape(std::move(shape))
+    {
+        m_shape.area.setFillRule(Qt::OddEvenFill);
+        m_shape.settle();
+    }
     std::int32_t AddRef() override { return SdkComponentBase::AddRef(); }
     std::int32_t Release() override { return SdkComponentBase::Release(); }
     SDKResult QueryInterface(const SdkId& id, void** out) override { return SdkComponentBase::QueryInterface(id, out); }
@@ -217,6 +232,7 @@ public:
     {
         if (!m_editing) return kSdkCannotPerform;
         m_editing = false;
+        m_shape.settle();
         return kSdkOk;
     }
     SDKResult Combine(I2DGeometryPath* other, const Matrix3x2F& otherTransform, const std::uint32_t& mode, I2DGeometryPath** out) override
@@ -447,6 +463,7 @@ public:
     {
         if (!m_editing) return kSdkCannotPerform;
         m_editing = false;
+        m_shape.settle();
         return kSdkOk;
     }
     PathShape& editableShape() { return m_shape; }

@@ -37,6 +37,9 @@ struct PathShape {
     [[nodiscard]] QRectF bounds() const;
     // Strokes every visible line of the shape with the painter's pen (clips set and restored).
     void strokeLines(QPainter& p) const;
+    // Fills QPainterPath's lazily kept bounds now: a finished path is then only read, also when the hit
+    // test on the main thread and a drawing pass use it at once.
+    void settle() const;
 };
 
 // The figure an editor is building: begun, lines added, then ended into a shape (closed figures join the
