@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "chartprogram/aio/AioRenderMath.h"
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 #include "chartprogram/aio/DavodoAIOTextLayerRenderer.h"
 #include "chartprogram/chartview/MapManager.h"
