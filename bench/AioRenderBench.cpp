@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -281,3 +283,14 @@ void BM_TextPass(benchmark::State& state)
 BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Fonts for the names need a GUI application (offscreen unless told otherwise).
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
