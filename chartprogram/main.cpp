@@ -1,7 +1,7 @@
 // Entry point of quarn3, the chart program: a single instance, the splash, every window of the
 // program in its fixed order, the message loop and the recovery from a settings record that makes
 // the start-up fail (see chartprogram/startup/ProgramEntry.h).
-#include "chartprogram/aio/AioLayerStandIn.h"
+#include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/startup/ProgramEntry.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // The splash shows the chart engine's version, probed once when it is first shown.
     orveld::InstallChartEngineVersionProbe();
     // Every chart view holds the information overlay's layer manager (the main view lists the AIO cells).
-    orveld::davodo::InstallAioLayerManagerStandIn();
+    orveld::davodo::InstallAioLayerManagerFactory();
     const std::string commandLine = orveld::CommandLineOf(argc, argv);
     orveld::FormRegistry forms;
     orveld::RegisterProgramForms(forms);

@@ -4,7 +4,7 @@
 // symbols, line styles and patterns.
 #include "platform/chartengine/S52Library.h"
 #include "platform/chartengine/Symbology.h"
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 
 #include <QGuiApplication>
 #include <QImage>

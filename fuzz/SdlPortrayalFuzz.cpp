@@ -1,10 +1,15 @@
 // Portrayal files and SDL commands from any bytes. The first byte chooses the reading: a PCT (XML through
 // the SDK's reader, its element paths walked), a PSC (registered with a catalogue, its palettes written and
-// a symbolizer made) or an SDL command (parsed and resolved against the shipped-like sets).
+// a symbolizer made) or an SDL command (parsed and resolved against the shipped-like sets, then made into
+// a visual object and drawn on a small path).
+#include "platform/davodo/SdkGraphics.h"
 #include "platform/davodo/SdlSymbols.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -30,10 +35,58 @@ private:
     std::string m_bytes;
 };
 
-const char* kSets[] = {"name=s52\nsymbol=LS STYLE WIDTH COLOUR\nsymbol=QUESMRK1\ncolour=DAY CHBLK FF000000\n",
-                       "name=aio\nsymbol=AP_AOI_NOTICE COLOUR\nsymbol=AOI_NAME STRING\ncolour=DAY AOITX FF000000\n"};
+const char* kSets[] = {"name=s52\nsymbol=LS STYLE WIDTH COLOR\nsymbol=QUESMRK1\nsymbol=LC_QUESMRK1\ncolour=DAY CHBLK FF000000\n"
+                       "colour=DAY CHRED FFF15756\n",
+                       "name=aio\nsymbol=AP_AOI_NOTICE WIDTH COLOR\nsymbol=AOI_NAME STRING\nfont=AOI_NAME 10 Sans\n"
+                       "colour=DAY AOITX FF000000\n"};
+
+// Parses the command through the catalogue and draws it on a closed and an open figure.
+void drawCommand(vis::sdl::ISymbolSetCatalog& catalog, vis::sdl::ISymbolizer& symbolizer, const std::string& text)
+{
+    std::uint16_t id = 0;
+    base::ISDKStreamSP parameters;
+    if (catalog.ParseSDLCommand(0, WidenString(text), id, parameters.put()) != kSdkOk) return;
+    SDKRefPtr<ISDKComponent> made(vis::scene::NewGraphicContextFactory());
+    vis::scene::IGraphicContextFactorySP factory;
+    vis::scene::IGraphicContextSP context;
+    vis::scene::ITextureSP texture;
+    gfx::RenderTargetSP target;
+    geometry::GeometryPathFactorySP paths;
+    geometry::GeometryPathSP path;
+    geometry::GeometryPathEditorSP editor;
+    if (made->QueryInterface(MakeSdkId("IGraphicContextFactory"), factory.out()) != kSdkOk ||
+        factory->CreateGraphicContext(0, nullptr, context.put()) != kSdkOk ||
+        context->CreateTexture(vis::scene::kTextureArgbPremultiplied, {32, 32}, texture.put()) != kSdkOk ||
+        context->CreateRenderTargetOnTexture(texture.get(), target.put()) != kSdkOk || context->GetGeometryPathFactory(paths.put()) != kSdkOk ||
+        paths->CreatePath(path.put()) != kSdkOk || path->BeginEdit(editor.put()) != kSdkOk)
+        return;
+    const PointF2D box[] = {{28, 4}, {28, 28}, {4, 28}};
+    const PointF2D line[] = {{30, 30}};
+    (void)editor->BeginFigure({4, 4});
+    (void)editor->AddLines(box, 3);
+    (void)editor->EndFigure(geometry::kFigureClosed);
+    (void)editor->BeginFigure({0, 16});
+    (void)editor->AddLines(line, 1);
+    (void)editor->EndFigure(geometry::kFigureOpen);
+    (void)path->FinishEdit();
+    vis::sdl::IVisualObjectSP object;
+    if (symbolizer.CreateVisualObject(object.put(), id, target.get(), 1.0f, parameters.get()) != kSdkOk) return;
+    if (target->BeginDraw() != kSdkOk) return;
+    (void)symbolizer.Symbolize(object.get(), target.get(), path.get(), kIdentityMatrix, nullptr);
+    (void)symbolizer.Symbolize(object.get(), target.get(), nullptr, kIdentityMatrix, nullptr);
+    (void)target->EndDraw();
+}
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Drawing names needs an application; it lives to the end of the process (fonts outlive every input).
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -83,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vis::sdl::SdlCommand command;
         (void)vis::sdl::ParseSdlCommand(text, command);
         SDKRefPtr<vis::sdl::ISymbolizer> symbolizer;
-        if (catalog->CreateSymbolizer(symbolizer.put()) == kSdkOk) (void)symbolizer->Symbolize(text, command);
+        if (catalog->CreateSymbolizer(symbolizer.put()) != kSdkOk) break;
+        (void)symbolizer->Symbolize(text, command);
+        if (symbolizer->SetCurrentPalette("DAY") == kSdkOk) drawCommand(*catalog, *symbolizer, text);
         break;
     }
     }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/davodo/SdkBase.h"
+#include "platform/davodo/SdkGraphics.h"
 #include "platform/davodo/SencFeatures.h"
 
 namespace orveld::davodo {
@@ -47,10 +48,8 @@ bool EdidImageSize(std::string_view edid, std::int32_t* width, std::int32_t* hei
 
 void setDrmRootForTesting(const std::filesystem::path& root);   // empty: "/sys/class/drm"
 
-// An SDK colour: red, green, blue, alpha from 0 to 1.
-struct SDKColor {
-    float r = 0, g = 0, b = 0, a = 0;
-};
+// An SDK colour (red, green, blue, alpha from 0 to 1).
+using SDKColor = sdk::SDKColor;
 // Equal when no component differs by more than 2^-23.
 [[nodiscard]] bool ColoursEqual(const SDKColor& x, const SDKColor& y);
 

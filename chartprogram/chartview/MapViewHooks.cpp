@@ -53,8 +53,23 @@ void MapView::DrawAioLayer(QPainter* dc, std::int32_t layer)
 {
     const TMapDrawContext* ctx = bkContext;
     if (!aioLoaded || !ctx) return;
-    const auto& renderer = layer == 0 ? aioAreaRenderer : layer == 1 ? aioTextRenderer : nullptr;
-    if (renderer) (void)renderer->Render(dc, ctx->projection.get(), ctx->viewport.get());
+    std::shared_ptr<AioLayerRenderer> renderer;
+    {
+        // AttachAIOLayers may replace the renderers on the main thread meanwhile.
+        const auto lock = LockPicture();
+        renderer = layer == 0 ? aioAreaRenderer : layer == 1 ? aioTextRenderer : nullptr;
+    }
+    if (!renderer) return;
+    AioDrawContext canvas;
+    canvas.dc = ctx->dc ? ctx->dc : dc;
+    canvas.left = ctx->rect.left;
+    canvas.top = ctx->rect.top;
+    canvas.right = ctx->rect.right;
+    canvas.bottom = ctx->rect.bottom;
+    canvas.projection = ctx->projection.get();
+    canvas.viewport = ctx->viewport.get();
+    canvas.info = ctx->info.get();
+    (void)renderer->Render(&canvas, dc);
 }
 
 int MapView::GetAioFeaturesAt(QPoint logicalPoint, AioFeatures* features, AioFeatureId* identifier)
@@ -105,13 +120,18 @@ void MapView::AttachAIOLayers()
             return;
         }
         std::shared_ptr<AioLayerRenderer> area, text;
-        if (!aioLayerManager->CreateRenderers(area, text) || !area || !text) {
+        const com::HRESULT made = aioLayerManager->CreateRenderers(area, text);
+        {
+            // The drawing thread copies the pointers under the same lock.
+            const auto lock = LockPicture();
+            aioAreaRenderer.swap(area);
+            aioTextRenderer.swap(text);
+        }
+        if (com::failed(made) || !aioAreaRenderer || !aioTextRenderer) {
             aioLoaded = false;
             aioShown = false;
             return;
         }
-        aioAreaRenderer = area;
-        aioTextRenderer = text;
         aioLoaded = true;
         if (com::failed(aioAreaRenderer->GetDatasetCatalogEntries(verifyData))) aioLoaded = false;
     } catch (...) {

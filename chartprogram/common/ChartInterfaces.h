@@ -39,6 +39,7 @@ class QPainter;
 
 namespace orveld::chartengine {
 class ChartDatabase;
+class GeoInfo;
 class GeoProjection;
 class GeoViewport;
 class Presentation;
@@ -169,12 +170,22 @@ using AioFeatures = std::vector<AioFeatureId>;
 struct S57_VerifyData;
 using AioVerifyData = std::map<std::string, std::shared_ptr<const S57_VerifyData>>;
 
+// The view's drawing record as the overlay reads it in a pass (never changed by it): the picture's painter,
+// the canvas rectangle in logical coordinates (centred, y up), the pass's projection and viewport and
+// what the pass drew (databases, cells, coverage).
+struct AioDrawContext {
+    QPainter* dc = nullptr;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    const chartengine::GeoProjection* projection = nullptr;
+    const chartengine::GeoViewport* viewport = nullptr;
+    chartengine::GeoInfo* info = nullptr;
+};
+
 class AioLayerRenderer {
 public:
     virtual ~AioLayerRenderer() = default;
-    // Draws the notices into the painter with the picture's projection and viewport.
-    virtual com::HRESULT Render(QPainter* painter, const chartengine::GeoProjection* projection,
-                                const chartengine::GeoViewport* viewport) = 0;
+    // Draws the layer into the picture of dc (the draw event's painter) with the view's drawing record.
+    virtual com::HRESULT Render(const AioDrawContext* canvas, QPainter* dc) = 0;
     // Seven display switches used by the next rendering.
     virtual int SetDisplaySwitches(const std::array<std::uint8_t, 7>& switches) = 0;
     virtual int SelectFeature(std::int32_t id1, std::int32_t id2) = 0;
@@ -190,8 +201,9 @@ public:
 class AioLayerManager {
 public:
     virtual ~AioLayerManager() = default;
-    // Makes the area and text renderers; false when the AIO workspace cannot be opened.
-    virtual bool CreateRenderers(std::shared_ptr<AioLayerRenderer>& area, std::shared_ptr<AioLayerRenderer>& text) = 0;
+    // Makes the area and text renderers: 0 when the AIO workspace opened; 0x80000011 when it did not, with
+    // both renderers still handed out; another negative code when they could not be made.
+    virtual com::HRESULT CreateRenderers(std::shared_ptr<AioLayerRenderer>& area, std::shared_ptr<AioLayerRenderer>& text) = 0;
 };
 using AioLayerManagerFactory = std::function<std::shared_ptr<AioLayerManager>()>;
 void SetAioLayerManagerFactory(AioLayerManagerFactory factory);

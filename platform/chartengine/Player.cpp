@@ -14,7 +14,7 @@
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/detail/PixelMapper.h"
 #include "platform/chartengine/detail/Surroundings.h"
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 
 namespace orveld::chartengine {
 
@@ -252,6 +252,36 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     }
     surroundings.finish(mariner.safetyContourM);
     const auto& safety = surroundings.safetyContours();
+
+    // What the picture holds, recorded before the layers are drawn: the listeners of the draw events (the
+    // information overlay clips to the cells shown) read it during the pass.
+    if (ctx.info) {
+        std::map<std::pair<ChartDatabase*, std::int64_t>, ChartDatabasePtr> cells;
+        for (const auto& po : ctx.pending)
+            if (!hidden(po)) cells.emplace(std::make_pair(po.database.get(), po.object.cellId), po.database);
+        for (const auto& [key, db] : cells) {
+            if (!db) continue;
+            auto record = db->Cell(key.second);
+            if (!record) continue;
+            GeoInfo::DrawnCell drawn;
+            drawn.database = db;
+            drawn.cell = *record;
+            const auto s = safety.find(CellKey{key.first, key.second});
+            drawn.safetyContourM = s == safety.end() ? kNoSafetyContour : s->second;
+            QRegion region;
+            if (GetCoverageRegion(db, record->guid(), ctx, region) == com::S_OK) {
+                com::Variant v;
+                if (db->GetDataSetProperty(record->id, kPropertyCoverage, v) == com::S_OK && v.array())
+                    if (auto polys = decodeCoverage(*v.array()))
+                        for (const auto& poly : *polys) {
+                            QPolygonF px;
+                            for (const GeoPoint& g : poly.outer) px << ctx.toPixel(g);
+                            drawn.coveragePixels.push_back(px);
+                        }
+            }
+            ctx.info->AddCell(std::move(drawn));
+        }
+    }
 
     // Overscale: the picture is overscaled when even its largest-scale cell is shown at a larger scale
     // than compiled (the factor goes to the chart view's indication); a cell shown larger than compiled
@@ -497,34 +527,6 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     }
     painter.restore();
 
-    // What the picture holds.
-    if (ctx.info) {
-        std::map<std::pair<ChartDatabase*, std::int64_t>, ChartDatabasePtr> cells;
-        for (const auto& po : ctx.pending)
-            if (!hidden(po)) cells.emplace(std::make_pair(po.database.get(), po.object.cellId), po.database);
-        for (const auto& [key, db] : cells) {
-            if (!db) continue;
-            auto record = db->Cell(key.second);
-            if (!record) continue;
-            GeoInfo::DrawnCell drawn;
-            drawn.database = db;
-            drawn.cell = *record;
-            const auto s = safety.find(CellKey{key.first, key.second});
-            drawn.safetyContourM = s == safety.end() ? kNoSafetyContour : s->second;
-            QRegion region;
-            if (GetCoverageRegion(db, record->guid(), ctx, region) == com::S_OK) {
-                com::Variant v;
-                if (db->GetDataSetProperty(record->id, kPropertyCoverage, v) == com::S_OK && v.array())
-                    if (auto polys = decodeCoverage(*v.array()))
-                        for (const auto& poly : *polys) {
-                            QPolygonF px;
-                            for (const GeoPoint& g : poly.outer) px << ctx.toPixel(g);
-                            drawn.coveragePixels.push_back(px);
-                        }
-            }
-            ctx.info->AddCell(std::move(drawn));
-        }
-    }
     return com::S_OK;
 }
 

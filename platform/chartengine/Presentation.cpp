@@ -10,7 +10,7 @@
 
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/Player.h"
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 #include "platform/chartengine/detail/Surroundings.h"
 
 namespace orveld::chartengine {

@@ -229,6 +229,7 @@ SDKResult SDKCreateComponentInstance(std::int32_t, const SdkId& classId, ISDKCom
     } else if (classId == MakeSdkId("SENCBuilderCID")) made = gdb::senc::NewSencBuilder();
     else if (classId == MakeSdkId("SencGdbWorkspaceFactoryCID")) made = gdb::NewWorkspaceFactory();
     else if (classId == MakeSdkId("SDLCatalogFactoryID")) made = vis::sdl::NewSymbolSetCatalogFactory();
+    else if (classId == MakeSdkId("GraphicContextFactoryCID")) made = vis::scene::NewGraphicContextFactory();
     if (!made) return kSdkNotExist;
     made->AddRef();
     *out = made;

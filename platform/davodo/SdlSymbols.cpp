@@ -9,8 +9,14 @@
 #include <set>
 #include <sstream>
 
+#include <cmath>
+
+#include <QString>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+
+#include "platform/davodo/detail/QtDrawing.h"
 
 namespace orveld::sdk {
 
@@ -220,6 +226,14 @@ bool ParsePsc(std::string_view text, SymbolSetDefinition& out, std::string* erro
                 !std::all_of(w[2].begin(), w[2].end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
                 return fail("line " + std::to_string(lineNo) + ": bad colour");
             out.palettes[w[0]][w[1]] = static_cast<std::uint32_t>(std::stoul(w[2], nullptr, 16));
+        } else if (key == "font") {
+            auto w = words(value);
+            char* end = nullptr;
+            const double points = w.size() >= 3 ? std::strtod(w[1].c_str(), &end) : 0;
+            if (w.size() < 3 || !isName(w[0]) || !end || *end || !(points > 0 && points <= 200))
+                return fail("line " + std::to_string(lineNo) + ": bad font");
+            const std::size_t at = value.find(w[2], value.find(w[1]) + w[1].size());
+            out.fonts[w[0]] = {points, trim(value.substr(at))};
         } else {
             return fail("line " + std::to_string(lineNo) + ": unknown key " + key);
         }
@@ -229,10 +243,56 @@ bool ParsePsc(std::string_view text, SymbolSetDefinition& out, std::string* erro
     return true;
 }
 
+namespace {
+
+// "SDL(<set>.<SYMBOL>;<NAME>:<name>="<value>";...)"
+bool parseDrawingForm(const std::string& t, SdlCommand& out)
+{
+    if (t.size() < 5 || t.back() != ')') return false;
+    const std::string body = t.substr(4, t.size() - 5);
+    std::vector<std::string> items;
+    std::string cur;
+    bool quoted = false;
+    for (const char c : body) {
+        if (c == '"') quoted = !quoted;
+        if (c == ';' && !quoted) {
+            items.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted) return false;
+    items.push_back(cur);
+    const std::string& id = items.front();
+    const std::size_t dot = id.find('.');
+    if (dot == std::string::npos) return false;
+    out.symbol = {id.substr(0, dot), id.substr(dot + 1)};
+    if (!isName(out.symbol.set) || !isName(out.symbol.name)) return false;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const std::string& item = items[i];
+        const std::size_t colon = item.find(':');
+        const std::size_t eq = item.find('=', colon == std::string::npos ? 0 : colon);
+        if (colon == std::string::npos || eq == std::string::npos || item.size() < eq + 3 || item[eq + 1] != '"' || item.back() != '"')
+            return false;
+        const std::string name = item.substr(0, colon);
+        if (!isName(name) || !isName(item.substr(colon + 1, eq - colon - 1))) return false;
+        if (!out.parameters.emplace(name, item.substr(eq + 2, item.size() - eq - 3)).second) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseSdlCommand(std::string_view text, SdlCommand& out)
 {
     out = {};
     const std::string t = trim(text);
+    if (t.rfind("SDL(", 0) == 0) {
+        if (parseDrawingForm(t, out)) return true;
+        out = {};
+        return false;
+    }
     const std::size_t dot = t.find('.');
     if (dot == std::string::npos) return false;
     const std::size_t open = t.find('(');
@@ -294,12 +354,158 @@ namespace {
 struct Registered {
     SymbolSetDefinition definition;
     std::wstring folder;
+    std::uint16_t id = 0;
+    std::vector<std::uint16_t> symbolIds;   // per symbol of the definition
 };
 
 // The catalogue's state, shared with its palette manager and symbolizers.
 struct CatalogState {
     std::mutex lock;
     std::map<std::string, Registered> sets;
+    std::uint16_t nextSetId = 1;
+    std::uint16_t nextSymbolId = 1;
+
+    // Under the lock.
+    const Registered* setById(std::uint16_t id) const
+    {
+        for (const auto& [name, set] : sets)
+            if (set.id == id) return &set;
+        return nullptr;
+    }
+    // The set and the index of a symbol by id; nullptr when unknown.
+    const Registered* symbolById(std::uint16_t id, std::size_t& index) const
+    {
+        for (const auto& [name, set] : sets)
+            for (std::size_t i = 0; i < set.symbolIds.size(); ++i)
+                if (set.symbolIds[i] == id) {
+                    index = i;
+                    return &set;
+                }
+        return nullptr;
+    }
+    // Resolves the command's parameters to the symbol's names (positional ones in order).
+    SDKResult resolve(SdlCommand& c, std::uint16_t* symbolId) const
+    {
+        auto set = sets.find(c.symbol.set);
+        if (set == sets.end()) return kSdkNotFound;
+        const auto& symbols = set->second.definition.symbols;
+        auto d = std::find_if(symbols.begin(), symbols.end(), [&](const SymbolDefinition& s) { return s.name == c.symbol.name; });
+        if (d == symbols.end()) return kSdkNotFound;
+        std::map<std::string, std::string> named;
+        for (auto& [k, v] : c.parameters) {
+            std::string name = k;
+            if (k[0] == '#') {
+                const std::size_t i = std::stoul(k.substr(1));
+                if (i >= d->parameters.size()) return kSdkWrongArgument;
+                name = d->parameters[i];
+            } else if (std::find(d->parameters.begin(), d->parameters.end(), k) == d->parameters.end()) {
+                return kSdkWrongArgument;
+            }
+            if (!named.emplace(name, v).second) return kSdkWrongArgument;
+        }
+        c.parameters = std::move(named);
+        if (symbolId) *symbolId = set->second.symbolIds[static_cast<std::size_t>(d - symbols.begin())];
+        return kSdkOk;
+    }
+    // The ARGB of a token in the palette: the named set first (a "<set>." prefix), then every set.
+    bool colour(const std::string& palette, std::string token, std::uint32_t& argb) const
+    {
+        std::string preferred;
+        if (const std::size_t dot = token.find('.'); dot != std::string::npos) {
+            preferred = token.substr(0, dot);
+            token = token.substr(dot + 1);
+        }
+        auto look = [&](const Registered& set) {
+            auto p = set.definition.palettes.find(palette);
+            if (p == set.definition.palettes.end()) return false;
+            auto t = p->second.find(token);
+            if (t == p->second.end()) return false;
+            argb = t->second;
+            return true;
+        };
+        if (auto it = sets.find(preferred); it != sets.end() && look(it->second)) return true;
+        for (const auto& [name, set] : sets)
+            if (look(set)) return true;
+        return false;
+    }
+};
+
+class MemoryStream final : public SdkSingleInterfaceComponent<base::ISDKStream> {
+public:
+    explicit MemoryStream(std::string text) : SdkSingleInterfaceComponent("ISDKStream"), m_text(std::move(text)) {}
+    SDKResult ReadAll(std::string& out) override
+    {
+        out = m_text;
+        return kSdkOk;
+    }
+
+private:
+    std::string m_text;
+};
+
+// Serialized parameters: per parameter its key (a name, or "#" and an id), its byte length and its bytes,
+// each on a line of its own.
+std::string serializeParameters(const std::map<std::string, std::string>& parameters)
+{
+    std::string out;
+    for (const auto& [k, v] : parameters) out += k + "\n" + std::to_string(v.size()) + "\n" + v + "\n";
+    return out;
+}
+
+bool deserializeParameters(std::string_view text, std::map<std::string, std::string>& out)
+{
+    out.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t k = text.find('\n', pos);
+        if (k == std::string_view::npos) return false;
+        const std::string key(text.substr(pos, k - pos));
+        const std::size_t l = text.find('\n', k + 1);
+        if (key.empty() || l == std::string_view::npos || l == k + 1 || l - k - 1 > 9) return false;
+        const std::string_view digits = text.substr(k + 1, l - k - 1);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+        const std::size_t n = std::stoul(std::string(digits));
+        if (n > text.size() - l - 1 || l + 1 + n >= text.size() || text[l + 1 + n] != '\n') return false;
+        if (!out.emplace(key, std::string(text.substr(l + 1, n))).second) return false;
+        pos = l + 2 + n;
+    }
+    return true;
+}
+
+class ParametersCollection final : public SdkSingleInterfaceComponent<ISDLParametersCollection> {
+public:
+    ParametersCollection() : SdkSingleInterfaceComponent("ISDLParametersCollection") {}
+    SDKResult Add(std::uint16_t parameterId, const SDKAny& value) override
+    {
+        if (parameterId == 0 || value.type != kAnyString || (!value.wide && !value.text)) return kSdkWrongArgument;
+        m_values["#" + std::to_string(parameterId)] =
+            value.wide ? QString::fromStdWString(*value.wide).toStdString() : *value.text;
+        return kSdkOk;
+    }
+    SDKResult Serialize(base::ISDKStream** out) override
+    {
+        if (!out) return kSdkNullPointer;
+        return HandOutComponent<base::ISDKStream>(new MemoryStream(serializeParameters(m_values)), out);
+    }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+class Script final : public SdkSingleInterfaceComponent<ISDLScript> {
+public:
+    Script() : SdkSingleInterfaceComponent("ISDLScript") {}
+    SDKResult CreateParameters(ISDLParametersCollection** out) override
+    {
+        if (!out) return kSdkNullPointer;
+        return HandOutComponent<ISDLParametersCollection>(new ParametersCollection, out);
+    }
+};
+
+class VisualObject final : public SdkSingleInterfaceComponent<IVisualObject> {
+public:
+    explicit VisualObject(detail::SymbolDrawing drawing) : SdkSingleInterfaceComponent("IVisualObject"), drawing(std::move(drawing)) {}
+    const detail::SymbolDrawing drawing;
 };
 
 class PaletteManager final : public SdkSingleInterfaceComponent<IPaletteManager> {
@@ -354,40 +560,80 @@ public:
         SdlCommand c;
         if (!ParseSdlCommand(sdl, c)) return kSdkWrongFormat;
         std::lock_guard guard(m_state->lock);
-        auto set = m_state->sets.find(c.symbol.set);
-        if (set == m_state->sets.end()) return kSdkNotFound;
-        const auto& symbols = set->second.definition.symbols;
-        auto d = std::find_if(symbols.begin(), symbols.end(), [&](const SymbolDefinition& s) { return s.name == c.symbol.name; });
-        if (d == symbols.end()) return kSdkNotFound;
-        std::map<std::string, std::string> named;
-        for (auto& [k, v] : c.parameters) {
-            std::string name = k;
-            if (k[0] == '#') {
-                const std::size_t i = std::stoul(k.substr(1));
-                if (i >= d->parameters.size()) return kSdkWrongArgument;
-                name = d->parameters[i];
-            } else if (std::find(d->parameters.begin(), d->parameters.end(), k) == d->parameters.end()) {
-                return kSdkWrongArgument;
-            }
-            if (!named.emplace(name, v).second) return kSdkWrongArgument;
-        }
-        c.parameters = std::move(named);
+        if (const SDKResult r = m_state->resolve(c, nullptr); r != kSdkOk) return r;
         out = std::move(c);
         return kSdkOk;
     }
     SDKResult GetTokenColour(const std::string& token, std::uint32_t& argb) override
     {
         std::lock_guard guard(m_state->lock);
-        for (const auto& [name, set] : m_state->sets) {
-            auto p = set.definition.palettes.find(m_palette);
-            if (p == set.definition.palettes.end()) continue;
-            auto t = p->second.find(token);
-            if (t != p->second.end()) {
-                argb = t->second;
-                return kSdkOk;
-            }
+        return m_state->colour(m_palette, token, argb) ? kSdkOk : kSdkNotFound;
+    }
+    SDKResult CreateVisualObject(IVisualObject** out, std::uint16_t symbolId, gfx::I2DRenderTarget* target, float sizeFactor,
+                                 base::ISDKStream* parameters) override
+    {
+        if (!out) return kSdkNullPointer;
+        *out = nullptr;
+        if (!target) return kSdkNullPointer;
+        if (!(std::isfinite(sizeFactor) && sizeFactor > 0)) return kSdkWrongArgument;
+        std::map<std::string, std::string> values;
+        if (parameters) {
+            std::string text;
+            if (const SDKResult r = parameters->ReadAll(text); r != kSdkOk) return r;
+            if (!deserializeParameters(text, values)) return kSdkWrongFormat;
         }
-        return kSdkNotFound;
+        std::lock_guard guard(m_state->lock);
+        std::size_t index = 0;
+        const Registered* set = m_state->symbolById(symbolId, index);
+        if (!set) return kSdkNotFound;
+        const SymbolDefinition& d = set->definition.symbols[index];
+        detail::SymbolDrawing drawing;
+        drawing.set = set->definition.name;
+        drawing.symbol = d.name;
+        drawing.sizeFactor = sizeFactor;
+        if (auto f = set->definition.fonts.find(d.name); f != set->definition.fonts.end()) drawing.font = f->second;
+        for (const auto& [k, v] : values) {
+            std::string name = k;
+            if (k[0] == '#') {
+                const std::string digits = k.substr(1);
+                const bool number = !digits.empty() && digits.size() <= 5 &&
+                                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (!number) return kSdkWrongArgument;
+                const std::size_t id = std::stoul(digits);
+                if (id == 0 || id > d.parameters.size()) return kSdkWrongArgument;
+                name = d.parameters[id - 1];
+            } else if (std::find(d.parameters.begin(), d.parameters.end(), k) == d.parameters.end()) {
+                return kSdkWrongArgument;
+            }
+            drawing.parameters[name] = v;
+        }
+        return HandOutComponent<IVisualObject>(new VisualObject(std::move(drawing)), out);
+    }
+    SDKResult Symbolize(IVisualObject* object, gfx::I2DRenderTarget* target, ISDKComponent* geometry, const Matrix3x2F& transform,
+                        IDrawingContext** drawingContext) override
+    {
+        if (drawingContext) *drawingContext = nullptr;
+        auto* visual = dynamic_cast<VisualObject*>(object);
+        if (!visual || !target) return kSdkNullPointer;
+        const detail::PathShape* shape = nullptr;
+        if (geometry) {
+            shape = detail::shapeOfGeometryPath(geometry);
+            if (!shape) return kSdkWrongArgument;
+        }
+        float dpi = 96;
+        QPainter* painter = detail::painterOfTarget(target, &dpi);
+        if (!painter) return kSdkCannotPerform;
+        std::string palette;
+        std::shared_ptr<CatalogState> state = m_state;
+        {
+            std::lock_guard guard(m_state->lock);
+            palette = m_palette;
+        }
+        detail::ColourLookup lookup = [state, palette](const std::string& token, std::uint32_t& argb) {
+            std::lock_guard guard(state->lock);
+            return state->colour(palette, token, argb);
+        };
+        return detail::drawSymbol(*painter, dpi, visual->drawing, palette, lookup, shape, detail::toQTransform(transform));
     }
 
 private:
@@ -408,6 +654,10 @@ public:
         if (!ParsePsc(text, reg.definition)) return kSdkWrongFormat;
         reg.folder = folder;
         std::lock_guard guard(m_state->lock);
+        // Ids are 16-bit: a catalogue refuses sets once they run out.
+        if (m_state->nextSetId == 0xFFFF || 0xFFFFu - m_state->nextSymbolId < reg.definition.symbols.size()) return kSdkWrongFormat;
+        reg.id = m_state->nextSetId++;
+        for (std::size_t i = 0; i < reg.definition.symbols.size(); ++i) reg.symbolIds.push_back(m_state->nextSymbolId++);
         const std::string setName = reg.definition.name;
         m_state->sets[setName] = std::move(reg);
         name = WidenString(setName);
@@ -441,6 +691,63 @@ public:
                 return kSdkOk;
             }
         return kSdkNotFound;
+    }
+    SDKResult ParseSDLCommand(std::int32_t, const std::wstring& command, std::uint16_t& symbolId, base::ISDKStream** parameters) override
+    {
+        symbolId = 0;
+        if (!parameters) return kSdkNullPointer;
+        *parameters = nullptr;
+        SdlCommand c;
+        if (!ParseSdlCommand(QString::fromStdWString(command).toStdString(), c)) return kSdkWrongFormat;
+        std::uint16_t id = 0;
+        {
+            std::lock_guard guard(m_state->lock);
+            if (const SDKResult r = m_state->resolve(c, &id); r != kSdkOk) return r;
+        }
+        const SDKResult r = HandOutComponent<base::ISDKStream>(new MemoryStream(serializeParameters(c.parameters)), parameters);
+        if (r == kSdkOk) symbolId = id;
+        return r;
+    }
+    SDKResult GetSymbolSetIdByName(const std::wstring& name, std::uint16_t& out) override
+    {
+        out = 0;
+        std::lock_guard guard(m_state->lock);
+        auto it = m_state->sets.find(NarrowString(name));
+        if (it == m_state->sets.end()) return kSdkNotFound;
+        out = it->second.id;
+        return kSdkOk;
+    }
+    SDKResult GetSymbolIdByName(std::uint16_t setId, const std::wstring& name, std::uint16_t& out) override
+    {
+        out = 0;
+        std::lock_guard guard(m_state->lock);
+        const Registered* set = m_state->setById(setId);
+        if (!set) return kSdkNotFound;
+        const std::string n = NarrowString(name);
+        for (std::size_t i = 0; i < set->definition.symbols.size(); ++i)
+            if (set->definition.symbols[i].name == n) {
+                out = set->symbolIds[i];
+                return kSdkOk;
+            }
+        return kSdkNotFound;
+    }
+    SDKResult GetParameterIdByName(std::uint16_t setId, std::uint16_t symbolId, const std::wstring& name, std::uint16_t& out) override
+    {
+        out = 0;
+        std::lock_guard guard(m_state->lock);
+        std::size_t index = 0;
+        const Registered* set = m_state->symbolById(symbolId, index);
+        if (!set || set->id != setId) return kSdkNotFound;
+        const auto& params = set->definition.symbols[index].parameters;
+        auto it = std::find(params.begin(), params.end(), NarrowString(name));
+        if (it == params.end()) return kSdkNotFound;
+        out = static_cast<std::uint16_t>(it - params.begin() + 1);
+        return kSdkOk;
+    }
+    SDKResult CreateScript(ISDLScript** out) override
+    {
+        if (!out) return kSdkNullPointer;
+        return HandOutComponent<ISDLScript>(new Script, out);
     }
 
 private:

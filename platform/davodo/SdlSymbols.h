@@ -7,13 +7,27 @@
 //   symbol=<NAME> [<PARAMETER> ...]       a symbol and the names of its parameters ("AOI_NAME STRING")
 //   script=<NAME> <text>                  a script symbol: its SDL text
 //   colour=<PALETTE> <TOKEN> <AARRGGBB>   a colour token of a palette ("DAY CHBLK FF000000")
+//   font=<SYMBOL> <points> <family>       the font of a text symbol at size factor 1 ("AOI_NAME 10 Sans")
 // Blank lines and lines starting with "#" are skipped; an unknown key or a malformed line fails the
 // registration. A PCT (portrayal catalogue) file is XML naming the PSC below its own folder.
 // PCT and PSC files are outside input: each is read only up to kPortrayalFileMaxSize.
 //
 // SDL command: "<set>.<SYMBOL>" or "<set>.<SYMBOL>(<p>, ...)", a parameter "NAME=value" or a positional
-// value, values plain or in single quotes (two quotes inside give one). ParseSdlCommand gives the symbol id
-// and the parameters by name (positional ones take the symbol's parameter names in order).
+// value, values plain or in single quotes (two quotes inside give one). Also the drawing form
+// "SDL(<set>.<SYMBOL>;<NAME>:<name>="<value>";...)" (no quote inside a value). ParseSdlCommand gives the
+// symbol id and the parameters by name (positional ones take the symbol's parameter names in order).
+//
+// Drawing: a catalogue numbers its sets (from 1), their symbols (from 1, across all sets) and each
+// symbol's parameters (from 1). A visual object is a symbol with its parameters and a size factor, made
+// for a render target; Symbolize draws it on a geometry path (SdkGraphics.h) in the symbolizer's palette:
+//   aio.AP_AOI_NOTICE  WIDTH, COLOR   closed figures filled with the notice hatch in the colour token,
+//                                     outlined WIDTH pixels wide (0: no outline); open figures untouched
+//   s52.LS             WIDTH, COLOR   every figure stroked solid, WIDTH x 0.32 mm at the target's DPI
+//   s52.QUESMRK1                      the chart engine's question-mark symbol at the path's centre
+//   s52.LC_QUESMRK1                   the chart engine's question-mark complex line along every figure
+//   aio.AOI_NAME       STRING         the text centred on the origin, the set's font x size factor, CHBLK
+//                                     with a CHWHT halo (no path: drawn at the transform's origin)
+// A COLOR value names a token as "<set>.<TOKEN>" or "<TOKEN>".
 //
 // Thread safety: catalogues, palette managers and symbolizers lock themselves; any thread.
 //
@@ -29,6 +43,7 @@
 #include <vector>
 
 #include "platform/davodo/SdkBase.h"
+#include "platform/davodo/SdkGraphics.h"
 
 namespace orveld::sdk {
 
@@ -41,6 +56,7 @@ public:
     // The whole content; kSdkWrongFormat when the file is larger than the limit.
     virtual SDKResult ReadAll(std::string& out) = 0;
 };
+using ISDKStreamSP = SDKRefPtr<ISDKStream>;
 class ISDKResourceInfo : public ISDKComponent {
 public:
     // The folder holding the resource ("/a/b" for "/a/b/c.xml").
@@ -88,9 +104,14 @@ struct SymbolDefinition {
     std::vector<std::string> parameters;
     std::string script;   // script symbols only
 };
+struct SymbolFont {
+    double points = 10;
+    std::string family;
+};
 struct SymbolSetDefinition {
     std::string name;
     std::vector<SymbolDefinition> symbols;
+    std::map<std::string, SymbolFont> fonts;   // text symbol -> font
     std::map<std::string, std::map<std::string, std::uint32_t>> palettes;   // palette -> token -> ARGB
 };
 // nullopt-like failure: false with a reason.
@@ -105,6 +126,28 @@ public:
     virtual SDKResult GetColour(const std::string& palette, const std::wstring& set, const std::string& token, std::uint32_t& argb) = 0;
 };
 
+// A symbol made ready to draw (ISymbolizer::CreateVisualObject).
+class IVisualObject : public ISDKComponent {};
+using IVisualObjectSP = SDKRefPtr<IVisualObject>;
+// What a symbolisation leaves for later drawing; this layer draws at once and hands out none.
+class IDrawingContext : public ISDKComponent {};
+using IDrawingContextSP = SDKRefPtr<IDrawingContext>;
+
+class ISDLParametersCollection : public ISDKComponent {
+public:
+    // A parameter by id (ISymbolSetCatalog::GetParameterIdByName); kSdkWrongArgument for id 0 or a value
+    // that is not a string (kAnyString).
+    virtual SDKResult Add(std::uint16_t parameterId, const SDKAny& value) = 0;
+    // The parameters in the form CreateVisualObject reads.
+    virtual SDKResult Serialize(base::ISDKStream** out) = 0;
+};
+using ISDLParametersCollectionSP = SDKRefPtr<ISDLParametersCollection>;
+class ISDLScript : public ISDKComponent {
+public:
+    virtual SDKResult CreateParameters(ISDLParametersCollection** out) = 0;
+};
+using ISDLScriptSP = SDKRefPtr<ISDLScript>;
+
 class ISymbolizer : public ISDKComponent {
 public:
     // kSdkNotFound for a palette no registered set has.
@@ -115,7 +158,19 @@ public:
     virtual SDKResult Symbolize(std::string_view sdl, SdlCommand& out) = 0;
     // A colour token of the current palette, searched in the registered sets in name order.
     virtual SDKResult GetTokenColour(const std::string& token, std::uint32_t& argb) = 0;
+    // A visual object of the symbol for the target: kSdkNotFound for an unknown symbol id, kSdkNullPointer
+    // for a null target, kSdkWrongArgument for a size factor not above 0 or parameters the symbol lacks,
+    // kSdkWrongFormat for unreadable parameters. parameters may be null (none).
+    virtual SDKResult CreateVisualObject(IVisualObject** out, std::uint16_t symbolId, gfx::I2DRenderTarget* target, float sizeFactor,
+                                         base::ISDKStream* parameters) = 0;
+    // Draws the object on the target along geometry (an I2DGeometryPath; null for texts at the origin),
+    // the matrix applied over the target's transform. kSdkCannotPerform outside begin/end draw,
+    // kSdkWrongArgument for a geometry that is no path or a symbol that needs one, kSdkNotFound for a
+    // colour token the palette lacks. drawingContext, when given, is emptied.
+    virtual SDKResult Symbolize(IVisualObject* object, gfx::I2DRenderTarget* target, ISDKComponent* geometry, const Matrix3x2F& transform,
+                                IDrawingContext** drawingContext) = 0;
 };
+using ISymbolizerSP = SDKRefPtr<ISymbolizer>;
 
 class ISymbolSetCatalog : public ISDKComponent {
 public:
@@ -127,7 +182,18 @@ public:
     // kSdkNotFound for an unknown set or symbol.
     virtual SDKResult GetSymbolId(const std::string& set, const std::string& name, SymbolId& out) = 0;
     virtual SDKResult GetSymbolDefinition(const SymbolId& id, SymbolDefinition& out) = 0;
+    // Parses an SDL command (reserved 0): its symbol id and its parameters as a stream for
+    // ISymbolizer::CreateVisualObject. kSdkWrongFormat when malformed, kSdkNotFound for an unknown set or
+    // symbol, kSdkWrongArgument for a parameter the symbol lacks; symbolId is 0 on failure.
+    virtual SDKResult ParseSDLCommand(std::int32_t reserved, const std::wstring& command, std::uint16_t& symbolId,
+                                      base::ISDKStream** parameters) = 0;
+    // Ids by name; 0 and kSdkNotFound when there is none.
+    virtual SDKResult GetSymbolSetIdByName(const std::wstring& name, std::uint16_t& out) = 0;
+    virtual SDKResult GetSymbolIdByName(std::uint16_t setId, const std::wstring& name, std::uint16_t& out) = 0;
+    virtual SDKResult GetParameterIdByName(std::uint16_t setId, std::uint16_t symbolId, const std::wstring& name, std::uint16_t& out) = 0;
+    virtual SDKResult CreateScript(ISDLScript** out) = 0;
 };
+using ISymbolSetCatalogSP = SDKRefPtr<ISymbolSetCatalog>;
 
 class ISymbolSetCatalogFactory : public ISDKComponent {
 public:

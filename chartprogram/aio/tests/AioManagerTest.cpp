@@ -4,8 +4,9 @@
 
 #include "chartprogram/S63Loader/S63Records.h"
 #include "chartprogram/aio/AioCatalogEntries.h"
-#include "chartprogram/aio/AioLayerStandIn.h"
+#include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/DavodoAIOManager.h"
+#include "chartprogram/aio/tests/AioTestSupport.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "platform/davodo/SdkConfig.h"
@@ -18,41 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kIni =
-    "[config]\r\ngeodatabase/root_path=Charts/geodatabase\r\nglobal/program_files/root_path=Davodo\r\n"
-    "portrayal/root_path=portrayal\r\nportrayal/s52/path=s52/s52.pct\r\nportrayal/aio/path=aio/aio.pct\r\n";
-
-class AioManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        sdk::resetSdkConfigForTesting();
-        DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
-        DavodoSdkVersion = 154;
-        home.writeFile("Davodo/sdk.ini", kIni);
-        fs::copy(ORVELD_PORTRAYAL_DATA, home.path() / "Davodo/portrayal", fs::copy_options::recursive);
-        geo = home.path() / "Charts/geodatabase";
-    }
-    void TearDown() override
-    {
-        SetMainChartView(nullptr);
-        sdk::setSdkComponentFactoryForTesting({});
-        sdk::resetSdkConfigForTesting();
-        DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
-        resetEngineEnvironmentForTesting();
-        ASSERT_EQ(DavodoAIOManager::LiveInstanceForTesting(), nullptr) << "a test kept a manager";
-    }
-    // Builds the fixture's AIO store below the geodatabase root.
-    void installStore()
-    {
-        std::string error;
-        testing::AioSource source;
-        ASSERT_TRUE(testing::writeAioSource(home.path() / "medium", source, &error)) << error;
-        ASSERT_TRUE(testing::buildAioStore(source.folder, geo, &error)) << error;
-    }
-    testing::TempProgramFolder home;
-    fs::path geo;
-};
+class AioManagerTest : public AioSdkTest {};
 
 TEST_F(AioManagerTest, OneManagerWhileTheSdkIsThere)
 {
@@ -201,18 +168,19 @@ TEST_F(AioManagerTest, CatalogueEntriesFillTheViewsMap)
     for (const auto& [n, text] : std::vector<std::pair<int, const char*>>{{0, "000"}, {7, "007"}, {1234, "1234"}})
         EXPECT_EQ(UpdateText(n), text);
 
-    // Through the stand-in the chart views hold.
-    AioLayerManagerStandIn layers;
+    // Through the layer manager the chart views hold.
+    AioLayerManagerAdapter layers;
     std::shared_ptr<AioLayerRenderer> area, text;
-    ASSERT_TRUE(layers.CreateRenderers(area, text));
+    ASSERT_EQ(layers.CreateRenderers(area, text), sdk::kSdkOk);
     AioVerifyData viaRenderer;
     EXPECT_EQ(area->GetDatasetCatalogEntries(viaRenderer), com::S_OK);
     EXPECT_EQ(viaRenderer.size(), 2u);
     EXPECT_EQ(area->SetDisplaySwitches({1, 1, 1, 1, 1, 1, 0}), 0);
-    EXPECT_FALSE(static_cast<AioRendererStandIn&>(*area).Options().GetTextsEnabled());
+    auto& notices = dynamic_cast<DavodoAIOLayerRenderer&>(*area);
+    EXPECT_FALSE(notices.GetTextsEnabled());
     EXPECT_EQ(area->SelectFeature(4, 2), 0);
     sdk::gdb::ObjectID id;
-    static_cast<AioRendererStandIn&>(*area).Options().GetSelectedFeature(&id);
+    EXPECT_EQ(notices.GetSelectedFeature(id), sdk::kSdkOk);
     EXPECT_EQ(id, (sdk::gdb::ObjectID{4, 2}));
     AioFeatures drawn{{1, 1}};
     EXPECT_EQ(area->GetRenderedFeatures(drawn), com::S_OK);

@@ -406,7 +406,7 @@ struct RecordingRenderer : AioLayerRenderer {
     std::vector<int>* log;
     int id;
     RecordingRenderer(std::vector<int>* l, int i) : log(l), id(i) {}
-    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override
+    com::HRESULT Render(const AioDrawContext*, QPainter*) override
     {
         log->push_back(id);
         return com::S_OK;

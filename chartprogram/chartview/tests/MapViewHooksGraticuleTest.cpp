@@ -28,10 +28,12 @@ struct Renderer : AioLayerRenderer {
     com::HRESULT verify = com::S_OK;
     AioFeatureId selected;
     int renders = 0;
+    AioDrawContext lastCanvas;
     std::array<std::uint8_t, 7> switches{};
-    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override
+    com::HRESULT Render(const AioDrawContext* canvas, QPainter*) override
     {
         ++renders;
+        if (canvas) lastCanvas = *canvas;
         return com::S_OK;
     }
     int SetDisplaySwitches(const std::array<std::uint8_t, 7>& s) override
@@ -69,11 +71,12 @@ struct Renderer : AioLayerRenderer {
 struct Layers : AioLayerManager {
     std::shared_ptr<Renderer> area = std::make_shared<Renderer>();
     std::shared_ptr<Renderer> text = std::make_shared<Renderer>();
-    bool CreateRenderers(std::shared_ptr<AioLayerRenderer>& a, std::shared_ptr<AioLayerRenderer>& t) override
+    com::HRESULT result = com::S_OK;
+    com::HRESULT CreateRenderers(std::shared_ptr<AioLayerRenderer>& a, std::shared_ptr<AioLayerRenderer>& t) override
     {
         a = area;
         t = text;
-        return true;
+        return result;
     }
 };
 
@@ -139,12 +142,18 @@ TEST_F(HooksTest, InformationOverlayRenderersOnlyForTheMainViewAndTheirOperation
     main.DrawAioLayer(nullptr, 0);
     EXPECT_EQ(layers->area->renders, 0);
     TMapDrawContext ctx;
+    ctx.rect = {-400, 300, 400, -300};
+    ctx.projection = main.canvasProjection;
     main.bkContext = &ctx;
     main.DrawAioLayer(nullptr, 0);
     main.DrawAioLayer(nullptr, 1);
     main.DrawAioLayer(nullptr, 2);
     EXPECT_EQ(layers->area->renders, 1);
     EXPECT_EQ(layers->text->renders, 1);
+    // The renderer reads the pass's drawing record.
+    EXPECT_EQ(layers->area->lastCanvas.left, -400);
+    EXPECT_EQ(layers->area->lastCanvas.bottom, -300);
+    EXPECT_EQ(layers->area->lastCanvas.projection, main.canvasProjection.get());
     main.bkContext = nullptr;
 
     AioFeatures features;
@@ -174,6 +183,17 @@ TEST_F(HooksTest, InformationOverlayRenderersOnlyForTheMainViewAndTheirOperation
     layers->area->verify = com::E_FAIL;
     main.AttachAIOLayers();
     EXPECT_FALSE(main.aioLoaded);
+
+    // Without an openable store both renderers are kept, the layers stay hidden.
+    layers->area->verify = com::S_OK;
+    layers->area = std::make_shared<Renderer>();
+    layers->result = static_cast<com::HRESULT>(0x80000011u);
+    main.aioShown = true;
+    main.AttachAIOLayers();
+    EXPECT_FALSE(main.aioLoaded);
+    EXPECT_FALSE(main.aioShown);
+    EXPECT_EQ(main.aioAreaRenderer, layers->area);
+    EXPECT_EQ(main.aioTextRenderer, layers->text);
     main.UnInit();
     overview.UnInit();
 }

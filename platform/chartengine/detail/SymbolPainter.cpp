@@ -1,4 +1,4 @@
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 
 #include "ChartTestSupport.h"
 #include "platform/chartengine/GeoQuery.h"
-#include "platform/chartengine/detail/SymbolPainter.h"
+#include "platform/chartengine/SymbolPainter.h"
 
 namespace orveld::chartengine {
 namespace {

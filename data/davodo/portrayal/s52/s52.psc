@@ -1,10 +1,10 @@
 # S-52 symbols the information overlay draws with, and the colour tokens of its three palettes.
 # The chart program writes its calibrated colours over CHBLK, CHGRD, CHGRF, CHRED, CHGRN, CHMGD, DEPDW and RESBL.
 name=s52
-symbol=LS STYLE WIDTH COLOUR
+symbol=LS STYLE WIDTH COLOR
 symbol=LC LINE
 symbol=SY SYMBOL ROTATION
-symbol=AC COLOUR TRANSPARENCY
+symbol=AC COLOR TRANSPARENCY
 symbol=QUESMRK1
 symbol=LC_QUESMRK1
 colour=DAY CHBLK FF000000

@@ -1,0 +1,223 @@
+// The symbols a visual object draws (the list in SdlSymbols.h). S-52 symbols and complex lines come from
+// the chart engine's presentation library and painter, so the overlay's question marks are the chart's.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/chartengine/ColourTable.h"
+#include "platform/chartengine/S52Library.h"
+#include "platform/chartengine/SymbolPainter.h"
+#include "platform/davodo/detail/QtDrawing.h"
+
+namespace orveld::sdk::detail {
+namespace {
+
+namespace ce = chartengine;
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kPointsPerInch = 72.0;
+constexpr double kLineUnitMm = 0.32;          // S-52 line widths are in units of 0.32 mm
+constexpr double kHatchSpacingMm = 2.5;       // notice hatch: 45° lines this far apart
+constexpr double kHaloPx = 2.0;
+
+ce::PaletteType paletteType(const std::string& palette)
+{
+    if (palette == "DUSK") return ce::PaletteType::Dusk;
+    if (palette == "NIGHT") return ce::PaletteType::Night;
+    return ce::PaletteType::DayBright;
+}
+
+QColor fromArgb(std::uint32_t argb) { return QColor::fromRgba(argb); }
+
+// The engine's colours of the palette with the symbol sets' tokens over them.
+ce::ColourSet colourSet(const std::string& palette, const ColourLookup& colour)
+{
+    ce::ColourSet set = ce::standardColours(paletteType(palette));
+    for (int i = 0; i < ce::kColourTokenCount; ++i) {
+        std::uint32_t argb = 0;
+        if (colour(std::string(ce::colourTokenName(static_cast<ce::ColourToken>(i))), argb))
+            set[static_cast<std::size_t>(i)] = ce::makeColorRef(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF));
+    }
+    return set;
+}
+
+// A token's colour: the symbol sets' first, else the engine's standard one of the palette.
+bool tokenColour(const std::string& token, const std::string& palette, const ColourLookup& colour, QColor& out)
+{
+    std::uint32_t argb = 0;
+    if (colour(token, argb)) {
+        out = fromArgb(argb);
+        return true;
+    }
+    const std::string bare = token.substr(token.find('.') == std::string::npos ? 0 : token.find('.') + 1);
+    const auto t = ce::colourTokenFromName(bare);
+    if (!t) return false;
+    const ce::ColorRef c = ce::standardColours(paletteType(palette))[static_cast<std::size_t>(*t)];
+    out = QColor(ce::redOf(c), ce::greenOf(c), ce::blueOf(c));
+    return true;
+}
+
+bool parseWidth(const std::map<std::string, std::string>& parameters, int& out)
+{
+    out = 0;
+    auto it = parameters.find("WIDTH");
+    if (it == parameters.end()) return true;
+    const std::string& v = it->second;
+    if (v.empty() || v.size() > 3 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    out = std::stoi(v);
+    return true;
+}
+
+// The notice hatch: one tile of a 45° line, repeating seamlessly. Kept per drawing thread by colour and size.
+const QBrush& hatchBrush(const QColor& colour, double pxPerMm)
+{
+    const int side = static_cast<int>(std::lround(std::clamp(kHatchSpacingMm * pxPerMm, 3.0, 256.0)));
+    thread_local std::map<std::pair<QRgb, int>, QBrush> brushes;
+    const auto key = std::make_pair(colour.rgba(), side);
+    if (auto it = brushes.find(key); it != brushes.end()) return it->second;
+    if (brushes.size() > 64) brushes.clear();
+    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setPen(QPen(colour, 1));
+    p.drawLine(0, side - 1, side - 1, 0);
+    p.end();
+    return brushes.emplace(key, QBrush(tile)).first->second;
+}
+
+std::vector<QPolygonF> figures(const PathShape& shape)
+{
+    std::vector<QPolygonF> out;
+    for (const QPolygonF& f : shape.area.toSubpathPolygons()) out.push_back(f);
+    return out;
+}
+
+struct EngineEnv {
+    ce::ColourSet colours;
+    ce::detail::PaintEnv env;
+};
+
+const ce::S52Library* library()
+{
+    static const ce::S52Library* lib = ce::S52Library::builtIn();
+    return lib;
+}
+
+// One cache per drawing thread: the painter's caches are not shared.
+ce::detail::SymbolCache& cache()
+{
+    thread_local ce::detail::SymbolCache c;
+    return c;
+}
+
+void initEnv(EngineEnv& e, QPainter& painter, double pxPerMm, const std::string& palette, const ColourLookup& colour)
+{
+    e.colours = colourSet(palette, colour);
+    e.env.painter = &painter;
+    e.env.colours = &e.colours;
+    e.env.pixelsPerMm = pxPerMm;
+    e.env.library = library();
+    e.env.cache = &cache();
+}
+
+}  // namespace
+
+SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const std::string& palette, const ColourLookup& colour,
+                     const PathShape* shape, const QTransform& matrix)
+{
+    const double pxPerMm = dpi / kMmPerInch;
+    const std::string id = d.set + "." + d.symbol;
+    const bool pathSymbol = id != "aio.AOI_NAME";
+    if (pathSymbol && !shape) return kSdkWrongArgument;
+    if (shape && shape->infinite) return kSdkWrongArgument;
+
+    // Symbols are drawn in pixels on the transformed geometry, so that texts and symbols stay upright and
+    // widths stay pixels and millimetres whatever the frame (the logical frame turns y up).
+    const QTransform toDevice = matrix * painter.transform();
+    const PathShape device = shape ? shape->transformed(toDevice) : PathShape{};
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    shape = &device;
+    painter.save();
+    painter.resetTransform();
+    SDKResult result = kSdkOk;
+    if (id == "aio.AP_AOI_NOTICE" || id == "s52.LS") {
+        int width = 0;
+        QColor c;
+        auto col = d.parameters.find("COLOR");
+        if (!parseWidth(d.parameters, width) || col == d.parameters.end()) {
+            result = kSdkWrongArgument;
+        } else if (!tokenColour(col->second, palette, colour, c)) {
+            result = kSdkNotFound;
+        } else if (id == "aio.AP_AOI_NOTICE") {
+            // Areas only: the open figures of a notice are drawn by its line command.
+            painter.fillPath(shape->area, hatchBrush(c, pxPerMm));
+            if (width > 0) {
+                painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(shape->area);
+            }
+        } else {
+            painter.setPen(QPen(c, std::clamp(width * kLineUnitMm * pxPerMm, 1.0, 1000.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(shape->area);
+            shape->strokeLines(painter);
+        }
+    } else if (id == "s52.QUESMRK1" || id == "s52.LC_QUESMRK1") {
+        EngineEnv e;
+        initEnv(e, painter, pxPerMm, palette, colour);
+        if (!e.env.library) {
+            result = kSdkNotImplemented;
+        } else if (id == "s52.QUESMRK1") {
+            const QRectF b = shape->bounds();
+            ce::Symbol s;
+            s.symbol = e.env.library->questionMarkSymbol();
+            if (!b.isNull() && s.symbol != ce::S52Library::kNone) ce::detail::paintSymbol(e.env, b.center(), s);
+        } else {
+            ce::ComplexLine style;
+            style.style = e.env.library->questionMarkLineStyle();
+            if (style.style != ce::S52Library::kNone) {
+                ce::detail::paintComplexLines(e.env, figures(*shape), style);
+                for (const auto& f : shape->lines) {
+                    painter.save();
+                    if (f.clip) painter.setClipPath(*f.clip, Qt::IntersectClip);
+                    ce::detail::paintComplexLines(e.env, {f.points}, style);
+                    painter.restore();
+                }
+            }
+        }
+    } else if (id == "aio.AOI_NAME") {
+        auto text = d.parameters.find("STRING");
+        QColor ink, halo;
+        if (text == d.parameters.end()) {
+            result = kSdkWrongArgument;
+        } else if (!tokenColour("CHBLK", palette, colour, ink) || !tokenColour("CHWHT", palette, colour, halo)) {
+            result = kSdkNotFound;
+        } else if (!text->second.empty()) {
+            QFont font(QString::fromStdString(d.font.family.empty() ? std::string("Sans") : d.font.family));
+            font.setPixelSize(static_cast<int>(std::lround(std::clamp(d.font.points * d.sizeFactor * dpi / kPointsPerInch, 1.0, 1000.0))));
+            const QString s = QString::fromStdString(text->second);
+            QPainterPath glyphs;
+            glyphs.addText(0, 0, font, s);
+            const QRectF b = glyphs.boundingRect();
+            glyphs.translate(origin - b.center());
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(halo, 2 * kHaloPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(glyphs);
+            painter.fillPath(glyphs, ink);
+        }
+    } else {
+        result = kSdkNotImplemented;
+    }
+    painter.restore();
+    return result;
+}
+
+}  // namespace orveld::sdk::detail
