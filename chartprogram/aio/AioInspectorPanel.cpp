@@ -39,10 +39,9 @@ std::string narrow(const std::wstring& w) { return sdk::NarrowString(w); }
 aio_info::Feature emptyFeature() { return aio_info::Feature{}; }
 
 // The AIO workspace, or none.
-sdk::gdb::IWorkspaceSP aioWorkspace()
+sdk::gdb::IWorkspaceSP aioWorkspace(const DavodoAIOManagerSP& manager)
 {
     sdk::gdb::IWorkspaceSP ws;
-    const auto manager = DavodoAIOManager::GetInstance();
     if (!manager) return ws;
     DavodoAIOWorkspaceProviderSP provider;
     if (sdk::sdkFailed(manager->GetWorkspaceProvider(provider)) || !provider) return ws;
@@ -160,6 +159,8 @@ cEcsAioInspectorPanel::cEcsAioInspectorPanel(AioInspectorView* ownerWindow)
 
 cEcsAioInspectorPanel::~cEcsAioInspectorPanel() = default;
 
+DavodoAIOManagerSP cEcsAioInspectorPanel::GetAioManager() const { return DavodoAIOManager::GetInstance(); }
+
 // --- The list and the selection ------------------------------------------------------------------------------
 
 bool cEcsAioInspectorPanel::FillFeatureList(const GeoPoint&, const AioFeatures& notices, AioFeatureId select)
@@ -167,7 +168,7 @@ bool cEcsAioInspectorPanel::FillFeatureList(const GeoPoint&, const AioFeatures& 
     if (!featureGrid) return false;
     Clear();
     if (!notices.empty()) {
-        const auto ws = aioWorkspace();
+        const auto ws = aioWorkspace(GetAioManager());
         for (const AioFeatureId& id : notices)
             AddFeature(ws.get(), sdk::gdb::ObjectID{static_cast<std::uint32_t>(id.id1), static_cast<std::uint32_t>(id.id2)});
     }
@@ -284,7 +285,7 @@ void cEcsAioInspectorPanel::AddDatasetInfo(sdk::gdb::IFeatureDataset* dataset)
             return;
         }
         // The workspace of a cell is the AIO workspace it was enumerated from.
-        const auto ws = aioWorkspace();
+        const auto ws = aioWorkspace(GetAioManager());
         if (!ws) {
             add("Failed to get the workspace.");
             return;
@@ -331,7 +332,7 @@ void cEcsAioInspectorPanel::ShowStatus()
     if (!memo) return;
     memo->Clear();
     auto add = [memo](const std::string& line) { memo->AddLines({line}); };
-    const auto manager = DavodoAIOManager::GetInstance();
+    const auto manager = GetAioManager();
     if (!manager) {
         add("AIO is disabled");
         return;
@@ -393,7 +394,7 @@ bool cEcsAioInspectorPanel::FindNotice(const std::string& text, double& latitude
 {
     affectedCells.clear();
     if (candidateCells.empty()) return false;
-    const auto ws = aioWorkspace();
+    const auto ws = aioWorkspace(GetAioManager());
     if (!ws) return false;
     sdk::SDKRefPtr<sdk::gdb::IQueryParameters> parameters;
     if (prepareDatasetQuery(parameters) != QueryStep::Ok) return false;
