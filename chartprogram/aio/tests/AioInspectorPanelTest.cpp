@@ -1107,5 +1107,38 @@ TEST_F(PanelOnStore, FindNoticeCentresAndStops)
     }
 }
 
+TEST(AioPanelGrid, RowsOfNoticesWithUnreadableFilesOrAttributes)
+{
+    const auto ws = sdk::SDKRefPtr<FakeWorkspace>(new FakeWorkspace);
+    sdk::SDKRefPtr<FakeProvider> provider(new FakeProvider);
+    provider->workspace = ws.get();
+    sdk::SDKRefPtr<FaultyManager> manager(new FaultyManager);
+    manager->provider = provider.get();
+    ws->features.push_back(sdk::SDKRefPtr<FakeFeature>(new FakeFeature(
+        kAioClassTemporary, {1, 1}, {{kAttrObjnam, text(L"B")}, {kAttrInform, text(L"Gone files")}, {kAttrTxtdsc, text(L"NONE.TXT")}})));
+    sdk::SDKRefPtr<FakeFeature> hidden(new FakeFeature(kAioClassPreliminary, {2, 1}, {{kAttrObjnam, text(L"A")}}));
+    hidden->attributesUnreadable = true;
+    ws->features.push_back(hidden);
+    ws->features.push_back(sdk::SDKRefPtr<FakeFeature>(new FakeFeature(kAioClassNoInformation, {3, 1}, {})));
+
+    FakeWindow window;
+    PanelWithManager panel(&window);
+    panel.manager = manager;
+    window.panel = &panel;
+    ASSERT_TRUE(panel.FillFeatureList(GeoPoint{}, {{1, 1}, {2, 1}, {3, 1}}, AioFeatureId{}));
+    // "B" is named; the two without a readable name sort by class: 21384 before 21386.
+    EXPECT_EQ(window.grid.column(0), (std::vector<std::string>{"B", "", ""}));
+    EXPECT_EQ(window.grid.column(1), (std::vector<std::string>{"Gone files", "", ""}));
+    EXPECT_EQ(window.grid.column(2), (std::vector<std::string>{"X", "", ""}));   // files unreadable, still marked
+    EXPECT_EQ(panel.Features()[2].code, kAioClassPreliminary);
+
+    // The blank row of the unreadable notice still selects and marks it.
+    window.marks.clear();
+    ASSERT_TRUE(panel.SelectRow(3));
+    EXPECT_EQ(panel.CurrentFeature().objectId, (sdk::gdb::ObjectID{2, 1}));
+    EXPECT_EQ(window.marks, (std::vector<AioFeatureId>{AioFeatureId{2, 1}}));
+    EXPECT_EQ(window.tabs.tabs, (std::vector<AioTab>{AioTab{"Attributes", -1}}));
+}
+
 }  // namespace
 }  // namespace orveld::davodo
