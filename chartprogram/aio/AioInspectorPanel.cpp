@@ -604,9 +604,9 @@ std::wstring cEcsAioInspectorPanel::FormatValueText(sdk::SDKAny& value, std::int
     }
     case 10:
     case 11: {
-        const double d = value.type == 10 ? static_cast<double>(static_cast<float>(value.real)) : value.real;
+        // A single float is held widened already; narrowing it again could overflow.
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", d);
+        std::snprintf(buf, sizeof buf, "%g", value.real);
         return sdk::WidenString(buf);
     }
     case 13: return SDKTimeToText(value, timeParts);
