@@ -8,13 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <unistd.h>
 
 #include "chartprogram/aio/AioInspectorPanel.h"
 #include "chartprogram/chartview/MapManager.h"
-#include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
+#include "testing/AioFixtures.h"
+#include "testing/AioMemoryGrid.h"
 #include "platform/davodo/SdkAnyValue.h"
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SencStore.h"
@@ -40,37 +40,12 @@ struct Home {
         std::ofstream(dir / "Davodo" / "sdk.ini") << "[config]\r\ngeodatabase/root_path=Charts/geodatabase\r\n";
         os::setProgramFolder(dir);
         sdk::resetSdkConfigForTesting();
-        const fs::path store = dir / "Charts/geodatabase/AIO";
-        const fs::path aa500003 = testing::testDataFolder() / "enc/s58/datasets/AA500003/ENC_ROOT/AA500003.000";
-        auto db = com::makeComObject<chartengine::ChartDatabase>();
-        if (db->Open(store, "AIO") != com::S_OK) return;
-        std::string error;
-        for (int c = 0; c < kCells; ++c) {
-            std::vector<chartengine::testsupport::FeatureConversion> notices;
-            auto named = [c](std::string kind, int i) {
-                return [=](OGRFeature& f) {
-                    f.SetField("OBJNAM", (kind + " " + std::to_string(i) + "/24 C " + std::to_string(c) + ";").c_str());
-                    f.SetField("INFORM", "Notice information text of a usual length for the grid's description column");
-                    f.SetField("ENCAFF", "GB500003");
-                };
-            };
-            for (int i = 0; i < 28; ++i) notices.push_back({"DEPARE", i, "AIOTMP", named("T", i), 3});
-            for (int i = 0; i < 12; ++i) notices.push_back({"DEPCNT", i, "AIOPRE", named("P", i), 2});
-            char name[16];
-            std::snprintf(name, sizeof name, "GB8%05d.000", c);
-            const fs::path cell = dir / "cells" / name;
-            fs::create_directories(cell.parent_path());
-            if (!chartengine::testsupport::writeConvertedCell(aa500003, cell, notices,
-                                                              {"S57_EXPP=1", "S57_INTU=5", "S57_EDTN=1", "S57_UPDN=0", "S57_UADT=20240101",
-                                                               "S57_ISDT=20240101", "S57_AGEN=540", "S57_CSCL=22000", "S57_COMF=10000000"},
-                                                              &error) ||
-                db->ImportCell(cell).result != com::S_OK)
-                return;
-        }
-        db->Close();
-        sdk::RootCatalogue cat;
-        cat.name = "AIO";
-        if (!sdk::WriteRootCatalogue(store, cat)) return;
+        const auto fill = [](OGRFeature& f, int c, const char* kind, int i) {
+            f.SetField("OBJNAM", (std::string(kind) + " " + std::to_string(i) + "/24 C " + std::to_string(c) + ";").c_str());
+            f.SetField("INFORM", "Notice information text of a usual length for the grid's description column");
+            f.SetField("ENCAFF", "GB500003");
+        };
+        if (!testing::writeNoticeStore(dir / "Charts/geodatabase/AIO", dir / "cells", kCells, fill)) return;
         DavodoSdkVersion = 154;
         auto ws = workspace();
         sdk::SDKRefPtr<sdk::gdb::IEnumFeature> list;
@@ -100,34 +75,8 @@ Home& home()
 }
 
 // A window of one grid, the panel's only control for listing.
-struct BenchGrid final : davodo::AioGridView {
-    std::int32_t rows = 2, selected = 1, top = 1;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::string> cells;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> objects;
-    std::int32_t ColumnCount() const override { return 5; }
-    std::int32_t RowCount() const override { return rows; }
-    void SetRowCount(std::int32_t r) override { rows = r; }
-    std::string Cell(std::int32_t c, std::int32_t r) const override
-    {
-        auto it = cells.find({c, r});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(std::int32_t c, std::int32_t r, const std::string& t) override { cells[{c, r}] = t; }
-    std::int32_t CellObject(std::int32_t c, std::int32_t r) const override
-    {
-        auto it = objects.find({c, r});
-        return it == objects.end() ? 0 : it->second;
-    }
-    void SetCellObject(std::int32_t c, std::int32_t r, std::int32_t o) override { objects[{c, r}] = o; }
-    void SelectRow(std::int32_t r) override { selected = r; }
-    std::int32_t SelectedRow() const override { return selected; }
-    std::int32_t VisibleRowCount() const override { return 8; }
-    std::int32_t TopRow() const override { return top; }
-    void SetTopRow(std::int32_t r) override { top = r; }
-    void SetRowHeight(std::int32_t, std::int32_t) override {}
-};
 struct Window final : davodo::AioInspectorView {
-    BenchGrid grid;
+    testing::AioMemoryGrid grid;
     davodo::AioGridView* Grid() override { return &grid; }
     davodo::AioListView* AttributeList() override { return nullptr; }
     davodo::AioMemoView* TextMemo() override { return nullptr; }
@@ -156,6 +105,7 @@ void BM_ListTwoHundredPickedNotices(benchmark::State& state)
     if (!h.ok) return state.SkipWithError("no store");
     const AioFeatures picks = picked200(h);
     Window window;
+    window.grid.visible = 8;
     davodo::cEcsAioInspectorPanel panel(&window);
     for (auto _ : state) {
         panel.FillFeatureList(GeoPoint{}, picks, picks[100]);

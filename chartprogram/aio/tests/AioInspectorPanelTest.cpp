@@ -13,6 +13,7 @@
 #include "platform/davodo/SdkConfig.h"
 #include "platform/geodesy/Geodesy.h"
 #include "testing/AioFixtures.h"
+#include "testing/AioMemoryGrid.h"
 #include "testing/TempProgramFolder.h"
 
 namespace orveld::davodo {
@@ -22,39 +23,7 @@ namespace fs = std::filesystem;
 
 // --- A window made of plain containers -------------------------------------------------------------------
 
-struct FakeGrid : AioGridView {
-    std::int32_t columns = 5, rows = 2, selected = 1, visible = 5, top = 1;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::string> cells;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> objects;
-    std::map<std::int32_t, std::int32_t> heights;
-    std::int32_t ColumnCount() const override { return columns; }
-    std::int32_t RowCount() const override { return rows; }
-    void SetRowCount(std::int32_t r) override { rows = r; }
-    std::string Cell(std::int32_t c, std::int32_t r) const override
-    {
-        auto it = cells.find({c, r});
-        return it == cells.end() ? std::string() : it->second;
-    }
-    void SetCell(std::int32_t c, std::int32_t r, const std::string& text) override { cells[{c, r}] = text; }
-    std::int32_t CellObject(std::int32_t c, std::int32_t r) const override
-    {
-        auto it = objects.find({c, r});
-        return it == objects.end() ? 0 : it->second;
-    }
-    void SetCellObject(std::int32_t c, std::int32_t r, std::int32_t o) override { objects[{c, r}] = o; }
-    void SelectRow(std::int32_t r) override { selected = r; }
-    std::int32_t SelectedRow() const override { return selected; }
-    std::int32_t VisibleRowCount() const override { return visible; }
-    std::int32_t TopRow() const override { return top; }
-    void SetTopRow(std::int32_t r) override { top = r; }
-    void SetRowHeight(std::int32_t r, std::int32_t px) override { heights[r] = px; }
-    std::vector<std::string> column(std::int32_t c) const
-    {
-        std::vector<std::string> out;
-        for (std::int32_t r = 1; r < rows; ++r) out.push_back(Cell(c, r));
-        return out;
-    }
-};
+using FakeGrid = testing::AioMemoryGrid;
 
 struct FakeList : AioListView {
     std::vector<std::pair<std::string, std::string>> rows;
