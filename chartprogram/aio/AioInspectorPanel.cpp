@@ -315,8 +315,8 @@ void cEcsAioInspectorPanel::AddDatasetInfo(sdk::gdb::IFeatureDataset* dataset)
             add("Failed to open data producer codes catalog.");
             return;
         }
-        // The dataset's own name is the SDK's narrow form (each character's low byte).
-        const std::string line = sdk::NarrowString(sdk::WidenString(name)) + " (" + numberItem("Edition", dataset, sdk::gdb::kDatasetEdition) + ", " +
+        // The store hands the name in the SDK's narrow form already (each character's low byte).
+        const std::string line = name + " (" + numberItem("Edition", dataset, sdk::gdb::kDatasetEdition) + ", " +
                                  numberItem("Update", dataset, sdk::gdb::kDatasetUpdate) + ", " +
                                  dateItem("Issued", dataset, sdk::gdb::kDatasetIssueDate) + ", " +
                                  dateItem("Updated", dataset, sdk::gdb::kDatasetUpdateDate) + ")";
@@ -368,15 +368,11 @@ void cEcsAioInspectorPanel::ShowStatus()
     const sdk::SDKResult qr = ws->QueryDatasets(parameters.get(), datasetsEnum.put());
     if (qr != sdk::kSdkNotFound && sdk::sdkFailed(qr)) add("Failed to obtain AIO datasets enumerator");
     if (!datasetsEnum) {
-        // Our store answers "not found" without an enumerator for a store without cells: an empty walk.
-        if (qr != sdk::kSdkNotFound) {
-            add("AIO chart database is empty");
-            return;
-        }
+        add("AIO chart database is empty");
+        return;
     }
     add("The AIO chart database contains the following cells:");
     add("");
-    if (!datasetsEnum) return;
     for (;;) {
         sdk::SDKRefPtr<sdk::gdb::IFeatureDataset> dataset;
         const sdk::SDKResult nr = datasetsEnum->Next(dataset.put());

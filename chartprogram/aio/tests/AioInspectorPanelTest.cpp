@@ -185,7 +185,8 @@ private:
 
 class FakeDataset final : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IFeatureDataset> {
 public:
-    explicit FakeDataset(std::int64_t id) : SdkSingleInterfaceComponent("IFeatureDataset"), m_id(id) {}
+    explicit FakeDataset(std::int64_t id, std::string name = "CELL1", std::map<std::int32_t, sdk::SDKAny> properties = {})
+        : SdkSingleInterfaceComponent("IFeatureDataset"), m_id(id), m_name(std::move(name)), m_properties(std::move(properties)) {}
     sdk::SDKResult GetID(std::int64_t& id) override
     {
         id = m_id;
@@ -193,21 +194,31 @@ public:
     }
     sdk::SDKResult GetName(std::string& name) override
     {
-        name = "CELL" + std::to_string(m_id);
+        name = m_name;
         return sdk::kSdkOk;
     }
     sdk::SDKResult GetEnvelope(sdk::gdb::Envelope&) override { return sdk::kSdkNotFound; }
     sdk::SDKResult GetGeometry(sdk::gdb::Geometry&) override { return sdk::kSdkNotFound; }
-    sdk::SDKResult GetProperty(std::int32_t, sdk::SDKAny&) override { return sdk::kSdkNotFound; }
+    sdk::SDKResult GetProperty(std::int32_t id, sdk::SDKAny& out) override
+    {
+        auto it = m_properties.find(id);
+        if (it == m_properties.end()) return sdk::kSdkNotFound;
+        out = it->second;
+        return sdk::kSdkOk;
+    }
 
 private:
     std::int64_t m_id;
+    std::string m_name;
+    std::map<std::int32_t, sdk::SDKAny> m_properties;
 };
 
-class FakeFeatureEnum final : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IEnumFeature> {
+// An enumerator over a fixed list (features or datasets).
+template <class I, class Out, class Item>
+class FakeEnum final : public sdk::SdkSingleInterfaceComponent<I> {
 public:
-    explicit FakeFeatureEnum(std::vector<sdk::SDKRefPtr<FakeFeature>> items) : SdkSingleInterfaceComponent("IEnumFeature"), m_items(std::move(items)) {}
-    sdk::SDKResult Next(sdk::gdb::IFeature** out) override
+    FakeEnum(const char* id, std::vector<sdk::SDKRefPtr<Item>> items) : sdk::SdkSingleInterfaceComponent<I>(id), m_items(std::move(items)) {}
+    sdk::SDKResult Next(Out** out) override
     {
         if (m_next >= m_items.size()) return sdk::kSdkNotFound;
         *out = m_items[m_next++].get();
@@ -216,39 +227,29 @@ public:
     }
 
 private:
-    std::vector<sdk::SDKRefPtr<FakeFeature>> m_items;
+    std::vector<sdk::SDKRefPtr<Item>> m_items;
     std::size_t m_next = 0;
 };
-class FakeDatasetEnum final : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IEnumFeatureDataset> {
-public:
-    explicit FakeDatasetEnum(std::vector<sdk::SDKRefPtr<FakeDataset>> items) : SdkSingleInterfaceComponent("IEnumFeatureDataset"), m_items(std::move(items)) {}
-    sdk::SDKResult Next(sdk::gdb::IFeatureDataset** out) override
-    {
-        if (m_next >= m_items.size()) return sdk::kSdkNotFound;
-        *out = m_items[m_next++].get();
-        (*out)->AddRef();
-        return sdk::kSdkOk;
-    }
-
-private:
-    std::vector<sdk::SDKRefPtr<FakeDataset>> m_items;
-    std::size_t m_next = 0;
-};
+using FakeFeatureEnum = FakeEnum<sdk::gdb::IEnumFeature, sdk::gdb::IFeature, FakeFeature>;
+using FakeDatasetEnum = FakeEnum<sdk::gdb::IEnumFeatureDataset, sdk::gdb::IFeatureDataset, FakeDataset>;
 
 class FakeWorkspace final : public sdk::SdkSingleInterfaceComponent<sdk::gdb::IWorkspace> {
 public:
     FakeWorkspace() : SdkSingleInterfaceComponent("IWorkspace") {}
     std::vector<sdk::SDKRefPtr<FakeFeature>> features;   // all in cell 1
+    std::vector<sdk::SDKRefPtr<FakeDataset>> datasets{sdk::SDKRefPtr<FakeDataset>(new FakeDataset(1))};
+    bool noCatalog = false;
     std::map<std::string, std::vector<std::uint8_t>> files;
     sdk::SDKResult GetProperty(std::int32_t, sdk::SDKAny&) override { return sdk::kSdkNotFound; }
     fs::path Folder() const override { return {}; }
     sdk::SDKResult QueryDatasets(sdk::gdb::IQueryParameters*, sdk::gdb::IEnumFeatureDataset** out) override
     {
-        return sdk::HandOutComponent<sdk::gdb::IEnumFeatureDataset>(new FakeDatasetEnum({sdk::SDKRefPtr<FakeDataset>(new FakeDataset(1))}), out);
+        if (datasets.empty()) return sdk::kSdkNotFound;
+        return sdk::HandOutComponent<sdk::gdb::IEnumFeatureDataset>(new FakeDatasetEnum("IEnumFeatureDataset", datasets), out);
     }
     sdk::SDKResult QueryFeatures(const sdk::gdb::Envelope*, const std::vector<std::int32_t>&, sdk::gdb::IEnumFeature** out) override
     {
-        return sdk::HandOutComponent<sdk::gdb::IEnumFeature>(new FakeFeatureEnum(features), out);
+        return sdk::HandOutComponent<sdk::gdb::IEnumFeature>(new FakeFeatureEnum("IEnumFeature", features), out);
     }
     sdk::SDKResult GetFeature(const sdk::gdb::ObjectID& id, sdk::gdb::IFeature** out) override
     {
@@ -271,7 +272,10 @@ public:
         return sdk::kSdkOk;
     }
     sdk::SDKResult GetCatalog(std::int32_t, sdk::gdb::ICatalog**) override { return sdk::kSdkNotFound; }
-    sdk::SDKResult GetClassCatalog(sdk::gdb::IClassCatalog** out) override { return sdk::gdb::GetStoreClassCatalog(out); }
+    sdk::SDKResult GetClassCatalog(sdk::gdb::IClassCatalog** out) override
+    {
+        return noCatalog ? sdk::kSdkNotFound : sdk::gdb::GetStoreClassCatalog(out);
+    }
 };
 
 // A catalogue that knows one attribute (code 75) with the listed values 1 and 7.
@@ -1107,6 +1111,46 @@ TEST(AioPanelGrid, RowsOfNoticesWithUnreadableFilesOrAttributes)
     EXPECT_EQ(panel.CurrentFeature().objectId, (sdk::gdb::ObjectID{2, 1}));
     EXPECT_EQ(window.marks, (std::vector<AioFeatureId>{AioFeatureId{2, 1}}));
     EXPECT_EQ(window.tabs.tabs, (std::vector<AioTab>{AioTab{"Attributes", -1}}));
+}
+
+TEST_F(PanelOnStore, DatasetLinesOfOtherStores)
+{
+    const auto ws = sdk::SDKRefPtr<FakeWorkspace>(new FakeWorkspace);
+    sdk::SDKRefPtr<FakeProvider> provider(new FakeProvider);
+    provider->workspace = ws.get();
+    sdk::SDKRefPtr<FaultyManager> manager(new FaultyManager);
+    manager->provider = provider.get();
+    FakeWindow w;
+    PanelWithManager p(&w);
+    p.manager = manager;
+    const auto u16 = [](std::int32_t v) { return sdk::SDKAny::fromNumber(sdk::kAnyUInt16, v); };
+    const auto product = sdk::SDKAny::fromNumber(4, 1);
+    const auto issued = sdk::SDKAny::fromTime(1'580'515'200'000);    // 1 February 2020
+    const auto updated = sdk::SDKAny::fromTime(1'636'934'400'000);   // 15 November 2021
+    using Props = std::map<std::int32_t, sdk::SDKAny>;
+    struct Case {
+        std::string name;
+        Props properties;
+        bool catalog;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"CELL1", Props{{6, u16(3)}, {7, u16(12)}, {8, issued}, {9, updated}, {11, product}}, true,
+         "CELL1 (Edition: 3, Update: 12, Issued: 1.2.2020, Updated: 15.11.2021)"},
+        {"CELL2", Props{{7, u16(1)}, {8, issued}, {11, product}}, true, "CELL2 (Edition: ?, Update: 1, Issued: 1.2.2020, Updated: ?)"},
+        {"CELL3", Props{{6, u16(1)}, {7, u16(0)}, {8, issued}, {9, updated}}, true, "Failed to get dataset prsp."},
+        {"CELL4", Props{{6, u16(1)}, {11, product}}, false, "Failed to get a feature catalog."},
+    };
+    for (const auto& c : cases) {
+        ws->datasets = {sdk::SDKRefPtr<FakeDataset>(new FakeDataset(1, c.name, c.properties))};
+        ws->noCatalog = !c.catalog;
+        p.ShowStatus();
+        EXPECT_EQ(w.status.lines, (std::vector<std::string>{"The AIO chart database contains the following cells:", "", c.line})) << c.name;
+    }
+    // No cells: no enumerator.
+    ws->datasets.clear();
+    p.ShowStatus();
+    EXPECT_EQ(w.status.lines, std::vector<std::string>{"AIO chart database is empty"});
 }
 
 }  // namespace
