@@ -1037,13 +1037,23 @@ public:
     sdk::gdb::IWorkspaceSP workspace;
 };
 
+// A hand-made workspace behind a manager of its own.
+struct FakeStore {
+    sdk::SDKRefPtr<FakeWorkspace> ws{new FakeWorkspace};
+    sdk::SDKRefPtr<FakeProvider> provider{new FakeProvider};
+    sdk::SDKRefPtr<FaultyManager> manager{new FaultyManager};
+    FakeStore()
+    {
+        provider->workspace = ws.get();
+        manager->provider = provider.get();
+    }
+};
+
 TEST_F(PanelOnStore, FindNoticeCentresAndStops)
 {
-    const auto ws = sdk::SDKRefPtr<FakeWorkspace>(new FakeWorkspace);
-    sdk::SDKRefPtr<FakeProvider> provider(new FakeProvider);
-    provider->workspace = ws.get();
-    sdk::SDKRefPtr<FaultyManager> manager(new FaultyManager);
-    manager->provider = provider.get();
+    const FakeStore store;
+    const auto& ws = store.ws;
+    const auto& manager = store.manager;
     auto notice = [&](std::uint32_t id, const wchar_t* name, double west, double south, double east, double north) {
         sdk::SDKRefPtr<FakeFeature> f(new FakeFeature(kAioClassTemporary, {id, 1}, {{kAttrObjnam, text(name)}, {kAttrEncaff, text(L"GB1,GB2; GB3")}}));
         f->envelope = {deg2nrm(west), deg2nrm(south), deg2nrm(east), deg2nrm(north)};
@@ -1082,11 +1092,9 @@ TEST_F(PanelOnStore, FindNoticeCentresAndStops)
 
 TEST(AioPanelGrid, RowsOfNoticesWithUnreadableFilesOrAttributes)
 {
-    const auto ws = sdk::SDKRefPtr<FakeWorkspace>(new FakeWorkspace);
-    sdk::SDKRefPtr<FakeProvider> provider(new FakeProvider);
-    provider->workspace = ws.get();
-    sdk::SDKRefPtr<FaultyManager> manager(new FaultyManager);
-    manager->provider = provider.get();
+    const FakeStore store;
+    const auto& ws = store.ws;
+    const auto& manager = store.manager;
     ws->features.push_back(sdk::SDKRefPtr<FakeFeature>(new FakeFeature(
         kAioClassTemporary, {1, 1}, {{kAttrObjnam, text(L"B")}, {kAttrInform, text(L"Gone files")}, {kAttrTxtdsc, text(L"NONE.TXT")}})));
     sdk::SDKRefPtr<FakeFeature> hidden(new FakeFeature(kAioClassPreliminary, {2, 1}, {{kAttrObjnam, text(L"A")}}));
@@ -1113,13 +1121,28 @@ TEST(AioPanelGrid, RowsOfNoticesWithUnreadableFilesOrAttributes)
     EXPECT_EQ(window.tabs.tabs, (std::vector<AioTab>{AioTab{"Attributes", -1}}));
 }
 
+TEST(AioPanelGrid, TheLastChosenTabIsKeptOrCutToTheLastTab)
+{
+    const FakeStore store;
+    store.ws->files = {{"T.TXT", {'t'}}};
+    store.ws->features.push_back(sdk::SDKRefPtr<FakeFeature>(new FakeFeature(kAioClassTemporary, {1, 1}, {{kAttrTxtdsc, text(L"T.TXT")}})));
+    FakeWindow window;
+    PanelWithManager panel(&window);
+    panel.manager = store.manager;
+    window.panel = &panel;
+    window.lastTabIndex = 3;
+    ASSERT_TRUE(panel.FillFeatureList(GeoPoint{}, {{1, 1}}, AioFeatureId{1, 1}));
+    ASSERT_TRUE(panel.SelectRow(1));
+    EXPECT_EQ(window.tabs.selected, 1);
+    EXPECT_EQ(window.lastTabIndex, 1);
+    EXPECT_EQ(window.text.lines, std::vector<std::string>{"t"});
+}
+
 TEST_F(PanelOnStore, DatasetLinesOfOtherStores)
 {
-    const auto ws = sdk::SDKRefPtr<FakeWorkspace>(new FakeWorkspace);
-    sdk::SDKRefPtr<FakeProvider> provider(new FakeProvider);
-    provider->workspace = ws.get();
-    sdk::SDKRefPtr<FaultyManager> manager(new FaultyManager);
-    manager->provider = provider.get();
+    const FakeStore store;
+    const auto& ws = store.ws;
+    const auto& manager = store.manager;
     FakeWindow w;
     PanelWithManager p(&w);
     p.manager = manager;
