@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,26 +52,66 @@ private:
     fs::path m_path;
 };
 
-class ResourceInfo final : public SdkSingleInterfaceComponent<base::ISDKResourceInfo> {
+// Writes into a temporary resource's file.
+class WriteStream final : public SdkSingleInterfaceComponent<base::ISDKStream> {
 public:
-    explicit ResourceInfo(std::wstring folder) : SdkSingleInterfaceComponent("ISDKResourceInfo"), m_folder(std::move(folder)) {}
-    SDKResult GetFolderPath(std::wstring& out) override
+    explicit WriteStream(int fd) : SdkSingleInterfaceComponent("ISDKStream"), m_fd(fd) {}
+    ~WriteStream() override { ::close(m_fd); }
+    SDKResult ReadAll(std::string& out) override
     {
-        out = m_folder;
+        out.clear();
+        return kSdkNotImplemented;
+    }
+    SDKResult Write(const void* data, std::uint64_t* count, std::int32_t) override
+    {
+        if (!count || (!data && *count > 0)) return kSdkWrongArgument;
+        const auto* p = static_cast<const char*>(data);
+        std::uint64_t done = 0;
+        while (done < *count) {
+            const ssize_t n = ::write(m_fd, p + done, static_cast<std::size_t>(std::min<std::uint64_t>(*count - done, 1u << 20)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *count = done;
+                return kSdkCannotPerform;
+            }
+            done += static_cast<std::uint64_t>(n);
+        }
+        *count = done;
         return kSdkOk;
     }
 
 private:
-    std::wstring m_folder;
+    int m_fd;
+};
+
+class ResourceInfo final : public SdkSingleInterfaceComponent<base::ISDKResourceInfo> {
+public:
+    explicit ResourceInfo(std::wstring path) : SdkSingleInterfaceComponent("ISDKResourceInfo"), m_path(std::move(path)) {}
+    SDKResult GetFolderPath(std::wstring& out) override
+    {
+        const std::size_t slash = m_path.find_last_of(L'/');
+        out = slash == std::wstring::npos ? std::wstring(L".") : m_path.substr(0, slash);
+        return kSdkOk;
+    }
+    SDKResult GetPath(std::wstring& out) override
+    {
+        out = m_path;
+        return kSdkOk;
+    }
+
+private:
+    std::wstring m_path;
 };
 
 class FileResource final : public SdkSingleInterfaceComponent<base::ISDKResource> {
 public:
     explicit FileResource(std::wstring path) : SdkSingleInterfaceComponent("ISDKResource"), m_path(std::move(path)) {}
-    SDKResult OpenStream(std::int32_t, std::int32_t, base::ISDKStream** out) override
+    SDKResult OpenStream(std::int32_t mode, std::int32_t, base::ISDKStream** out) override
     {
         if (!out) return kSdkWrongArgument;
         *out = nullptr;
+        if (mode == 2) return kSdkNotImplemented;
+        if (mode != 1) return kSdkWrongArgument;
         std::error_code ec;
         const fs::path p(NarrowString(m_path));
         if (!fs::is_regular_file(p, ec)) return kSdkNotFound;
@@ -76,14 +120,91 @@ public:
     SDKResult GetResourceInfo(base::ISDKResourceInfo** out) override
     {
         if (!out) return kSdkWrongArgument;
-        const std::size_t slash = m_path.find_last_of(L'/');
-        return HandOutComponent<base::ISDKResourceInfo>(new ResourceInfo(slash == std::wstring::npos ? std::wstring(L".") : m_path.substr(0, slash)),
-                                               out);
+        return HandOutComponent<base::ISDKResourceInfo>(new ResourceInfo(m_path), out);
     }
 
 private:
     std::wstring m_path;
 };
+
+// The process's private folder of temporary resources, made on first use and removed at exit when empty.
+struct TemporaryFolder {
+    std::mutex lock;
+    fs::path made;       // guarded by lock
+    fs::path override;   // guarded by lock; tests
+    std::uint64_t next = 0;
+    ~TemporaryFolder()
+    {
+        std::error_code ec;
+        if (!made.empty()) fs::remove(made, ec);
+    }
+};
+TemporaryFolder& temporaryFolder()
+{
+    static TemporaryFolder folder;
+    return folder;
+}
+
+// A temporary file that lives as long as the resource.
+class TemporaryResource final : public SdkSingleInterfaceComponent<base::ISDKResource> {
+public:
+    explicit TemporaryResource(fs::path path) : SdkSingleInterfaceComponent("ISDKResource"), m_path(std::move(path)) {}
+    ~TemporaryResource() override
+    {
+        std::error_code ec;
+        fs::remove(m_path, ec);
+    }
+    SDKResult OpenStream(std::int32_t mode, std::int32_t, base::ISDKStream** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        *out = nullptr;
+        if (mode == 1) return HandOutComponent<base::ISDKStream>(new FileStream(m_path), out);
+        if (mode != 2) return kSdkWrongArgument;
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return kSdkCannotPerform;
+        return HandOutComponent<base::ISDKStream>(new WriteStream(fd), out);
+    }
+    SDKResult GetResourceInfo(base::ISDKResourceInfo** out) override
+    {
+        if (!out) return kSdkWrongArgument;
+        return HandOutComponent<base::ISDKResourceInfo>(new ResourceInfo(WidenString(m_path.string())), out);
+    }
+
+private:
+    fs::path m_path;
+};
+
+SDKResult makeTemporaryResource(const std::wstring& name, base::ISDKResource** out)
+{
+    if (name.find(L'/') != std::wstring::npos || name.find(L"..") != std::wstring::npos || name.find(L'\0') != std::wstring::npos)
+        return kSdkWrongArgument;
+    TemporaryFolder& t = temporaryFolder();
+    std::lock_guard guard(t.lock);
+    fs::path folder = t.override;
+    if (folder.empty()) {
+        if (t.made.empty()) {
+            std::error_code ec;
+            fs::path base = fs::temp_directory_path(ec);
+            if (ec) base = "/tmp";
+            std::string pattern = (base / "orveld-sdk-XXXXXX").string();
+            // mkdtemp makes the folder 0700: no other user can place or swap files in it.
+            if (!::mkdtemp(pattern.data())) return kSdkCannotPerform;
+            t.made = pattern;
+        }
+        folder = t.made;
+    }
+    const std::string stem = NarrowString(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path path = folder / (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(t.next++));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return HandOutComponent<base::ISDKResource>(new TemporaryResource(path), out);
+        }
+        if (errno != EEXIST) return kSdkCannotPerform;
+    }
+    return kSdkCannotPerform;
+}
 
 // The parsed document, shared by its nodes.
 struct XmlDocument {
@@ -150,8 +271,17 @@ SDKResult SDKGetResource(const std::wstring& kind, const std::wstring& entity, c
 {
     if (!out) return kSdkWrongArgument;
     *out = nullptr;
-    if (kind != L"file-system" || entity != L"entity" || path.empty()) return kSdkWrongArgument;
+    if (entity != L"entity" || path.empty()) return kSdkWrongArgument;
+    if (kind == L"file-system-temporary") return makeTemporaryResource(path, out);
+    if (kind != L"file-system") return kSdkWrongArgument;
     return HandOutComponent<base::ISDKResource>(new FileResource(path), out);
+}
+
+void setTemporaryResourceFolderForTesting(const std::wstring& folder)
+{
+    TemporaryFolder& t = temporaryFolder();
+    std::lock_guard guard(t.lock);
+    t.override = NarrowString(folder);
 }
 
 SDKResult SDKCreateResourceReader(base::ISDKStream* stream, std::int32_t kind, ISDKComponent** out)

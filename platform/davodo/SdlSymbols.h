@@ -53,6 +53,11 @@ namespace base {
 
 class ISDKStream : public ISDKComponent {
 public:
+    // Writes *count bytes of data (a stream opened for writing) and sets *count to the bytes written:
+    // kSdkWrongArgument for a null count (or null data with a count), kSdkCannotPerform when the file
+    // refuses them, kSdkNotImplemented on a read stream.
+    virtual SDKResult Write(const void*, std::uint64_t*, std::int32_t) { return kSdkNotImplemented; }
+
     // The whole content; kSdkWrongFormat when the file is larger than the limit.
     virtual SDKResult ReadAll(std::string& out) = 0;
 };
@@ -61,10 +66,13 @@ class ISDKResourceInfo : public ISDKComponent {
 public:
     // The folder holding the resource ("/a/b" for "/a/b/c.xml").
     virtual SDKResult GetFolderPath(std::wstring& out) = 0;
+    // The resource's own path ("/a/b/c.xml"), in the SDK's wide form (NarrowString gives the file path).
+    virtual SDKResult GetPath(std::wstring&) { return kSdkNotImplemented; }
 };
 class ISDKResource : public ISDKComponent {
 public:
-    // mode 1: read; kSdkNotFound when the file cannot be opened.
+    // mode 1: read; kSdkNotFound when the file cannot be opened. mode 2: write (temporary resources only;
+    // kSdkNotImplemented for others). Other modes: kSdkWrongArgument.
     virtual SDKResult OpenStream(std::int32_t mode, std::int32_t flags, ISDKStream** out) = 0;
     virtual SDKResult GetResourceInfo(ISDKResourceInfo** out) = 0;
 };
@@ -80,8 +88,14 @@ public:
 
 // A resource: kind "file-system", entity "entity", the path; kSdkNotFound for a missing file,
 // kSdkWrongArgument for another kind or a null out.
+// Kind "file-system-temporary", entity "entity", a plain name ("aio_tif"): a new empty file made only for
+// this resource (exclusively created, 0600) in the process's private temporary folder (mkdtemp, 0700),
+// deleted when the resource's last reference goes. kSdkWrongArgument for a name with a separator or "..",
+// kSdkCannotPerform when the folder or the file cannot be made.
 SDKResult SDKGetResource(const std::wstring& kind, const std::wstring& entity, const std::wstring& path, std::int32_t, std::int32_t,
                          base::ISDKResource** out);
+// Tests: the folder temporary resources are made in (empty: the private folder).
+void setTemporaryResourceFolderForTesting(const std::wstring& folder);
 // An XML reader on a stream (kind 1); it answers "ISDKXMLNode" with the document's top element.
 // kSdkWrongFormat when the text is no well-formed XML.
 SDKResult SDKCreateResourceReader(base::ISDKStream* stream, std::int32_t kind, ISDKComponent** out);

@@ -276,6 +276,13 @@ public:
         out = SDKAny::fromString(c->description);
         return kSdkOk;
     }
+    SDKResult GetAttributeProperty(std::int32_t attributeCode, std::int32_t property, SDKAny& out) override
+    {
+        const auto* a = dict().attribute(attributeCode);
+        if (!a || property != kClassDescription) return kSdkNotFound;
+        out = SDKAny::fromString(a->description);
+        return kSdkOk;
+    }
     SDKResult GetValueKind(std::int32_t attributeCode, std::int32_t& kind) override
     {
         const auto* a = dict().attribute(attributeCode);

@@ -134,6 +134,9 @@ public:
     virtual SDKResult GetClassCodes(std::vector<std::int32_t>& codes) = 0;
     // kClassDescription gives the class's description; kSdkNotFound for an unknown class or property.
     virtual SDKResult GetClassProperty(std::int32_t classCode, std::int32_t property, SDKAny& out) = 0;
+    // kClassDescription gives the attribute class's description ("Object name"); kSdkNotFound for an
+    // unknown attribute or property.
+    virtual SDKResult GetAttributeProperty(std::int32_t attributeCode, std::int32_t property, SDKAny& out) = 0;
     // kValueKindListed for enumerated and list attributes, kValueKindFree otherwise; kSdkNotFound unknown.
     virtual SDKResult GetValueKind(std::int32_t attributeCode, std::int32_t& kind) = 0;
     // The listed values of an enumerated or list attribute (code, meaning); kSdkNotFound for others.
