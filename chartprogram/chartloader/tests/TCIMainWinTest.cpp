@@ -404,7 +404,10 @@ TEST_F(LoaderWindowTest, FiveVolumesWithThreeCheckedOfferSelectNone) {
         spec.volumes.push_back(v);
     }
     orveld::testing::writeMultiVolumeMedium(scheme(), engine.home.path() / "five", spec);
-    if (loadertest::shotFolder() != nullptr) w->show();
+    if (loadertest::shotFolder() != nullptr) {
+        w->show();
+        w->DirListCD->SelectFolder((engine.home.path() / "five").string());
+    }
     scan(*w, (engine.home.path() / "five").string());
     ASSERT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS63Media) << text(w->LabelNoSource);
     ASSERT_EQ(w->CheckListBoxMedia->count(), 5);
