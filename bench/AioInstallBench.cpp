@@ -1,6 +1,7 @@
 // Speed goals of the AIO install, each beside its peer in the same run:
-// - BuildFromENC of an AIO delivery (four plain test cells with their updates) into the AIO store, against
-//   GDAL's ogr2ogr -f SQLite writing the same unzipped cells into one SQLite file: at most twice as long;
+// - BuildFromENC of the AIO delivery of the install tests (zipped, signed cells, one refused for its CRC)
+//   into the AIO store, against GDAL's ogr2ogr -f SQLite writing the two cells it installs, unzipped, into
+//   one SQLite file: at most twice as long;
 // - one Poll of the install manager taking 1,000 queued builder messages: at most 5 ms.
 #include <benchmark/benchmark.h>
 
@@ -16,31 +17,30 @@
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SencBuilder.h"
 #include "platform/os/Paths.h"
+#include "testing/S63Media.h"
 
 namespace {
 
 using namespace orveld;
 namespace fs = std::filesystem;
 
-const char* kCells[] = {"AA500001", "AA500005", "AA500006", "AA500011"};
-
-// A program folder with the SDK configured and the AIO delivery beside it.
+// A program folder with the SDK configured, the fixture scheme's IHO certificate installed and the AIO
+// delivery of the install tests beside it.
 struct Home {
     fs::path dir;
     fs::path source;
+    fs::path certificates;
     Home()
     {
         dir = fs::temp_directory_path() / ("orveld-bench-aio-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "Davodo");
         std::ofstream(dir / "Davodo" / "sdk.ini") << "[config]\r\ngeodatabase/root_path=Charts/geodatabase\r\n";
+        const testing::S63Scheme scheme = testing::S63Scheme::generate();
+        certificates = dir / "S63SYS" / "CERT";
+        testing::S63Scheme::installCertificate(certificates, "IHO", scheme.saCertificate(), true);
         source = dir / "aio";
-        fs::create_directories(source / "ENC_ROOT");
-        std::ofstream(source / "SERIAL.AIO") << "GB   AIO";
-        for (const char* c : kCells) {
-            for (const auto& e : fs::directory_iterator(fs::path(ORVELD_TESTDATA_DIR) / "enc/s58/datasets" / c / "ENC_ROOT"))
-                if (e.path().stem() == c) fs::copy_file(e.path(), source / "ENC_ROOT" / e.path().filename());
-        }
+        testing::writeAioMedium(scheme, source, fs::path(ORVELD_TESTDATA_DIR) / "enc/s58/datasets");
         os::setProgramFolder(dir);
         sdk::resetSdkConfigForTesting();
     }
@@ -62,9 +62,12 @@ void BM_BuildFromEncAio(benchmark::State& state)
         return;
     }
     const std::string target = (h.dir / "Charts/geodatabase/AIO").string();
+    // The S-63 reader the loader window hands the builder: unzips, checks signatures and CRCs.
+    const auto queries = MakeDavodoS63Manager(h.certificates.string());
     for (auto _ : state) {
         if (builder->BuildFromENC("AIO", h.source.string(), target, "", "") != sdk::kSdkOk) state.SkipWithError("build failed");
     }
+    sdk::SetSencSourceReader(nullptr);
 }
 BENCHMARK(BM_BuildFromEncAio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -74,9 +77,11 @@ void BM_Ogr2ogrSqliteSameCells(benchmark::State& state)
     const fs::path out = h.dir / "ogr.sqlite";
     for (auto _ : state) {
         fs::remove(out);
-        for (const char* c : kCells) {
+        for (const testing::AioMediumCell& c : testing::kAioMediumCells) {
+            if (!c.installed) continue;
+            const fs::path cell = testing::aioMediumSourceFile(fs::path(ORVELD_TESTDATA_DIR) / "enc/s58/datasets", c);
             const std::string cmd = "ogr2ogr -f SQLite " + std::string(fs::exists(out) ? "-update -append " : "") + "'" + out.string() +
-                                    "' '" + (h.source / "ENC_ROOT" / (std::string(c) + ".000")).string() + "' >/dev/null 2>&1";
+                                    "' '" + cell.string() + "' >/dev/null 2>&1";
             if (std::system(cmd.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
         }
     }

@@ -166,4 +166,20 @@ void writeMultiVolumeMedium(const S63Scheme& scheme, const fs::path& root, const
     writeBinaryFile(root / "INFO" / "PRODUCTS.TXT", productsText(all));
 }
 
+fs::path aioMediumSourceFile(const fs::path& s58Datasets, const AioMediumCell& cell) {
+    return s58Datasets / cell.source / "ENC_ROOT" / (std::string(cell.source) + ".000");
+}
+
+void writeAioMedium(const S63Scheme& scheme, const fs::path& folder, const fs::path& s58Datasets) {
+    ExchangeSetSpec spec;
+    for (const AioMediumCell& cell : kAioMediumCells) {
+        MediumCell c = MediumCell::from(aioMediumSourceFile(s58Datasets, cell));
+        c.fileName = std::string(cell.name) + ".000";
+        if (!cell.installed) c.fault = MediumCell::Fault::kWrongCrc;
+        spec.cells.push_back(c);
+    }
+    writeExchangeSet(scheme, folder, spec);
+    fs::rename(folder / "SERIAL.ENC", folder / "SERIAL.AIO");
+}
+
 }  // namespace orveld::testing

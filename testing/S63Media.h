@@ -88,4 +88,21 @@ struct ListingSpec {
 // Writes MEDIA.TXT, the volumes of this medium and the root's INFO/PRODUCTS.TXT (all volumes' cells).
 void writeMultiVolumeMedium(const S63Scheme& scheme, const std::filesystem::path& root, const ListingSpec& spec);
 
+// The AIO delivery the install tests and benchmark load: an exchange set marked by SERIAL.AIO whose cells
+// GB800001 and GB800002 are enc/s58's AA500011 and AA500005, and GB800003 (AA500001) has a wrong catalogue
+// CRC, so the builder leaves it out.
+struct AioMediumCell {
+    const char* source;   // enc/s58 cell
+    const char* name;     // its name on the medium
+    bool installed;       // false: refused for its CRC
+};
+inline constexpr AioMediumCell kAioMediumCells[] = {
+    {"AA500011", "GB800001", true}, {"AA500005", "GB800002", true}, {"AA500001", "GB800003", false}};
+
+// The plain base cell file behind a medium cell (s58Datasets is the test data's enc/s58/datasets).
+[[nodiscard]] std::filesystem::path aioMediumSourceFile(const std::filesystem::path& s58Datasets, const AioMediumCell& cell);
+
+// Writes the AIO delivery into folder, signed by scheme's data server.
+void writeAioMedium(const S63Scheme& scheme, const std::filesystem::path& folder, const std::filesystem::path& s58Datasets);
+
 }  // namespace orveld::testing

@@ -14,6 +14,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -71,6 +72,14 @@ int ihoCode(int code) {
     }
 }
 
+// The certificate's panes or the note asking for a choice, as the current page of their stack: only that
+// page gets the stack's size (a page merely shown kept the size it had, and the verdict under the two key
+// panes fell below the window).
+void showCertificatePage(QWidget* page) {
+    if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
+    else page->show();
+}
+
 void clearReadOnly(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -114,8 +123,7 @@ void TCIMainWin::ShowSelectedCertificate() {
         const QListWidgetItem* item = ListBoxCerts->currentItem();
         const int index = item ? item->data(Qt::UserRole).toInt() : -1;
         if (!m_manager || item == nullptr || index < 0 || index >= static_cast<int>(m_manager->certificates.size())) {
-            PanelCertR->hide();
-            LabelCertNoSel->show();
+            showCertificatePage(LabelCertNoSel);
             ButtonCertTrust->setEnabled(false);
             ButtonCertDel->setEnabled(false);
             return;
@@ -184,8 +192,7 @@ void TCIMainWin::ShowSelectedCertificate() {
             }
             LabelCertMatch->show();
         }
-        LabelCertNoSel->hide();
-        PanelCertR->show();
+        showCertificatePage(PanelCertR);
     } catch (...) {
     }
 }

@@ -39,7 +39,9 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orveld {
 
@@ -49,7 +51,8 @@ constexpr int kToolBar1Height = 34;
 constexpr int kToolBar2Width = 70;
 constexpr int kMainPanelWidth = 250;
 constexpr int kSlavePanelWidth = 18;
-constexpr int kOverviewMinHeight = 48;
+constexpr int kOverviewMinHeight = 48;      // the overview's least height on a short screen
+constexpr int kOverviewUsableHeight = 120;  // its least height while the data panels can scroll instead
 constexpr int kOverviewMaxHeight = 400;
 constexpr int kLogoHeight = 40;
 constexpr int kToolBar1Reserved = 258;   // right part of the horizontal bar (hide box, logo)
@@ -81,7 +84,10 @@ constexpr const char* kSmallScreenButtons[] = {"UserBtn", "RadarBtn", "ConningBt
                                                "Arpa2Btn", "EventMarkBtn", "NavtexBtn"};
 
 // The data panels' scroll area: as tall as the panels when there is room (a plain scroll area caps its
-// wish at a few hundred pixels), down to a strip when there is not.
+// wish at a few hundred pixels), down to a strip when there is not. The column's two areas that give way
+// share the shortage: the overview keeps a usable height while the data panels scroll (a monitored
+// route's panel and the notice on a 1080-line screen left it a 48-pixel strip); only when even the data
+// panels' least strip does not fit does the overview go down to its own least height.
 class DataColumnScroll final : public QScrollArea {
 public:
     explicit DataColumnScroll(QWidget* parent) : QScrollArea(parent) {
@@ -92,19 +98,63 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         // A slim bar: the values keep the column's width.
         verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; }"));
+        if (parent != nullptr) parent->installEventFilter(this);
+    }
+    // The overview below the data panels in the same column.
+    void setOverview(QWidget* overview) {
+        m_overview = overview;
+        fit();
     }
     [[nodiscard]] QSize sizeHint() const override {
         const QSize inner = widget() ? widget()->sizeHint() : QSize(0, 0);
         return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
     }
-    // The normal panels keep their room; only what an enlarged panel adds may scroll.
+    // The normal panels keep their room unless the overview needs it; what an enlarged panel adds may
+    // always scroll.
     [[nodiscard]] QSize minimumSizeHint() const override {
+        return {sizeHint().width(), std::max(std::min(normalMinimum(), m_cap), kDataColumnMinHeight)};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    [[nodiscard]] int normalMinimum() const {
         int h = sizeHint().height();
         if (const auto* d = qobject_cast<const DataPanelWidget*>(widget()))
             for (const QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
                 if (!large->isHidden()) h -= large->height() - kDataLineHeight;
-        return {sizeHint().width(), std::max(h, kDataColumnMinHeight)};
+        return h;
     }
+    // The height the column leaves the data panels and the overview, and how they share it.
+    void fit() {
+        QWidget* column = parentWidget();
+        QLayout* layout = column != nullptr ? column->layout() : nullptr;
+        if (layout == nullptr || m_overview == nullptr) return;
+        const QMargins margins = layout->contentsMargins();
+        int room = column->height() - margins.top() - margins.bottom();
+        int shown = 0;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item == nullptr || item->isEmpty()) continue;
+            ++shown;
+            if (item->widget() == this || item->widget() == m_overview) continue;
+            room -= item->minimumSize().height();
+        }
+        room -= std::max(shown - 1, 0) * std::max(layout->spacing(), 0);
+        const int overview = std::clamp(room - kDataColumnMinHeight, kOverviewMinHeight, kOverviewUsableHeight);
+        const int cap = std::max(room - overview, kDataColumnMinHeight);
+        m_overview->setMinimumHeight(overview);
+        if (cap != m_cap) {
+            m_cap = cap;
+            updateGeometry();
+        }
+    }
+    QWidget* m_overview = nullptr;
+    int m_cap = std::numeric_limits<int>::max();
 };
 
 }  // namespace
@@ -244,10 +294,11 @@ void TForm1::buildMainPanel() {
     MiniPanel = new ChartPanel(MainPanel);
     MiniPanel->setObjectName("MiniPanel");
     MiniPanel->setFramed(true);
-    // The overview takes what the data panels, the waypoint panel and the notice leave: it gives way
-    // first, so that no panel is drawn over another on a short screen.
+    // The overview takes what the data panels, the waypoint panel and the notice leave; its least height
+    // is the data column's to set (DataColumnScroll), so that no panel is drawn over another.
     MiniPanel->setMinimumHeight(kOverviewMinHeight);
     MiniPanel->setMaximumHeight(kOverviewMaxHeight);
+    dataScroll->setOverview(MiniPanel);
     MiniPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     MiniPanel->onResize = [this](QSize size) {
         mainWindowState().MiniPanelHeight = size.height();

@@ -546,6 +546,7 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
 
     if (h.ClearOverlayRedrawRequest) h.ClearOverlayRedrawRequest();
     ctx.state.InfoLabelList.clear();
+    ctx.state.ChartLabels.Clear();
     drawLights(ctx, canvas);
 
     if (ui.SimulationActive) {

@@ -53,17 +53,34 @@ std::vector<std::string_view> textLines(std::string_view text)
 
 }  // namespace
 
+namespace {
+
+void setLabelBoxFont(Canvas& canvas)
+{
+    CanvasFont& f = canvas.Font();
+    f.name = "Arial Narrow";
+    f.size = labelFontSize();
+    f.bold = true;
+}
+
+void setTextBoxFont(Canvas& canvas)
+{
+    CanvasFont& f = canvas.Font();
+    f.name = "MS Sans Serif";
+    f.size = 8;
+    f.bold = false;
+}
+
+}  // namespace
+
 int DrawLabelBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour)
 {
     canvas.Pen().colour = textColour;
     canvas.Pen().width = 1;
     canvas.Brush().colour = background;
     if (background != clNone) canvas.Brush().style = BrushStyle::Solid;
-    CanvasFont& f = canvas.Font();
-    f.name = "Arial Narrow";
-    f.size = labelFontSize();
-    f.bold = true;
-    f.colour = textColour;
+    setLabelBoxFont(canvas);
+    canvas.Font().colour = textColour;
     const QSize extent = canvas.TextExtent(text);
     if (background != clNone) canvas.RoundRect(x, y + 2, x + extent.width() + 4, y + extent.height() - 2, 6, 4);
     canvas.Brush().style = BrushStyle::Clear;
@@ -77,16 +94,27 @@ int DrawTextBox(Canvas& canvas, int x, int y, ColourValue background, std::strin
     canvas.Pen().width = 1;
     canvas.Brush().colour = background;
     canvas.Brush().style = BrushStyle::Solid;
-    CanvasFont& f = canvas.Font();
-    f.name = "MS Sans Serif";
-    f.size = 8;
-    f.bold = false;
+    setTextBoxFont(canvas);
     const QSize extent = canvas.TextExtent(text);
     if (background != clNone) canvas.RoundRect(x, y, x + extent.width() + 4, y + extent.height(), 6, 4);
     canvas.Brush().style = BrushStyle::Clear;
-    f.colour = textColour;
+    canvas.Font().colour = textColour;
     canvas.TextOut(x + 2, y, text);
     return extent.width();
+}
+
+QSize LabelBoxSize(Canvas& canvas, std::string_view text)
+{
+    setLabelBoxFont(canvas);
+    const QSize extent = canvas.TextExtent(text);
+    return {extent.width() + 4, extent.height()};
+}
+
+QSize TextBoxSize(Canvas& canvas, std::string_view text)
+{
+    setTextBoxFont(canvas);
+    const QSize extent = canvas.TextExtent(text);
+    return {extent.width() + 4, extent.height()};
 }
 
 PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text)
@@ -179,7 +207,10 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
     if (hx > 25) q.rx() -= hx - 25;
     if (hy > 15) q.ry() -= hy - 15;
     canvas.TextOut(q.x() - hx, q.y() - hy, text1);
-    if (record) ctx.state.InfoLabelList.push_back({std::string(text1), q.x(), q.y()});
+    if (record) {
+        ctx.state.InfoLabelList.push_back({std::string(text1), q.x(), q.y()});
+        ctx.state.ChartLabels.Take(QRect(QPoint(q.x() - hx, q.y() - hy), e1));
+    }
 
     if (!text2.empty()) {
         const QSize e2 = canvas.TextExtent(text2);
@@ -188,7 +219,10 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
         if (hx > 25) r.rx() += hx - 25;
         if (hy > 15) r.ry() += hy - 15;
         canvas.TextOut(r.x() - hx, r.y() - hy, text2);
-        if (record) ctx.state.InfoLabelList.push_back({std::string(text2), r.x(), r.y()});
+        if (record) {
+            ctx.state.InfoLabelList.push_back({std::string(text2), r.x(), r.y()});
+            ctx.state.ChartLabels.Take(QRect(QPoint(r.x() - hx, r.y() - hy), e2));
+        }
     }
     return true;
 }

@@ -18,6 +18,7 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QSize>
 
 #include <string_view>
 
@@ -35,6 +36,9 @@ inline constexpr int kStyleDashDotDot = 4;
 int DrawLabelBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour);
 // The same in regular "MS Sans Serif" 8.
 int DrawTextBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour);
+// The rectangle sizes the two boxes take for text (they set the canvas font as drawing does).
+[[nodiscard]] QSize LabelBoxSize(Canvas& canvas, std::string_view text);
+[[nodiscard]] QSize TextBoxSize(Canvas& canvas, std::string_view text);
 // A text of one or more lines in a rounded panel, in TargetMarkColours entry 6; the rectangle the text was
 // written into, or (0, 0, 0, 0) (an empty QRect from (0, 0) to (0, 0)) when nothing was written.
 struct PanelRect {

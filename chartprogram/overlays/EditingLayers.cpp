@@ -231,6 +231,8 @@ void EditingLayers::Targets(Canvas& overlay)
     const OwnShipInputs& own = m_ctx.in.own;
     const OverlayControls& ui = m_ctx.in.ui;
     const QPoint pan = m_ctx.state.PanOffset;
+    // Target names give way to the route labels of the chart picture and to the names placed before them.
+    LabelPlacement labels = m_ctx.state.ChartLabels.Moved(pan);
     // Thousands of targets: their pixels are written by the band workers, what they are is decided here.
     overlay.BeginBands();
     for (int i = 0; i < kTargetSlotCount; ++i) {
@@ -261,17 +263,17 @@ void EditingLayers::Targets(Canvas& overlay)
         }
         if (t.kind == kTargetRadar && (t.radar_flags & 0x30) == 0x30) {
             t.alert_state = 5;
-            DrawTargets(overlay, i, true, pan.x(), pan.y());
+            DrawTargets(overlay, i, true, pan.x(), pan.y(), &labels);
             continue;
         }
         if (t.alert_state == 5) t.alert_state = 0;
         else if (t.alert_state == 3) t.alert_state = 2;
         if (t.kind < 4) {
-            if ((ui.Arpa1Btn && t.id < 3000) || (ui.Arpa2Btn && t.id >= 3000)) DrawTargets(overlay, i, false, pan.x(), pan.y());
+            if ((ui.Arpa1Btn && t.id < 3000) || (ui.Arpa2Btn && t.id >= 3000)) DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels);
         } else if (t.kind == kTargetAisVessel || t.kind == kTargetAisStation) {
-            if (ui.AisBtn) DrawTargets(overlay, i, t.alert_state == 1, pan.x(), pan.y());
+            if (ui.AisBtn) DrawTargets(overlay, i, t.alert_state == 1, pan.x(), pan.y(), &labels);
         } else if (t.kind == kTargetProprietary) {
-            DrawTargets(overlay, i, false, pan.x(), pan.y());
+            DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels);
         }
     }
     overlay.EndBands();

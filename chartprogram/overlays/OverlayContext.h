@@ -26,6 +26,7 @@
 
 #include "chartprogram/common/HookSet.h"
 #include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/LabelPlacement.h"
 #include "platform/geodesy/GeoPoint.h"
 
 #include <QtCore/QPoint>
@@ -414,6 +415,8 @@ struct OverlayState {
     GeoPoint BowPosition;           // own ship's bow, computed with the own-ship symbol (the anchor watch)
     // Primitives and marks.
     std::vector<infolabeltyp> InfoLabelList;
+    // The rectangles the chart layer's labels took in the chart picture; later labels give way to them.
+    LabelPlacement ChartLabels;
     int LastTimeLabelMinute = -1;
     int LastTimeLabelHour = -1;
     bool CurvedVectorActive = false;

@@ -525,6 +525,7 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
                 canvas.Brush().style = BrushStyle::Clear;
                 const QPoint right = p1.x() > p2.x() ? p1 : p2;
                 canvas.TextOut(right.x() + 10, p1.y() - 12, text);
+                overlayContext().state.ChartLabels.Take(QRect(QPoint(right.x() + 10, p1.y() - 12), canvas.TextExtent(text)));
                 AddRepaintRect(right.x(), p1.y() - 30, right.x() + 120, p1.y() + 10);
             }
         }

@@ -231,7 +231,7 @@ void DrawAtonSymbol(Canvas& canvas, int x, int y, bool highlighted, int flags, i
     }
 }
 
-void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY)
+void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels)
 {
     if (!TargetTable::IsTargetIndex(index)) return;
     OverlayContext& ctx = overlayContext();
@@ -538,15 +538,27 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY)
         }
         int width = 0;
         if (hovered) {
+            // The label the operator points at stays beside its symbol; later labels give way to it.
+            if (labels != nullptr) labels->Take(QRect(QPoint(x + 6, y + 6), LabelBoxSize(canvas, text)));
             width = DrawLabelBox(canvas, x + 6, y + 6, clWindow, text, colour);
             if (set.ais_show_cpa && t.kind != kTargetSimulated && t.cpa < kNa && t.tcpa < kNa) {
                 char line[64];
                 std::snprintf(line, sizeof line, "CPA: %.2f NM  TCPA: %.1f min.", t.cpa, t.tcpa);
+                if (labels != nullptr) labels->Take(QRect(QPoint(x + 6, y + 23), TextBoxSize(canvas, line)));
                 const int w2 = DrawTextBox(canvas, x + 6, y + 23, clWindow, line, colour);
                 AddRepaintRect(x - 16, y - 1, x + w2 + 13, y + 47);
             }
         } else if (t.kind != kTargetProprietary) {
-            width = DrawTextBox(canvas, x + 6, y + 6, set.pres_mode == 1 ? clWindow : clNone, text, colour);
+            QPoint at(x + 6, y + 6);
+            if (labels != nullptr) {
+                // Below right of the symbol; where an earlier label (a route's, another target's) stands
+                // there, above right, then below and above left.
+                const QSize box = TextBoxSize(canvas, text);
+                at = labels->Place(box, {QPoint(x + 6, y + 6), QPoint(x + 6, y - 6 - box.height()), QPoint(x - 6 - box.width(), y + 6),
+                                         QPoint(x - 6 - box.width(), y - 6 - box.height())});
+                AddRepaintRect(at.x() - 2, at.y() - 2, at.x() + box.width() + 2, at.y() + box.height() + 2);
+            }
+            width = DrawTextBox(canvas, at.x(), at.y(), set.pres_mode == 1 ? clWindow : clNone, text, colour);
         }
         AddRepaintRect(x - 16, y - 16, x + width + 13, y + 30);
     } else if (t.kind == kTargetRadar && t.state == 'Q') {

@@ -19,12 +19,15 @@
 #pragma once
 
 #include "chartprogram/overlays/Canvas.h"
+#include "chartprogram/overlays/LabelPlacement.h"
 
 #include <QtCore/QPoint>
 
 namespace orveld {
 
-void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY);
+// labels: the picture's placement list; the target's name gives way to the labels already in it and is
+// added to it (none: the name stands below right of the symbol whatever lies there).
+void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels = nullptr);
 // (x, y) with the pan offset already added; flags: 1 virtual, 2 off position, 4 unlit, 8 racon error;
 // type the AIS aid-to-navigation type 0..31.
 void DrawAtonSymbol(Canvas& canvas, int x, int y, bool highlighted, int atonFlags, int atonType);

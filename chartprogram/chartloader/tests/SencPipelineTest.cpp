@@ -500,18 +500,8 @@ TEST_F(SencPipelineTest, InstallManagerSourcesOutcomesAndRefusals)
 TEST_F(SencPipelineTest, AioMediumThroughTheS63Reader)
 {
     testing::S63Scheme::installCertificate(home.path() / "S63SYS" / "CERT", "IHO", importtest::fixtureScheme().saCertificate(), true);
-    testing::ExchangeSetSpec spec;
-    const std::pair<const char*, const char*> cells[] = {{"AA500011.000", "GB800001.000"}, {"AA500005.000", "GB800002.000"},
-                                                         {"AA500001.000", "GB800003.000"}};
-    for (const auto& [from, to] : cells) {
-        testing::MediumCell c = testing::MediumCell::from(importtest::s58File(from));
-        c.fileName = to;
-        if (std::string(to) == "GB800003.000") c.fault = testing::MediumCell::Fault::kWrongCrc;
-        spec.cells.push_back(c);
-    }
     const fs::path medium = home.path() / "media" / "aio";
-    testing::writeExchangeSet(importtest::fixtureScheme(), medium, spec);
-    fs::rename(medium / "SERIAL.ENC", medium / "SERIAL.AIO");
+    testing::writeAioMedium(importtest::fixtureScheme(), medium, testing::testDataFolder() / "enc/s58/datasets");
 
     const auto queries = MakeDavodoS63Manager((home.path() / "S63SYS" / "CERT").string());
     ASSERT_TRUE(queries->IsReady());

@@ -9,6 +9,7 @@
 #include "chartprogram/chartloader/DavodoGeodatabase.h"
 #include "chartprogram/chartloader/DavodoS63Manager.h"
 #include "chartprogram/chartloader/SENCBuilderManager.h"
+#include "chartprogram/chartloader/tests/LoaderWindowFixture.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -96,41 +97,20 @@ public:
     }
 };
 
-// Pictures of the window for the record when ORVELD_SCREENSHOT_DIR names a folder (run under Xvfb).
-const char* shotFolder() {
-    const char* dir = std::getenv("ORVELD_SCREENSHOT_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : nullptr;
-}
-void saveShot(QWidget& w, const char* name) {
-    if (shotFolder() == nullptr) return;
-    w.repaint();
-    QApplication::processEvents();
-    (void)w.grab().save(QString::fromStdString((fs::path(shotFolder()) / name).string()));
-}
+using loadertest::saveShot;
+using loadertest::shotFolder;
 
-class SencRunsTest : public ::testing::Test {
+class SencRunsTest : public loadertest::LoaderWindowFixture {
 protected:
-    importtest::EngineHome engine;
-    std::vector<os::MessageBoxRequest> boxes;
-    os::MessageResult answer = os::MessageResult::Yes;
     std::vector<std::string> released, restored;
     ScriptedSenc* senc = nullptr;   // owned by the window
 
     void SetUp() override {
         resetSdk();
-        engine.home.writeFile("S63SYS/bases.dat", "");
-        fs::create_directories(engine.home.path() / "Log");
-        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return answer;
-        });
-        mainSettings() = MainSettings{};
+        LoaderWindowFixture::SetUp();
     }
     void TearDown() override {
-        os::setMessageBoxHandler(nullptr);
-        TCIMainWin::SetSencSourceQueriesFactory(nullptr);
-        SencChartMode = false;
-        ResetLoaderFlags();
+        LoaderWindowFixture::TearDown();
         resetSdk();
     }
     static void resetSdk() {
@@ -173,11 +153,6 @@ protected:
             },
             // A real build under sanitizers on a loaded machine takes its time.
             4 * orveld::testing::kWaitMs, "the SENC run's end"));
-    }
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> t;
-        for (const auto& b : boxes) t.push_back(b.text);
-        return t;
     }
 };
 
@@ -443,6 +418,83 @@ TEST_F(SencRunsTest, WithoutAReadySencLayerAnAioLoadDoesNothing) {
     }
 }
 
+// The commands of SENC mode that ask before they start, stop silently, or name what they validate.
+TEST_F(SencRunsTest, SencModeCommandsAskStopOrNameTheSource) {
+    enum class Command { kMediaList, kValidate, kInstall };
+    struct Case {
+        const char* what;
+        Command command;
+        int confidence;                   // the listing's first volume (media list)
+        std::optional<SencDatabaseInfo> delivery;
+        bool layerReady;
+        os::MessageResult answer;
+        std::vector<std::string> texts;   // boxes shown
+        const char* firstLine;            // "" nothing starts
+    };
+    const std::string lowConfidence =
+        "Warning: Confidence of authenticity is low for this S-63 data source!\nThis means that the system cannot "
+        "independently verify the authenticity of the charts.\nDo you still want to load?";
+    const Case cases[] = {
+        {"media list of low confidence, refused", Command::kMediaList, 3, {}, true, os::MessageResult::No, {lowConfidence}, ""},
+        // The listing names no PRODUCTS.TXT: its cancelled cells cannot be read, which is told, and the import goes on.
+        {"media list of low confidence, accepted", Command::kMediaList, 3, {}, true, os::MessageResult::Yes,
+         {lowConfidence, "PRODUCTS.TXT file is invalid."}, "Starting import of V1 (volume V1)"},
+        {"media list of confidence 4: no question", Command::kMediaList, 4, {}, true, os::MessageResult::No,
+         {"PRODUCTS.TXT file is invalid."}, "Starting import of V1 (volume V1)"},
+        {"validation of an unrecognised location: silent", Command::kValidate, 0, {}, true, os::MessageResult::Yes, {}, ""},
+        {"validation of a newer delivery: the delivery", Command::kValidate, 0, SencDatabaseInfo{"DB1", "", true, 200, 100}, true,
+         os::MessageResult::Yes, {}, "Starting validation of Davodo SENC database (DB1)"},
+        {"validation of a delivery without a date: the delivery", Command::kValidate, 0, SencDatabaseInfo{"DB1", "", true, 0, 100},
+         true, os::MessageResult::Yes, {}, "Starting validation of Davodo SENC database (DB1)"},
+        {"validation of an older delivery: the installed database", Command::kValidate, 0,
+         SencDatabaseInfo{"DB1", "", true, 90, 100}, true, os::MessageResult::Yes, {},
+         "Starting validation of installed Davodo SENC database (DB1)"},
+        {"install with the layer not ready: silent", Command::kInstall, 0, SencDatabaseInfo{"DB1", "", false, 50, 0}, false,
+         os::MessageResult::Yes, {}, ""},
+        {"validation with the layer not ready: silent", Command::kValidate, 0, SencDatabaseInfo{"DB1", "", true, 50, 50}, false,
+         os::MessageResult::Yes, {}, ""},
+        {"media list with the layer not ready: silent", Command::kMediaList, 3, {}, false, os::MessageResult::Yes, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        released.clear();
+        answer = c.answer;
+        auto w = started(true);
+        senc->ready = c.layerReady;
+        senc->database = c.delivery;
+        w->SourcePath = "/media/source";
+        S63_MediaListing& listing = s63Manager()->listing;
+        listing = S63_MediaListing{};
+        listing.ListingRead = true;
+        listing.MediumName = "AVCS";
+        for (const char* v : {"V1", "V2"}) {
+            S63_MediaListingEntry e;
+            e.Title = v;
+            e.Description = std::string("volume ") + v;
+            e.Medium.MediaPath = std::string("/media/avcs/") + v + "/";
+            e.Medium.Confidence = c.confidence;   // the first volume's counts
+            e.Selected = true;
+            listing.Volumes.push_back(e);
+        }
+        switch (c.command) {
+            case Command::kMediaList: w->InstallSencFromMediaList(); break;
+            case Command::kValidate: w->ValidateSencDatabase(); break;
+            case Command::kInstall: w->InstallSencFromLocation(); break;
+        }
+        EXPECT_EQ(boxTexts(), c.texts);
+        if (!*c.firstLine) {
+            EXPECT_FALSE(w->TimerDavodoLoad->isActive());
+            EXPECT_TRUE(w->ProcessingLines().empty());
+            EXPECT_TRUE(released.empty());
+            continue;
+        }
+        EXPECT_TRUE(w->TimerDavodoLoad->isActive());
+        runToEnd(*w);
+        EXPECT_TRUE(hasLine(*w, c.firstLine));
+    }
+}
+
 // ---- runs through the real SENC layer --------------------------------------------------------------------------
 
 // Holds the builder's reading of a source until the test lets it go.
@@ -519,18 +571,8 @@ TEST_F(SencRunsTest, AioDeliveryInstalledAndRemoved) {
     const fs::path geo = engine.home.path() / "Charts" / "geodatabase";
     fs::create_directories(geo);
     trustScheme();
-    orveld::testing::ExchangeSetSpec spec;
-    const std::pair<const char*, const char*> cells[] = {{"AA500011.000", "GB800001.000"}, {"AA500005.000", "GB800002.000"},
-                                                         {"AA500001.000", "GB800003.000"}};
-    for (const auto& [from, to] : cells) {
-        orveld::testing::MediumCell c = orveld::testing::MediumCell::from(importtest::s58File(from));
-        c.fileName = to;
-        if (std::string(to) == "GB800003.000") c.fault = orveld::testing::MediumCell::Fault::kWrongCrc;
-        spec.cells.push_back(c);
-    }
     const fs::path medium = engine.home.path() / "media" / "aio";
-    orveld::testing::writeExchangeSet(importtest::fixtureScheme(), medium, spec);
-    fs::rename(medium / "SERIAL.ENC", medium / "SERIAL.AIO");
+    orveld::testing::writeAioMedium(importtest::fixtureScheme(), medium, orveld::testing::testDataFolder() / "enc/s58/datasets");
 
     TCIMainWin::SetSencSourceQueriesFactory(MakeDavodoS63Manager);
     // A chart database is registered, as in any program (the start-up check for an interrupted load needs one).
@@ -574,8 +616,11 @@ TEST_F(SencRunsTest, AioDeliveryInstalledAndRemoved) {
         std::map<std::string, std::int64_t> stored;
         for (const auto& c : db->Cells()) stored[c.name] = c.objectCount;
         db->Close();
-        const std::map<std::string, std::int64_t> gdal{{"GB800001", gdalFeatureCount(importtest::s58File("AA500011.000"))},
-                                                       {"GB800002", gdalFeatureCount(importtest::s58File("AA500005.000"))}};
+        std::map<std::string, std::int64_t> gdal;
+        for (const auto& cell : orveld::testing::kAioMediumCells)
+            if (cell.installed)
+                gdal[cell.name] = gdalFeatureCount(
+                    orveld::testing::aioMediumSourceFile(orveld::testing::testDataFolder() / "enc/s58/datasets", cell));
         EXPECT_EQ(stored, gdal);
     }
 

@@ -12,6 +12,7 @@
 #include "chartprogram/chartloader/ChartLoadThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
 #include "chartprogram/chartloader/SetupManager.h"
+#include "chartprogram/chartloader/tests/LoaderWindowFixture.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -23,6 +24,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QRadioButton>
@@ -86,30 +88,17 @@ public:
     }
 };
 
-class LoaderWindowTest : public ::testing::Test {
+class LoaderWindowTest : public loadertest::LoaderWindowFixture {
 protected:
-    importtest::EngineHome engine;
-    std::vector<os::MessageBoxRequest> boxes;
-    os::MessageResult answer = os::MessageResult::Yes;
     bool registered = false;
 
-    void SetUp() override {
-        engine.home.writeFile("S63SYS/bases.dat", "");
-        fs::create_directories(engine.home.path() / "Log");
-        os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return answer;
-        });
-        mainSettings() = MainSettings{};
-    }
-    void TearDown() override {
-        SetCellLoadHookForTesting(nullptr);   // the windows, and so their loads, have ended by now
-        os::setMessageBoxHandler(nullptr);
-        TCIMainWin::SetSencSourceQueriesFactory(nullptr);
-        SencChartMode = false;
-        ResetLoaderFlags();
-    }
     fs::path store() const { return engine.home.path() / "S63SYS" / "CERT"; }
+    // IHO trusted; GB loaded with its key text but not yet trusted.
+    void storeIhoAndUntrustedGb() const {
+        orveld::testing::S63Scheme::installCertificate(store(), "IHO", scheme().saCertificate(), true);
+        orveld::testing::S63Scheme::installCertificate(store(), "GB", scheme().dataServerCertificate(), false);
+        engine.home.writeFile("S63SYS/CERT/GB.TXT", orveld::testing::keyText(scheme().dataServer));
+    }
     void trustScheme() const {
         orveld::testing::S63Scheme::installCertificate(store(), "IHO", scheme().saCertificate(), true);
         orveld::testing::S63Scheme::installCertificate(store(), "PRIMAR", scheme().dataServerCertificate(), true);
@@ -415,11 +404,16 @@ TEST_F(LoaderWindowTest, FiveVolumesWithThreeCheckedOfferSelectNone) {
         spec.volumes.push_back(v);
     }
     orveld::testing::writeMultiVolumeMedium(scheme(), engine.home.path() / "five", spec);
+    if (loadertest::shotFolder() != nullptr) {
+        w->show();
+        w->DirListCD->SelectFolder((engine.home.path() / "five").string());
+    }
     scan(*w, (engine.home.path() / "five").string());
     ASSERT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS63Media) << text(w->LabelNoSource);
     ASSERT_EQ(w->CheckListBoxMedia->count(), 5);
     for (int i = 0; i < 5; ++i) w->CheckListBoxMedia->item(i)->setCheckState(i < 3 ? Qt::Checked : Qt::Unchecked);
     EXPECT_EQ(w->ButtonMediaSelect->text().toStdString(), "SELECT NONE");
+    loadertest::saveShot(*w, "i5155-loader-five-volumes-three-checked.png");
     w->CheckListBoxMedia->item(2)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(w->ButtonMediaSelect->text().toStdString(), "SELECT ALL");
     w->ButtonMediaSelectClick();
@@ -611,9 +605,7 @@ TEST_F(LoaderWindowTest, TheS57CellChoiceAndDestination) {
 // ---- certificates --------------------------------------------------------------------------------------------
 
 TEST_F(LoaderWindowTest, CertificatesAreListedTrustedAndGuarded) {
-    orveld::testing::S63Scheme::installCertificate(store(), "IHO", scheme().saCertificate(), true);
-    orveld::testing::S63Scheme::installCertificate(store(), "GB", scheme().dataServerCertificate(), false);
-    engine.home.writeFile("S63SYS/CERT/GB.TXT", orveld::testing::keyText(scheme().dataServer));
+    storeIhoAndUntrustedGb();
     auto w = started();
     w->TabCertificatesShow();
     ASSERT_EQ(w->ListBoxCerts->count(), 2);
@@ -633,6 +625,39 @@ TEST_F(LoaderWindowTest, CertificatesAreListedTrustedAndGuarded) {
     w->ButtonCertDelClick();
     EXPECT_EQ(boxes.back().text, "Error: IHO certificate cannot be deleted, only replaced!");
     EXPECT_TRUE(fs::exists(store() / "IHO.CRT"));
+}
+
+// The verdict under the two key panes and the help line stay whole inside the shown window, for a
+// certificate not yet trusted (with its help line) and, once trusted, without it.
+TEST_F(LoaderWindowTest, TheKeyVerdictAndHelpFitBelowTheKeyPanes) {
+    storeIhoAndUntrustedGb();
+    auto w = started();
+    w->show();
+    w->ButtonMessageOkClick();
+    w->PageControlMainSub->setCurrentWidget(w->TabCertificates);
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "GB trusted" : "GB not yet trusted");
+        if (trusted) w->ButtonCertTrustClick();
+        w->ListBoxCerts->setCurrentRow(1);
+        w->ShowSelectedCertificate();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->LabelCertMatch->isVisible());
+        EXPECT_EQ(text(w->LabelCertMatch), "MATCHES");
+        EXPECT_EQ(w->LabelCertHelp->isVisible(), !trusted);
+        for (const QLabel* l : {w->LabelCertMatch, w->LabelCertHelp}) {
+            if (!l->isVisible()) continue;
+            const QRect inWindow(l->mapTo(w.get(), QPoint(0, 0)), l->size());
+            EXPECT_TRUE(w->rect().contains(inWindow)) << l->objectName().toStdString();
+            const QRect needed = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000),
+                                                               Qt::TextWordWrap | static_cast<int>(l->alignment()), l->text());
+            EXPECT_GE(l->height(), needed.height()) << l->objectName().toStdString();
+            EXPECT_GE(l->width(), needed.width()) << l->objectName().toStdString();
+        }
+        const QRect panes(w->MemoCertCRT->mapTo(w.get(), QPoint(0, 0)), w->MemoCertCRT->size());
+        EXPECT_TRUE(w->rect().contains(panes));
+        EXPECT_LE(panes.bottom(), w->LabelCertMatch->mapTo(w.get(), QPoint(0, 0)).y());
+        loadertest::saveShot(*w, trusted ? "i5155-loader-certificate-trusted.png" : "i5155-loader-certificate-not-yet-trusted.png");
+    }
 }
 
 TEST_F(LoaderWindowTest, LoadingACertificateFromAFolder) {
@@ -726,6 +751,7 @@ TEST_F(LoaderWindowTest, APlainSetLoadsIntoTheTypedDatabaseCellByCell) {
     EXPECT_EQ(w->ProgressBarLoad->maximum(), 3);
     EXPECT_EQ(caption(*w), "ABORT");
     EXPECT_FALSE(w->FormCloseQuery()) << "no close while the load runs";
+    loadertest::saveShot(*w, "i5155-loader-held-at-cell-2-of-3.png");
     gate.Release();
 
     ASSERT_TRUE(ORVELD_WAIT_UNTIL(caption(*w) == "Return" && loadsEnded(*w)));
@@ -741,6 +767,7 @@ TEST_F(LoaderWindowTest, APlainSetLoadsIntoTheTypedDatabaseCellByCell) {
                                                   "Cells skipped (Equivalent or newer present in SENC):  0"}));
     EXPECT_TRUE(fs::is_directory(engine.databaseFolder("(S57 Test)")));
     EXPECT_TRUE(w->FormCloseQuery());
+    loadertest::saveShot(*w, "i5155-loader-finished.png");
     w->ButtonProcessingStopClick();   // "Return"
     EXPECT_EQ(w->PageControlMain->currentWidget(), w->TabMain);
     EXPECT_TRUE(w->isVisible());

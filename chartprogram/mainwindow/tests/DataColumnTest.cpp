@@ -32,6 +32,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -119,6 +121,55 @@ TEST_F(DataColumnTest, EachButtonOpensItsEnlargedPanelAloneAndTheUpButtonsCloseI
     d->btnDepthDn->click();
     d->btnDriftDn->click();
     EXPECT_EQ(shownOf(d), (Shown{"DepthPanel", "WindPanel", "DriftPanelX"}));
+}
+
+// When the column is short of room the data panels scroll before the overview falls below a usable
+// height; only a column too short for both lets the overview go down to its least strip. Whatever the
+// height, no panel overlaps another or hangs below the column, and every data panel can be scrolled to.
+TEST_F(DataColumnTest, TheOverviewKeepsAUsableHeightWhileTheDataPanelsScroll) {
+    struct Case {
+        const char* what;
+        int height;
+        bool routePanels;
+        int overviewAtLeast;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"1080 lines, no route", 1080, false, 120, false},
+        {"1080 lines with the waypoint panel, autopilot and notice", 1080, true, 120, true},
+        {"768 lines with them: both give way", 768, true, 48, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1 form;
+        form.resize(1920, c.height);
+        form.show();
+        for (const char* name : {"WpPanel", "ApPanel", "Notice"})
+            if (auto* w = form.MainPanel->findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(c.routePanels);
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            form.MainPanel->layout()->activate();
+        }
+        auto* scroll = form.MainPanel->findChild<QScrollArea*>(QStringLiteral("DataPanelScroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GE(form.MiniPanel->height(), c.overviewAtLeast);
+        EXPECT_LE(form.MiniPanel->height(), 400);
+        EXPECT_GE(scroll->height(), 120) << "the data panels keep at least a strip";
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+        ExpectShownChildrenApart(form.MainPanel);
+        for (QObject* o : form.MainPanel->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow())
+                EXPECT_LE(w->geometry().bottom(), form.MainPanel->height()) << w->objectName().toStdString();
+        // Scrolled to its end, the last data panel is whole in view.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QWidget* last = nullptr;
+        for (QObject* o : form.dataPanelWidget->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && (!last || w->geometry().bottom() > last->geometry().bottom()))
+                last = w;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->visibleRegion().boundingRect().height(), last->height()) << last->objectName().toStdString();
+    }
 }
 
 TEST_F(DataColumnTest, AClickOnTheOwnShipPanelShowsTheEnlargedOneInItsPlaceAndBack) {

@@ -273,6 +273,86 @@ TEST_F(Targets, UnnamedAisTargetIsLabelledWithItsMmsi)
     EXPECT_EQ(CountDifferent(img, expected, QRect(p.x() + 10, p.y() + 6, 70, 14)), 0);
 }
 
+// Target names give way to the route labels of the chart picture and to the names placed before them: a
+// name whose place below right of its symbol is taken moves above right, then to the left; with every
+// place taken it stays below right.
+TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
+{
+    OverlayContext& ctx = overlayContext();
+    ctx.in.settings.targets_show_name = true;
+    ctx.in.settings.pres_mode = 1;
+    ctx.in.ui.AisBtn = true;
+    Arpa_typ& t = make(15, kTargetAisVessel);
+    t.activated = 1;
+    CopyText(t.name, "VESTFJORD");
+    const QPoint p(t.screen_pos.x, t.screen_pos.y);
+    QSize box;
+    {
+        QImage scratch = WhiteImage();
+        CanvasState s;
+        Canvas c(&scratch, s);
+        box = TextBoxSize(c, "VESTFJORD");
+    }
+    const QRect belowRight(p + QPoint(6, 6), box), aboveRight(p + QPoint(6, -6 - box.height()), box),
+        belowLeft(p + QPoint(-6 - box.width(), 6), box), aboveLeft(p + QPoint(-6 - box.width(), -6 - box.height()), box);
+    struct Case {
+        const char* what;
+        std::vector<QRect> taken;   // in chart-picture pixels
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"nothing taken", {}, belowRight},
+        {"a route label below right", {belowRight.adjusted(4, 2, 20, 0)}, aboveRight},
+        {"both right places taken", {belowRight, aboveRight}, belowLeft},
+        {"only above left free", {belowRight, aboveRight, belowLeft}, aboveLeft},
+        {"every place taken", {belowRight, aboveRight, belowLeft, aboveLeft}, belowRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.state.ChartLabels.Clear();
+        for (const QRect& r : c.taken) ctx.state.ChartLabels.Take(r);
+        QImage img = WhiteImage();
+        {
+            CanvasState s;
+            Canvas canvas(&img, s);
+            EditingLayers(ctx).Targets(canvas);
+        }
+        QImage expected = WhiteImage();
+        {
+            CanvasState s;
+            Canvas canvas(&expected, s);
+            DrawTextBox(canvas, c.expected.x(), c.expected.y(), clWindow, "VESTFJORD", paletteColours().ARPAT);
+        }
+        // The name's box where expected (away from the symbol's own pixels)...
+        const QRect clearOfSymbol = c.expected.x() > p.x() ? c.expected.adjusted(6, 0, 0, 0) : c.expected.adjusted(0, 0, -6, 0);
+        EXPECT_EQ(CountDifferent(img, expected, clearOfSymbol), 0);
+        // ... and nothing written into the taken places it left (the symbol's ring excepted).
+        for (const QRect& r : c.taken) {
+            if (r == c.expected) continue;
+            const QRect away = r.x() > p.x() ? r.adjusted(6, 0, 0, 0) : r.adjusted(0, 0, -6, 0);
+            EXPECT_EQ(CountDifferent(img, WhiteImage(), away), 0);
+        }
+    }
+
+    // Two targets side by side: the second name gives way to the first instead of writing over it.
+    ctx.state.ChartLabels.Clear();
+    Arpa_typ& u = make(16, kTargetAisVessel);
+    u.activated = 1;
+    CopyText(u.name, "NORDKAPP");
+    u.screen_pos = ScreenPoint{t.screen_pos.x + 4, t.screen_pos.y + 3};
+    LabelPlacement labels;
+    QImage img = WhiteImage();
+    {
+        CanvasState s;
+        Canvas canvas(&img, s);
+        DrawTargets(canvas, 15, false, 0, 0, &labels);
+        DrawTargets(canvas, 16, false, 0, 0, &labels);
+    }
+    ASSERT_EQ(labels.Taken().size(), 2U);
+    EXPECT_EQ(labels.Taken()[0], belowRight);
+    EXPECT_FALSE(labels.Taken()[1].intersects(labels.Taken()[0]));
+}
+
 TEST_F(Targets, CameraTargetTexts)
 {
     OverlayContext& ctx = overlayContext();
