@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,9 @@ TCIMainWin& window() {
         auto* made = new TCIMainWin;
         made->Initialize();
         made->LabelMessage->clear();   // no certificates here: the load tab, not the message page
+        // Without certificates the window starts on its certificates tab; a show from there opens the load tab
+        // on the folder list's selection instead of scanning SourcePath.
+        made->PageControlMainSub->setCurrentWidget(made->TabLoadCharts);
         return made;
     }();
     return *w;

@@ -343,8 +343,7 @@ cPooledTextArray<Char>::cPooledTextArray()
 {
     m_fill = 0xFF;
     resetTo(4);
-    m_pool = static_cast<std::uint8_t*>(std::malloc(256));
-    m_poolCapacity = m_pool ? 256 : 0;
+    // The pool comes with the first text: many columns never hold one.
 }
 
 template <class Char>

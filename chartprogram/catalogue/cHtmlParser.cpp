@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "chartprogram/catalogue/TMUTreeItem.h"
@@ -11,7 +12,6 @@ namespace orveld::catalogue {
 
 namespace {
 
-constexpr char kListSchema[] = "T,name;B,layer;Tb,child;Tb,table";
 constexpr std::int32_t kName = 0, kLayer = 1, kChild = 2, kTable = 3;
 constexpr std::size_t kPiece = 1023;   // what one fgets into a 1024-byte buffer reads
 
@@ -43,8 +43,13 @@ void* cStack::Pop()
 
 cTable* NewListTable()
 {
+    // The schema "T,name;B,layer;Tb,child;Tb,table", its columns added directly: a catalogue makes one such
+    // table per class.
     auto* t = new cTable;
-    t->ParseSchema(kListSchema);
+    t->AddColumn(0, "name", "name", 0);
+    t->AddColumn(1, "layer", "layer", 0);
+    t->AddColumn(4, "child", "child", 0);
+    t->AddColumn(4, "table", "table", 0);
     return t;
 }
 
@@ -253,10 +258,9 @@ void cHtmlParser::AddCell(const char* text)
     if (m_cells == 0) {
         if (row >= 0) m_tableCursor.Set(kName, row, text);
     } else {
-        char name[24];
-        std::snprintf(name, sizeof name, "Value%d", m_cells);
-        m_table->AddColumn(0, name, name, 0);
-        const std::int32_t column = m_tableCursor.ColumnIndex(name);
+        const std::string name = "Value" + std::to_string(m_cells);
+        m_table->AddColumn(0, name.c_str(), name.c_str(), 0);
+        const std::int32_t column = m_tableCursor.ColumnIndex(name.c_str());
         if (row >= 0 && column >= 0) m_tableCursor.Set(column, row, text);
     }
     ++m_cells;

@@ -448,12 +448,7 @@ void cRow::SortBy(std::int32_t column)
     if (order->Build(c->Values(), m_rowCount)) m_order = std::move(order);
 }
 
-std::int32_t cRow::ColumnIndex(const char* name) const
-{
-    for (std::int32_t i = 0; name && i < ColumnCount(); ++i)
-        if (std::strcmp(m_table->ColumnName(i).c_str(), name) == 0) return i;
-    return -1;
-}
+std::int32_t cRow::ColumnIndex(const char* name) const { return m_table ? m_table->ColumnIndexOf(name) : -1; }
 
 std::int32_t cRow::ColumnIndexByCaption(const char* caption) const
 {

@@ -31,7 +31,8 @@ std::int32_t schemaType(const cText& field)
 
 // --- cTable ---------------------------------------------------------------------------------------------------
 
-cTable::cTable() : m_name(""), m_caption(""), m_lastSearch("") {}
+// Name and caption start unallocated: they read as empty, and a catalogue load makes a column per value cell.
+cTable::cTable() = default;
 
 cTable::~cTable()
 {
@@ -102,6 +103,15 @@ cText cTable::ColumnName(std::int32_t i) const
 {
     const cTableColumn* c = Column(i);
     return c ? c->OwnName() : cText("");
+}
+
+std::int32_t cTable::ColumnIndexOf(const char* name) const
+{
+    for (std::int32_t i = 0; name && i < ColumnCount(); ++i) {
+        const cTable* c = Column(i);
+        if (std::strcmp(c ? c->m_name.c_str() : "", name) == 0) return i;
+    }
+    return -1;
 }
 
 cText cTable::ColumnCaption(std::int32_t i) const
@@ -352,6 +362,11 @@ std::int32_t cTableColumn::FindGUID(const com::Guid& guid)
 }
 
 cText cTableColumn::ColumnName(std::int32_t) const { return cText("Column"); }
+
+std::int32_t cTableColumn::ColumnIndexOf(const char* name) const
+{
+    return name && ColumnCount() > 0 && std::strcmp(name, "Column") == 0 ? 0 : -1;
+}
 cText cTableColumn::ColumnCaption(std::int32_t) const { return cText("Column"); }
 
 void cTableColumn::ClearRows()

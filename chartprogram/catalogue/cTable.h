@@ -60,6 +60,8 @@ public:
     virtual std::int32_t FindSorted(std::int32_t column, const void* value);
     [[nodiscard]] virtual cText ColumnName(std::int32_t i) const;
     [[nodiscard]] virtual cText ColumnCaption(std::int32_t i) const;
+    // The first column whose ColumnName is name, -1 when none (or name is null); compares without copies.
+    [[nodiscard]] virtual std::int32_t ColumnIndexOf(const char* name) const;
     [[nodiscard]] virtual cText Name() const { return m_name; }
     [[nodiscard]] virtual cText Caption() const { return m_caption; }
     virtual void SetName(const char* name, const char* caption);
@@ -118,6 +120,7 @@ public:
     // The text "Column".
     [[nodiscard]] cText ColumnName(std::int32_t i) const override;
     [[nodiscard]] cText ColumnCaption(std::int32_t i) const override;
+    [[nodiscard]] std::int32_t ColumnIndexOf(const char* name) const override;
     void ClearRows() override;
 
     [[nodiscard]] std::int32_t TypeCode() const { return m_type; }

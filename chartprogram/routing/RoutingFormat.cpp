@@ -3,10 +3,11 @@
 #include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/weatherdownload/WeatherTextFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace orveld {
 
@@ -18,14 +19,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 std::string printOne(const std::string& spec, const RoutingFormatArg& arg)
 {
     const char conversion = spec.back();
-    std::vector<char> buffer(512);
+    // Numbers fit a stack buffer; a table refill formats thousands of cells.
+    char buffer[512];
     int n = -1;
     switch (conversion) {
     case 'd': case 'i': case 'u': case 'x': case 'X': {
         const long long* v = std::get_if<long long>(&arg);
         if (!v) return {};
         std::string full = spec.substr(0, spec.size() - 1) + "ll" + conversion;
-        n = std::snprintf(buffer.data(), buffer.size(), full.c_str(), *v);
+        n = std::snprintf(buffer, sizeof buffer, full.c_str(), *v);
         break;
     }
     case 'f': case 'e': case 'g': case 'E': case 'G': {
@@ -33,7 +35,7 @@ std::string printOne(const std::string& spec, const RoutingFormatArg& arg)
         if (const double* d = std::get_if<double>(&arg)) v = *d;
         else if (const long long* i = std::get_if<long long>(&arg)) v = static_cast<double>(*i);
         else return {};
-        n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), v);
+        n = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
         break;
     }
     case 's': {
@@ -41,15 +43,17 @@ std::string printOne(const std::string& spec, const RoutingFormatArg& arg)
         if (!s) return {};
         n = std::snprintf(nullptr, 0, spec.c_str(), s->c_str());
         if (n < 0) return {};
-        buffer.resize(static_cast<std::size_t>(n) + 1);
-        n = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), s->c_str());
-        break;
+        std::string text(static_cast<std::size_t>(n) + 1, '\0');
+        n = std::snprintf(text.data(), text.size(), spec.c_str(), s->c_str());
+        if (n < 0) return {};
+        text.resize(std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1));
+        return text;
     }
     default:
         return {};
     }
     if (n < 0) return {};
-    return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(n), buffer.size() - 1));
+    return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 // Calendar fields of a date value; false for a value no calendar holds.
