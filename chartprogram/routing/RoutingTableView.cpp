@@ -3,6 +3,7 @@
 #include "chartprogram/routing/RoutingGrid.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace orveld {
 
@@ -141,6 +142,107 @@ void RoutingHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
     painter->setFont(font());
     painter->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, m->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
     painter->restore();
+}
+
+FixedColumnTableView::FixedColumnTableView(QWidget* parent) : QTableView(parent), m_fixed(new QTableView(this))
+{
+    m_fixed->setObjectName(QStringLiteral("FixedColumn"));
+    m_fixed->setFocusPolicy(Qt::NoFocus);
+    m_fixed->verticalHeader()->hide();
+    m_fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixed->setFrameShape(QFrame::NoFrame);
+    m_fixed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Pixel steps, so a column passing under the fixed one can be scrolled into view exactly.
+    setHorizontalScrollMode(ScrollPerPixel);
+    viewport()->stackUnder(m_fixed);
+    connect(m_fixed->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_fixed->verticalScrollBar(), &QScrollBar::setValue);
+}
+
+void FixedColumnTableView::SetFixedColumn(QHeaderView* header, QAbstractItemDelegate* delegate)
+{
+    header->setParent(m_fixed);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    m_fixed->setHorizontalHeader(header);
+    m_fixed->setModel(model());
+    m_fixed->setSelectionModel(selectionModel());
+    m_fixed->setItemDelegate(delegate);
+    m_fixed->setSelectionBehavior(selectionBehavior());
+    m_fixed->setSelectionMode(selectionMode());
+    m_fixed->setWordWrap(wordWrap());
+    m_fixed->setVerticalScrollMode(verticalScrollMode());
+    m_fixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    header->setFixedHeight(horizontalHeader()->height());
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical != 0) return;
+        m_fixed->setColumnWidth(0, size);
+        placeFixedColumn();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &FixedColumnTableView::keepFirstColumnFirst);
+    connect(verticalHeader(), &QHeaderView::sectionResized, m_fixed,
+            [this](int row, int, int size) { m_fixed->setRowHeight(row, size); });
+    if (QAbstractItemModel* m = model()) {
+        // A rebuilt model shows every column again in the fixed view; it shows one.
+        connect(m, &QAbstractItemModel::modelReset, this, &FixedColumnTableView::showOnlyFirstColumn);
+        connect(m, &QAbstractItemModel::columnsInserted, this, &FixedColumnTableView::showOnlyFirstColumn);
+    }
+    showOnlyFirstColumn();
+    m_fixed->show();
+}
+
+void FixedColumnTableView::showOnlyFirstColumn()
+{
+    const QAbstractItemModel* m = m_fixed->model();
+    if (m == nullptr) return;
+    for (int c = 1; c < m->columnCount(); ++c) m_fixed->setColumnHidden(c, true);
+    m_fixed->setColumnHidden(0, false);
+    m_fixed->setColumnWidth(0, columnWidth(0));
+    placeFixedColumn();
+}
+
+// The fixed column is not dragged, and a column dropped on it lands just right of it.
+void FixedColumnTableView::keepFirstColumnFirst(int, int, int)
+{
+    QHeaderView* h = horizontalHeader();
+    const int at = h->visualIndex(0);
+    if (at <= 0) return;
+    const QSignalBlocker block(h);
+    h->moveSection(at, 0);
+}
+
+void FixedColumnTableView::placeFixedColumn()
+{
+    m_fixed->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                         viewport()->height() + horizontalHeader()->height());
+}
+
+void FixedColumnTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    placeFixedColumn();
+}
+
+void FixedColumnTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFixedColumn();
+}
+
+void FixedColumnTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int across = bar->value();
+    QTableView::scrollTo(index, hint);
+    // The fixed column is always in view: scroll only to its row.
+    if (index.column() == 0) {
+        bar->setValue(across);
+        return;
+    }
+    // Any other cell comes out from under the fixed column.
+    const int hidden = columnWidth(0) - columnViewportPosition(index.column());
+    if (index.isValid() && hidden > 0) bar->setValue(bar->value() - hidden);
 }
 
 }  // namespace orveld

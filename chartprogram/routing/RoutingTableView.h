@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <functional>
 
@@ -79,6 +80,38 @@ protected:
 
 private:
     const RoutingCellDelegate& m_delegate;
+};
+
+// A table whose first column stays in place on horizontal scroll, as a grid's fixed column does: a second
+// view over the same model and selection shows column 0 on top of the table's left edge and follows the
+// table's column width, row heights and vertical scroll. Column 0 is never moved, nor anything before it.
+//
+//     auto* view = new FixedColumnTableView(parent);
+//     view->setHorizontalHeader(header);
+//     view->setModel(model);
+//     view->setItemDelegate(delegate);
+//     view->SetFixedColumn(new RoutingHeaderView(*delegate, nullptr), delegate);
+class FixedColumnTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit FixedColumnTableView(QWidget* parent);
+    // Call once the table has its header, model and delegate: the fixed column takes its own header (it
+    // becomes the header's parent) and the table's delegate.
+    void SetFixedColumn(QHeaderView* header, QAbstractItemDelegate* delegate);
+    [[nodiscard]] QTableView* FixedColumn() const { return m_fixed; }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void placeFixedColumn();
+    void showOnlyFirstColumn();
+    void keepFirstColumnFirst(int logical, int from, int to);
+
+    QTableView* m_fixed;
 };
 
 }  // namespace orveld

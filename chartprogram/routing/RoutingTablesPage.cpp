@@ -50,9 +50,10 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
     return b;
 }
 
-QTableView* gridView(QWidget* parent, const char* name)
+template <class View = QTableView>
+View* gridView(QWidget* parent, const char* name)
 {
-    auto* v = new QTableView(parent);
+    auto* v = new View(parent);
     v->setObjectName(QString::fromLatin1(name));
     v->verticalHeader()->hide();
     v->verticalHeader()->setDefaultSectionSize(26);
@@ -177,18 +178,23 @@ void TSWRoutingDlg::buildTablePage()
     PanelRouteTable->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* right = new QVBoxLayout(PanelRouteTable);
     right->setContentsMargins(0, 0, 0, 0);
-    sgRouteTab = gridView(PanelRouteTable, "sgRouteTab");
+    sgRouteTab = gridView<FixedColumnTableView>(PanelRouteTable, "sgRouteTab");
     right->addWidget(sgRouteTab);
     SplitterTable->addWidget(PanelRouteSummary);
     SplitterTable->addWidget(PanelRouteTable);
     SplitterTable->setSizes({231, 106});
+    // A summary wider than the window must not squeeze the route table to nothing: a collapsed splitter
+    // child stays collapsed when the window grows again.
+    SplitterTable->setCollapsible(0, false);
+    SplitterTable->setCollapsible(1, false);
     SplitterTable->setStretchFactor(1, 1);
 
     m_sumModel = new RoutingGridModel(m_sumGrid, this);
     m_tabModel = new RoutingGridModel(m_tabGrid, this);
     m_sumDelegate = new RoutingCellDelegate(RoutingCellDelegate::Kind::Summary, [this] { return m_shownRoute; }, this);
     m_tabDelegate = new RoutingCellDelegate(RoutingCellDelegate::Kind::RouteTable, nullptr, this);
-    for (auto [view, model, delegate] : {std::tuple{sgRouteSum, m_sumModel, m_sumDelegate}, std::tuple{sgRouteTab, m_tabModel, m_tabDelegate}}) {
+    for (auto [view, model, delegate] : {std::tuple<QTableView*, RoutingGridModel*, RoutingCellDelegate*>{sgRouteSum, m_sumModel, m_sumDelegate},
+                                        std::tuple<QTableView*, RoutingGridModel*, RoutingCellDelegate*>{sgRouteTab, m_tabModel, m_tabDelegate}}) {
         auto* header = new RoutingHeaderView(*delegate, view);
         header->setDefaultSectionSize(64);
         header->setFixedHeight(26);
@@ -197,9 +203,22 @@ void TSWRoutingDlg::buildTablePage()
         view->setItemDelegate(delegate);
     }
     sgRouteSum->horizontalHeader()->setSectionsMovable(false);
-    // A column dragged by the operator moves in the grid too, so saving keeps the shown order.
-    connect(sgRouteTab->horizontalHeader(), &QHeaderView::sectionMoved, this,
-            [this](int, int from, int to) { m_tabGrid.MoveColumn(from, to); });
+    auto* fixedHeader = new RoutingHeaderView(*m_tabDelegate, nullptr);
+    fixedHeader->setDefaultSectionSize(64);
+    sgRouteTab->SetFixedColumn(fixedHeader, m_tabDelegate);
+    // A column dragged by the operator moves in the grid too, so saving keeps the shown order. The grid
+    // takes the header's order as it is after the move (the view may have put the fixed column back).
+    connect(sgRouteTab->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        const QHeaderView* header = sgRouteTab->horizontalHeader();
+        for (int pos = 0; pos < m_tabGrid.ColCount(); ++pos) {
+            const int wanted = header->logicalIndex(pos);
+            for (int at = pos; at < m_tabGrid.ColCount(); ++at)
+                if (m_tabGrid.VisualColumn(at) == wanted) {
+                    m_tabGrid.MoveColumn(at, pos);
+                    break;
+                }
+        }
+    });
     connect(sgRouteTab->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (current.isValid()) sgRouteTabSelectCell(current.column(), current.row() + 1);

@@ -89,6 +89,7 @@ TSWRoutingDlg::~TSWRoutingDlg()
     m_destroying = true;
     hide();
     sgRouteSum->setModel(nullptr);
+    sgRouteTab->FixedColumn()->setModel(nullptr);
     sgRouteTab->setModel(nullptr);
     if (weather::IWeatherGraph* g = GraphInterface()) g->OnMouseAction = nullptr;
     m_params.clear();

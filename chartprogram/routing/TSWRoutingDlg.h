@@ -42,6 +42,7 @@ class QToolButton;
 
 namespace orveld {
 
+class FixedColumnTableView;
 class RoutingCellDelegate;
 class RoutingGridModel;
 class SWRoutingManager;
@@ -171,7 +172,7 @@ public:
     UpDown* udWaveAlarm = nullptr;
     QSplitter* SplitterTable = nullptr;
     QFrame* PanelRouteTable = nullptr;
-    QTableView* sgRouteTab = nullptr;
+    FixedColumnTableView* sgRouteTab = nullptr;
     // Graph page.
     QFrame* PanelGraphLegend = nullptr;
     QLabel* lblGraphTitle = nullptr;

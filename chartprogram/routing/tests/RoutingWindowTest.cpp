@@ -3,13 +3,18 @@
 #include "chartprogram/routing/tests/RoutingWindowTestSupport.h"
 #include "chartprogram/userobjects/EditorWidgets.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
+
+#include <cstdio>
 
 namespace orveld {
 namespace {
@@ -271,6 +276,82 @@ TEST_F(RoutingWindowFixture, MovedColumnsMoveInTheGridAndSurviveARebuild)
     w.RefreshRouteTable();
     EXPECT_EQ(w.sgRouteTab->horizontalHeader()->logicalIndex(2), 1);
     EXPECT_TRUE(w.sgRouteTab->updatesEnabled());
+}
+
+TEST_F(RoutingWindowFixture, RouteTableKeepsItsFirstColumnInPlace)
+{
+    // Twenty waypoints, so the table scrolls both ways in a small window.
+    std::vector<Wp> wps;
+    for (int h = 0; h < 20; ++h) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2024-05-01T%02d:00:00", h);
+        wps.push_back({time, 57.0 + 0.1 * h, 10.0});
+    }
+    load(1, wps);
+    host.loaded[1] = true;
+    TSWRoutingDlg& w = window();
+    w.ShowTablePage();
+    // The table takes what the summary leaves: 250 px, narrower than its columns.
+    w.resize(w.PanelRouteSummary->width() + 250, 300);
+    QCoreApplication::processEvents();
+    FixedColumnTableView& table = *w.sgRouteTab;
+    ASSERT_GT(table.width(), 200);
+    QTableView& fixed = *table.FixedColumn();
+    const int cols = w.RouteTableGrid().ColCount();
+    ASSERT_GE(cols, 4);
+    const auto fixedShowsColumnZeroAlone = [&] {
+        EXPECT_TRUE(fixed.isVisible());
+        EXPECT_FALSE(fixed.isColumnHidden(0));
+        for (int c = 1; c < cols; ++c) EXPECT_TRUE(fixed.isColumnHidden(c)) << "column " << c;
+        EXPECT_EQ(fixed.columnWidth(0), table.columnWidth(0));
+        EXPECT_EQ(fixed.geometry(), QRect(table.frameWidth(), table.frameWidth(), table.columnWidth(0),
+                                          table.viewport()->height() + table.horizontalHeader()->height()));
+    };
+    fixedShowsColumnZeroAlone();
+
+    // Scrolled all the way across, the table's left edge still shows the first column's fixed colour
+    // (a scrolled-in cell would be white or marked).
+    QScrollBar* across = table.horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the table is wider than its window";
+    across->setValue(across->maximum());
+    QCoreApplication::processEvents();
+    const QImage shot = table.grab().toImage();
+    const int y = table.horizontalHeader()->height() + table.rowViewportPosition(1) + 13;
+    ASSERT_LT(y, shot.height()) << "the second row is in view";
+    EXPECT_EQ(QColor(shot.pixel(table.frameWidth() + 2, y)), kRoutingFixedColour);
+    EXPECT_EQ(fixed.x(), table.frameWidth());
+
+    // The first column follows vertical scrolling both ways.
+    QScrollBar* down = table.verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0) << "the table is taller than its window";
+    down->setValue(down->maximum());
+    EXPECT_EQ(fixed.verticalScrollBar()->value(), down->value());
+    EXPECT_EQ(fixed.rowAt(0), table.rowAt(0));
+    fixed.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(down->value(), 0);
+
+    // Choosing a row in the first column selects it in the table and places the markers.
+    const int sets = host.marks[1].sets;
+    fixed.setCurrentIndex(fixed.model()->index(5, 0));
+    EXPECT_EQ(table.currentIndex().row(), 5);
+    EXPECT_GT(host.marks[1].sets, sets);
+    EXPECT_EQ(across->value(), across->maximum()) << "selecting in the first column keeps the scroll across";
+
+    // A rebuild (new limits, new result) keeps it as it was.
+    w.RefreshRouteTable();
+    QCoreApplication::processEvents();
+    fixedShowsColumnZeroAlone();
+
+    // The first column is never moved, and a column dropped on it lands right of it, in the grid too.
+    QHeaderView* header = table.horizontalHeader();
+    header->moveSection(0, 2);
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    EXPECT_EQ(w.RouteTableGrid().VisualColumn(0), 0);
+    header->moveSection(3, 0);
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    EXPECT_EQ(header->logicalIndex(1), 3);
+    EXPECT_EQ(w.RouteTableGrid().VisualColumn(0), 0);
+    EXPECT_EQ(w.RouteTableGrid().VisualColumn(1), 3);
 }
 
 }  // namespace
