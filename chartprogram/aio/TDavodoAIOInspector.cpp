@@ -40,7 +40,6 @@ constexpr int kFormWidth = 851;
 constexpr int kFormLeft = 252;
 constexpr int kDetailsNameWidth = 177;
 constexpr int kGridRowHeight = 26;
-constexpr int kHeaderRowHeight = 27;
 constexpr int kPictureTag = 1000;
 constexpr int kCellObjectRole = Qt::UserRole + 1;
 constexpr const char* kFormFace = "Haettenschweiler";

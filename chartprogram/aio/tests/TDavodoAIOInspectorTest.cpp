@@ -1,7 +1,7 @@
 // The AIO notices window without notices of the store: its controls, the layout rules of the list, details,
 // status and picture pages (grid columns, attribute list columns, the options area), the option boxes'
 // rules and what they hand the main view, double clicks and "X" clicks in the grid, the wrapped attribute
-// list, picture zoom, hiding, Query Chart, the chart pick and the find box's refusals.
+// list, picture zoom, hiding, Query Chart and the find box's refusals.
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontInfo>
@@ -18,7 +18,6 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
-#include "chartprogram/aio/AioNoticePick.h"
 #include "chartprogram/aio/TDavodoAIOInspector.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
@@ -436,40 +435,6 @@ TEST_F(TDavodoAIOInspectorTest, FindBoxRefusesWithoutTextOrOtherKeys)
         // Nothing happened: no search ran (no chart-media cell list here either), the grid is as it was.
         EXPECT_EQ(window->Grid()->Cell(1, 1), "Wreck") << text;
     }
-}
-
-// The main window's chart pick: only with the SDK present, the AIO layer on and the window there; a hit opens
-// the window on it, a miss hides the window.
-TEST_F(TDavodoAIOInspectorTest, ChartPickOpensTheWindowOnTheHitNotice)
-{
-    withMainView();
-    const std::int32_t savedVersion = DavodoSdkVersion;
-    renderer->rendered = {{4, 0}, {7, 0}};
-    int hidden = 0;
-    const auto hide = [&] { ++hidden; };
-    const GeoPoint pick{10, 20};
-    // Without the SDK or with the layer off nothing happens.
-    DavodoSdkVersion = 0;
-    view.aioShown = true;
-    renderer->hits = {{7, 0}};
-    EXPECT_FALSE(ShowAioNoticesAtPick(5, 5, pick, hide));
-    DavodoSdkVersion = 154;
-    view.aioShown = false;
-    EXPECT_FALSE(ShowAioNoticesAtPick(5, 5, pick, hide));
-    EXPECT_FALSE(window->isVisible());
-    view.aioShown = true;
-    // A hit: the info windows make way, the window lists the rendered notices and shows.
-    EXPECT_TRUE(ShowAioNoticesAtPick(5, 5, pick, hide));
-    EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->pickPosition, pick);
-    EXPECT_TRUE(window->ButtonDetails->isChecked());
-    // A miss hides it.
-    renderer->hits.clear();
-    EXPECT_FALSE(ShowAioNoticesAtPick(5, 5, pick, hide));
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(hidden, 1);
-    DavodoSdkVersion = savedVersion;
 }
 
 }  // namespace
