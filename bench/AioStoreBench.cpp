@@ -16,6 +16,7 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
+#include "testing/AioFixtures.h"
 #include "platform/davodo/SdkAnyValue.h"
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SencFeatures.h"
@@ -46,35 +47,13 @@ struct Home {
         os::setProgramFolder(dir);
         sdk::resetSdkConfigForTesting();
         store = dir / "Charts/geodatabase/AIO";
-        const fs::path aa500003 = testing::testDataFolder() / "enc/s58/datasets/AA500003/ENC_ROOT/AA500003.000";
-        std::vector<chartengine::testsupport::FeatureConversion> notices;
-        for (int i = 0; i < 28; ++i)
-            notices.push_back({"DEPARE", i, "AIOTMP", [i](OGRFeature& f) { f.SetField("OBJNAM", ("T " + std::to_string(i) + "/24").c_str()); }, 3});
-        for (int i = 0; i < 12; ++i)
-            notices.push_back({"DEPCNT", i, "AIOPRE", [i](OGRFeature& f) { f.SetField("OBJNAM", ("P " + std::to_string(i) + "/24").c_str()); }, 2});
-        auto db = com::makeComObject<chartengine::ChartDatabase>();
-        if (db->Open(store, "AIO") != com::S_OK) return;
-        std::string error;
-        for (int c = 0; c < kCells; ++c) {
-            char name[16];
-            std::snprintf(name, sizeof name, "GB8%05d.000", c);
-            const fs::path cell = dir / "cells" / name;
-            fs::create_directories(cell.parent_path());
-            if (!chartengine::testsupport::writeConvertedCell(aa500003, cell, notices,
-                                                              {"S57_EXPP=1", "S57_INTU=5", "S57_EDTN=1", "S57_UPDN=0", "S57_UADT=20240101",
-                                                               "S57_ISDT=20240101", "S57_AGEN=540", "S57_CSCL=22000", "S57_COMF=10000000"},
-                                                              &error) ||
-                db->ImportCell(cell).result != com::S_OK)
-                return;
-        }
+        GeoRect e;
+        ok = testing::writeNoticeStore(
+            store, dir / "cells", kCells,
+            [](OGRFeature& f, int, const char* kind, int i) { f.SetField("OBJNAM", (std::string(kind) + " " + std::to_string(i) + "/24").c_str()); }, &e);
         // The view: the middle quarter of the cells' extent.
-        const auto e = db->Cells().front().extent;
         const std::int32_t w = (e.lon2 - e.lon1) / 4, h = (e.lat2 - e.lat1) / 4;
         view = {e.lon1 + w, e.lat1 + h, e.lon2 - w, e.lat2 - h};
-        db->Close();
-        sdk::RootCatalogue cat;
-        cat.name = "AIO";
-        ok = sdk::WriteRootCatalogue(store, cat);
     }
     ~Home() { fs::remove_all(dir); }
 };

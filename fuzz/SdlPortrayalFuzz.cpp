@@ -22,7 +22,6 @@ public:
         out = m_bytes;
         return kSdkOk;
     }
-    SDKResult Write(const void*, std::uint64_t*, std::int32_t) override { return kSdkNotImplemented; }
 
 protected:
     ISDKComponent* interfaceFor(const SdkId&) override { return nullptr; }

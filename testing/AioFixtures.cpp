@@ -6,7 +6,9 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
+#include "platform/davodo/SencStore.h"
 #include "platform/davodo/SencBuilder.h"
 #include "testing/TestData.h"
 
@@ -92,6 +94,45 @@ bool buildAioStore(const fs::path& source, const fs::path& geodatabaseRoot, std:
     const sdk::SDKResult r = builder->BuildFromENC("AIO", source.string(), (geodatabaseRoot / "AIO").string(), "", "");
     if (r != sdk::kSdkOk && error) *error = "the AIO build answered " + std::to_string(r);
     return r == sdk::kSdkOk;
+}
+
+bool writeNoticeStore(const fs::path& store, const fs::path& scratch, int cells, const std::function<void(OGRFeature&, int, const char*, int)>& fill,
+                      GeoRect* firstExtent, std::string* error)
+{
+    const fs::path aa500003 = testDataFolder() / "enc/s58/datasets/AA500003/ENC_ROOT/AA500003.000";
+    auto db = com::makeComObject<chartengine::ChartDatabase>();
+    if (db->Open(store, "AIO") != com::S_OK) {
+        if (error) *error = "the store cannot be made";
+        return false;
+    }
+    for (int c = 0; c < cells; ++c) {
+        std::vector<ts::FeatureConversion> notices;
+        for (int i = 0; i < 28; ++i) notices.push_back({"DEPARE", i, "AIOTMP", [&fill, c, i](OGRFeature& f) { fill(f, c, "T", i); }, 3});
+        for (int i = 0; i < 12; ++i) notices.push_back({"DEPCNT", i, "AIOPRE", [&fill, c, i](OGRFeature& f) { fill(f, c, "P", i); }, 2});
+        char name[16];
+        std::snprintf(name, sizeof name, "GB8%05d.000", c);
+        const fs::path cell = scratch / name;
+        std::error_code ec;
+        fs::create_directories(cell.parent_path(), ec);
+        if (!ts::writeConvertedCell(aa500003, cell, notices,
+                                    {"S57_EXPP=1", "S57_INTU=5", "S57_EDTN=1", "S57_UPDN=0", "S57_UADT=20240101", "S57_ISDT=20240101",
+                                     "S57_AGEN=540", "S57_CSCL=22000", "S57_COMF=10000000"},
+                                    error))
+            return false;
+        if (db->ImportCell(cell).result != com::S_OK) {
+            if (error) *error = "the store refused " + cell.string();
+            return false;
+        }
+    }
+    if (firstExtent && !db->Cells().empty()) *firstExtent = db->Cells().front().extent;
+    db->Close();
+    sdk::RootCatalogue cat;
+    cat.name = "AIO";
+    if (!sdk::WriteRootCatalogue(store, cat)) {
+        if (error) *error = "root.cat cannot be written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace orveld::testing

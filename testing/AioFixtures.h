@@ -10,7 +10,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "platform/geodesy/GeoRect.h"
+
+class OGRFeature;
 
 namespace orveld::testing {
 
@@ -30,6 +35,12 @@ bool writeAioSource(const std::filesystem::path& folder, AioSource& out, std::st
 // Builds <geodatabaseRoot>/AIO from the medium with the SDK's builder (the SDK must be configured);
 // false with *error.
 bool buildAioStore(const std::filesystem::path& source, const std::filesystem::path& geodatabaseRoot, std::string* error = nullptr);
+// A large AIO store for benchmarks: <store> (with root.cat) of cells x 40 notices (28 T areas from AA500003's
+// depth areas, 12 P lines from its contours), the cell files written below scratch. fill(feature, cell,
+// kind "T" or "P", i) sets each notice's attributes. The extent of the first cell in *firstExtent when given.
+bool writeNoticeStore(const std::filesystem::path& store, const std::filesystem::path& scratch, int cells,
+                      const std::function<void(OGRFeature&, int, const char*, int)>& fill, GeoRect* firstExtent = nullptr,
+                      std::string* error = nullptr);
 // The bytes of the fixture's 64x48 picture (a TIFF).
 [[nodiscard]] std::string aioPictureBytes();
 

@@ -39,10 +39,9 @@ std::string narrow(const std::wstring& w) { return sdk::NarrowString(w); }
 aio_info::Feature emptyFeature() { return aio_info::Feature{}; }
 
 // The AIO workspace, or none.
-sdk::gdb::IWorkspaceSP aioWorkspace()
+sdk::gdb::IWorkspaceSP aioWorkspace(const DavodoAIOManagerSP& manager)
 {
     sdk::gdb::IWorkspaceSP ws;
-    const auto manager = DavodoAIOManager::GetInstance();
     if (!manager) return ws;
     DavodoAIOWorkspaceProviderSP provider;
     if (sdk::sdkFailed(manager->GetWorkspaceProvider(provider)) || !provider) return ws;
@@ -160,6 +159,8 @@ cEcsAioInspectorPanel::cEcsAioInspectorPanel(AioInspectorView* ownerWindow)
 
 cEcsAioInspectorPanel::~cEcsAioInspectorPanel() = default;
 
+DavodoAIOManagerSP cEcsAioInspectorPanel::GetAioManager() const { return DavodoAIOManager::GetInstance(); }
+
 // --- The list and the selection ------------------------------------------------------------------------------
 
 bool cEcsAioInspectorPanel::FillFeatureList(const GeoPoint&, const AioFeatures& notices, AioFeatureId select)
@@ -167,7 +168,7 @@ bool cEcsAioInspectorPanel::FillFeatureList(const GeoPoint&, const AioFeatures& 
     if (!featureGrid) return false;
     Clear();
     if (!notices.empty()) {
-        const auto ws = aioWorkspace();
+        const auto ws = aioWorkspace(GetAioManager());
         for (const AioFeatureId& id : notices)
             AddFeature(ws.get(), sdk::gdb::ObjectID{static_cast<std::uint32_t>(id.id1), static_cast<std::uint32_t>(id.id2)});
     }
@@ -284,7 +285,7 @@ void cEcsAioInspectorPanel::AddDatasetInfo(sdk::gdb::IFeatureDataset* dataset)
             return;
         }
         // The workspace of a cell is the AIO workspace it was enumerated from.
-        const auto ws = aioWorkspace();
+        const auto ws = aioWorkspace(GetAioManager());
         if (!ws) {
             add("Failed to get the workspace.");
             return;
@@ -314,8 +315,8 @@ void cEcsAioInspectorPanel::AddDatasetInfo(sdk::gdb::IFeatureDataset* dataset)
             add("Failed to open data producer codes catalog.");
             return;
         }
-        // The dataset's own name is the SDK's narrow form (each character's low byte).
-        const std::string line = sdk::NarrowString(sdk::WidenString(name)) + " (" + numberItem("Edition", dataset, sdk::gdb::kDatasetEdition) + ", " +
+        // The store hands the name in the SDK's narrow form already (each character's low byte).
+        const std::string line = name + " (" + numberItem("Edition", dataset, sdk::gdb::kDatasetEdition) + ", " +
                                  numberItem("Update", dataset, sdk::gdb::kDatasetUpdate) + ", " +
                                  dateItem("Issued", dataset, sdk::gdb::kDatasetIssueDate) + ", " +
                                  dateItem("Updated", dataset, sdk::gdb::kDatasetUpdateDate) + ")";
@@ -331,7 +332,7 @@ void cEcsAioInspectorPanel::ShowStatus()
     if (!memo) return;
     memo->Clear();
     auto add = [memo](const std::string& line) { memo->AddLines({line}); };
-    const auto manager = DavodoAIOManager::GetInstance();
+    const auto manager = GetAioManager();
     if (!manager) {
         add("AIO is disabled");
         return;
@@ -367,15 +368,11 @@ void cEcsAioInspectorPanel::ShowStatus()
     const sdk::SDKResult qr = ws->QueryDatasets(parameters.get(), datasetsEnum.put());
     if (qr != sdk::kSdkNotFound && sdk::sdkFailed(qr)) add("Failed to obtain AIO datasets enumerator");
     if (!datasetsEnum) {
-        // Our store answers "not found" without an enumerator for a store without cells: an empty walk.
-        if (qr != sdk::kSdkNotFound) {
-            add("AIO chart database is empty");
-            return;
-        }
+        add("AIO chart database is empty");
+        return;
     }
     add("The AIO chart database contains the following cells:");
     add("");
-    if (!datasetsEnum) return;
     for (;;) {
         sdk::SDKRefPtr<sdk::gdb::IFeatureDataset> dataset;
         const sdk::SDKResult nr = datasetsEnum->Next(dataset.put());
@@ -393,7 +390,7 @@ bool cEcsAioInspectorPanel::FindNotice(const std::string& text, double& latitude
 {
     affectedCells.clear();
     if (candidateCells.empty()) return false;
-    const auto ws = aioWorkspace();
+    const auto ws = aioWorkspace(GetAioManager());
     if (!ws) return false;
     sdk::SDKRefPtr<sdk::gdb::IQueryParameters> parameters;
     if (prepareDatasetQuery(parameters) != QueryStep::Ok) return false;
@@ -603,9 +600,9 @@ std::wstring cEcsAioInspectorPanel::FormatValueText(sdk::SDKAny& value, std::int
     }
     case 10:
     case 11: {
-        const double d = value.type == 10 ? static_cast<double>(static_cast<float>(value.real)) : value.real;
+        // A single float is held widened already; narrowing it again could overflow.
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", d);
+        std::snprintf(buf, sizeof buf, "%g", value.real);
         return sdk::WidenString(buf);
     }
     case 13: return SDKTimeToText(value, timeParts);

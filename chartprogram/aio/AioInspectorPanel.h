@@ -21,6 +21,7 @@
 
 #include "chartprogram/aio/AioInfo.h"
 #include "chartprogram/aio/AioInspectorView.h"
+#include "chartprogram/aio/DavodoAIOManager.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/davodo/SdkBase.h"
 #include "platform/davodo/SdlSymbols.h"
@@ -121,6 +122,10 @@ public:
     [[nodiscard]] const std::vector<TifEntry>& PictureEntries() const { return pictureEntries; }
     [[nodiscard]] std::optional<std::size_t> CurrentTextEntry() const { return currentTextEntry; }
     [[nodiscard]] std::optional<std::size_t> CurrentPictureEntry() const { return currentPictureEntry; }
+
+protected:
+    // The AIO manager the panel reads the workspace through (DavodoAIOManager::GetInstance).
+    [[nodiscard]] virtual DavodoAIOManagerSP GetAioManager() const;
 
 private:
     std::vector<aio_info::AttributeBlob> collectBlobs(const std::vector<std::uint32_t>& indices) const;

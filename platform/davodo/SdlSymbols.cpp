@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -42,7 +41,6 @@ public:
         }
         return kSdkOk;
     }
-    SDKResult Write(const void*, std::uint64_t*, std::int32_t) override { return kSdkNotImplemented; }
 
 private:
     fs::path m_path;

@@ -38,19 +38,20 @@ namespace base {
 
 class ISDKStream : public ISDKComponent {
 public:
-    // The whole content; kSdkWrongFormat when the file is larger than the limit.
-    virtual SDKResult ReadAll(std::string& out) = 0;
     // Writes *count bytes of data (a stream opened for writing) and sets *count to the bytes written:
     // kSdkWrongArgument for a null count (or null data with a count), kSdkCannotPerform when the file
     // refuses them, kSdkNotImplemented on a read stream.
-    virtual SDKResult Write(const void* data, std::uint64_t* count, std::int32_t flags) = 0;
+    virtual SDKResult Write(const void*, std::uint64_t*, std::int32_t) { return kSdkNotImplemented; }
+
+    // The whole content; kSdkWrongFormat when the file is larger than the limit.
+    virtual SDKResult ReadAll(std::string& out) = 0;
 };
 class ISDKResourceInfo : public ISDKComponent {
 public:
     // The folder holding the resource ("/a/b" for "/a/b/c.xml").
     virtual SDKResult GetFolderPath(std::wstring& out) = 0;
     // The resource's own path ("/a/b/c.xml"), in the SDK's wide form (NarrowString gives the file path).
-    virtual SDKResult GetPath(std::wstring& out) = 0;
+    virtual SDKResult GetPath(std::wstring&) { return kSdkNotImplemented; }
 };
 class ISDKResource : public ISDKComponent {
 public:
