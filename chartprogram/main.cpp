@@ -2,6 +2,8 @@
 // program in its fixed order, the message loop and the recovery from a settings record that makes
 // the start-up fail (see chartprogram/startup/ProgramEntry.h).
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
+#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/startup/ProgramEntry.h"
@@ -10,6 +12,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
     const std::string commandLine = orveld::CommandLineOf(argc, argv);
     orveld::FormRegistry forms;
     orveld::RegisterProgramForms(forms);
+    // The AIO notices window lives in the information overlay's folder; its main-window side is the wiring.
+    forms.add("TDavodoAIOInspector",
+              [] { return std::make_unique<orveld::TDavodoAIOInspector>(std::make_unique<orveld::AioNoticesWiring>()); });
     orveld::QtEntryHost host;
     return orveld::RunProgramEntry(host, forms, commandLine);
 }

@@ -8,6 +8,7 @@
 #include "chartprogram/catalogue/WindowPlacement.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 
 namespace orveld {
@@ -34,6 +35,7 @@ TSupplementaryDlg::TSupplementaryDlg(QWidget* parent) : QDialog(parent, Qt::Tool
     resize(320, 300);
     connect(cmbDatabase, &QComboBox::currentIndexChanged, this, [this] { cmbDatabaseChange(); });
     connect(cklSuppData, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { cklSuppDataClickCheck(cklSuppData->row(item)); });
+    connect(cklSuppData, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { cklSuppDataDblClick(cklSuppData->row(item)); });
 
     checkedChartSets = [] {
         std::vector<std::string> entries;
@@ -115,6 +117,28 @@ void TSupplementaryDlg::cklSuppDataClickCheck(int row)
     }
     if (number == kPiracySet && piracyWindow) piracyWindow(shown);
     presentationHost().RequestChartRedraw();
+}
+
+void TSupplementaryDlg::cklSuppDataDblClick(int row)
+{
+    const QListWidgetItem* item = cklSuppData->item(row);
+    AioNoticesWindow* window = aioNoticesWindow();
+    MapView* view = MainChartView();
+    if (item == nullptr || window == nullptr || view == nullptr || !item->text().contains(QStringLiteral("AIO"))) return;
+    // The notices under the view's centre.
+    AioFeatures notices;
+    AioFeatureId hit;
+    if (view->GetAioFeaturesAt(QPoint(0, 0), &notices, &hit) != 1) return;
+    if (notices.empty()) window->ClearDetails();
+    else window->ShowFeatures(GeoPoint{view->centreLon, view->centreLat}, notices, hit);
+    window->SetDetailsDown(false);
+    window->SetOptionsDown(true);
+    window->Show();
+    window->ButtonDetailsClick();
+    window->ButtonOptionsClick();
+    close();
+    if (QWidget* main = catalogue::ProgramMainWindow())
+        if (auto* query = main->findChild<QAbstractButton*>(QStringLiteral("QueryBtn")); query && !query->isChecked()) query->click();
 }
 
 void TSupplementaryDlg::showEvent(QShowEvent* event)

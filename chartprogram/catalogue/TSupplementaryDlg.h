@@ -4,8 +4,8 @@
 // presentation the sets 185, 193, 198 and 229 cannot be switched; set 80 (the information overlay of
 // "(S63-GB)") only while the main view has its overlay cells.
 //
-// The piracy information window and the AIO notices window are reached through slots that stay empty while
-// those windows are not part of the program.
+// The piracy information window is reached through a slot that stays empty while that window is not part of
+// the program; the AIO notices window through the program's AioNoticesWindow.
 //
 // Thread safety: main (GUI) thread.
 //
@@ -41,6 +41,10 @@ public:
     void FillDatabases();
     void cmbDatabaseChange();
     void cklSuppDataClickCheck(int row);
+    // A double click on the information overlay's entry opens the AIO notices window on the notices under
+    // the main view's centre, with their list and the options shown; the dialog then closes and the
+    // main window's Query tool goes down.
+    void cklSuppDataDblClick(int row);
 
     bool S52Mode = false;
     std::vector<TMapSupplementaryData> DataSets;

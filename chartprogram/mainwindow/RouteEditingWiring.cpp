@@ -6,6 +6,7 @@
 
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -141,6 +142,10 @@ bool RouteEditingWiring::ChartInspectorVisible() const {
 
 void RouteEditingWiring::HideChartInspector() {
     if (QWidget* inspector = QtLanguageTargets::window("TCM93Inspector")) inspector->hide();
+}
+
+void RouteEditingWiring::HideAioInspector() {
+    if (AioNoticesWindow* notices = aioNoticesWindow()) notices->Hide();
 }
 
 void RouteEditingWiring::HidePicture() {

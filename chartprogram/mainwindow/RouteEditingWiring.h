@@ -170,6 +170,7 @@ public:
     void ShowChartInspector(const com::Variant& objects) override;
     bool ChartInspectorVisible() const override;
     void HideChartInspector() override;
+    void HideAioInspector() override;
     // The picture window in use: the program's TObjPic when it exists, else the wiring's own.
     [[nodiscard]] QDialog* pictureWindow() const;
     [[nodiscard]] QPushButton* pictureRemoveButton() const;

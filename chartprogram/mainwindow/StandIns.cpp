@@ -8,9 +8,6 @@ void HideChartObjectInspectorStandIn() {}
 void ClickChartObjectInspectorStandIn() {}
 void StartDatabaseExportStandIn() {}
 
-bool ShowOverlayFeaturesStandIn(int, int) { return false; }
-void HideOverlayInspectorStandIn() {}
-
 void CalculatorAvailabilityStandIn() {}
 void UpdateDockingWindowStandIn() {}
 void AutopilotWindowOrderStandIn() {}

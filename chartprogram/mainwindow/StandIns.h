@@ -6,7 +6,7 @@
 // Thread safety: main thread only, as the hooks they stand in for.
 //
 // Example:
-//   hooks.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;   // until the overlay's notices are drawn
+//   hooks.UpdateDockingWindow = UpdateDockingWindowStandIn;   // until the docking panel is built
 #pragma once
 
 #include "platform/geodesy/GeoPoint.h"
@@ -24,10 +24,6 @@ struct GeoRect;
 void HideChartObjectInspectorStandIn();
 void ClickChartObjectInspectorStandIn();
 void StartDatabaseExportStandIn();
-
-// ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
-[[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);
-void HideOverlayInspectorStandIn();
 
 // ---- navigation tools: calculator, docking panel with anchor watch, autopilot panel (issue 69) -------------------
 void CalculatorAvailabilityStandIn();

@@ -5,6 +5,7 @@
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
@@ -784,7 +785,7 @@ void TForm1::buildControls() {
     oh.HideQueryWindows = [] {
         userObjects().HideObjectProperties();
         catalogueWindows().HideChartInspector();
-        HideOverlayInspectorStandIn();
+        catalogueWindows().HideAioInspector();
     };
     oh.TrackBtnDown = [this] {
         const QToolButton* b = toolButton("TrackBtn");
@@ -882,6 +883,8 @@ void TForm1::buildControls() {
         showScalePanels(-1);
         showBandButtons();
         PassPaletteToChartLoader(*this, paletteColours().ColourScheme);
+        // The notice picture is shaded for the new palette.
+        if (AioNoticesWindow* notices = aioNoticesWindow()) notices->LoadPicture();
     };
     vh.LightsWanted = [] {
         const auto& c = presentationState().Checks;

@@ -7,6 +7,7 @@
 
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteBuffers.h"
@@ -496,7 +497,13 @@ void TForm1::buildChartInput()
         return -1;
     };
     h.SetMetricsPoint = OfferChartPositionToManualUpdate;
-    h.ShowOverlayFeatures = ShowOverlayFeaturesStandIn;
+    // The AIO notices under the click: the query dialog and the chart object inspector make way for them.
+    h.ShowOverlayFeatures = [](int dx, int dy) {
+        return ShowAioNoticesAtPick(dx, dy, chartInputState().CursorPos, [] {
+            userObjects().HideObjectProperties();
+            if (catalogueWindows().ChartInspectorVisible()) catalogueWindows().HideChartInspector();
+        });
+    };
     // "ais_hideB": a class B record is left out of the picks unless it is shown anyway.
     h.ExcludedByHideB = [this](int index) {
         return settingsImage().get(SettingsFields::ais_hideB) &&

@@ -435,7 +435,7 @@ void TForm1LoopAccess::build(TForm1& f) {
         for (const char* name : {"QueryBtn", "QueryBtn2"})
             if (QToolButton* b = f.toolButton(name)) b->setChecked(false);
         catalogueWindows().HideChartInspector();
-        HideOverlayInspectorStandIn();
+        catalogueWindows().HideAioInspector();
     };
     s.ControlAvailability = [&f] { controlAvailability(f); };
     // 15.

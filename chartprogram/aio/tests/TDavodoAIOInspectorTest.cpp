@@ -1,0 +1,441 @@
+// The AIO notices window without notices of the store: its controls, the layout rules of the list, details,
+// status and picture pages (grid columns, attribute list columns, the options area), the option boxes'
+// rules and what they hand the main view, double clicks and "X" clicks in the grid, the wrapped attribute
+// list, picture zoom, hiding, Query Chart and the find box's refusals.
+#include <gtest/gtest.h>
+
+#include <QtGui/QFontInfo>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+
+#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
+#include "platform/chartengine/TXPICREPView.h"
+
+namespace orveld {
+namespace {
+
+struct FakeHost : AioNoticesHost {
+    int layouts = 0;
+    int height = 1000;
+    GeoPoint pick{};
+    int countdown = 0;
+    int inspectorShown = 0;
+    void LayoutPanels() override { ++layouts; }
+    int MainWindowHeight() const override { return height; }
+    void SetPickPosition(GeoPoint position) override { pick = position; }
+    void SetDisplaySettingsCountdown(int seconds) override { countdown = seconds; }
+    void ShowChartInspector(const com::Variant&) override { ++inspectorShown; }
+};
+
+// The main view's notice renderer as the window and the pick reach it.
+struct FakeRenderer : AioLayerRenderer {
+    std::array<std::uint8_t, 7> switches{};
+    int switchCalls = 0;
+    int clears = 0;
+    std::vector<AioFeatureId> selected;
+    AioFeatures rendered;
+    AioFeatures hits;
+    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override { return 0; }
+    int SetDisplaySwitches(const std::array<std::uint8_t, 7>& s) override
+    {
+        switches = s;
+        ++switchCalls;
+        return 0;
+    }
+    int SelectFeature(std::int32_t a, std::int32_t b) override
+    {
+        selected.push_back({a, b});
+        return 0;
+    }
+    int ClearSelection() override
+    {
+        ++clears;
+        return 0;
+    }
+    com::HRESULT GetRenderedFeatures(AioFeatures& out) override
+    {
+        out = rendered;
+        return 0;
+    }
+    com::HRESULT HitTest(std::int32_t, std::int32_t, AioFeatures& out) override
+    {
+        out = hits;
+        return 0;
+    }
+};
+
+class TDavodoAIOInspectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto h = std::make_unique<FakeHost>();
+        host = h.get();
+        window = std::make_unique<TDavodoAIOInspector>(std::move(h));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMainChartView(nullptr);
+    }
+    // A main view whose notice renderer is the fake.
+    void withMainView()
+    {
+        renderer = std::make_shared<FakeRenderer>();
+        view.aioAreaRenderer = renderer;
+        SetMainChartView(&view);
+    }
+    void showAt(int width, int height)
+    {
+        window->show();
+        window->resize(width, height);
+        QApplication::processEvents();
+        window->FormResize();
+    }
+    // Notice rows with the given descriptions (and marks).
+    void fillRows(const std::vector<std::string>& descriptions, const std::string& text = "", const std::string& image = "")
+    {
+        davodo::AioGridView& g = *window->Grid();
+        g.SetRowCount(static_cast<std::int32_t>(descriptions.size()) + 1);
+        for (std::size_t i = 0; i < descriptions.size(); ++i) {
+            const auto row = static_cast<std::int32_t>(i) + 1;
+            g.SetCell(0, row, "T " + std::to_string(row));
+            g.SetCell(1, row, descriptions[i]);
+            g.SetCell(2, row, text);
+            g.SetCell(3, row, image);
+        }
+    }
+    std::vector<int> columns() const
+    {
+        std::vector<int> widths;
+        for (int c = 0; c < 5; ++c) widths.push_back(window->FeatureGrid->columnWidth(c));
+        return widths;
+    }
+    bool listPage() const { return window->FeatureGrid->isVisibleTo(window.get()) && !window->PageControl->isVisibleTo(window.get()); }
+    bool detailsPage() const { return window->PageControl->isVisibleTo(window.get()) && window->FeatureGrid->isVisibleTo(window.get()); }
+
+    FakeHost* host = nullptr;
+    std::unique_ptr<TDavodoAIOInspector> window;
+    MapView view;
+    std::shared_ptr<FakeRenderer> renderer;
+};
+
+TEST_F(TDavodoAIOInspectorTest, ControlsAsDesignedAndTheGridAloneAtStart)
+{
+    TDavodoAIOInspector& w = *window;
+    EXPECT_EQ(w.windowTitle(), "Admiralty Information Overlay (AIO) Notices");
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.font().family(), "Haettenschweiler");
+    EXPECT_EQ(w.ButtonZoomIn->font().family(), "MS Sans Serif");
+    EXPECT_EQ(w.height(), 245);
+    const std::pair<QToolButton*, const char*> buttons[] = {
+        {w.ButtonDetails, "Details"}, {w.ButtonChart, "Query Chart"}, {w.ButtonOptions, "Options"}, {w.ButtonDatasets, "AIO Status"}};
+    for (const auto& [button, caption] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_FALSE(button->isChecked()) << caption;
+    }
+    EXPECT_FALSE(w.ButtonChart->isCheckable());
+    for (QCheckBox* box : {w.CheckBoxT, w.CheckBoxP, w.CheckBoxEP, w.CheckBoxNI, w.CheckBoxText, w.CheckBoxArea, w.CheckBoxFill})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_EQ(w.LabelZoomPercent->text(), "100%");
+    EXPECT_EQ(w.LastTabIndex(), 1);
+    // The grid's empty state: the header row and one blank row.
+    ASSERT_EQ(w.Grid()->RowCount(), 2);
+    const char* headers[] = {"Name", "Description", "Text", "Image", "Source"};
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(w.Grid()->Cell(c, 0), headers[c]);
+    EXPECT_EQ(w.FeatureGrid->horizontalHeader()->height(), 27);
+    EXPECT_TRUE(listPage());
+    EXPECT_FALSE(w.MemoDatasets->isVisibleTo(&w));
+    EXPECT_FALSE(w.PanelOptions->isVisibleTo(&w));
+    // The window is the program's notices window while it exists.
+    EXPECT_EQ(aioNoticesWindow(), &w);
+    window.reset();
+    EXPECT_EQ(aioNoticesWindow(), nullptr);
+}
+
+TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
+{
+    showAt(900, 245);
+    ASSERT_EQ(window->FeatureGrid->width(), 900);
+    fillRows({"Wreck", "Survey", "Cable"});
+    window->FormResize();
+    EXPECT_EQ(columns(), (std::vector<int>{100, 325, 45, 45, 378}));
+    // A description 600 pixels wide: 610 for it, the rest to Source.
+    const QFontMetrics metrics(window->FeatureGrid->font());
+    std::string wide;
+    for (int n = 1; n < 400 && wide.empty(); ++n)
+        for (int m = 0; m < 40 && wide.empty(); ++m) {
+            const std::string candidate = std::string(static_cast<std::size_t>(n), 'W') + std::string(static_cast<std::size_t>(m), 'i');
+            if (metrics.horizontalAdvance(QString::fromStdString(candidate)) == 600) wide = candidate;
+        }
+    ASSERT_FALSE(wide.empty());
+    fillRows({"Wreck", wide});
+    window->FormResize();
+    EXPECT_EQ(columns(), (std::vector<int>{100, 610, 45, 45, 93}));
+    // More rows than fit: the scroll bar's width is kept free as well; a description wider than the rest
+    // takes it all.
+    fillRows(std::vector<std::string>(30, "Wreck"));
+    window->FormResize();
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->FeatureGrid);
+    EXPECT_EQ(columns(), (std::vector<int>{100, 325, 45, 45, 378 - bar}));
+    fillRows({wide + wide});
+    window->FormResize();
+    EXPECT_EQ(columns(), (std::vector<int>{100, 703, 45, 45, 0}));
+    // The details page shows the Name column alone, 177 wide.
+    window->SetDetailsDown(true);
+    window->ButtonDetailsClick();
+    EXPECT_EQ(window->FeatureGrid->columnWidth(0), 177);
+    EXPECT_EQ(window->PanelLeft->width(), 177);
+}
+
+TEST_F(TDavodoAIOInspectorTest, AttributeListColumnsByItsWidth)
+{
+    showAt(851, 245);
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->AttributeListView);
+    struct Case {
+        int width;
+        int column0, column1;
+    };
+    for (const Case c : {Case{300, 150 - bar, 150}, Case{351, 175, 176 - bar}, Case{350, 175 - bar, 175}, Case{500, 175, 325 - bar}}) {
+        window->AttributeListView->resize(c.width, 100);
+        window->FormResize();
+        EXPECT_EQ(window->AttributeListView->columnWidths, (std::vector<int>{c.column0, c.column1})) << c.width;
+    }
+}
+
+TEST_F(TDavodoAIOInspectorTest, OptionsAreaHeightFollowsTheFormAndTheZoomControls)
+{
+    showAt(851, 245);
+    window->Tabs()->SetTabs({{"Attributes", -1}, {"Text", 0}, {"Image", 1000}});
+    window->SetDetailsDown(true);
+    window->SetOptionsDown(true);
+    window->Tabs()->SetSelectedIndex(2);
+    window->ButtonDetailsClick();
+    ASSERT_TRUE(window->PanelZoom->isVisibleTo(window.get()));
+    ASSERT_TRUE(window->PanelOptions->isVisibleTo(window.get()));
+    struct Case {
+        bool options;
+        int formHeight;
+        int areaHeight;
+        bool bevel;
+    };
+    for (const Case c : {Case{true, 307, 210, true}, Case{true, 308, 273, true}, Case{false, 308, 68, false}}) {
+        window->SetOptionsDown(c.options);
+        window->resize(851, c.formHeight);
+        QApplication::processEvents();
+        window->ButtonOptionsClick();
+        EXPECT_EQ(window->PanelOptionsBottom->height(), c.areaHeight) << c.formHeight;
+        EXPECT_EQ(window->BevelZoom->isVisibleTo(window->PanelZoom), c.bevel) << c.formHeight;
+        // The zoom controls keep the options area open with Options up.
+        EXPECT_TRUE(window->PanelOptions->isVisibleTo(window.get()));
+    }
+    // The attribute tab: no zoom controls, and with Options up the area closes.
+    window->Tabs()->SetSelectedIndex(0);
+    window->TabControlChange();
+    EXPECT_FALSE(window->PanelZoom->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->PanelOptions->isVisibleTo(window.get()));
+    EXPECT_EQ(window->PageControl->currentWidget(), window->AttrTab);
+    window->Tabs()->SetSelectedIndex(1);
+    window->TabControlChange();
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TextTab);
+    EXPECT_EQ(window->LastTabIndex(), 1);
+    // The picture page of the list page shows no zoom controls.
+    window->SetDetailsDown(false);
+    window->Tabs()->SetSelectedIndex(2);
+    window->ButtonDetailsClick();
+    EXPECT_EQ(window->PageControl->currentWidget(), window->PictureTab);
+    EXPECT_FALSE(window->PanelZoom->isVisibleTo(window.get()));
+}
+
+TEST_F(TDavodoAIOInspectorTest, OptionBoxesKeepOneKindAndOneOfAreasAndTextsOn)
+{
+    withMainView();
+    TDavodoAIOInspector& w = *window;
+    const auto click = [&](QCheckBox* box) { box->click(); };
+    // Unchecking T when P, EP and N.I. are unchecked leaves T checked.
+    for (QCheckBox* box : {w.CheckBoxP, w.CheckBoxEP, w.CheckBoxNI}) click(box);
+    click(w.CheckBoxT);
+    EXPECT_TRUE(w.CheckBoxT->isChecked());
+    EXPECT_EQ(renderer->switches, (std::array<std::uint8_t, 7>{1, 0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(host->countdown, 2);
+    // Areas off with Texts on: Area fill goes off and is disabled.
+    click(w.CheckBoxArea);
+    EXPECT_FALSE(w.CheckBoxArea->isChecked());
+    EXPECT_FALSE(w.CheckBoxFill->isChecked());
+    EXPECT_FALSE(w.CheckBoxFill->isEnabled());
+    EXPECT_EQ(renderer->switches, (std::array<std::uint8_t, 7>{1, 0, 0, 0, 0, 0, 1}));
+    // Texts off while Areas are off: Texts stay on.
+    click(w.CheckBoxText);
+    EXPECT_TRUE(w.CheckBoxText->isChecked());
+    // Areas on again, then Texts off, then Areas off: Areas stay on with Area fill on and enabled.
+    click(w.CheckBoxArea);
+    EXPECT_TRUE(w.CheckBoxFill->isChecked());
+    click(w.CheckBoxText);
+    click(w.CheckBoxFill);
+    click(w.CheckBoxArea);
+    EXPECT_TRUE(w.CheckBoxArea->isChecked());
+    EXPECT_TRUE(w.CheckBoxFill->isChecked());
+    EXPECT_TRUE(w.CheckBoxFill->isEnabled());
+    EXPECT_EQ(renderer->switches, (std::array<std::uint8_t, 7>{1, 0, 0, 0, 1, 1, 0}));
+}
+
+TEST_F(TDavodoAIOInspectorTest, WithoutAMainViewTheBoxesOnlyChangeState)
+{
+    window->CheckBoxArea->click();
+    EXPECT_FALSE(window->CheckBoxArea->isChecked());
+    EXPECT_TRUE(window->CheckBoxFill->isChecked());   // no rules without the main view
+    EXPECT_EQ(host->countdown, 0);
+}
+
+TEST_F(TDavodoAIOInspectorTest, DoubleClickTogglesListAndDetailsAndTheMarksOpenTheirTabs)
+{
+    showAt(851, 245);
+    fillRows({"Wreck", "Survey"}, "X", "");
+    window->Grid()->SetCell(3, 1, "X");
+    EXPECT_TRUE(listPage());
+    window->FeatureGridDblClick();
+    EXPECT_TRUE(detailsPage());
+    window->FeatureGridDblClick();
+    EXPECT_TRUE(listPage());
+
+    // Fewer than two tabs: a mark opens nothing.
+    window->Tabs()->SetTabs({{"Attributes", -1}});
+    window->FeatureGridClick(3, 1);
+    EXPECT_TRUE(listPage());
+    window->Tabs()->SetTabs({{"Attributes", -1}, {"GB810001.TXT", 0}, {"Picture 1", 1000}, {"Picture 2", 1001}});
+    struct Case {
+        int column, row;
+        bool keyDown;
+        int tab;   // the tab then selected, -1 none (nothing happened)
+    };
+    const Case cases[] = {
+        {3, 2, false, -1},   // an empty Image cell
+        {1, 1, false, -1},   // not a mark
+        {9, 1, false, -1},   // outside the grid
+        {3, 5, false, -1},
+        {3, 1, true, -1},    // the keyboard moved the selection
+        {3, 1, false, 2},    // Image: the first picture tab
+        {2, 2, false, 1},    // Text: the first text tab
+    };
+    for (const Case& c : cases) {
+        window->Tabs()->SetSelectedIndex(-1);
+        window->SetDetailsDown(false);
+        window->ButtonDetailsClick();
+        window->gridKeyDown = c.keyDown;
+        window->FeatureGridClick(c.column, c.row);
+        EXPECT_EQ(window->Tabs()->SelectedIndex(), c.tab) << c.column << "," << c.row;
+        EXPECT_EQ(detailsPage(), c.tab >= 0) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(window->PageControl->currentWidget(), window->TextTab);
+}
+
+TEST_F(TDavodoAIOInspectorTest, AttributeValuesWrapByTheEstimatedWidth)
+{
+    showAt(851, 245);
+    window->SetDetailsDown(true);
+    window->ButtonDetailsClick();
+    QFont font(QStringLiteral("Haettenschweiler"));
+    font.setPointSize(15);
+    window->AttributeListView->setFont(font);
+    ASSERT_EQ(static_cast<int>(QFontInfo(font).pointSizeF() * 0.5), 7);
+    std::string value;
+    for (int i = 0; i < 20; ++i) value += (i ? " " : "") + std::string("abcde");
+    window->AttributeList()->AddRow("INFORM", value);
+    window->AttributeList()->AddRow("OBJNAM", "T 123/24 Wreck");
+    window->AttributeList()->AddRow("SORIND", "");
+    window->AttributeListView->columnWidths = {175, 325};
+    (void)window->AttributeListView->viewport()->grab();
+    std::vector<std::string> lines;
+    for (const auto& line : window->AttributeListView->drawnLines) lines.push_back(line.text);
+    std::string seven, six;
+    for (int i = 0; i < 7; ++i) seven += "abcde ";
+    for (int i = 0; i < 6; ++i) six += "abcde ";
+    EXPECT_EQ(lines, (std::vector<std::string>{"INFORM", seven, seven, six, "OBJNAM", "T 123/24 Wreck", "SORIND", ""}));
+    // The value lines lie below each other in column 1; the next item starts below the wrapped one.
+    const auto& drawn = window->AttributeListView->drawnLines;
+    const int h = window->AttributeListView->RowHeight();
+    EXPECT_EQ(drawn[1].rect.left(), 175);
+    EXPECT_EQ(drawn[2].rect.top(), drawn[1].rect.top() + h);
+    EXPECT_EQ(drawn[4].rect.top(), drawn[3].rect.top() + h);
+    // As many items as wrapped rows: 3 + 1 + 1.
+    EXPECT_EQ(window->AttributeListView->items.size(), 5u);
+    (void)window->AttributeListView->viewport()->grab();
+    EXPECT_EQ(window->AttributeListView->drawnLines.size(), 8u);
+    EXPECT_EQ(window->AttributeListView->items.size(), 5u);
+    // An empty list draws nothing.
+    window->AttributeList()->Clear();
+    (void)window->AttributeListView->viewport()->grab();
+    EXPECT_TRUE(window->AttributeListView->drawnLines.empty());
+}
+
+TEST_F(TDavodoAIOInspectorTest, ZoomButtonsStepTheViewAndTheLabel)
+{
+    window->ButtonZoomIn->click();
+    EXPECT_EQ(window->LabelZoomPercent->text(), "110%");
+    EXPECT_EQ(window->mXPICREPView->zoom(), 110);
+    window->ButtonZoomOut->click();
+    window->ButtonZoomOut->click();
+    EXPECT_EQ(window->LabelZoomPercent->text(), "90%");
+    // The view keeps 10 % as its least zoom.
+    for (int i = 0; i < 10; ++i) window->ButtonZoomOut->click();
+    EXPECT_EQ(window->LabelZoomPercent->text(), "10%");
+}
+
+TEST_F(TDavodoAIOInspectorTest, ShowingPlacesTheWindowAndHidingEmptiesItAndTheChartMark)
+{
+    withMainView();
+    host->height = 1000;
+    window->show();
+    EXPECT_EQ(window->y(), 1000 - window->height());
+    EXPECT_EQ(host->layouts, 1);
+    fillRows({"Wreck"}, "X", "X");
+    window->Tabs()->SetTabs({{"Attributes", -1}, {"Image", 1000}});
+    window->AttributeList()->AddRow("OBJNAM", "T 123/24 Wreck");
+    window->TextMemoControl->setPlainText("text");
+    window->hide();
+    EXPECT_EQ(window->Grid()->RowCount(), 2);
+    EXPECT_EQ(window->Grid()->Cell(1, 1), "");
+    EXPECT_EQ(window->TabControl->count(), 0);
+    EXPECT_TRUE(window->AttributeListView->items.empty());
+    EXPECT_TRUE(window->TextMemoControl->toPlainText().isEmpty());
+    EXPECT_EQ(renderer->clears, 1);
+    EXPECT_EQ(host->layouts, 2);
+}
+
+TEST_F(TDavodoAIOInspectorTest, QueryChartHidesAndHandsThePickToTheInspector)
+{
+    withMainView();
+    const GeoPoint pick{123, 456};
+    window->ShowFeatures(pick, {}, AioFeatureId{0, 0});
+    window->show();
+    window->ButtonChart->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host->pick, pick);
+    EXPECT_EQ(host->inspectorShown, 1);
+}
+
+TEST_F(TDavodoAIOInspectorTest, FindBoxRefusesWithoutTextOrOtherKeys)
+{
+    withMainView();
+    fillRows({"Wreck"});
+    for (const auto& [text, key] : {std::pair{"", Qt::Key_Return}, std::pair{"Wreck", Qt::Key_A}, std::pair{"Wreck", Qt::Key_Return}}) {
+        window->EditFind->setText(QString::fromLatin1(text));
+        window->EditFindKeyDown(key);
+        // Nothing happened: no search ran (no chart-media cell list here either), the grid is as it was.
+        EXPECT_EQ(window->Grid()->Cell(1, 1), "Wreck") << text;
+    }
+}
+
+}  // namespace
+}  // namespace orveld
