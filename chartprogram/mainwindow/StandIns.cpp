@@ -4,10 +4,6 @@
 
 namespace orveld {
 
-void HideChartObjectInspectorStandIn() {}
-void ClickChartObjectInspectorStandIn() {}
-void StartDatabaseExportStandIn() {}
-
 bool ShowOverlayFeaturesStandIn(int, int) { return false; }
 void HideOverlayInspectorStandIn() {}
 

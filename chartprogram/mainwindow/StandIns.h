@@ -20,11 +20,6 @@ namespace orveld {
 
 struct GeoRect;
 
-// ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
-void HideChartObjectInspectorStandIn();
-void ClickChartObjectInspectorStandIn();
-void StartDatabaseExportStandIn();
-
 // ---- information overlay and its inspector (issues 65 to 67) -----------------------------------------------------
 [[nodiscard]] bool ShowOverlayFeaturesStandIn(int dx, int dy);
 void HideOverlayInspectorStandIn();
