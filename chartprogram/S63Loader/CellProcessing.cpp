@@ -66,8 +66,12 @@ struct CellRun {
     int checkResult = -1;  // the own sequencing check's result; -1 when it did not run
 };
 
-void timing(S63_CD& loaded) {
+void timing(S63Manager& m) {
+    S63_CD& loaded = m.loadedMedium;
     const double now = monotonicDays();
+    // The operator's time at the error report since the previous cell is no work on a cell.
+    loaded.LastCellTime += m.waitingTime - m.waitingTimeTimed;
+    m.waitingTimeTimed = m.waitingTime;
     if (loaded.CurrentCell == 1) {
         loaded.LastCellTime = now;
         loaded.RemainingTime = 0;
@@ -184,7 +188,7 @@ int signatureCheck(CellRun& run) {
 int processOne(CellRun& run) {
     S63Manager& m = run.manager;
     m.currentCell = S63_Cell{};
-    timing(m.loadedMedium);
+    timing(m);
     if (m.tempFolder.empty() || !m.OwnsTempFolder()) return s63::kCritical;
     if (const int r = ClearFolder(m.tempFolder); r < 0) return r;
     if (m.queuePosition >= m.loadingQueue.size()) return s63::kFinished;

@@ -78,6 +78,11 @@ public:
     // reads media (the update monitor's) clears it, so that its end leaves the loader's verifier alone.
     bool restoresVerifier = true;
     LoadThreadHost* loadThread = nullptr;    // the thread running the current load; null outside a load
+    // Days the import error report waited for the operator. The cell timing leaves out what was added since
+    // the previous cell (waitingTimeTimed is the part it has left out already), so a long look at the report
+    // does not swell the remaining-time estimate. Written while the load thread waits for the report.
+    double waitingTime = 0;
+    double waitingTimeTimed = 0;
     LoadThreadHooks hooks;                   // progress-line, log-file and progress-append hooks
 
     // Start-up after construction: the directory-list fonts, the installed base media, and the quick

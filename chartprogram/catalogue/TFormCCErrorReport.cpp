@@ -8,6 +8,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "chartprogram/S63Loader/S57Importer.h"
+#include "chartprogram/S63Loader/S63Manager.h"
+#include "platform/os/Clock.h"
 
 namespace orveld {
 
@@ -65,6 +67,18 @@ bool TFormCCErrorReport::IgnoreErrors() const
 void TFormCCErrorReport::PlaceForm(int left, int top, int width, int height)
 {
     if (width > 0 && height > 0) setGeometry(left, top, width, height);
+}
+
+void TFormCCErrorReport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_shownAtMs = os::clock().tickCountMs();
+}
+
+void TFormCCErrorReport::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (S63Manager* manager = s63Manager()) manager->waitingTime += static_cast<double>(os::clock().tickCountMs() - m_shownAtMs) / 86'400'000.0;
 }
 
 int TFormCCErrorReport::ShowErrorReport(const std::string& errorText)

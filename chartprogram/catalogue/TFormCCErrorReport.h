@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,13 @@ public:
     QPushButton* ButtonStop = nullptr;
     QPlainTextEdit* MemoCCError = nullptr;
 
+protected:
+    // The time shown is added to the import manager's waiting-time total.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::uint32_t m_shownAtMs = 0;
 };
 
 }  // namespace orveld

@@ -990,12 +990,20 @@ bool TFormMU::TakeChartPosition(GeoPoint position)
     if (r < 1) r = 1;
     if (r > n) return false;
     MetricsPointsList[static_cast<std::size_t>(r - 1)] = position;
+    // The chart's position replaces what was being typed in the row.
+    m_pendingRow = m_pendingColumn = 0;
     FillMetricsGrid();
-    if (r == n && GeometryKindIndex != 0) {
-        MetricsPointsList.push_back(GeoPoint{});
-        FillMetricsGrid();
-    }
-    if (r < static_cast<int>(MetricsPointsList.size())) GridMUMetrics->selectRow(r);
+    if (r == n) AppendPoint(GeoPoint{});
+    if (r >= static_cast<int>(MetricsPointsList.size())) return true;
+    // The next point is the one the next click sets; its blank entry (empty, or the editor's mask without
+    // digits, which closes here without being taken as typed) reads as the zero point.
+    m_pendingRow = m_pendingColumn = 0;
+    m_building = true;
+    SelectRow(r + 1);
+    for (const auto& [column, zero] : {std::pair{1, "  0\u00b0 00.000 N"}, std::pair{2, "  0\u00b0 00.000 E"}})
+        if (QTableWidgetItem* cell = GridMUMetrics->item(r, column); cell && (cell->text().isEmpty() || cell->text().startsWith(QString::fromUtf8("   \u00b0"))))
+            cell->setText(QString::fromUtf8(zero));
+    m_building = false;
     return true;
 }
 

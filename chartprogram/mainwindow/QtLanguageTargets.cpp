@@ -118,6 +118,10 @@ QWidget* QtLanguageTargets::window(std::string_view className) {
         const char* name = w->metaObject()->className();
         if (plain == name || qualified == name) return w;
     }
+    // Forms of a nested namespace (orveld::catalogue::TFormMU) by their own class name.
+    const QByteArray nested = QByteArrayLiteral("::") + plain;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QByteArray(w->metaObject()->className()).endsWith(nested)) return w;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "chartprogram/catalogue/TCM93Inspector.h"
 #include "chartprogram/catalogue/TObjPic.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include <QtWidgets/QTreeWidget>
 
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/chartview/MapView.h"
@@ -146,6 +147,14 @@ void RouteEditingWiring::HideChartInspector() {
 
 void RouteEditingWiring::HideAioInspector() {
     if (AioNoticesWindow* notices = aioNoticesWindow()) notices->Hide();
+}
+
+void RouteEditingWiring::FocusChartInspector() {
+    auto* inspector = qobject_cast<TCM93Inspector*>(QtLanguageTargets::window("TCM93Inspector"));
+    if (inspector == nullptr || !inspector->isVisible()) return;
+    inspector->raise();
+    inspector->activateWindow();
+    inspector->XObjectInspector1->setFocus(Qt::OtherFocusReason);
 }
 
 void RouteEditingWiring::HidePicture() {

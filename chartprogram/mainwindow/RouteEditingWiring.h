@@ -171,6 +171,9 @@ public:
     bool ChartInspectorVisible() const override;
     void HideChartInspector() override;
     void HideAioInspector() override;
+    // The shown inspector takes the keyboard (the main tick's request after an alert window filled it); the
+    // pointer is left where the operator has it.
+    void FocusChartInspector();
     // The picture window in use: the program's TObjPic when it exists, else the wiring's own.
     [[nodiscard]] QDialog* pictureWindow() const;
     [[nodiscard]] QPushButton* pictureRemoveButton() const;

@@ -4,10 +4,6 @@
 
 namespace orveld {
 
-void HideChartObjectInspectorStandIn() {}
-void ClickChartObjectInspectorStandIn() {}
-void StartDatabaseExportStandIn() {}
-
 void CalculatorAvailabilityStandIn() {}
 void UpdateDockingWindowStandIn() {}
 void AutopilotWindowOrderStandIn() {}

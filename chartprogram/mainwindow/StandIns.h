@@ -20,11 +20,6 @@ namespace orveld {
 
 struct GeoRect;
 
-// ---- manual updates, chart object inspector, supplementary data window, status export (issue 58) -----------------
-void HideChartObjectInspectorStandIn();
-void ClickChartObjectInspectorStandIn();
-void StartDatabaseExportStandIn();
-
 // ---- navigation tools: calculator, docking panel with anchor watch, autopilot panel (issue 69) -------------------
 void CalculatorAvailabilityStandIn();
 void UpdateDockingWindowStandIn();

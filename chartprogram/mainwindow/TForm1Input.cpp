@@ -517,6 +517,9 @@ void TForm1::buildChartInput()
     h.WeatherFollowClick = [this](GeoPoint p) {
         if (WeatherWiring* w = weatherWiring()) w->FollowClick(p);
     };
+    h.WeatherFollowPan = [this](GeoPoint p) {
+        if (WeatherWiring* w = weatherWiring()) w->FollowPan(p);
+    };
     h.WeatherReadout = [this](GeoPoint p) {
         if (WeatherWiring* w = weatherWiring()) w->Readout(p);
     };

@@ -365,7 +365,9 @@ void TForm1LoopAccess::build(TForm1& f) {
         if (f.MainPanel && f.MainPanel->layout()) f.MainPanel->layout()->activate();
         f.ResizeChartBitmaps();
     };
-    t.ClickInspector = ClickChartObjectInspectorStandIn;
+    t.ClickInspector = [&f] {
+        if (RouteEditingWiring* editing = f.routeEditing()) editing->FocusChartInspector();
+    };
     t.FocusAlarmDialog = [&f] {
         AntigroundingWiring* ag = f.antigrounding();
         if (QWidget* dialog = ag ? ag->dialog() : nullptr; dialog && dialog->isVisible()) dialog->setFocus();

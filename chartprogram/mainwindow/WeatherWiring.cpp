@@ -236,10 +236,15 @@ void WeatherWiring::FollowClick(GeoPoint position)
         m_window->cmbGraphTypeChange();
         return;
     }
-    if (m_window->graphType != 0) return;
-    m_window->graphPickPosition = position;
-    SetChartPickPosition(position);
-    m_window->ShowGraphAt(position, true);
+    FollowPan(position);
+}
+
+void WeatherWiring::FollowPan(GeoPoint centre)
+{
+    if (!m_window || !m_window->graphPageOpen || m_window->graphType != 0) return;
+    m_window->graphPickPosition = centre;
+    SetChartPickPosition(centre);
+    m_window->ShowGraphAt(centre, true);
     RequestOverlayRedraw();
 }
 

@@ -67,10 +67,12 @@ public:
 
     // The graph page's share of the chart's mouse and the own-ship step: the own ship feeds the graph while
     // the page shows "Vessel Pos" with the overlay on; a chart click switches "Cursor Pos" to "Map Center" and
-    // moves a "Map Center" graph to the click; mouse moves fill the grid's values and feed "Cursor Pos".
+    // moves a "Map Center" graph to the click; a pan moves it to the chart's new centre; mouse moves fill the
+    // grid's values and feed "Cursor Pos".
     [[nodiscard]] bool GraphFollowsOwnShip() const;
     void ShowGraphAt(GeoPoint position);
     void FollowClick(GeoPoint position);
+    void FollowPan(GeoPoint centre);
     void Readout(GeoPoint position);
     // The route commands: the route weather again, and a route graph redrawn.
     void ResetWeatherGraph();

@@ -153,9 +153,21 @@ bool ChartInput::pickLight(int button) const
     return m_hooks.PickLight && m_hooks.PickLight(button, s.ChartMouseX, s.ChartMouseY);
 }
 
-void ChartInput::centreOn(int x, int y)
+bool ChartInput::centreOn(int x, int y)
 {
-    if (m_hooks.CenterOnScreenPoint && m_hooks.CenterOnScreenPoint(x, y)) call(m_hooks.ResetChartChangeSeconds);
+    if (!m_hooks.CenterOnScreenPoint || !m_hooks.CenterOnScreenPoint(x, y)) return false;
+    call(m_hooks.ResetChartChangeSeconds);
+    return true;
+}
+
+// A pan centres the chart on a screen point; the weather graph at "Map Center" follows the new centre (an edge
+// click is a click on the chart as well, so it may also end "Cursor Pos").
+void ChartInput::panTo(int x, int y, bool byClick)
+{
+    GeoPoint centre{};
+    const bool known = m_hooks.ScreenToGeoPoint && m_hooks.ScreenToGeoPoint(x, y, &centre);
+    if (!centreOn(x, y) || !known) return;
+    call(byClick ? m_hooks.WeatherFollowClick : m_hooks.WeatherFollowPan, centre);
 }
 
 // ---- clicks --------------------------------------------------------------------------------------------
@@ -167,7 +179,7 @@ void ChartInput::HandleChartClick(const ChartClick& click)
     if (m_hooks.ScreenWidth && click.x > m_hooks.ScreenWidth()) return;
     if (click.button == ChartButton::Middle && acknowledged()) return;
     if (IsEdgeCursor(m_state.ChartCursor)) {
-        centreOn(click.x, click.y);
+        panTo(click.x, click.y, true);
         call(m_hooks.ReleaseAuto);
         call(m_hooks.SetCursorToChartCentre);
         return;
@@ -732,7 +744,7 @@ void ChartInput::pan(int dx, int dy)
 {
     const int w = m_hooks.ChartWidth ? m_hooks.ChartWidth() : 0, h = m_hooks.ChartHeight ? m_hooks.ChartHeight() : 0;
     call(m_hooks.ReleaseAuto);
-    centreOn(w / 2 + dx, h / 2 + dy);
+    panTo(w / 2 + dx, h / 2 + dy, false);
 }
 
 bool ChartInput::FormKeyDown(int key, unsigned shift, bool sender)

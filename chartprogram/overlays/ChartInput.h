@@ -203,6 +203,7 @@ struct ChartInputHooks : HookSet<ChartInputHooks> {
 
     // ---- the common tail and the middle click ------------------------------------------------------------
     std::function<void(GeoPoint)> WeatherFollowClick;
+    std::function<void(GeoPoint)> WeatherFollowPan;   // the chart's new centre after a key pan
     std::function<void()> ResortObjectList;
 
     // ---- mouse move -------------------------------------------------------------------------------------
@@ -361,7 +362,8 @@ private:
     [[nodiscard]] bool acknowledged() const { return m_hooks.AcknowledgeAlerts && m_hooks.AcknowledgeAlerts(true, false, 0); }
     [[nodiscard]] int routeState() const { return m_hooks.CurrentRouteEditState ? m_hooks.CurrentRouteEditState() : 0; }
     [[nodiscard]] bool pickLight(int button) const;
-    void centreOn(int x, int y);
+    bool centreOn(int x, int y);
+    void panTo(int x, int y, bool byClick);
     void leftChain(const ChartClick& click, bool nearOwnShip);
     void rightChain(const ChartClick& click);
     void middleClick(const ChartClick& click);

@@ -147,6 +147,7 @@ void TWeatherDlg2::buildDownloadPages()
     TabDataSetupReq = PageControlData->findChild<QWidget*>(QStringLiteral("TabDataSetupReq"));
     {
         auto* layout = new QHBoxLayout(TabDataSetupReq);
+        layout->setContentsMargins(4, 4, 4, 4);
         auto* left = new QGridLayout;
         WDScmbModel = named(new QComboBox(TabDataSetupReq), "WDScmbModel");
         WDSlblDescription = label(TabDataSetupReq, "WDSlblDescription");
@@ -173,19 +174,25 @@ void TWeatherDlg2::buildDownloadPages()
         middle->addWidget(WDSchbCyclones, 2, 0, 1, 2);
         WDSpnlArea = named(new QGroupBox(QStringLiteral("Area (Screen)"), TabDataSetupReq), "WDSpnlArea");
         auto* area = new QGridLayout(WDSpnlArea);
+        // The page is narrow for three columns of controls: tight margins leave the limits their width.
+        area->setContentsMargins(4, 4, 4, 4);
+        area->setHorizontalSpacing(4);
         WDSlblCovNorth = label(WDSpnlArea, "WDSlblCovNorth");
         WDSlblCovSouth = label(WDSpnlArea, "WDSlblCovSouth");
         WDSlblCovWest = label(WDSpnlArea, "WDSlblCovWest");
         WDSlblCovEast = label(WDSpnlArea, "WDSlblCovEast");
         WDSlblAreaDegrees = label(WDSpnlArea, "WDSlblAreaDegrees");
         WDSbtnMapCoverage = button(WDSpnlArea, "WDSbtnMapCoverage", "Select on Map");
-        for (QLabel* l : {WDSlblCovNorth, WDSlblCovSouth, WDSlblCovWest, WDSlblCovEast}) l->setAlignment(Qt::AlignCenter);
-        area->addWidget(WDSlblCovNorth, 0, 1);
+        for (QLabel* l : {WDSlblCovNorth, WDSlblCovSouth}) l->setAlignment(Qt::AlignCenter);
+        WDSlblCovWest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        WDSlblCovEast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // North and south span the panel, so the west and east limits have its whole width between them.
+        area->addWidget(WDSlblCovNorth, 0, 0, 1, 2);
         area->addWidget(WDSlblCovWest, 1, 0);
-        area->addWidget(WDSlblCovEast, 1, 2);
-        area->addWidget(WDSlblCovSouth, 2, 1);
-        area->addWidget(WDSlblAreaDegrees, 3, 0, 1, 3);
-        area->addWidget(WDSbtnMapCoverage, 4, 0, 1, 3);
+        area->addWidget(WDSlblCovEast, 1, 1);
+        area->addWidget(WDSlblCovSouth, 2, 0, 1, 2);
+        area->addWidget(WDSlblAreaDegrees, 3, 0, 1, 2);
+        area->addWidget(WDSbtnMapCoverage, 4, 0, 1, 2);
         middle->addWidget(WDSpnlArea, 3, 0, 1, 2);
         middle->addWidget(WDSlblEstSize, 4, 0, 1, 2);
         layout->addLayout(middle, 2);

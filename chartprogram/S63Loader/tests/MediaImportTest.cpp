@@ -444,10 +444,17 @@ TEST_F(MediaImportTest, CellTimingUsesTheMeanOfMeasuredIntervals) {
     (void)ProcessMediaCells(manager, nullptr);
     clock.advanceMs(120'000);
     (void)ProcessMediaCells(manager, nullptr);
-    os::setClockForTesting(nullptr);
     const double mean = 90'000.0 / 86'400'000.0;
     EXPECT_NEAR(m.AverageCellTime, mean, 1e-12);
     EXPECT_NEAR(m.RemainingTime, 8 * mean, 1e-12);
+    // Ten minutes at the error report during the next cell are the operator's, not the cell's.
+    clock.advanceMs(90'000);
+    manager.waitingTime += 600'000.0 / 86'400'000.0;
+    clock.advanceMs(600'000);
+    (void)ProcessMediaCells(manager, nullptr);
+    os::setClockForTesting(nullptr);
+    EXPECT_NEAR(m.AverageCellTime, mean, 1e-12);
+    EXPECT_NEAR(m.RemainingTime, 7 * mean, 1e-12);
 }
 
 TEST_F(MediaImportTest, OnlyTheManagersOwnTemporaryFolderIsEverCleared) {

@@ -884,6 +884,23 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     ASSERT_TRUE(form.TakeChartPosition(degrees(-32.4, 60.8)));
     EXPECT_EQ(form.MetricsPointsList.size(), 2u) << "the last row set appends an empty point";
     EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
+    // The appended row shows the zero point's texts, and the next click sets it.
+    const auto cellText = [&](int row, int column) { return form.GridMUMetrics->item(row, column)->text().toStdString(); };
+    EXPECT_EQ(cellText(1, 1), "  0\u00b0 00.000 N");
+    EXPECT_EQ(cellText(1, 2), "  0\u00b0 00.000 E");
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-32.3, 60.7)));
+    ASSERT_EQ(form.MetricsPointsList.size(), 3u);
+    EXPECT_EQ(form.MetricsPointsList[1], degrees(-32.3, 60.7));
+    EXPECT_EQ(cellText(1, 1), FormatLatitude(degrees(-32.3, 60.7).y));
+    EXPECT_EQ(cellText(2, 1), "  0\u00b0 00.000 N");
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 2);
+    // A click on an earlier row sets that point and moves on to the next, whose position stays.
+    form.GridMUMetrics->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.TakeChartPosition(degrees(-32.2, 60.6)));
+    EXPECT_EQ(form.MetricsPointsList.size(), 3u);
+    EXPECT_EQ(form.MetricsPointsList[0], degrees(-32.2, 60.6));
+    EXPECT_EQ(cellText(1, 1), FormatLatitude(degrees(-32.3, 60.7).y));
+    EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
     form.hide();
 }
 
@@ -1003,13 +1020,34 @@ TEST(ManualUpdatePicture, MarksShowAndRejectingEveryDataSetGivesTheUntouchedPict
     EXPECT_TRUE(levels.empty()) << "the local additions' data set is no chart";
     EXPECT_EQ(rig.view->GetChartScaleAt(&beyond), scaleBeyond);
 
+    // The database reopened (as after a restart) and a new manager on it: the same history and picture.
+    const auto historyTexts = [](const FakeControls& c) {
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& n : c.nodes) out.emplace_back(n.parent, n.text);
+        return out;
+    };
+    manager.FillDataSets();
+    const auto history = historyTexts(controls);
+    ASSERT_FALSE(history.empty());
+    ASSERT_EQ(rig.manager.ReloadBase("Library"), com::S_OK);
+    FakeControls reopenedControls;
+    MUManager reopened(&rig.manager);
+    reopenedControls.manager = &reopened;
+    reopened.AttachControls(&reopenedControls, testsupport::defaultCatalogue().string());
+    reopened.FillDataSets();
+    ASSERT_EQ(reopenedControls.CurrentDataSet(), "Library");
+    EXPECT_EQ(historyTexts(reopenedControls), history);
+    ASSERT_TRUE(showSettled()) << rig.log();
+    EXPECT_TRUE(rig.picture() == updated) << "the marks as before the database was reopened";
+
+    // Rejected through the new manager: nothing of the old one's state is needed.
     for (const char* set : {"GB5X01NW", "Extrascl"}) {
-        const int node = controls.nodeWithText(set);
+        const int node = reopenedControls.nodeWithText(set);
         ASSERT_GE(node, 0) << set;
-        controls.SelectHistoryNode(node);
-        manager.RejectSelected();
+        reopenedControls.SelectHistoryNode(node);
+        reopened.RejectSelected();
     }
-    EXPECT_TRUE(controls.nodes.empty());
+    EXPECT_TRUE(reopenedControls.nodes.empty());
     ASSERT_TRUE(showSettled()) << rig.log();
     EXPECT_TRUE(rig.picture() == untouched) << "the untouched chart again";
 }

@@ -20,6 +20,8 @@
 #include "chartprogram/catalogue/ChartCatalog.h"
 #include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormCCErrorReport.h"
+#include "chartprogram/S63Loader/S63Manager.h"
+#include "testing/FakeClock.h"
 #include "chartprogram/catalogue/TFormCCNewDBName.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "platform/chartengine/ObjectInspector.h"
@@ -410,6 +412,27 @@ TEST(TFormCCErrorReportTest, AnswersAndButtons)
     }
     EXPECT_EQ(importErrorReport(), nullptr);   // a destroyed form is no longer asked
     setImportErrorReport(nullptr);
+}
+
+// The time the report waits for the operator adds to the import manager's waiting-time total, when there is a
+// manager; without one nothing is counted.
+TEST(TFormCCErrorReportTest, TheTimeShownAddsToTheWaitingTotal)
+{
+    orveld::testing::FakeClock clock;
+    os::setClockForTesting(&clock);
+    TFormCCErrorReport report;
+    report.runModal = [&](TFormCCErrorReport&) {
+        clock.advanceMs(90'000);
+        return kErrorReportSkip;
+    };
+    (void)report.ShowErrorReport("no manager");
+    S63Manager manager;
+    setS63Manager(&manager);
+    (void)report.ShowErrorReport("first");
+    (void)report.ShowErrorReport("second");
+    setS63Manager(nullptr);
+    os::setClockForTesting(nullptr);
+    EXPECT_NEAR(manager.waitingTime, 180'000.0 / 86'400'000.0, 1e-12);
 }
 
 // The load thread sets the box through the report's interface before the question and reads it back after:

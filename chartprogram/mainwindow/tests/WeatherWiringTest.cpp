@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/common/ChartInterfaces.h"
@@ -271,9 +272,10 @@ TEST_F(WeatherWiringTest, TheDownloadManagerIsNamedStartedAndServesTheWindow)
     EXPECT_FALSE(wiring->DownloadManagerReady());
 }
 
-// Open: the view's centre comes one unit off the expected rounding, and the model's coverage and the view's
-// area did not reach the chart frames in this test's set-up; whether the window or the test is wrong is not yet
-// found. Run it with --gtest_also_run_disabled_tests.
+// Open: the view's centre was one unit off because the test expected rounded degrees (mended below); the
+// model's coverage and the view's area still do not reach the chart frames in this set-up (frames[0] is never
+// shown, so the set-up page's model choice does not run here), while the running program draws both. Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(WeatherWiringTest, DISABLED_TheRequestPageTakesTheViewAndPicksOnTheChart)
 {
     ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
@@ -299,7 +301,12 @@ TEST_F(WeatherWiringTest, DISABLED_TheRequestPageTakesTheViewAndPicksOnTheChart)
     viewChangeValues().ViewRect = rect(0, 40, 10, 50);
     const std::int32_t oldScale = chartDisplayValues().DisplayScale;
     chartDisplayValues().DisplayScale = 1000000;
-    EXPECT_EQ(wiring->ViewCentre(), (GeoPoint{deg2nrm(5), deg2nrm(45)}));
+    // The middle of the view in engine units: halving an odd span of units lands within one unit of the
+    // rounded degrees.
+    const std::optional<GeoPoint> centre = wiring->ViewCentre();
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, deg2nrm(5), 1);
+    EXPECT_NEAR(centre->y, deg2nrm(45), 1);
     EXPECT_EQ(wiring->ChartScale(), 1e6);
 
     TWeatherDlg2* w = wiring->window();
@@ -366,6 +373,11 @@ TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
     EXPECT_EQ(overlayContext().in.ui.referencePos, click);
     EXPECT_EQ(w->graphPickPosition, click);
     EXPECT_FALSE(wiring->GraphFollowsOwnShip());
+    // A pan moves the graph and its cross to the chart's new centre.
+    const GeoPoint panned{deg2nrm(12.5), deg2nrm(58.5)};
+    wiring->FollowPan(panned);
+    EXPECT_EQ(overlayContext().in.ui.referencePos, panned);
+    EXPECT_EQ(w->graphPickPosition, panned);
 
     // "Cursor Pos": a click goes back to "Map Center"; moves feed the grid.
     w->cmbGraphType->setCurrentIndex(2);
@@ -373,6 +385,9 @@ TEST_F(WeatherWiringTest, GraphPageFollowsTheChartAndTheOwnShip)
     EXPECT_FALSE(overlayContext().in.ui.weatherAreaSelectNoArea);
     wiring->Readout(click);
     EXPECT_TRUE(w->valuesAtChartCursor);
+    wiring->FollowPan(click);   // a pan is no click: "Cursor Pos" stays
+    EXPECT_EQ(w->graphType, 2);
+    EXPECT_EQ(w->graphPickPosition, panned);
     wiring->FollowClick(click);
     EXPECT_EQ(w->graphType, 0);
 

@@ -29,6 +29,8 @@ struct FakeWindow {
     int readouts = 0;
     int layouts = 0;
     std::vector<std::pair<int, int>> centred;
+    bool centring = true;   // the view takes a new centre
+    std::vector<GeoPoint> weatherClicks, weatherPans;
     std::vector<int> shownTargets;
     std::vector<std::uint32_t> shownObjects;
     std::vector<std::string> commands;
@@ -61,8 +63,10 @@ struct FakeWindow {
         h.ButtonDown = [this](ChartToolButton b) { return down.count(b) != 0; };
         h.CenterOnScreenPoint = [this](int x, int y) {
             centred.emplace_back(x, y);
-            return true;
+            return centring;
         };
+        h.WeatherFollowClick = [this](GeoPoint p) { weatherClicks.push_back(p); };
+        h.WeatherFollowPan = [this](GeoPoint p) { weatherPans.push_back(p); };
         h.ScreenToGeoPoint = [](int x, int y, GeoPoint* out) {
             *out = GeoPoint{x * 1000, -y * 1000};
             return true;
@@ -216,6 +220,9 @@ TEST_F(ChartInputTest, EdgeClickPansAndReleasesAutoWhateverToolIsActive)
     EXPECT_EQ(fake.released, 1);
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 10);
     EXPECT_TRUE(fake.shownObjects.empty());
+    // The weather graph hears of the click at the chart's new centre, the point clicked.
+    EXPECT_EQ(fake.weatherClicks, (std::vector<GeoPoint>{{10000, -300000}}));
+    EXPECT_TRUE(fake.weatherPans.empty());
 }
 
 TEST_F(ChartInputTest, QueryClicksStepThroughStackedObjects)
@@ -536,6 +543,13 @@ TEST_F(ChartInputTest, KeysPanZoomAndClick)
     in.FormKeyDown(vk::Down, 0);
     EXPECT_EQ(fake.centred.back(), std::make_pair(800, 450 + 630));
     EXPECT_EQ(fake.released, 2);
+    // The weather graph follows each pan to the chart's new centre; a pan the view refused moves nothing.
+    EXPECT_EQ(fake.weatherPans, (std::vector<GeoPoint>{{-320000, -450000}, {800000, -1080000}}));
+    EXPECT_TRUE(fake.weatherClicks.empty());
+    fake.centring = false;
+    in.FormKeyDown(vk::Right, 0);
+    EXPECT_EQ(fake.weatherPans.size(), 2u);
+    fake.centring = true;
     in.FormKeyDown(vk::Prior, 0);
     EXPECT_EQ(fake.zoomOut, 1);
     // Enter clicks at the pointer without zooming.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -487,6 +489,35 @@ TEST_F(WeatherDownloadPagesTest, TheAreaFromTheViewOrPickedOnTheChart)
     EXPECT_TRUE(dlg->WDSpnlArea->isHidden());
     EXPECT_TRUE(dlg->WDSchbCyclones->isHidden());
     EXPECT_TRUE(dlg->WDSbtnStart->isEnabled());
+}
+
+// The four limits of the area stand in full beside and above each other, for the widest texts a global model
+// gives (three-digit longitudes, both hemisphere letters).
+TEST_F(WeatherDownloadPagesTest, TheAreaLimitsShowTheirWholeText)
+{
+    WeatherSub_Product world = download->Subscription.products.at(1);
+    world.id = 2;
+    world.name = "World";
+    world.west = -180, world.south = -90, world.east = 180, world.north = 90;
+    download->Subscription.products[2] = world;
+    download->Subscription.productOrder.push_back(2);
+    dlg->WDLbtnDownload->click();
+    chooseModel(2);
+    for (const GeoRect& view : {rectDeg(-179.99, -89.99, -170.5, -80.25), rectDeg(170.5, 80.25, 179.99, 89.99), rectDeg(-100.5, -10.5, -90.25, 0.5),
+                                rectDeg(-160.5, -20.5, 140.5, 20.5)}) {
+        dlg->SetDownloadAreaFromView(view);
+        dlg->TabDataSetupReq->layout()->activate();
+        QCoreApplication::processEvents();
+        for (const QLabel* limit : {dlg->WDSlblCovNorth, dlg->WDSlblCovSouth, dlg->WDSlblCovWest, dlg->WDSlblCovEast}) {
+            ASSERT_FALSE(limit->isHidden()) << limit->objectName().toStdString();
+            ASSERT_FALSE(limit->text().isEmpty()) << limit->objectName().toStdString();
+            EXPECT_GE(limit->contentsRect().width(), limit->fontMetrics().horizontalAdvance(limit->text()))
+                << limit->objectName().toStdString() << " \"" << limit->text().toStdString() << "\"";
+        }
+        // West and east side by side, neither over the other.
+        EXPECT_LE(dlg->WDSlblCovWest->geometry().right(), dlg->WDSlblCovEast->geometry().left());
+    }
+    shot("weather-setup-limits.png");
 }
 
 TEST_F(WeatherDownloadPagesTest, ByHandTheRequestIsSavedAndRepliesAreLoaded)
