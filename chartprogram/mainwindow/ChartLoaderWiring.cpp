@@ -4,6 +4,7 @@
 #include "chartprogram/chartloader/SENCBuilderManager.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/chartview/MapManager.h"
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MessagePanel.h"
@@ -27,9 +28,22 @@ bool isFolder(const std::string& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-// The information-overlay layer of the main view comes with the information overlay issues (65 to 67).
-bool AioLayerShownStandIn() { return false; }
-std::optional<DatabaseStateMap> AioVerifyMapStandIn() { return std::nullopt; }
+// The main view's information-overlay layer is ready when both its renderers exist (main thread only:
+// the main thread is the one that attaches and swaps them).
+bool MainAioLayerShown() {
+    const MapView* view = MainChartView();
+    return view && view->aioAreaRenderer && view->aioTextRenderer && view->aioShown;
+}
+
+// The overlay cells the main view listed when it attached its layer; none before that.
+std::optional<DatabaseStateMap> MainAioVerifyMap() {
+    const MapView* view = MainChartView();
+    if (!view || !view->aioLoaded) return std::nullopt;
+    DatabaseStateMap cells;
+    for (const auto& [name, state] : view->verifyData)
+        if (state) cells.emplace(name, *state);
+    return cells;
+}
 
 }  // namespace
 
@@ -53,8 +67,8 @@ void ConnectChartLoader(TCIMainWin& loader, TForm1* form) {
         return QPoint(left.x(), form->frameGeometry().bottom() + 1);
     };
     h.DatabaseOpen = [form](const std::string& name) { return form && form->mapManager() && form->mapManager()->HasBase(name); };
-    h.AioLayerShown = AioLayerShownStandIn;
-    h.AioVerifyMap = AioVerifyMapStandIn;
+    h.AioLayerShown = MainAioLayerShown;
+    h.AioVerifyMap = MainAioVerifyMap;
     h.HideChartLibrary = [] {
         if (QWidget* library = QtLanguageTargets::window("TFormCC"); library && library->isVisible()) library->hide();
     };

@@ -44,7 +44,7 @@ struct QuietHost : AioNoticesHost {
 struct MarkRenderer : AioLayerRenderer {
     std::vector<AioFeatureId> selected;
     int clears = 0;
-    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override { return 0; }
+    com::HRESULT Render(const AioDrawContext*, QPainter*) override { return 0; }
     int SetDisplaySwitches(const std::array<std::uint8_t, 7>&) override { return 0; }
     int SelectFeature(std::int32_t a, std::int32_t b) override
     {

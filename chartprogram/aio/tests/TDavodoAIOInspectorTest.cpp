@@ -47,7 +47,7 @@ struct FakeRenderer : AioLayerRenderer {
     std::vector<AioFeatureId> selected;
     AioFeatures rendered;
     AioFeatures hits;
-    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override { return 0; }
+    com::HRESULT Render(const AioDrawContext*, QPainter*) override { return 0; }
     int SetDisplaySwitches(const std::array<std::uint8_t, 7>& s) override
     {
         switches = s;

@@ -40,7 +40,7 @@ struct FakeWindow : AioNoticesWindow {
 
 struct HitRenderer : AioLayerRenderer {
     AioFeatures rendered, hits;
-    com::HRESULT Render(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*) override { return 0; }
+    com::HRESULT Render(const AioDrawContext*, QPainter*) override { return 0; }
     int SetDisplaySwitches(const std::array<std::uint8_t, 7>&) override { return 0; }
     int SelectFeature(std::int32_t, std::int32_t) override { return 0; }
     int ClearSelection() override { return 0; }

@@ -6,6 +6,7 @@
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -112,6 +113,59 @@ TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) 
     choose(7);
     EXPECT_FALSE(form->radarWiring()->Dialog()->isVisible());
     EXPECT_EQ(boxes.size(), 1U);
+}
+
+// A renderer that draws nothing: the loader only asks whether the main view holds both.
+class IdleAioRenderer : public AioLayerRenderer {
+public:
+    com::HRESULT Render(const AioDrawContext*, QPainter*) override { return com::S_OK; }
+    int SetDisplaySwitches(const std::array<std::uint8_t, 7>&) override { return 0; }
+    int SelectFeature(std::int32_t, std::int32_t) override { return 0; }
+    int ClearSelection() override { return 0; }
+};
+
+TEST_F(ChartLoaderProgramTest, TheLoaderSeesTheMainViewsOverlayLayerAndItsCells) {
+    form->show();
+    mainwindowtest::startUp(*form);
+    TCIMainWin* loader = chartLoaderWindow();
+    ASSERT_NE(loader, nullptr);
+    MapView* view = MainChartView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(loader->hooks().AioLayerShown && loader->hooks().AioVerifyMap);
+
+    // No overlay store in this program folder: no layer, no cell list.
+    view->aioLoaded = false;
+    view->aioShown = false;
+    view->aioAreaRenderer.reset();
+    view->aioTextRenderer.reset();
+    EXPECT_FALSE(loader->hooks().AioLayerShown());
+    EXPECT_FALSE(loader->hooks().AioVerifyMap().has_value());
+
+    auto cell = std::make_shared<S57_VerifyData>();
+    cell->Name = "GB810001";
+    cell->Edition = 3;
+    cell->Update = 7;
+    view->verifyData = {{"GB810001", cell}};
+    view->aioLoaded = true;
+    const std::optional<DatabaseStateMap> cells = loader->hooks().AioVerifyMap();
+    ASSERT_TRUE(cells.has_value());
+    ASSERT_EQ(cells->size(), 1U);
+    EXPECT_EQ(cells->at("GB810001").Edition, 3);
+    EXPECT_EQ(cells->at("GB810001").Update, 7);
+
+    // Shown needs both renderers and the layer switched on.
+    view->aioAreaRenderer = std::make_shared<IdleAioRenderer>();
+    view->aioShown = true;
+    EXPECT_FALSE(loader->hooks().AioLayerShown()) << "the text renderer is missing";
+    view->aioTextRenderer = std::make_shared<IdleAioRenderer>();
+    EXPECT_TRUE(loader->hooks().AioLayerShown());
+    view->aioShown = false;
+    EXPECT_FALSE(loader->hooks().AioLayerShown());
+
+    view->aioAreaRenderer.reset();
+    view->aioTextRenderer.reset();
+    view->verifyData.clear();
+    view->aioLoaded = false;
 }
 
 TEST_F(ChartLoaderProgramTest, ANewVolumeWithNewCellsIsOfferedAndLoadedInOneStep) {
