@@ -148,6 +148,13 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
         host.initialiseApplication();                                  // 3
         if (!CommandLineHasNoSplash(commandLine)) host.createSplash();  // 4
         host.setApplicationTitle(kApplicationTitle);                   // 5
+        // Two copies started together both pass step 1; the one whose title the other already holds
+        // ends as silently as step 1 would have ended it. A refusal with no other copy to be found (an
+        // unusable window folder) lets the start-up go on.
+        if (!host.applicationRegistered() && host.findWindow(kApplicationWindowClass, kApplicationTitle)) {
+            host.destroySplash();
+            return 0;
+        }
         host.showInfo("Create UI forms");                              // 6
         for (std::string_view name : forms.creationOrder())            // 7
             host.createForm(name, forms.factory(name));
@@ -238,6 +245,10 @@ void QtEntryHost::setApplicationTitle(std::string_view title) {
         if (const auto& handler = copyDataHandler()) handler(id, bytes, from);
         return std::uint8_t{0};
     };
+}
+
+bool QtEntryHost::applicationRegistered() const {
+    return d->registration && d->registration->registered();
 }
 
 void QtEntryHost::showInfo(std::string_view text) {

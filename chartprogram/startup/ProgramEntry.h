@@ -93,6 +93,9 @@ public:
     virtual void createSplash() = 0;
     // Gives the application its title; from then on findWindow(kApplicationWindowClass, title) finds it.
     virtual void setApplicationTitle(std::string_view title) = 0;
+    // The title of setApplicationTitle() is registered to this program (false when the registration
+    // was refused, for instance because another copy holds the title).
+    [[nodiscard]] virtual bool applicationRegistered() const = 0;
     // TfrmSplash::ShowInfo through the shared pointer, only when a splash exists.
     virtual void showInfo(std::string_view text) = 0;
     // Creates one window as an application form; the first one becomes the main window.
@@ -140,6 +143,7 @@ public:
     void initialiseApplication() override;
     void createSplash() override;
     void setApplicationTitle(std::string_view title) override;
+    bool applicationRegistered() const override;
     void showInfo(std::string_view text) override;
     void createForm(std::string_view className, const FormRegistry::Factory& factory) override;
     void runMessageLoop() override;

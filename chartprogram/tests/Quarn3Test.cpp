@@ -66,12 +66,15 @@ protected:
         return false;
     }
 
-    // The chart engine installed in the program folder, with one empty chart database when wanted.
+    // The chart engine installed in the program folder, with one empty chart database when wanted, and
+    // the mark pictures the main window loads: without them the start-up ends a little later with the
+    // fatal "Load bmp" message, and a second start that is slow to look would no longer find this one.
     void installCharts(bool withDatabase) const {
         orveld::os::Registry registry(std::filesystem::path(m_home.path().toStdString()) / "registry.dat");
         ASSERT_EQ(orveld::chartengine::RegisterChartEngine(registry), 0);
         if (withDatabase)
             ASSERT_EQ(orveld::chartengine::RegisterChartDatabase(registry, "TestENC", m_home.path().toStdString() + "/Charts/TestENC", ""), 0);
+        std::filesystem::copy_file(ORVELD_DEFAULT_DATA "/symbols4.bmp", m_home.path().toStdString() + "/symbols4.bmp");
     }
 
     void TearDown() override { orveld::os::WindowDirectory::setDirectoryForTesting(""); }
@@ -117,7 +120,8 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
     }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    EXPECT_TRUE(first.state() == QProcess::Running);
+    EXPECT_TRUE(first.state() == QProcess::Running) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
 
     first.kill();
     first.waitForFinished(kQuickExitMs);

@@ -30,6 +30,10 @@ using Log = std::vector<std::string>;
 class FakeHost : public EntryHost {
 public:
     std::set<std::string> present;   // "class|title"
+    // Windows that appear when this copy registers its title (another copy that got there first), and
+    // whether that registration succeeds.
+    std::set<std::string> presentAfterTitle;
+    bool titleRegistered = true;
     Log log;
     std::function<void()> loopAction;
     std::function<void(std::string_view)> onCreateForm;
@@ -40,7 +44,11 @@ public:
     }
     void initialiseApplication() override { log.push_back("init"); }
     void createSplash() override { log.push_back("splash"); }
-    void setApplicationTitle(std::string_view title) override { log.push_back("title:" + std::string(title)); }
+    void setApplicationTitle(std::string_view title) override {
+        log.push_back("title:" + std::string(title));
+        present.insert(presentAfterTitle.begin(), presentAfterTitle.end());
+    }
+    bool applicationRegistered() const override { return titleRegistered; }
     void showInfo(std::string_view text) override { log.push_back("info:" + std::string(text)); }
     void createForm(std::string_view name, const FormRegistry::Factory& factory) override {
         log.push_back("form:" + std::string(name));
@@ -142,6 +150,40 @@ TEST_F(ProgramEntryTest, SecondCopyEndsSilently) {
     EXPECT_TRUE(host.log.empty());
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(FormsCreated);
+}
+
+// Two copies started at once both pass the first check; the title registration decides which one runs.
+TEST_F(ProgramEntryTest, ACopyWhoseTitleIsTakenByAnotherEndsSilentlyAfterTheTitleStep) {
+    struct Case {
+        const char* name;
+        bool registered;
+        bool otherCopyAppears;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"registered, another copy started just after", true, true, true},
+        {"refused, another copy holds the title", false, true, false},
+        {"refused, no other copy (unusable window folder)", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormsCreated = false;
+        boxes.clear();
+        FakeHost host;
+        host.titleRegistered = c.registered;
+        if (c.otherCopyAppears) host.presentAfterTitle = {"TApplication|Orveld"};
+        FormRegistry forms;
+        forms.add("TForm1", nullFactory());
+        EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+        if (c.runs) {
+            EXPECT_TRUE(FormsCreated);
+            EXPECT_NE(std::find(host.log.begin(), host.log.end(), "form:TForm1"), host.log.end());
+        } else {
+            EXPECT_FALSE(FormsCreated);
+            EXPECT_EQ(host.log, (Log{"init", "splash", "title:Orveld", "destroySplash"}));
+        }
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 TEST_F(ProgramEntryTest, RefusesToStartWhileSetupIsOpen) {
