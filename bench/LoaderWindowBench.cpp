@@ -1,6 +1,6 @@
 // The chart loader window's speed goals: showing the window on the plain S-57 exchange set AA500006 until
 // its page is filled (goal 100 ms), one progress tick draining 1,000 queued lines (16 ms), and the logs
-// page over 1,000 day logs (50 ms).
+// page over 1,000 day logs (50 ms); the tick is also timed with the window shown on its processing page.
 #include "bench/ChartEngineHome.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/common/LoaderProgress.h"
@@ -71,6 +71,27 @@ void BM_TickDraining1000Lines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickDraining1000Lines)->Unit(benchmark::kMillisecond);
+
+// The same tick as the operator has it: the window shown on its processing page, the memo following its end.
+void BM_TickDraining1000LinesShown(benchmark::State& state) {
+    TCIMainWin& w = window();
+    orveld::S63_ProgressData* block = orveld::loaderProgress();
+    w.show();
+    w.ShowProcessingPage();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.ClearProcessingList();
+        for (int i = 0; i < 1000; ++i) block->AddLogMessage("Loading chart cell " + std::to_string(i), true, false, false);
+        block->Set(500, 1000, "Loading chart cell 500 of 1000", "00:10:00");
+        state.ResumeTiming();
+        w.TimerProgressTimer();
+        QApplication::processEvents();   // the memo's repaint
+    }
+    w.hide();
+    w.PageControlMain->setCurrentWidget(w.TabMain);
+}
+BENCHMARK(BM_TickDraining1000LinesShown)->Unit(benchmark::kMillisecond);
 
 void BM_LogsPageOf1000Files(benchmark::State& state) {
     TCIMainWin& w = window();

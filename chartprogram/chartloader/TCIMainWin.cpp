@@ -26,6 +26,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -38,6 +39,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
@@ -989,37 +991,84 @@ void TCIMainWin::SetIgnoreErrorsChecked(bool checked) {
 
 void TCIMainWin::AddProcessingLine(const std::string& text, bool stamped, bool keep) {
     if (MemoProcessing == nullptr) return;
-    if (!keep && m_processingLines.size() > 200) {
-        m_processingLines.erase(m_processingLines.begin(), m_processingLines.end() - 150);
-        QStringList lines;
-        lines.reserve(150);
-        for (const std::string& l : m_processingLines) lines.push_back(QString::fromStdString(l));
-        MemoProcessing->setPlainText(lines.join(QLatin1Char('\n')));
-    }
-    std::string line = stamped ? FormatLoaderStamp(os::clock().nowLocal()) + " " + text : text;
-    MemoProcessing->appendPlainText(QString::fromStdString(line));
-    m_processingLines.push_back(std::move(line));
+    ProcessingEdit edit = beginProcessingEdit();
+    addToProcessingList(edit, stamped ? FormatLoaderStamp(os::clock().nowLocal()) + " " + text : text, keep);
+    showProcessingEdit(edit);
 }
 
 void TCIMainWin::AppendProcessingText(const std::string& text) {
+    if (MemoProcessing == nullptr) return;
+    ProcessingEdit edit = beginProcessingEdit();
+    joinToProcessingList(edit, text);
+    showProcessingEdit(edit);
+}
+
+void TCIMainWin::addToProcessingList(ProcessingEdit& edit, std::string line, bool keep) {
+    if (!keep && m_processingLines.size() > 200) {
+        m_processingLines.erase(m_processingLines.begin(), m_processingLines.end() - 150);
+        edit.cutBack = true;
+    }
+    m_processingLines.push_back(std::move(line));
+}
+
+void TCIMainWin::joinToProcessingList(ProcessingEdit& edit, const std::string& text) {
     if (m_processingLines.empty()) {
-        AddProcessingLine(text, false, false);
+        addToProcessingList(edit, text, false);
         return;
     }
     m_processingLines.back() += text;
-    QTextCursor c(MemoProcessing->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(QString::fromStdString(text));
+    // Lines added in this batch reach the memo whole; only a line it already shows needs the text itself.
+    if (!edit.cutBack && m_processingLines.size() == edit.shown) edit.joined += text;
+}
+
+void TCIMainWin::showProcessingEdit(const ProcessingEdit& edit) {
+    QScrollBar* bar = MemoProcessing->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    // An empty document takes the first appended text into its one empty block, which would swallow a
+    // leading blank line: such a list is set whole, like one that was cut back.
+    if (edit.cutBack || MemoProcessing->document()->isEmpty()) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(m_processingLines.size()));
+        for (const std::string& l : m_processingLines) lines.push_back(QString::fromStdString(l));
+        MemoProcessing->setPlainText(lines.join(QLatin1Char('\n')));
+    } else {
+        if (!edit.joined.empty()) {
+            QTextCursor c(MemoProcessing->document());
+            c.movePosition(QTextCursor::End);
+            c.insertText(QString::fromStdString(edit.joined));
+        }
+        if (m_processingLines.size() > edit.shown) {
+            QStringList added;
+            added.reserve(static_cast<qsizetype>(m_processingLines.size() - edit.shown));
+            for (std::size_t i = edit.shown; i < m_processingLines.size(); ++i)
+                added.push_back(QString::fromStdString(m_processingLines[i]));
+            MemoProcessing->appendPlainText(added.join(QLatin1Char('\n')));
+        }
+    }
+    // A memo showing its end keeps showing it, also after a cut back (which sets the text anew and would
+    // leave it at the top); one the operator scrolled back stays where it is.
+    if (following) bar->setValue(bar->maximum());
 }
 
 void TCIMainWin::DrainLogQueue() {
     S63_ProgressData* block = loaderProgress();
     if (block == nullptr) return;
-    S63_LogMessage m;
-    while (block->PopLogMessage(m)) {
-        if (m.append) AppendProcessingText(m.text);
-        else AddProcessingLine(m.text, m.stamped, m.keep);
+    const std::deque<S63_LogMessage> messages = block->TakeLogMessages();
+    if (messages.empty() || MemoProcessing == nullptr) return;
+    // The lines of one tick are shown at one moment, so their stamps are one.
+    std::string stamp;
+    ProcessingEdit edit = beginProcessingEdit();
+    for (const S63_LogMessage& m : messages) {
+        if (m.append) {
+            joinToProcessingList(edit, m.text);
+        } else if (m.stamped) {
+            if (stamp.empty()) stamp = FormatLoaderStamp(os::clock().nowLocal()) + " ";
+            addToProcessingList(edit, stamp + m.text, m.keep);
+        } else {
+            addToProcessingList(edit, m.text, m.keep);
+        }
     }
+    showProcessingEdit(edit);
 }
 
 void TCIMainWin::TimerProgressTimer() {

@@ -457,6 +457,19 @@ private:
     std::unique_ptr<DavodoInstallManager> m_install;
     std::vector<std::string> m_processingLines;
     bool m_shutDown = false;
+
+    // Changes to the processing list are made on m_processingLines first and shown in the memo once per
+    // batch: a memo append per line costs a text-document edit, its signals and a scroll each, which a tick
+    // of a thousand queued lines cannot afford.
+    struct ProcessingEdit {
+        std::size_t shown = 0;     // leading list lines the memo already shows
+        std::string joined;        // text joined to the last of those lines
+        bool cutBack = false;      // the list was cut back: the memo is refilled
+    };
+    [[nodiscard]] ProcessingEdit beginProcessingEdit() const { return {m_processingLines.size(), {}, false}; }
+    void addToProcessingList(ProcessingEdit& edit, std::string line, bool keep);
+    void joinToProcessingList(ProcessingEdit& edit, const std::string& text);
+    void showProcessingEdit(const ProcessingEdit& edit);
 };
 
 // The loader window of the program while it lives (null otherwise).

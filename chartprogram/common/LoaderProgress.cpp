@@ -46,6 +46,13 @@ bool S63_ProgressData::PopLogMessage(S63_LogMessage& message) {
     return true;
 }
 
+std::deque<S63_LogMessage> S63_ProgressData::TakeLogMessages() {
+    std::deque<S63_LogMessage> taken;
+    std::lock_guard lock(m_lock);
+    taken.swap(m_queue);
+    return taken;
+}
+
 bool S63_ProgressData::Changed() const {
     std::lock_guard lock(m_lock);
     return m_changed;

@@ -52,6 +52,8 @@ public:
     bool TakeProgress(std::int32_t& position, std::int32_t& maximum, std::string& status, std::string& detail);
     // The oldest queued message, removed from the queue; false when the queue is empty.
     bool PopLogMessage(S63_LogMessage& message);
+    // All queued messages, oldest first, taken under one lock; the queue is left empty.
+    [[nodiscard]] std::deque<S63_LogMessage> TakeLogMessages();
     [[nodiscard]] bool Changed() const;
     [[nodiscard]] std::size_t QueuedMessages() const;
 

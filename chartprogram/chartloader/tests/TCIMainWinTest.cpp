@@ -28,6 +28,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -491,6 +492,111 @@ TEST_F(LoaderWindowTest, TheTimerTakesProgressDrainsLinesAndTurnsTheIndicator) {
     w->TimerProgressTimer();
     EXPECT_EQ(w->ProgressBarLoad->maximum(), 10);
     EXPECT_EQ(w->ProgressBarLoad->value(), 3);
+}
+
+// A tick drains its queued lines into the memo at once; what the operator sees is what the lines shown one
+// by one give: the same list and text (stamps, continuations, cut backs, kept lines), the memo's text being
+// the list's lines, and a memo that showed its end showing the new end.
+TEST_F(LoaderWindowTest, OneTickDrainingManyLinesShowsWhatLinesShownOneByOneShow) {
+    struct Message {
+        std::string text;
+        bool stamped = false;
+        bool keep = false;
+        bool append = false;
+    };
+    using Tick = std::vector<Message>;
+    // Plain, stamped, kept and continued lines in turn; counts past 200 make the list cut back mid-tick.
+    const auto mixed = [](int count, const std::string& prefix) {
+        Tick t;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = prefix + std::to_string(i);
+            switch (i % 6) {
+            case 0: t.push_back({"Loading chart cell " + n, true, false, false}); break;
+            case 1: t.push_back({"  reading " + n, false, false, false}); break;
+            case 2: t.push_back({" ...done", false, false, true}); break;
+            case 3: t.push_back({"Kept " + n, true, true, false}); break;
+            case 4: t.push_back({"Updates of " + n, false, false, false}); break;
+            default: t.push_back({" (" + n + ")", false, false, true}); break;
+            }
+        }
+        return t;
+    };
+    const auto continued = [](Tick t) {
+        t.insert(t.begin(), Message{" ...continued", false, false, true});
+        return t;
+    };
+    const auto kept = [](int count) { return Tick(static_cast<std::size_t>(count), Message{"kept", false, true, false}); };
+    struct Case {
+        const char* name;
+        std::vector<Tick> ticks;
+        std::size_t lines;   // list length at the end
+        const char* last;    // its last line, behind the stamp when stamped
+    };
+    const std::vector<Case> cases{
+        {"one tick of 600 mixed lines", {mixed(600, "")}, 195, "Updates of 598 (599)"},
+        {"a continuation starts the first tick", {{Message{"first", false, false, true}}, mixed(5, "")}, 5, "Updates of 4"},
+        {"a tick continues a line already shown", {mixed(40, "a"), continued(mixed(30, "b"))}, 47, "Updates of b28 (b29)"},
+        {"kept lines hold the list past 200", {kept(230), {Message{"kept too", false, true, false}}}, 231, "kept too"},
+        {"an unkept line cuts back after kept ones", {kept(230), mixed(3, "")}, 152, "  reading 1 ...done"},
+        {"a blank first line stays", {{Message{""}, Message{"second"}}}, 2, "second"},
+    };
+
+    trustScheme();
+    orveld::testing::FakeClock clock(os::SystemTime{2026, 5, 0, 12, 8, 7, 0, 0});
+    os::setClockForTesting(&clock);
+    auto w = started();
+    w->resize(1015, 400);
+    w->show();
+    w->ShowProcessingPage();
+    QApplication::processEvents();
+    S63_ProgressData* block = loaderProgress();
+    ASSERT_NE(block, nullptr);
+    QScrollBar* bar = w->MemoProcessing->verticalScrollBar();
+    const auto memoText = [&w] { return w->MemoProcessing->toPlainText().toStdString(); };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ClearProcessingList();
+        for (const Tick& tick : c.ticks)
+            for (const Message& m : tick) {
+                if (m.append) w->AppendProcessingText(m.text);
+                else w->AddProcessingLine(m.text, m.stamped, m.keep);
+            }
+        const std::vector<std::string> oneByOne = w->ProcessingLines();
+        const std::string oneByOneText = memoText();
+
+        w->ClearProcessingList();
+        for (const Tick& tick : c.ticks) {
+            for (const Message& m : tick) block->AddLogMessage(m.text, m.stamped, m.keep, m.append);
+            w->TimerProgressTimer();
+            EXPECT_EQ(block->QueuedMessages(), 0U);
+            EXPECT_EQ(bar->value(), bar->maximum()) << "the memo shows the end of the tick's lines";
+        }
+        const std::vector<std::string> drained = w->ProcessingLines();
+        EXPECT_EQ(drained, oneByOne);
+        EXPECT_EQ(memoText(), oneByOneText);
+        std::string joined;
+        for (std::size_t i = 0; i < drained.size(); ++i) joined += (i == 0 ? "" : "\n") + drained[i];
+        EXPECT_EQ(memoText(), joined) << "the memo holds the list's lines";
+        ASSERT_EQ(drained.size(), c.lines);
+        const std::string& last = drained.back();
+        EXPECT_TRUE(last == c.last || last == "12.05.26 08:07 " + std::string(c.last)) << last;
+        if (c.lines > 100) {
+            EXPECT_GT(bar->maximum(), 0) << "the memo scrolls";
+        }
+    }
+
+    // A memo the operator scrolled back stays where it is.
+    w->ClearProcessingList();
+    for (const Message& m : mixed(120, "")) block->AddLogMessage(m.text, m.stamped, m.keep, m.append);
+    w->TimerProgressTimer();
+    ASSERT_GT(bar->maximum(), 10);
+    bar->setValue(3);
+    for (const Message& m : mixed(12, "more")) block->AddLogMessage(m.text, m.stamped, m.keep, m.append);
+    w->TimerProgressTimer();
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(w->ProcessingLines().back(), "Updates of more10 (more11)");
+    os::setClockForTesting(nullptr);
 }
 
 // ---- names ---------------------------------------------------------------------------------------------------

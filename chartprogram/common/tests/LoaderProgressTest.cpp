@@ -70,6 +70,21 @@ TEST(LoaderProgress, MessagesComeOutOldestFirstWithTheirFlags) {
     EXPECT_FALSE(block.PopLogMessage(m)) << "an empty queue answers false";
 }
 
+TEST(LoaderProgress, TakingTheQueueGivesEveryMessageOnceInOrder) {
+    S63_ProgressData block;
+    for (const char* t : {"one", "two", "three"}) block.AddLogMessage(t, false, false, false);
+    std::vector<std::string> texts;
+    for (const S63_LogMessage& m : block.TakeLogMessages()) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(block.QueuedMessages(), 0U);
+    EXPECT_TRUE(block.TakeLogMessages().empty()) << "taken messages are gone";
+    block.AddLogMessage("four", false, false, true);
+    const auto later = block.TakeLogMessages();
+    ASSERT_EQ(later.size(), 1U);
+    EXPECT_EQ(later.front().text, "four");
+    EXPECT_TRUE(later.front().append);
+}
+
 TEST(LoaderProgress, WritersOnManyThreadsKeepEachWritersOrder) {
     S63_ProgressData block;
     constexpr int kPerWriter = 2000;
