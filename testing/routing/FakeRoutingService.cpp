@@ -8,9 +8,11 @@
 #include "chartprogram/xmlbinding/xmlBBuffer.h"
 #include "chartprogram/xmlbinding/xmlBContext.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/weather/WeatherComponent.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace orveld {
@@ -43,18 +45,131 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+
+// The time of times (ascending, not empty) nearest t; a tie takes the earlier.
+double nearestTime(const std::vector<double>& times, double t)
+{
+    const auto after = std::lower_bound(times.begin(), times.end(), t);
+    if (after == times.begin()) return *after;
+    if (after == times.end()) return times.back();
+    return *after - t < t - *(after - 1) ? *after : *(after - 1);
+}
+
+// The value of a WeatherComponent query, or nullopt when it has none there and then.
+std::optional<double> ask(const weather::WeatherComponent& grib, std::int32_t type, std::int32_t attribute,
+                          double lon, double lat, double time)
+{
+    std::vector<weather::WeatherValueQuery> q(1);
+    q[0].type = type;
+    q[0].attribute = attribute;
+    q[0].time = time;
+    q[0].longitude = lon;
+    q[0].latitude = lat;
+    if (grib.QueryValues(q) != com::S_OK) return std::nullopt;
+    const auto v = q[0].value.toDouble();
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+// A leg's weather in a wind: the wind, and the sea it raises fully developed (no swell, so the wind waves are
+// all the waves, running with the wind).
+std::unique_ptr<SWRouting::Weather> weatherInWind(double speedKn, double fromDeg)
+{
+    auto w = std::make_unique<SWRouting::Weather>();
+    w->WindSpeed = speedKn;
+    w->WindDir = fromDeg;
+    w->TotalSignWaveHeight = w->WindWaveHeight = FullyDevelopedWaveHeight(speedKn);
+    w->WindWaveDir = fromDeg;
+    w->WindWaveMeanPeriod = FullyDevelopedWavePeriod(speedKn);
+    w->HasWindSpeed = w->HasWindDir = w->HasTotalSignWaveHeight = 1;
+    w->HasWindWaveHeight = w->HasWindWaveDir = w->HasWindWaveMeanPeriod = 1;
+    return w;
+}
+
 }  // namespace
 
+// The Pierson-Moskowitz spectrum of a fully developed sea (Pierson and Moskowitz 1964) is given for the wind
+// at 19.5 m: Hs = 0.21 U19.5^2 / g and peak angular frequency 0.877 g / U19.5. GRIB winds are at 10 m; the
+// logarithmic wind profile over the sea gives U19.5 ~ 1.075 U10, hence, U10 in m/s:
+//     Hs ~ 0.0246 U10^2 (m)    peak period Tp = 2 pi U19.5 / (0.877 g) ~ 0.785 U10 (s)
+// and the mean period T1 = m0/m1 of that spectrum ~ 0.773 Tp (DNV-RP-C205, gamma 1), ~ 0.607 U10 (s).
+// For 20 m/s: Hs 9.8 m, Tp 15.7 s, T1 12.1 s.
 double FullyDevelopedWaveHeight(double windKn)
 {
-    // Pierson-Moskowitz: Hs = 0.21 U^2 / g with U in m/s.
-    const double u = windKn * 0.5144;
-    return 0.21 * u * u / 9.81;
+    const double u10 = windKn * kMetresPerSecondPerKnot;
+    return 0.0246 * u10 * u10;
 }
+
+double FullyDevelopedWavePeriod(double windKn) { return 0.773 * 0.785 * windKn * kMetresPerSecondPerKnot; }
 
 FakeWind DefaultFakeWind(double lon, double, double) { return {lon < 0 ? 10.0 : 50.0, 270.0}; }
 
 FakeRoutingService::FakeRoutingService(fs::path folder) : m_folder(std::move(folder)), m_wind(DefaultFakeWind) {}
+
+void FakeRoutingService::SetWind(FakeWindField wind)
+{
+    m_wind = std::move(wind);
+    m_grib.reset();
+}
+
+bool FakeRoutingService::SetGribFile(const fs::path& file, std::string* error)
+{
+    auto grib = std::make_shared<weather::WeatherComponent>();
+    const com::HRESULT hr = grib->SetProperty(weather::kPropLoadWeather, com::Variant::fromString(file.string()));
+    std::string why;
+    if (hr == weather::kFileNotFound) why = "not found";
+    else if (hr == weather::kFileNotAccessible) why = "cannot be read";
+    else if (hr == weather::kFileCorrupted) why = "is no GRIB file that can be read";
+    else if (hr != com::S_OK) why = "cannot be loaded";
+    else if (const weather::WeatherField* wind = grib->Snapshot()->field(weather::kTypeWind); !wind || wind->times.empty())
+        why = "holds no wind forecast";
+    if (!why.empty()) {
+        if (error) *error = file.string() + ": " + why;
+        return false;
+    }
+    m_grib = std::move(grib);
+    return true;
+}
+
+double FakeRoutingService::FirstForecastTime() const
+{
+    const weather::WeatherField* wind = m_grib ? m_grib->Snapshot()->field(weather::kTypeWind) : nullptr;
+    return wind && !wind->times.empty() ? wind->times.front() : 0.0;
+}
+
+std::unique_ptr<SWRouting::Weather> FakeRoutingService::gribWeather(double lon, double lat, double time) const
+{
+    // The component's time offset is 0: its times are UTC like the request's.
+    const auto set = m_grib->Snapshot();
+    const weather::WeatherField* wind = set->field(weather::kTypeWind);
+    if (!wind || wind->times.empty()) return nullptr;
+    const double windTime = nearestTime(wind->times, time);
+    const auto speed = ask(*m_grib, weather::kTypeWind, weather::kAttrSpeed, lon, lat, windTime);
+    const auto from = ask(*m_grib, weather::kTypeWind, weather::kAttrDirection, lon, lat, windTime);
+    if (!speed || !from) return nullptr;
+    auto w = weatherInWind(*speed / kMetresPerSecondPerKnot, *from);
+    if (const weather::WeatherField* pressure = set->field(weather::kTypePressure); pressure && !pressure->times.empty()) {
+        const auto pa = ask(*m_grib, weather::kTypePressure, weather::kAttrPressure, lon, lat,
+                            nearestTime(pressure->times, time));
+        if (pa) {
+            w->AirPressure = *pa / 100.0;   // Pa to hPa
+            w->HasAirPressure = 1;
+        }
+    }
+    return w;
+}
+
+std::unique_ptr<SWRouting::Weather> FakeRoutingService::legWeather(double lon, double lat, double time) const
+{
+    if (m_grib) return gribWeather(lon, lat, time);
+    if (!m_wind) return nullptr;
+    const FakeWind wind = m_wind(lon, lat, time);
+    auto w = weatherInWind(wind.speedKn, wind.fromDeg);
+    w->AirPressure = 1013.0;
+    w->HasAirPressure = 1;
+    return w;
+}
 
 std::unique_ptr<SWRouting::Response> FakeRoutingService::Compute(const SWRouting::Request& request) const
 {
@@ -91,14 +206,7 @@ std::unique_ptr<SWRouting::Response> FakeRoutingService::Compute(const SWRouting
         perf->Speed = speed;
         perf->FORate = m_fuelRate;
         p->SetLegPerformance(std::move(perf));
-        const FakeWind wind = m_wind ? m_wind(w->Lon, w->Lat, time) : FakeWind{};
-        auto weather = std::make_unique<SWRouting::Weather>();
-        weather->WindSpeed = wind.speedKn;
-        weather->WindDir = wind.fromDeg;
-        weather->TotalSignWaveHeight = FullyDevelopedWaveHeight(wind.speedKn);
-        weather->AirPressure = 1013.0;
-        weather->HasWindSpeed = weather->HasWindDir = weather->HasTotalSignWaveHeight = weather->HasAirPressure = 1;
-        p->SetLegWeather(std::move(weather));
+        if (auto weather = legWeather(w->Lon, w->Lat, time)) p->SetLegWeather(std::move(weather));
         if (i + 1 < n) {
             const SWRouting::Waypoint* next = xmlb::listAt(in->Waypoints, static_cast<std::size_t>(i + 1));
             double d = 0;
@@ -153,7 +261,7 @@ int FakeRoutingService::AnswerAll()
     return answered;
 }
 
-int WriteDemoAnswers(const fs::path& folder)
+int WriteDemoAnswers(const fs::path& folder, const fs::path& grib, std::string* error)
 {
     struct Demo {
         const char* name;
@@ -167,10 +275,21 @@ int WriteDemoAnswers(const fs::path& folder)
         {"Case1 EU-US", 1, -5.3, 49.9, -74.0, 40.4},
         {"Europa - USA 4", 1, 4.0, 51.9, -74.0, 40.4},
     };
+    FakeRoutingService service(folder);
+    // Without a forecast the routes leave on 5 September 2024 at noon.
+    double etd = 45540.5;
+    if (!grib.empty()) {
+        if (!service.SetGribFile(grib, error)) return 0;
+        etd = service.FirstForecastTime();
+    }
+    std::string departure, arrival;
+    FormatRequestDateTime(etd, departure);
+    FormatRequestDateTime(etd + 20.0, arrival);
+    for (std::string* stamp : {&departure, &arrival})
+        if (!stamp->empty() && stamp->back() == 'Z') stamp->pop_back();
     std::error_code ec;
     fs::create_directories(folder, ec);
     int written = 0;
-    FakeRoutingService service(folder);
     for (const Demo& d : demos) {
         const std::string ticket = DemoTicketFor(d.name, d.choice);
         auto request = std::make_unique<SWRouting::Request>();
@@ -179,7 +298,7 @@ int WriteDemoAnswers(const fs::path& folder)
         request->requestType = d.choice == 0 ? 1 : 3;
         auto route = std::make_unique<SWRouting::Route>();
         route->SetRouteId(d.name);
-        route->SetETD("2024-09-05T12:00:00");
+        route->SetETD(departure);
         route->RouteSpeedSetting = 14.0;
         const int legs = 8;
         for (int i = 0; i <= legs; ++i) {
@@ -194,7 +313,7 @@ int WriteDemoAnswers(const fs::path& folder)
         if (d.choice == 1) {
             auto settings = std::make_unique<SWRouting::OptimizerSettings>();
             settings->Priority = 1;
-            settings->SetTargetArrivalTime("2024-09-25T12:00:00");
+            settings->SetTargetArrivalTime(arrival);
             request->SetOptSettings(std::move(settings));
         }
         if (publish(folder / (ticket + ".prc"), textOf(*request)) &&

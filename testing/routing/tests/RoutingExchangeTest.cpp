@@ -210,7 +210,7 @@ TEST(FakeRoutingService, DemoAnswersMatchTheDemoTickets)
         ASSERT_TRUE(manager.LoadResponseFile(home.path() / "demo" / (std::string(ticket) + ".rsp"), 1))
             << ticket << ": " << manager.GetLastError();
     }
-    EXPECT_NEAR(FullyDevelopedWaveHeight(40), 9.06, 0.01);
+    EXPECT_NEAR(FullyDevelopedWaveHeight(40), 10.42, 0.01);
 }
 
 }  // namespace
