@@ -11,12 +11,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +57,52 @@ W* named(W* w, const char* name)
     return w;
 }
 
+// A date field as wide as the widest text its format gives in its font and locale. Qt sizes a date edit by
+// its minimum and maximum dates only, and a long date with a long weekday and month name ("Wednesday,
+// 30 September") is wider than both, so the field cut it.
+class DateField : public QDateEdit {
+public:
+    DateField(const QString& format, QWidget* parent) : QDateEdit(parent) { setDisplayFormat(format); }
+
+    QSize sizeHint() const override
+    {
+        ensurePolished();
+        if (m_widest < 0) m_widest = widestText();
+        // A blank and the cursor beside the text, as Qt's own hint allows.
+        const QFontMetrics metrics(font());
+        const QSize text(m_widest + metrics.horizontalAdvance(QLatin1Char(' ')) + 2, lineEdit()->sizeHint().height());
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const QSize hint = style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
+        return hint.expandedTo(QDateEdit::sizeHint());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange ||
+            event->type() == QEvent::StyleChange)
+            m_widest = -1;
+        QDateEdit::changeEvent(event);
+    }
+
+private:
+    // Every weekday falls in every month within one year, and every day number is there; a leap year
+    // brings the 29th of February.
+    int widestText() const
+    {
+        const QFontMetrics metrics(font());
+        const QLocale language = locale();
+        int widest = 0;
+        for (QDate d(2028, 1, 1); d.year() == 2028; d = d.addDays(1))
+            widest = std::max(widest, metrics.horizontalAdvance(language.toString(d, displayFormat())));
+        return widest;
+    }
+
+    mutable int m_widest = -1;
+};
+
 QWidget* withUpDown(QWidget* parent, QLineEdit* edit, UpDown* ud)
 {
     auto* box = new QWidget(parent);
@@ -71,8 +122,7 @@ void TSWRoutingDlg::buildRequestPage()
     auto* head = new QFormLayout;
     edtReqRtName = named(new QLineEdit(TabSheetRequest), "edtReqRtName");
     head->addRow(QStringLiteral("Route name"), edtReqRtName);
-    dtpReqDepartDate = named(new QDateEdit(TabSheetRequest), "dtpReqDepartDate");
-    dtpReqDepartDate->setDisplayFormat(QStringLiteral("dddd, dd MMMM yyyy"));
+    dtpReqDepartDate = named(new DateField(QStringLiteral("dddd, dd MMMM yyyy"), TabSheetRequest), "dtpReqDepartDate");
     dtpReqDepartTime = named(new QTimeEdit(TabSheetRequest), "dtpReqDepartTime");
     dtpReqDepartTime->setDisplayFormat(QStringLiteral("HH:mm"));
     auto* depart = new QWidget(TabSheetRequest);
@@ -107,8 +157,7 @@ void TSWRoutingDlg::buildRequestPage()
 
     TabReqOptSettings = named(new QWidget, "TabReqOptSettings");
     auto* opt = new QFormLayout(TabReqOptSettings);
-    dtpReqArriveDate = named(new QDateEdit(TabReqOptSettings), "dtpReqArriveDate");
-    dtpReqArriveDate->setDisplayFormat(QStringLiteral("d. MMM yyyy"));
+    dtpReqArriveDate = named(new DateField(QStringLiteral("d. MMM yyyy"), TabReqOptSettings), "dtpReqArriveDate");
     dtpReqArriveTime = named(new QTimeEdit(TabReqOptSettings), "dtpReqArriveTime");
     dtpReqArriveTime->setDisplayFormat(QStringLiteral("HH:mm"));
     auto* arrive = new QWidget(TabReqOptSettings);
@@ -244,7 +293,8 @@ RoutingRequestPage TSWRoutingDlg::RequestPage() const
 
 void TSWRoutingDlg::ShowRequestPage()
 {
-    resize(337, 430);
+    // 337 wide unless the page's fields need more: a narrower window would cut the departure date.
+    resize(std::max(337, TabSheetRequest->minimumSizeHint().width()), 430);
     PageControlMain->setCurrentWidget(TabSheetRequest);
     PageControlReqSet->setCurrentWidget(TabReqLoadCond);
     // Departure an hour from the ship's time, the date moving with it past midnight; arrival a week later.

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +27,9 @@ TEST_F(RoutingWindowFixture, RequestPageProposesDepartureAndArrival)
     w.ShowRequestPage();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.IsRequestPageActive());
-    EXPECT_EQ(w.size(), QSize(337, 430));
+    // 337 wide, or wider where the fields need it (DateFieldsHoldTheirLongestText).
+    EXPECT_GE(w.width(), 337);
+    EXPECT_EQ(w.height(), 430);
     EXPECT_EQ(w.dtpReqDepartDate->date(), QDate(2024, 5, 2));
     EXPECT_EQ(w.dtpReqDepartTime->time(), QTime(0, 30));
     EXPECT_EQ(w.dtpReqArriveDate->date(), QDate(2024, 5, 9));
@@ -34,6 +37,39 @@ TEST_F(RoutingWindowFixture, RequestPageProposesDepartureAndArrival)
     EXPECT_EQ(w.edtReqRtName->text(), QStringLiteral("North"));
     EXPECT_GT(host.layouts, 0);
     EXPECT_TRUE(host.buttonDown);
+}
+
+// Every date of a year and every hour shows whole in the departure and arrival fields, and the fields lie
+// inside the window. The departure date's long form ("Wednesday, 30 September 2026") was cut.
+TEST_F(RoutingWindowFixture, DateFieldsHoldTheirLongestText)
+{
+    TSWRoutingDlg& w = window();
+    w.ShowRequestPage();
+    w.cmbReqPriority->setCurrentIndex(1);   // the target arrival fields show
+    QCoreApplication::processEvents();
+    // A line edit keeps 2 px on either side of its text.
+    constexpr int kTextMargins = 4;
+    const auto holds = [&](QAbstractSpinBox* field, const char* name) {
+        const QLineEdit* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << name;
+        const int room = edit->contentsRect().width() - kTextMargins;
+        const int needed = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+        EXPECT_GE(room, needed) << name << " \"" << edit->text().toStdString() << "\"";
+        EXPECT_LE(field->mapTo(&w, QPoint(field->width(), 0)).x(), w.width()) << name;
+    };
+    for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1)) {
+        w.dtpReqDepartDate->setDate(d);
+        w.dtpReqArriveDate->setDate(d);
+        holds(w.dtpReqDepartDate, "departure date");
+        holds(w.dtpReqArriveDate, "arrival date");
+        if (HasFailure()) break;
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+        w.dtpReqDepartTime->setTime(QTime(hour, 59));
+        w.dtpReqArriveTime->setTime(QTime(hour, 59));
+        holds(w.dtpReqDepartTime, "departure time");
+        holds(w.dtpReqArriveTime, "arrival time");
+    }
 }
 
 TEST_F(RoutingWindowFixture, OptimizeForChoosesTheTabs)
