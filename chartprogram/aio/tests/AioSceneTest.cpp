@@ -289,6 +289,21 @@ TEST_F(AioSceneTest, AttachPassesReattachAndDestructionWhileTheDrawingThreadRuns
     scene->stop();
 }
 
+// Switched on through the chart manager (the supplementary-data dialog's tick), the notices come with a new
+// picture at once, not with the next pan or zoom.
+TEST_F(AioSceneTest, SwitchingTheOverlayOnDrawsANewPicture)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(view->manager->SetSupplementaryDataVisible("(S63-GB)", 80, false, false) == false);
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(redraw());
+    const QImage plain = picture();
+    const int before = scene->pictures();
+    EXPECT_TRUE(view->manager->SetSupplementaryDataVisible("(S63-GB)", 80, true, false));
+    ASSERT_TRUE(scene->waitForPicture(before)) << "no new picture after the switch";
+    EXPECT_GT(changedIn(plain, picture(), rgbOf(view->GetS52Colour(5, 0))), 0) << "the T notices in CHRED";
+}
+
 TEST_F(AioSceneTest, ADatabaseNamedOtherwiseShowsOnlyTheNoticesWithoutCells)
 {
     startView("(s63-gb)");
