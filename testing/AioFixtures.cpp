@@ -84,6 +84,28 @@ bool writeAioSource(const fs::path& folder, AioSource& out, std::string* error)
     return true;
 }
 
+bool writeDepthAreaSource(const fs::path& folder, int depthArea, AioSource& out, std::string* error)
+{
+    std::error_code ec;
+    const fs::path root = folder / "ENC_ROOT";
+    fs::create_directories(root, ec);
+    fs::create_directories(folder / "charts", ec);
+    std::ofstream(folder / "SERIAL.AIO") << "GB    AIO";
+    std::ofstream(root / "CATALOG.031") << "";
+    const fs::path aa500003 = testDataFolder() / "enc/s58/datasets/AA500003/ENC_ROOT/AA500003.000";
+    out.folder = folder;
+    out.gb810001 = root / "GB810001.000";
+    out.gb810002.clear();
+    out.gb500003 = folder / "charts" / "GB500003.000";
+    const std::vector<std::string> options = {"S57_EXPP=1", "S57_INTU=5", "S57_EDTN=1", "S57_UPDN=0", "S57_UADT=20240101",
+                                              "S57_ISDT=20240101", "S57_AGEN=540", "S57_CSCL=22000", "S57_COMF=10000000"};
+    const std::vector<ts::FeatureConversion> chart = {{"DEPARE", depthArea, "DEPARE", {}, 3}};
+    const std::vector<ts::FeatureConversion> notice = {
+        {"DEPARE", depthArea, "AIOTMP", [](OGRFeature& f) { f.SetField("ENCAFF", "GB500003"); }, 3}};
+    return ts::writeConvertedCell(aa500003, out.gb500003, chart, options, error) &&
+           ts::writeConvertedCell(aa500003, out.gb810001, notice, options, error);
+}
+
 bool buildAioStore(const fs::path& source, const fs::path& geodatabaseRoot, std::string* error)
 {
     sdk::SDKRefPtr<sdk::gdb::senc::ISENCBuilder> builder;

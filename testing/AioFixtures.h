@@ -32,6 +32,11 @@ struct AioSource {
 
 // Writes the medium below folder; false with *error when GDAL refuses.
 bool writeAioSource(const std::filesystem::path& folder, AioSource& out, std::string* error = nullptr);
+// The same medium for a single depth area of AA500003 (depthArea counts its areas, 0 the first): the notice
+// cell GB810001 holds one unnamed T area with exactly that area's outline and ENCAFF "GB500003", and the chart
+// cell GB500003 holds only that depth area (its own attributes) over AA500003's coverage, so the chart
+// engine's pixels of the area stand alone in its picture. False with *error when GDAL refuses.
+bool writeDepthAreaSource(const std::filesystem::path& folder, int depthArea, AioSource& out, std::string* error = nullptr);
 // Builds <geodatabaseRoot>/AIO from the medium with the SDK's builder (the SDK must be configured);
 // false with *error.
 bool buildAioStore(const std::filesystem::path& source, const std::filesystem::path& geodatabaseRoot, std::string* error = nullptr);

@@ -54,7 +54,12 @@ std::int32_t notify(std::int32_t code, std::int32_t value, MapView*, std::int32_
 
 GeoPoint aioSceneCentre() { return {deg2nrm(60.9166), deg2nrm(-32.5166)}; }
 
-AioScene::AioScene(const fs::path& portrayalFolder) : m_window(std::make_unique<Window>())
+AioScene::AioScene(const fs::path& portrayalFolder)
+    : AioScene(portrayalFolder, [](const fs::path& folder, AioSource& out, std::string* error) { return writeAioSource(folder, out, error); })
+{
+}
+
+AioScene::AioScene(const fs::path& portrayalFolder, const SourceWriter& writeSource) : m_window(std::make_unique<Window>())
 {
     sdk::resetSdkConfigForTesting();
     davodo::DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
@@ -66,7 +71,7 @@ AioScene::AioScene(const fs::path& portrayalFolder) : m_window(std::make_unique<
         m_error = "portrayal files not copied: " + ec.message();
         return;
     }
-    if (!writeAioSource(m_home.path() / "medium", m_source, &m_error)) return;
+    if (!writeSource(m_home.path() / "medium", m_source, &m_error)) return;
     if (!buildAioStore(m_source.folder, m_home.path() / "Charts/geodatabase", &m_error)) return;
     davodo::InstallAioLayerManagerFactory();
     m_ready = true;

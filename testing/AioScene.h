@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class AioScene {
 public:
     // Configures the SDK over a new program folder and builds the store; ready() tells whether it worked.
     explicit AioScene(const std::filesystem::path& portrayalFolder);
+    // The same over another medium: writeSource writes it below the folder given (writeAioSource's contract).
+    using SourceWriter = std::function<bool(const std::filesystem::path&, AioSource&, std::string*)>;
+    AioScene(const std::filesystem::path& portrayalFolder, const SourceWriter& writeSource);
     ~AioScene();
     AioScene(const AioScene&) = delete;
     AioScene& operator=(const AioScene&) = delete;

@@ -84,8 +84,11 @@ bool MapManager::SetSupplementaryDataVisible(const std::string& name, std::int32
     if (!record) return false;
     if (MapView* main = MainChartView(); main && name == kAioDatabase) {
         if (number == kAioDataSet) {
+            // The overlay is drawn with the chart picture: a switch needs a new picture to show.
+            const bool changed = main->aioShown != visible;
             main->aioShown = visible;
             if (store) storeSupplementaryState(*this, name, number, visible);
+            if (changed && main->aioLoaded) main->Redraw();
         }
         return main->aioLoaded && main->aioShown;
     }

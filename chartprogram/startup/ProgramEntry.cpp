@@ -147,6 +147,9 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
     try {
         host.initialiseApplication();                                  // 3
         if (!CommandLineHasNoSplash(commandLine)) host.createSplash();  // 4
+        // The splash's show probes the engine and SDK versions; without it they are probed here, or the
+        // SDK's overlay and loader branches would stay off for the whole run.
+        else (void)SplashEngineVersion();
         host.setApplicationTitle(kApplicationTitle);                   // 5
         // Two copies started together both pass step 1; the one whose title the other already holds
         // ends as silently as step 1 would have ended it. A refusal with no other copy to be found (an

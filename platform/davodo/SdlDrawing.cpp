@@ -36,10 +36,22 @@ ce::PaletteType paletteType(const std::string& palette)
 
 QColor fromArgb(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
+// The engine's standard colours of a palette, converted once: each conversion runs the whole table
+// through its colour-space formulas, which cost more than the drawing of a name.
+const ce::ColourSet& standardSet(ce::PaletteType type)
+{
+    static const std::array<ce::ColourSet, ce::kPaletteTypeCount> sets = [] {
+        std::array<ce::ColourSet, ce::kPaletteTypeCount> all{};
+        for (int i = 0; i < ce::kPaletteTypeCount; ++i) all[static_cast<std::size_t>(i)] = ce::standardColours(static_cast<ce::PaletteType>(i));
+        return all;
+    }();
+    return sets[static_cast<std::size_t>(type)];
+}
+
 // The engine's colours of the palette with the symbol sets' tokens over them.
 ce::ColourSet colourSet(const std::string& palette, const ColourLookup& colour)
 {
-    ce::ColourSet set = ce::standardColours(paletteType(palette));
+    ce::ColourSet set = standardSet(paletteType(palette));
     for (int i = 0; i < ce::kColourTokenCount; ++i) {
         std::uint32_t argb = 0;
         if (colour(std::string(ce::colourTokenName(static_cast<ce::ColourToken>(i))), argb))
@@ -59,7 +71,7 @@ bool tokenColour(const std::string& token, const std::string& palette, const Col
     const std::string bare = token.substr(token.find('.') == std::string::npos ? 0 : token.find('.') + 1);
     const auto t = ce::colourTokenFromName(bare);
     if (!t) return false;
-    const ce::ColorRef c = ce::standardColours(paletteType(palette))[static_cast<std::size_t>(*t)];
+    const ce::ColorRef c = standardSet(paletteType(palette))[static_cast<std::size_t>(*t)];
     out = QColor(ce::redOf(c), ce::greenOf(c), ce::blueOf(c));
     return true;
 }

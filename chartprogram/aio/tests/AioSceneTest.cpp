@@ -1,5 +1,8 @@
 // The overlay in a running main chart view: the fixture store over the chart database "(S63-GB)" holding
 // GB500003, drawn by the view's own drawing thread into an 800 x 600 picture.
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -8,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "chartprogram/aio/AioRenderMath.h"
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
+#include "chartprogram/chartview/MapManager.h"
 #include "platform/davodo/SdkAnyValue.h"
+#include "platform/geodesy/Geodesy.h"
 #include "testing/AioScene.h"
 #include "testing/WaitUntil.h"
 
@@ -159,15 +165,24 @@ TEST_F(AioSceneTest, TheNoticesOfTheShownCellInTheirColoursPickedAndSelected)
     ASSERT_TRUE(scene->waitForPicture(before));
     EXPECT_GT(towardsMagenta(day, picture()), 0);
 
-    // Dusk and night take their palettes.
+    // Dusk and night take their palettes: every notice colour of the palette among the pixels the overlay
+    // changed over the plain chart of that palette (names off, nothing selected, as for the day above).
+    view->ClearAioSelection();
+    ASSERT_EQ(view->SetAioDisplaySwitches({1, 1, 1, 1, 1, 1, 0}), 1);
     for (const auto& [scheme, type] : std::vector<std::pair<int, int>>{{1, 3}, {2, 4}}) {
         const int n = scene->pictures();
         ASSERT_TRUE(view->SetColourScheme(scheme));
         ASSERT_TRUE(scene->waitForPicture(n));
-        (void)redraw();
-        const QImage night = picture();
-        EXPECT_GT(changedIn(plain, night, rgbOf(view->GetS52Colour(5, type))), 0) << "CHRED of palette " << type;
+        view->aioShown = false;
+        ASSERT_TRUE(redraw());
+        const QImage chartOnly = picture();
+        view->aioShown = true;
+        ASSERT_TRUE(redraw());
+        const QImage withNotices = picture();
+        for (const auto& [token, what] : std::vector<std::pair<int, const char*>>{{5, "T in CHRED"}, {6, "P in CHGRN"}, {37, "EP in RESBL"}, {4, "N.I. in CHGRF"}})
+            EXPECT_GT(changedIn(chartOnly, withNotices, rgbOf(view->GetS52Colour(token, type))), 0) << what << " of palette " << type;
     }
+    ASSERT_EQ(view->SetAioDisplaySwitches({1, 1, 1, 1, 1, 1, 1}), 1);
 
     // A pass failed by a test hook: nothing to pick afterwards.
     struct Failing : DavodoAIOLayerRenderer {
@@ -187,6 +202,68 @@ TEST_F(AioSceneTest, TheNoticesOfTheShownCellInTheirColoursPickedAndSelected)
     ASSERT_EQ(view->GetAioFeaturesAt(*inside, &features, &first), 1);
     EXPECT_TRUE(features.empty());
     EXPECT_EQ(first, AioFeatureId{});
+}
+
+// The text pass of the running view: names at 0.75 of the symbol set's size, the selected one at 1.0 (drawn
+// even with the names off), each centred on its notice.
+TEST_F(AioSceneTest, NamesAtThreeQuartersTheSelectedOneWhole)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(testing::waitUntil([&] { return drawnNames().size() == 6; }, testing::kWaitMs, "every notice drawn"));
+    ASSERT_TRUE(redraw());
+    const QImage named = picture();
+    ASSERT_EQ(view->SetAioDisplaySwitches({1, 1, 1, 1, 1, 1, 0}), 1);
+    ASSERT_TRUE(redraw());
+    const QImage unnamed = picture();
+
+    // Measured on the light's name, which lies clear of the cell's edge (the chart's boundary lines are
+    // drawn over the names and would hide part of the wreck's).
+    RenderedFeatureMap map;
+    ASSERT_EQ(notices()->CopyRenderedFeatureMap(map), sdk::kSdkOk);
+    std::optional<ObjectID> light;
+    QPointF centre;
+    for (const auto& [id, f] : map) {
+        sdk::SDKAny v;
+        if (f.feature->GetAttribute(kAttributeObjectName, v) != sdk::kSdkOk || sdk::GetAnyValue<std::string>(v) != "T 1/25 Light") continue;
+        light = id;
+        sdk::geometry::GeometryPathUtilsSP utils;
+        ASSERT_EQ(f.path->QueryInterface(sdk::MakeSdkId("I2DGeometryPathUtils"), utils.out()), sdk::kSdkOk);
+        sdk::RectF b;
+        ASSERT_EQ(utils->GetBounds(sdk::kIdentityMatrix, b), sdk::kSdkOk);
+        centre = QPointF(400 + b.x + b.width / 2, 300 - (b.y + b.height / 2));
+    }
+    ASSERT_TRUE(light);
+    const int before = scene->pictures();
+    view->SelectAioFeature({static_cast<std::int32_t>(light->id1), static_cast<std::int32_t>(light->id2)});
+    ASSERT_TRUE(scene->waitForPicture(before));
+    const QImage selected = picture();
+
+    // The ink of a name: changed pixels in CHBLK (the halo, the hatch and the border are other colours).
+    const QRgb ink = rgbOf(view->GetS52Colour(2, 0));
+    const auto inked = [&](const QImage& from, const QImage& to, const QRect& within) {
+        QRect box;
+        for (int y = std::max(0, within.top()); y <= std::min(to.height() - 1, within.bottom()); ++y)
+            for (int x = std::max(0, within.left()); x <= std::min(to.width() - 1, within.right()); ++x) {
+                const QRgb c = to.pixel(x, y);
+                if (from.pixel(x, y) != c && std::abs(qRed(c) - qRed(ink)) <= 40 && std::abs(qGreen(c) - qGreen(ink)) <= 40 &&
+                    std::abs(qBlue(c) - qBlue(ink)) <= 40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    // Names off: the selected name is the only one drawn, at 1.0.
+    const QRect whole = inked(unnamed, selected, selected.rect());
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_NEAR(whole.center().x(), centre.x(), 3);
+    EXPECT_NEAR(whole.center().y(), centre.y(), 3);
+    // Names on, nothing selected: the same name at 0.75 on the same centre.
+    const QRect small = inked(unnamed, named, whole.adjusted(-4, -4, 4, 4));
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NEAR(small.center().x(), whole.center().x(), 3);
+    EXPECT_NEAR(small.center().y(), whole.center().y(), 3);
+    EXPECT_NEAR(small.width(), whole.width() * 0.75, 4) << whole.width();
+    EXPECT_NEAR(small.height(), whole.height() * 0.75, 3) << whole.height();
 }
 
 // Re-attaching swaps the renderers while the drawing thread draws with the ones it copied; run under the
@@ -212,6 +289,21 @@ TEST_F(AioSceneTest, AttachPassesReattachAndDestructionWhileTheDrawingThreadRuns
     scene->stop();
 }
 
+// Switched on through the chart manager (the supplementary-data dialog's tick), the notices come with a new
+// picture at once, not with the next pan or zoom.
+TEST_F(AioSceneTest, SwitchingTheOverlayOnDrawsANewPicture)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(view->manager->SetSupplementaryDataVisible("(S63-GB)", 80, false, false) == false);
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(redraw());
+    const QImage plain = picture();
+    const int before = scene->pictures();
+    EXPECT_TRUE(view->manager->SetSupplementaryDataVisible("(S63-GB)", 80, true, false));
+    ASSERT_TRUE(scene->waitForPicture(before)) << "no new picture after the switch";
+    EXPECT_GT(changedIn(plain, picture(), rgbOf(view->GetS52Colour(5, 0))), 0) << "the T notices in CHRED";
+}
+
 TEST_F(AioSceneTest, ADatabaseNamedOtherwiseShowsOnlyTheNoticesWithoutCells)
 {
     startView("(s63-gb)");
@@ -219,6 +311,140 @@ TEST_F(AioSceneTest, ADatabaseNamedOtherwiseShowsOnlyTheNoticesWithoutCells)
     ASSERT_TRUE(show());
     EXPECT_TRUE(testing::waitUntil([&] { return drawnNames() == std::vector<std::string>{"T 1/25 Light"}; }, testing::kWaitMs,
                                    "only GB810002's notice drawn"));
+}
+
+
+// --- a notice made from one of the chart's depth areas ----------------------------------------------------------
+
+// The chart cell holds one depth area alone and the store one T notice with exactly its outline.
+class AioSceneDepthAreaTest : public AioSceneTest {
+protected:
+    static constexpr int kDepthArea = 5;   // a 2-5 m area of AA500003, about 1.2 x 2 km, with a winding edge
+    void SetUp() override
+    {
+        scene = std::make_unique<testing::AioScene>(ORVELD_PORTRAYAL_DATA, [](const std::filesystem::path& folder, testing::AioSource& out, std::string* error) {
+            return testing::writeDepthAreaSource(folder, kDepthArea, out, error);
+        });
+        ASSERT_TRUE(scene->ready()) << scene->error();
+    }
+    // The pixels that differ between two pictures of the same view.
+    static std::vector<std::vector<bool>> changed(const QImage& before, const QImage& after)
+    {
+        std::vector<std::vector<bool>> m(static_cast<std::size_t>(after.height()), std::vector<bool>(static_cast<std::size_t>(after.width())));
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) m[y][x] = before.pixel(x, y) != after.pixel(x, y);
+        return m;
+    }
+    static int count(const std::vector<std::vector<bool>>& m)
+    {
+        int n = 0;
+        for (const auto& row : m)
+            for (bool b : row) n += b ? 1 : 0;
+        return n;
+    }
+    // The pixels of a that have no pixel of b within r (Chebyshev distance); the first one in *first.
+    static int outside(const std::vector<std::vector<bool>>& a, const std::vector<std::vector<bool>>& b, int r, QPoint* first)
+    {
+        const int h = static_cast<int>(a.size()), w = h ? static_cast<int>(a[0].size()) : 0;
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!a[y][x]) continue;
+                bool near = false;
+                for (int dy = -r; dy <= r && !near; ++dy)
+                    for (int dx = -r; dx <= r && !near; ++dx) {
+                        const int yy = y + dy, xx = x + dx;
+                        near = yy >= 0 && yy < h && xx >= 0 && xx < w && b[yy][xx];
+                    }
+                if (!near && n++ == 0 && first) *first = QPoint(x, y);
+            }
+        return n;
+    }
+};
+
+// Fills each drawn notice's path solid through the pass's own render target (its frame, its write-back)
+// instead of the hatch, so the pixels the notice's area covers can be told exactly.
+struct SolidNotices : DavodoAIOLayerRenderer {
+    using DavodoAIOLayerRenderer::DavodoAIOLayerRenderer;
+    sdk::SDKResult RenderFeature(const sdk::SDKRefPtr<sdk::gdb::IFeature>& feature, const AioDrawContext* canvas, const sdk::gfx::RenderTargetSP& target,
+                                 const sdk::gfx::RenderTargetFactorySP& targets, const sdk::geometry::GeometryPathFactorySP& paths, RenderedFeatureMap& map,
+                                 const ObjectID& selected) override
+    {
+        // Areas and fill are switched off: the pass only builds and records the clipped path.
+        const sdk::SDKResult r = DavodoAIOLayerRenderer::RenderFeature(feature, canvas, target, targets, paths, map, selected);
+        ObjectID id;
+        if (r != sdk::kSdkOk || feature->GetObjectID(id) != sdk::kSdkOk || !map.count(id)) return r;
+        sdk::gfx::GraphicsPathSP graphics;
+        sdk::gfx::RenderTargetBrushSP brush;
+        if (targets->CreateGraphicsPathFromGeometryPath(map.at(id).path.get(), graphics.put()) != sdk::kSdkOk ||
+            target->CreateSolidColorBrush({1.0f, 0.0f, 1.0f, 1.0f}, brush.put()) != sdk::kSdkOk)
+            return sdk::kSdkInternalError;
+        return target->FillPath(graphics.get(), brush.get());
+    }
+};
+
+TEST_F(AioSceneDepthAreaTest, ANoticeMadeFromADepthAreaCoversTheEnginesPixelsOfThatArea)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(view->aioLoaded);
+    const std::shared_ptr<AioLayerRenderer> shipped = view->aioAreaRenderer;
+    sdk::SDKRefPtr<SolidNotices> solid(new SolidNotices(DavodoAIOManager::GetInstance()));
+    ASSERT_EQ(solid->SetDisplayOptions(true, true, true, true, false, false, false), sdk::kSdkOk);
+    const GeoPoint middle{deg2nrm(60.9269), deg2nrm(-32.5102)};
+
+    // The engine's picture of the depth area alone.
+    view->aioShown = false;
+    ASSERT_TRUE(scene->show(middle, 22000));
+    ASSERT_TRUE(redraw());   // a picture begun before the switch may still have had the overlay
+    const QImage chart = picture();
+    {
+        const auto lock = view->LockPicture();
+        view->aioAreaRenderer = IAIOLayerRenderer::Share(solid.get());
+    }
+    view->aioShown = true;
+    ASSERT_TRUE(redraw());
+    const QImage filled = picture();
+    RenderedFeatureMap map;
+    ASSERT_EQ(solid->CopyRenderedFeatureMap(map), sdk::kSdkOk);
+    ASSERT_EQ(map.size(), 1u) << "the one notice drawn";
+
+    // The notice's area: the pixels the solid fill covers at least half (its edges are anti-aliased). The
+    // engine's area: the pixels of the depth area's own colour (the engine fills areas without
+    // anti-aliasing; the commonest colour of the chart under the notice, nothing else being charted).
+    const auto distance = [](QRgb a, QRgb b) { return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)); };
+    auto area = changed(chart, filled);
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            area[y][x] = area[y][x] && distance(filled.pixel(x, y), qRgb(255, 0, 255)) <= distance(filled.pixel(x, y), chart.pixel(x, y));
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            if (area[y][x]) ++colours[chart.pixel(x, y)];
+    ASSERT_FALSE(colours.empty());
+    const QRgb depth = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    std::vector<std::vector<bool>> engine(area.size(), std::vector<bool>(area[0].size()));
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x) engine[y][x] = chart.pixel(x, y) == depth;
+    // A real area of the picture, not a sliver: the check below would hold for nothing at all.
+    ASSERT_GT(count(area), 10000);
+    ASSERT_GT(count(engine), 10000);
+    QPoint first;
+    EXPECT_EQ(outside(area, engine, 1, &first), 0) << "a notice pixel away from the depth area, first at " << first.x() << ", " << first.y();
+    EXPECT_EQ(outside(engine, area, 1, &first), 0) << "a depth-area pixel the notice misses, first at " << first.x() << ", " << first.y();
+
+    // The shipped symbols (the hatch and the 1.6 mm border on the outline) stay within half the border of
+    // that area, its anti-aliased fringe and the pixel the area itself may be off by (compared with the
+    // notice's area: the engine's cell boundary is drawn over the depth area's edge at the bottom).
+    {
+        const auto lock = view->LockPicture();
+        view->aioAreaRenderer = shipped;
+    }
+    ASSERT_TRUE(redraw());
+    const QImage hatched = picture();
+    const auto drawn = changed(chart, hatched);
+    const int halfBorder = static_cast<int>(std::ceil(5 * 0.32 / 25.4 * DpiOfResolution(view->manager->resolutionX) / 2));
+    EXPECT_GT(count(drawn), 0);
+    EXPECT_EQ(outside(drawn, area, halfBorder + 2, &first), 0) << "a drawn pixel away from the notice's area, first at " << first.x() << ", " << first.y();
 }
 
 }  // namespace

@@ -115,6 +115,27 @@ TEST_F(ProgramEntryTest, RunsTheStepsInOrderAndCreatesRegisteredWindowsInTableOr
     EXPECT_TRUE(boxes.empty());
 }
 
+// Found 2026-12: with /NOSPLASH the versions were never probed (the splash's show does it), so the SDK
+// version stayed 0 and the information overlay never appeared on the chart.
+TEST_F(ProgramEntryTest, TheEngineVersionsAreProbedWithOrWithoutTheSplash) {
+    struct Case {
+        const char* line;
+        bool splash;
+        int probesByEntry;   // the real splash probes on its show; the fake one does not
+    };
+    for (const Case& c : {Case{"quarn3", true, 0}, Case{"quarn3 /NOSPLASH", false, 1}}) {
+        int probes = 0;
+        SetEngineVersionProbe([&probes] { return ++probes, 0; });
+        FormRegistry forms;
+        ASSERT_TRUE(forms.add("TForm1", nullFactory()));
+        FakeHost host;
+        EXPECT_EQ(RunProgramEntry(host, forms, c.line), 0) << c.line;
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "splash"), c.splash ? 1 : 0) << c.line;
+        EXPECT_EQ(probes, c.probesByEntry) << c.line;
+        SetEngineVersionProbe(nullptr);
+    }
+}
+
 // Found 2026-12: a read-only program folder ended the program with a fatal database message and exit
 // status 0, so a start script took it for a normal end.
 TEST_F(ProgramEntryTest, FatalMessageEndsWithANonZeroExitStatus) {
