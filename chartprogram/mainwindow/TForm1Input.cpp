@@ -17,6 +17,7 @@
 #include "chartprogram/mainwindow/ChartCursors.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -378,6 +379,11 @@ void TForm1::buildChartInput()
         in.routeEditState = EditedRoute() ? EditedRoute()->state : 0;
         in.lineOperation = s.LineOperation;
         in.editPointCount = s.EditPointCount;
+        // A running area pick (the weather download area or the data tab's area) shows the drag pointer, so
+        // the pointer's moves redraw the rectangle that follows it.
+        const DataTabState& data = dataTabState();
+        in.areaSelectActive = toolClickState().AreaSelectActive || data.AreaSelectActive;
+        in.dataTransferFunction = toolClickState().WeatherAreaSelect ? 0 : data.DataTransferFunction;
         return in;
     };
     h.InstallCursor = [this](int cursor) {
@@ -412,6 +418,7 @@ void TForm1::buildChartInput()
     h.RestrictionEndClick = h.RestrictionLineClick;
     // A right click cancels the delete function of the area selection (the chain goes on).
     h.AreaSelectCancelClick = h.AreaSelectClick;
+    h.CancelAreaPick = [this] { return m_toolClicks && m_toolClicks->CancelWeatherAreaPick(); };
     h.TidePiracyClick = [](const ChartClick& c) { return TideStationClick(c); };
     h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
     h.StationLinkClick = tool(&ToolClicks::StationLinkStep);

@@ -167,14 +167,14 @@ void FillOverlayInputs(OverlayInputs& in) {
     in.edit.EditPointCount = input.EditPointCount;
     in.edit.objectStart = edit.FromPoint;
     in.edit.bearingOrigin = QPoint(edit.FromPointScreenX, edit.FromPointScreenY);
-    // A weather download area being picked: the rectangle follows the cursor from its first corner, and the
-    // corner its drawing kept (on the data, under the area limit) is the one the second click takes.
-    ToolClickState& areaPick = toolClickState();
+    // A weather download area being picked: the rectangle follows the cursor from its first corner (the
+    // composition hands back the corner its drawing kept, see RefreshDisplay).
+    const ToolClickState& areaPick = toolClickState();
     in.edit.objectMove = areaPick.AreaSelectActive && areaPick.WeatherAreaSelect && input.EditPointCount == 1;
-    if (in.edit.objectMove) {
-        in.edit.objectStart = areaPick.AreaFirstCorner;
-        areaPick.AreaSecondCorner = overlayContext().state.WeatherAreaCorner;
-    }
+    if (in.edit.objectMove) in.edit.objectStart = areaPick.AreaFirstCorner;
+    // The pick's end (its second click) ends the limiting of rectangles too: a stored rectangle drawn
+    // afterwards is no download area.
+    ui.WeatherAreaSelect = areaPick.WeatherAreaSelect;
 
     // The measuring tools.
     BearingToolState& b = bearingToolState();
@@ -438,7 +438,11 @@ void TForm1::RefreshDisplay(bool fullCycle) {
     FillOverlayInputs(ctx.in);
     fillInputState(ctx.in);
     if (m_targets) CopyTargetButtons(m_targets->env.view, ctx.in.ui);
+    const auto compositions = ctx.state.compositions;
     if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
+    // The corner the rectangle of a weather area pick was just drawn to (on the data, under the area limit)
+    // is the one the second click takes.
+    if (ctx.in.edit.objectMove && ctx.state.compositions != compositions) toolClickState().AreaSecondCorner = ctx.state.WeatherAreaCorner;
 }
 
 void TForm1::PaintOverview() {

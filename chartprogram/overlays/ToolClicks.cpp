@@ -122,6 +122,9 @@ bool ToolClicks::AreaSelectionStep(const ChartClick& click) {
     if (in.EditPointCount == 1) {
         s.AreaFirstCorner = cursor;
         s.AreaFirstScreen = mousePoint();
+        // Until the rectangle is drawn to the pointer, a second click spans nothing (not a corner of an
+        // earlier pick).
+        s.AreaSecondCorner = cursor;
         return true;
     }
     const GeoPoint a = s.AreaFirstCorner;
@@ -140,6 +143,18 @@ bool ToolClicks::AreaSelectionStep(const ChartClick& click) {
         m_host.RunDataTransfer();
     }
     s.WeatherAreaSelect = false;
+    return true;
+}
+
+bool ToolClicks::CancelWeatherAreaPick() {
+    ToolClickState& s = g_toolClicks;
+    if (!s.AreaSelectActive || !s.WeatherAreaSelect) return false;
+    chartInputState().EditPointCount = 0;
+    // The weather window ends the pick as its own page changes do, which takes the chart out of picking.
+    m_host.WeatherSetMapAreaPicking(false);
+    s.AreaSelectActive = false;
+    s.WeatherAreaSelect = false;
+    m_host.RefreshDisplay();
     return true;
 }
 

@@ -153,6 +153,9 @@ public:
     bool ReAnchorStep(const ChartClick& click);
     bool BearingToolStep(const ChartClick& click);
     bool StationLinkStep(const ChartClick& click);
+    // Escape during a weather download area pick: the rectangle and the pick end (the weather window is told
+    // as when it ends the pick itself); false when no such pick runs.
+    bool CancelWeatherAreaPick();
 
     // The first charted light within 19 pixels (|dx| < 20 and |dy| < 20) of a point; -1 none.
     [[nodiscard]] int LightNear(QPoint point) const;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/weather/TimeSeriesProviders.h"
 
@@ -55,21 +57,29 @@ std::optional<std::pair<double, double>> rangeOf(const std::vector<TimeSeriesPoi
     return std::make_pair(lo - pad, hi + pad);
 }
 
-void drawArrow(QPainter& p, QPointF at, double directionDeg, double length)
+// An arrow's three strokes, added to the lines a series draws in one call.
+void arrowLines(std::vector<QLineF>& lines, QPointF at, double directionDeg, double length)
 {
     // Directions are where the wind or waves come from: the arrow points the way they go.
     const double a = (directionDeg + 180.0) * M_PI / 180.0;
     const QPointF d(std::sin(a) * length / 2, -std::cos(a) * length / 2);
     const QPointF tip = at + d, tail = at - d;
-    p.drawLine(tail, tip);
+    lines.emplace_back(tail, tip);
     const double h = length * 0.35;
     for (double side : {-0.45, 0.45}) {
         const double b = a + M_PI + side;
-        p.drawLine(tip, tip + QPointF(std::sin(b) * h, -std::cos(b) * h));
+        lines.emplace_back(tip, tip + QPointF(std::sin(b) * h, -std::cos(b) * h));
     }
 }
 
-void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
+void drawArrow(QPainter& p, QPointF at, double directionDeg, double length)
+{
+    std::vector<QLineF> lines;
+    arrowLines(lines, at, directionDeg, length);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void drawPolyline(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
 {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(s.size()));
@@ -87,6 +97,35 @@ void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, dou
         line.append(QPointF(r.left() + (pt.time - t0) * sx, r.bottom() - (pt.value - lo) * sy));
     }
     flush();
+}
+
+// A series in a solid pen as its segments: the painter rasterises separate segments of a wide pen
+// directly, where a polyline goes through the stroker's joins (most of the graph's drawing time). A dash
+// pattern runs along the whole line, so dashed series stay polylines.
+void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
+{
+    if (p.pen().style() != Qt::SolidLine) {
+        drawPolyline(p, s, t0, t1, r, lo, hi);
+        return;
+    }
+    std::vector<QLineF> segments;
+    segments.reserve(s.size());
+    const double sx = r.width() / (t1 - t0), sy = r.height() / (hi - lo);
+    std::optional<QPointF> last;
+    bool alone = false;   // the last point has no segment yet
+    for (const TimeSeriesPoint& pt : s) {
+        if (pt.value > kWeatherNoValueBound) {
+            if (last && alone) p.drawPoint(*last);
+            last.reset();
+            continue;
+        }
+        const QPointF at(r.left() + (pt.time - t0) * sx, r.bottom() - (pt.value - lo) * sy);
+        if (last) segments.emplace_back(*last, at);
+        alone = !last;
+        last = at;
+    }
+    if (last && alone) p.drawPoint(*last);
+    if (!segments.empty()) p.drawLines(segments.data(), static_cast<int>(segments.size()));
 }
 }  // namespace
 
@@ -218,13 +257,15 @@ void WeatherGraphRenderer::Draw(QPainter& p, const QRect& rect, const WeatherGra
             const double ay = lane.values.empty() ? r.center().y() : r.top() + size / 2 + 2;
             p.setPen(QPen(ColourOf(model.SeriesColour(lane.directions[i])), 1.5));
             double lastX = -1e9;
+            std::vector<QLineF> arrows;
             for (const TimeSeriesPoint& pt : s) {
                 if (pt.value > kWeatherNoValueBound || pt.time < t0 || pt.time > t1) continue;
                 const double x = plot.left() + (pt.time - t0) * sx;
                 if (x - lastX < size + 3) continue;
                 lastX = x;
-                drawArrow(p, QPointF(x, ay), pt.value, size);
+                arrowLines(arrows, QPointF(x, ay), pt.value, size);
             }
+            if (!arrows.empty()) p.drawLines(arrows.data(), static_cast<int>(arrows.size()));
         }
         y += laneHeight;
     }

@@ -1,17 +1,24 @@
 // The weather overlay in the main window: the weather button opens the weather window, which loads the
 // forecast of the weather folder on the loading thread, and the main chart view draws it at small scales,
-// by day and by night; the button coming up hides the window and takes the weather off the chart again.
+// by day and by night; the button coming up hides the window and takes the weather off the chart again. A
+// download area picked on the chart is drawn from its first corner to the pointer until the second click or
+// Escape.
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
+#include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
@@ -164,6 +171,80 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
     EXPECT_FALSE(window->isVisible());
     map.Redraw();
     EXPECT_LT(changed(bare, picture(map)), 0.05);
+}
+
+// The rubber band of the download area pick on the chart box's picture: hatched in the mark colour of the
+// user objects' first colour from the first corner to the pointer, while the pick has a first corner.
+TEST_F(WeatherOnTheChartTest, AreaPickDrawsItsRectangleToThePointerUntilTheSecondClickOrEscape)
+{
+    TForm1 form;
+    ASSERT_TRUE(startOnCell(form));
+    WeatherWiring* weather = form.weatherWiring();
+    ASSERT_NE(weather, nullptr);
+    MapView& map = *form.g_map();
+    const ColourValue c = paletteColours().TargetMarkColours[1];
+    const QRgb band = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    // Pixels of a strip that the composition drew in the band's colour over a chart of another colour there.
+    const auto banded = [&](QRect strip) {
+        int n = 0;
+        strip = strip.intersected(form.OverlayBitmap.rect());
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                n += (form.OverlayBitmap.pixel(x, y) | 0xFF000000) == (band | 0xFF000000) &&
+                     (form.ChartBitmap.pixel(x, y) | 0xFF000000) != (band | 0xFF000000);
+        return n;
+    };
+    const QPoint first(300, 200), pointer(520, 360);
+    const QRect top(first.x() + 10, first.y() - 1, pointer.x() - first.x() - 20, 3);        // the rectangle's top edge
+    const QRect left(first.x() - 1, first.y() + 10, 3, pointer.y() - first.y() - 20);       // and its left edge
+    const auto move = [&](QPoint p) { QTest::mouseMove(form.MapPanel, p); };
+    const auto click = [&](QPoint p) {
+        move(p);
+        QTest::mouseClick(form.MapPanel, Qt::LeftButton, {}, p);
+    };
+    // "Select on Map" of the weather window: the whole globe's data, no area limit.
+    const auto startPick = [&] {
+        weather->SetChartAreaPicking(true, GeoRect{-2147483647, -1073741824, 2147483647, 1073741824}, 1e9);
+        click(first);
+        ASSERT_EQ(chartInputState().EditPointCount, 1) << "the first corner taken";
+        form.chartInput().UpdateChartCursor();   // the main tick's pointer step
+        move(pointer);
+    };
+
+    form.RefreshDisplay(false);
+    EXPECT_EQ(banded(top), 0);
+    startPick();
+    EXPECT_GT(banded(top), top.width() / 2) << "the top edge drawn to the pointer";
+    EXPECT_GT(banded(left), left.height() / 2);
+    EXPECT_TRUE(overlayContext().state.lastCopyRect.contains(QRect(first, pointer))) << "the chart box shows all of it";
+    // It follows the pointer: a pointer back inside the first rectangle leaves its old bottom edge undrawn.
+    const QRect bottom(first.x() + 10, pointer.y() - 1, pointer.x() - first.x() - 20, 3);
+    EXPECT_GT(banded(bottom), bottom.width() / 2);
+    move(pointer - QPoint(0, 60));
+    EXPECT_EQ(banded(bottom), 0);
+    move(pointer);
+
+    // The second click takes the rectangle to the pointer and ends the band.
+    GeoPoint corner;
+    ASSERT_TRUE(map.ScreenToGeoPoint(pointer, &corner));
+    click(pointer);
+    EXPECT_FALSE(toolClickState().AreaSelectActive);
+    EXPECT_EQ(toolClickState().AreaSecondCorner, corner);
+    form.RefreshDisplay(false);
+    EXPECT_FALSE(overlayContext().in.ui.WeatherAreaSelect) << "stored rectangles are no download area any more";
+    EXPECT_EQ(banded(top), 0);
+    EXPECT_EQ(banded(left), 0);
+
+    // Escape after the first corner ends the pick and its band.
+    startPick();
+    EXPECT_GT(banded(top), top.width() / 2);
+    QTest::keyClick(form.MapPanel, Qt::Key_Escape);
+    EXPECT_FALSE(toolClickState().AreaSelectActive);
+    EXPECT_FALSE(toolClickState().WeatherAreaSelect);
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    EXPECT_EQ(banded(top), 0);
+    move(first + QPoint(40, 40));
+    EXPECT_EQ(banded(left), 0);
 }
 
 }  // namespace

@@ -272,17 +272,18 @@ TEST_F(WeatherWiringTest, TheDownloadManagerIsNamedStartedAndServesTheWindow)
     EXPECT_FALSE(wiring->DownloadManagerReady());
 }
 
-// Open: the view's centre was one unit off because the test expected rounded degrees (mended below); the
-// model's coverage and the view's area still do not reach the chart frames in this set-up (frames[0] is never
-// shown, so the set-up page's model choice does not run here), while the running program draws both. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(WeatherWiringTest, DISABLED_TheRequestPageTakesTheViewAndPicksOnTheChart)
+TEST_F(WeatherWiringTest, TheRequestPageTakesTheViewAndPicksOnTheChart)
 {
     ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
     auto control = com::makeComObject<dcam::FakeDCAMControl>();
-    control->configuration = u"<Saved_Configuration><field ID=\"ProtocolType\" caption=\"c\" value=\"1\"/></Saved_Configuration>";
+    // A configuration the control's document form accepts (it holds the transport's group): without one the
+    // download manager does not start and the data page offers no request set-up.
+    control->configuration = u"<Saved_Configuration><field ID=\"ProtocolType\" caption=\"c\" value=\"1\"/>"
+                             u"<group ID=\"HTTPGroup\" caption=\"c\" filter=\"f\"><field ID=\"HttpTimeout\" caption=\"c\" value=\"9\"/></group>"
+                             u"</Saved_Configuration>";
     auto download = InstallWeatherDownload([control] { return com::ComPtr<dcam::IDCAMControl>(control); }, [this] { return manager.get(); },
                                            wiring.get());
+    ASSERT_TRUE(wiring->DownloadManagerReady()) << download->LastError;
     WeatherSub_Product p;
     p.id = 1;
     p.name = "GFS";

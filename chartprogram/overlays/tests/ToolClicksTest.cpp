@@ -33,7 +33,9 @@ public:
         calls.push_back("PickedArea");
         weatherArea = {w, s, e, n};
     }
+    void WeatherSetMapAreaPicking(bool picked) override { calls.push_back(picked ? "Picked" : "PickEnded"); }
     void RunDataTransfer() override { calls.push_back("DataTransfer"); }
+    void RefreshDisplay() override { calls.push_back("Refresh"); }
     bool AcknowledgeAlerts(int, int, int) override { return acknowledges; }
     bool NearOwnShip(QPoint p) const override { return std::abs(p.x() - 400) <= 10 && std::abs(p.y() - 300) <= 10; }
     double OwnSog() const override { return 5; }
@@ -184,6 +186,31 @@ TEST_F(ToolClicksTest, WeatherAreaStartsOnlyOnTheData) {
     click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(2, 2), deg(30, 70));
     EXPECT_FALSE(s.AreaSelectActive);
     EXPECT_EQ(host.weatherArea, (std::array<std::int32_t, 4>{deg2nrm(5), deg2nrm(55), deg2nrm(30), deg2nrm(70)}));
+    EXPECT_EQ(host.calls.back(), "Picked");
+    EXPECT_FALSE(tools.CancelWeatherAreaPick());   // no pick left to end
+
+    // A second click before the rectangle was drawn spans nothing, not the earlier pick's corner.
+    s.AreaSelectActive = s.WeatherAreaSelect = true;
+    click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(1, 1), deg(6, 56));
+    click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(1, 1), deg(6, 56));
+    EXPECT_EQ(host.weatherArea, (std::array<std::int32_t, 4>{deg2nrm(6), deg2nrm(56), deg2nrm(6), deg2nrm(56)}));
+}
+
+TEST_F(ToolClicksTest, EscapeEndsAWeatherAreaPickAfterItsFirstCorner) {
+    ToolClickState& s = toolClickState();
+    s.AreaSelectActive = s.WeatherAreaSelect = true;
+    s.WeatherCoverage = {deg2nrm(0), deg2nrm(50), deg2nrm(10), deg2nrm(60)};
+    click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(1, 1), deg(5, 55));
+    ASSERT_EQ(chartInputState().EditPointCount, 1);
+    EXPECT_TRUE(tools.CancelWeatherAreaPick());
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    EXPECT_FALSE(s.AreaSelectActive);
+    EXPECT_FALSE(s.WeatherAreaSelect);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"PickEnded", "Refresh"}));
+    // The data tab's area selection is not the weather pick's: Escape leaves it running.
+    s.AreaSelectActive = true;
+    EXPECT_FALSE(tools.CancelWeatherAreaPick());
+    EXPECT_TRUE(s.AreaSelectActive);
 }
 
 TEST_F(ToolClicksTest, RestrictionLinesAlternateUntilARightClick) {
