@@ -984,19 +984,31 @@ bool meetsObjectConditions(Statement& s, const ObjectSelection& sel)
 {
     return (!sel.classes || sel.classes->count(s.i32(1))) && (!sel.cells || sel.cells->count(s.i64(2)));
 }
-// Ids are unique in one search: the order of the ids is sorted, then each object moved once.
+// Ids are unique in one search: the ids are sorted with their places, then the objects moved in place along
+// each cycle of the permutation (no second list of objects).
 void sortById(std::vector<GeoObject>& objects)
 {
     const auto byId = [](const GeoObject& a, const GeoObject& b) { return a.id < b.id; };
     if (std::is_sorted(objects.begin(), objects.end(), byId)) return;
-    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    std::vector<std::pair<std::int64_t, std::size_t>> order;   // (id, where the object is now), wanted order
     order.reserve(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) order.emplace_back(objects[i].id, i);
     std::sort(order.begin(), order.end());
-    std::vector<GeoObject> sorted;
-    sorted.reserve(objects.size());
-    for (const auto& entry : order) sorted.push_back(std::move(objects[entry.second]));
-    objects = std::move(sorted);
+    for (std::size_t start = 0; start < objects.size(); ++start) {
+        if (order[start].second == start) continue;   // in place, or placed by an earlier cycle
+        GeoObject held = std::move(objects[start]);
+        std::size_t to = start;
+        for (;;) {
+            const std::size_t from = order[to].second;
+            order[to].second = to;
+            if (from == start) {
+                objects[to] = std::move(held);
+                break;
+            }
+            objects[to] = std::move(objects[from]);
+            to = from;
+        }
+    }
 }
 }  // namespace
 
