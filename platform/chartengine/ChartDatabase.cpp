@@ -1,6 +1,7 @@
 #include "platform/chartengine/ChartDatabase.h"
 
 #include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -126,10 +127,10 @@ CellRecord readCell(Statement& s)
 
 const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.primitive, o.geometry, o.attributes, o.update_flags";
 
-// A row whose blobs do not decode (a damaged file) is skipped rather than handed out half read.
-std::optional<GeoObject> readObject(Statement& s)
+// A row whose blobs do not decode (a damaged file) is skipped rather than handed out half read: false, and o
+// is to be dropped.
+bool readObjectInto(Statement& s, GeoObject& o)
 {
-    GeoObject o;
     o.id = s.i64(0);
     o.classCode = s.i32(1);
     o.cellId = s.i64(2);
@@ -138,11 +139,18 @@ std::optional<GeoObject> readObject(Statement& s)
     auto geom = decodeGeometry(g, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 5)));
     const auto* a = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 6));
     auto attrs = decodeAttributes(a, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 6)));
-    if (!geom || !attrs) return std::nullopt;
+    if (!geom || !attrs) return false;
     o.geometry = std::move(*geom);
     o.primitive = o.geometry.primitive;
     o.attributes = std::move(*attrs);
     o.updateFlags = static_cast<std::uint32_t>(s.i64(7));
+    return true;
+}
+
+std::optional<GeoObject> readObject(Statement& s)
+{
+    GeoObject o;
+    if (!readObjectInto(s, o)) return std::nullopt;
     return o;
 }
 
@@ -307,13 +315,56 @@ struct ChartDatabase::Impl {
     static constexpr std::size_t kMaxCachedObjects = 50000;   // larger selections are read each time
     mutable std::list<CachedSelection> cache;   // most recent first
 
+    // Statements run again and again (the area walks, the file's data version), prepared once per connection
+    // and kept by their text until it closes. Only code that calls out to nobody while it steps may use
+    // them; one that is still in use is not handed out twice (its second user prepares its own).
+    struct KeptStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+    };
+    mutable std::map<std::string, KeptStatement, std::less<>> kept;
+
+    // The kept statement of sql while this lives, reset and unbound when it goes.
+    class KeptQuery {
+    public:
+        KeptQuery(const Impl& d, const std::string& sql)
+        {
+            auto it = d.kept.find(sql);
+            if (it == d.kept.end()) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st)
+                    it = d.kept.emplace(sql, KeptStatement{st, false}).first;
+                else
+                    sqlite3_finalize(st);
+            }
+            if (it != d.kept.end() && !it->second.busy) {
+                m_entry = &it->second;
+                m_entry->busy = true;
+                m_statement.emplace(Statement::Borrowed{}, m_entry->stmt);
+            } else {
+                m_statement.emplace(d.db, sql.c_str());   // a failed preparation steps no rows
+            }
+        }
+        ~KeptQuery()
+        {
+            m_statement.reset();
+            if (m_entry) m_entry->busy = false;
+        }
+        KeptQuery(const KeptQuery&) = delete;
+        KeptQuery& operator=(const KeptQuery&) = delete;
+        Statement& operator*() { return *m_statement; }
+        Statement* operator->() { return &*m_statement; }
+
+    private:
+        KeptStatement* m_entry = nullptr;
+        std::optional<Statement> m_statement;
+    };
+
     std::pair<std::int64_t, std::int64_t> version() const
     {
-        std::int64_t dataVersion = 0;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            dataVersion = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+        static const std::string kDataVersion = "PRAGMA data_version";
+        KeptQuery q(*this, kDataVersion);
+        const std::int64_t dataVersion = q->step() == SQLITE_ROW ? q->i64(0) : 0;
         return {sqlite3_total_changes64(db), dataVersion};
     }
 
@@ -330,6 +381,9 @@ struct ChartDatabase::Impl {
     void close()
     {
         cache.clear();
+        // Every kept statement is idle here: none is held across a call out of the database.
+        for (auto& entry : kept) sqlite3_finalize(entry.second.stmt);
+        kept.clear();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
@@ -870,66 +924,140 @@ void ChartDatabase::ForEachObject(const ObjectSelection& sel, const std::functio
 {
     std::lock_guard lock(d->mutex);
     if (!d->db) return;
-    std::shared_ptr<const std::vector<GeoObject>> objects;
-    const auto version = sel.area ? d->version() : std::pair<std::int64_t, std::int64_t>{};
-    if (sel.area) {
-        for (auto it = d->cache.begin(); it != d->cache.end(); ++it) {
-            if (it->version != version || it->area != *sel.area || it->classes != sel.classes || it->cells != sel.cells) continue;
-            objects = it->objects;
-            d->cache.splice(d->cache.begin(), d->cache, it);
-            break;
-        }
-        if (!objects) {
-            auto read = std::make_shared<std::vector<GeoObject>>();
-            readObjects(sel, [&](GeoObject&& o) {
-                read->push_back(std::move(o));
-                return true;
-            });
-            objects = read;
-            std::erase_if(d->cache, [&](const Impl::CachedSelection& c) { return c.version != version; });
-            if (read->size() <= Impl::kMaxCachedObjects) {
-                d->cache.push_front({*sel.area, sel.classes, sel.cells, version, objects});
-                if (d->cache.size() > Impl::kCachedSelections) d->cache.pop_back();
-            }
-        }
-        for (const GeoObject& o : *objects) {
-            GeoObject copy = o;
-            if (!visit(std::move(copy))) return;
-        }
+    if (!sel.area) {
+        readObjects(sel, visit);
         return;
     }
-    readObjects(sel, visit);
+    // The list may be the cache's: each visit gets its own copy to keep or change.
+    const auto objects = areaObjects(sel);
+    for (const GeoObject& o : *objects) {
+        GeoObject copy = o;
+        if (!visit(std::move(copy))) return;
+    }
 }
+
+std::shared_ptr<const std::vector<GeoObject>> ChartDatabase::SelectObjects(const ObjectSelection& sel) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::make_shared<const std::vector<GeoObject>>();
+    if (sel.area) return areaObjects(sel);
+    auto read = std::make_shared<std::vector<GeoObject>>();
+    readObjects(sel, [&](GeoObject&& o) {
+        read->push_back(std::move(o));
+        return true;
+    });
+    return read;
+}
+
+std::shared_ptr<const std::vector<GeoObject>> ChartDatabase::areaObjects(const ObjectSelection& sel) const
+{
+    const auto version = d->version();
+    for (auto it = d->cache.begin(); it != d->cache.end(); ++it) {
+        if (it->version != version || it->area != *sel.area || it->classes != sel.classes || it->cells != sel.cells) continue;
+        d->cache.splice(d->cache.begin(), d->cache, it);
+        return d->cache.front().objects;
+    }
+    auto objects = std::make_shared<const std::vector<GeoObject>>(readArea(sel));
+    std::erase_if(d->cache, [&](const Impl::CachedSelection& c) { return c.version != version; });
+    if (objects->size() <= Impl::kMaxCachedObjects) {
+        d->cache.push_front({*sel.area, sel.classes, sel.cells, version, objects});
+        if (d->cache.size() > Impl::kCachedSelections) d->cache.pop_back();
+    }
+    return objects;
+}
+
+// The classes and cells of a selection with one member each are chosen by SQLite, larger sets here.
+namespace {
+std::string objectConditions(const ObjectSelection& sel)
+{
+    std::string sql;
+    if (sel.classes && sel.classes->size() == 1) sql += " AND o.class = ?5";
+    if (sel.cells && sel.cells->size() == 1) sql += " AND o.cell_id = ?6";
+    return sql;
+}
+void bindObjectConditions(Statement& s, const ObjectSelection& sel)
+{
+    if (sel.classes && sel.classes->size() == 1) s.bind(5, *sel.classes->begin());
+    if (sel.cells && sel.cells->size() == 1) s.bind(6, *sel.cells->begin());
+}
+bool meetsObjectConditions(Statement& s, const ObjectSelection& sel)
+{
+    return (!sel.classes || sel.classes->count(s.i32(1))) && (!sel.cells || sel.cells->count(s.i64(2)));
+}
+// Ids are unique in one search: the ids are sorted with their places, then the objects moved in place along
+// each cycle of the permutation (no second list of objects).
+void sortById(std::vector<GeoObject>& objects)
+{
+    const auto byId = [](const GeoObject& a, const GeoObject& b) { return a.id < b.id; };
+    if (std::is_sorted(objects.begin(), objects.end(), byId)) return;
+    std::vector<std::pair<std::int64_t, std::size_t>> order;   // (id, where the object is now), wanted order
+    order.reserve(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) order.emplace_back(objects[i].id, i);
+    std::sort(order.begin(), order.end());
+    for (std::size_t start = 0; start < objects.size(); ++start) {
+        if (order[start].second == start) continue;   // in place, or placed by an earlier cycle
+        GeoObject held = std::move(objects[start]);
+        std::size_t to = start;
+        for (;;) {
+            const std::size_t from = order[to].second;
+            order[to].second = to;
+            if (from == start) {
+                objects[to] = std::move(held);
+                break;
+            }
+            objects[to] = std::move(objects[from]);
+            to = from;
+        }
+    }
+}
+}  // namespace
 
 void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<bool(GeoObject&&)>& visit) const
 {
-    std::string sql = std::string("SELECT ") + kObjectColumns;
-    if (sel.area)
-        sql += ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4";
-    else
-        sql += " FROM objects o WHERE 1";
-    if (sel.classes && sel.classes->size() == 1) sql += " AND o.class = ?5";
-    if (sel.cells && sel.cells->size() == 1) sql += " AND o.cell_id = ?6";
-    sql += " ORDER BY o.id";
-    const auto ranges = sel.area ? longitudeHalves(*sel.area) : std::vector<GeoRect>{GeoRect{}};
-    std::set<std::int64_t> seen;   // objects spanning both halves come once
-    for (const auto& area : ranges) {
-        Statement s(d->db, sql.c_str());
-        if (sel.area) s.bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
-        if (sel.classes && sel.classes->size() == 1) s.bind(5, *sel.classes->begin());
-        if (sel.cells && sel.cells->size() == 1) s.bind(6, *sel.cells->begin());
-        while (s.step() == SQLITE_ROW) {
-            if (sel.classes && !sel.classes->count(s.i32(1))) continue;
-            if (sel.cells && !sel.cells->count(s.i64(2))) continue;
-            if (ranges.size() > 1 && !seen.insert(s.i64(0)).second) continue;
-            auto o = readObject(s);
-            // An object across the antimeridian is indexed over every longitude: its own extent decides.
-            if (o && sel.area && s.i32(8) == kWholeLongitudes[0] && s.i32(9) == kWholeLongitudes[1] &&
-                !o->geometry.extent().intersects(*sel.area))
-                continue;
-            if (o && !visit(std::move(*o))) return;
-        }
+    // In id order: the primary key, or the class or cell index with one value, gives it without sorting. The
+    // callback runs while the statement steps (and may walk again), so the statement is this walk's own.
+    const std::string sql = std::string("SELECT ") + kObjectColumns + " FROM objects o WHERE 1" + objectConditions(sel) + " ORDER BY o.id";
+    Statement s(d->db, sql.c_str());
+    bindObjectConditions(s, sel);
+    while (s.step() == SQLITE_ROW) {
+        if (!meetsObjectConditions(s, sel)) continue;
+        auto o = readObject(s);
+        if (o && !visit(std::move(*o))) return;
     }
+}
+
+std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
+{
+    // No ORDER BY: SQLite would sort the whole rows, blobs and all, in a temporary B-tree. Each search's
+    // objects are put in id order here instead, as the walks have always given them.
+    const std::string sql = std::string("SELECT ") + kObjectColumns +
+                            ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id "
+                            "WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4" +
+                            objectConditions(sel);
+    const auto ranges = longitudeHalves(*sel.area);
+    std::vector<GeoObject> out;
+    std::set<std::int64_t> seen;   // objects spanning both halves come once, with the first
+    for (const auto& area : ranges) {
+        std::vector<GeoObject> found;
+        {
+            Impl::KeptQuery s(*d, sql);
+            s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
+            bindObjectConditions(*s, sel);
+            while (s->step() == SQLITE_ROW) {
+                if (!meetsObjectConditions(*s, sel)) continue;
+                if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
+                GeoObject& o = found.emplace_back();
+                // An object across the antimeridian is indexed over every longitude: its own extent decides.
+                if (!readObjectInto(*s, o) || (s->i32(8) == kWholeLongitudes[0] && s->i32(9) == kWholeLongitudes[1] &&
+                                               !o.geometry.extent().intersects(*sel.area)))
+                    found.pop_back();
+            }
+        }
+        sortById(found);
+        if (out.empty()) out = std::move(found);
+        else std::move(found.begin(), found.end(), std::back_inserter(out));
+    }
+    return out;
 }
 
 std::optional<std::int64_t> ChartDatabase::GetParent(std::int64_t objectId) const

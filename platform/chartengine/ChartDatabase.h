@@ -208,6 +208,10 @@ public:
     // returned only when no area is given. Selections with an area are kept decoded for the next same
     // selection while the database does not change.
     void ForEachObject(const ObjectSelection& selection, const std::function<bool(GeoObject&&)>& visit) const;
+    // The objects ForEachObject walks, in its order, as one list to read and not to change. The list of a
+    // selection with an area may be the one kept for the next same selection: holding it copies nothing, and
+    // it stays as it is when the database changes. Empty when the database is not open.
+    [[nodiscard]] std::shared_ptr<const std::vector<GeoObject>> SelectObjects(const ObjectSelection& selection) const;
 
     // Supplementary data sets. The list holds the numbers in rising order, at most kSupplementaryMaxSets.
     // Title, description, state and flags: E_INVALIDARG for a number the database does not hold,
@@ -244,8 +248,12 @@ public:
     bool ReadConnection(const std::function<void(sqlite3*)>& read) const;
 
 private:
-    // ForEachObject without the cache of decoded selections.
+    // A walk without an area, object by object.
     void readObjects(const ObjectSelection& selection, const std::function<bool(GeoObject&&)>& visit) const;
+    // The objects of a selection with an area: from the cache of decoded selections, else read and kept.
+    [[nodiscard]] std::shared_ptr<const std::vector<GeoObject>> areaObjects(const ObjectSelection& selection) const;
+    // The same read from the file.
+    [[nodiscard]] std::vector<GeoObject> readArea(const ObjectSelection& selection) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace orveld::chartengine {
 
@@ -57,14 +59,15 @@ bool validPrimitive(std::uint8_t p)
     return p == 0 || p == 1 || p == 2 || p == 3 || p == 6;
 }
 
+// Points are stored as x, y pairs of int32 in the machine's order: the layout of GeoPoint, read as one block.
+static_assert(sizeof(GeoPoint) == 8 && offsetof(GeoPoint, x) == 0 && offsetof(GeoPoint, y) == 4 && std::is_trivially_copyable_v<GeoPoint>);
+
 bool readPoints(Reader& r, std::vector<GeoPoint>& pts)
 {
     std::uint32_t n = 0;
     if (!r.u32(n) || n > r.left() / 8) return false;
     pts.resize(n);
-    for (auto& p : pts)
-        if (!r.i32(p.x) || !r.i32(p.y)) return false;
-    return true;
+    return n == 0 || r.raw(pts.data(), std::size_t{n} * sizeof(GeoPoint));
 }
 
 }  // namespace
@@ -256,8 +259,7 @@ std::optional<ObjectGeometry> decodeGeometry(const std::uint8_t* data, std::size
     std::uint32_t depths = 0;
     if (!r.u32(depths) || depths > r.left() / 4) return std::nullopt;
     g.depths.resize(depths);
-    for (auto& d : g.depths)
-        if (!r.f32(d)) return std::nullopt;
+    if (depths > 0 && !r.raw(g.depths.data(), std::size_t{depths} * sizeof(float))) return std::nullopt;
     if (!r.atEnd()) return std::nullopt;
     return g;
 }

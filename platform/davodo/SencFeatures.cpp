@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -113,7 +114,8 @@ SDKAny attributeValue(const ce::ObjectAttribute& a)
 
 class Feature final : public SdkSingleInterfaceComponent<IFeature> {
 public:
-    explicit Feature(ce::GeoObject object) : SdkSingleInterfaceComponent("IFeature"), m_object(std::move(object)) {}
+    // The object may be one of the chart database's kept lists (ChartDatabase::SelectObjects): read, never changed.
+    explicit Feature(std::shared_ptr<const ce::GeoObject> object) : SdkSingleInterfaceComponent("IFeature"), m_held(std::move(object)) {}
     SDKResult GetClass(std::int32_t& code) override
     {
         code = m_object.classCode;
@@ -153,7 +155,8 @@ public:
     }
 
 private:
-    ce::GeoObject m_object;
+    std::shared_ptr<const ce::GeoObject> m_held;
+    const ce::GeoObject& m_object = *m_held;
 };
 
 template <class I, class Item>
@@ -357,11 +360,11 @@ SDKResult QueryStoreFeatures(const std::shared_ptr<FeatureStore>& store, const E
     ce::ObjectSelection sel;
     if (area) sel.area = GeoRect{area->west, area->south, area->east, area->north};
     if (!classes.empty()) sel.classes = std::set<std::int32_t>(classes.begin(), classes.end());
+    // Each feature shares its object with the list (no copy of geometry or attributes).
+    const auto objects = db->SelectObjects(sel);
     std::vector<SDKRefPtr<IFeature>> items;
-    db->ForEachObject(sel, [&](ce::GeoObject&& o) {
-        items.emplace_back(static_cast<IFeature*>(new Feature(std::move(o))));
-        return true;
-    });
+    items.reserve(objects->size());
+    for (const ce::GeoObject& o : *objects) items.emplace_back(static_cast<IFeature*>(new Feature(std::shared_ptr<const ce::GeoObject>(objects, &o))));
     if (items.empty()) return kSdkNotFound;
     return HandOutComponent<IEnumFeature>(new ListEnum<IEnumFeature, IFeature>("IEnumFeature", std::move(items)), out);
 }
@@ -374,7 +377,7 @@ SDKResult GetStoreFeature(const std::shared_ptr<FeatureStore>& store, const Obje
     if (!db) return kSdkCannotPerform;
     auto o = db->GetObject(static_cast<std::int64_t>(id.id1));
     if (!o || static_cast<std::uint32_t>(o->cellId) != id.id2) return kSdkNotFound;
-    return HandOutComponent<IFeature>(new Feature(std::move(*o)), out);
+    return HandOutComponent<IFeature>(new Feature(std::make_shared<const ce::GeoObject>(std::move(*o))), out);
 }
 
 SDKResult GetStoreSupportFile(const std::shared_ptr<FeatureStore>& store, std::string_view name, std::vector<std::uint8_t>& bytes)

@@ -2,6 +2,8 @@
 // database and its manual-update store share.
 //
 // Thread safety: one statement belongs to the caller that holds the database's lock.
+// A kept statement (prepared once and run again) is borrowed: it is reset and unbound when the borrower
+// goes, never finalised.
 //
 // Example:
 //   Statement s(db, "SELECT id FROM cells WHERE name = ?");
@@ -21,7 +23,18 @@ namespace orveld::chartengine::detail {
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    struct Borrowed {};
+    Statement(Borrowed, sqlite3_stmt* kept) : m_stmt(kept), m_owned(false) {}
+    ~Statement()
+    {
+        if (m_owned) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            // Reset at once: a statement left mid-walk would hold its read snapshot of the file open.
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     [[nodiscard]] bool ok() const { return m_stmt != nullptr; }
@@ -65,6 +78,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = true;
 };
 
 }  // namespace orveld::chartengine::detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "ChartTestSupport.h"
 #include "platform/chartengine/Geometry.h"
@@ -305,4 +307,129 @@ TEST(GeoQueryRepeated, SeesImportsAndRemovalsOfEveryConnection)
 
     ASSERT_EQ(db->RemoveCell("AA500001"), com::S_OK);
     EXPECT_EQ(count(), 0);
+}
+
+namespace {
+
+// Every field of two objects, the geometry and the attributes with their value types.
+void expectSameObjects(const std::vector<GeoObject>& got, const std::vector<GeoObject>& expected, const std::string& what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const GeoObject& a = got[i];
+        const GeoObject& b = expected[i];
+        ASSERT_EQ(a.id, b.id) << what << ", object " << i;
+        EXPECT_EQ(a.classCode, b.classCode) << what << ", id " << a.id;
+        EXPECT_EQ(a.cellId, b.cellId) << what << ", id " << a.id;
+        EXPECT_EQ(a.recordId, b.recordId) << what << ", id " << a.id;
+        EXPECT_EQ(a.primitive, b.primitive) << what << ", id " << a.id;
+        EXPECT_EQ(a.updateFlags, b.updateFlags) << what << ", id " << a.id;
+        EXPECT_EQ(a.geometry.parts, b.geometry.parts) << what << ", id " << a.id;
+        EXPECT_EQ(a.geometry.ringIsOuter, b.geometry.ringIsOuter) << what << ", id " << a.id;
+        EXPECT_EQ(a.geometry.depths, b.geometry.depths) << what << ", id " << a.id;
+        ASSERT_EQ(a.attributes.size(), b.attributes.size()) << what << ", id " << a.id;
+        for (std::size_t k = 0; k < a.attributes.size(); ++k) {
+            EXPECT_EQ(a.attributes[k].code, b.attributes[k].code) << what << ", id " << a.id;
+            EXPECT_EQ(a.attributes[k].value.vt(), b.attributes[k].value.vt()) << what << ", id " << a.id;
+            EXPECT_EQ(a.attributes[k].value.toString(), b.attributes[k].value.toString()) << what << ", id " << a.id;
+        }
+    }
+}
+
+std::vector<GeoObject> walk(const ChartDatabase& db, const ObjectSelection& sel)
+{
+    std::vector<GeoObject> out;
+    db.ForEachObject(sel, [&](GeoObject&& o) {
+        out.push_back(std::move(o));
+        return true;
+    });
+    return out;
+}
+
+// The objects of a selection with an area as a walk without one finds them: those whose own extent meets
+// the area, by id; an area across the antimeridian is searched as its eastern part from lon1 first (with
+// every object across the meridian), then its western part.
+std::vector<GeoObject> expectedInArea(const ChartDatabase& db, ObjectSelection sel)
+{
+    const GeoRect area = *sel.area;
+    sel.area.reset();
+    std::vector<GeoObject> east, west;
+    for (auto& o : walk(db, sel)) {
+        if (o.geometry.empty() || !o.geometry.extent().intersects(area)) continue;
+        const GeoRect e = o.geometry.extent();
+        const bool inEast = !area.crossesAntimeridian() || e.crossesAntimeridian() || e.intersects({area.lon1, area.lat1, INT32_MAX, area.lat2});
+        (inEast ? east : west).push_back(std::move(o));
+    }
+    std::move(west.begin(), west.end(), std::back_inserter(east));
+    return east;
+}
+
+}  // namespace
+
+// Area walks read from the file the first time and from memory the next; a walk's list handed out whole must
+// be the same. Each gives the objects of the area in id order, also after the database is opened again and
+// while a walk's callback walks another area.
+TEST(AreaWalks, GiveTheSameObjectsInIdOrderReadOrRemembered)
+{
+    const auto folder = ts::tempFolder("area-walks");
+    auto db = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder, "Walks"), com::S_OK);
+    const auto cell = db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000"));
+    ASSERT_EQ(cell.result, com::S_OK) << cell.message;
+    const auto span = db->ImportCell(ts::cellPath("s58/datasets/AA3MSPAN/ENC_ROOT/AA3MSPAN.000"));
+    ASSERT_EQ(span.result, com::S_OK) << span.message;
+    const GeoRect e = db->Cell(cell.cellId)->extent;
+    const GeoRect quarter{e.lon1, e.lat1, e.lon1 + (e.lon2 - e.lon1) / 2, e.lat1 + (e.lat2 - e.lat1) / 2};
+    const GeoRect acrossTheMeridian{deg(178.0, 0).x, deg(0, -2.0).y, deg(-178.5, 0).x, deg(0, 2.0).y};
+
+    struct Case {
+        const char* name;
+        ObjectSelection selection;
+    };
+    const Case cases[] = {
+        {"the whole cell", {e, std::nullopt, std::nullopt}},
+        {"a quarter", {quarter, std::nullopt, std::nullopt}},
+        {"a quarter, depth areas", {quarter, std::set<std::int32_t>{42}, std::nullopt}},
+        {"a quarter, three classes", {quarter, std::set<std::int32_t>{42, kRockClass, 129}, std::nullopt}},
+        {"the whole cell, by its id", {e, std::nullopt, std::set<std::int64_t>{cell.cellId}}},
+        {"both cells, across the meridian", {acrossTheMeridian, std::nullopt, std::set<std::int64_t>{cell.cellId, span.cellId}}},
+        {"across the meridian", {acrossTheMeridian, std::nullopt, std::nullopt}},
+    };
+    const auto check = [&](const char* when) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.name) + ", " + when;
+            const auto expected = expectedInArea(*db, c.selection);
+            expectSameObjects(walk(*db, c.selection), expected, what + ", first walk");
+            expectSameObjects(walk(*db, c.selection), expected, what + ", walked again");
+            expectSameObjects(*db->SelectObjects(c.selection), expected, what + ", as one list");
+        }
+    };
+    const ObjectSelection& meridian = cases[std::size(cases) - 1].selection;
+    check("first opening");
+    EXPECT_FALSE(expectedInArea(*db, cases[0].selection).empty());
+    EXPECT_FALSE(expectedInArea(*db, meridian).empty());
+
+    // A list handed out stays as it is when the database changes; the next walk sees the change.
+    const auto held = db->SelectObjects(cases[1].selection);
+    const std::vector<GeoObject> before = *held;
+    ASSERT_EQ(db->RemoveCell("AA3MSPAN"), com::S_OK);
+    expectSameObjects(*held, before, "a held list after a removal");
+    EXPECT_TRUE(walk(*db, meridian).empty());
+
+    db->Close();
+    ASSERT_EQ(db->Open(folder, "Walks"), com::S_OK);
+    check("opened again");
+
+    // A callback walking another area meanwhile.
+    const ObjectSelection inner{quarter, std::set<std::int32_t>{kRockClass}, std::nullopt};
+    const auto innerExpected = expectedInArea(*db, inner);
+    int outerObjects = 0;
+    db->ForEachObject(cases[0].selection, [&](GeoObject&&) {
+        if (outerObjects++ < 3) expectSameObjects(walk(*db, inner), innerExpected, "a walk inside a walk");
+        return true;
+    });
+    EXPECT_GT(outerObjects, 3);
+
+    db->Close();
+    EXPECT_TRUE(db->SelectObjects({e, std::nullopt, std::nullopt})->empty());
 }
