@@ -1163,7 +1163,15 @@ void TForm1::placeChart() {
         return;
     }
     w.ChartPlacementPending = false;
-    PlaceChartAt(*this, w.own.OwnShipPos);
+    ChartPlacementWait& wait = chartPlacementWait();
+    wait = {};
+    // A stored position that no chart covers (the last voyage ended off the charts, or a log from
+    // elsewhere was played) would open on an empty view: as on a first start, the first fix places the
+    // chart. Dead reckoning from the stored position does not count as that fix.
+    if (!PlaceChartAt(*this, w.own.OwnShipPos)) {
+        w.ChartPlacementPending = true;
+        wait = {true, w.own.OwnShipPos};
+    }
 }
 
 void TForm1::SetChartScale(bool keepBand) {
@@ -1286,9 +1294,15 @@ void TForm1::iTimers1Timer1() {
         m_mainTick->Tick();
         serveChartViewSignals();
         MainWindowState& w = mainWindowState();
-        if (w.ChartPlacementPending && w.PositionValid) {
-            // No position at start-up: the first fix places the chart at its best scale around own ship.
+        // After a stored position without a chart, own ship must stand at a received fix (the own-ship step
+        // takes it over on a later tick than the one the sentence arrives on).
+        ChartPlacementWait& wait = chartPlacementWait();
+        const bool fixTaken = !wait.awaitsFix || (requestFlags().PositionReceived && !(w.own.OwnShipPos == wait.storedPosition));
+        if (w.ChartPlacementPending && w.PositionValid && fixTaken) {
+            // No position (or none with a chart) at start-up: the first fix places the chart at its best
+            // scale around own ship.
             w.ChartPlacementPending = false;
+            wait = {};
             PlaceChartAt(*this, w.own.OwnShipPos);
         }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());

@@ -68,6 +68,8 @@ struct TForm1::Targets {
         LoadTargetSettings(settingsImage(), env.settings);
         env.settings.force_rsd_relative_cursor = mainSettings().force_rsd_relative_cursor;
         env.settings.alarm_receive_ack_silence = mainSettings().alarm_receive_ack_silence;
+        // Without it TTD and TLB would be dropped and TTM numbers taken as they come.
+        connector.ttd_mode = mainSettings().ttdMode;
     }
     TargetEnvironment env;   // first: the members below refer to it
     target_connector connector;

@@ -119,10 +119,15 @@ void TForm1::buildLoop() {
     InstallNetworkEndpoints(*this);
 }
 
-void PlaceChartAt(TForm1& form, GeoPoint position) {
+ChartPlacementWait& chartPlacementWait() {
+    static ChartPlacementWait wait;
+    return wait;
+}
+
+bool PlaceChartAt(TForm1& form, GeoPoint position) {
     MapView* map = form.g_map();
     MapView* mini = form.g_mini();
-    if (!map || !mini) return;
+    if (!map || !mini) return false;
     MainWindowState& w = mainWindowState();
     std::uint32_t best = map->FindBestScaleAt(&position, true);
     if (best == 0) best = map->FindBestScaleAt(&position, false);
@@ -144,6 +149,7 @@ void PlaceChartAt(TForm1& form, GeoPoint position) {
     (void)mini->SetCenter(&position);
     mini->EndUpdate(false);
     map->EndUpdate(false);
+    return best != 0;
 }
 
 void RestoreStoredRoutes() {

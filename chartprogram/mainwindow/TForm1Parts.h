@@ -21,8 +21,18 @@ struct MainWindowState;
 
 // The chart at its best scale around a position: best scale of the main view there (leaving out the
 // "World" databases first), the scale index of it on the ladder, the main and overview scales applied and
-// both views centred on the position.
-void PlaceChartAt(TForm1& form, GeoPoint position);
+// both views centred on the position. False when no chart covers the position at any scale (the scale then
+// stays as it was).
+bool PlaceChartAt(TForm1& form, GeoPoint position);
+
+// A start-up on a stored position that no chart covers: the chart waits (MainWindowState's
+// ChartPlacementPending) for a received fix that has moved own ship from that position; dead reckoning
+// from it does not count.
+struct ChartPlacementWait {
+    bool awaitsFix = false;
+    GeoPoint storedPosition;
+};
+ChartPlacementWait& chartPlacementWait();
 
 // The stored monitored and alternative routes into their buffers (loaded at the next drawing of the
 // routes; RouteReloadRequest asks the main tick to activate them).

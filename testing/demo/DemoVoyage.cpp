@@ -170,6 +170,46 @@ AisBits position18(const Circler& c, double lon, double lat, double cog, double 
     return b;
 }
 
+// The crossing vessel: a radar target that only the radar reports, in tracked target data (TTD), standing
+// south across own ship's first leg so that it passes a few cables ahead of the bow. The radar says when it
+// is in CPA alarm, as a radar with its own collision limits does; the chart shows it as a dangerous target.
+constexpr double kCrossingSpeedKnots = 12.0;
+constexpr double kCrossingCourse = 180.0;
+constexpr int kCrossingAt = 210;               // seconds: it crosses own ship's track here...
+constexpr double kCrossingTrackSeconds = 240;  // ...at the point own ship reaches this many seconds in
+constexpr double kRadarCpaLimitNm = 0.5;       // the radar's collision limits
+constexpr double kRadarTcpaLimitMin = 3.0;
+constexpr int kAcquiringSeconds = 9;           // the first reports: still acquiring
+
+void crossingAt(double t, double& lon, double& lat) {
+    double cog = 0;
+    OwnShipAt(kCrossingTrackSeconds, lon, lat, cog);
+    lat += (kCrossingAt - t) * kCrossingSpeedKnots / 3600.0 / 60.0;   // north of the track before it
+}
+
+// One 90-bit target record of TTD (IEC 61162-1): type 0, number, bearing, speed, course and heading in
+// tenths, status, operation mode, distance in hundredths of a mile, speed mode (true), stabilisation
+// (over ground), two spare bits and the correlation number.
+std::string ttdRecordSentence(int number, double range, double bearing, double speed, double course, int status) {
+    AisBits b;
+    b.put(0, 2);
+    b.put(static_cast<std::uint32_t>(number), 10);
+    b.put(static_cast<std::uint32_t>(std::lround(bearing * 10)) % 3600, 12);
+    b.put(static_cast<std::uint32_t>(std::lround(speed * 10)), 12);
+    b.put(static_cast<std::uint32_t>(std::lround(course * 10)) % 3600, 12);
+    b.put(4095, 12);   // a radar echo has no heading
+    b.put(static_cast<std::uint32_t>(status), 3);
+    b.put(0, 1);
+    b.put(static_cast<std::uint32_t>(std::lround(range * 100)), 14);
+    b.put(0, 1);
+    b.put(0, 1);
+    b.put(0, 2);
+    b.put(0, 8);
+    int fill = 0;
+    const std::string payload = b.armoured(&fill);
+    return sentence(format("!RATTD,01,01,,%s,%d", payload.c_str(), fill));
+}
+
 // Distance (NM) and true bearing from own ship to a position (plane approximation over a few miles).
 void rangeBearing(double ownLon, double ownLat, double lon, double lat, double& range, double& bearing) {
     const double dx = (lon - ownLon) * nmPerDegLon();
@@ -178,7 +218,29 @@ void rangeBearing(double ownLon, double ownLat, double lon, double lat, double& 
     bearing = normalise(std::atan2(dx, dy) / kDegToRad);
 }
 
+// Closest point of approach (NM) and the minutes to it of a target relative to own ship (plane, constant
+// courses and speeds); negative minutes once it has passed.
+void cpaTcpa(double ownLon, double ownLat, double ownCog, double ownSog, double lon, double lat, double cog, double sog,
+             double& cpa, double& tcpaMin) {
+    const double rx = (lon - ownLon) * nmPerDegLon(), ry = (lat - ownLat) * 60.0;
+    const double vx = sog * std::sin(cog * kDegToRad) - ownSog * std::sin(ownCog * kDegToRad);
+    const double vy = sog * std::cos(cog * kDegToRad) - ownSog * std::cos(ownCog * kDegToRad);
+    const double v2 = vx * vx + vy * vy;
+    const double hours = v2 > 0 ? -(rx * vx + ry * vy) / v2 : 0.0;
+    cpa = std::hypot(rx + vx * hours, ry + vy * hours);
+    tcpaMin = hours * 60.0;
+}
+
 }  // namespace
+
+int CrossingTargetStatus(int seconds) {
+    if (seconds < kAcquiringSeconds) return kTtdAcquiring;
+    double lon = 0, lat = 0, cog = 0, tlon = 0, tlat = 0, cpa = 0, tcpa = 0;
+    OwnShipAt(seconds, lon, lat, cog);
+    crossingAt(seconds, tlon, tlat);
+    cpaTcpa(lon, lat, cog, kOwnSpeedKnots, tlon, tlat, kCrossingCourse, kCrossingSpeedKnots, cpa, tcpa);
+    return cpa < kRadarCpaLimitNm && tcpa >= 0 && tcpa <= kRadarTcpaLimitMin ? kTtdCpaAlarm : kTtdTracking;
+}
 
 void AisBits::put(std::uint32_t value, int bits) {
     for (int i = bits - 1; i >= 0; --i) m_bits.push_back(((value >> i) & 1u) != 0);
@@ -267,6 +329,9 @@ std::string MakeDemoVoyage() {
         out += sentence(format("$VWVHW,%.1f,T,,M,9.6,N,17.8,K", heading));
         out += sentence(format("$SDDPT,%.1f,0.0", depth));
         if (t % 2 == 0) out += sentence(format("$WIMWV,%.1f,R,%.1f,M,A", normalise(215.0 - heading), 7.5 + 1.5 * std::sin(t / 97.0)));
+        // The radar's labels: its TTM target numbers are its label numbers (read through the labels while
+        // the radar input is set to TTD).
+        if (t % 30 == 0) out += sentence("$RATLB,1,01,2,02,3,03");
         // AIS: class A positions every 10 s, static data every 3 minutes; class B every 30 s.
         for (int i = 0; i < 5; ++i) {
             const Circler& v = kVessels[i];
@@ -289,6 +354,13 @@ std::string MakeDemoVoyage() {
             double vlon = 0, vlat = 0, vcog = 0, vsog = 0;
             circlerAt(kClassB, t, period, vlon, vlat, vcog, vsog);
             for (const std::string& s : VdmSentences(position18(kClassB, vlon, vlat, vcog, vsog, ss), 'B', 0)) out += s;
+        }
+        if (t % 3 == 2) {
+            double vlon = 0, vlat = 0, range = 0, bearing = 0;
+            crossingAt(t, vlon, vlat);
+            rangeBearing(lon, lat, vlon, vlat, range, bearing);
+            out += ttdRecordSentence(kCrossingTargetNumber, range, bearing, kCrossingSpeedKnots, kCrossingCourse,
+                                     CrossingTargetStatus(t));
         }
         if (t % 3 == 1) {
             double vlon = 0, vlat = 0, vcog = 0, vsog = 0;

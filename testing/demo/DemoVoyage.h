@@ -1,8 +1,9 @@
 // The demonstration voyage of scripts/run: own ship at 10 kn round a loop through the public S-57 test
 // cells near 61.09 E 32.49 S, with the sensor sentences one second apart - position (GGA), course and
 // speed (VTG), heading (HDT), speed through the water (VHW), depth (DPT) and relative wind (MWV) - AIS
-// vessels (VDM message types 1 and 5) and a class B vessel (type 18) round it, radar targets (TTM) and the
-// loop itself as a route (WPL and RTE) for the route sensor. Everything is computed, nothing random, so
+// vessels (VDM message types 1 and 5) and a class B vessel (type 18) round it, radar targets (TTM with the
+// radar's labels in TLB, and a vessel crossing ahead in TTD whose reports carry the radar's CPA alarm in the
+// first minutes) and the loop itself as a route (WPL and RTE) for the route sensor. Everything is computed, nothing random, so
 // the file data/default/demo/voyage.nmea is made again byte for byte (make_demo_voyage) and a test holds
 // the checked-in copy to it.
 //
@@ -25,6 +26,15 @@ struct Corner {
     double lat;
 };
 inline constexpr Corner kLoop[4] = {{61.075, -32.485}, {61.105, -32.485}, {61.105, -32.497}, {61.075, -32.497}};
+
+// The crossing vessel's radar target number (TTD) and its status values there.
+inline constexpr int kCrossingTargetNumber = 4;
+inline constexpr int kTtdAcquiring = 1;
+inline constexpr int kTtdTracking = 4;
+inline constexpr int kTtdCpaAlarm = 6;
+
+// The status the radar reports for the crossing vessel `seconds` into the voyage.
+[[nodiscard]] int CrossingTargetStatus(int seconds);
 
 // Seconds of one lap at 10 kn: the voyage's length (the targets go round once in it too).
 [[nodiscard]] int VoyageSeconds();

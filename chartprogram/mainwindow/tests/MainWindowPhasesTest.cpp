@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +152,79 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     form.iTimers1Timer1();
     EXPECT_TRUE(mainWindowState().AutoBtnDown);
     form.ExitExecute();
+}
+
+// A later start: own ship's stored position decides where the chart opens. A stored position that no chart
+// covers (the last voyage ended off the charts) leaves the view empty at the start-up scale, so the first
+// fix places the chart at its best scale around own ship, as on a first start; dead reckoning from the
+// stored position does not. A stored position on the charts opens there, and a later fix leaves the
+// operator's scale alone.
+TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
+    const GeoPoint kOffTheCharts{deg2nrm(-8.115), deg2nrm(50.213)};
+    const struct {
+        const char* name;
+        GeoPoint stored;
+        bool charted;
+    } cases[] = {{"stored position off the charts", kOffTheCharts, false}, {"stored position on the charts", kStoredPosition, true}};
+    importCells({"AA500011", "AA500012"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        installTestCharts();
+        std::filesystem::remove(home.path() / "dta4.res");   // the stored record of the case before
+        testing::PtyPair pty;
+        serial::setDevicePath(1, pty.slavePath());
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                         "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                         "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
+        auto window = std::make_unique<TForm1>();
+        TForm1& form = *window;
+        const GeoPoint stored = c.stored;
+        form.applyStoredSettings = [stored] { storeOwnPosition(stored); };
+        form.resize(1200, 800);
+        form.show();
+        startUp(form);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(portTable().IsOpen(0));
+        MapView& map = *form.g_map();
+        const std::uint32_t storedBest = map.FindBestScaleAt(&stored, false);
+        EXPECT_EQ(storedBest != 0, c.charted);
+        EXPECT_EQ(map.centreLon, stored.x);
+        EXPECT_EQ(map.centreLat, stored.y);
+        // Ticks without a fix: own ship dead-reckons from the stored position; the chart stays.
+        const int startIndex = chartDisplayValues().ScaleIndex;
+        for (int i = 0; i < 30; ++i) form.iTimers1Timer1();
+        EXPECT_TRUE(mainWindowState().PositionValid);
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, startIndex);
+        if (c.charted) {
+            EXPECT_EQ(startIndex, BestScaleIndex(storedBest));
+            // The operator zooms out one step before the first fix arrives.
+            chartDisplayValues().ScaleIndex = startIndex + 1;
+            form.SetChartScale(false);
+        } else {
+            EXPECT_EQ(ScaleLadder[static_cast<std::size_t>(startIndex)], 10000000u) << "nothing charted at 1:10M";
+        }
+        const int before = chartDisplayValues().ScaleIndex;
+
+        // The first fix, inside the test cells (32 30.9 S, 61 06.6 E).
+        const GeoPoint fix{deg2nrm(61.11), deg2nrm(-32.515)};
+        pty.write(sentence("$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
+        ASSERT_TRUE(tickUntil(form, [] { return std::fabs(ownShipState().ownLatitude + 32.515) < 1e-4; }));
+        for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
+        if (c.charted) {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, before) << "the operator's scale stays";
+        } else {
+            const std::uint32_t best = map.FindBestScaleAt(&fix, true);
+            ASSERT_GT(best, 0u);
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(best));
+            EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(best))]);
+            EXPECT_NEAR(nrm2deg(map.centreLat), -32.515, 0.01);
+            EXPECT_NEAR(nrm2deg(map.centreLon), 61.11, 0.01);
+        }
+        form.ExitExecute();
+        window.reset();
+        portTable().CloseComPorts();
+    }
 }
 
 // The chart box shows the composed picture: the display cycle paints the chart into ChartBitmap, the

@@ -1,6 +1,6 @@
 // The demonstration voyage: the checked-in file is the generator's output, every sentence is closed with
 // a valid checksum, own ship makes 10 kn round the loop, and the sentences scripts/run needs are there
-// (own-ship sensors, AIS messages 1, 5 and 18, radar targets, the route).
+// (own-ship sensors, AIS messages 1, 5 and 18, radar targets with their labels, the route).
 #include "testing/demo/DemoVoyage.h"
 
 #include "chartprogram/common/NmeaChecksum.h"
@@ -68,7 +68,7 @@ TEST(DemoVoyage, EverySentenceCarriesItsChecksumAndTheNeededKindsAreThere) {
             aisTypes.insert(c);
         }
     }
-    for (const char* kind : {"GGA", "VTG", "HDT", "VHW", "DPT", "MWV", "VDM", "TTM", "WPL", "RTE"})
+    for (const char* kind : {"GGA", "VTG", "HDT", "VHW", "DPT", "MWV", "VDM", "TTM", "TTD", "TLB", "WPL", "RTE"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
     EXPECT_EQ(aisTypes, (std::set<int>{1, 5, 18}));
 }
@@ -100,6 +100,23 @@ TEST(DemoVoyage, OwnShipMakesTenKnotsRoundTheLoopInsideTheTestCells) {
     OwnShipAt(lap, lonEnd, latEnd, cog);
     EXPECT_NEAR(lonEnd, lon0, 1e-4);
     EXPECT_NEAR(latEnd, lat0, 1e-4);
+}
+
+// The crossing vessel as its radar reports it: acquiring first, then tracked, in CPA alarm within the first
+// three minutes, tracked again once it has passed ahead (about 3.5 minutes in) and for the rest of the lap.
+TEST(DemoVoyage, TheCrossingVesselIsAcquiredThenInCpaAlarmThenTrackedOnceItHasPassed) {
+    EXPECT_EQ(CrossingTargetStatus(0), kTtdAcquiring);
+    int alarmFrom = -1, alarmUntil = -1;
+    for (int t = 0; t < VoyageSeconds(); ++t) {
+        const int status = CrossingTargetStatus(t);
+        if (status == kTtdCpaAlarm && alarmFrom < 0) alarmFrom = t;
+        if (status != kTtdCpaAlarm && alarmFrom >= 0 && alarmUntil < 0) alarmUntil = t;
+        if (alarmUntil >= 0) EXPECT_EQ(status, kTtdTracking) << t;
+    }
+    ASSERT_GE(alarmFrom, 0);
+    EXPECT_LE(alarmFrom, 180);
+    EXPECT_GT(alarmUntil, alarmFrom + 60);
+    EXPECT_LE(alarmUntil, 240);
 }
 
 }  // namespace
