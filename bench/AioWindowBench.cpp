@@ -3,14 +3,20 @@
 // - listing 200 picked notices (FillFeatureList: read by id, attributes, sort, grid): at most 50 ms; peer:
 //   reading the same 200 notices by id with their OBJNAM alone;
 // - finding the last notice of the store by name (FindNotice): at most 100 ms; peer: one pass over every
-//   notice of the store reading its OBJNAM.
+//   notice of the store reading its OBJNAM;
+// - showing the window (TDavodoAIOInspector) holding the 200 picked notices with one's details, from show()
+//   to its first paint (offscreen): at most 100 ms.
 #include <benchmark/benchmark.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableWidget>
 
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 #include "chartprogram/aio/AioInspectorPanel.h"
+#include "chartprogram/aio/TDavodoAIOInspector.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
 #include "testing/AioFixtures.h"
@@ -170,6 +176,63 @@ void BM_PeerReadEveryNoticeName(benchmark::State& state)
 }
 BENCHMARK(BM_PeerReadEveryNoticeName)->Unit(benchmark::kMillisecond);
 
+// The main window's side of the notices window, doing nothing.
+struct QuietHost final : AioNoticesHost {
+    void LayoutPanels() override {}
+    int MainWindowHeight() const override { return 1080; }
+    void SetPickPosition(GeoPoint) override {}
+    void SetDisplaySettingsCountdown(int) override {}
+    void ShowChartInspector(const com::Variant&) override {}
+};
+
+// Counts the paint events of the widgets it watches.
+struct PaintCount final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void BM_ShowTheWindowToFirstPaint(benchmark::State& state)
+{
+    Home& h = home();
+    if (!h.ok) return state.SkipWithError("no store");
+    const AioFeatures picks = picked200(h);
+    TDavodoAIOInspector window(std::make_unique<QuietHost>());
+    // The grid's rows are painted in its viewport: a shown window whose grid painted nothing is no figure.
+    PaintCount painted;
+    window.FeatureGrid->viewport()->installEventFilter(&painted);
+    int rows = 0;
+    for (auto _ : state) {
+        // As a pick does: the notices listed and one's details, then the window shown.
+        state.PauseTiming();
+        window.ShowFeatures(GeoPoint{}, picks, picks[100]);
+        state.ResumeTiming();
+        // The window system paints a newly shown window from the event loop, once it is exposed.
+        const int before = painted.paints;
+        window.show();
+        for (int spins = 0; painted.paints == before && spins < 100000; ++spins) QApplication::processEvents();
+        state.PauseTiming();
+        rows = window.Grid()->RowCount() - 1;
+        window.hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    if (painted.paints < static_cast<int>(state.iterations())) state.SkipWithError("the grid was not painted on every show");
+}
+BENCHMARK(BM_ShowTheWindowToFirstPaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -476,6 +476,7 @@ void TDavodoAIOInspector::buildControls()
     attrInner->setContentsMargins(1, 1, 1, 1);
     AttributeListView = new TAttributeListView(PanelAttributes);
     AttributeListView->customDraw = [this](QPainter& p) { AttributeListViewCustomDraw(p); };
+    AttributeListView->installEventFilter(this);
     attrInner->addWidget(AttributeListView);
     attr->addWidget(PanelAttributes);
     TextTab = new QWidget;
@@ -762,6 +763,11 @@ void TDavodoAIOInspector::FormResize()
         }
     }
     // 3.
+    LayoutAttributeColumns();
+}
+
+void TDavodoAIOInspector::LayoutAttributeColumns()
+{
     std::vector<int>& columns = AttributeListView->columnWidths;
     if (columns.size() >= 2) {
         const int width = AttributeListView->width();
@@ -815,6 +821,10 @@ bool TDavodoAIOInspector::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) gridKeyDown = false;
     } else if (watched == EditFind && event->type() == QEvent::KeyPress) {
         EditFindKeyDown(static_cast<QKeyEvent*>(event)->key());
+    } else if (watched == AttributeListView && event->type() == QEvent::Resize) {
+        // The list gets its width from the layout after the window's resize when the details page was
+        // hidden then: its columns follow its own width.
+        LayoutAttributeColumns();
     } else if (watched == PanelOptionsBottom && event->type() == QEvent::Resize) {
         // The zoom controls lie along the foot of the options area.
         PanelZoom->setGeometry(0, PanelOptionsBottom->height() - 64, PanelOptionsBottom->width(), 64);

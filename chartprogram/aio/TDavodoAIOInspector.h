@@ -196,6 +196,8 @@ private:
     void ResetGrid();
     void ClearTexts();
     void UpdateZoomLabel();
+    // The attribute list's two column widths from its width (the third step of FormResize).
+    void LayoutAttributeColumns();
     static void NextLineRect(QRect& line);
     static void DrawCellFrame(QPainter& canvas, const QRect& cell);
     void buildControls();

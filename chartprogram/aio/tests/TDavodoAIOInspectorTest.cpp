@@ -214,6 +214,23 @@ TEST_F(TDavodoAIOInspectorTest, AttributeListColumnsByItsWidth)
     }
 }
 
+// Shown on the list page, the window lays out the details page only when it opens: the attribute list then
+// gets its width from the layout, and its columns follow that width (they were measured on the hidden page
+// before, a few pixels wide).
+TEST_F(TDavodoAIOInspectorTest, AttributeColumnsFollowTheListWhenTheDetailsPageFirstOpens)
+{
+    showAt(851, 245);
+    ASSERT_TRUE(listPage());
+    window->SetDetailsDown(true);
+    window->ButtonDetailsClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(detailsPage());
+    const int width = window->AttributeListView->width();
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->AttributeListView);
+    ASSERT_GT(width, 350);
+    EXPECT_EQ(window->AttributeListView->columnWidths, (std::vector<int>{175, width - 175 - bar}));
+}
+
 TEST_F(TDavodoAIOInspectorTest, OptionsAreaHeightFollowsTheFormAndTheZoomControls)
 {
     showAt(851, 245);
