@@ -6,6 +6,7 @@
 //   notice of the store reading its OBJNAM;
 // - showing the window (TDavodoAIOInspector) holding the 200 picked notices with one's details, from show()
 //   to its first paint (offscreen): at most 100 ms.
+#include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
@@ -229,10 +230,5 @@ BENCHMARK(BM_ShowTheWindowToFirstPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 //   listed. Goal: at most 2 ms.
 //   ScreenshotFillList: the screenshots window's FillList over a Screens folder of 10,000 files (the newest
 //   100 listed). Goal: at most 50 ms.
+#include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -116,10 +117,5 @@ BENCHMARK(ScreenshotFillList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The chart loader window's speed goals: showing the window on the plain S-57 exchange set AA500006 until
 // its page is filled (goal 100 ms), one progress tick draining 1,000 queued lines (16 ms), and the logs
 // page over 1,000 day logs (50 ms); the tick is also timed with the window shown on its processing page.
+#include "bench/WidgetBenchMain.h"
 #include "bench/ChartEngineHome.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/common/LoaderProgress.h"
@@ -107,11 +108,7 @@ BENCHMARK(BM_LogsPageOf1000Files)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+int main(int argc, char** argv)
+{
+    return orveld::bench::RunWidgetBenchmarks(argc, argv);
 }

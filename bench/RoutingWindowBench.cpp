@@ -2,6 +2,7 @@
 // its first paint, the graph page likewise, and one cursor read-out over every parameter row.
 // Goals: each page to first paint within 100 ms; a read-out within 1 ms.
 // Peer: a QTableWidget given the same route-table cells as items and painted, in the same run.
+#include "bench/WidgetBenchMain.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/routing/tests/RoutingTestSupport.h"
@@ -124,11 +125,5 @@ BENCHMARK(BM_QTableWidgetPeer)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    orveld::DestroyRoutingManager();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks(argc, argv, [] { orveld::DestroyRoutingManager(); });
 }

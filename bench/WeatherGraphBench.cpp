@@ -3,6 +3,7 @@
 //     series into the same image in the same run (BM_QChartPeer);
 //   - opening the graph page (ShowGraphPage) to its first paint within 100 ms, gfs.grb loaded;
 //   - FillWeatherFileList of 1,000 forecasts within 50 ms.
+#include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QtCharts/QChart>
@@ -168,10 +169,5 @@ BENCHMARK(BM_FillWeatherFileList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 //   - showing the window with gfs.grb loaded, to its first paint, within 100 ms;
 //   - opening the alarms page over 50 alarm sets within 100 ms;
 //   - an easy-view click to the manager's SetParams within 5 ms.
+#include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
@@ -101,10 +102,5 @@ BENCHMARK(BM_EasyClickToSetParams)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks(argc, argv);
 }
