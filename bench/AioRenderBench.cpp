@@ -3,6 +3,7 @@
 //   texture copies included, against plain QPainter filling and stroking the same paths clipped to the
 //   same cells: at most twice as long;
 // - the text pass over those notices: at most 5 ms.
+#include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -287,10 +288,5 @@ BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);
 // Fonts for the names need a GUI application (offscreen unless told otherwise).
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Cost of the SDK drawing layer under the information overlay, beside plain QPainter doing the same work
 // in the same run: a coverage region made into a path, a notice clipped by it, and 500 notices symbolised
 // (hatched area and line) on a 1920 x 1080 texture.
+#include "bench/WidgetBenchMain.h"
 #include "platform/davodo/SdkGraphics.h"
 #include "platform/davodo/SdlSymbols.h"
 
@@ -221,10 +222,5 @@ BENCHMARK(BM_SymbolizeNoticesPlainQt)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orveld::bench::RunWidgetBenchmarks<QGuiApplication>(argc, argv);
 }
