@@ -248,6 +248,7 @@ int MapView::EndUpdate(bool noRedraw)
         if (ownShipValid && IsGeoPointVisible(ownShipPosition)) return 0;
         if (viewId == 27) manager->suspendReason = 1;
     }
+    ++redrawRequests;
     front.state |= Scene::kDirty;
     if (updateCount != 0) return 0;
     filterCount = 0;

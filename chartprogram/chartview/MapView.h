@@ -597,8 +597,12 @@ public:
     GeoPoint scaleLevelsPosition;
     // Test hook: called at the start of each drawing pass on the drawing thread (a throw tests the restart).
     std::function<void()> passHookForTesting;
+    // Test hook: called on the drawing thread when a pass has drawn its picture, before it is presented.
+    std::function<void()> drawnHookForTesting;
     // Drawing passes the thread has finished (presented or not).
     std::atomic<std::uint64_t> drawingPasses{0};
+    // Redraws asked for (EndUpdate); a pass that saw this count change drew a state older than the request.
+    std::atomic<std::uint32_t> redrawRequests{0};
     std::atomic<std::uint32_t> refCount{0};
     std::string presentationName;
     std::int32_t maxLatitude = 0;

@@ -175,6 +175,7 @@ void MapView::BK_Execute()
             bkDrawing = true;
             if (passHookForTesting) passHookForTesting();
 
+            const std::uint32_t requested = redrawRequests.load();
             PassState state;
             {
                 const auto lock = LockPicture();
@@ -209,7 +210,15 @@ void MapView::BK_Execute()
                 }
                 ++drawingPasses;
                 if (!bkRun) break;
+                if (drawnHookForTesting) drawnHookForTesting();
                 if (sceneMatchesView(back, client)) PresentNewPicture(true);
+                // A redraw asked for while this pass drew (a selection cleared, a switch turned) may not be in
+                // its picture: the picture is shown, as it is newer, but stays marked stale so the next pass
+                // is drawn and shown too. Without this the request's own pass found the picture current.
+                if (redrawRequests.load() != requested) {
+                    const auto lock = LockPicture();
+                    front.state |= Scene::kDirty;
+                }
                 WinRect again;
                 if (clientRect(&again) && !sceneMatchesView(front, again) && wakeEvent) wakeEvent->set();
             }

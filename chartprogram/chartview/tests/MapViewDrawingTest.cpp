@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -147,6 +149,43 @@ TEST_F(MapViewDrawingTest, TheNorthArrowStandsInTheTopLeftCorner)
     for (int y = 25; y <= 75; ++y) onShaft += (picture.pixel(50, y) & 0xFFFFFF) == arrow ? 1 : 0;
     EXPECT_GE(onShaft, 45);
     EXPECT_NE(picture.pixel(200, 50) & 0xFFFFFF, arrow);
+}
+
+// A redraw asked for while a pass draws (here the north arrow switched on after the pass drew without it)
+// reaches the picture: the pass's own picture predates the request, and the pass the request woke must be
+// shown too, not taken for one that is already current.
+TEST_F(MapViewDrawingTest, ARedrawAskedForDuringAPassReachesThePicture)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 0, 0, 0);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const QRgb arrow = v.TokenColour(13).rgb() & 0xFFFFFF;
+    const auto onShaft = [&](const QImage& picture) {
+        int n = 0;
+        for (int y = 25; y <= 75; ++y) n += (picture.pixel(50, y) & 0xFFFFFF) == arrow ? 1 : 0;
+        return n;
+    };
+    ASSERT_LT(onShaft(frontPicture(v)), 45);
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> release{false};
+    // Let go and unhooked whatever the checks say, before the locals go.
+    const std::unique_ptr<void, std::function<void(void*)>> unhook(&v, [&](void*) {
+        release = true;
+        (void)ORVELD_WAIT_UNTIL(!v.bkDrawing.load());
+        v.drawnHookForTesting = nullptr;
+    });
+    v.drawnHookForTesting = [&] {
+        if (drawn.exchange(true)) return;
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    v.Redraw();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(drawn.load()));   // drawn without the arrow, not yet shown
+    switches(v, 0, 0, 1);
+    v.Redraw();
+    release = true;
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL(onShaft(frontPicture(v)) >= 45));
 }
 
 TEST_F(MapViewDrawingTest, TheDataLimitIsDrawnWhereTheCellsEnd)
