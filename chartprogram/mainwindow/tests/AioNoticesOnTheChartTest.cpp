@@ -198,9 +198,12 @@ protected:
         return AioFeatureId{static_cast<std::int32_t>(id.id1), static_cast<std::int32_t>(id.id2)};
     }
     // The query tool's click at a chart-box pixel (the pointer moved there first, as a user's hand does).
+    // The pick reads what the last finished pass drew, and a pass starts by forgetting it: the click comes
+    // when no pass is under way.
     static void queryClick(TForm1& form, QPoint at) {
         form.toolButton("QueryBtn")->setChecked(true);
         QTest::mouseMove(form.MapPanel, at);
+        EXPECT_TRUE(settled(*form.g_map()));
         QTest::mouseClick(form.MapPanel, Qt::LeftButton, {}, at);
     }
     static std::string selectedName(TDavodoAIOInspector& window) {
