@@ -104,38 +104,6 @@ std::optional<TimeWeight> fieldTimeWeight(const WeatherField& field, double utcT
     return TimeWeight{k0, k1, w};
 }
 
-std::optional<std::array<double, 4>> sampleAt(const WeatherField& field, const TimeWeight& tw, const GridCell& cell)
-{
-    const std::size_t ni = static_cast<std::size_t>(field.grid->ni);
-    const std::size_t n00 = cell.j0 * ni + cell.i0, n01 = cell.j0 * ni + cell.i1;
-    const std::size_t n10 = cell.j1 * ni + cell.i0, n11 = cell.j1 * ni + cell.i1;
-    const double w00 = (1 - cell.wx) * (1 - cell.wy), w01 = cell.wx * (1 - cell.wy);
-    const double w10 = (1 - cell.wx) * cell.wy, w11 = cell.wx * cell.wy;
-    const auto bilinear = [&](const float* v, double& out) {
-        double sum = 0;
-        for (auto [index, weight] : {std::pair{n00, w00}, {n01, w01}, {n10, w10}, {n11, w11}}) {
-            if (weight == 0) continue;
-            const float x = v[index];
-            if (std::isnan(x)) return false;
-            sum += weight * static_cast<double>(x);
-        }
-        out = sum;
-        return true;
-    };
-    std::array<double, 4> c{};
-    for (std::int32_t k = 0; k < field.components && k < 4; ++k) {
-        double a = 0;
-        if (!bilinear(field.values(tw.k0, k), a)) return std::nullopt;
-        if (tw.w > 0) {
-            double b = 0;
-            if (!bilinear(field.values(tw.k1, k), b)) return std::nullopt;
-            a = a + (b - a) * tw.w;
-        }
-        c[static_cast<std::size_t>(k)] = a;
-    }
-    return c;
-}
-
 std::optional<std::array<double, 4>> sampleField(const WeatherField& field, double utcTime, double latitude, double longitude)
 {
     if (!field.grid) return std::nullopt;
@@ -189,6 +157,20 @@ std::optional<double> fieldAttribute(std::int32_t type, std::int32_t attribute, 
         break;
     }
     return std::nullopt;
+}
+
+bool attributeIsFirstComponent(std::int32_t type, std::int32_t attribute)
+{
+    switch (type) {
+    case kTypePressure: case kTypePressureHL: return attribute == kAttrPressure;
+    case kTypeTemperature: case kTypeDewPoint: case kTypeSeaTemperature: return attribute == kAttrTemperature;
+    case kTypeRain: return attribute == kAttrPrecipitation;
+    case kTypeIce: return attribute == kAttrIce;
+    case kTypeCloud: return attribute == kAttrCloud;
+    case kTypeWaterLevel: return attribute == kAttrWaterLevel;
+    case kTypeSwell: case kTypeWindWaves: case kTypeTotalWaves: return attribute == kAttrWaveHeight;
+    default: return false;
+    }
 }
 
 std::optional<CycloneFix> cycloneAt(const Cyclone& cyclone, double utcTime)

@@ -16,11 +16,13 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Variant.h"
@@ -76,11 +78,53 @@ struct TimeWeight {
     double w = 0;
 };
 [[nodiscard]] std::optional<TimeWeight> fieldTimeWeight(const WeatherField& field, double utcTime);
+// One component's bilinear value at a located cell (v: that component's values at one time); false when a
+// node that takes part is missing. Nodes of weight 0 take no part: a missing one there hides nothing.
+[[nodiscard]] inline bool bilinearAt(const float* v, std::size_t ni, const GridCell& cell, double& out)
+{
+    const std::size_t n00 = cell.j0 * ni + cell.i0, n01 = cell.j0 * ni + cell.i1;
+    const std::size_t n10 = cell.j1 * ni + cell.i0, n11 = cell.j1 * ni + cell.i1;
+    const double w00 = (1 - cell.wx) * (1 - cell.wy), w01 = cell.wx * (1 - cell.wy);
+    const double w10 = (1 - cell.wx) * cell.wy, w11 = cell.wx * cell.wy;
+    double sum = 0;
+    for (auto [index, weight] : {std::pair{n00, w00}, {n01, w01}, {n10, w10}, {n11, w11}}) {
+        if (weight == 0) continue;
+        const float x = v[index];
+        if (std::isnan(x)) return false;
+        sum += weight * static_cast<double>(x);
+    }
+    out = sum;
+    return true;
+}
+// One component at a located cell with a time weight (no range checks; false when a node is missing).
+// Inline with bilinearAt: the layer's drawing samples every point of its lattice through them.
+[[nodiscard]] inline bool componentAt(const WeatherField& field, const TimeWeight& tw, std::int32_t component, const GridCell& cell, double& out)
+{
+    const std::size_t ni = static_cast<std::size_t>(field.grid->ni);
+    double a = 0;
+    if (!bilinearAt(field.values(tw.k0, component), ni, cell, a)) return false;
+    if (tw.w > 0) {
+        double b = 0;
+        if (!bilinearAt(field.values(tw.k1, component), ni, cell, b)) return false;
+        a = a + (b - a) * tw.w;
+    }
+    out = a;
+    return true;
+}
 // The components at a located cell with a time weight (no range checks; nullopt when a node is missing).
-[[nodiscard]] std::optional<std::array<double, 4>> sampleAt(const WeatherField& field, const TimeWeight& tw, const GridCell& cell);
+[[nodiscard]] inline std::optional<std::array<double, 4>> sampleAt(const WeatherField& field, const TimeWeight& tw, const GridCell& cell)
+{
+    std::array<double, 4> c{};
+    for (std::int32_t k = 0; k < field.components && k < 4; ++k)
+        if (!componentAt(field, tw, k, cell, c[static_cast<std::size_t>(k)])) return std::nullopt;
+    return c;
+}
 // The attribute of a field's type from its components (speed, direction ...); nullopt for an attribute
 // the type does not have.
 [[nodiscard]] std::optional<double> fieldAttribute(std::int32_t type, std::int32_t attribute, const std::array<double, 4>& c);
+// True when fieldAttribute of the type and attribute is the first component as it is (a scalar field's
+// value): then that component alone need be sampled.
+[[nodiscard]] bool attributeIsFirstComponent(std::int32_t type, std::int32_t attribute);
 
 struct CyclonePoint {
     double time = 0;                 // OLE date, UTC

@@ -61,6 +61,23 @@ std::int32_t defaultUnit(std::int32_t type)
     }
 }
 
+std::int32_t viewUnit(std::int32_t type, const WeatherDrawSettings& s) { return viewInt(s, unitViewProperty(type), defaultUnit(type)); }
+
+// A value in base units in a unit of the type (the unit property's value).
+double convertToUnit(std::int32_t type, std::int32_t unit, double v)
+{
+    switch (type) {
+    case kTypePressure: case kTypePressureHL: return unit == 1 ? v * 0.00750062 : v * 0.01;
+    case kTypeTemperature: case kTypeDewPoint: case kTypeSeaTemperature: return unit == 1 ? v * 1.8 - 459.67 : unit == 2 ? v : v - 273.15;
+    case kTypeWind: return unit == 0 ? v * 1.94254 : unit == 1 ? v * 2.23694 : unit == 3 ? beaufortForce(v) : v;
+    case kTypeCurrent: return unit == 0 ? v * 1.94254 : unit == 2 ? v * 100.0 : v;
+    case kTypeRain: return unit == 1 ? v * 0.03937007874015748 : v;
+    case kTypeSwell: case kTypeWindWaves: case kTypeTotalWaves: case kTypeWaterLevel: return unit == 1 ? v * 3.280839895013123 : v;
+    case kTypeCycloneTrack: case kTypeCyclone: return unit == 0 ? v * 1.94254 : unit == 1 ? v * 2.23694 : v;
+    default: return v;
+    }
+}
+
 // True when the type's point symbols are numbers.
 bool numbersFor(std::int32_t type, const WeatherDrawSettings& s)
 {
@@ -161,8 +178,15 @@ std::vector<float> sampleLattice(const WeatherDataSet& data, std::int32_t type, 
         const auto tw = fieldTimeWeight(*f, utc);
         if (!tw) continue;
         const GridGeometry& g = *f->grid;
+        const bool scalar = attributeIsFirstComponent(type, attribute);
         const auto fill = [&](std::size_t k, const GridCell& cell) {
             if (!std::isnan(out[k])) return;
+            if (scalar) {
+                // The value is the first component: sample it alone.
+                double v = 0;
+                if (componentAt(*f, *tw, 0, cell, v)) out[k] = static_cast<float>(v);
+                return;
+            }
             const auto comp = sampleAt(*f, *tw, cell);
             if (!comp) return;
             if (const auto v = fieldAttribute(type, attribute, *comp)) out[k] = static_cast<float>(*v);
@@ -234,30 +258,41 @@ void drawImageOverLattice(Pass& pass, const QImage& image)
 void drawFill(Pass& pass, std::int32_t type)
 {
     const std::int32_t attribute = displayAttribute(type);
-    const auto ramp = fillRamp(type, pass.palette);
+    const RampColours ramp(fillRamp(type, pass.palette));
     if (attribute == 0 || ramp.empty()) return;
     const auto& v = pass.values(type, attribute);
     const Lattice& l = pass.grid();
     QImage image(l.cols, l.rows, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     bool any = false;
+    std::size_t segment = 1;
     for (int r = 0; r < l.rows; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
         for (int c = 0; c < l.cols; ++c) {
             const float x = v[static_cast<std::size_t>(r) * static_cast<std::size_t>(l.cols) + static_cast<std::size_t>(c)];
             if (std::isnan(x)) continue;
-            line[c] = qPremultiply(rampColour(ramp, x).rgba());
+            line[c] = qPremultiply(ramp.rgba(x, segment));
             any = true;
         }
     }
     if (any) drawImageOverLattice(pass, image);
 }
 
-// A label with a halo box; false when it would overlap a label already drawn.
-bool drawLabel(Pass& pass, QPointF centre, const QString& text, const QFont& font, QColor colour, bool force = false)
+// The font of a kind of label with its metrics. The painter is given the font once per kind
+// (useLabelFont), not per label: each setFont makes the painter look the font up again.
+struct LabelFont {
+    explicit LabelFont(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetricsF metrics;
+    [[nodiscard]] qreal advance(const QString& text) const { return metrics.horizontalAdvance(text); }
+};
+void useLabelFont(Pass& pass, const LabelFont& f) { pass.p->setFont(f.font); }
+
+// A label with a halo box, in the painter's font (useLabelFont: the font measured as advance); false when
+// it would overlap a label already drawn.
+bool drawLabel(Pass& pass, QPointF centre, const QString& text, qreal advance, const LabelFont& font, QColor colour, bool force = false)
 {
-    const QFontMetricsF fm(font);
-    QRectF box(0, 0, fm.horizontalAdvance(text) + 4, fm.height());
+    QRectF box(0, 0, advance + 4, font.metrics.height());
     box.moveCenter(centre);
     if (!force) {
         if (box.left() < 2 || box.top() < 2 || box.right() > pass.width() - 2 || box.bottom() > pass.height() - 2) return false;
@@ -270,9 +305,12 @@ bool drawLabel(Pass& pass, QPointF centre, const QString& text, const QFont& fon
     pass.p->setBrush(halo(pass.palette));
     pass.p->drawRoundedRect(box, 2, 2);
     pass.p->setPen(colour);
-    pass.p->setFont(font);
     pass.p->drawText(box, Qt::AlignCenter, text);
     return true;
+}
+bool drawLabel(Pass& pass, QPointF centre, const QString& text, const LabelFont& font, QColor colour, bool force = false)
+{
+    return drawLabel(pass, centre, text, font.advance(text), font, colour, force);
 }
 
 QString number(double v, int decimals) { return QString::number(v, 'f', decimals); }
@@ -285,7 +323,8 @@ void drawIsolines(Pass& pass, std::int32_t type)
     const auto& base = pass.values(type, attribute);
     const Lattice& l = pass.grid();
     std::vector<double> v(base.size());
-    for (std::size_t k = 0; k < base.size(); ++k) v[k] = std::isnan(base[k]) ? std::nan("") : toViewUnit(type, base[k], *pass.settings);
+    const std::int32_t unit = viewUnit(type, *pass.settings);
+    for (std::size_t k = 0; k < base.size(); ++k) v[k] = std::isnan(base[k]) ? std::nan("") : convertToUnit(type, unit, base[k]);
     std::map<long, std::vector<QLineF>> levels;
     const auto at = [&](int c, int r) { return v[static_cast<std::size_t>(r) * static_cast<std::size_t>(l.cols) + static_cast<std::size_t>(c)]; };
     const double s = l.step;
@@ -332,14 +371,17 @@ void drawIsolines(Pass& pass, std::int32_t type)
     pass.p->setRenderHint(QPainter::Antialiasing, true);
     pass.p->setPen(QPen(colour, type == kTypePressure ? 1.4 : 1.1));
     for (const auto& [n, lines] : levels) pass.p->drawLines(lines.data(), static_cast<int>(lines.size()));
-    QFont font("DejaVu Sans");
-    font.setPixelSize(10);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(10);
+    const LabelFont font(f);
+    useLabelFont(pass, font);
     const int decimals = step < 1 ? 2 : 0;
     for (const auto& [n, lines] : levels) {
         const QString text = number(n * step, decimals);
+        const qreal advance = font.advance(text);
         int placed = 0;
         for (std::size_t i = lines.size() / 3; i < lines.size() && placed < 6; i += 7)
-            if (drawLabel(pass, lines[i].center(), text, font, colour)) ++placed;
+            if (drawLabel(pass, lines[i].center(), text, advance, font, colour)) ++placed;
     }
     pass.p->restore();
 }
@@ -424,10 +466,12 @@ void drawSymbols(Pass& pass, std::int32_t type)
 {
     const WeatherDrawSettings& s = *pass.settings;
     const QColor colour = ink(pass.palette);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(10);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(10);
+    const LabelFont font(f);
     QPainter* p = pass.p;
     p->save();
+    useLabelFont(pass, font);
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setPen(QPen(colour, 1.2));
     p->setBrush(colour);
@@ -483,8 +527,9 @@ void drawHighsAndLows(Pass& pass)
     QFont big("DejaVu Sans");
     big.setPixelSize(20);
     big.setBold(true);
-    QFont small("DejaVu Sans");
-    small.setPixelSize(10);
+    QFont smallFont("DejaVu Sans");
+    smallFont.setPixelSize(10);
+    const LabelFont small(smallFont);
     QPainter* p = pass.p;
     p->save();
     for (int r = kRadius; r < rows - kRadius; ++r) {
@@ -504,6 +549,7 @@ void drawHighsAndLows(Pass& pass)
                     const bool earlier = dr < 0 || (dr == 0 && dc < 0);
                     if (u > v || (earlier && u == v)) high = false;
                     if (u < v || (earlier && u == v)) low = false;
+                    if (!high && !low) break;   // decided: neither (a missing point further on changes nothing)
                 }
             }
             if (!high && !low) continue;
@@ -512,6 +558,7 @@ void drawHighsAndLows(Pass& pass)
             p->setPen(colour);
             p->setFont(big);
             p->drawText(QRectF(centre.x() - 15, centre.y() - 16, 30, 24), Qt::AlignCenter, high ? "H" : "L");
+            useLabelFont(pass, small);
             (void)drawLabel(pass, centre + QPointF(0, 14), number(toViewUnit(kTypePressure, v, *pass.settings), 0), small, colour, true);
         }
     }
@@ -524,9 +571,11 @@ void drawCyclones(Pass& pass, bool tracks, bool marks)
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     const QColor colour = shade(QColor(200, 0, 120), pass.palette);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(11);
-    font.setBold(true);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(11);
+    f.setBold(true);
+    const LabelFont font(f);
+    useLabelFont(pass, font);
     const double width = pass.width();
     for (const Cyclone& c : pass.data->cyclones()) {
         if (tracks) {
@@ -700,20 +749,46 @@ QColor rampColour(const std::vector<RampStop>& ramp, double v)
     return ramp.back().colour;
 }
 
-double toViewUnit(std::int32_t type, double v, const WeatherDrawSettings& s)
+namespace {
+// std::lround's rounding (halves away from zero) without its library call.
+int roundHalfAway(double x)
 {
-    const std::int32_t unit = viewInt(s, unitViewProperty(type), defaultUnit(type));
-    switch (type) {
-    case kTypePressure: case kTypePressureHL: return unit == 1 ? v * 0.00750062 : v * 0.01;
-    case kTypeTemperature: case kTypeDewPoint: case kTypeSeaTemperature: return unit == 1 ? v * 1.8 - 459.67 : unit == 2 ? v : v - 273.15;
-    case kTypeWind: return unit == 0 ? v * 1.94254 : unit == 1 ? v * 2.23694 : unit == 3 ? beaufortForce(v) : v;
-    case kTypeCurrent: return unit == 0 ? v * 1.94254 : unit == 2 ? v * 100.0 : v;
-    case kTypeRain: return unit == 1 ? v * 0.03937007874015748 : v;
-    case kTypeSwell: case kTypeWindWaves: case kTypeTotalWaves: case kTypeWaterLevel: return unit == 1 ? v * 3.280839895013123 : v;
-    case kTypeCycloneTrack: case kTypeCyclone: return unit == 0 ? v * 1.94254 : unit == 1 ? v * 2.23694 : v;
-    default: return v;
+    if (x < 0) return -roundHalfAway(-x);
+    const auto whole = static_cast<long long>(x);
+    return static_cast<int>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
+}
+}  // namespace
+
+RampColours::RampColours(const std::vector<RampStop>& ramp)
+{
+    m_stops.reserve(ramp.size());
+    for (const RampStop& s : ramp) {
+        if (!m_stops.empty() && !(m_stops.back().value <= s.value)) m_ascending = false;
+        m_stops.push_back({s.value, s.colour.red(), s.colour.green(), s.colour.blue(), s.colour.alpha(), s.colour.rgba()});
     }
 }
+
+QRgb RampColours::rgba(double v, std::size_t& segment) const
+{
+    // The same steps as rampColour, on the stops' channels taken out once.
+    if (m_stops.empty()) return QColor(Qt::transparent).rgba();
+    if (v <= m_stops.front().value) return m_stops.front().rgba;
+    if (v >= m_stops.back().value) return m_stops.back().rgba;
+    // rampColour takes the first stop at or above the value: the one whose predecessor is below it.
+    std::size_t i = segment;
+    if (!m_ascending || i == 0 || i >= m_stops.size() || !(m_stops[i - 1].value < v && v <= m_stops[i].value)) {
+        i = 1;
+        while (i + 1 < m_stops.size() && v > m_stops[i].value) ++i;
+        segment = i;
+    }
+    const Stop& a = m_stops[i - 1];
+    const Stop& b = m_stops[i];
+    const double t = (v - a.value) / (b.value - a.value);
+    const auto mix = [t](int x, int y) { return roundHalfAway(x + (y - x) * t); };
+    return qRgba(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+}
+
+double toViewUnit(std::int32_t type, double v, const WeatherDrawSettings& s) { return convertToUnit(type, viewUnit(type, s), v); }
 
 std::string viewUnitName(std::int32_t type, const WeatherDrawSettings& s)
 {

@@ -41,6 +41,30 @@ struct RampStop {
 [[nodiscard]] std::vector<RampStop> fillRamp(std::int32_t type, std::int32_t paletteType);
 // The colour of a value on a ramp (linear between stops, the end colours beyond them).
 [[nodiscard]] QColor rampColour(const std::vector<RampStop>& ramp, double value);
+// A ramp made ready for colouring many values (a fill's every lattice point): rgba(v) is
+// rampColour(ramp, v).rgba() without a QColor per value.
+class RampColours {
+public:
+    explicit RampColours(const std::vector<RampStop>& ramp);
+    [[nodiscard]] bool empty() const { return m_stops.empty(); }
+    [[nodiscard]] QRgb rgba(double value) const
+    {
+        std::size_t segment = 1;
+        return rgba(value, segment);
+    }
+    // The same, trying first the stops between which the last value lay (segment; neighbouring points of a
+    // field mostly lie between the same two).
+    [[nodiscard]] QRgb rgba(double value, std::size_t& segment) const;
+
+private:
+    struct Stop {
+        double value;
+        int r, g, b, a;
+        QRgb rgba;
+    };
+    std::vector<Stop> m_stops;
+    bool m_ascending = true;   // the segment hint needs ascending stops (every ramp here has them)
+};
 // The attribute a type's fill, isolines and numbers show (0: none).
 [[nodiscard]] std::int32_t displayAttribute(std::int32_t type);
 // A value in base units in the unit the view's properties choose for the type, and that unit's name.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,35 @@ TEST(GribReader, ParameterRolesFollowTheTable)
         EXPECT_EQ(r.type, c.type) << c.shortName << " " << c.level;
         EXPECT_EQ(r.component, c.component) << c.shortName;
     }
+}
+
+// Where the lattice sampling takes the first component alone, fieldAttribute gives that component as it is;
+// the scalar fields' shown attributes are among those, vectors' speeds and directions are not.
+TEST(WeatherData, AttributesThatAreTheFirstComponent)
+{
+    const std::array<double, 4> c{101325.5, -3.25, 0.6, 8.0};
+    const int attributes[] = {kAttrTime, kAttrObservation, kAttrName, kAttrPressure, kAttrTemperature, kAttrDirection, kAttrSpeed,
+                              kAttrPrecipitation, kAttrIce, kAttrWaveDirection, kAttrWaveHeight, kAttrWavePeriod, kAttrCloud,
+                              kAttrWaterLevel, kAttrMaxWind, kAttrMaxGust, kAttrStormKind, kAttrWmoHeader};
+    for (std::int32_t type = 1; type <= kTypeCount; ++type)
+        for (int attribute : attributes) {
+            if (!attributeIsFirstComponent(type, attribute)) continue;
+            const auto v = fieldAttribute(type, attribute, c);
+            ASSERT_TRUE(v) << type << " " << attribute;
+            EXPECT_EQ(*v, c[0]) << type << " " << attribute;
+        }
+    struct Case {
+        std::int32_t type, attribute;
+        bool first;
+    };
+    for (const Case& k : {Case{kTypePressure, kAttrPressure, true}, Case{kTypePressureHL, kAttrPressure, true},
+                          Case{kTypeTemperature, kAttrTemperature, true}, Case{kTypeSeaTemperature, kAttrTemperature, true},
+                          Case{kTypeRain, kAttrPrecipitation, true}, Case{kTypeIce, kAttrIce, true}, Case{kTypeCloud, kAttrCloud, true},
+                          Case{kTypeWaterLevel, kAttrWaterLevel, true}, Case{kTypeTotalWaves, kAttrWaveHeight, true},
+                          Case{kTypeWind, kAttrSpeed, false}, Case{kTypeWind, kAttrDirection, false}, Case{kTypeCurrent, kAttrSpeed, false},
+                          Case{kTypeSwell, kAttrWaveDirection, false}, Case{kTypePressure, kAttrTemperature, false},
+                          Case{kTypeCyclone, kAttrSpeed, false}})
+        EXPECT_EQ(attributeIsFirstComponent(k.type, k.attribute), k.first) << k.type << " " << k.attribute;
 }
 
 }  // namespace

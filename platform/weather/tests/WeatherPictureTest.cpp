@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "GribFixtures.h"
@@ -34,6 +35,8 @@ struct Scene {
     std::string expression;                                       // alarm expression (entry 6)
     std::map<std::int32_t, std::int32_t> view;                    // view properties (units, symbol styles)
 };
+
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
 
 // Each drawing path at least once: fills, isolines with labels, highs and lows, wind barbs, arrows,
 // numbers, the alarm zone's fill and marks; upright and turned, day, dusk and night.

@@ -135,5 +135,34 @@ TEST(WeatherRenderer, RampsAndUnits)
     EXPECT_NEAR(toViewUnit(kTypeTemperature, 273.15, s), 32.0, 1e-9);
 }
 
+// The fill's prepared ramps give rampColour's colours exactly (the pictures depend on every rounding),
+// with and without the remembered segment, on every ramp and palette, at the stops, between them, on
+// either side of them and beyond the ends; an unordered ramp as well.
+TEST(WeatherRenderer, PreparedRampsColourAsTheRamp)
+{
+    std::vector<std::vector<RampStop>> ramps;
+    for (std::int32_t type = 1; type <= kTypeCount; ++type)
+        for (std::int32_t palette : {0, 3, 4}) ramps.push_back(fillRamp(type, palette));
+    ramps.push_back({{10, QColor(0, 0, 0, 0)}, {0, QColor(255, 128, 7, 200)}, {20, QColor(3, 250, 100, 90)}});
+    for (const auto& ramp : ramps) {
+        const RampColours prepared(ramp);
+        ASSERT_EQ(prepared.empty(), ramp.empty());
+        std::vector<double> values;
+        for (const RampStop& s : ramp)
+            for (double d : {-1.0, -1e-9, 0.0, 1e-9, 0.37, 1.0}) values.push_back(s.value + d * (std::fabs(s.value) + 1));
+        if (!ramp.empty()) {
+            const double lo = ramp.front().value - 1, hi = ramp.back().value + 1;
+            for (int i = 0; i <= 400; ++i) values.push_back(lo + (hi - lo) * i / 400.0);
+            for (int i = 400; i >= 0; --i) values.push_back(lo + (hi - lo) * i / 400.0 + 0.013);
+        }
+        std::size_t segment = 1;
+        for (double v : values) {
+            const QRgb expected = rampColour(ramp, v).rgba();
+            EXPECT_EQ(prepared.rgba(v), expected) << "value " << v;
+            EXPECT_EQ(prepared.rgba(v, segment), expected) << "value " << v << " after the previous";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orveld::weather
