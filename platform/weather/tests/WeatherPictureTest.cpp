@@ -20,6 +20,7 @@
 #include "platform/chartengine/Player.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/weather/WeatherComponent.h"
+#include "testing/TempProgramFolder.h"
 
 namespace orveld::weather {
 namespace {
@@ -34,12 +35,13 @@ struct Scene {
     std::vector<std::pair<std::int32_t, std::int32_t>> entries;   // (block code, parameter type)
     std::string expression;                                       // alarm expression (entry 6)
     std::map<std::int32_t, std::int32_t> view;                    // view properties (units, symbol styles)
+    bool storms = false;                                          // the cyclone file's data instead of the GRIB file's
 };
 
 void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
 
 // Each drawing path at least once: fills, isolines with labels, highs and lows, wind barbs, arrows,
-// numbers, the alarm zone's fill and marks; upright and turned, day, dusk and night.
+// numbers, the alarm zone's fill and marks, cyclone tracks and marks; upright and turned, day, dusk and night.
 const Scene kScenes[] = {
     // The benchmark's layer: pressure fill and isolines, highs and lows, wind barbs in knots.
     {"pressure-barbs", {960, 540}, 0.0, 0, {{kDrawFill, kTypePressure}, {kDrawLines, kTypePressure}, {kDrawSymbols, kTypePressureHL}, {kDrawSymbols, kTypeWind}}, "", {{kViewWindUnit, 0}}},
@@ -58,7 +60,26 @@ const Scene kScenes[] = {
     // Upright without fill: temperature isolines, wind as Beaufort numbers.
     {"upright-wind-numbers", {640, 400}, 0.0, 0, {{kDrawLines, kTypeTemperature}, {kDrawSymbols, kTypeWind}}, "",
      {{kViewWindUnit, 3}, {pointSymbolViewProperty(kTypeWind), 0}}},
+    // Cyclone tracks (past solid, ahead dashed) and the cyclones where they are at the time, with names.
+    {"cyclones", {640, 400}, 15.0, 0, {{kDrawLines, kTypeCycloneTrack}, {kDrawSymbols, kTypeCyclone}}, "", {}, true},
 };
+
+// Two cyclones in the view on the GRIB file's day (2011-10-11 00:00 UTC): one between its points at the
+// time, one at a point.
+const char* const kStorms = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Cyclones>
+  <Cyclone name="OPHELIA" stormKind="3" wmoHeader="WTNT31 KNHC 101500">
+    <Point time="2011-10-09T12:00:00Z" observation="3" lat="33.0" lon="-52.0" course="20" speed="6.0" maxWind="40.0"/>
+    <Point time="2011-10-10T12:00:00Z" observation="3" lat="38.5" lon="-45.0" course="40" speed="8.0" maxWind="45.0"/>
+    <Point time="2011-10-11T12:00:00Z" observation="2" lat="43.0" lon="-36.0" course="55" speed="10.0" maxWind="38.0"/>
+    <Point time="2011-10-12T12:00:00Z" observation="2" lat="47.0" lon="-24.0" course="70" speed="12.0" maxWind="30.0"/>
+  </Cyclone>
+  <Cyclone name="PHILIPPE" stormKind="2" wmoHeader="WTNT32 KNHC 101500">
+    <Point time="2011-10-10T00:00:00Z" observation="3" lat="40.0" lon="-28.0" course="300" speed="3.0" maxWind="25.0"/>
+    <Point time="2011-10-11T00:00:00Z" observation="3" lat="41.5" lon="-30.5" course="310" speed="3.0" maxWind="27.0"/>
+    <Point time="2011-10-12T00:00:00Z" observation="2" lat="44.0" lon="-31.0" course="350" speed="4.0" maxWind="22.0"/>
+  </Cyclone>
+</Cyclones>)";
 
 std::filesystem::path referenceFolder() { return std::filesystem::path(ORVELD_WEATHER_PICTURES); }
 
@@ -67,8 +88,16 @@ struct WeatherPicture : ::testing::TestWithParam<Scene> {
     {
         component = std::make_shared<WeatherComponent>();
         ASSERT_EQ(component->SetProperty(kPropLoadWeather, com::Variant::fromString(gribFile("gfs.grb").string())), com::S_OK);
+        const orveld::testing::TempProgramFolder folder;
+        folder.writeFile("storms.xml", kStorms);
+        storms = std::make_shared<WeatherComponent>();
+        ASSERT_EQ(storms->SetProperty(kPropLoadCyclones, com::Variant::fromString((folder.path() / "storms.xml").string())), com::S_OK);
     }
-    static void TearDownTestSuite() { component.reset(); }
+    static void TearDownTestSuite()
+    {
+        component.reset();
+        storms.reset();
+    }
 
     static QImage draw(const Scene& scene)
     {
@@ -93,11 +122,12 @@ struct WeatherPicture : ::testing::TestWithParam<Scene> {
         QImage img(scene.size, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        EXPECT_EQ(component->Draw(&p, ctx, block, settings), com::S_OK);
+        EXPECT_EQ((scene.storms ? storms : component)->Draw(&p, ctx, block, settings), com::S_OK);
         p.end();
         return img;
     }
     static inline std::shared_ptr<WeatherComponent> component;
+    static inline std::shared_ptr<WeatherComponent> storms;
 };
 
 // Where two pictures of one size differ: the number of differing pixels and the first of them.
