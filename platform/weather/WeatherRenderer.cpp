@@ -315,6 +315,13 @@ bool drawLabel(Pass& pass, QPointF centre, const QString& text, const LabelFont&
 
 QString number(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
+// std::ceil for a finite quotient, without its library call (one per lattice cell).
+long ceilToLong(double q)
+{
+    const auto n = static_cast<long>(q);
+    return q > static_cast<double>(n) ? n + 1 : n;
+}
+
 void drawIsolines(Pass& pass, std::int32_t type)
 {
     const std::int32_t attribute = displayAttribute(type);
@@ -333,7 +340,7 @@ void drawIsolines(Pass& pass, std::int32_t type)
             const double a = at(c, r), b = at(c + 1, r), d = at(c + 1, r + 1), e = at(c, r + 1);   // corners clockwise from top left
             if (std::isnan(a) || std::isnan(b) || std::isnan(d) || std::isnan(e)) continue;
             const double lo = std::min({a, b, d, e}), hi = std::max({a, b, d, e});
-            for (long n = static_cast<long>(std::ceil(lo / step)); n * step <= hi; ++n) {
+            for (long n = ceilToLong(lo / step); n * step <= hi; ++n) {
                 const double level = n * step;
                 const int code = (a >= level ? 8 : 0) | (b >= level ? 4 : 0) | (d >= level ? 2 : 0) | (e >= level ? 1 : 0);
                 if (code == 0 || code == 15) continue;
@@ -536,6 +543,18 @@ void drawHighsAndLows(Pass& pass)
         for (int c = kRadius; c < cols - kRadius; ++c) {
             const float v = at(c, r);
             if (std::isnan(v)) continue;
+            // On a slope a point has a higher and a lower one right beside it: most points are settled by
+            // their eight neighbours (by the same rules as below) before the whole neighbourhood is read.
+            bool nearHigh = true, nearLow = true;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    if (dr == 0 && dc == 0) continue;
+                    const float u = at(c + dc, r + dr);
+                    const bool earlier = dr < 0 || (dr == 0 && dc < 0);
+                    if (u > v || (earlier && u == v)) nearHigh = false;
+                    if (u < v || (earlier && u == v)) nearLow = false;
+                }
+            if (!nearHigh && !nearLow) continue;
             bool high = true, low = true;
             for (int dr = -kRadius; dr <= kRadius && (high || low); ++dr) {
                 for (int dc = -kRadius; dc <= kRadius; ++dc) {
@@ -753,9 +772,10 @@ namespace {
 // std::lround's rounding (halves away from zero) without its library call.
 int roundHalfAway(double x)
 {
-    if (x < 0) return -roundHalfAway(-x);
-    const auto whole = static_cast<long long>(x);
-    return static_cast<int>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
+    const double m = std::fabs(x);
+    const auto whole = static_cast<long long>(m);
+    const int r = static_cast<int>(m - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
+    return x < 0 ? -r : r;
 }
 }  // namespace
 
@@ -764,7 +784,7 @@ RampColours::RampColours(const std::vector<RampStop>& ramp)
     m_stops.reserve(ramp.size());
     for (const RampStop& s : ramp) {
         if (!m_stops.empty() && !(m_stops.back().value <= s.value)) m_ascending = false;
-        m_stops.push_back({s.value, s.colour.red(), s.colour.green(), s.colour.blue(), s.colour.alpha(), s.colour.rgba()});
+        m_stops.push_back({s.value, {double(s.colour.red()), double(s.colour.green()), double(s.colour.blue()), double(s.colour.alpha())}, s.colour.rgba()});
     }
 }
 
@@ -784,8 +804,9 @@ QRgb RampColours::rgba(double v, std::size_t& segment) const
     const Stop& a = m_stops[i - 1];
     const Stop& b = m_stops[i];
     const double t = (v - a.value) / (b.value - a.value);
-    const auto mix = [t](int x, int y) { return roundHalfAway(x + (y - x) * t); };
-    return qRgba(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+    // The channels are whole numbers: their difference as doubles is rampColour's integer difference.
+    const auto mix = [&](int k) { return roundHalfAway(a.channels[k] + (b.channels[k] - a.channels[k]) * t); };
+    return qRgba(mix(0), mix(1), mix(2), mix(3));
 }
 
 double toViewUnit(std::int32_t type, double v, const WeatherDrawSettings& s) { return convertToUnit(type, viewUnit(type, s), v); }

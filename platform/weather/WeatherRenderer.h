@@ -59,7 +59,7 @@ public:
 private:
     struct Stop {
         double value;
-        int r, g, b, a;
+        double channels[4];   // red, green, blue, alpha
         QRgb rgba;
     };
     std::vector<Stop> m_stops;
