@@ -2,7 +2,8 @@
 //   - a weather file's load (decode and snapshot) within 1.25x of ecCodes decoding the same messages in
 //     the same run (BM_WeatherLoad/i against BM_EcCodesDecode/i, i the file's number);
 //   - AnalyzeRouteWeather over 960 route points (ten days at 15 minutes) within 5 ms;
-//   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms.
+//   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms
+//     (BM_ClearPicture1920x1080: the part of it that is the benchmark's own clearing of the picture).
 #include <benchmark/benchmark.h>
 
 #include <eccodes.h>
@@ -135,6 +136,18 @@ void BM_DrawLayer1920x1080(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawLayer1920x1080)->Unit(benchmark::kMillisecond);
+
+// What BM_DrawLayer1920x1080 spends besides the layer: clearing the picture and opening a painter on it.
+void BM_ClearPicture1920x1080(benchmark::State& state)
+{
+    QImage img(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        benchmark::DoNotOptimize(p.isActive());
+    }
+}
+BENCHMARK(BM_ClearPicture1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
