@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/weather/WeatherTime.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/weather/FakeWeatherComponent.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/WaitUntil.h"
@@ -359,6 +363,51 @@ TEST_F(WeatherManagerTest, OverlayVisibilityNeedsData)
     EXPECT_TRUE(m.IsOverlayVisible());
     m.HideOverlay();
     EXPECT_FALSE(m.IsOverlayVisible());
+}
+
+// Route weather with relative directions: each direction less its point's course, in 0..360 (wind from 10
+// on a course of 350 is 20, a swell from 350 on a course of 10 is 340); without the flag the directions as
+// they are; a point without a direction keeps "no value" either way.
+TEST_F(WeatherManagerTest, RelativeDirectionsTakeEachPointsCourse)
+{
+    auto m = loaded({{4, 40827.0, 40828.0}, {8, 40827.0, 40828.0}});
+    struct Case {
+        std::optional<double> direction;
+        double course;
+        double relative;
+    };
+    const Case cases[] = {{10, 350, 20},      {350, 10, 340},       {0, 0, 0},        {90, 90, 0},
+                          {180, 270, 270},    {359.5, 0.5, 359},    {0.25, 359.75, 0.5}, {std::nullopt, 30, kWeatherNoValue}};
+    std::vector<TWRoutePoint> points;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        TWRoutePoint p;
+        p.time = 40827.0;
+        p.pos = GeoPoint{deg2nrm(static_cast<double>(k)), deg2nrm(10.0)};   // the point's number as its longitude
+        p.course = cases[k].course;
+        points.push_back(p);
+    }
+    fake->answer = [&](weather::WeatherValueQuery& q) {
+        const auto k = static_cast<std::size_t>(std::lround(q.longitude));
+        if ((q.attribute == weather::kAttrDirection || q.attribute == weather::kAttrWaveDirection) && k < std::size(cases) && cases[k].direction)
+            q.value = com::Variant::fromDouble(*cases[k].direction);
+    };
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "absolute");
+        std::vector<TWAttribute> attributes;
+        std::vector<std::vector<TimeSeriesPoint>> series;
+        ASSERT_EQ(m->AnalyzeRouteWeather(&points, &attributes, &series, relative), com::S_OK);
+        int directions = 0;
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            if (attributes[i].attribute != weather::kAttrDirection && attributes[i].attribute != weather::kAttrWaveDirection) continue;
+            ++directions;
+            ASSERT_EQ(series[i].size(), std::size(cases));
+            for (std::size_t k = 0; k < std::size(cases); ++k) {
+                const double expected = !cases[k].direction ? kWeatherNoValue : relative ? cases[k].relative : *cases[k].direction;
+                EXPECT_NEAR(series[i][k].value, expected, 1e-9) << "type " << attributes[i].type << ", point " << k;
+            }
+        }
+        EXPECT_EQ(directions, 2);   // the wind's and the swell's
+    }
 }
 
 }  // namespace
