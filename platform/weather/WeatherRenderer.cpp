@@ -784,7 +784,10 @@ RampColours::RampColours(const std::vector<RampStop>& ramp)
     m_stops.reserve(ramp.size());
     for (const RampStop& s : ramp) {
         if (!m_stops.empty() && !(m_stops.back().value <= s.value)) m_ascending = false;
-        m_stops.push_back({s.value, {double(s.colour.red()), double(s.colour.green()), double(s.colour.blue()), double(s.colour.alpha())}, s.colour.rgba()});
+        const QColor& c = s.colour;
+        m_stops.push_back({s.value,
+                           {static_cast<double>(c.red()), static_cast<double>(c.green()), static_cast<double>(c.blue()), static_cast<double>(c.alpha())},
+                           c.rgba()});
     }
 }
 
@@ -805,7 +808,7 @@ QRgb RampColours::rgba(double v, std::size_t& segment) const
     const Stop& b = m_stops[i];
     const double t = (v - a.value) / (b.value - a.value);
     // The channels are whole numbers: their difference as doubles is rampColour's integer difference.
-    const auto mix = [&](int k) { return roundHalfAway(a.channels[k] + (b.channels[k] - a.channels[k]) * t); };
+    const auto mix = [&](std::size_t k) { return roundHalfAway(a.channels[k] + (b.channels[k] - a.channels[k]) * t); };
     return qRgba(mix(0), mix(1), mix(2), mix(3));
 }
 
