@@ -53,20 +53,43 @@ std::shared_ptr<TimeSeriesProvider_Array> fullProvider()
     return p;
 }
 
-void BM_WeatherGraphDraw(benchmark::State& state)
+void fullModel(WeatherGraphModel& m)
 {
-    WeatherGraphModel m;
     m.SetProvider(fullProvider());
     for (const auto& [c, a] : WeatherGraphSeriesPairs()) m.SetEnabled(c, a, true);
     m.SetGraphProperty(kGraphDays, com::Variant::fromUInt32(10));
     m.Refresh();
+}
+
+// The graph widget's repaint (as the cursor follows the mouse): its renderer keeps the layout and the
+// frame's picture, the series and the cursor are drawn again.
+void BM_WeatherGraphDraw(benchmark::State& state)
+{
+    WeatherGraphModel m;
+    fullModel(m);
+    QImage img(1080, 308, QImage::Format_ARGB32_Premultiplied);
+    WeatherGraphRenderer renderer;
+    int step = 0;
+    for (auto _ : state) {
+        m.SetCursor(kT0 + 1 + (step++ % 200) / 24.0);
+        QPainter p(&img);
+        renderer.Paint(p, img.rect(), m);
+    }
+}
+BENCHMARK(BM_WeatherGraphDraw)->Unit(benchmark::kMillisecond);
+
+// The whole graph laid out afresh each time (a data or size change, the saved picture).
+void BM_WeatherGraphDrawAfresh(benchmark::State& state)
+{
+    WeatherGraphModel m;
+    fullModel(m);
     QImage img(1080, 308, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&img);
         WeatherGraphRenderer::Draw(p, img.rect(), m);
     }
 }
-BENCHMARK(BM_WeatherGraphDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeatherGraphDrawAfresh)->Unit(benchmark::kMillisecond);
 
 void BM_QChartPeer(benchmark::State& state)
 {

@@ -48,7 +48,7 @@ void DataTab::rgDataDataClick(int item) {
     if (item < 0 || item >= static_cast<int>(s.functionItems.size())) return;
     if (s.AreaSelectActive) {
         // A running area selection is cancelled first.
-        s.AreaSelectActive = false;
+        setAreaSelectActive(false);
         s.hintPanelShown = false;
     }
     s.functionItem = item;
@@ -118,13 +118,13 @@ void DataTab::btnDataExecuteClick(bool fromButton) {
             s.hintPanelShown = true;
             if (m_hooks.ShowAreaHint) m_hooks.ShowAreaHint("Pan", "Cancel");
         }
-        if (call(m_hooks.AskArea)) s.AreaSelectActive = true;
+        if (call(m_hooks.AskArea)) setAreaSelectActive(true);
         else s.hintPanelShown = false;
         // The operation goes on when the chart click handling has taken the two corners.
         return;
     }
     if (f != 3) {
-        s.AreaSelectActive = false;
+        setAreaSelectActive(false);
         s.hintPanelShown = false;
     }
     DataBackupRequest r;
@@ -167,6 +167,21 @@ void DataTab::btnDataExecuteClick(bool fromButton) {
     }
     if (f != 0 && m_hooks.RequestOverlayRedraw) m_hooks.RequestOverlayRedraw();
     if (f == 3 && m_hooks.SetKeptTrackNoticePending) m_hooks.SetKeptTrackNoticePending(false);
+}
+
+bool DataTab::CancelAreaSelection() {
+    DataTabState& s = dataTabState();
+    if (!s.AreaSelectActive) return false;
+    setAreaSelectActive(false);
+    s.hintPanelShown = false;
+    return true;
+}
+
+void DataTab::setAreaSelectActive(bool on) {
+    DataTabState& s = dataTabState();
+    const bool changed = s.AreaSelectActive != on;
+    s.AreaSelectActive = on;
+    if (changed && m_hooks.SetChartAreaPicking) m_hooks.SetChartAreaPicking(on);
 }
 
 void DataTab::dtLogDateChange(int year, int month, int day) {

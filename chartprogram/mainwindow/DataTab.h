@@ -75,6 +75,9 @@ struct DataTabHooks : HookSet<DataTabHooks> {
     std::function<void(bool)> SetKeptTrackNoticePending;
     std::function<void()> RequestOverlayRedraw;
     std::function<void(const std::string& left, const std::string& right)> ShowAreaHint;   // "Pan", "Cancel"
+    // The chart's click handling takes (true) or stops taking (false) the area's corners; called whenever
+    // AreaSelectActive changes.
+    std::function<void(bool)> SetChartAreaPicking;
 };
 
 class DataTab {
@@ -92,11 +95,14 @@ public:
     void UpdateDataCopyOptions();
     // fromButton false: the chart click handling took the area's second corner.
     void btnDataExecuteClick(bool fromButton);
+    // Escape on the chart: a running area selection ends (the function stays); false when none ran.
+    bool CancelAreaSelection();
     // The log tab's date: the DR log and the replay file of that day (in the program folder).
     void dtLogDateChange(int year, int month, int day);
 
 private:
     [[nodiscard]] bool call(const std::function<bool()>& f) const { return f && f(); }
+    void setAreaSelectActive(bool on);
     DataTabHooks m_hooks;
 };
 

@@ -7,6 +7,9 @@
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/common/LanguageTexts.h"
+#include "platform/os/MessageBox.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
 #include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -32,7 +35,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollArea>
@@ -146,10 +148,15 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
         const ObjectLayerWiring* layer = m_form.objectLayer();
         return layer != nullptr && layer->btnPickRt != nullptr && layer->btnPickRt->isChecked();
     };
-    d.AskArea = [this] {
-        return QMessageBox::question(&m_form, QStringLiteral("Area"),
-                                     QStringLiteral("Select the area on the chart: click two opposite corners."),
-                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    // The language file's area question (a plain one when it has none), through the program's message boxes.
+    d.AskArea = [] {
+        os::MessageBoxRequest r;
+        r.text = LanguageText("AuxText", "8");
+        if (r.text.empty()) r.text = "Select the area on the chart: click two opposite corners.";
+        r.caption = "Area";
+        r.icon = os::MessageIcon::Question;
+        r.buttons = os::MessageButtons::OkCancel;
+        return os::showMessageBox(r) == os::MessageResult::Ok;
     };
     d.ChooseSaveFile = [this]() -> std::optional<std::string> {
         const QString f = QFileDialog::getSaveFileName(&m_form, QString(), QString::fromStdString(os::mapPath("Data").string()),
@@ -172,13 +179,15 @@ SettingsTabWidgets::SettingsTabWidgets(TForm1& form, QTabWidget& pages, QWidget*
     };
     d.SendToStation = [](int, bool selection) { userObjects().SendTransferData(selection); };
     d.SetKeptTrackNoticePending = [](bool on) { userObjects().SetKeptTrackNoticePending(on); };
-    d.RequestOverlayRedraw = [this] { m_form.MapPanel->update(); };
+    // The main tick redraws the chart's objects (a repaint alone would show the deleted or not the imported).
+    d.RequestOverlayRedraw = [] { requestFlags().OverlayRedrawRequest = true; };
     // The area selection's hint: what the left and the right mouse button do.
     d.ShowAreaHint = [this](const std::string& left, const std::string& right) {
         m_form.statusBar()->showMessage(QStringLiteral("Left button: %1   Right button: %2")
                                             .arg(QString::fromStdString(left), QString::fromStdString(right)),
                                         10000);
     };
+    d.SetChartAreaPicking = [this](bool on) { m_form.SetDataAreaPicking(on); };
     m_data = std::make_unique<DataTab>(std::move(d));
 
     buildSetup(setupTab);

@@ -434,6 +434,13 @@ public:
     // The chart click handling took the second corner of the data area: the data tab's execute goes on.
     void DataAreaSelected();
     [[nodiscard]] bool dataAreaSelectActive() const;
+    // The data tab's area selection starts or ends: the chart's click handling takes its two corners (a
+    // running weather area pick ends first) or stops taking them.
+    void SetDataAreaPicking(bool on);
+    // Escape on the chart: ends a running data-tab area selection (false when none ran).
+    bool CancelDataAreaSelection();
+    // A right click during the delete function's area selection: the function group back to item 1.
+    void SetDataTransferFunction(int function);
     // After a finished drawing of the main view: the legend's data sets at the view's centre (an empty list
     // when the view gives none), and its tabs while it is shown.
     void RefreshLegendData();

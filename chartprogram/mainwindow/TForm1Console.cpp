@@ -36,6 +36,8 @@
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/ChartInput.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/mainwindow/DataTab.h"
+#include "chartprogram/common/UserDataState.h"
 #include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/mainwindow/ChartLights.h"
@@ -54,6 +56,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
@@ -100,9 +103,9 @@ QString keyText(int key) {
     }
 }
 
-// The chart-click steps' side of this window: what exists of the windows they act on (the route-engine
-// dialog through the planning links); the docking panel, the weather window, the calculator and the bearing
-// list are not part of this program yet, so their answers are the interface's inert defaults.
+// The chart-click steps' side of this window: the route-engine dialog through the planning links, the
+// weather window through its wiring, the data tab's area selection; the navigation tools' windows answer
+// through the wrapper the navigation tools' wiring puts around this one.
 class MainWindowToolClickHost final : public ToolClickHost {
 public:
     explicit MainWindowToolClickHost(TForm1& form) : m_form(form) {}
@@ -143,6 +146,22 @@ public:
     }
     void WeatherSetMapAreaPicking(bool picked) override {
         if (WeatherWiring* weather = m_form.weatherWiring()) weather->MapAreaPicked(picked);
+    }
+    // The data tab's area: its limits become the backup routine's area, then the tab's Execute goes on.
+    void RunDataTransfer() override {
+        const ToolClickState& s = toolClickState();
+        LimitedArea& area = userDataState().area;
+        area.north = s.AreaNorth;
+        area.south = s.AreaSouth;
+        area.east = s.AreaEast;
+        area.west = s.AreaWest;
+        m_form.DataAreaSelected();
+    }
+    int DataTransferFunction() const override { return dataTabState().DataTransferFunction; }
+    void SetDataTransferFunction(int function) override { m_form.SetDataTransferFunction(function); }
+    void HideToolHint() override {
+        dataTabState().hintPanelShown = false;
+        m_form.statusBar()->clearMessage();
     }
     void PlaceCrossPanel(QPoint origin) override { m_form.PlaceCrossPanel(origin, bearingToolState().FromPoint); }
     void LayoutPanels() override {

@@ -7,6 +7,8 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
+#include "chartprogram/mainwindow/DataTab.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 
@@ -156,6 +158,15 @@ public:
                 const QSignalBlocker block(b);
                 b->setChecked(false);
             }
+    }
+    // One area pick at a time: a weather pick ends a running data-tab area selection, and the weather window's
+    // page changes (which end a pick of its own that may not run) leave the data tab's selection running.
+    void SetChartAreaPicking(bool on, const GeoRect& coverage, double limit) override
+    {
+        if (on) (void)m_form.CancelDataAreaSelection();
+        const bool dataPicking = !on && dataTabState().AreaSelectActive;
+        WeatherWiring::SetChartAreaPicking(on, coverage, limit);
+        if (dataPicking) toolClickState().AreaSelectActive = true;
     }
     void RefreshRouteGrid() override
     {

@@ -418,7 +418,8 @@ void TForm1::buildChartInput()
     h.RestrictionEndClick = h.RestrictionLineClick;
     // A right click cancels the delete function of the area selection (the chain goes on).
     h.AreaSelectCancelClick = h.AreaSelectClick;
-    h.CancelAreaPick = [this] { return m_toolClicks && m_toolClicks->CancelWeatherAreaPick(); };
+    // Escape ends either area pick: the weather window's or the data tab's.
+    h.CancelAreaPick = [this] { return (m_toolClicks && m_toolClicks->CancelWeatherAreaPick()) || CancelDataAreaSelection(); };
     h.TidePiracyClick = [](const ChartClick& c) { return TideStationClick(c); };
     h.BearingToolClick = tool(&ToolClicks::BearingToolStep);
     h.StationLinkClick = tool(&ToolClicks::StationLinkStep);

@@ -38,6 +38,7 @@
 #include "chartprogram/mainwindow/WindowMessages.h"
 #include "chartprogram/overlays/ObjectEditing.h"
 #include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/UserDatabaseSets.h"
@@ -45,6 +46,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
+#include <QtWidgets/QStatusBar>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QHelpEvent>
@@ -551,5 +553,40 @@ void TForm1::DataAreaSelected() {
 }
 
 bool TForm1::dataAreaSelectActive() const { return dataTabState().AreaSelectActive; }
+
+void TForm1::SetDataAreaPicking(bool on) {
+    ToolClickState& s = toolClickState();
+    if (on) {
+        if (s.WeatherAreaSelect && m_toolClicks) (void)m_toolClicks->CancelWeatherAreaPick();
+        s.AreaSelectActive = true;
+        s.WeatherAreaSelect = false;
+        chartInputState().EditPointCount = 0;
+    } else if (!s.WeatherAreaSelect) {
+        // A weather pick that took the chart over meanwhile keeps it.
+        s.AreaSelectActive = false;
+        chartInputState().EditPointCount = 0;
+    }
+    // The rectangle from a first corner goes with the selection's end.
+    RefreshDisplay(false);
+}
+
+bool TForm1::CancelDataAreaSelection() {
+    if (!m_settingsTabs || !m_settingsTabs->data().CancelAreaSelection()) return false;
+    statusBar()->clearMessage();
+    m_settingsTabs->Refresh();
+    return true;
+}
+
+void TForm1::SetDataTransferFunction(int function) {
+    if (!m_settingsTabs) return;
+    const DataTabState& d = dataTabState();
+    const int count = static_cast<int>(d.functionItems.size());
+    for (int i = 0; i < count; ++i)
+        if (DataFunctionOfItem(i, count) == function) {
+            m_settingsTabs->data().rgDataDataClick(i);
+            break;
+        }
+    m_settingsTabs->Refresh();
+}
 
 }  // namespace orveld

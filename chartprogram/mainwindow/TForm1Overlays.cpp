@@ -167,10 +167,11 @@ void FillOverlayInputs(OverlayInputs& in) {
     in.edit.EditPointCount = input.EditPointCount;
     in.edit.objectStart = edit.FromPoint;
     in.edit.bearingOrigin = QPoint(edit.FromPointScreenX, edit.FromPointScreenY);
-    // A weather download area being picked: the rectangle follows the cursor from its first corner (the
-    // composition hands back the corner its drawing kept, see RefreshDisplay).
+    // An area being picked (the weather download area or the data tab's limited area): the rectangle follows
+    // the cursor from its first corner (the composition hands back the corner its drawing kept, see
+    // RefreshDisplay).
     const ToolClickState& areaPick = toolClickState();
-    in.edit.objectMove = areaPick.AreaSelectActive && areaPick.WeatherAreaSelect && input.EditPointCount == 1;
+    in.edit.objectMove = areaPick.AreaSelectActive && input.EditPointCount == 1;
     if (in.edit.objectMove) in.edit.objectStart = areaPick.AreaFirstCorner;
     // The pick's end (its second click) ends the limiting of rectangles too: a stored rectangle drawn
     // afterwards is no download area.
@@ -442,7 +443,8 @@ void TForm1::RefreshDisplay(bool fullCycle) {
     if (m_overlayComposer) m_overlayComposer->RefreshDisplay(fullCycle);
     // The corner the rectangle of a weather area pick was just drawn to (on the data, under the area limit)
     // is the one the second click takes.
-    if (ctx.in.edit.objectMove && ctx.state.compositions != compositions) toolClickState().AreaSecondCorner = ctx.state.WeatherAreaCorner;
+    if (ctx.in.edit.objectMove && ctx.in.ui.WeatherAreaSelect && ctx.state.compositions != compositions)
+        toolClickState().AreaSecondCorner = ctx.state.WeatherAreaCorner;
 }
 
 void TForm1::PaintOverview() {

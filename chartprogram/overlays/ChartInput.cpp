@@ -777,7 +777,7 @@ bool ChartInput::FormKeyDown(int key, unsigned shift, bool sender)
     switch (key) {
     case vk::Return: HandleChartClick({ChartButton::Left, s.ChartMouseX, s.ChartMouseY, true}); break;
     case vk::Escape:
-        // Escape also ends a weather area pick and its rubber band.
+        // Escape also ends an area pick (weather or data area) and its rubber band.
         if (m_hooks.CancelAreaPick) (void)m_hooks.CancelAreaPick();
         exec("HideHelp");
         if (m_state.ScreenTestMode) {

@@ -165,7 +165,7 @@ struct ChartInputHooks : HookSet<ChartInputHooks> {
     Row RemoveWaypointClick;     // the route edit with no point grabbed
     Row RemoveLinePointClick;
     Row AreaSelectCancelClick;
-    std::function<bool()> CancelAreaPick;           // Escape: ends a weather area pick (true when one ran)
+    std::function<bool()> CancelAreaPick;           // Escape: ends an area pick (true when one ran)
     Row IndexLineDeleteClick;
     Row CheckWaypointRangeClick;
     std::function<bool()> LineBarShown;

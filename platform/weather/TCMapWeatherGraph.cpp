@@ -118,7 +118,8 @@ com::HRESULT TCMapWeatherGraph::DrawLegend(std::int32_t classCode, std::int32_t 
 void TCMapWeatherGraph::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    WeatherGraphRenderer::Draw(p, rect(), m_model);
+    // The layout is kept between repaints: the cursor following the mouse redraws the series and itself only.
+    m_renderer.Paint(p, rect(), m_model);
 }
 
 void TCMapWeatherGraph::mouseMoveEvent(QMouseEvent* event)

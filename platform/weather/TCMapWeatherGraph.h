@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/weather/WeatherGraphModel.h"
+#include "platform/weather/WeatherGraphRenderer.h"
 
 namespace orveld::weather {
 
@@ -48,6 +49,7 @@ private:
     void raise(double time);
 
     WeatherGraphModel m_model;
+    WeatherGraphRenderer m_renderer;
 };
 
 }  // namespace orveld::weather

@@ -1,6 +1,7 @@
 #include "platform/weather/WeatherGraphModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -38,16 +39,27 @@ std::uint32_t defaultColour(std::int32_t classCode, std::int32_t attrCode)
 }
 }  // namespace
 
-WeatherGraphModel::WeatherGraphModel() : m_convertor(CreateUnitConvertor()) {}
+WeatherGraphModel::WeatherGraphModel() : m_convertor(CreateUnitConvertor()) { touch(); }
+
+void WeatherGraphModel::touch()
+{
+    static std::atomic<std::uint64_t> revisions{0};
+    m_revision = ++revisions;
+}
 
 void WeatherGraphModel::SetFont(const std::string& family, int pointSize, int weight)
 {
     if (!family.empty()) m_fontFamily = family;
     if (pointSize > 0) m_fontPointSize = std::min(pointSize, 72);
     if (weight > 0) m_fontWeight = std::min(weight, 1000);
+    touch();
 }
 
-void WeatherGraphModel::SetEnabled(std::int32_t classCode, std::int32_t attrCode, bool enabled) { m_enabled[{classCode, attrCode}] = enabled; }
+void WeatherGraphModel::SetEnabled(std::int32_t classCode, std::int32_t attrCode, bool enabled)
+{
+    m_enabled[{classCode, attrCode}] = enabled;
+    touch();
+}
 
 bool WeatherGraphModel::Enabled(std::int32_t classCode, std::int32_t attrCode) const
 {
@@ -141,6 +153,7 @@ std::uint32_t WeatherGraphModel::SeriesColour(Key key) const
 
 void WeatherGraphModel::Refresh()
 {
+    touch();
     m_series.clear();
     if (!m_provider) return;
     for (const auto& [key, on] : m_enabled) {

@@ -33,9 +33,17 @@ public:
     [[nodiscard]] int FontPointSize() const { return m_fontPointSize; }
     [[nodiscard]] int FontWeight() const { return m_fontWeight; }
 
-    void SetProvider(std::shared_ptr<ITimeSeriesProvider> provider) { m_provider = std::move(provider); }
+    void SetProvider(std::shared_ptr<ITimeSeriesProvider> provider)
+    {
+        m_provider = std::move(provider);
+        touch();
+    }
     [[nodiscard]] const std::shared_ptr<ITimeSeriesProvider>& Provider() const { return m_provider; }
-    void SetConvertor(std::shared_ptr<IUnitConvertor> convertor) { m_convertor = std::move(convertor); }
+    void SetConvertor(std::shared_ptr<IUnitConvertor> convertor)
+    {
+        m_convertor = std::move(convertor);
+        touch();
+    }
     [[nodiscard]] const std::shared_ptr<IUnitConvertor>& Convertor() const { return m_convertor; }
 
     void SetEnabled(std::int32_t classCode, std::int32_t attrCode, bool enabled);
@@ -43,9 +51,17 @@ public:
     // Enabled and series property 0 not false.
     [[nodiscard]] bool Visible(Key key) const;
 
-    void SetGraphProperty(std::int32_t property, const com::Variant& value) { m_graphProps[property] = value; }
+    void SetGraphProperty(std::int32_t property, const com::Variant& value)
+    {
+        m_graphProps[property] = value;
+        touch();
+    }
     [[nodiscard]] com::HRESULT GraphProperty(std::int32_t property, com::Variant* value) const;
-    void SetSeriesProperty(Key key, std::int32_t property, const com::Variant& value) { m_seriesProps[key][property] = value; }
+    void SetSeriesProperty(Key key, std::int32_t property, const com::Variant& value)
+    {
+        m_seriesProps[key][property] = value;
+        touch();
+    }
     [[nodiscard]] com::HRESULT SeriesProperty(Key key, std::int32_t property, com::Variant* value) const;
 
     // Typed views of the properties with a meaning (defaults where unset or of a wrong type).
@@ -76,7 +92,13 @@ public:
     // The time window shown: [start, start + days).
     [[nodiscard]] std::pair<double, double> TimeWindow() const;
 
+    // Changes with everything drawn but the cursor (series, properties, font, provider, units); unique in the
+    // program, so a drawing kept for one revision is never taken for another model's.
+    [[nodiscard]] std::uint64_t Revision() const { return m_revision; }
+
 private:
+    void touch();
+
     std::string m_fontFamily = "Sans Serif";
     int m_fontPointSize = 9;
     int m_fontWeight = 400;
@@ -87,6 +109,7 @@ private:
     std::map<Key, std::map<std::int32_t, com::Variant>> m_seriesProps;
     std::map<Key, std::vector<TimeSeriesPoint>> m_series;
     std::optional<double> m_cursor;
+    std::uint64_t m_revision = 0;
 };
 
 // Time text of an OLE date by a strftime format (%a %d %m %y %Y %H %M); "?" for a date out of range.

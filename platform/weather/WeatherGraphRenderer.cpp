@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/weather/TimeSeriesProviders.h"
@@ -22,6 +23,71 @@ constexpr int kBottomAxis = 20;
 constexpr int kAlarmLane = 12;
 
 QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The painter calls of a layout, kept to be played again: exactly the calls Draw makes, in its order.
+struct SetPen {
+    QPen pen;
+};
+struct ClipTo {
+    QRect rect;
+};
+struct NoClip {};
+struct Lines {
+    std::vector<QLineF> lines;
+};
+struct Polyline {
+    QPolygonF points;
+};
+struct Dot {
+    QPointF at;
+};
+struct TextAt {
+    QPointF at;
+    QString text;
+};
+struct TextIn {
+    QRectF box;
+    int flags = 0;
+    QString text;
+};
+struct Outline {
+    QRect rect;
+};
+struct FillF {
+    QRectF rect;
+    QColor colour;
+};
+struct FillI {
+    QRect rect;
+    QColor colour;
+};
+using Op = std::variant<SetPen, ClipTo, NoClip, Lines, Polyline, Dot, TextAt, TextIn, Outline, FillF, FillI>;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+void play(QPainter& p, const std::vector<Op>& ops)
+{
+    for (const Op& op : ops)
+        std::visit(Overloaded{
+                       [&](const SetPen& o) { p.setPen(o.pen); },
+                       [&](const ClipTo& o) { p.setClipRect(o.rect); },
+                       [&](const NoClip&) { p.setClipping(false); },
+                       [&](const Lines& o) { p.drawLines(o.lines.data(), static_cast<int>(o.lines.size())); },
+                       [&](const Polyline& o) { p.drawPolyline(o.points); },
+                       [&](const Dot& o) { p.drawPoint(o.at); },
+                       [&](const TextAt& o) { p.drawText(o.at, o.text); },
+                       [&](const TextIn& o) { p.drawText(o.box, o.flags, o.text); },
+                       [&](const Outline& o) { p.drawRect(o.rect); },
+                       [&](const FillF& o) { p.fillRect(o.rect, o.colour); },
+                       [&](const FillI& o) { p.fillRect(o.rect, o.colour); },
+                   },
+                   op);
+}
 
 struct Lane {
     std::int32_t classCode = 0;
@@ -79,14 +145,14 @@ void drawArrow(QPainter& p, QPointF at, double directionDeg, double length)
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
-void drawPolyline(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
+void polylineOps(std::vector<Op>& ops, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
 {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(s.size()));
     const double sx = r.width() / (t1 - t0), sy = r.height() / (hi - lo);
     auto flush = [&] {
-        if (line.size() > 1) p.drawPolyline(line);
-        else if (line.size() == 1) p.drawPoint(line.front());
+        if (line.size() > 1) ops.emplace_back(Polyline{line});
+        else if (line.size() == 1) ops.emplace_back(Dot{line.front()});
         line.clear();
     };
     for (const TimeSeriesPoint& pt : s) {
@@ -102,10 +168,11 @@ void drawPolyline(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0,
 // A series in a solid pen as its segments: the painter rasterises separate segments of a wide pen
 // directly, where a polyline goes through the stroker's joins (most of the graph's drawing time). A dash
 // pattern runs along the whole line, so dashed series stay polylines.
-void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo, double hi)
+void lineOps(std::vector<Op>& ops, const QPen& pen, const std::vector<TimeSeriesPoint>& s, double t0, double t1, const QRectF& r, double lo,
+             double hi)
 {
-    if (p.pen().style() != Qt::SolidLine) {
-        drawPolyline(p, s, t0, t1, r, lo, hi);
+    if (pen.style() != Qt::SolidLine) {
+        polylineOps(ops, s, t0, t1, r, lo, hi);
         return;
     }
     std::vector<QLineF> segments;
@@ -115,7 +182,7 @@ void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, dou
     bool alone = false;   // the last point has no segment yet
     for (const TimeSeriesPoint& pt : s) {
         if (pt.value > kWeatherNoValueBound) {
-            if (last && alone) p.drawPoint(*last);
+            if (last && alone) ops.emplace_back(Dot{*last});
             last.reset();
             continue;
         }
@@ -124,10 +191,194 @@ void drawLine(QPainter& p, const std::vector<TimeSeriesPoint>& s, double t0, dou
         alone = !last;
         last = at;
     }
-    if (last && alone) p.drawPoint(*last);
-    if (!segments.empty()) p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    if (last && alone) ops.emplace_back(Dot{*last});
+    if (!segments.empty()) ops.emplace_back(Lines{std::move(segments)});
 }
 }  // namespace
+
+// The graph laid out: the frame (background, time ticks and labels, the plot's outline, the lanes' axis
+// texts, all outside the lanes) and the series (lane separators, lines, arrows, alarm band) as the painter
+// calls that draw them; the cursor is drawn from the time scale at each paint.
+struct WeatherGraphRenderer::Scene {
+    QRect rect, plot;
+    QFont font;
+    bool tooSmall = false;
+    double t0 = 0, t1 = 1, sx = 0;
+    std::string cursorFormat;
+    std::vector<Op> frame, series;
+};
+
+namespace {
+
+void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGraphModel& model)
+{
+    sc.rect = rect;
+    sc.frame.clear();
+    sc.series.clear();
+    sc.frame.emplace_back(FillI{rect, WeatherGraphRenderer::ColourOf(model.BackColour())});
+    sc.font = QFont(QString::fromStdString(model.FontFamily()));
+    sc.font.setPointSize(std::max(6, model.FontPointSize() * 2 / 3));
+    const QRect plot = WeatherGraphRenderer::PlotArea(rect);
+    sc.plot = plot;
+    sc.tooSmall = plot.width() < 10 || plot.height() < 10;
+    if (sc.tooSmall) return;
+    const auto [t0, t1] = model.TimeWindow();
+    const double sx = plot.width() / (t1 - t0);
+    sc.t0 = t0, sc.t1 = t1, sc.sx = sx;
+    sc.cursorFormat = model.CursorFormat();
+    const QColor grid = WeatherGraphRenderer::ColourOf(model.GridColour());
+    const QColor text = WeatherGraphRenderer::ColourOf(model.BackColour()).lightness() < 110 ? QColor(220, 220, 220) : QColor(20, 20, 20);
+    std::vector<Op>& f = sc.frame;
+    std::vector<Op>& s = sc.series;
+
+    // Time ticks and day labels.
+    const double step = model.LabelStepHours() / 24.0;
+    const QPen tickPen(grid, 1, Qt::DotLine);
+    const QPen dayPen(grid, 1, Qt::SolidLine);
+    const std::string dayFormat = model.DayFormat();
+    const int ticks = static_cast<int>(std::ceil((t1 - t0) / step));
+    for (int i = 0; i <= ticks; ++i) {
+        const double t = std::floor(t0) + i * step;
+        if (t < t0 || t > t1) continue;
+        const double x = plot.left() + (t - t0) * sx;
+        const bool midnight = std::abs(t - std::round(t)) < 1e-6;
+        f.emplace_back(SetPen{midnight ? dayPen : tickPen});
+        f.emplace_back(Lines{{QLineF(QPointF(x, plot.top()), QPointF(x, plot.bottom()))}});
+        f.emplace_back(SetPen{QPen(text)});
+        if (midnight) f.emplace_back(TextAt{QPointF(x + 3, rect.bottom() - 4), latin1(FormatGraphTime(dayFormat, t))});
+        else if (step * sx >= 26) f.emplace_back(TextAt{QPointF(x - 8, plot.bottom() + 12), latin1(FormatGraphTime("%H", t))});
+    }
+    f.emplace_back(SetPen{QPen(grid)});
+    f.emplace_back(Outline{plot.adjusted(0, 0, -1, -1)});
+
+    // Lanes: the axis texts with the frame; the separators and series after it.
+    const std::vector<Lane> lanes = lanesOf(model);
+    const bool hasAlarm = !lanes.empty() && lanes.back().classCode == kAlarmSeriesClass;
+    const int valueLanes = static_cast<int>(lanes.size()) - (hasAlarm ? 1 : 0);
+    const double alarmHeight = hasAlarm ? kAlarmLane : 0;
+    const double laneHeight = valueLanes > 0 ? (plot.height() - alarmHeight) / valueLanes : 0;
+    double y = plot.top();
+    const QFontMetrics fm(sc.font);
+    for (const Lane& lane : lanes) {
+        if (lane.classCode == kAlarmSeriesClass) {
+            const auto& a = model.Series().at(lane.values.front());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const double from = std::max(t0, a[i].time), to = std::min(t1, i + 1 < a.size() ? a[i + 1].time : a[i].time + step);
+                if (to <= from || a[i].value > kWeatherNoValueBound) continue;
+                s.emplace_back(FillF{QRectF(plot.left() + (from - t0) * sx, plot.bottom() - alarmHeight + 1, (to - from) * sx, alarmHeight - 1),
+                                     WeatherGraphRenderer::AlarmStateColour(a[i].value)});
+            }
+            continue;
+        }
+        const QRectF r(plot.left(), y + 3, plot.width(), laneHeight - 6);
+        // The separator goes over the lane above (where a line touches it, as before the series were kept).
+        if (y > plot.top()) {
+            s.emplace_back(SetPen{QPen(grid, 1)});
+            s.emplace_back(Lines{{QLineF(QPointF(plot.left(), y), QPointF(plot.right(), y))}});
+        }
+        for (std::size_t i = 0; i < lane.values.size(); ++i) {
+            const auto& series = model.Series().at(lane.values[i]);
+            const auto range = rangeOf(series, t0, t1);
+            if (!range) continue;
+            const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(lane.values[i]));
+            const QPen pen(c, 2);
+            s.emplace_back(SetPen{pen});
+            s.emplace_back(ClipTo{plot});
+            lineOps(s, pen, series, t0, t1, r, range->first, range->second);
+            s.emplace_back(NoClip{});
+            if (i == 0) {
+                f.emplace_back(SetPen{QPen(c)});
+                const int decimals = range->second - range->first > 20 ? 0 : 1;
+                f.emplace_back(TextIn{QRectF(rect.left(), r.top() - 4, kLeftAxis - 4, fm.height()), Qt::AlignRight | Qt::AlignTop,
+                                      QString::number(range->second, 'f', decimals)});
+                f.emplace_back(TextIn{QRectF(rect.left(), r.bottom() - fm.height() + 4, kLeftAxis - 4, fm.height()), Qt::AlignRight | Qt::AlignBottom,
+                                      QString::number(range->first, 'f', decimals)});
+                if (laneHeight > 2.5 * fm.height())
+                    f.emplace_back(TextIn{QRectF(rect.left(), r.center().y() - fm.height() / 2.0, kLeftAxis - 4, fm.height()),
+                                          Qt::AlignRight | Qt::AlignVCenter, latin1(model.UnitText(lane.values[i].second))});
+            }
+        }
+        for (const auto& key : lane.periods) {
+            const auto& series = model.Series().at(key);
+            const auto range = rangeOf(series, t0, t1);
+            if (!range) continue;
+            const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(key));
+            const QPen pen(c, 1, Qt::DashLine);
+            s.emplace_back(SetPen{pen});
+            s.emplace_back(ClipTo{plot});
+            lineOps(s, pen, series, t0, t1, r, range->first, range->second);
+            s.emplace_back(NoClip{});
+            f.emplace_back(SetPen{QPen(c)});
+            f.emplace_back(TextIn{QRectF(plot.right() + 3, r.top() - 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                                  QString::number(range->second, 'f', 0) + QStringLiteral(" s")});
+            f.emplace_back(TextIn{QRectF(plot.right() + 3, r.bottom() - fm.height() + 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignBottom,
+                                  QString::number(range->first, 'f', 0) + QStringLiteral(" s")});
+        }
+        for (std::size_t i = 0; i < lane.directions.size(); ++i) {
+            const auto& series = model.Series().at(lane.directions[i]);
+            const double size = std::clamp(laneHeight * 0.45, 8.0, 18.0);
+            const double ay = lane.values.empty() ? r.center().y() : r.top() + size / 2 + 2;
+            s.emplace_back(SetPen{QPen(WeatherGraphRenderer::ColourOf(model.SeriesColour(lane.directions[i])), 1.5)});
+            double lastX = -1e9;
+            std::vector<QLineF> arrows;
+            for (const TimeSeriesPoint& pt : series) {
+                if (pt.value > kWeatherNoValueBound || pt.time < t0 || pt.time > t1) continue;
+                const double x = plot.left() + (pt.time - t0) * sx;
+                if (x - lastX < size + 3) continue;
+                lastX = x;
+                arrowLines(arrows, QPointF(x, ay), pt.value, size);
+            }
+            if (!arrows.empty()) s.emplace_back(Lines{std::move(arrows)});
+        }
+        y += laneHeight;
+    }
+    if (lanes.empty()) {
+        f.emplace_back(SetPen{QPen(text)});
+        f.emplace_back(TextIn{QRectF(plot), Qt::AlignCenter, QStringLiteral("No Data")});
+    }
+}
+
+void drawCursor(QPainter& p, const WeatherGraphRenderer::Scene& sc, const WeatherGraphModel& model)
+{
+    const auto c = model.Cursor();
+    if (!c || *c < sc.t0 || *c > sc.t1) return;
+    const QRect& rect = sc.rect;
+    const double x = sc.plot.left() + (*c - sc.t0) * sc.sx;
+    p.setPen(QPen(QColor(0, 0, 200), 1));
+    p.drawLine(QPointF(x, rect.top() + 2), QPointF(x, sc.plot.bottom()));
+    const QString label = latin1(FormatGraphTime(sc.cursorFormat, *c));
+    const QFontMetrics fm(sc.font);
+    const double w = fm.horizontalAdvance(label) + 6;
+    const double lx = std::clamp(x - w / 2, double(rect.left()), rect.right() - w);
+    p.fillRect(QRectF(lx, rect.top(), w, kTopMargin - 1), QColor(0, 0, 200));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(lx, rect.top(), w, kTopMargin - 1), Qt::AlignCenter, label);
+}
+
+// The layout's series and the cursor over its frame (already drawn).
+void drawOverFrame(QPainter& p, const WeatherGraphRenderer::Scene& sc, const WeatherGraphModel& model)
+{
+    if (sc.tooSmall) return;
+    play(p, sc.series);
+    drawCursor(p, sc, model);
+}
+
+// A painter whose device takes a picture of the frame pixel for pixel: no scaling or rotation, a whole-pixel
+// offset, nothing of the caller's clip, opacity or composition, and an opaque background.
+bool copiesPictures(const QPainter& p, const WeatherGraphModel& model)
+{
+    const QPaintDevice* d = p.device();
+    if (d == nullptr || d->devicePixelRatioF() != 1.0 || p.hasClipping() || p.opacity() != 1.0 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) return false;
+    return WeatherGraphRenderer::ColourOf(model.BackColour()).alpha() == 255;
+}
+}  // namespace
+
+WeatherGraphRenderer::WeatherGraphRenderer() = default;
+WeatherGraphRenderer::~WeatherGraphRenderer() = default;
 
 QColor WeatherGraphRenderer::ColourOf(std::uint32_t abgr)
 {
@@ -158,134 +409,48 @@ std::optional<double> WeatherGraphRenderer::TimeAtX(const QRect& rect, const Wea
 
 void WeatherGraphRenderer::Draw(QPainter& p, const QRect& rect, const WeatherGraphModel& model)
 {
+    Scene sc;
+    layOut(sc, rect, model);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(rect, ColourOf(model.BackColour()));
-    QFont font(QString::fromStdString(model.FontFamily()));
-    font.setPointSize(std::max(6, model.FontPointSize() * 2 / 3));
-    p.setFont(font);
-    const QRect plot = PlotArea(rect);
-    if (plot.width() < 10 || plot.height() < 10) {
-        p.restore();
+    p.setFont(sc.font);
+    play(p, sc.frame);
+    drawOverFrame(p, sc, model);
+    p.restore();
+}
+
+void WeatherGraphRenderer::Paint(QPainter& p, const QRect& rect, const WeatherGraphModel& model)
+{
+    if (!copiesPictures(p, model)) {
+        Draw(p, rect, model);
         return;
     }
-    const auto [t0, t1] = model.TimeWindow();
-    const double sx = plot.width() / (t1 - t0);
-    const QColor grid = ColourOf(model.GridColour());
-    const QColor text = ColourOf(model.BackColour()).lightness() < 110 ? QColor(220, 220, 220) : QColor(20, 20, 20);
-
-    // Time ticks and day labels.
-    const double step = model.LabelStepHours() / 24.0;
-    QPen tickPen(grid, 1, Qt::DotLine);
-    QPen dayPen(grid, 1, Qt::SolidLine);
-    const int ticks = static_cast<int>(std::ceil((t1 - t0) / step));
-    for (int i = 0; i <= ticks; ++i) {
-        const double t = std::floor(t0) + i * step;
-        if (t < t0 || t > t1) continue;
-        const double x = plot.left() + (t - t0) * sx;
-        const bool midnight = std::abs(t - std::round(t)) < 1e-6;
-        p.setPen(midnight ? dayPen : tickPen);
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        p.setPen(text);
-        if (midnight) p.drawText(QPointF(x + 3, rect.bottom() - 4), latin1(FormatGraphTime(model.DayFormat(), t)));
-        else if (step * sx >= 26) p.drawText(QPointF(x - 8, plot.bottom() + 12), latin1(FormatGraphTime("%H", t)));
+    // The frame's picture in the device's own pixel format and resolution, so its texts come out as they
+    // would on the device.
+    const QPaintDevice* d = p.device();
+    const QImage::Format format = d->devType() == QInternal::Image ? static_cast<const QImage*>(d)->format() : QImage::Format_RGB32;
+    const std::pair<double, double> window = model.TimeWindow();
+    if (!m_scene || m_revision != model.Revision() || m_rect != rect || m_window != window || m_frame.format() != format ||
+        m_frame.logicalDpiX() != d->logicalDpiX() || m_frame.logicalDpiY() != d->logicalDpiY()) {
+        if (!m_scene) m_scene = std::make_unique<Scene>();
+        layOut(*m_scene, rect, model);
+        m_frame = QImage(rect.size(), format);
+        m_frame.setDotsPerMeterX(static_cast<int>(std::lround(d->logicalDpiX() / 0.0254)));
+        m_frame.setDotsPerMeterY(static_cast<int>(std::lround(d->logicalDpiY() / 0.0254)));
+        QPainter f(&m_frame);
+        f.translate(-rect.topLeft());
+        f.setRenderHint(QPainter::Antialiasing, false);
+        f.setFont(m_scene->font);
+        play(f, m_scene->frame);
+        m_revision = model.Revision();
+        m_rect = rect;
+        m_window = window;
     }
-    p.setPen(grid);
-    p.drawRect(plot.adjusted(0, 0, -1, -1));
-
-    // Lanes.
-    const std::vector<Lane> lanes = lanesOf(model);
-    const bool hasAlarm = !lanes.empty() && lanes.back().classCode == kAlarmSeriesClass;
-    const int valueLanes = static_cast<int>(lanes.size()) - (hasAlarm ? 1 : 0);
-    const double alarmHeight = hasAlarm ? kAlarmLane : 0;
-    const double laneHeight = valueLanes > 0 ? (plot.height() - alarmHeight) / valueLanes : 0;
-    double y = plot.top();
-    const QFontMetrics fm(font);
-    for (const Lane& lane : lanes) {
-        if (lane.classCode == kAlarmSeriesClass) {
-            const auto& s = model.Series().at(lane.values.front());
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                const double a = std::max(t0, s[i].time), b = std::min(t1, i + 1 < s.size() ? s[i + 1].time : s[i].time + step);
-                if (b <= a || s[i].value > kWeatherNoValueBound) continue;
-                p.fillRect(QRectF(plot.left() + (a - t0) * sx, plot.bottom() - alarmHeight + 1, (b - a) * sx, alarmHeight - 1), AlarmStateColour(s[i].value));
-            }
-            continue;
-        }
-        const QRectF r(plot.left(), y + 3, plot.width(), laneHeight - 6);
-        if (y > plot.top()) {
-            p.setPen(QPen(grid, 1));
-            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        }
-        for (std::size_t i = 0; i < lane.values.size(); ++i) {
-            const auto& s = model.Series().at(lane.values[i]);
-            const auto range = rangeOf(s, t0, t1);
-            if (!range) continue;
-            const QColor c = ColourOf(model.SeriesColour(lane.values[i]));
-            p.setPen(QPen(c, 2));
-            p.setClipRect(plot);
-            drawLine(p, s, t0, t1, r, range->first, range->second);
-            p.setClipping(false);
-            if (i == 0) {
-                p.setPen(c);
-                const QString unit = latin1(model.UnitText(lane.values[i].second));
-                p.drawText(QRectF(rect.left(), r.top() - 4, kLeftAxis - 4, fm.height()), Qt::AlignRight | Qt::AlignTop,
-                           QString::number(range->second, 'f', range->second - range->first > 20 ? 0 : 1));
-                p.drawText(QRectF(rect.left(), r.bottom() - fm.height() + 4, kLeftAxis - 4, fm.height()), Qt::AlignRight | Qt::AlignBottom,
-                           QString::number(range->first, 'f', range->second - range->first > 20 ? 0 : 1));
-                if (laneHeight > 2.5 * fm.height())
-                    p.drawText(QRectF(rect.left(), r.center().y() - fm.height() / 2.0, kLeftAxis - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter, unit);
-            }
-        }
-        for (const auto& key : lane.periods) {
-            const auto& s = model.Series().at(key);
-            const auto range = rangeOf(s, t0, t1);
-            if (!range) continue;
-            const QColor c = ColourOf(model.SeriesColour(key));
-            p.setPen(QPen(c, 1, Qt::DashLine));
-            p.setClipRect(plot);
-            drawLine(p, s, t0, t1, r, range->first, range->second);
-            p.setClipping(false);
-            p.setPen(c);
-            p.drawText(QRectF(plot.right() + 3, r.top() - 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                       QString::number(range->second, 'f', 0) + QStringLiteral(" s"));
-            p.drawText(QRectF(plot.right() + 3, r.bottom() - fm.height() + 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignBottom,
-                       QString::number(range->first, 'f', 0) + QStringLiteral(" s"));
-        }
-        for (std::size_t i = 0; i < lane.directions.size(); ++i) {
-            const auto& s = model.Series().at(lane.directions[i]);
-            const double size = std::clamp(laneHeight * 0.45, 8.0, 18.0);
-            const double ay = lane.values.empty() ? r.center().y() : r.top() + size / 2 + 2;
-            p.setPen(QPen(ColourOf(model.SeriesColour(lane.directions[i])), 1.5));
-            double lastX = -1e9;
-            std::vector<QLineF> arrows;
-            for (const TimeSeriesPoint& pt : s) {
-                if (pt.value > kWeatherNoValueBound || pt.time < t0 || pt.time > t1) continue;
-                const double x = plot.left() + (pt.time - t0) * sx;
-                if (x - lastX < size + 3) continue;
-                lastX = x;
-                arrowLines(arrows, QPointF(x, ay), pt.value, size);
-            }
-            if (!arrows.empty()) p.drawLines(arrows.data(), static_cast<int>(arrows.size()));
-        }
-        y += laneHeight;
-    }
-    if (lanes.empty()) {
-        p.setPen(text);
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No Data"));
-    }
-
-    // The cursor.
-    if (const auto c = model.Cursor(); c && *c >= t0 && *c <= t1) {
-        const double x = plot.left() + (*c - t0) * sx;
-        p.setPen(QPen(QColor(0, 0, 200), 1));
-        p.drawLine(QPointF(x, rect.top() + 2), QPointF(x, plot.bottom()));
-        const QString label = latin1(FormatGraphTime(model.CursorFormat(), *c));
-        const double w = fm.horizontalAdvance(label) + 6;
-        const double lx = std::clamp(x - w / 2, double(rect.left()), rect.right() - w);
-        p.fillRect(QRectF(lx, rect.top(), w, kTopMargin - 1), QColor(0, 0, 200));
-        p.setPen(Qt::white);
-        p.drawText(QRectF(lx, rect.top(), w, kTopMargin - 1), Qt::AlignCenter, label);
-    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(rect.topLeft(), m_frame);
+    p.setFont(m_scene->font);
+    drawOverFrame(p, *m_scene, model);
     p.restore();
 }
 

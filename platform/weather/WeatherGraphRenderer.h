@@ -5,16 +5,27 @@
 // over the model's time window with ticks every label step, day labels at midnight and the cursor as a
 // vertical line with its time.
 //
-// Thread safety: stateless; one painter per call.
+// Draw is stateless and lays the graph out afresh. A renderer object (the widget's) keeps what only
+// changes with the model's data and properties, its time window or the rectangle: the frame, grid, labels
+// and axis texts as a picture and the series' lines and arrows as ready geometry, so a repaint (the cursor
+// following the mouse) draws the picture, the series and the cursor only. Within the rectangle both give
+// the same pixels (Draw lets a label run on past the right edge).
+//
+// Thread safety: Draw is stateless (one painter per call); a renderer object belongs to one thread.
 //
 // Example:
 //   QImage img(1080, 308, QImage::Format_ARGB32_Premultiplied);
 //   QPainter p(&img);
 //   WeatherGraphRenderer::Draw(p, img.rect(), model);
+//   renderer.Paint(p, img.rect(), model);   // the same picture, the layout kept for the next call
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
+
+#include <memory>
+#include <utility>
 
 #include "platform/weather/WeatherGraphModel.h"
 
@@ -24,9 +35,17 @@ namespace orveld::weather {
 
 class WeatherGraphRenderer {
 public:
+    WeatherGraphRenderer();
+    ~WeatherGraphRenderer();
+    WeatherGraphRenderer(const WeatherGraphRenderer&) = delete;
+    WeatherGraphRenderer& operator=(const WeatherGraphRenderer&) = delete;
+
     // The area the series are drawn in (the rectangle less the axes).
     [[nodiscard]] static QRect PlotArea(const QRect& rect);
     static void Draw(QPainter& painter, const QRect& rect, const WeatherGraphModel& model);
+    // As Draw, the layout and the frame's picture kept until the model, its time window or the rectangle
+    // change. Painters it cannot copy a picture to unchanged (scaled, clipped, translucent) are drawn as Draw.
+    void Paint(QPainter& painter, const QRect& rect, const WeatherGraphModel& model);
     // One series' key into a rectangle (a grid cell).
     static void DrawLegend(QPainter& painter, const QRect& rect, const WeatherGraphModel& model, WeatherGraphModel::Key key);
     // The time at a horizontal position of the plot area (nullopt outside it).
@@ -35,6 +54,15 @@ public:
     [[nodiscard]] static QColor ColourOf(std::uint32_t abgr);
     // The colour of an alarm state (0 unknown, 1 none, 2 alarm, 3 cyclone).
     [[nodiscard]] static QColor AlarmStateColour(double state);
+
+    struct Scene;
+
+private:
+    std::unique_ptr<Scene> m_scene;
+    QImage m_frame;
+    std::uint64_t m_revision = 0;
+    QRect m_rect;
+    std::pair<double, double> m_window;
 };
 
 }  // namespace orveld::weather

@@ -121,6 +121,42 @@ TEST_F(DataTabTest, DeleteLocksTheAreaAndAsksForItFirst) {
     EXPECT_EQ(backups.size(), 1u);
 }
 
+// The chart's click handling is told each start and end of the area selection, and only then.
+TEST_F(DataTabTest, TheChartTakesCornersExactlyWhileTheSelectionRuns) {
+    std::vector<bool> picking;
+    h.SetChartAreaPicking = [&](bool on) { picking.push_back(on); };
+    saveFile = "/tmp/objects";
+    DataTab tab(h);
+    tab.BuildFunctionItems({});
+    // To file in an area: started by Execute, ended when the corners were taken.
+    tab.rgDataDataClick(0);
+    tab.btnDataExecuteClick(true);
+    tab.btnDataExecuteClick(true);   // the button again while selecting: still selecting
+    EXPECT_EQ(picking, (std::vector<bool>{true}));
+    tab.btnDataExecuteClick(false);
+    EXPECT_EQ(picking, (std::vector<bool>{true, false}));
+    ASSERT_EQ(backups.size(), 1u);
+    // Delete: the selection outlives each pair of corners and ends with Escape (the function stays).
+    tab.rgDataDataClick(2);
+    tab.btnDataExecuteClick(true);
+    tab.btnDataExecuteClick(false);
+    EXPECT_EQ(picking, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(tab.CancelAreaSelection());
+    EXPECT_FALSE(dataTabState().AreaSelectActive);
+    EXPECT_FALSE(dataTabState().hintPanelShown);
+    EXPECT_EQ(dataTabState().DataTransferFunction, 3);
+    EXPECT_FALSE(tab.CancelAreaSelection()) << "none left to end";
+    EXPECT_EQ(picking, (std::vector<bool>{true, false, true, false}));
+    // Another function chosen during a selection ends it; a refused area question starts none.
+    tab.btnDataExecuteClick(true);
+    tab.rgDataDataClick(1);
+    EXPECT_EQ(picking, (std::vector<bool>{true, false, true, false, true, false}));
+    tab.rgDataDataClick(2);
+    areaAnswer = false;
+    tab.btnDataExecuteClick(true);
+    EXPECT_EQ(picking.size(), 6u);
+}
+
 TEST_F(DataTabTest, CopyOutAppendsZipAndACancelledDialogDoesNothing) {
     DataTab tab(h);
     tab.BuildFunctionItems({});

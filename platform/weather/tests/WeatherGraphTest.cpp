@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 
 using namespace orveld;
 using namespace orveld::weather;
@@ -259,4 +260,90 @@ TEST(WeatherGraphWidget, FakeRecordsCallsAndAnswersThemBack)
     g.underCursor[{1, 5}] = 1013.2;
     ASSERT_EQ(g.get_ValueUnderCursor(1, 5, &d), com::S_OK);
     EXPECT_EQ(d, 1013.2);
+}
+
+// The widget's renderer keeps the layout between paints; what it paints is what Draw draws afresh, also
+// after each kind of change that moves or recolours something (a stale layout shows the old graph).
+TEST(WeatherGraphRendererTest, KeptLayoutPaintsWhatAFreshDrawDraws)
+{
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    const auto fill = [&](double shift) {
+        int n = 0;
+        for (const auto& [c, a] : WeatherGraphSeriesPairs()) {
+            std::vector<TimeSeriesPoint> s;
+            for (int i = 0; i < 97; ++i) {
+                const double v = c == kAlarmSeriesClass ? double(1 + (i / 20) % 3)
+                                 : IsDirectionAttribute(a) ? std::fmod(i * 11.0 + shift * 40, 360.0)
+                                                           : 10 + n + 5 * std::sin(i * 0.2 + n + shift);
+                s.push_back({kT0 + i / 24.0, i == 40 ? kWeatherNoValue : v});   // a gap in each line
+            }
+            provider->SetSeries(c, a, std::move(s));
+            ++n;
+        }
+    };
+    fill(0);
+    WeatherGraphModel m;
+    m.SetProvider(provider);
+    for (const auto& [c, a] : WeatherGraphSeriesPairs()) m.SetEnabled(c, a, true);
+    m.SetGraphProperty(kGraphDays, com::Variant::fromUInt32(4));
+    m.Refresh();
+    WeatherGraphRenderer kept;
+    const auto same = [&](QImage::Format format, const QRect& rect, const char* after) {
+        QImage fresh(rect.size() + QSize(20, 10), format), painted(fresh.size(), format);
+        fresh.fill(Qt::black);
+        painted.fill(Qt::black);
+        {
+            QPainter p(&fresh);
+            WeatherGraphRenderer::Draw(p, rect, m);
+        }
+        {
+            QPainter p(&painted);
+            kept.Paint(p, rect, m);
+        }
+        // Within the graph's rectangle (Draw lets a label run on past its right edge).
+        EXPECT_TRUE(fresh.copy(rect) == painted.copy(rect)) << after;
+    };
+    const QRect rect(5, 3, 900, 300);
+    same(QImage::Format_ARGB32_Premultiplied, rect, "the first paint");
+    same(QImage::Format_ARGB32_Premultiplied, rect, "a repaint");
+    m.SetCursor(kT0 + 1.3);
+    same(QImage::Format_ARGB32_Premultiplied, rect, "the cursor set");
+    m.SetCursor(kT0 + 6.2);   // beyond the window: the window moves on, the series with it
+    same(QImage::Format_ARGB32_Premultiplied, rect, "the window moved by the cursor");
+    m.ClearCursor();
+    fill(1.5);
+    m.Refresh();
+    same(QImage::Format_ARGB32_Premultiplied, rect, "new data");
+    m.SetSeriesProperty({4, 15}, kSeriesColour, com::Variant::fromUInt32(0xFF00FF00u));
+    same(QImage::Format_ARGB32_Premultiplied, rect, "a series recoloured");
+    m.SetSeriesProperty({1, 5}, kSeriesVisible, boolean(false));
+    same(QImage::Format_ARGB32_Premultiplied, rect, "a lane hidden");
+    m.SetGraphProperty(kGraphDays, com::Variant::fromUInt32(2));
+    same(QImage::Format_ARGB32_Premultiplied, rect, "fewer days");
+    m.SetGraphProperty(kGraphBackColour, com::Variant::fromUInt32(0xFF202020u));
+    same(QImage::Format_ARGB32_Premultiplied, rect, "a dark background");
+    m.SetFont("Sans Serif", 14, 400);
+    same(QImage::Format_ARGB32_Premultiplied, rect, "a larger font");
+    same(QImage::Format_ARGB32_Premultiplied, QRect(0, 0, 600, 200), "another size");
+    same(QImage::Format_RGB32, QRect(0, 0, 600, 200), "another pixel format");
+    same(QImage::Format_RGB32, QRect(0, 0, 30, 20), "too small for a plot");
+
+    // A painter that scales or clips is drawn as Draw draws, not from the kept picture.
+    const auto transformed = [&](const std::function<void(QPainter&)>& set, const char* what) {
+        QImage fresh(400, 200, QImage::Format_RGB32), painted(400, 200, QImage::Format_RGB32);
+        fresh.fill(Qt::black);
+        painted.fill(Qt::black);
+        for (QImage* img : {&fresh, &painted}) {
+            QPainter p(img);
+            set(p);
+            if (img == &fresh) WeatherGraphRenderer::Draw(p, QRect(0, 0, 600, 200), m);
+            else kept.Paint(p, QRect(0, 0, 600, 200), m);
+        }
+        EXPECT_TRUE(fresh == painted) << what;
+    };
+    transformed([](QPainter& p) { p.scale(0.5, 0.75); }, "scaled");
+    transformed([](QPainter& p) { p.setClipRect(QRect(50, 20, 200, 100)); }, "clipped");
+    transformed([](QPainter& p) { p.setOpacity(0.5); }, "translucent");
+    m.SetGraphProperty(kGraphBackColour, com::Variant::fromUInt32(0x80F0F0F0u));
+    transformed([](QPainter&) {}, "a translucent background");
 }

@@ -1,0 +1,195 @@
+// The data tab's "Limited area" on the real main window's chart: Execute with the area ticked asks for the
+// area, the operator's two clicks on the chart take its corners (a rectangle follows the pointer from the
+// first), the objects inside are what the data function works on; Escape, a right click of the delete
+// function or another function ends the selection.
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectRecords.h"
+#include "chartprogram/mainwindow/DataTab.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/tests/ChartWindowFixture.h"
+#include "chartprogram/overlays/ChartInput.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/ToolClicks.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
+#include "platform/geodesy/Geodesy.h"
+
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace orveld::mainwindowtest {
+namespace {
+
+class DataAreaOnTheChartTest : public ChartWindowTest {
+protected:
+    // A red event mark stored at a point of the chart box; its id.
+    static std::uint32_t storeMark(MapView& map, QPoint at) {
+        GeoPoint pos;
+        EXPECT_TRUE(map.ScreenToGeoPoint(at, &pos));
+        ObjectDatabase& db = objectDatabase();
+        UserObjectRecord r;
+        r.setKind(kObjectSymbol);
+        r.setId(db.AllocateObjectId(kObjectSymbol));
+        r.setType(1);
+        r.setSymbolCode(50);
+        r.setFirstLatitude(degreesToRecordUnits(nrm2deg(pos.y)));
+        r.setFirstLongitude(degreesToRecordUnits(nrm2deg(pos.x)));
+        r.setCreationTime(static_cast<std::uint32_t>(std::time(nullptr)));
+        EXPECT_EQ(db.AddObjectRecordStepping(r), 0);
+        return r.id();
+    }
+    static bool stored(std::uint32_t id) {
+        UserObjectRecord r;
+        return objectDatabase().ReadObject(kObjectSymbol, id, r);
+    }
+    // A position in the area's unit (1/600000 degree, truncated).
+    static std::int32_t areaUnits(std::int32_t engineUnits) { return ToSixHundredThousandths(engineUnits); }
+};
+
+TEST_F(DataAreaOnTheChartTest, TwoClicksOnTheChartLimitTheDeleteFunctionToTheirRectangle)
+{
+    TForm1 form;
+    ASSERT_TRUE(startOnCell(form));
+    ASSERT_TRUE(objectDatabase().IsOpen());
+    MapView& map = *form.g_map();
+    SettingsTabWidgets* tabs = form.settingsTabs();
+    ASSERT_NE(tabs, nullptr);
+
+    const QPoint first(300, 200), pointer(520, 360);
+    const QPoint insideAt(420, 280);
+    const std::uint32_t inside = storeMark(map, insideAt);
+    const std::uint32_t outside = storeMark(map, QPoint(180, 420));
+    form.RefreshChartView();
+    // The red of the mark inside on the chart's picture.
+    const auto insideMarkPixels = [&] {
+        const ColourValue red = paletteColours().TargetMarkColours[1];
+        const QRgb want = qRgb(static_cast<int>(red & 0xFF), static_cast<int>((red >> 8) & 0xFF), static_cast<int>((red >> 16) & 0xFF));
+        int n = 0;
+        for (int y = insideAt.y() - 12; y <= insideAt.y() + 12; ++y)
+            for (int x = insideAt.x() - 12; x <= insideAt.x() + 12; ++x) n += (form.ChartBitmap.pixel(x, y) | 0xFF000000) == (want | 0xFF000000);
+        return n;
+    };
+    ASSERT_GT(insideMarkPixels(), 50);
+
+    // The rectangle is drawn hatched in the user objects' sixth colour.
+    const ColourValue c = paletteColours().TargetMarkColours[6];
+    const QRgb band = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    // Pixels of a strip that the composition drew in the band's colour over a chart of another colour there.
+    const auto banded = [&](QRect strip) {
+        int n = 0;
+        strip = strip.intersected(form.OverlayBitmap.rect());
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                n += (form.OverlayBitmap.pixel(x, y) | 0xFF000000) == (band | 0xFF000000) &&
+                     (form.ChartBitmap.pixel(x, y) | 0xFF000000) != (band | 0xFF000000);
+        return n;
+    };
+    const QRect top(first.x() + 10, first.y() - 1, pointer.x() - first.x() - 20, 3);
+    const QRect left(first.x() - 1, first.y() + 10, 3, pointer.y() - first.y() - 20);
+    const QRect bottom(first.x() + 10, pointer.y() - 1, pointer.x() - first.x() - 20, 3);
+    const auto move = [&](QPoint p) { QTest::mouseMove(form.MapPanel, p); };
+    const auto click = [&](QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        move(p);
+        QTest::mouseClick(form.MapPanel, button, {}, p);
+    };
+    const auto firstCorner = [&] {
+        click(first);
+        ASSERT_EQ(chartInputState().EditPointCount, 1) << "the first corner taken";
+        form.chartInput().UpdateChartCursor();   // the main tick's pointer step
+        move(pointer);
+    };
+    // Saves the main window for review when ORVELD_SHOTS names a folder.
+    const auto shot = [&](const char* name) {
+        if (const char* shots = std::getenv("ORVELD_SHOTS")) {
+            form.RefreshDisplay(false);
+            EXPECT_TRUE(form.grab().toImage().save(QString::fromLocal8Bit(shots) + "/" + QString::fromLatin1(name)));
+        }
+    };
+
+    // "Delete" (the group's last entry) with its locked "Limited area", then Execute: the area question is
+    // answered OK by the test's message boxes.
+    emit tabs->rgDataData->activated(tabs->rgDataData->count() - 1);
+    ASSERT_EQ(dataTabState().DataTransferFunction, 3);
+    ASSERT_TRUE(dataTabState().ckDataArea);
+    tabs->btnDataExecute->click();
+    ASSERT_TRUE(dataTabState().AreaSelectActive);
+    EXPECT_TRUE(stored(inside)) << "nothing done before the corners";
+
+    form.RefreshDisplay(false);
+    EXPECT_EQ(banded(top), 0);
+    firstCorner();
+    EXPECT_GT(banded(top), top.width() / 2) << "the top edge drawn to the pointer";
+    EXPECT_GT(banded(left), left.height() / 2);
+    EXPECT_GT(banded(bottom), bottom.width() / 2);
+    shot("data-area-following-pointer.png");
+    // It follows the pointer: back inside, the old bottom edge is gone.
+    move(pointer - QPoint(0, 60));
+    EXPECT_EQ(banded(bottom), 0);
+    move(pointer);
+
+    // The second click: the rectangle's limits in 1/600000 degree become the data area, and the delete
+    // function removes the mark inside it and keeps the one outside.
+    GeoPoint a, b;
+    ASSERT_TRUE(map.ScreenToGeoPoint(first, &a));
+    ASSERT_TRUE(map.ScreenToGeoPoint(pointer, &b));
+    click(pointer);
+    const LimitedArea& area = userDataState().area;
+    EXPECT_NEAR(area.west, areaUnits(std::min(a.x, b.x)), 1);
+    EXPECT_NEAR(area.east, areaUnits(std::max(a.x, b.x)), 1);
+    EXPECT_NEAR(area.south, areaUnits(std::min(a.y, b.y)), 1);
+    EXPECT_NEAR(area.north, areaUnits(std::max(a.y, b.y)), 1);
+    EXPECT_FALSE(stored(inside));
+    EXPECT_TRUE(stored(outside));
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    // The next main tick draws the chart without the deleted mark.
+    form.iTimers1Timer1();
+    EXPECT_EQ(insideMarkPixels(), 0);
+    form.RefreshDisplay(false);
+    EXPECT_EQ(banded(top), 0) << "the rectangle goes with the second click";
+    EXPECT_EQ(banded(left), 0);
+    shot("data-area-after-second-click.png");
+
+    // The delete function goes on with further pairs of clicks; Escape after a first corner ends it.
+    ASSERT_TRUE(dataTabState().AreaSelectActive);
+    firstCorner();
+    EXPECT_GT(banded(top), top.width() / 2);
+    QTest::keyClick(form.MapPanel, Qt::Key_Escape);
+    EXPECT_FALSE(dataTabState().AreaSelectActive);
+    EXPECT_FALSE(toolClickState().AreaSelectActive);
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    EXPECT_EQ(banded(top), 0);
+    shot("data-area-after-escape.png");
+    // Clicks on the chart take no corners any more.
+    click(first);
+    click(QPoint(700, 450));
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    EXPECT_TRUE(stored(outside));
+    EXPECT_EQ(dataTabState().DataTransferFunction, 3) << "Escape leaves the function";
+
+    // A right click of the delete function's selection sets the group back to "from file" and ends it.
+    tabs->btnDataExecute->click();
+    ASSERT_TRUE(toolClickState().AreaSelectActive);
+    click(first);
+    click(pointer, Qt::RightButton);
+    EXPECT_EQ(dataTabState().functionItem, 1);
+    EXPECT_EQ(dataTabState().DataTransferFunction, 1);
+    EXPECT_FALSE(dataTabState().AreaSelectActive);
+    EXPECT_FALSE(toolClickState().AreaSelectActive);
+    EXPECT_EQ(chartInputState().EditPointCount, 0);
+    EXPECT_EQ(tabs->rgDataData->currentIndex(), 1);
+    EXPECT_TRUE(stored(outside));
+}
+
+}  // namespace
+}  // namespace orveld::mainwindowtest
