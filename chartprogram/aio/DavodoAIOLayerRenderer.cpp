@@ -1,7 +1,6 @@
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include <QImage>
@@ -392,13 +391,13 @@ SDKResult MakeTextureRenderTarget(const std::function<SDKResult(sdk::vis::scene:
     if (sdkFailed(graphicContext(context)) || !context) return step.fail("Failed to obtain graphic context instance", failure);
     if (sdkFailed(context->CreateTexture(sdk::vis::scene::kTextureArgbPremultiplied, size, texture.put())) || !texture)
         return step.fail("Failed to create new 2D texture", failure);
-    sdk::SDKArray array;
-    if (sdkFailed(sdk::SDKArrayCreate(&array, sdk::kArrayBytes, 1, static_cast<std::int64_t>(stride) * size.height)))
+    // The texture only reads the array: it is given the picture's own pixels rather than a copy of them (a
+    // whole-screen allocation, clearing and copy per pass).
+    const std::int64_t bytes = static_cast<std::int64_t>(stride) * size.height;
+    if (bytes > (std::int64_t{1} << 31)) return step.fail("Failed to set-up texture with source image", failure);
+    const sdk::SDKArray array{bytes, sdk::kArrayBytes, 1, const_cast<void*>(pixels)};
+    if (sdkFailed(texture->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, stride, sdk::vis::scene::kPixelElementWord, array)))
         return step.fail("Failed to set-up texture with source image", failure);
-    std::memcpy(array.data, pixels, static_cast<std::size_t>(stride) * size.height);
-    const SDKResult set = texture->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, stride, sdk::vis::scene::kPixelElementWord, array);
-    sdk::SDKArrayDelete(&array);
-    if (sdkFailed(set)) return step.fail("Failed to set-up texture with source image", failure);
     if (sdkFailed(context->CreateRenderTargetOnTexture(texture.get(), target.put())) || !target)
         return step.fail("Failed to create new render Target on texture", failure);
     if (sdkFailed(target->SetMeasurementUnits(sdk::gfx::kUnitsPixels))) return step.fail("Failed to apply measurement units for render target", failure);
