@@ -1,6 +1,8 @@
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <QImage>
@@ -82,9 +84,62 @@ QImage* PictureOfPainter(QPainter* dc)
     return image;
 }
 
+namespace {
+
+// Row by row for a picture without alpha (the view's RGB32 pictures): where a row of the texture is opaque,
+// as every row of a texture set up from such a picture and drawn over stays, SourceOver gives exactly the
+// texture's row, which is copied straight in; any other row is composited over the picture's own row as
+// the whole picture is otherwise. Saves a whole-screen copy and blend per pass. False when the picture is
+// not such a picture of the texture's size (nothing is changed then).
+bool WriteOpaqueRows(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk::SizeU& size, SDKResult& result)
+{
+    QImage* picture = PictureOfPainter(dc);
+    if (!picture || picture->format() != QImage::Format_RGB32 || picture->devicePixelRatio() != 1.0 ||
+        picture->width() != static_cast<int>(size.width) || picture->height() != static_cast<int>(size.height))
+        return false;
+    const int w = picture->width(), h = picture->height();
+    const auto rowBytes = static_cast<std::uint32_t>(4 * w);
+    QImage under(w, 1, QImage::Format_RGB32);   // the picture's row before the copy
+    QImage over(w, 1, QImage::Format_ARGB32_Premultiplied);
+    if (under.isNull() || over.isNull()) return false;
+    // The last row into a spare buffer first: a texture that cannot be read, or is smaller, leaves the
+    // picture untouched, as the whole copy does.
+    result = texture->CopyOut({0, size.height - 1, size.width, size.height}, sdk::vis::scene::kPixelLayoutArgb32, rowBytes,
+                              sdk::vis::scene::kPixelElementWord, rowBytes, over.bits());
+    if (sdkFailed(result)) return true;
+    bool saved = false;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture->scanLine(y));
+        std::memcpy(under.bits(), row, rowBytes);
+        result = texture->CopyOut({0, static_cast<std::uint32_t>(y), size.width, static_cast<std::uint32_t>(y) + 1}, sdk::vis::scene::kPixelLayoutArgb32,
+                                  rowBytes, sdk::vis::scene::kPixelElementWord, rowBytes, row);
+        if (sdkFailed(result)) {
+            std::memcpy(row, under.constBits(), rowBytes);
+            break;
+        }
+        if (std::all_of(row, row + w, [](QRgb px) { return qAlpha(px) == 255; })) continue;
+        std::memcpy(over.bits(), row, rowBytes);
+        std::memcpy(row, under.constBits(), rowBytes);
+        if (!saved) {
+            dc->save();
+            dc->resetTransform();
+            dc->setClipping(false);
+            dc->setOpacity(1.0);
+            dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            saved = true;
+        }
+        dc->drawImage(0, y, over);
+    }
+    if (saved) dc->restore();
+    return true;
+}
+
+}  // namespace
+
 SDKResult WriteTextureBack(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk::SizeU& size)
 {
     if (!dc || !texture) return kSdkNullPointer;
+    if (SDKResult rows = kSdkOk; WriteOpaqueRows(dc, texture, size, rows)) return rows;
     QImage copy(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
     if (copy.isNull()) return kSdkInternalError;
     const auto stride = static_cast<std::uint32_t>(copy.bytesPerLine());
