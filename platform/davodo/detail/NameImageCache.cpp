@@ -17,6 +17,17 @@ constexpr double kFarPx = 1073741824.0;   // 2^30
 // What a glyph path costs held in memory, roughly: its elements.
 std::size_t pathBytes(const QPainterPath& p) { return static_cast<std::size_t>(p.elementCount()) * 24 + 64; }
 
+// The halo stroked around the outlines, then the ink, moved by `shift` (the painter's own transform first).
+void strokeAndFill(QPainter& p, const QPainterPath& glyphs, QPointF shift, QRgb ink, QRgb halo, double haloPx)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(shift);
+    p.setPen(QPen(QColor::fromRgba(halo), 2 * haloPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(glyphs);
+    p.fillPath(glyphs, QColor::fromRgba(ink));
+}
+
 }  // namespace
 
 std::size_t NameImageCache::KeyHash::operator()(const Key& k) const noexcept
@@ -98,12 +109,7 @@ const QImage& NameImageCache::imageFor(Entry& e, int phaseX, int phaseY, QPoint&
     if (image.isNull()) return image;
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(phase - QPointF(offset));
-    p.setPen(QPen(QColor::fromRgba(e.key.halo), 2 * e.key.haloPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(e.glyphs);
-    p.fillPath(e.glyphs, QColor::fromRgba(e.key.ink));
+    strokeAndFill(p, e.glyphs, phase - QPointF(offset), e.key.ink, e.key.halo, e.key.haloPx);
     p.end();
     const auto added = static_cast<std::size_t>(image.sizeInBytes());
     e.bytes += added;
@@ -128,6 +134,16 @@ void NameImageCache::draw(QPainter& painter, const QString& text, const NameLook
     Entry& e = entryFor(text, look);
     // Glyph coordinates move by `shift` onto the device: a whole-pixel part and a quarter-pixel phase.
     const QPointF shift = centre - e.bounds.center();
+    // A name too large to keep (a huge font) is drawn from its outlines each time, exactly where asked.
+    const double side = 2 * (e.key.haloPx + 2);
+    if ((e.bounds.width() + side) * (e.bounds.height() + side) * 4 > double(kLargestImageBytes)) {
+        painter.save();
+        painter.resetTransform();
+        strokeAndFill(painter, e.glyphs, shift, e.key.ink, e.key.halo, e.key.haloPx);
+        painter.restore();
+        trim(e);
+        return;
+    }
     const long long qx = std::llround(shift.x() * kPhases), qy = std::llround(shift.y() * kPhases);
     const long long wholeX = qx >= 0 ? qx / kPhases : -((-qx + kPhases - 1) / kPhases);
     const long long wholeY = qy >= 0 ? qy / kPhases : -((-qy + kPhases - 1) / kPhases);

@@ -5,6 +5,7 @@
 // placements (whole pixel plus a quarter-pixel phase) drawn once into an image that later passes only blit.
 // Placement error is at most an eighth of a pixel. The cache is bounded by bytes (least recently used
 // names go first) and emptied when the palette or the DPI changes, since none of its names is drawn again.
+// A name whose image would take more than kLargestImageBytes is drawn from its outlines every time.
 //
 // Thread safety: none; one cache per drawing thread (the symbolizer keeps one per thread).
 //
@@ -42,6 +43,7 @@ class NameImageCache {
 public:
     static constexpr std::size_t kDefaultByteLimit = std::size_t{16} << 20;
     static constexpr int kPhases = 4;   // placements per pixel on each axis
+    static constexpr std::size_t kLargestImageBytes = std::size_t{1} << 20;
 
     explicit NameImageCache(std::size_t byteLimit = kDefaultByteLimit);
 

@@ -114,9 +114,10 @@ TEST(NameImageCache, ANameFromItsImageLooksLikeTheNameDrawnFromItsOutlines)
         // by ~10 on average; a name a whole pixel off differs by 30 to 80 on average, a cut halo by ~240.
         EXPECT_LE(l.worstNearby, 96);
         EXPECT_LT(l.meanDelta, 16);
-        if (c.clipped)
+        if (c.clipped) {
             for (int y = 0; y < drawn.height(); ++y)
                 for (int x : {0, 89, 130, 199}) ASSERT_EQ(drawn.pixel(x, y), background.pixel(x, y)) << x << "," << y << " outside the clip";
+        }
 
         // Drawn again from the kept image: the same pixels.
         QImage again = background;
@@ -197,6 +198,30 @@ TEST(NameImageCache, AnotherPaletteOrDpiEmptiesIt)
     names.draw(p, "T 1/24", kDayLook, {50, 30});
     names.usePaletteAndDpi("NIGHT", 124.46f);
     EXPECT_EQ(names.names(), 0u);
+}
+
+// A name whose image would be too large to keep (a huge font) is drawn from its outlines each time and no
+// image of it is kept.
+TEST(NameImageCache, ANameTooLargeToKeepIsDrawnFromItsOutlines)
+{
+    NameLook huge = kDayLook;
+    huge.pixelSize = 400;
+    const QImage background = canvas(qRgb(200, 220, 240));
+    QImage drawn = background, reference = background;
+    NameImageCache names;
+    {
+        QPainter p(&drawn);
+        names.draw(p, "T 12/26 WRECK", huge, {100.3, 30.6});
+    }
+    {
+        QPainter p(&reference);
+        drawOutlines(p, "T 12/26 WRECK", huge, {100.3, 30.6});
+    }
+    const Likeness l = compare(drawn, reference, background);
+    EXPECT_GT(l.changed, 100);
+    EXPECT_LE(l.worstNearby, 8);
+    EXPECT_EQ(names.imagesOf("T 12/26 WRECK", huge), 0);
+    EXPECT_LT(names.bytes(), NameImageCache::kLargestImageBytes);
 }
 
 // Centres from a far-off or broken projection draw nothing (and keep nothing); an empty text neither.
