@@ -1,6 +1,5 @@
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -88,9 +87,9 @@ namespace {
 
 // Row by row for a picture without alpha (the view's RGB32 pictures): where a row of the texture is opaque,
 // as every row of a texture set up from such a picture and drawn over stays, SourceOver gives exactly the
-// texture's row, which is copied straight in; any other row is composited over the picture's own row as
-// the whole picture is otherwise. Saves a whole-screen copy and blend per pass. False when the picture is
-// not such a picture of the texture's size (nothing is changed then).
+// texture's row, which is copied straight in; any other row is composited over the picture's row as the
+// whole picture is otherwise. Saves a whole-screen copy and blend per pass. False when the picture is not
+// such a picture of the texture's size (nothing is changed then).
 bool WriteOpaqueRows(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk::SizeU& size, SDKResult& result)
 {
     QImage* picture = PictureOfPainter(dc);
@@ -99,27 +98,26 @@ bool WriteOpaqueRows(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk
         return false;
     const int w = picture->width(), h = picture->height();
     const auto rowBytes = static_cast<std::uint32_t>(4 * w);
-    QImage under(w, 1, QImage::Format_RGB32);   // the picture's row before the copy
-    QImage over(w, 1, QImage::Format_ARGB32_Premultiplied);
-    if (under.isNull() || over.isNull()) return false;
-    // The last row into a spare buffer first: a texture that cannot be read, or is smaller, leaves the
-    // picture untouched, as the whole copy does.
+    QImage row(w, 1, QImage::Format_ARGB32_Premultiplied);
+    if (row.isNull()) return false;
+    uchar* buffer = row.bits();
+    const auto* pixels = reinterpret_cast<const QRgb*>(buffer);
+    // The last row first: a texture that cannot be read, or is smaller, leaves the picture untouched, as the
+    // whole copy does.
     result = texture->CopyOut({0, size.height - 1, size.width, size.height}, sdk::vis::scene::kPixelLayoutArgb32, rowBytes,
-                              sdk::vis::scene::kPixelElementWord, rowBytes, over.bits());
+                              sdk::vis::scene::kPixelElementWord, rowBytes, buffer);
     if (sdkFailed(result)) return true;
     bool saved = false;
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture->scanLine(y));
-        std::memcpy(under.bits(), row, rowBytes);
         result = texture->CopyOut({0, static_cast<std::uint32_t>(y), size.width, static_cast<std::uint32_t>(y) + 1}, sdk::vis::scene::kPixelLayoutArgb32,
-                                  rowBytes, sdk::vis::scene::kPixelElementWord, rowBytes, row);
-        if (sdkFailed(result)) {
-            std::memcpy(row, under.constBits(), rowBytes);
-            break;
+                                  rowBytes, sdk::vis::scene::kPixelElementWord, rowBytes, buffer);
+        if (sdkFailed(result)) break;
+        QRgb all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= pixels[x];
+        if (qAlpha(all) == 255) {
+            std::memcpy(picture->scanLine(y), pixels, rowBytes);
+            continue;
         }
-        if (std::all_of(row, row + w, [](QRgb px) { return qAlpha(px) == 255; })) continue;
-        std::memcpy(over.bits(), row, rowBytes);
-        std::memcpy(row, under.constBits(), rowBytes);
         if (!saved) {
             dc->save();
             dc->resetTransform();
@@ -128,7 +126,7 @@ bool WriteOpaqueRows(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk
             dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
             saved = true;
         }
-        dc->drawImage(0, y, over);
+        dc->drawImage(0, y, row);
     }
     if (saved) dc->restore();
     return true;
