@@ -116,7 +116,7 @@ struct World {
     chartengine::ChartDatabasePtr avcs;
     com::ComPtr<chartengine::GeoInfo> info;
     std::vector<QRect> cellPixels;
-    QImage picture{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    QImage picture{1920, 1080, QImage::Format_RGB32};   // the format of the view's pictures
     davodo::DavodoAIOManagerSP manager;
 
     World()

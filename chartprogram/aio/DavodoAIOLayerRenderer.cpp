@@ -83,9 +83,61 @@ QImage* PictureOfPainter(QPainter* dc)
     return image;
 }
 
+namespace {
+
+// Row by row for a picture without alpha (the view's RGB32 pictures): where a row of the texture is opaque,
+// as every row of a texture set up from such a picture and drawn over stays, SourceOver gives exactly the
+// texture's row, which is copied straight in; any other row is composited over the picture's row as the
+// whole picture is otherwise. Saves a whole-screen copy and blend per pass. False when the picture is not
+// such a picture of the texture's size (nothing is changed then).
+bool WriteOpaqueRows(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk::SizeU& size, SDKResult& result)
+{
+    QImage* picture = PictureOfPainter(dc);
+    if (!picture || picture->format() != QImage::Format_RGB32 || picture->devicePixelRatio() != 1.0 ||
+        picture->width() != static_cast<int>(size.width) || picture->height() != static_cast<int>(size.height))
+        return false;
+    const int w = picture->width(), h = picture->height();
+    const auto rowBytes = static_cast<std::uint32_t>(4 * w);
+    QImage row(w, 1, QImage::Format_ARGB32_Premultiplied);
+    if (row.isNull()) return false;
+    uchar* buffer = row.bits();
+    const auto* pixels = reinterpret_cast<const QRgb*>(buffer);
+    // The last row first: a texture that cannot be read, or is smaller, leaves the picture untouched, as the
+    // whole copy does.
+    result = texture->CopyOut({0, size.height - 1, size.width, size.height}, sdk::vis::scene::kPixelLayoutArgb32, rowBytes,
+                              sdk::vis::scene::kPixelElementWord, rowBytes, buffer);
+    if (sdkFailed(result)) return true;
+    bool saved = false;
+    for (int y = 0; y < h; ++y) {
+        result = texture->CopyOut({0, static_cast<std::uint32_t>(y), size.width, static_cast<std::uint32_t>(y) + 1}, sdk::vis::scene::kPixelLayoutArgb32,
+                                  rowBytes, sdk::vis::scene::kPixelElementWord, rowBytes, buffer);
+        if (sdkFailed(result)) break;
+        QRgb all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= pixels[x];
+        if (qAlpha(all) == 255) {
+            std::memcpy(picture->scanLine(y), pixels, rowBytes);
+            continue;
+        }
+        if (!saved) {
+            dc->save();
+            dc->resetTransform();
+            dc->setClipping(false);
+            dc->setOpacity(1.0);
+            dc->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            saved = true;
+        }
+        dc->drawImage(0, y, row);
+    }
+    if (saved) dc->restore();
+    return true;
+}
+
+}  // namespace
+
 SDKResult WriteTextureBack(QPainter* dc, sdk::vis::scene::ITexture* texture, const sdk::SizeU& size)
 {
     if (!dc || !texture) return kSdkNullPointer;
+    if (SDKResult rows = kSdkOk; WriteOpaqueRows(dc, texture, size, rows)) return rows;
     QImage copy(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
     if (copy.isNull()) return kSdkInternalError;
     const auto stride = static_cast<std::uint32_t>(copy.bytesPerLine());
@@ -392,13 +444,13 @@ SDKResult MakeTextureRenderTarget(const std::function<SDKResult(sdk::vis::scene:
     if (sdkFailed(graphicContext(context)) || !context) return step.fail("Failed to obtain graphic context instance", failure);
     if (sdkFailed(context->CreateTexture(sdk::vis::scene::kTextureArgbPremultiplied, size, texture.put())) || !texture)
         return step.fail("Failed to create new 2D texture", failure);
-    sdk::SDKArray array;
-    if (sdkFailed(sdk::SDKArrayCreate(&array, sdk::kArrayBytes, 1, static_cast<std::int64_t>(stride) * size.height)))
+    // The texture only reads the array: it is given the picture's own pixels rather than a copy of them (a
+    // whole-screen allocation, clearing and copy per pass).
+    const std::int64_t bytes = static_cast<std::int64_t>(stride) * size.height;
+    if (bytes > (std::int64_t{1} << 31)) return step.fail("Failed to set-up texture with source image", failure);
+    const sdk::SDKArray array{bytes, sdk::kArrayBytes, 1, const_cast<void*>(pixels)};
+    if (sdkFailed(texture->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, stride, sdk::vis::scene::kPixelElementWord, array)))
         return step.fail("Failed to set-up texture with source image", failure);
-    std::memcpy(array.data, pixels, static_cast<std::size_t>(stride) * size.height);
-    const SDKResult set = texture->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, stride, sdk::vis::scene::kPixelElementWord, array);
-    sdk::SDKArrayDelete(&array);
-    if (sdkFailed(set)) return step.fail("Failed to set-up texture with source image", failure);
     if (sdkFailed(context->CreateRenderTargetOnTexture(texture.get(), target.put())) || !target)
         return step.fail("Failed to create new render Target on texture", failure);
     if (sdkFailed(target->SetMeasurementUnits(sdk::gfx::kUnitsPixels))) return step.fail("Failed to apply measurement units for render target", failure);

@@ -529,7 +529,6 @@ public:
     explicit Texture(const SizeU& size)
         : SdkSingleInterfaceComponent("ITexture"), image(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied)
     {
-        image.fill(Qt::transparent);
     }
     SDKResult GetSize(SizeU& out) override
     {
@@ -546,6 +545,7 @@ public:
         if (static_cast<std::uint64_t>(pixels.count) < (need + elementSize - 1) / elementSize) return kSdkWrongArgument;
         const auto* src = static_cast<const std::uint8_t*>(pixels.data);
         for (std::uint32_t y = 0; y < size.height; ++y) std::memcpy(image.scanLine(static_cast<int>(y)), src + std::uint64_t{stride} * y, 4u * size.width);
+        cleared = true;   // every pixel written
         return kSdkOk;
     }
     SDKResult CopyOut(const RectU& rect, std::int32_t layout, std::uint32_t stride, std::int32_t element, std::uint32_t bufferSize,
@@ -560,13 +560,24 @@ public:
             std::uint64_t{bufferSize} < std::uint64_t{stride} * h)
             return kSdkWrongArgument;
         auto* dst = static_cast<std::uint8_t*>(buffer);
+        const QImage& pixels = clearedImage();
         for (std::uint32_t y = 0; y < h; ++y)
-            std::memcpy(dst + std::uint64_t{stride} * y, image.constScanLine(static_cast<int>(rect.top + y)) + 4u * rect.left, 4u * w);
+            std::memcpy(dst + std::uint64_t{stride} * y, pixels.constScanLine(static_cast<int>(rect.top + y)) + 4u * rect.left, 4u * w);
         return kSdkOk;
     }
 
-    QImage image;
-    bool busy = false;   // a painter is open on the image
+    // The pixels, transparent until first written. A new texture is mostly set up from a picture at once,
+    // so clearing it is put off until something reads or draws on it.
+    QImage& clearedImage()
+    {
+        if (!cleared) image.fill(Qt::transparent);
+        cleared = true;
+        return image;
+    }
+
+    QImage image;         // its size is always valid; its pixels only through clearedImage()
+    bool busy = false;    // a painter is open on the image
+    bool cleared = false;
 
 private:
     bool fits(std::uint32_t w, std::uint32_t h, std::int32_t layout, std::uint32_t stride, std::int32_t element) const
@@ -649,7 +660,7 @@ public:
     SDKResult BeginDraw() override
     {
         if (m_painter.isActive() || m_texture->busy) return kSdkCannotPerform;
-        if (!m_painter.begin(&m_texture->image)) return kSdkInternalError;
+        if (!m_painter.begin(&m_texture->clearedImage())) return kSdkInternalError;
         m_texture->busy = true;
         m_painter.setRenderHint(QPainter::Antialiasing, m_antiAlias);
         applyTransform();
@@ -723,7 +734,7 @@ public:
         auto* t = dynamic_cast<vis::scene::Texture*>(texture);
         if (!t) return kSdkNullPointer;
         if (t->busy) return kSdkCannotPerform;
-        return handOut<I2DRenderTargetBitmap>(new Bitmap(t->image.copy()), out);
+        return handOut<I2DRenderTargetBitmap>(new Bitmap(t->clearedImage().copy()), out);
     }
     SDKResult CreateBitmapBrush(I2DRenderTargetBitmap* bitmap, std::int32_t extendX, std::int32_t extendY, I2DRenderTargetBrush** out) override
     {

@@ -6,7 +6,6 @@
 #include <map>
 #include <utility>
 
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +13,7 @@
 #include "platform/chartengine/ColourTable.h"
 #include "platform/chartengine/S52Library.h"
 #include "platform/chartengine/SymbolPainter.h"
+#include "platform/davodo/detail/NameImageCache.h"
 #include "platform/davodo/detail/QtDrawing.h"
 
 namespace orveld::sdk::detail {
@@ -141,6 +141,12 @@ void initEnv(EngineEnv& e, QPainter& painter, double pxPerMm, const std::string&
 
 }  // namespace
 
+NameImageCache& nameImages()
+{
+    thread_local NameImageCache names;
+    return names;
+}
+
 SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const std::string& palette, const ColourLookup& colour,
                      const PathShape* shape, const QTransform& matrix)
 {
@@ -212,18 +218,15 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
         } else if (!tokenColour("CHBLK", palette, colour, ink) || !tokenColour("CHWHT", palette, colour, halo)) {
             result = kSdkNotFound;
         } else if (!text->second.empty()) {
-            QFont font(QString::fromStdString(d.font.family.empty() ? std::string("Sans") : d.font.family));
-            font.setPixelSize(static_cast<int>(std::lround(std::clamp(d.font.points * d.sizeFactor * dpi / kPointsPerInch, 1.0, 1000.0))));
-            const QString s = QString::fromStdString(text->second);
-            QPainterPath glyphs;
-            glyphs.addText(0, 0, font, s);
-            const QRectF b = glyphs.boundingRect();
-            glyphs.translate(origin - b.center());
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(halo, 2 * kHaloPx, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(glyphs);
-            painter.fillPath(glyphs, ink);
+            NameLook look;
+            look.family = QString::fromStdString(d.font.family.empty() ? std::string("Sans") : d.font.family);
+            look.pixelSize = static_cast<int>(std::lround(std::clamp(d.font.points * d.sizeFactor * dpi / kPointsPerInch, 1.0, 1000.0)));
+            look.ink = ink.rgba();
+            look.halo = halo.rgba();
+            look.haloPx = kHaloPx;
+            NameImageCache& names = nameImages();
+            names.usePaletteAndDpi(palette, dpi);
+            names.draw(painter, QString::fromStdString(text->second), look, origin);
         }
     } else {
         result = kSdkNotImplemented;

@@ -467,5 +467,57 @@ TEST(AioNoticeCommands, ThePairOfEachKind)
     }
 }
 
+// A pass's texture written back gives the pixels of compositing it over the picture: on the view's pictures
+// without alpha (opaque rows copied straight in, others composited) as on pictures with alpha, whatever the
+// painter's transform and clip. A texture smaller than the picture leaves it alone and fails.
+TEST_F(AioLayerRendererTest, WritingATextureBackGivesThePixelsOfItCompositedOverThePicture)
+{
+    sdk::vis::scene::IGraphicContextSP cache, context;
+    ASSERT_EQ(MakeCachedGraphicContext(cache, context), sdk::kSdkOk);
+    constexpr int w = 64, h = 24;
+    // Opaque but for a half-transparent red run in row 5 and a transparent pixel in row 17 (premultiplied).
+    QImage pixels(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.setPixel(x, y, qRgb((x * 4) & 255, (y * 10) & 255, 128));
+    for (int x = 10; x < 30; ++x) pixels.setPixel(x, 5, qPremultiply(qRgba(255, 0, 0, 128)));
+    pixels.setPixel(40, 17, 0);
+    const auto textureOf = [&](const QImage& image) {
+        sdk::vis::scene::ITextureSP t;
+        const sdk::SizeU size{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())};
+        EXPECT_EQ(context->CreateTexture(sdk::vis::scene::kTextureArgbPremultiplied, size, t.put()), sdk::kSdkOk);
+        const sdk::SDKArray array{image.sizeInBytes(), sdk::kArrayBytes, 1, const_cast<uchar*>(image.constBits())};
+        EXPECT_EQ(t->SetUpFromImage(size, sdk::vis::scene::kPixelLayoutArgb32, static_cast<std::uint32_t>(image.bytesPerLine()),
+                                    sdk::vis::scene::kPixelElementWord, array),
+                  sdk::kSdkOk);
+        return t;
+    };
+    const sdk::vis::scene::ITextureSP texture = textureOf(pixels);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(format);
+        QImage picture(w, h, format);
+        picture.fill(QColor(30, 90, 150, format == QImage::Format_RGB32 ? 255 : 200));
+        QImage expected = picture;
+        {
+            QPainter e(&expected);
+            e.drawImage(0, 0, pixels);
+        }
+        QPainter p(&picture);
+        p.translate(5, 5);
+        p.setClipRect(0, 0, 3, 3);
+        EXPECT_EQ(WriteTextureBack(&p, texture.get(), {w, h}), sdk::kSdkOk);
+        p.end();
+        EXPECT_EQ(picture, expected);
+    }
+
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 150));
+    const QImage before = picture;
+    const sdk::vis::scene::ITextureSP smaller = textureOf(pixels.copy(0, 0, w, h - 1));
+    QPainter p(&picture);
+    EXPECT_NE(WriteTextureBack(&p, smaller.get(), {w, h}), sdk::kSdkOk);
+    p.end();
+    EXPECT_EQ(picture, before);
+}
+
 }  // namespace
 }  // namespace orveld::davodo

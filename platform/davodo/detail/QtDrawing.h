@@ -77,6 +77,10 @@ struct SymbolDrawing {
 // The ARGB of a colour token ("CHRED" or "s52.CHRED") in the symbolizer's palette; false when unknown.
 using ColourLookup = std::function<bool(const std::string& token, std::uint32_t& argb)>;
 
+class NameImageCache;
+// The calling thread's names drawn with their halo, kept for the next passes (each drawing thread has its own).
+NameImageCache& nameImages();
+
 // Draws the object with the painter (its transform in force, then matrix) along the shape (null: at the
 // origin). kSdkWrongArgument for a bad parameter or a path symbol without shape, kSdkNotFound for an
 // unknown colour token, kSdkNotImplemented for a symbol this layer cannot draw.

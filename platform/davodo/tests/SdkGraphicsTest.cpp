@@ -329,6 +329,52 @@ TEST_F(SdkGraphicsTest, TexturesCopyPixelsInAndOutWithinTheirBounds)
     EXPECT_EQ(t->CopyOut({0, 0, 4, 2}, 2, 16, 1, 64, out), kSdkWrongArgument) << "past the right edge";
     EXPECT_EQ(t->CopyOut({0, 0, 3, 2}, 2, 12, 1, 23, out), kSdkWrongArgument) << "buffer too small";
 
+    // A new texture is transparent to whatever reads it first (its clearing is put off until then): the
+    // copy out, a render target's drawing, a bitmap of it. A refused set-up leaves it so.
+    for (int reader = 0; reader < 3; ++reader) {
+        SCOPED_TRACE(reader);
+        vis::scene::ITextureSP fresh;
+        ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, {3, 2}, fresh.put()), kSdkOk);
+        SDKArray shortRows;
+        ASSERT_EQ(SDKArrayCreate(&shortRows, kArrayBytes, 1, 8), kSdkOk);
+        EXPECT_EQ(fresh->SetUpFromImage({3, 2}, 2, 12, vis::scene::kPixelElementWord, shortRows), kSdkWrongArgument);
+        SDKArrayDelete(&shortRows);
+        std::uint32_t seen[6] = {1, 1, 1, 1, 1, 1};
+        if (reader == 0) {
+            ASSERT_EQ(fresh->CopyOut({0, 0, 3, 2}, 2, 12, 1, sizeof seen, seen), kSdkOk);
+        } else {
+            gfx::RenderTargetSP onFresh;
+            ASSERT_EQ(context->CreateRenderTargetOnTexture(fresh.get(), onFresh.put()), kSdkOk);
+            if (reader == 1) {
+                ASSERT_EQ(onFresh->BeginDraw(), kSdkOk);
+                ASSERT_EQ(onFresh->EndDraw(), kSdkOk);
+                ASSERT_EQ(fresh->CopyOut({0, 0, 3, 2}, 2, 12, 1, sizeof seen, seen), kSdkOk);
+            } else {
+                // The bitmap filled over an opaque white texture: a transparent one leaves the white.
+                gfx::RenderTargetBitmapSP bitmap;
+                ASSERT_EQ(onFresh->CreateBitmapFromTexture(fresh.get(), bitmap.put()), kSdkOk);
+                gfx::RenderTargetBrushSP brush;
+                ASSERT_EQ(onFresh->CreateBitmapBrush(bitmap.get(), gfx::kExtendWrap, gfx::kExtendWrap, brush.put()), kSdkOk);
+                vis::scene::ITextureSP opaque;
+                ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, {3, 2}, opaque.put()), kSdkOk);
+                gfx::RenderTargetSP onOpaque;
+                ASSERT_EQ(context->CreateRenderTargetOnTexture(opaque.get(), onOpaque.put()), kSdkOk);
+                ASSERT_EQ(onOpaque->BeginDraw(), kSdkOk);
+                ASSERT_EQ(onOpaque->Clear({1, 1, 1, 1}), kSdkOk);
+                gfx::RenderTargetFactorySP f;
+                ASSERT_EQ(onOpaque->GetFactory(f.put()), kSdkOk);
+                gfx::GraphicsPathSP all;
+                ASSERT_EQ(f->CreateGraphicsPathFromGeometryPath(path({{square(-10, -10, 10, 10)}}).get(), all.put()), kSdkOk);
+                ASSERT_EQ(onOpaque->FillPath(all.get(), brush.get()), kSdkOk);
+                ASSERT_EQ(onOpaque->EndDraw(), kSdkOk);
+                ASSERT_EQ(opaque->CopyOut({0, 0, 3, 2}, 2, 12, 1, sizeof seen, seen), kSdkOk);
+                for (std::uint32_t px : seen) EXPECT_EQ(px, 0xFFFFFFFFu) << "a transparent bitmap leaves the white";
+                continue;
+            }
+        }
+        for (std::uint32_t px : seen) EXPECT_EQ(px, 0u);
+    }
+
     SDKArray bad;
     EXPECT_EQ(SDKArrayCreate(&bad, kArrayBytes, 0, 4), kSdkWrongArgument);
     EXPECT_EQ(SDKArrayCreate(&bad, kArrayBytes, 1, -1), kSdkWrongArgument);

@@ -1,0 +1,98 @@
+// Names with their halo, drawn once into premultiplied ARGB images and reused by later passes.
+//
+// Stroking the halo around every glyph outline costs far more than the rest of a name's drawing; a chart
+// shows the same names pass after pass, so each (text, font, ink, halo) is outlined once and each of its
+// placements (whole pixel plus a quarter-pixel phase) drawn once into an image that later passes only blit.
+// Placement error is at most an eighth of a pixel. The cache is bounded by bytes (least recently used
+// names go first) and emptied when the palette or the DPI changes, since none of its names is drawn again.
+// A name whose image would take more than kLargestImageBytes is drawn from its outlines every time.
+//
+// Thread safety: none; one cache per drawing thread (the symbolizer keeps one per thread).
+//
+// Example:
+//   NameImageCache names;
+//   names.usePaletteAndDpi("DAY", 96.0f);
+//   names.draw(painter, "T 12/26", {"Sans", 13, qRgb(0, 0, 0), qRgb(255, 255, 255), 2.0}, QPointF(400.3, 300.7));
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QString>
+#include <QtGui/qrgb.h>
+
+class QPainter;
+
+namespace orveld::sdk::detail {
+
+// How a name looks: its font, its ink and the halo around it (halo: the stroke's half width in pixels).
+struct NameLook {
+    QString family;
+    int pixelSize = 12;
+    QRgb ink = 0;
+    QRgb halo = 0;
+    double haloPx = 2.0;
+};
+
+class NameImageCache {
+public:
+    static constexpr std::size_t kDefaultByteLimit = std::size_t{16} << 20;
+    static constexpr int kPhases = 4;   // placements per pixel on each axis
+    static constexpr std::size_t kLargestImageBytes = std::size_t{1} << 20;
+
+    explicit NameImageCache(std::size_t byteLimit = kDefaultByteLimit);
+
+    // Empties the cache when the palette or the DPI differs from the one last given.
+    void usePaletteAndDpi(const std::string& palette, float dpi);
+    // Draws the name's halo then its ink with the painter in device pixels (its transform is ignored; its
+    // clip, opacity and composition mode apply), the glyphs' bounds centred on `centre`. A name off any
+    // sensible canvas (not finite, or beyond ±2^30 px) is not drawn.
+    void draw(QPainter& painter, const QString& text, const NameLook& look, QPointF centre);
+
+    void clear();
+    [[nodiscard]] std::size_t bytes() const { return m_bytes; }
+    [[nodiscard]] std::size_t names() const { return m_entries.size(); }
+    // Placement images held for the name (0 when it is not cached).
+    [[nodiscard]] int imagesOf(const QString& text, const NameLook& look) const;
+
+private:
+    struct Key {
+        QString text;
+        QString family;
+        int pixelSize;
+        QRgb ink;
+        QRgb halo;
+        double haloPx;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+    struct Entry {
+        Key key;
+        QPainterPath glyphs;   // at the font's origin
+        QRectF bounds;         // of the glyphs
+        QImage images[kPhases * kPhases];
+        std::size_t bytes = 0;
+    };
+    using List = std::list<Entry>;
+
+    Entry& entryFor(const QString& text, const NameLook& look);
+    const QImage& imageFor(Entry& e, int phaseX, int phaseY, QPoint& offset);
+    void trim(const Entry& keep);
+    static Key keyOf(const QString& text, const NameLook& look);
+
+    std::size_t m_byteLimit;
+    std::size_t m_bytes = 0;
+    List m_entries;   // most recently used first
+    std::unordered_map<Key, List::iterator, KeyHash> m_index;
+    std::string m_palette;
+    float m_dpi = 0;
+};
+
+}  // namespace orveld::sdk::detail
