@@ -984,6 +984,19 @@ bool meetsObjectConditions(Statement& s, const ObjectSelection& sel)
 {
     return (!sel.classes || sel.classes->count(s.i32(1))) && (!sel.cells || sel.cells->count(s.i64(2)));
 }
+// The connection's own SQLite lock held over a walk of rows (the database's mutex is held anyway): each of the
+// dozen column reads of a row then re-enters a lock this thread owns instead of taking it afresh, a tenth of
+// an area query's time. The walk only reads and decodes rows: it takes no other lock and calls no one back.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;   // null (a no-op) when SQLite runs without locks
+};
 // Ids are unique in one search: the ids are sorted with their places, then the objects moved in place along
 // each cycle of the permutation (no second list of objects).
 void sortById(std::vector<GeoObject>& objects)
@@ -1043,6 +1056,7 @@ std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
             Impl::KeptQuery s(*d, sql);
             s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
             bindObjectConditions(*s, sel);
+            const ConnectionLock rows(d->db);
             while (s->step() == SQLITE_ROW) {
                 if (!meetsObjectConditions(*s, sel)) continue;
                 if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
