@@ -1194,6 +1194,10 @@ void TForm1::AutoExecute() {
 
 bool TForm1::FollowOwnShip(bool force) { return m_ownShip->FollowOwnShip(force); }
 
+void TForm1::restoreStoredOverlaySwitch() {
+    if (m_mapManager && m_mapManager->HasBase("(S63-GB)")) (void)m_mapManager->RestoreSupplementaryData("(S63-GB)", 80);
+}
+
 void TForm1::finishStartup() {
     MainWindowState& w = mainWindowState();
     SettingsImage& s = settingsImage();
@@ -1210,6 +1214,10 @@ void TForm1::finishStartup() {
         const int res = CorrectedTextSize(s.get(SettingsFields::user_res));
         s.set(SettingsFields::user_res, static_cast<std::uint8_t>(res));
         w.supervision.SettingsApplyDelay.Arm(2);
+        // The start shows the S 52 presentation, which restores nothing by itself: without this the overlay
+        // the operator left on came back off after every start, while INT 1 and the User button restore it.
+        // The databases were opened before the main view existed, so their own restore could not reach it.
+        restoreStoredOverlaySwitch();
         // 5.3
         RestartSensorTimeout(18, kMonitorLinkStartS);
     }

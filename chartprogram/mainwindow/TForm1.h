@@ -655,6 +655,8 @@ private:
     void buildLoop();
     void layoutBody();
     void finishStartup();
+    // The operator's stored choice for the information overlay (set 80 of "(S63-GB)") applied to the main view.
+    void restoreStoredOverlaySwitch();
     void shutdownCharts();
     void placeChart();
     void prepareViews();

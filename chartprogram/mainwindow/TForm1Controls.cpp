@@ -684,9 +684,7 @@ void TForm1::buildControls() {
             else if (!s52 && piracyOn) piracy->show();
         }
     };
-    ph.RestoreS63Supplementary = [this] {
-        if (m_mapManager && m_mapManager->HasBase("(S63-GB)")) (void)m_mapManager->RestoreSupplementaryData("(S63-GB)", 80);
-    };
+    ph.RestoreS63Supplementary = [this] { restoreStoredOverlaySwitch(); };
     ph.ResetTargetDialogColours = [this] {
         TArpaDlg* dialog = m_targetWindows ? m_targetWindows->targetWindow() : nullptr;
         if (dialog && dialog->isVisible()) dialog->ShowTarget();

@@ -377,5 +377,41 @@ TEST_F(AioNoticesOnTheChartTest, TheChangeToNightShadesTheShownPicture) {
     form.ExitExecute();
 }
 
+// The operator's stored choice for the overlay ("Supplementary.ini", [(S63-GB)] 80) comes back with the start,
+// which shows the S 52 presentation: on stays on, off stays off.
+class StoredOverlaySwitchTest : public AioNoticesOnTheChartTest, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(StoredOverlaySwitchTest, TheStartInS52RestoresTheStoredOverlaySwitch) {
+    const auto [stored, shown] = GetParam();
+    home.writeFile("Supplementary.ini", std::string("[(S63-GB)]\r\n80=") + stored + "\r\n");
+    TForm1 form;
+    form.resize(1200, 800);
+    form.show();
+    FormsCreated = true;
+    for (int i = 0; i < 6 && form.startup().phase() != StartupPhase::Running; ++i) form.iTimers1Timer3();
+    ASSERT_EQ(form.startup().phase(), StartupPhase::Running) << "the start-up's last step ran";
+    ASSERT_TRUE(waitFor([] { return chartViewSignals().mainViewFirstPicture.load(); }));
+    MapView& map = *form.g_map();
+    EXPECT_TRUE(map.aioLoaded);
+    EXPECT_EQ(settingsImage().get(SettingsFields::pres_mode), 0) << "the start shows S 52";
+    EXPECT_EQ(map.aioShown, shown);
+    std::vector<TMapSupplementaryData> sets;
+    form.mapManager()->GetSupplementaryData("(S63-GB)", &sets);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].visible != 0, shown) << "the supplementary-data window shows the same state";
+    if (shown) {
+        const GeoPoint centre = orveld::testing::aioSceneCentre();
+        map.BeginUpdate();
+        (void)map.SetCenter(&centre);
+        (void)map.SetScale(45000, 0);
+        map.EndUpdate(false);
+        EXPECT_TRUE(waitFor([&] { return wreck(map).has_value(); })) << "the overlay is drawn over the notices";
+    }
+    form.ExitExecute();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredOnOrOff, StoredOverlaySwitchTest,
+                         ::testing::Values(std::pair<const char*, bool>{"1", true}, std::pair<const char*, bool>{"0", false}));
+
 }  // namespace
 }  // namespace orveld::mainwindowtest
