@@ -130,17 +130,25 @@ struct WeatherPicture : ::testing::TestWithParam<Scene> {
     static inline std::shared_ptr<WeatherComponent> storms;
 };
 
-// Where two pictures of one size differ: the number of differing pixels and the first of them.
+// Where two pictures of one size differ: the number of differing pixels and the first of them. A channel
+// may differ by up to 2 of 255: Qt picks its blending routines by the processor's instruction set, and they
+// round antialiased edges apart; a line or a label moved by a pixel differs by far more.
 struct Difference {
     int pixels = 0;
     QPoint first;
 };
+bool samePixel(QRgb a, QRgb b)
+{
+    constexpr int kRounding = 2;
+    return std::abs(qRed(a) - qRed(b)) <= kRounding && std::abs(qGreen(a) - qGreen(b)) <= kRounding
+           && std::abs(qBlue(a) - qBlue(b)) <= kRounding && std::abs(qAlpha(a) - qAlpha(b)) <= kRounding;
+}
 Difference compare(const QImage& a, const QImage& b)
 {
     Difference d;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && d.pixels++ == 0) d.first = QPoint(x, y);
+            if (!samePixel(a.pixel(x, y), b.pixel(x, y)) && d.pixels++ == 0) d.first = QPoint(x, y);
     return d;
 }
 
