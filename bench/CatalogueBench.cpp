@@ -3,7 +3,8 @@
 //   against libxml2's htmlReadMemory plus a walk of the same bytes' tree: ours at least 3 times as fast;
 // - clipping 10,000 chart outlines and one area of 100,000 points to a window (GetClippedMetrics, which also
 //   projects) against GEOS's GEOSClipByRect_r of the same (already projected) points: at least as fast;
-// - drawing 10,000 outlines with their names into a 1920 x 1080 picture (CXChartCatalogue::Draw): at most 5 ms.
+// - drawing 10,000 outlines with their names into a 1920 x 1080 picture (CXChartCatalogue::Draw): at most 5 ms
+//   (the same view drawn again, as a redraw does; the outlines alone beside it).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -263,6 +264,44 @@ void BM_DrawOutlines(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
 }
 BENCHMARK(BM_DrawOutlines)->Unit(benchmark::kMillisecond);
+
+// The same without names: what the outlines alone cost.
+void BM_DrawOutlinesWithoutNames(benchmark::State& state)
+{
+    SceneCatalogue catalogue;
+    (void)catalogue.SetShowNames(false);
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    const Scene& s = scene();
+    for (auto _ : state) {
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setTransform(QTransform(1, 0, 0, -1, 960, 540));
+        benchmark::DoNotOptimize(catalogue.Draw(&p, &s.projection, nullptr, -960, 540, 960, -540, 0xFF00FF, 0x00FF00, 0x000000));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
+}
+BENCHMARK(BM_DrawOutlinesWithoutNames)->Unit(benchmark::kMillisecond);
+
+// Every drawing a view moved by a few pixels (a pan): the outlines are clipped and stroked anew each time.
+void BM_DrawOutlinesPanning(benchmark::State& state)
+{
+    SceneCatalogue catalogue;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    const Scene& s = scene();
+    chartengine::GeoProjection moved[2] = {s.projection, s.projection};
+    auto init = s.projection.GetInit();
+    init.centreLon += deg2nrm(0.001);
+    (void)moved[1].SetInit(init);
+    int k = 0;
+    for (auto _ : state) {
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setTransform(QTransform(1, 0, 0, -1, 960, 540));
+        benchmark::DoNotOptimize(catalogue.Draw(&p, &moved[k ^= 1], nullptr, -960, 540, 960, -540, 0xFF00FF, 0x00FF00, 0x000000));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
+}
+BENCHMARK(BM_DrawOutlinesPanning)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

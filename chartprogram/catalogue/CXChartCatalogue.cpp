@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPainterPathStroker>
 #include <QtGui/QPen>
+#include <QtGui/QTextLayout>
 
 #include "chartprogram/catalogue/CGeoClipper.h"
 #include "chartprogram/catalogue/CMetricsEntry.h"
@@ -311,6 +317,224 @@ com::HRESULT CXChartCatalogue::FillByArea(const ChartDatabasePtr& database, cons
     return com::S_OK;
 }
 
+namespace {
+
+// Whether two references name the same catalogue: by the shared owner, which outlives the catalogue while a
+// reference remains, so that a catalogue made later at the same address is never taken for a freed one. Kept
+// layouts refer to their snapshot weakly: they must not keep a replaced catalogue (and its database) alive.
+bool sameCatalogue(const std::weak_ptr<const cChartCatalogue>& a, const std::weak_ptr<const cChartCatalogue>& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+struct CXChartCatalogue::LayoutKey {
+    std::weak_ptr<const cChartCatalogue> catalogue;
+    chartengine::TGeoProjectionInit init;
+    bool projectionValid = false;
+    bool turned = false;
+    double rotation = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    QTransform transform;
+    bool names = false;
+    int fontHeight = 0;
+    std::thread::id thread;
+
+    bool operator==(const LayoutKey& o) const
+    {
+        return sameCatalogue(catalogue, o.catalogue) && init == o.init && projectionValid == o.projectionValid && turned == o.turned &&
+               rotation == o.rotation && left == o.left && top == o.top && right == o.right && bottom == o.bottom && transform == o.transform &&
+               names == o.names && fontHeight == o.fontHeight && thread == o.thread;
+    }
+};
+
+// The names of one snapshot shaped once in one font size: shaping costs as much as drawing the glyphs. Glyph runs
+// hold a font engine, which only its own thread may use.
+struct CXChartCatalogue::NameGlyphs {
+    std::weak_ptr<const cChartCatalogue> catalogue;
+    int pixelSize = 0;
+    std::thread::id thread;
+    std::vector<QList<QGlyphRun>> runs;   // per entry
+    std::vector<bool> shaped;
+    double ascent = 0;                    // of the layout line: the runs' glyphs stand on it
+
+    const QList<QGlyphRun>& of(std::size_t entry, const std::string& text, const QFont& font)
+    {
+        if (!shaped[entry]) {
+            QTextLayout layout(os::toQString(text), font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid()) line.setLineWidth(1e6);
+            layout.endLayout();
+            if (line.isValid()) {
+                runs[entry] = layout.glyphRuns();
+                ascent = line.ascent();
+            }
+            shaped[entry] = true;
+        }
+        return runs[entry];
+    }
+};
+
+// What one view of one snapshot draws, in drawing order: per entry its outline's pieces and perhaps its name.
+struct CXChartCatalogue::DrawLayout {
+    LayoutKey key;
+    // The pen's stroke of a polyline, filled when drawn; or (when the stroke is not kept) the polyline's points,
+    // stroked when drawn.
+    struct Piece {
+        QPainterPath stroke;
+        std::size_t first = 0, count = 0;
+    };
+    struct Item {
+        std::size_t firstPiece = 0, pieceCount = 0;
+        std::size_t entry = 0;
+        bool named = false;
+        QPointF baseline;   // pixels, of the name's first glyph
+    };
+    std::vector<QPointF> points;
+    std::vector<Piece> pieces;
+    std::vector<Item> items;
+    // Points in pixels (the painter's frame only moves and mirrors), else in the painter's frame.
+    bool pointsInPixels = false;
+    std::shared_ptr<NameGlyphs> glyphs;
+};
+
+namespace {
+
+// The stroke the painter's pen of 2 gives the polyline, in pixels, or an empty path where that could differ by a
+// pixel from the painter's own (points off the pixel grid, a repeated point, which a path drops).
+QPainterPath strokeOf(const QPolygonF& polyline, const QPainterPathStroker& stroker)
+{
+    const auto n = polyline.size();
+    if (n < 2) return {};
+    for (qsizetype k = 0; k < n; ++k) {
+        const QPointF q = polyline[k];
+        if (q.x() != std::round(q.x()) || q.y() != std::round(q.y()) || (k > 0 && q == polyline[k - 1])) return {};
+    }
+    QPainterPath path;
+    if (polyline.first() != polyline.last()) {
+        path.addPolygon(polyline);
+        return stroker.createStroke(path);
+    }
+    // The painter strokes a polyline that ends where it began as an open one, capped at both ends; a path would be
+    // stroked as a closed ring. So the last segment is stroked on its own from its middle, where the two strokes
+    // overlap exactly.
+    if (n < 4) return {};
+    const QPointF middle = (polyline[n - 2] + polyline[n - 1]) / 2;
+    path.moveTo(polyline[0]);
+    for (qsizetype k = 1; k + 1 < n; ++k) path.lineTo(polyline[k]);
+    path.lineTo(middle);
+    QPainterPath tail;
+    tail.moveTo(middle);
+    tail.lineTo(polyline[n - 1]);
+    QPainterPath stroke = stroker.createStroke(path);
+    stroke.addPath(stroker.createStroke(tail));
+    return stroke;
+}
+
+// A frame that only moves and mirrors maps a pen's stroke exactly; any other one is left to the painter.
+bool movesAndMirrors(const QTransform& t)
+{
+    return t.type() <= QTransform::TxScale && std::abs(t.m11()) == 1.0 && std::abs(t.m22()) == 1.0;
+}
+
+}  // namespace
+
+std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(const LayoutKey& key, const cChartCatalogue& catalogue, const GeoRect& view,
+                                                                                const chartengine::GeoProjection& projection,
+                                                                                const chartengine::GeoViewport* viewport, const QFont& font)
+{
+    std::lock_guard lock(m_drawMutex);
+    if (m_layout && m_layout->key == key) return m_layout;
+    m_layout.reset();
+    if (key.names && (!m_glyphs || !sameCatalogue(m_glyphs->catalogue, key.catalogue) || m_glyphs->pixelSize != key.fontHeight || m_glyphs->thread != key.thread)) {
+        m_glyphs = std::make_shared<NameGlyphs>();
+        m_glyphs->catalogue = key.catalogue;
+        m_glyphs->pixelSize = key.fontHeight;
+        m_glyphs->thread = key.thread;
+        m_glyphs->runs.resize(catalogue.Entries().size());
+        m_glyphs->shaped.assign(catalogue.Entries().size(), false);
+    }
+
+    auto layout = std::make_shared<DrawLayout>();
+    layout->key = key;
+    layout->pointsInPixels = movesAndMirrors(key.transform);
+    const QPainterPathStroker stroker(QPen(Qt::black, 2));
+    if (key.names) layout->glyphs = m_glyphs;
+    const QTransform& toPixels = key.transform;
+    const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(key.left, key.top), QPointF(key.right, key.bottom)).normalized());
+
+    GeoCover cover;
+    cover.asn(view);
+    CMetricsEntry outline(2);
+    auto* edge = new CEdgeEntry;
+    outline.Edges()->Append(edge);
+    edge->points.resize(5);
+    chartengine::TMapMetrics metrics;
+    QPolygonF polyline;
+    const auto& entries = catalogue.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ChartCatalogueEntry& e = entries[i];
+        if (!CatalogueIntersects(e.bounds, view)) continue;
+        const GeoRect& b = e.bounds;
+        edge->points[0] = {b.lon1, b.lat1};
+        edge->points[1] = {b.lon1, b.lat2};
+        edge->points[2] = {b.lon2, b.lat2};
+        edge->points[3] = {b.lon2, b.lat1};
+        edge->points[4] = {b.lon1, b.lat1};
+        edge->rect = b;
+        if (GetClippedMetrics(&outline, projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
+        DrawLayout::Item item;
+        item.entry = i;
+        item.firstPiece = layout->pieces.size();
+        std::size_t at = 0;
+        for (std::int32_t part = 0; part < metrics.partCount; ++part) {
+            const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
+            polyline.resize(static_cast<int>(n));
+            for (std::size_t k = 0; k < n; ++k) {
+                const chartengine::PlanePoint p = metrics.points[at + k];
+                const chartengine::PlanePoint d = viewport ? viewport->PlaneToDevice(p) : p;
+                polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
+            }
+            at += n;
+            DrawLayout::Piece piece;
+            const QPolygonF drawn = layout->pointsInPixels ? toPixels.map(polyline) : polyline;
+            if (layout->pointsInPixels) piece.stroke = strokeOf(drawn, stroker);
+            if (piece.stroke.isEmpty()) {
+                piece.first = layout->points.size();
+                piece.count = n;
+                layout->points.insert(layout->points.end(), drawn.begin(), drawn.end());
+            }
+            layout->pieces.push_back(std::move(piece));
+        }
+        item.pieceCount = layout->pieces.size() - item.firstPiece;
+        if (key.names && metrics.partCount == 1 && metrics.counts[0] > 2) {
+            // The name below the outline's top left corner, kept inside the window.
+            double minX = 1e300, minY = 1e300, maxX = -1e300;
+            for (const QPointF& q : polyline) {
+                const QPointF px = toPixels.map(q);
+                minX = std::min(minX, px.x());
+                minY = std::min(minY, px.y());
+                maxX = std::max(maxX, px.x());
+            }
+            const double x = std::max(minX, windowPixels.left() + key.fontHeight);
+            const double y = std::max(minY, windowPixels.top() + key.fontHeight);
+            if (maxX - x > 15) {
+                item.named = true;
+                item.baseline = QPointF(x + 2, y + key.fontHeight + 2);   // the font's ascent is added when drawn
+                (void)m_glyphs->of(i, e.text, font);
+            }
+        }
+        layout->items.push_back(item);
+    }
+    m_layout = layout;
+    return layout;
+}
+
 com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                                     int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3)
 {
@@ -324,15 +548,11 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
     if (!geo) return com::E_UNEXPECTED;
     const GeoRect view = *geo;
     if (catalogue->Count() == 0) return com::S_OK;
+    (void)colour2;   // the second colour draws nothing of the outlines
 
     dc->save();
     com::HRESULT result = com::S_OK;
     try {
-        QPen boundary(colourOf(colour1), 2);
-        QPen second(colourOf(colour2), 2);
-        (void)second;   // the second colour draws nothing of the outlines
-        dc->setPen(boundary);
-        dc->setBrush(Qt::NoBrush);
         const bool names = m_showNames.load();
         int fontHeight = 0;
         QFont font("Arial Narrow");
@@ -341,60 +561,50 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
             const int dpi = dc->device() ? dc->device()->logicalDpiY() : 96;
             fontHeight = (10 * dpi + 36) / 72;
             font.setPixelSize(std::max(fontHeight, 1));
-            dc->setFont(font);
         }
-        const QTransform toPixels = dc->transform();
-        const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+        const QTransform frame = dc->transform();
+        const LayoutKey key{catalogue, projection->GetInit(), projection->IsValid(), viewport != nullptr, viewport ? viewport->GetRotation() : 0.0,
+                            left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id()};
+        const auto layout = layoutFor(key, *catalogue, view, *projection, viewport, font);
 
-        GeoCover cover;
-        cover.asn(view);
-        CMetricsEntry outline(2);
-        auto* edge = new CEdgeEntry;
-        outline.Edges()->Append(edge);
-        edge->points.resize(5);
-        chartengine::TMapMetrics metrics;
-        QPolygonF polyline;
-        for (const ChartCatalogueEntry& e : catalogue->Entries()) {
-            if (!CatalogueIntersects(e.bounds, view)) continue;
-            const GeoRect& b = e.bounds;
-            edge->points[0] = {b.lon1, b.lat1};
-            edge->points[1] = {b.lon1, b.lat2};
-            edge->points[2] = {b.lon2, b.lat2};
-            edge->points[3] = {b.lon2, b.lat1};
-            edge->points[4] = {b.lon1, b.lat1};
-            edge->rect = b;
-            if (GetClippedMetrics(&outline, *projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
-            std::size_t at = 0;
-            for (std::int32_t part = 0; part < metrics.partCount; ++part) {
-                const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
-                polyline.resize(static_cast<int>(n));
-                for (std::size_t k = 0; k < n; ++k) {
-                    const chartengine::PlanePoint p = metrics.points[at + k];
-                    const chartengine::PlanePoint d = viewport ? viewport->PlaneToDevice(p) : p;
-                    polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
+        // The kept strokes are filled and the names take the pen, so that drawing turns from one to the other
+        // without a change of the painter; only kept polylines change pen and (for a frame that turns or scales)
+        // transform.
+        const QPen boundary(colourOf(colour1), 2);
+        const QBrush fill(colourOf(colour1));
+        const QPen label(colourOf(colour3));
+        dc->setBrush(Qt::NoBrush);
+        dc->setBackgroundMode(Qt::TransparentMode);
+        const QTransform pixels;
+        const QTransform& lineFrame = layout->pointsInPixels ? pixels : frame;
+        const QTransform* currentFrame = nullptr;
+        const QPen* currentPen = nullptr;
+        const auto use = [&](const QTransform& t, const QPen& pen) {
+            if (currentFrame != &t && (!currentFrame || !(*currentFrame == t))) {
+                dc->setTransform(t);
+                currentFrame = &t;
+            }
+            if (currentPen != &pen) {
+                dc->setPen(pen);
+                currentPen = &pen;
+            }
+        };
+        const double ascent = names ? QFontMetrics(font).ascent() : 0.0;
+        for (const DrawLayout::Item& item : layout->items) {
+            for (std::size_t k = item.firstPiece; k < item.firstPiece + item.pieceCount; ++k) {
+                const DrawLayout::Piece& piece = layout->pieces[k];
+                if (!piece.stroke.isEmpty()) {
+                    use(pixels, label);
+                    dc->fillPath(piece.stroke, fill);
+                    continue;
                 }
-                dc->drawPolyline(polyline);
-                at += n;
+                use(lineFrame, boundary);
+                dc->drawPolyline(layout->points.data() + piece.first, static_cast<int>(piece.count));
             }
-            if (!names || metrics.partCount != 1 || metrics.counts[0] <= 2) continue;
-            // The name below the outline's top left corner, kept inside the window.
-            double minX = 1e300, minY = 1e300, maxX = -1e300;
-            for (const QPointF& q : polyline) {
-                const QPointF px = toPixels.map(q);
-                minX = std::min(minX, px.x());
-                minY = std::min(minY, px.y());
-                maxX = std::max(maxX, px.x());
-            }
-            const double x = std::max(minX, windowPixels.left() + fontHeight);
-            const double y = std::max(minY, windowPixels.top() + fontHeight);
-            if (maxX - x <= 15) continue;
-            dc->save();
-            dc->resetTransform();
-            dc->setPen(colourOf(colour3));
-            dc->setBackgroundMode(Qt::TransparentMode);
-            const QFontMetrics fm(font);
-            dc->drawText(QPointF(x + 2, y + fontHeight + 2 + fm.ascent()), os::toQString(e.text));
-            dc->restore();
+            if (!item.named) continue;
+            use(pixels, label);
+            const QPointF origin(item.baseline.x(), item.baseline.y() + ascent - layout->glyphs->ascent);
+            for (const QGlyphRun& run : layout->glyphs->runs[item.entry]) dc->drawGlyphRun(origin, run);
         }
     } catch (...) {
         result = com::E_UNEXPECTED;
