@@ -383,8 +383,8 @@ struct CXChartCatalogue::NameGlyphs {
 // What one view of one snapshot draws, in drawing order: per entry its outline's pieces and perhaps its name.
 struct CXChartCatalogue::DrawLayout {
     LayoutKey key;
-    // The pen's stroke of a polyline, filled when drawn; or (when the stroke is not kept) the polyline's points,
-    // stroked when drawn.
+    // A polyline's points, stroked when drawn; or, from the view's second drawing on, the pen's stroke of them,
+    // filled (where it is kept).
     struct Piece {
         QPainterPath stroke;
         std::size_t first = 0, count = 0;
@@ -400,6 +400,8 @@ struct CXChartCatalogue::DrawLayout {
     std::vector<Item> items;
     // Points in pixels (the painter's frame only moves and mirrors), else in the painter's frame.
     bool pointsInPixels = false;
+    // Whether the strokes were made: a view drawn once (one step of a pan) is not worth them.
+    bool stroked = false;
     std::shared_ptr<NameGlyphs> glyphs;
 };
 
@@ -449,7 +451,20 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
                                                                                 const chartengine::GeoViewport* viewport, const QFont& font)
 {
     std::lock_guard lock(m_drawMutex);
-    if (m_layout && m_layout->key == key) return m_layout;
+    if (m_layout && m_layout->key == key) {
+        // Only the key's thread uses the layout, and it is not drawing now.
+        if (!m_layout->stroked && m_layout->pointsInPixels) {
+            const QPainterPathStroker stroker(QPen(Qt::black, 2));
+            QPolygonF polyline;
+            for (DrawLayout::Piece& piece : m_layout->pieces) {
+                polyline.resize(static_cast<qsizetype>(piece.count));
+                std::copy_n(m_layout->points.begin() + static_cast<std::ptrdiff_t>(piece.first), piece.count, polyline.begin());
+                piece.stroke = strokeOf(polyline, stroker);
+            }
+        }
+        m_layout->stroked = true;
+        return m_layout;
+    }
     m_layout.reset();
     if (key.names && (!m_glyphs || !sameCatalogue(m_glyphs->catalogue, key.catalogue) || m_glyphs->pixelSize != key.fontHeight || m_glyphs->thread != key.thread)) {
         m_glyphs = std::make_shared<NameGlyphs>();
@@ -463,7 +478,6 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
     auto layout = std::make_shared<DrawLayout>();
     layout->key = key;
     layout->pointsInPixels = movesAndMirrors(key.transform);
-    const QPainterPathStroker stroker(QPen(Qt::black, 2));
     if (key.names) layout->glyphs = m_glyphs;
     const QTransform& toPixels = key.transform;
     const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(key.left, key.top), QPointF(key.right, key.bottom)).normalized());
@@ -502,13 +516,9 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
             }
             at += n;
             DrawLayout::Piece piece;
-            const QPolygonF drawn = layout->pointsInPixels ? toPixels.map(polyline) : polyline;
-            if (layout->pointsInPixels) piece.stroke = strokeOf(drawn, stroker);
-            if (piece.stroke.isEmpty()) {
-                piece.first = layout->points.size();
-                piece.count = n;
-                layout->points.insert(layout->points.end(), drawn.begin(), drawn.end());
-            }
+            piece.first = layout->points.size();
+            piece.count = n;
+            for (const QPointF& q : polyline) layout->points.push_back(layout->pointsInPixels ? toPixels.map(q) : q);
             layout->pieces.push_back(std::move(piece));
         }
         item.pieceCount = layout->pieces.size() - item.firstPiece;

@@ -67,10 +67,10 @@ public:
     // Draws the outlines (colour1, pen of 2) and names (colour3, bold "Arial Narrow" of 10 points) of the entries
     // meeting the view rectangle. Painter in the view's centred frame (device coordinates, y up); the rectangle
     // is the drawing rectangle in that frame. E_FAIL without a projection.
-    // The clipped, stroked outlines and name positions of the last view are kept and drawn again while snapshot,
+    // The clipped outlines and name positions of the last view are kept and drawn again while snapshot,
     // projection, viewport, rectangle, painter transform and name setting stay the same (a pan or zoom makes
-    // them anew); the shaped names are kept per snapshot and font size. Both belong to the drawing thread that
-    // made them: another thread makes its own.
+    // them anew), and from the view's second drawing on its outlines' strokes too; the shaped names are kept per
+    // snapshot and font size. All belong to the drawing thread that made them: another thread makes its own.
     com::HRESULT Draw(QPainter* painter, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                       int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3) override;
     com::HRESULT GetName(std::int32_t index, std::string* out);
@@ -106,7 +106,7 @@ private:
     std::uint32_t m_bandMask = 0;                           // guarded by m_mutex
     std::atomic<bool> m_showNames{true};
     std::mutex m_drawMutex;
-    std::shared_ptr<const DrawLayout> m_layout;   // guarded by m_drawMutex
+    std::shared_ptr<DrawLayout> m_layout;         // guarded by m_drawMutex
     std::shared_ptr<NameGlyphs> m_glyphs;         // guarded by m_drawMutex
     std::atomic<std::uint32_t> m_refs{0};
 };

@@ -195,6 +195,13 @@ void expectSame(const Pictures& p, const char* what, bool names)
     else EXPECT_EQ(pixelsOf(p.drawn, qRgb(0, 0, 255)), 0) << what;
 }
 
+// A view drawn twice: the first drawing strokes the kept outlines as it goes, the second fills the strokes it kept.
+void expectBothDrawingsSame(GridCatalogue& catalogue, const View& v, const std::string& what)
+{
+    expectSame(drawBoth(catalogue, v), (what + ", first drawing").c_str(), v.names);
+    expectSame(drawBoth(catalogue, v), (what + ", drawn again").c_str(), v.names);
+}
+
 }  // namespace
 
 TEST(CatalogueDrawing, EveryViewDrawsAsItsOutlinesDrawnOneByOne)
@@ -217,20 +224,19 @@ TEST(CatalogueDrawing, EveryViewDrawsAsItsOutlinesDrawnOneByOne)
         {"a painter frame of 1.5 pixels a unit", kCentre, kScale, std::nullopt, 1.5, true, white},
         {"back to the base view", kCentre, kScale, std::nullopt, 1, true, white},
     };
-    for (const View& v : views) expectSame(drawBoth(catalogue, v), v.what, v.names);
+    for (const View& v : views) expectBothDrawingsSame(catalogue, v, v.what);
 
     // A refill with other names: the kept names belong to the last snapshot, and what was kept for it does not
     // keep the replaced catalogue (with its database) alive.
     const std::weak_ptr<const cChartCatalogue> drawnBefore = catalogue.Snapshot();
     catalogue.fill(12, 9, "OTHER");
     EXPECT_TRUE(drawnBefore.expired());
-    expectSame(drawBoth(catalogue, views[0]), "refilled", true);
+    expectBothDrawingsSame(catalogue, views[0], "refilled");
     catalogue.fill(5, 4, "FEW");
-    expectSame(drawBoth(catalogue, views[0]), "refilled with fewer cells", true);
+    expectBothDrawingsSame(catalogue, views[0], "refilled with fewer cells");
+    expectBothDrawingsSame(catalogue, views[5], "fewer cells without names");
 
     // Another thread draws with its own shaped names; then this one again.
-    Pictures fromThread;
-    std::thread([&] { fromThread = drawBoth(catalogue, views[0]); }).join();
-    expectSame(fromThread, "drawn by another thread", true);
-    expectSame(drawBoth(catalogue, views[0]), "drawn by this thread after another", true);
+    std::thread([&] { expectBothDrawingsSame(catalogue, views[0], "drawn by another thread"); }).join();
+    expectBothDrawingsSame(catalogue, views[0], "drawn by this thread after another");
 }
