@@ -380,23 +380,23 @@ struct CXChartCatalogue::NameGlyphs {
     }
 };
 
-// What one view of one snapshot draws, in drawing order: per entry its outline's pieces and perhaps its name.
+// What one view of one snapshot draws, in drawing order: per entry its outline's lines and perhaps its name.
 struct CXChartCatalogue::DrawLayout {
     LayoutKey key;
     // A polyline's points, stroked when drawn; or, from the view's second drawing on, the pen's stroke of them,
     // filled (where it is kept).
-    struct Piece {
+    struct Line {
         QPainterPath stroke;
         std::size_t first = 0, count = 0;
     };
     struct Item {
-        std::size_t firstPiece = 0, pieceCount = 0;
+        std::size_t firstLine = 0, lineCount = 0;
         std::size_t entry = 0;
         bool named = false;
         QPointF baseline;   // pixels, of the name's first glyph
     };
     std::vector<QPointF> points;
-    std::vector<Piece> pieces;
+    std::vector<Line> lines;
     std::vector<Item> items;
     // Points in pixels (the painter's frame only moves and mirrors), else in the painter's frame.
     bool pointsInPixels = false;
@@ -456,10 +456,10 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
         if (!m_layout->stroked && m_layout->pointsInPixels) {
             const QPainterPathStroker stroker(QPen(Qt::black, 2));
             QPolygonF polyline;
-            for (DrawLayout::Piece& piece : m_layout->pieces) {
-                polyline.resize(static_cast<qsizetype>(piece.count));
-                std::copy_n(m_layout->points.begin() + static_cast<std::ptrdiff_t>(piece.first), piece.count, polyline.begin());
-                piece.stroke = strokeOf(polyline, stroker);
+            for (DrawLayout::Line& line : m_layout->lines) {
+                polyline.resize(static_cast<qsizetype>(line.count));
+                std::copy_n(m_layout->points.begin() + static_cast<std::ptrdiff_t>(line.first), line.count, polyline.begin());
+                line.stroke = strokeOf(polyline, stroker);
             }
         }
         m_layout->stroked = true;
@@ -504,7 +504,7 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
         if (GetClippedMetrics(&outline, projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
         DrawLayout::Item item;
         item.entry = i;
-        item.firstPiece = layout->pieces.size();
+        item.firstLine = layout->lines.size();
         std::size_t at = 0;
         for (std::int32_t part = 0; part < metrics.partCount; ++part) {
             const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
@@ -515,13 +515,13 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
                 polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
             }
             at += n;
-            DrawLayout::Piece piece;
-            piece.first = layout->points.size();
-            piece.count = n;
+            DrawLayout::Line line;
+            line.first = layout->points.size();
+            line.count = n;
             for (const QPointF& q : polyline) layout->points.push_back(layout->pointsInPixels ? toPixels.map(q) : q);
-            layout->pieces.push_back(std::move(piece));
+            layout->lines.push_back(std::move(line));
         }
-        item.pieceCount = layout->pieces.size() - item.firstPiece;
+        item.lineCount = layout->lines.size() - item.firstLine;
         if (key.names && metrics.partCount == 1 && metrics.counts[0] > 2) {
             // The name below the outline's top left corner, kept inside the window.
             double minX = 1e300, minY = 1e300, maxX = -1e300;
@@ -601,15 +601,15 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
         };
         const double ascent = names ? QFontMetrics(font).ascent() : 0.0;
         for (const DrawLayout::Item& item : layout->items) {
-            for (std::size_t k = item.firstPiece; k < item.firstPiece + item.pieceCount; ++k) {
-                const DrawLayout::Piece& piece = layout->pieces[k];
-                if (!piece.stroke.isEmpty()) {
+            for (std::size_t k = item.firstLine; k < item.firstLine + item.lineCount; ++k) {
+                const DrawLayout::Line& line = layout->lines[k];
+                if (!line.stroke.isEmpty()) {
                     use(pixels, label);
-                    dc->fillPath(piece.stroke, fill);
+                    dc->fillPath(line.stroke, fill);
                     continue;
                 }
                 use(lineFrame, boundary);
-                dc->drawPolyline(layout->points.data() + piece.first, static_cast<int>(piece.count));
+                dc->drawPolyline(layout->points.data() + line.first, static_cast<int>(line.count));
             }
             if (!item.named) continue;
             use(pixels, label);
