@@ -9,6 +9,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
@@ -545,6 +546,67 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
     return layout;
 }
 
+// One view of the layer as the painter's device takes it: its layout, colours and the device's pixel grid. With
+// an image, the layer drawn alone into a transparent picture of the device's size.
+struct CXChartCatalogue::LayerPicture {
+    LayoutKey layout;
+    std::uint32_t colour1 = 0, colour3 = 0;
+    QSize deviceSize;
+    qreal pixelRatio = 1;
+    QPainter::RenderHints hints;
+    QImage image;
+
+    bool sameView(const LayerPicture& o) const
+    {
+        return layout == o.layout && colour1 == o.colour1 && colour3 == o.colour3 && deviceSize == o.deviceSize && pixelRatio == o.pixelRatio &&
+               hints == o.hints;
+    }
+};
+
+void CXChartCatalogue::drawLayout(QPainter* dc, const DrawLayout& layout, const QFont& font, std::uint32_t colour1, std::uint32_t colour3)
+{
+    // The kept strokes are filled and the names take the pen, so that drawing turns from one to the other
+    // without a change of the painter; only kept polylines change pen and (for a frame that turns or scales)
+    // transform.
+    const QTransform frame = dc->transform();
+    const QPen boundary(colourOf(colour1), 2);
+    const QBrush fill(colourOf(colour1));
+    const QPen label(colourOf(colour3));
+    dc->setBrush(Qt::NoBrush);
+    dc->setBackgroundMode(Qt::TransparentMode);
+    const QTransform pixels;
+    const QTransform& lineFrame = layout.pointsInPixels ? pixels : frame;
+    const QTransform* currentFrame = nullptr;
+    const QPen* currentPen = nullptr;
+    const auto use = [&](const QTransform& t, const QPen& pen) {
+        if (currentFrame != &t && (!currentFrame || !(*currentFrame == t))) {
+            dc->setTransform(t);
+            currentFrame = &t;
+        }
+        if (currentPen != &pen) {
+            dc->setPen(pen);
+            currentPen = &pen;
+        }
+    };
+    const double ascent = layout.key.names ? QFontMetrics(font).ascent() : 0.0;
+    for (const DrawLayout::Item& item : layout.items) {
+        for (std::size_t k = item.firstLine; k < item.firstLine + item.lineCount; ++k) {
+            const DrawLayout::Line& line = layout.lines[k];
+            if (!line.stroke.isEmpty()) {
+                use(pixels, label);
+                dc->fillPath(line.stroke, fill);
+                continue;
+            }
+            use(lineFrame, boundary);
+            dc->drawPolyline(layout.points.data() + line.first, static_cast<int>(line.count));
+        }
+        if (!item.named) continue;
+        use(pixels, label);
+        const QPointF origin(item.baseline.x(), item.baseline.y() + ascent - layout.glyphs->ascent);
+        for (const QGlyphRun& run : layout.glyphs->runs[item.entry]) dc->drawGlyphRun(origin, run);
+    }
+}
+
 com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                                     int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3)
 {
@@ -573,48 +635,61 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
             font.setPixelSize(std::max(fontHeight, 1));
         }
         const QTransform frame = dc->transform();
-        const LayoutKey key{catalogue, projection->GetInit(), projection->IsValid(), viewport != nullptr, viewport ? viewport->GetRotation() : 0.0,
-                            left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id()};
-        const auto layout = layoutFor(key, *catalogue, view, *projection, viewport, font);
+        LayerPicture wanted;
+        wanted.layout = {catalogue, projection->GetInit(), projection->IsValid(), viewport != nullptr, viewport ? viewport->GetRotation() : 0.0,
+                         left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id()};
+        wanted.colour1 = colour1;
+        wanted.colour3 = colour3;
+        wanted.hints = dc->renderHints();
+        // The layer's own picture can stand for it only where laying it over the device blends as drawing on it
+        // does: a picture device, plain blending, no clip and no frame but the painter's transform.
+        QPaintDevice* device = dc->device();
+        bool layered = device && device->devType() == QInternal::Image && dc->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       dc->opacity() == 1.0 && !dc->hasClipping();
+        if (layered) {
+            wanted.deviceSize = static_cast<QImage*>(device)->size();
+            wanted.pixelRatio = device->devicePixelRatio();
+            layered = dc->deviceTransform() == frame * QTransform::fromScale(wanted.pixelRatio, wanted.pixelRatio);
+        }
 
-        // The kept strokes are filled and the names take the pen, so that drawing turns from one to the other
-        // without a change of the painter; only kept polylines change pen and (for a frame that turns or scales)
-        // transform.
-        const QPen boundary(colourOf(colour1), 2);
-        const QBrush fill(colourOf(colour1));
-        const QPen label(colourOf(colour3));
-        dc->setBrush(Qt::NoBrush);
-        dc->setBackgroundMode(Qt::TransparentMode);
-        const QTransform pixels;
-        const QTransform& lineFrame = layout->pointsInPixels ? pixels : frame;
-        const QTransform* currentFrame = nullptr;
-        const QPen* currentPen = nullptr;
-        const auto use = [&](const QTransform& t, const QPen& pen) {
-            if (currentFrame != &t && (!currentFrame || !(*currentFrame == t))) {
-                dc->setTransform(t);
-                currentFrame = &t;
+        std::shared_ptr<const LayerPicture> kept;
+        bool drawnBefore = false;
+        if (layered) {
+            std::lock_guard lock(m_drawMutex);
+            if (m_picture && m_picture->sameView(wanted)) {
+                if (!m_picture->image.isNull()) kept = m_picture;
+                else drawnBefore = true;
             }
-            if (currentPen != &pen) {
-                dc->setPen(pen);
-                currentPen = &pen;
-            }
-        };
-        const double ascent = names ? QFontMetrics(font).ascent() : 0.0;
-        for (const DrawLayout::Item& item : layout->items) {
-            for (std::size_t k = item.firstLine; k < item.firstLine + item.lineCount; ++k) {
-                const DrawLayout::Line& line = layout->lines[k];
-                if (!line.stroke.isEmpty()) {
-                    use(pixels, label);
-                    dc->fillPath(line.stroke, fill);
-                    continue;
+        }
+        if (!kept) {
+            const auto layout = layoutFor(wanted.layout, *catalogue, view, *projection, viewport, font);
+            QImage image;
+            if (drawnBefore) {
+                // The view's second drawing: the view stays, so its layer is worth a picture of its own.
+                image = QImage(wanted.deviceSize, QImage::Format_ARGB32_Premultiplied);
+                if (!image.isNull()) {
+                    image.setDevicePixelRatio(wanted.pixelRatio);
+                    image.fill(Qt::transparent);
+                    QPainter layer(&image);
+                    layer.setRenderHints(wanted.hints);
+                    layer.setTransform(frame);
+                    drawLayout(&layer, *layout, font, colour1, colour3);
                 }
-                use(lineFrame, boundary);
-                dc->drawPolyline(layout->points.data() + line.first, static_cast<int>(line.count));
             }
-            if (!item.named) continue;
-            use(pixels, label);
-            const QPointF origin(item.baseline.x(), item.baseline.y() + ascent - layout->glyphs->ascent);
-            for (const QGlyphRun& run : layout->glyphs->runs[item.entry]) dc->drawGlyphRun(origin, run);
+            if (image.isNull()) {
+                drawLayout(dc, *layout, font, colour1, colour3);
+            }
+            if (layered) {
+                auto picture = std::make_shared<LayerPicture>(std::move(wanted));
+                picture->image = std::move(image);
+                std::lock_guard lock(m_drawMutex);
+                m_picture = picture;
+                if (!picture->image.isNull()) kept = std::move(picture);
+            }
+        }
+        if (kept) {
+            dc->resetTransform();
+            dc->drawImage(QPointF(0, 0), kept->image);
         }
     } catch (...) {
         result = com::E_UNEXPECTED;

@@ -1,7 +1,8 @@
 // The chart catalogue's drawing against a plain drawing of the same outlines, each clipped, projected and
 // stroked on its own with its name drawn as text: what the catalogue keeps between drawings (the view's strokes
-// and name positions, the shaped names) must not change a pixel, and a changed view, catalogue, setting, painter
-// frame or thread must never draw what was kept for another.
+// and name positions, the shaped names) must not change a pixel, the kept picture of a view drawn again may differ
+// only by rounding where it is laid over the background, and a changed view, catalogue, setting, colour, painter
+// frame, pixel ratio or thread must never draw what was kept for another.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,15 +80,15 @@ public:
 };
 
 // The outlines and names of the snapshot drawn one by one, the way a single outline is drawn plainly.
-void plainDraw(QPainter& dc, const cChartCatalogue& catalogue, bool names, const chartengine::GeoProjection& projection,
-               const chartengine::GeoViewport* viewport, int left, int top, int right, int bottom)
+void plainDraw(QPainter& dc, const cChartCatalogue& catalogue, bool names, std::uint32_t lineColour, std::uint32_t labelColour,
+               const chartengine::GeoProjection& projection, const chartengine::GeoViewport* viewport, int left, int top, int right, int bottom)
 {
     const double w = std::abs(right - left), h = std::abs(bottom - top);
     chartengine::PlaneRect plane{-w / 2, -h / 2, w / 2, h / 2};
     if (viewport) plane = viewport->DeviceRectToPlane(plane);
     const GeoRect view = *projection.PlaneRectToGeo(plane);
     dc.save();
-    dc.setPen(QPen(colourOf(kLine), 2));
+    dc.setPen(QPen(colourOf(lineColour), 2));
     dc.setBrush(Qt::NoBrush);
     QFont font("Arial Narrow");
     font.setBold(true);
@@ -123,7 +124,7 @@ void plainDraw(QPainter& dc, const cChartCatalogue& catalogue, bool names, const
         if (extent.right() - x <= 15) continue;
         dc.save();
         dc.resetTransform();
-        dc.setPen(colourOf(kLabel));
+        dc.setPen(colourOf(labelColour));
         dc.setFont(font);
         dc.drawText(QPointF(x + 2, y + fontHeight + 2 + QFontMetrics(font).ascent()), os::toQString(e.text));
         dc.restore();
@@ -139,6 +140,9 @@ struct View {
     double frameScale;                // of the painter's frame (1: pixels)
     bool names;
     QRgb background;
+    std::uint32_t line = kLine, label = kLabel;
+    double pixelRatio = 1;            // of the pictures
+    bool shownBefore = false;         // the view before it was this one: its kept picture may be laid at once
 };
 
 struct Pictures {
@@ -155,26 +159,33 @@ Pictures drawBoth(GridCatalogue& catalogue, const View& v)
     }
     const QTransform frame(v.frameScale, 0, 0, -v.frameScale, kWidth / 2.0, kHeight / 2.0);
     const int w = static_cast<int>(kWidth / 2 / v.frameScale), h = static_cast<int>(kHeight / 2 / v.frameScale);
-    Pictures out{QImage(kWidth, kHeight, QImage::Format_RGB32), QImage(kWidth, kHeight, QImage::Format_RGB32)};
-    out.drawn.fill(v.background);
-    out.plain.fill(v.background);
+    const QSize size(static_cast<int>(kWidth * v.pixelRatio), static_cast<int>(kHeight * v.pixelRatio));
+    Pictures out{QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
+    for (QImage* picture : {&out.drawn, &out.plain}) {
+        picture->setDevicePixelRatio(v.pixelRatio);
+        picture->fill(v.background);
+    }
     catalogue.SetShowNames(v.names);
     {
         QPainter p(&out.drawn);
         p.setTransform(frame);
-        EXPECT_EQ(catalogue.Draw(&p, &projection, viewport ? &*viewport : nullptr, -w, h, w, -h, kLine, 0x00FF00, kLabel), com::S_OK) << v.what;
+        EXPECT_EQ(catalogue.Draw(&p, &projection, viewport ? &*viewport : nullptr, -w, h, w, -h, v.line, 0x00FF00, v.label), com::S_OK) << v.what;
     }
     QPainter p(&out.plain);
     p.setTransform(frame);
-    plainDraw(p, *catalogue.Snapshot(), v.names, projection, viewport ? &*viewport : nullptr, -w, h, w, -h);
+    plainDraw(p, *catalogue.Snapshot(), v.names, v.line, v.label, projection, viewport ? &*viewport : nullptr, -w, h, w, -h);
     return out;
 }
 
-int differing(const QImage& a, const QImage& b)
+// Pixels of which a channel differs by more than the tolerance.
+int differing(const QImage& a, const QImage& b, int tolerance)
 {
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance || std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
     return n;
 }
 
@@ -186,20 +197,26 @@ int pixelsOf(const QImage& image, QRgb colour)
     return n;
 }
 
-void expectSame(const Pictures& p, const char* what, bool names)
+// Laying a picture drawn over transparency on the background rounds where outlines and names are blended.
+constexpr int kRounding = 2;
+
+void expectSame(const Pictures& p, const char* what, const View& v, int tolerance)
 {
-    EXPECT_EQ(differing(p.drawn, p.plain), 0) << what;
+    EXPECT_EQ(differing(p.drawn, p.plain, tolerance), 0) << what;
     // Not two empty pictures.
-    EXPECT_GT(pixelsOf(p.drawn, qRgb(255, 0, 0)), 2000) << what;
-    if (names) EXPECT_GT(pixelsOf(p.drawn, qRgb(0, 0, 255)), 500) << what;
-    else EXPECT_EQ(pixelsOf(p.drawn, qRgb(0, 0, 255)), 0) << what;
+    EXPECT_GT(pixelsOf(p.drawn, colourOf(v.line).rgb()), 2000) << what;
+    if (v.names) EXPECT_GT(pixelsOf(p.drawn, colourOf(v.label).rgb()), 500) << what;
+    else EXPECT_EQ(pixelsOf(p.drawn, colourOf(v.label).rgb()), 0) << what;
 }
 
-// A view drawn twice: the first drawing strokes the kept outlines as it goes, the second fills the strokes it kept.
-void expectBothDrawingsSame(GridCatalogue& catalogue, const View& v, const std::string& what)
+// A view drawn three times: the first drawing strokes the kept outlines as it goes (pixel for pixel), the second
+// fills the strokes it kept into the view's own picture and lays that over the background, the third lays the
+// kept picture again.
+void expectEveryDrawingSame(GridCatalogue& catalogue, const View& v, const std::string& what)
 {
-    expectSame(drawBoth(catalogue, v), (what + ", first drawing").c_str(), v.names);
-    expectSame(drawBoth(catalogue, v), (what + ", drawn again").c_str(), v.names);
+    expectSame(drawBoth(catalogue, v), (what + ", first drawing").c_str(), v, v.shownBefore ? kRounding : 0);
+    expectSame(drawBoth(catalogue, v), (what + ", drawn again").c_str(), v, kRounding);
+    expectSame(drawBoth(catalogue, v), (what + ", drawn a third time").c_str(), v, kRounding);
 }
 
 }  // namespace
@@ -213,7 +230,7 @@ TEST(CatalogueDrawing, EveryViewDrawsAsItsOutlinesDrawnOneByOne)
     // In this order, so that each view follows one the catalogue may still keep.
     const View views[] = {
         {"the base view", kCentre, kScale, std::nullopt, 1, true, white},
-        {"the same view again over another background", kCentre, kScale, std::nullopt, 1, true, grey},
+        {"the same view again over another background", kCentre, kScale, std::nullopt, 1, true, grey, kLine, kLabel, 1, true},
         {"panned", east, kScale, std::nullopt, 1, true, white},
         {"zoomed in", kCentre, kScale / 2, std::nullopt, 1, true, white},
         {"zoomed out", kCentre, kScale * 3, std::nullopt, 1, true, white},
@@ -223,20 +240,24 @@ TEST(CatalogueDrawing, EveryViewDrawsAsItsOutlinesDrawnOneByOne)
         {"turned by 30 degrees", kCentre, kScale, 30.0, 1, true, white},
         {"a painter frame of 1.5 pixels a unit", kCentre, kScale, std::nullopt, 1.5, true, white},
         {"back to the base view", kCentre, kScale, std::nullopt, 1, true, white},
+        {"a picture of two device pixels a pixel", kCentre, kScale, std::nullopt, 1, true, white, kLine, kLabel, 2},
+        {"the base view once more", kCentre, kScale, std::nullopt, 1, true, white},
+        {"other outline and name colours", kCentre, kScale, std::nullopt, 1, true, white, 0x008000, 0x000000},
+        {"the outline colour back", kCentre, kScale, std::nullopt, 1, true, white, kLine, 0x000000},
     };
-    for (const View& v : views) expectBothDrawingsSame(catalogue, v, v.what);
+    for (const View& v : views) expectEveryDrawingSame(catalogue, v, v.what);
 
     // A refill with other names: the kept names belong to the last snapshot, and what was kept for it does not
     // keep the replaced catalogue (with its database) alive.
     const std::weak_ptr<const cChartCatalogue> drawnBefore = catalogue.Snapshot();
     catalogue.fill(12, 9, "OTHER");
     EXPECT_TRUE(drawnBefore.expired());
-    expectBothDrawingsSame(catalogue, views[0], "refilled");
+    expectEveryDrawingSame(catalogue, views[0], "refilled");
     catalogue.fill(5, 4, "FEW");
-    expectBothDrawingsSame(catalogue, views[0], "refilled with fewer cells");
-    expectBothDrawingsSame(catalogue, views[5], "fewer cells without names");
+    expectEveryDrawingSame(catalogue, views[0], "refilled with fewer cells");
+    expectEveryDrawingSame(catalogue, views[5], "fewer cells without names");
 
     // Another thread draws with its own shaped names; then this one again.
-    std::thread([&] { expectBothDrawingsSame(catalogue, views[0], "drawn by another thread"); }).join();
-    expectBothDrawingsSame(catalogue, views[0], "drawn by this thread after another");
+    std::thread([&] { expectEveryDrawingSame(catalogue, views[0], "drawn by another thread"); }).join();
+    expectEveryDrawingSame(catalogue, views[0], "drawn by this thread after another");
 }
