@@ -19,6 +19,9 @@ using chartengine::TMapMetrics;
 
 constexpr std::int32_t kWrapRight = 0x7FFFFFFE;
 constexpr std::int32_t kWrapLeft = -0x7FFFFFFE;
+// Inner points of an edge longer than this are all different in practice: they are projected without looking
+// for them among the points projected last.
+constexpr std::int32_t kRememberedInnerPoints = 8;
 
 std::int32_t clampToInt(long double v)
 {
@@ -298,7 +301,8 @@ void CGeoClipper::projectEdge(const GeoProjection& projection, CEdge& edge, bool
         const GeoPoint* points = nullptr;
         check(edge.GetInnerPoints(&points));
         if (points)
-            for (std::int32_t i = 0; i < inner; ++i) run.push_back(project(projection, points[i]));
+            for (std::int32_t i = 0; i < inner; ++i)
+                run.push_back(inner <= kRememberedInnerPoints ? project(projection, points[i]) : projectPoint(projection, points[i]));
     }
     run.push_back(project(projection, last));
 }
