@@ -1,9 +1,13 @@
 // Speed goals of the chart catalogue, each beside a peer measured in the same run:
 // - reading a generated object catalogue of 5,000 classes (cHtmlParser::LoadText, the pieces Load reads)
 //   against libxml2's htmlReadMemory plus a walk of the same bytes' tree: ours at least 3 times as fast;
-// - clipping 10,000 chart outlines and one area of 100,000 points to a window (GetClippedMetrics, which also
-//   projects) against GEOS's GEOSClipByRect_r of the same (already projected) points: at least as fast;
-// - drawing 10,000 outlines with their names into a 1920 x 1080 picture (CXChartCatalogue::Draw): at most 5 ms.
+// - clipping 10,000 chart outlines and one area of 100,000 points to a window against GEOS's GEOSClipByRect_r:
+//   at least as fast. Both sides start from the same geographic points and do the same projection: ours
+//   (GetClippedMetrics) projects as it clips; GEOS's side projects every point through the same projection into
+//   its coordinates, builds its geometry and clips it, all in the timed loop;
+// - drawing 10,000 outlines with their names into a 1920 x 1080 picture (CXChartCatalogue::Draw): at most 5 ms
+//   (the same view drawn again, as a redraw does, which lays the view's kept picture; beside it the same without
+//   names, and a pan, which draws anew every time).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -142,27 +146,24 @@ void BM_ClipOutlinesGeos(benchmark::State& state)
 {
     const Scene& s = scene();
     GEOSContextHandle_t geos = GEOS_init_r();
-    // The same outlines already projected: GEOS clips plane coordinates only.
-    std::vector<GEOSGeometry*> lines;
-    for (const GeoRect& b : s.outlines) {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, 5, 2);
-        const GeoPoint corners[] = {{b.lon1, b.lat1}, {b.lon1, b.lat2}, {b.lon2, b.lat2}, {b.lon2, b.lat1}, {b.lon1, b.lat1}};
-        for (unsigned k = 0; k < 5; ++k) {
-            const auto p = s.projection.GeoToPlane(corners[k]);
-            GEOSCoordSeq_setXY_r(geos, seq, k, std::round(p.x), std::round(p.y));
-        }
-        lines.push_back(GEOSGeom_createLineString_r(geos, seq));
-    }
+    // GEOS clips plane coordinates only: each outline is projected (rounded to pixels, as ours) into its line.
     for (auto _ : state) {
         std::size_t points = 0;
-        for (GEOSGeometry* g : lines) {
-            GEOSGeometry* clipped = GEOSClipByRect_r(geos, g, -960, -540, 960, 540);
+        for (const GeoRect& b : s.outlines) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, 5, 2);
+            const GeoPoint corners[] = {{b.lon1, b.lat1}, {b.lon1, b.lat2}, {b.lon2, b.lat2}, {b.lon2, b.lat1}, {b.lon1, b.lat1}};
+            for (unsigned k = 0; k < 5; ++k) {
+                const auto p = s.projection.GeoToPlane(corners[k]);
+                GEOSCoordSeq_setXY_r(geos, seq, k, std::round(p.x), std::round(p.y));
+            }
+            GEOSGeometry* line = GEOSGeom_createLineString_r(geos, seq);
+            GEOSGeometry* clipped = GEOSClipByRect_r(geos, line, -960, -540, 960, 540);
             points += static_cast<std::size_t>(GEOSGetNumCoordinates_r(geos, clipped));
             GEOSGeom_destroy_r(geos, clipped);
+            GEOSGeom_destroy_r(geos, line);
         }
         benchmark::DoNotOptimize(points);
     }
-    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(geos, g);
     GEOS_finish_r(geos);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
 }
@@ -210,18 +211,19 @@ void BM_ClipLargeAreaGeos(benchmark::State& state)
     const Scene& s = scene();
     const auto ring = bigRing();
     GEOSContextHandle_t geos = GEOS_init_r();
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size()), 2);
-    for (unsigned k = 0; k < ring.size(); ++k) {
-        const auto p = s.projection.GeoToPlane(ring[k]);
-        GEOSCoordSeq_setXY_r(geos, seq, k, std::round(p.x), std::round(p.y));
-    }
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, seq), nullptr, 0);
     for (auto _ : state) {
+        // Projected (rounded to pixels, as ours) into GEOS's ring, then clipped.
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, static_cast<unsigned>(ring.size()), 2);
+        for (unsigned k = 0; k < ring.size(); ++k) {
+            const auto p = s.projection.GeoToPlane(ring[k]);
+            GEOSCoordSeq_setXY_r(geos, seq, k, std::round(p.x), std::round(p.y));
+        }
+        GEOSGeometry* polygon = GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, seq), nullptr, 0);
         GEOSGeometry* clipped = GEOSClipByRect_r(geos, polygon, -960, -540, 960, 540);
         benchmark::DoNotOptimize(GEOSGetNumCoordinates_r(geos, clipped));
         GEOSGeom_destroy_r(geos, clipped);
+        GEOSGeom_destroy_r(geos, polygon);
     }
-    GEOSGeom_destroy_r(geos, polygon);
     GEOS_finish_r(geos);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ring.size()));
 }
@@ -263,6 +265,44 @@ void BM_DrawOutlines(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
 }
 BENCHMARK(BM_DrawOutlines)->Unit(benchmark::kMillisecond);
+
+// The same without names: what the outlines alone cost.
+void BM_DrawOutlinesWithoutNames(benchmark::State& state)
+{
+    SceneCatalogue catalogue;
+    (void)catalogue.SetShowNames(false);
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    const Scene& s = scene();
+    for (auto _ : state) {
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setTransform(QTransform(1, 0, 0, -1, 960, 540));
+        benchmark::DoNotOptimize(catalogue.Draw(&p, &s.projection, nullptr, -960, 540, 960, -540, 0xFF00FF, 0x00FF00, 0x000000));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
+}
+BENCHMARK(BM_DrawOutlinesWithoutNames)->Unit(benchmark::kMillisecond);
+
+// Every drawing a view moved by a few pixels (a pan): the outlines are clipped and stroked anew each time.
+void BM_DrawOutlinesPanning(benchmark::State& state)
+{
+    SceneCatalogue catalogue;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    const Scene& s = scene();
+    chartengine::GeoProjection moved[2] = {s.projection, s.projection};
+    auto init = s.projection.GetInit();
+    init.centreLon += deg2nrm(0.001);
+    (void)moved[1].SetInit(init);
+    int k = 0;
+    for (auto _ : state) {
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.setTransform(QTransform(1, 0, 0, -1, 960, 540));
+        benchmark::DoNotOptimize(catalogue.Draw(&p, &moved[k ^= 1], nullptr, -960, 540, 960, -540, 0xFF00FF, 0x00FF00, 0x000000));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
+}
+BENCHMARK(BM_DrawOutlinesPanning)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

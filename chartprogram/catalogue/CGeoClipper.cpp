@@ -19,6 +19,9 @@ using chartengine::TMapMetrics;
 
 constexpr std::int32_t kWrapRight = 0x7FFFFFFE;
 constexpr std::int32_t kWrapLeft = -0x7FFFFFFE;
+// Inner points of an edge longer than this are all different in practice: they are projected without looking
+// for them among the points projected last.
+constexpr std::int32_t kRememberedInnerPoints = 8;
 
 std::int32_t clampToInt(long double v)
 {
@@ -30,7 +33,7 @@ std::int32_t clampToInt(long double v)
 
 std::int32_t roundToInt(long double v) { return clampToInt(std::round(static_cast<double>(v))); }
 
-ScreenPoint project(const GeoProjection& projection, GeoPoint g)
+ScreenPoint projectPoint(const GeoProjection& projection, GeoPoint g)
 {
     const chartengine::PlanePoint p = projection.GeoToPlane(g);
     return {roundToInt(p.x), roundToInt(p.y)};
@@ -40,14 +43,9 @@ struct ScreenRect {
     std::int32_t left = 0, ymin = 0, right = 0, ymax = 0;
 };
 
-// The projection of a geographic rectangle: left and right from its west and east corners as they fall (right
-// may lie left of left for a rectangle over the projection's wrap).
-ScreenRect toScreen(const GeoProjection& projection, const GeoRect& r)
-{
-    const ScreenPoint a = project(projection, {r.lon1, r.lat1});
-    const ScreenPoint b = project(projection, {r.lon2, r.lat2});
-    return {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
-}
+// The projection of a geographic rectangle from its south-west and north-east corners projected: left and right
+// as they fall (right may lie left of left for a rectangle over the projection's wrap).
+ScreenRect toScreen(ScreenPoint a, ScreenPoint b) { return {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)}; }
 
 void check(com::HRESULT hr)
 {
@@ -81,6 +79,40 @@ bool anyRectContains(const GeoCover& cover, GeoPoint p)
 CGeoClipper::CGeoClipper(std::uint32_t flags, void* buffer, std::size_t bufferBytes, std::uint32_t tolerance)
     : CGeoClipper(flags, buffer, bufferBytes, tolerance, nullptr)
 {
+}
+
+CGeoClipper::Workspace* CGeoClipper::borrowThreadWorkspace()
+{
+    thread_local Workspace workspace;
+    if (workspace.busy) return nullptr;
+    workspace.busy = true;
+    return &workspace;
+}
+
+ScreenPoint CGeoClipper::project(const GeoProjection& projection, GeoPoint g) const
+{
+    const std::uint32_t known = std::min<std::uint32_t>(m_projectedCount, std::size(m_projected));
+    for (std::uint32_t i = 0; i < known; ++i)
+        if (m_projected[i].geo == g) return m_projected[i].screen;
+    const ScreenPoint s = projectPoint(projection, g);
+    m_projected[m_projectedCount++ % std::size(m_projected)] = {g, s};
+    return s;
+}
+
+CGeoClipper::Window CGeoClipper::windowOf(const GeoProjection& projection, const GeoRect& clip)
+{
+    Workspace& w = *m_work;
+    if (!w.windowKnown || !projection.IsValid() || !(w.windowInit == projection.GetInit()) || !(w.windowClip == clip)) {
+        const ScreenRect s = toScreen(projectPoint(projection, {clip.lon1, clip.lat1}), projectPoint(projection, {clip.lon2, clip.lat2}));
+        w.window[0] = s.left;
+        w.window[1] = s.ymin;
+        w.window[2] = s.right;
+        w.window[3] = s.ymax;
+        w.windowKnown = projection.IsValid();
+        w.windowInit = projection.GetInit();
+        w.windowClip = clip;
+    }
+    return {w.window[0], w.window[1], w.window[2], w.window[3]};
 }
 
 CGeoClipper::CGeoClipper(std::uint32_t flags, void* buffer, std::size_t bufferBytes, std::uint32_t tolerance, ClipAllocator* allocator)
@@ -246,13 +278,15 @@ void CGeoClipper::addChain(std::uint32_t count, std::uint32_t flags, CEdge* edge
         (void)edge->GetId(&c.id);
         if (edge->GetUserData(c.userData.data(), 8) != com::S_OK) c.userData = {};
     }
-    m_chains.push_back(c);
+    m_work->chains.push_back(c);
 }
 
 namespace {
 
-// The edge's points projected into run (only the two ends when ends is set), adjusted for the copy and thinned.
-void projectEdge(const GeoProjection& projection, CEdge& edge, bool endsOnly, std::vector<ScreenPoint>& run)
+}  // namespace
+
+// The edge's points projected into run (only the two ends when endsOnly is set).
+void CGeoClipper::projectEdge(const GeoProjection& projection, CEdge& edge, bool endsOnly, std::vector<ScreenPoint>& run) const
 {
     std::int32_t inner = 0;
     if (!endsOnly) check(edge.GetInnerCount(&inner));
@@ -267,12 +301,11 @@ void projectEdge(const GeoProjection& projection, CEdge& edge, bool endsOnly, st
         const GeoPoint* points = nullptr;
         check(edge.GetInnerPoints(&points));
         if (points)
-            for (std::int32_t i = 0; i < inner; ++i) run.push_back(project(projection, points[i]));
+            for (std::int32_t i = 0; i < inner; ++i)
+                run.push_back(inner <= kRememberedInnerPoints ? project(projection, points[i]) : projectPoint(projection, points[i]));
     }
     run.push_back(project(projection, last));
 }
-
-}  // namespace
 
 // The screen copies of a geographic rectangle (two over the projection's wrap), each with the window test.
 struct CGeoClipper::Copies {
@@ -284,7 +317,7 @@ struct CGeoClipper::Copies {
 CGeoClipper::Copies CGeoClipper::copiesOf(const GeoProjection& projection, const GeoRect& r) const
 {
     Copies c;
-    const ScreenRect s = toScreen(projection, r);
+    const ScreenRect s = toScreen(project(projection, {r.lon1, r.lat1}), project(projection, {r.lon2, r.lat2}));
     if (s.right < s.left) {
         c.count = 2;
         c.rects[0] = {s.left, s.ymin, kWrapRight, s.ymax};
@@ -318,10 +351,10 @@ void CGeoClipper::prepareRun(const GeoProjection& projection, CEdge& edge, bool 
 
 std::int32_t CGeoClipper::ClipLines(const GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start)
 {
-    const ScreenRect window = toScreen(projection, clip);
+    const Window window = windowOf(projection, clip);
     SetRect(window.left, window.ymin, window.right, window.ymax, start);
     const std::int32_t before = m_count;
-    std::vector<ScreenPoint> run;
+    std::vector<ScreenPoint>& run = m_work->run;
     CEdge* edge = nullptr;
     com::HRESULT hr = geometry.GetFirstEdge(&edge);
     check(hr);
@@ -370,10 +403,10 @@ std::int32_t CGeoClipper::ClipLines(const GeoProjection& projection, const GeoRe
 
 std::int32_t CGeoClipper::ClipFaces(const GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start)
 {
-    const ScreenRect window = toScreen(projection, clip);
+    const Window window = windowOf(projection, clip);
     SetRect(window.left, window.ymin, window.right, window.ymax, start);
     const std::int32_t before = m_count;
-    std::vector<ScreenPoint> run;
+    std::vector<ScreenPoint>& run = m_work->run;
     CFace* face = nullptr;
     com::HRESULT hr = geometry.GetFirstFace(&face);
     check(hr);
@@ -462,21 +495,21 @@ std::int32_t CGeoClipper::ClipFaces(const GeoProjection& projection, const GeoRe
 com::HRESULT CGeoClipper::BuildMetrics(TMapMetrics& result)
 {
     try {
-        result.partCount = static_cast<std::int32_t>(m_runs.size());
-        result.counts.assign(m_runs.size(), 0);
-        result.chainCounts.assign(m_runs.size(), 0);
+        result.partCount = static_cast<std::int32_t>(m_work->runs.size());
+        result.counts.assign(m_work->runs.size(), 0);
+        result.chainCounts.assign(m_work->runs.size(), 0);
         result.chains.clear();
-        result.chains.reserve(m_chains.size());
+        result.chains.reserve(m_work->chains.size());
         result.points.clear();
         result.points.reserve(static_cast<std::size_t>(m_count));
         std::size_t chain = 0;
         std::int32_t source = 0;
-        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        for (std::size_t i = 0; i < m_work->runs.size(); ++i) {
             std::uint32_t taken = 0;
-            while (taken < m_runs[i].count && chain < m_chains.size()) {
-                const Chain& c = m_chains[chain++];
+            while (taken < m_work->runs[i].count && chain < m_work->chains.size()) {
+                const Chain& c = m_work->chains[chain++];
                 if (c.count == 0) continue;
-                const std::uint32_t n = std::min(c.count, m_runs[i].count - taken);
+                const std::uint32_t n = std::min(c.count, m_work->runs[i].count - taken);
                 for (std::uint32_t k = 0; k < n && source < m_count; ++k, ++source)
                     result.points.push_back({static_cast<double>(m_points[source].x), static_cast<double>(m_points[source].y)});
                 result.chains.push_back({n, c.flags, c.id, c.userData});
@@ -502,8 +535,9 @@ com::HRESULT CGeoClipper::Clip(const GeoProjection& projection, const GeoCover& 
     const com::HRESULT typeResult = geometry.GetType(&type);
     if (com::failed(typeResult)) return typeResult;
     result.kind = type;
-    m_runs.clear();
-    m_chains.clear();
+    m_projectedCount = 0;
+    m_work->runs.clear();
+    m_work->chains.clear();
     switch (type) {
     case 0: return com::S_OK;
     case 1: {
@@ -537,14 +571,14 @@ com::HRESULT CGeoClipper::Clip(const GeoProjection& projection, const GeoCover& 
         }
         if (m_allocator) m_allocator->End();
         if (com::failed(failure) || total == 0) {
-            m_runs.clear();
-            m_chains.clear();
+            m_work->runs.clear();
+            m_work->chains.clear();
             clearResult(result);
             return com::failed(failure) ? failure : com::S_FALSE;
         }
         const com::HRESULT built = BuildMetrics(result);
-        m_runs.clear();
-        m_chains.clear();
+        m_work->runs.clear();
+        m_work->chains.clear();
         return built;
     }
     case 6: {
@@ -561,7 +595,7 @@ com::HRESULT CGeoClipper::Clip(const GeoProjection& projection, const GeoCover& 
         std::uint8_t value[8] = {};
         for (com::HRESULT pr = geometry.GetFirstPoint3D(&point, value); pr == com::S_OK && point; pr = geometry.GetNextPoint3D(&point, value)) {
             if (!anyRectContains(cover, *point) || static_cast<std::int32_t>(result.points.size()) >= n) continue;
-            const ScreenPoint s = project(projection, *point);
+            const ScreenPoint s = projectPoint(projection, *point);
             result.points.push_back({static_cast<double>(s.x), static_cast<double>(s.y)});
             std::array<std::uint8_t, 8> v;
             std::memcpy(v.data(), value, 8);
@@ -614,6 +648,19 @@ std::int32_t ThinPoints(ScreenPoint* points, std::int32_t count, bool backward, 
     return kept;
 }
 
+com::HRESULT CGeoClipper::ClipInThreadWorkspace(CGeoClipper& clipper, const GeoProjection& projection, const GeoCover& cover, CMetrics& geometry,
+                                                TMapMetrics& result)
+{
+    Workspace* workspace = borrowThreadWorkspace();
+    if (!workspace) return clipper.Clip(projection, cover, geometry, result);
+    struct Return {
+        Workspace* w;
+        ~Return() { w->busy = false; }
+    } giveBack{workspace};
+    clipper.m_work = workspace;
+    return clipper.Clip(projection, cover, geometry, result);
+}
+
 std::size_t EstimateClipBuffer(const CMetricsEntry& geometry)
 {
     std::uint64_t n = 0;
@@ -639,7 +686,7 @@ com::HRESULT clipInBuffer(void* buffer, std::size_t bytes, CMetricsEntry* geomet
                           TMapMetrics& result, std::uint32_t tolerance)
 {
     CGeoClipper clipper(0, buffer, bytes, tolerance);
-    return clipper.Clip(projection, cover, *geometry, result);
+    return CGeoClipper::ClipInThreadWorkspace(clipper, projection, cover, *geometry, result);
 }
 
 __attribute__((noinline)) com::HRESULT clipOnStack(std::size_t bytes, CMetricsEntry* geometry, const GeoProjection& projection,

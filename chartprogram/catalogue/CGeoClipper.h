@@ -14,8 +14,9 @@
 // Buffers: GetClippedMetrics sizes its point buffer with EstimateClipBuffer and keeps it on the stack up to
 // kStackClipBuffer bytes, on the heap above; the clipper never grows it (E_OUTOFMEMORY when it fills).
 //
-// Thread safety: all state lives in the call; views' drawing threads may clip at the same time. The geometry
-// must not change during a call.
+// Thread safety: all state lives in the call and in vectors each thread keeps for its next call (so that a
+// drawing thread clipping outline after outline allocates nothing); views' drawing threads may clip at the same
+// time. The geometry must not change during a call.
 //
 // Example:
 //   GeoCover view; view.asn(visible);
@@ -29,13 +30,10 @@
 #include <vector>
 
 #include "chartprogram/catalogue/GeoInterfaces.h"
+#include "platform/chartengine/GeoProjection.h"
 #include "platform/chartengine/MapMetrics.h"
 #include "platform/com/HResult.h"
 #include "platform/geodesy/GeoCover.h"
-
-namespace orveld::chartengine {
-class GeoProjection;
-}
 
 namespace orveld::catalogue {
 
@@ -86,6 +84,11 @@ public:
     [[nodiscard]] const ScreenPoint* Points() const { return m_points; }
     [[nodiscard]] std::int32_t Capacity() const { return m_capacity; }
 
+    // Clip with the clipper working in the vectors the calling thread keeps between calls (its own while another
+    // clip of this thread uses them).
+    static com::HRESULT ClipInThreadWorkspace(CGeoClipper& clipper, const chartengine::GeoProjection& projection, const GeoCover& cover,
+                                              CMetrics& geometry, chartengine::TMapMetrics& result);
+
 private:
     struct Run {
         std::uint32_t count;
@@ -96,6 +99,30 @@ private:
         GeoId id;
         std::array<std::uint8_t, 8> userData;
     };
+    // What one clip works in: the pieces, the chains, one edge's projected points, and the window's projection of
+    // the last call (a view clips its outlines one by one through the same projection and window).
+    struct Workspace {
+        std::vector<Run> runs;
+        std::vector<Chain> chains;
+        std::vector<ScreenPoint> run;
+        bool windowKnown = false;
+        chartengine::TGeoProjectionInit windowInit;
+        GeoRect windowClip;
+        std::int32_t window[4] = {0, 0, 0, 0};   // left, ymin, right, ymax
+        bool busy = false;
+    };
+    // The workspace the calling thread keeps, or null while a clip of this thread uses it.
+    static Workspace* borrowThreadWorkspace();
+    // Projected points of this clip, the last few: an outline's corners come again as its points.
+    struct Projected {
+        GeoPoint geo;
+        ScreenPoint screen;
+    };
+    ScreenPoint project(const chartengine::GeoProjection& projection, GeoPoint g) const;
+    struct Window {
+        std::int32_t left, ymin, right, ymax;
+    };
+    Window windowOf(const chartengine::GeoProjection& projection, const GeoRect& clip);
 
     std::int32_t ClipLines(const chartengine::GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start);
     std::int32_t ClipFaces(const chartengine::GeoProjection& projection, const GeoRect& clip, CMetrics& geometry, std::int32_t start);
@@ -106,11 +133,12 @@ private:
     // The edge projected into run (only its ends when endsOnly), moved for its copy over the wrap, thinned.
     void prepareRun(const chartengine::GeoProjection& projection, CEdge& edge, bool endsOnly, const Copies& copies, int copy,
                     std::vector<ScreenPoint>& run) const;
+    void projectEdge(const chartengine::GeoProjection& projection, CEdge& edge, bool endsOnly, std::vector<ScreenPoint>& run) const;
     void stage(int k, ScreenPoint p);
     void output(ScreenPoint p);
     void write(ScreenPoint p);
     void addChain(std::uint32_t count, std::uint32_t flags, CEdge* edge);
-    void addRun(std::uint32_t count) { m_runs.push_back({count}); }
+    void addRun(std::uint32_t count) { m_work->runs.push_back({count}); }
 
     std::uint32_t m_flags;
     ClipAllocator* m_allocator;
@@ -124,8 +152,10 @@ private:
     ScreenPoint* m_points;
     std::int32_t m_xmin = -1, m_ymin = -1, m_xmax = -1, m_ymax = -1;
     std::uint32_t m_tolerance;
-    std::vector<Run> m_runs;
-    std::vector<Chain> m_chains;
+    Workspace m_own;
+    Workspace* m_work = &m_own;
+    mutable Projected m_projected[4];
+    mutable std::uint32_t m_projectedCount = 0;
 };
 
 // Clips and projects the geometry; see CGeoClipper::Clip. Without a clipper one is made over a buffer of

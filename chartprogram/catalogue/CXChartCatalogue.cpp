@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPainterPathStroker>
 #include <QtGui/QPen>
+#include <QtGui/QTextLayout>
 
 #include "chartprogram/catalogue/CGeoClipper.h"
 #include "chartprogram/catalogue/CMetricsEntry.h"
@@ -311,6 +318,295 @@ com::HRESULT CXChartCatalogue::FillByArea(const ChartDatabasePtr& database, cons
     return com::S_OK;
 }
 
+namespace {
+
+// Whether two references name the same catalogue: by the shared owner, which outlives the catalogue while a
+// reference remains, so that a catalogue made later at the same address is never taken for a freed one. Kept
+// layouts refer to their snapshot weakly: they must not keep a replaced catalogue (and its database) alive.
+bool sameCatalogue(const std::weak_ptr<const cChartCatalogue>& a, const std::weak_ptr<const cChartCatalogue>& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+struct CXChartCatalogue::LayoutKey {
+    std::weak_ptr<const cChartCatalogue> catalogue;
+    chartengine::TGeoProjectionInit init;
+    bool projectionValid = false;
+    bool turned = false;
+    double rotation = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    QTransform transform;
+    bool names = false;
+    int fontHeight = 0;
+    std::thread::id thread;
+
+    bool operator==(const LayoutKey& o) const
+    {
+        return sameCatalogue(catalogue, o.catalogue) && init == o.init && projectionValid == o.projectionValid && turned == o.turned &&
+               rotation == o.rotation && left == o.left && top == o.top && right == o.right && bottom == o.bottom && transform == o.transform &&
+               names == o.names && fontHeight == o.fontHeight && thread == o.thread;
+    }
+};
+
+// The names of one snapshot shaped once in one font size: shaping costs as much as drawing the glyphs. Glyph runs
+// hold a font engine, which only its own thread may use.
+struct CXChartCatalogue::NameGlyphs {
+    std::weak_ptr<const cChartCatalogue> catalogue;
+    int pixelSize = 0;
+    std::thread::id thread;
+    std::vector<QList<QGlyphRun>> runs;   // per entry
+    std::vector<bool> shaped;
+    double ascent = 0;                    // of the layout line: the runs' glyphs stand on it
+
+    const QList<QGlyphRun>& of(std::size_t entry, const std::string& text, const QFont& font)
+    {
+        if (!shaped[entry]) {
+            QTextLayout layout(os::toQString(text), font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid()) line.setLineWidth(1e6);
+            layout.endLayout();
+            if (line.isValid()) {
+                runs[entry] = layout.glyphRuns();
+                ascent = line.ascent();
+            }
+            shaped[entry] = true;
+        }
+        return runs[entry];
+    }
+};
+
+// What one view of one snapshot draws, in drawing order: per entry its outline's lines and perhaps its name.
+struct CXChartCatalogue::DrawLayout {
+    LayoutKey key;
+    // A polyline's points, stroked when drawn; or, from the view's second drawing on, the pen's stroke of them,
+    // filled (where it is kept).
+    struct Line {
+        QPainterPath stroke;
+        std::size_t first = 0, count = 0;
+    };
+    struct Item {
+        std::size_t firstLine = 0, lineCount = 0;
+        std::size_t entry = 0;
+        bool named = false;
+        QPointF baseline;   // pixels, of the name's first glyph
+    };
+    std::vector<QPointF> points;
+    std::vector<Line> lines;
+    std::vector<Item> items;
+    // Points in pixels (the painter's frame only moves and mirrors), else in the painter's frame.
+    bool pointsInPixels = false;
+    // Whether the strokes were made: a view drawn once (one step of a pan) is not worth them.
+    bool stroked = false;
+    std::shared_ptr<NameGlyphs> glyphs;
+};
+
+namespace {
+
+// The stroke the painter's pen of 2 gives the polyline, in pixels, or an empty path where that could differ by a
+// pixel from the painter's own (points off the pixel grid, a repeated point, which a path drops).
+QPainterPath strokeOf(const QPolygonF& polyline, const QPainterPathStroker& stroker)
+{
+    const auto n = polyline.size();
+    if (n < 2) return {};
+    for (qsizetype k = 0; k < n; ++k) {
+        const QPointF q = polyline[k];
+        if (q.x() != std::round(q.x()) || q.y() != std::round(q.y()) || (k > 0 && q == polyline[k - 1])) return {};
+    }
+    QPainterPath path;
+    if (polyline.first() != polyline.last()) {
+        path.addPolygon(polyline);
+        return stroker.createStroke(path);
+    }
+    // The painter strokes a polyline that ends where it began as an open one, capped at both ends; a path would be
+    // stroked as a closed ring. So the last segment is stroked on its own from its middle, where the two strokes
+    // overlap exactly.
+    if (n < 4) return {};
+    const QPointF middle = (polyline[n - 2] + polyline[n - 1]) / 2;
+    path.moveTo(polyline[0]);
+    for (qsizetype k = 1; k + 1 < n; ++k) path.lineTo(polyline[k]);
+    path.lineTo(middle);
+    QPainterPath tail;
+    tail.moveTo(middle);
+    tail.lineTo(polyline[n - 1]);
+    QPainterPath stroke = stroker.createStroke(path);
+    stroke.addPath(stroker.createStroke(tail));
+    return stroke;
+}
+
+// A frame that only moves and mirrors maps a pen's stroke exactly; any other one is left to the painter.
+bool movesAndMirrors(const QTransform& t)
+{
+    return t.type() <= QTransform::TxScale && std::abs(t.m11()) == 1.0 && std::abs(t.m22()) == 1.0;
+}
+
+}  // namespace
+
+std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(const LayoutKey& key, const cChartCatalogue& catalogue, const GeoRect& view,
+                                                                                const chartengine::GeoProjection& projection,
+                                                                                const chartengine::GeoViewport* viewport, const QFont& font)
+{
+    std::lock_guard lock(m_drawMutex);
+    if (m_layout && m_layout->key == key) {
+        // Only the key's thread uses the layout, and it is not drawing now.
+        if (!m_layout->stroked && m_layout->pointsInPixels) {
+            const QPainterPathStroker stroker(QPen(Qt::black, 2));
+            QPolygonF polyline;
+            for (DrawLayout::Line& line : m_layout->lines) {
+                polyline.resize(static_cast<qsizetype>(line.count));
+                std::copy_n(m_layout->points.begin() + static_cast<std::ptrdiff_t>(line.first), line.count, polyline.begin());
+                line.stroke = strokeOf(polyline, stroker);
+            }
+        }
+        m_layout->stroked = true;
+        return m_layout;
+    }
+    m_layout.reset();
+    if (key.names && (!m_glyphs || !sameCatalogue(m_glyphs->catalogue, key.catalogue) || m_glyphs->pixelSize != key.fontHeight || m_glyphs->thread != key.thread)) {
+        m_glyphs = std::make_shared<NameGlyphs>();
+        m_glyphs->catalogue = key.catalogue;
+        m_glyphs->pixelSize = key.fontHeight;
+        m_glyphs->thread = key.thread;
+        m_glyphs->runs.resize(catalogue.Entries().size());
+        m_glyphs->shaped.assign(catalogue.Entries().size(), false);
+    }
+
+    auto layout = std::make_shared<DrawLayout>();
+    layout->key = key;
+    layout->pointsInPixels = movesAndMirrors(key.transform);
+    if (key.names) layout->glyphs = m_glyphs;
+    const QTransform& toPixels = key.transform;
+    const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(key.left, key.top), QPointF(key.right, key.bottom)).normalized());
+
+    GeoCover cover;
+    cover.asn(view);
+    CMetricsEntry outline(2);
+    auto* edge = new CEdgeEntry;
+    outline.Edges()->Append(edge);
+    edge->points.resize(5);
+    chartengine::TMapMetrics metrics;
+    QPolygonF polyline;
+    const auto& entries = catalogue.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ChartCatalogueEntry& e = entries[i];
+        if (!CatalogueIntersects(e.bounds, view)) continue;
+        const GeoRect& b = e.bounds;
+        edge->points[0] = {b.lon1, b.lat1};
+        edge->points[1] = {b.lon1, b.lat2};
+        edge->points[2] = {b.lon2, b.lat2};
+        edge->points[3] = {b.lon2, b.lat1};
+        edge->points[4] = {b.lon1, b.lat1};
+        edge->rect = b;
+        if (GetClippedMetrics(&outline, projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
+        DrawLayout::Item item;
+        item.entry = i;
+        item.firstLine = layout->lines.size();
+        std::size_t at = 0;
+        for (std::int32_t part = 0; part < metrics.partCount; ++part) {
+            const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
+            polyline.resize(static_cast<int>(n));
+            for (std::size_t k = 0; k < n; ++k) {
+                const chartengine::PlanePoint p = metrics.points[at + k];
+                const chartengine::PlanePoint d = viewport ? viewport->PlaneToDevice(p) : p;
+                polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
+            }
+            at += n;
+            DrawLayout::Line line;
+            line.first = layout->points.size();
+            line.count = n;
+            for (const QPointF& q : polyline) layout->points.push_back(layout->pointsInPixels ? toPixels.map(q) : q);
+            layout->lines.push_back(std::move(line));
+        }
+        item.lineCount = layout->lines.size() - item.firstLine;
+        if (key.names && metrics.partCount == 1 && metrics.counts[0] > 2) {
+            // The name below the outline's top left corner, kept inside the window.
+            double minX = 1e300, minY = 1e300, maxX = -1e300;
+            for (const QPointF& q : polyline) {
+                const QPointF px = toPixels.map(q);
+                minX = std::min(minX, px.x());
+                minY = std::min(minY, px.y());
+                maxX = std::max(maxX, px.x());
+            }
+            const double x = std::max(minX, windowPixels.left() + key.fontHeight);
+            const double y = std::max(minY, windowPixels.top() + key.fontHeight);
+            if (maxX - x > 15) {
+                item.named = true;
+                item.baseline = QPointF(x + 2, y + key.fontHeight + 2);   // the font's ascent is added when drawn
+                (void)m_glyphs->of(i, e.text, font);
+            }
+        }
+        layout->items.push_back(item);
+    }
+    m_layout = layout;
+    return layout;
+}
+
+// One view of the layer as the painter's device takes it: its layout, colours and the device's pixel grid. With
+// an image, the layer drawn alone into a transparent picture of the device's size.
+struct CXChartCatalogue::LayerPicture {
+    LayoutKey layout;
+    std::uint32_t colour1 = 0, colour3 = 0;
+    QSize deviceSize;
+    qreal pixelRatio = 1;
+    QPainter::RenderHints hints;
+    QImage image;
+
+    bool sameView(const LayerPicture& o) const
+    {
+        return layout == o.layout && colour1 == o.colour1 && colour3 == o.colour3 && deviceSize == o.deviceSize && pixelRatio == o.pixelRatio &&
+               hints == o.hints;
+    }
+};
+
+void CXChartCatalogue::drawLayout(QPainter* dc, const DrawLayout& layout, const QFont& font, std::uint32_t colour1, std::uint32_t colour3)
+{
+    // The kept strokes are filled and the names take the pen, so that drawing turns from one to the other
+    // without a change of the painter; only kept polylines change pen and (for a frame that turns or scales)
+    // transform.
+    const QTransform frame = dc->transform();
+    const QPen boundary(colourOf(colour1), 2);
+    const QBrush fill(colourOf(colour1));
+    const QPen label(colourOf(colour3));
+    dc->setBrush(Qt::NoBrush);
+    dc->setBackgroundMode(Qt::TransparentMode);
+    const QTransform pixels;
+    const QTransform& lineFrame = layout.pointsInPixels ? pixels : frame;
+    const QTransform* currentFrame = nullptr;
+    const QPen* currentPen = nullptr;
+    const auto use = [&](const QTransform& t, const QPen& pen) {
+        if (currentFrame != &t && (!currentFrame || !(*currentFrame == t))) {
+            dc->setTransform(t);
+            currentFrame = &t;
+        }
+        if (currentPen != &pen) {
+            dc->setPen(pen);
+            currentPen = &pen;
+        }
+    };
+    const double ascent = layout.key.names ? QFontMetrics(font).ascent() : 0.0;
+    for (const DrawLayout::Item& item : layout.items) {
+        for (std::size_t k = item.firstLine; k < item.firstLine + item.lineCount; ++k) {
+            const DrawLayout::Line& line = layout.lines[k];
+            if (!line.stroke.isEmpty()) {
+                use(pixels, label);
+                dc->fillPath(line.stroke, fill);
+                continue;
+            }
+            use(lineFrame, boundary);
+            dc->drawPolyline(layout.points.data() + line.first, static_cast<int>(line.count));
+        }
+        if (!item.named) continue;
+        use(pixels, label);
+        const QPointF origin(item.baseline.x(), item.baseline.y() + ascent - layout.glyphs->ascent);
+        for (const QGlyphRun& run : layout.glyphs->runs[item.entry]) dc->drawGlyphRun(origin, run);
+    }
+}
+
 com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                                     int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3)
 {
@@ -324,15 +620,11 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
     if (!geo) return com::E_UNEXPECTED;
     const GeoRect view = *geo;
     if (catalogue->Count() == 0) return com::S_OK;
+    (void)colour2;   // the second colour draws nothing of the outlines
 
     dc->save();
     com::HRESULT result = com::S_OK;
     try {
-        QPen boundary(colourOf(colour1), 2);
-        QPen second(colourOf(colour2), 2);
-        (void)second;   // the second colour draws nothing of the outlines
-        dc->setPen(boundary);
-        dc->setBrush(Qt::NoBrush);
         const bool names = m_showNames.load();
         int fontHeight = 0;
         QFont font("Arial Narrow");
@@ -341,60 +633,63 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
             const int dpi = dc->device() ? dc->device()->logicalDpiY() : 96;
             fontHeight = (10 * dpi + 36) / 72;
             font.setPixelSize(std::max(fontHeight, 1));
-            dc->setFont(font);
         }
-        const QTransform toPixels = dc->transform();
-        const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+        const QTransform frame = dc->transform();
+        LayerPicture wanted;
+        wanted.layout = {catalogue, projection->GetInit(), projection->IsValid(), viewport != nullptr, viewport ? viewport->GetRotation() : 0.0,
+                         left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id()};
+        wanted.colour1 = colour1;
+        wanted.colour3 = colour3;
+        wanted.hints = dc->renderHints();
+        // The layer's own picture can stand for it only where laying it over the device blends as drawing on it
+        // does: a picture device, plain blending, no clip and no frame but the painter's transform.
+        QPaintDevice* device = dc->device();
+        bool layered = device && device->devType() == QInternal::Image && dc->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       dc->opacity() == 1.0 && !dc->hasClipping();
+        if (layered) {
+            wanted.deviceSize = static_cast<QImage*>(device)->size();
+            wanted.pixelRatio = device->devicePixelRatio();
+            layered = dc->deviceTransform() == frame * QTransform::fromScale(wanted.pixelRatio, wanted.pixelRatio);
+        }
 
-        GeoCover cover;
-        cover.asn(view);
-        CMetricsEntry outline(2);
-        auto* edge = new CEdgeEntry;
-        outline.Edges()->Append(edge);
-        edge->points.resize(5);
-        chartengine::TMapMetrics metrics;
-        QPolygonF polyline;
-        for (const ChartCatalogueEntry& e : catalogue->Entries()) {
-            if (!CatalogueIntersects(e.bounds, view)) continue;
-            const GeoRect& b = e.bounds;
-            edge->points[0] = {b.lon1, b.lat1};
-            edge->points[1] = {b.lon1, b.lat2};
-            edge->points[2] = {b.lon2, b.lat2};
-            edge->points[3] = {b.lon2, b.lat1};
-            edge->points[4] = {b.lon1, b.lat1};
-            edge->rect = b;
-            if (GetClippedMetrics(&outline, *projection, cover, metrics, 0, nullptr) != com::S_OK) continue;
-            std::size_t at = 0;
-            for (std::int32_t part = 0; part < metrics.partCount; ++part) {
-                const auto n = static_cast<std::size_t>(metrics.counts[static_cast<std::size_t>(part)]);
-                polyline.resize(static_cast<int>(n));
-                for (std::size_t k = 0; k < n; ++k) {
-                    const chartengine::PlanePoint p = metrics.points[at + k];
-                    const chartengine::PlanePoint d = viewport ? viewport->PlaneToDevice(p) : p;
-                    polyline[static_cast<int>(k)] = QPointF(d.x, d.y);
+        std::shared_ptr<const LayerPicture> kept;
+        bool drawnBefore = false;
+        if (layered) {
+            std::lock_guard lock(m_drawMutex);
+            if (m_picture && m_picture->sameView(wanted)) {
+                if (!m_picture->image.isNull()) kept = m_picture;
+                else drawnBefore = true;
+            }
+        }
+        if (!kept) {
+            const auto layout = layoutFor(wanted.layout, *catalogue, view, *projection, viewport, font);
+            QImage image;
+            if (drawnBefore) {
+                // The view's second drawing: the view stays, so its layer is worth a picture of its own.
+                image = QImage(wanted.deviceSize, QImage::Format_ARGB32_Premultiplied);
+                if (!image.isNull()) {
+                    image.setDevicePixelRatio(wanted.pixelRatio);
+                    image.fill(Qt::transparent);
+                    QPainter layer(&image);
+                    layer.setRenderHints(wanted.hints);
+                    layer.setTransform(frame);
+                    drawLayout(&layer, *layout, font, colour1, colour3);
                 }
-                dc->drawPolyline(polyline);
-                at += n;
             }
-            if (!names || metrics.partCount != 1 || metrics.counts[0] <= 2) continue;
-            // The name below the outline's top left corner, kept inside the window.
-            double minX = 1e300, minY = 1e300, maxX = -1e300;
-            for (const QPointF& q : polyline) {
-                const QPointF px = toPixels.map(q);
-                minX = std::min(minX, px.x());
-                minY = std::min(minY, px.y());
-                maxX = std::max(maxX, px.x());
+            if (image.isNull()) {
+                drawLayout(dc, *layout, font, colour1, colour3);
             }
-            const double x = std::max(minX, windowPixels.left() + fontHeight);
-            const double y = std::max(minY, windowPixels.top() + fontHeight);
-            if (maxX - x <= 15) continue;
-            dc->save();
+            if (layered) {
+                auto picture = std::make_shared<LayerPicture>(std::move(wanted));
+                picture->image = std::move(image);
+                std::lock_guard lock(m_drawMutex);
+                m_picture = picture;
+                if (!picture->image.isNull()) kept = std::move(picture);
+            }
+        }
+        if (kept) {
             dc->resetTransform();
-            dc->setPen(colourOf(colour3));
-            dc->setBackgroundMode(Qt::TransparentMode);
-            const QFontMetrics fm(font);
-            dc->drawText(QPointF(x + 2, y + fontHeight + 2 + fm.ascent()), os::toQString(e.text));
-            dc->restore();
+            dc->drawImage(QPointF(0, 0), kept->image);
         }
     } catch (...) {
         result = com::E_UNEXPECTED;

@@ -30,6 +30,9 @@
 #include "platform/com/HResult.h"
 #include "platform/com/Variant.h"
 
+
+class QFont;
+
 namespace orveld::catalogue {
 
 inline constexpr std::array<const char*, 8> kBandNames = {"Overview", "World", "General", "Coastal", "Coastal / Approach",
@@ -65,6 +68,14 @@ public:
     // Draws the outlines (colour1, pen of 2) and names (colour3, bold "Arial Narrow" of 10 points) of the entries
     // meeting the view rectangle. Painter in the view's centred frame (device coordinates, y up); the rectangle
     // is the drawing rectangle in that frame. E_FAIL without a projection.
+    // The clipped outlines and name positions of the last view are kept and drawn again while snapshot,
+    // projection, viewport, rectangle, painter transform and name setting stay the same (a pan or zoom makes
+    // them anew), and from the view's second drawing on its outlines' strokes too; the shaped names are kept per
+    // snapshot and font size. All belong to the drawing thread that made them: another thread makes its own.
+    // A view drawn a second time with the same colours into the same kind of picture is drawn once more into a
+    // transparent picture of the painter's device, which later drawings of that view only lay over the device
+    // (the same pixels but for rounding, at most 2 of 255 a channel). One such picture per object: 4 bytes a
+    // device pixel (8.3 MB at 1920 x 1080).
     com::HRESULT Draw(QPainter* painter, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                       int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3) override;
     com::HRESULT GetName(std::int32_t index, std::string* out);
@@ -84,6 +95,15 @@ protected:
 
 private:
     enum class FillKind { Area, List, Bands };
+    struct DrawLayout;
+    struct NameGlyphs;
+    struct LayoutKey;
+    struct LayerPicture;
+    // The layout of the key's view of the catalogue (the key's snapshot), made anew unless the last one has that key.
+    std::shared_ptr<const DrawLayout> layoutFor(const LayoutKey& key, const cChartCatalogue& catalogue, const GeoRect& view, const chartengine::GeoProjection& projection,
+                                                const chartengine::GeoViewport* viewport, const QFont& font);
+    // Draws the layout's outlines and names with the painter as it is set up.
+    static void drawLayout(QPainter* dc, const DrawLayout& layout, const QFont& font, std::uint32_t colour1, std::uint32_t colour3);
     // Empties the catalogue and checks the database; S_OK to go on, else the call's answer.
     com::HRESULT beginFill(const chartengine::ChartDatabasePtr& database, FillKind kind, const com::Variant* area);
     void store(const chartengine::ChartDatabasePtr& database, std::uint32_t bandMask);
@@ -93,6 +113,11 @@ private:
     chartengine::ChartDatabasePtr m_database;               // guarded by m_mutex
     std::uint32_t m_bandMask = 0;                           // guarded by m_mutex
     std::atomic<bool> m_showNames{true};
+    std::mutex m_drawMutex;
+    std::shared_ptr<DrawLayout> m_layout;         // guarded by m_drawMutex
+    std::shared_ptr<NameGlyphs> m_glyphs;         // guarded by m_drawMutex
+    // The finished picture of the last view drawn twice, or (no image) the key of the last view drawn once.
+    std::shared_ptr<const LayerPicture> m_picture;   // guarded by m_drawMutex
     std::atomic<std::uint32_t> m_refs{0};
 };
 

@@ -1,6 +1,7 @@
 #include "chartprogram/catalogue/cHtmlParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +16,14 @@ namespace {
 constexpr std::int32_t kName = 0, kLayer = 1, kChild = 2, kTable = 3;
 constexpr std::size_t kPiece = 1023;   // what one fgets into a 1024-byte buffer reads
 
+// ASCII letters folded to lower case (the tags' names are ASCII).
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 bool startsWithNoCase(const char* name, std::size_t length, const char* prefix)
 {
-    const std::size_t n = std::strlen(prefix);
-    return length >= n && strncasecmp(name, prefix, n) == 0;
+    for (std::size_t i = 0; prefix[i]; ++i)
+        if (i >= length || lowerAscii(name[i]) != prefix[i]) return false;
+    return true;
 }
 
 // The item's name without leading and trailing blanks.
@@ -69,6 +74,11 @@ std::int32_t NextTag(const char*& cursor, const char* end)
     const std::size_t length = static_cast<std::size_t>(cursor - name);
     while (cursor < end && *cursor != '>') ++cursor;
     if (cursor < end) ++cursor;
+    // Most tags are none of ours: one look at the first letter.
+    switch (length ? lowerAscii(*name) : '\0') {
+    case 'l': case 'u': case 't': break;
+    default: return kTagOther;
+    }
     if (startsWithNoCase(name, length, "li")) return closing ? kTagEndItem : kTagItem;
     if (startsWithNoCase(name, length, "ul")) return closing ? kTagEndList : kTagList;
     if (startsWithNoCase(name, length, "table")) return closing ? kTagEndTable : kTagTable;
@@ -130,22 +140,22 @@ bool cHtmlParser::LoadText(std::string_view text)
 
 bool cHtmlParser::parsePieces(std::string_view text)
 {
-    std::string piece;
     try {
         std::size_t pos = 0;
         while (pos < text.size()) {
-            // One fgets: up to and including the next LF, at most kPiece characters.
-            const std::size_t lf = text.find('\n', pos);
-            const std::size_t lineEnd = lf == std::string_view::npos ? text.size() : lf + 1;
-            const std::size_t n = std::min(lineEnd - pos, kPiece);
-            piece.assign(text.substr(pos, n));
+            // One fgets: up to and including the next LF, at most kPiece characters, read in place.
+            const char* piece = text.data() + pos;
+            const std::size_t rest = std::min(text.size() - pos, kPiece);
+            const void* lf = std::memchr(piece, '\n', rest);
+            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - piece) + 1 : rest;
             pos += n;
-            if (piece.size() >= 2 && piece[piece.size() - 2] == '\r' && piece.back() == '\n') {
-                piece.pop_back();
-                piece.back() = '\n';
-            }
             // fgets stops at a zero byte's string end: the rest of the piece is not seen.
-            ParseLine(piece.c_str(), std::strlen(piece.c_str()));
+            const void* zero = std::memchr(piece, '\0', n);
+            std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - piece) : n;
+            // Text mode reads a CR LF line end as LF. Dropping both reads alike: a line's text, a tag and the
+            // search for the next tag all end at the LF as at the piece's end.
+            if (!zero && length >= 2 && piece[length - 2] == '\r' && piece[length - 1] == '\n') length -= 2;
+            ParseLine(piece, length);
         }
     } catch (...) {
         return false;
@@ -162,6 +172,15 @@ cText cHtmlParser::ReadText(const char*& cursor, const char* end)
     return text;
 }
 
+const char* cHtmlParser::textAt(const char*& cursor, const char* end)
+{
+    // ReadText's text, in one buffer kept for the whole load.
+    const char* start = cursor;
+    while (cursor < end && *cursor != '<' && *cursor != '\n') ++cursor;
+    m_text.assign(start, static_cast<std::size_t>(cursor - start));
+    return m_text.c_str();
+}
+
 void cHtmlParser::ParseLine(const char* piece, std::size_t length)
 {
     if (!piece) return;
@@ -170,11 +189,11 @@ void cHtmlParser::ParseLine(const char* piece, std::size_t length)
     while (cursor < end) {
         switch (NextTag(cursor, end)) {
         case 0: return;
-        case kTagItem: AddItem(ReadText(cursor, end).c_str()); break;
+        case kTagItem: AddItem(textAt(cursor, end)); break;
         case kTagList: OpenList(); break;
         case kTagTable: OpenTable(); break;
         case kTagRow: OpenRow(); break;
-        case kTagCell: AddCell(ReadText(cursor, end).c_str()); break;
+        case kTagCell: AddCell(textAt(cursor, end)); break;
         case kTagEndTable: m_table = nullptr; break;
         case kTagEndList: CloseList(); break;
         default: break;
@@ -230,6 +249,7 @@ void cHtmlParser::OpenTable()
 {
     m_table = nullptr;
     m_cells = 0;
+    m_valueColumns.clear();
     if (m_list && m_listCursor.Table() == m_list && m_listCursor.CurrentRow() >= 0) {
         cTable* table = NewListTable();
         // The item's earlier attribute table, if any, is deleted by the owning column.
@@ -258,9 +278,15 @@ void cHtmlParser::AddCell(const char* text)
     if (m_cells == 0) {
         if (row >= 0) m_tableCursor.Set(kName, row, text);
     } else {
-        const std::string name = "Value" + std::to_string(m_cells);
-        m_table->AddColumn(0, name.c_str(), name.c_str(), 0);
-        const std::int32_t column = m_tableCursor.ColumnIndex(name.c_str());
+        char name[24] = "Value";
+        *std::to_chars(name + 5, name + sizeof name - 1, m_cells).ptr = '\0';
+        const std::int32_t added = m_table->AddColumn(0, name, name, 0);
+        // Every row adds its own "Value<n>" columns; the values go to the first of the name (its index kept
+        // rather than searched for among the table's many columns).
+        const auto n = static_cast<std::size_t>(m_cells);
+        if (m_valueColumns.size() < n) m_valueColumns.resize(n, -1);
+        if (m_valueColumns[n - 1] < 0) m_valueColumns[n - 1] = added;
+        const std::int32_t column = m_valueColumns[n - 1];
         if (row >= 0 && column >= 0) m_tableCursor.Set(column, row, text);
     }
     ++m_cells;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -139,6 +140,8 @@ private:
     bool forClassRows(const char* entryName, const char* subEntryName, CFeatureEntry* feature, const chartengine::S57Dictionary* dictionary,
                       const std::function<void(const cRow&, std::int32_t)>& each);
     bool parsePieces(std::string_view text);
+    // The text from cursor to the next tag or line end (as ReadText), valid until the next call.
+    const char* textAt(const char*& cursor, const char* end);
 
     std::unique_ptr<cTable> m_root;
     std::int32_t m_depth = 0;
@@ -148,6 +151,8 @@ private:
     cRow m_tableCursor;
     std::int32_t m_cells = 0;
     std::unique_ptr<cStack> m_stack;
+    std::vector<std::int32_t> m_valueColumns;   // of the current table: the first "Value<n>" column at n - 1
+    std::string m_text;
 };
 
 // Adds one value to the box: "not defined" first for -1 and 0, then the dictionary's name of the value; selects

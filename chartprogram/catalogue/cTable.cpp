@@ -274,8 +274,15 @@ cTableColumn::cTableColumn(std::int32_t type, const char* name, const char* capt
 {
     m_values = NewArrayOfType(type);
     m_name = name ? name : "";
-    m_caption = caption ? caption : m_name.c_str();
+    if (!caption || std::strcmp(caption, m_name.c_str()) == 0) m_captionIsName = true;
+    else m_caption = caption;
     m_number = number;
+}
+
+void cTableColumn::SetName(const char* name, const char* caption)
+{
+    m_captionIsName = false;
+    cTable::SetName(name, caption);
 }
 
 cTableColumn::~cTableColumn() = default;

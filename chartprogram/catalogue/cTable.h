@@ -125,11 +125,15 @@ public:
 
     [[nodiscard]] std::int32_t TypeCode() const { return m_type; }
     [[nodiscard]] cText OwnName() const { return m_name; }
-    [[nodiscard]] cText OwnCaption() const { return m_caption; }
+    [[nodiscard]] cText OwnCaption() const { return m_captionIsName ? m_name : m_caption; }
+    [[nodiscard]] cText Caption() const override { return OwnCaption(); }
+    void SetName(const char* name, const char* caption) override;
 
 private:
     std::int32_t prefixFrom(const char* text, std::int32_t start, const cUintArray* order);
     std::int32_t m_type;
+    // A caption equal to the name is not stored twice (a catalogue makes a column per attribute cell).
+    bool m_captionIsName = false;
 };
 
 }  // namespace orveld::catalogue

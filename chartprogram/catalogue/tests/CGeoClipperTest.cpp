@@ -2,7 +2,9 @@
 // projection's wrap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "chartprogram/catalogue/CGeoClipper.h"
 #include "chartprogram/catalogue/CMetricsEntry.h"
@@ -327,4 +329,64 @@ TEST(CGeoClipper, AFullBufferAnswersOutOfMemoryUnlessItMayGrow)
     ASSERT_GT(EstimateClipBuffer(longLine), kStackClipBuffer);
     ASSERT_EQ(GetClippedMetrics(&longLine, p, cover(box(-1, -1, 1, 1)), out, 0, nullptr), com::S_OK);
     EXPECT_EQ(out.counts, std::vector<std::int32_t>{10000});
+}
+
+// A drawing thread clips outline after outline while its view moves: what one call works out (the window's
+// projection, projected corners) must never carry over into a call of another projection or window, whether
+// through GetClippedMetrics or one clipper used again.
+TEST(GetClippedMetrics, AnswersAsAFreshClipperWhileTheViewChanges)
+{
+    const auto sameAs = [](const TMapMetrics& got, const TMapMetrics& want, const std::string& what) {
+        EXPECT_EQ(got.partCount, want.partCount) << what;
+        EXPECT_EQ(got.counts, want.counts) << what;
+        ASSERT_EQ(got.points.size(), want.points.size()) << what;
+        for (std::size_t i = 0; i < got.points.size(); ++i) EXPECT_EQ(at(got, i), at(want, i)) << what << ", point " << i;
+        ASSERT_EQ(got.chains.size(), want.chains.size()) << what;
+        for (std::size_t i = 0; i < got.chains.size(); ++i) {
+            EXPECT_EQ(got.chains[i].count, want.chains[i].count) << what << ", chain " << i;
+            EXPECT_EQ(got.chains[i].flags, want.chains[i].flags) << what << ", chain " << i;
+        }
+    };
+    CMetricsEntry line;
+    lineOf(line, outline(box(-1, -1, 3, 2)));
+    CMetricsEntry area(3);
+    auto* face = new CFaceEntry;
+    auto* ring = new CRingEntry;
+    const auto corners = outline(box(-0.5, -2, 1.5, 0.5));
+    ring->edges.Append(new CEdgeEntry(kEdgeAreaFlag, static_cast<std::uint32_t>(corners.size()), corners.data(), nullptr, nullptr));
+    ring->CalcRect();
+    face->rings.Append(ring);
+    area.Faces()->Append(face);
+
+    struct View {
+        const char* what;
+        double centreLon;
+        std::uint32_t scale;
+        GeoRect window;
+    };
+    const View views[] = {
+        {"the first view", 0, 1113195, box(-2, -1.5, 2, 1.5)},
+        {"the same view again", 0, 1113195, box(-2, -1.5, 2, 1.5)},
+        {"another window, same projection", 0, 1113195, box(0, -0.5, 2.5, 2.5)},
+        {"the same window, moved projection", 1, 1113195, box(0, -0.5, 2.5, 2.5)},
+        {"the same window, other scale", 1, 556597, box(0, -0.5, 2.5, 2.5)},
+        {"the first view once more", 0, 1113195, box(-2, -1.5, 2, 1.5)},
+    };
+    alignas(8) static std::uint8_t reusedBuffer[4096];
+    CGeoClipper reused(0, reusedBuffer, sizeof reusedBuffer, 0);
+    for (const View& v : views) {
+        chartengine::GeoProjection p;
+        ASSERT_EQ(p.SetInit({v.scale, deg2nrm(v.centreLon), 0, 2000, 2000, 1000.0, 1000.0}), com::S_OK);
+        for (CMetricsEntry* geometry : {&line, &area}) {
+            const std::string what = std::string(v.what) + (geometry == &line ? ", line" : ", area");
+            alignas(8) std::uint8_t buffer[4096];
+            CGeoClipper fresh(0, buffer, sizeof buffer, 0);
+            TMapMetrics want, got, again;
+            ASSERT_EQ(fresh.Clip(p, cover(v.window), *geometry, want), com::S_OK) << what;   // something visible
+            ASSERT_EQ(GetClippedMetrics(geometry, p, cover(v.window), got, 0, nullptr), com::S_OK) << what;
+            sameAs(got, want, what + " (GetClippedMetrics)");
+            ASSERT_EQ(reused.Clip(p, cover(v.window), *geometry, again), com::S_OK) << what;
+            sameAs(again, want, what + " (one clipper used again)");
+        }
+    }
 }

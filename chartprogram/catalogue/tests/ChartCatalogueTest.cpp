@@ -318,6 +318,25 @@ TEST(CXChartCatalogue, TheMainViewDrawsTheHarbourCellsInColour53WithNames)
     ASSERT_TRUE(rig.redrawAndWait()) << rig.log();
     const QImage after = rig.picture();
     if (const char* shot = std::getenv("ORVELD_CATALOGUE_SHOT")) after.save(shot);
+    // The same view drawn again, then a third time (from the catalogue's kept picture of it, laid over the
+    // chart): the same picture but for rounding where outlines and names are blended.
+    for (int again = 1; again <= 2; ++again) {
+        ASSERT_TRUE(rig.redrawAndWait()) << rig.log();
+        const QImage redrawn = rig.picture();
+        ASSERT_EQ(redrawn.size(), after.size());
+        int differing = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QRgb p = after.pixel(x, y), q = redrawn.pixel(x, y);
+                differing += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2;
+            }
+        EXPECT_EQ(differing, 0) << "drawing " << again + 1;
+        if (const char* shot = std::getenv("ORVELD_CATALOGUE_SHOT"); shot && again == 2) {
+            QString path(shot);
+            const auto dot = path.lastIndexOf('.');
+            redrawn.save(path.insert(dot > 0 ? dot : path.size(), "-again"));
+        }
+    }
 
     const QRgb boundary = rig.view->TokenColour(53).rgb() & 0xFFFFFF;
     const QRgb label = rig.view->TokenColour(2).rgb() & 0xFFFFFF;

@@ -123,6 +123,8 @@ TEST(cHtmlParser, MarkupEdgeCases)
         {"closing list without an opening one", "</ul><ul><li>a</ul>", {"a"}},
         {"CR LF line ends", "<ul>\r\n<li>Wrecks\r\n</ul>\r\n", {"Wrecks"}},
         {"a line longer than a piece", longLine, {std::string(1015, 'x'), "after"}},
+        {"a zero byte ends what is read of its line", std::string("<ul><li>a") + '\0' + "<li>b\n<li>c</ul>", {"a", "c"}},
+        {"a CR without LF stays in the text", "<ul><li>a\rb<li>c\r\n</ul>", {"a\rb", "c"}},
     };
     for (const Case& c : cases) {
         cHtmlParser p;
@@ -153,6 +155,15 @@ TEST(cHtmlParser, MarkupEdgeCases)
     ASSERT_TRUE(r.GoTo(1));
     EXPECT_STREQ(r.GetText(r.ColumnIndex("Value1")).c_str(), "c");
     EXPECT_STREQ(r.GetText(r.ColumnIndex("Value2")).c_str(), "d");
+
+    // Tags in capitals are the same tags.
+    cHtmlParser capitals;
+    capitals.LoadText("<UL><LI>E<TABLE><TR><TD>r1<TD>a</TD></TR></TABLE></UL>");
+    cTable* u = childOf(capitals.Root(), 0, kTable);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->ColumnCount(), 5);
+    cRow ur(u);
+    EXPECT_STREQ(ur.GetText(ur.ColumnIndex("Value1")).c_str(), "a");
 
     // A second table under the same item replaces the first.
     cHtmlParser twice;

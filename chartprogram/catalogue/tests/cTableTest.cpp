@@ -42,6 +42,17 @@ TEST(cTableSchema, ColumnSpecsAsTheParserReadsThem)
             EXPECT_EQ(t.Column(col)->Number(), c.columns[i].number);
         }
     }
+    // A column captioned by its name, then renamed: the caption follows the new name or caption.
+    cTable renamed;
+    ASSERT_EQ(renamed.AddColumn(0, "a", nullptr, 0), 0);
+    EXPECT_STREQ(renamed.ColumnCaption(0).c_str(), "a");
+    renamed.Column(0)->SetName("b", nullptr);
+    EXPECT_STREQ(renamed.ColumnCaption(0).c_str(), "b");
+    renamed.Column(0)->SetName("c", "C");
+    EXPECT_STREQ(renamed.ColumnName(0).c_str(), "c");
+    EXPECT_STREQ(renamed.ColumnCaption(0).c_str(), "C");
+    EXPECT_STREQ(renamed.Column(0)->Caption().c_str(), "C");
+
     cTable t;
     EXPECT_EQ(t.ParseSchema(nullptr), 0);
     EXPECT_EQ(t.ColumnType(5), 3);
