@@ -21,6 +21,7 @@
 #include "testing/AioScene.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
@@ -102,6 +103,15 @@ protected:
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
         if (!waitFor([] { return chartViewSignals().mainViewFirstPicture.load(); })) return false;
+        // The start-up's last step maximises the window. On a loaded machine it comes with a later tick of the
+        // once-a-second timer, and the new size reaches the widgets through the window system's queue: a
+        // picture taken before that is of another size than every later one, and the comparisons below would
+        // find nothing. The chart is set up once the window has the screen.
+        if (!waitFor([&] {
+                return form.startup().phase() == StartupPhase::Running && form.screen() != nullptr &&
+                       form.frameGeometry().size() == form.screen()->availableGeometry().size();
+            }))
+            return ADD_FAILURE() << "the window was not maximised: " << form.frameGeometry().width() << " x " << form.frameGeometry().height(), false;
         mainWindowState().SystemReady = true;
         mainWindowState().AutoBtnDown = false;
         for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
