@@ -35,6 +35,22 @@ namespace orveld {
 
 namespace {
 
+// The chart database whose cells the overlay's notices affect.
+constexpr const char* kOverlayDatabase = "(S63-GB)";
+
+// The chart cells a notice search may centre on. The loader's list holds its target database's cells once a
+// chart load ran in this session; before that, as at every start, the overlay's chart database tells its
+// installed cells: the state file the loader writes after every load and deletion, else the chart engine.
+const DatabaseStateMap& searchCells(S63Manager& manager, DatabaseStateMap& read)
+{
+    if (!manager.databaseState.empty()) return manager.databaseState;
+    if (manager.ReadDatabaseContents(kOverlayDatabase, read) < 0 || read.empty()) {
+        read.clear();
+        (void)manager.RefreshDatabaseState(kOverlayDatabase, read, nullptr);
+    }
+    return read;
+}
+
 constexpr int kFormHeight = 245;
 constexpr int kFormWidth = 851;
 constexpr int kFormLeft = 252;
@@ -1005,11 +1021,14 @@ void TDavodoAIOInspector::EditFindKeyDown(int key)
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     MapView* view = MainChartView();
     const std::string text = fromQ(EditFind->text());
-    const S63Manager* cells = s63Manager();
-    if (!view || text.empty() || !cells || cells->databaseState.empty()) return;
+    S63Manager* manager = s63Manager();
+    if (!view || text.empty() || !manager) return;
+    DatabaseStateMap read;
+    const DatabaseStateMap& cells = searchCells(*manager, read);
+    if (cells.empty()) return;
     // 2. The producer code is the cell name's first two characters.
     std::vector<std::string> candidates;
-    for (const auto& [name, record] : cells->databaseState)
+    for (const auto& [name, record] : cells)
         if (name.compare(0, 2, "GB") == 0 && name.size() >= 2) candidates.push_back(name);
     // 3.
     double latitude = 0, longitude = 0;

@@ -21,6 +21,7 @@
 #include "testing/AioScene.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
@@ -102,6 +103,15 @@ protected:
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
         if (!waitFor([] { return chartViewSignals().mainViewFirstPicture.load(); })) return false;
+        // The start-up's last step maximises the window. On a loaded machine it comes with a later tick of the
+        // once-a-second timer, and the new size reaches the widgets through the window system's queue: a
+        // picture taken before that is of another size than every later one, and the comparisons below would
+        // find nothing. The chart is set up once the window has the screen.
+        if (!waitFor([&] {
+                return form.startup().phase() == StartupPhase::Running && form.screen() != nullptr &&
+                       form.frameGeometry().size() == form.screen()->availableGeometry().size();
+            }))
+            return ADD_FAILURE() << "the window was not maximised: " << form.frameGeometry().width() << " x " << form.frameGeometry().height(), false;
         mainWindowState().SystemReady = true;
         mainWindowState().AutoBtnDown = false;
         for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
@@ -334,6 +344,53 @@ TEST_F(AioNoticesOnTheChartTest, FindingTheWreckCentresTheChartOnItAndQueryChart
                 objects.join('|').contains(QStringLiteral("Depth area"), Qt::CaseInsensitive))
         << objects.join('|').toStdString();
     shot(form, inspector, "h67-query-chart.png");
+    form.ExitExecute();
+}
+
+// At start no chart load has filled the loader's cell list yet: "Wreck" + Enter takes the installed cells of
+// the overlay's chart database "(S63-GB)" from the loader's state file of that database, or from the chart
+// engine when there is no such file, and leaves the loader's own list as it is. A state file without a cell of
+// producer "GB" gives no candidate, and the chart stays where it is.
+TEST_F(AioNoticesOnTheChartTest, FindingTheWreckAtStartTakesTheOverlayDatabasesInstalledCells) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    TDavodoAIOInspector window(std::make_unique<AioNoticesWiring>());
+    MapView& map = *form.g_map();
+    S63Manager cells;
+    setS63Manager(&cells);
+    DatabaseStateMap installed;
+    ASSERT_EQ(cells.RefreshDatabaseState("(S63-GB)", installed, nullptr), 0);
+    ASSERT_EQ(installed.count("GB500003"), 1u);
+    S57_VerifyData other = installed.at("GB500003");
+    other.Name = "AA500001";
+    const fs::path stateFile = home.path() / "S63SYS" / "S63-GB contents.csv";
+    fs::create_directories(stateFile.parent_path());
+    window.show();
+    struct Case {
+        const char* what;
+        std::optional<DatabaseStateMap> stateFile;
+        bool centres;
+    };
+    for (const Case& c : {Case{"no state file: the chart engine's cells", std::nullopt, true},
+                          Case{"the state file's cells", installed, true},
+                          Case{"a state file without a GB cell", DatabaseStateMap{{"AA500001", other}}, false}}) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(stateFile, ec);
+        if (c.stateFile) ASSERT_EQ(cells.SaveDatabaseContents("(S63-GB)", *c.stateFile), 0);
+        const GeoPoint away{orveld::testing::aioSceneCentre().x + deg2nrm(0.2), orveld::testing::aioSceneCentre().y - deg2nrm(0.1)};
+        map.BeginUpdate();
+        (void)map.SetCenter(&away);
+        (void)map.SetScale(90000, 0);
+        map.EndUpdate(false);
+        ASSERT_TRUE(settled(map));
+        window.EditFind->setText(QStringLiteral("Wreck"));
+        QTest::keyClick(window.EditFind, Qt::Key_Return);
+        EXPECT_EQ(map.scale, c.centres ? static_cast<double>(compilationScale) : 90000.0);
+        if (c.centres) EXPECT_EQ(selectedName(window), kWreck);
+        else EXPECT_TRUE(map.centreLon == away.x && map.centreLat == away.y);
+        EXPECT_TRUE(cells.databaseState.empty()) << "the loader's list is the loader's";
+    }
     form.ExitExecute();
 }
 
