@@ -17,6 +17,7 @@
 #include "platform/chartengine/TXPICREPView.h"
 #include "platform/davodo/SdkAnyValue.h"
 #include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SencBuilder.h"
 #include "testing/AioFixtures.h"
 #include "testing/AioScene.h"
 
@@ -57,6 +58,9 @@ protected:
         resetEngineEnvironmentForTesting();
         sdk::resetSdkConfigForTesting();
         davodo::DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
+        // An earlier main window of this process set up the S-63 manager, whose reader takes encrypted cells
+        // only; the fixture's overlay source is plain.
+        sdk::SetSencSourceReader(nullptr);
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
         installTestCharts();
         home.writeFile("Davodo/sdk.ini", kSdkIni);
@@ -87,6 +91,7 @@ protected:
     void TearDown() override {
         os::setMessageBoxHandler(nullptr);
         setS63Manager(nullptr);
+        sdk::SetSencSourceReader(nullptr);
         resetProgramState();
         SetAioLayerManagerFactory({});
         sdk::resetSdkConfigForTesting();

@@ -152,9 +152,12 @@ TEST_F(DataAreaOnTheChartTest, TwoClicksOnTheChartLimitTheDeleteFunctionToTheirR
     EXPECT_FALSE(stored(inside));
     EXPECT_TRUE(stored(outside));
     EXPECT_EQ(chartInputState().EditPointCount, 0);
-    // The next main tick draws the chart without the deleted mark.
-    form.iTimers1Timer1();
-    EXPECT_EQ(insideMarkPixels(), 0);
+    // The main tick draws the chart without the deleted mark. The request stays until a display cycle drew the
+    // chart layer, which waits while the drawing thread is in a pass: on a loaded machine that is a later tick.
+    EXPECT_TRUE(waitFor([&] {
+        form.iTimers1Timer1();
+        return insideMarkPixels() == 0;
+    })) << "the deleted mark left the chart";
     form.RefreshDisplay(false);
     EXPECT_EQ(banded(top), 0) << "the rectangle goes with the second click";
     EXPECT_EQ(banded(left), 0);
