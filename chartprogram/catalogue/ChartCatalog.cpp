@@ -119,9 +119,17 @@ void ChartCatalog::LoadList(std::vector<std::string> names, std::string selected
         tree = BuildDatasetTree(*database, *m_inspector, m_cancel, [&](int done, int max) {
             if (done - lastPosted < 50 && done != max) return;
             lastPosted = done;
-            post([this, done, max] {
-                m_form.ProgressCCInit->setMaximum(std::max(max, 1));
-                m_form.ProgressCCInit->setValue(std::min(done, std::max(max, 1)));
+            m_progressDone = done;
+            m_progressMaximum = max;
+            // One progress change in flight at a time, showing the latest count when it is handled: the bar
+            // repaints at once on each change, and a change posted per step kept the window's thread painting
+            // far longer than the reading took.
+            if (m_progressPending.exchange(true)) return;
+            post([this] {
+                m_progressPending = false;
+                const int maximum = std::max(m_progressMaximum.load(), 1);
+                m_form.ProgressCCInit->setMaximum(maximum);
+                m_form.ProgressCCInit->setValue(std::min(m_progressDone.load(), maximum));
             });
         });
     }
@@ -191,12 +199,20 @@ DatasetTree ChartCatalog::BuildDatasetTree(const chartengine::ChartDatabase& dat
                                            const std::atomic<bool>& cancel, const std::function<void(int, int)>& progress)
 {
     DatasetTree tree;
-    const std::vector<chartengine::DataSetKey> keys = database.DataSetKeys();
+    // The cells are read in one query (the order of DataSetKeys): asking for each key's record on its own costs
+    // a query per cell, most of the fill's time on a large database. A name the key cannot carry whole (empty, or
+    // longer than 8 characters) is still looked up by its key, as the record of that key.
+    const std::vector<chartengine::CellRecord> cells = database.Cells();
     const int maximum = ProgressMaximum(database.Name());
-    for (const chartengine::DataSetKey& key : keys) {
+    for (const chartengine::CellRecord& cell : cells) {
         if (cancel) return {};
+        const chartengine::DataSetKey key = chartengine::MakeDataSetKey(cell.name);
         com::ByteArray record;
-        if (database.GetDataSetRecord(key, record) != com::S_OK || record.size() < chartengine::kDataSetRecordSize) continue;   // skipped
+        if (!cell.name.empty() && chartengine::DataSetKeyName(key) == cell.name)
+            record = chartengine::makeDataSetRecord(cell);
+        else if (database.GetDataSetRecord(key, record) != com::S_OK)
+            continue;   // skipped
+        if (record.size() < chartengine::kDataSetRecordSize) continue;
         const char* text = reinterpret_cast<const char*>(record.data() + chartengine::dataset::kText);
         const std::string recordText(text, strnlen(text, chartengine::dataset::kTextSize));
         tree.entries.push_back({DisplayText(recordText, chartengine::DataSetKeyName(key)), key, record.int32At(chartengine::dataset::kGroup)});

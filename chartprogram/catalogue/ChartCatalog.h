@@ -157,6 +157,10 @@ private:
     std::vector<QPersistentModelIndex> m_nodes;   // the tree node of each entry of m_tree
     std::thread m_thread;        // CCInitThread
     std::atomic<int> m_pendingPosts{0};
+    // The loading thread's latest progress and whether a change of the bar is posted and not yet handled.
+    std::atomic<int> m_progressDone{0};
+    std::atomic<int> m_progressMaximum{0};
+    std::atomic<bool> m_progressPending{false};
 };
 
 }  // namespace orveld::catalogue

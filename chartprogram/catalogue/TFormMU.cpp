@@ -140,6 +140,25 @@ bool IsEmptyPoint(GeoPoint p) { return (p.x == 0 && p.y == 0) || (p.x == kBias &
 
 void RemoveEmptyPoints(std::vector<GeoPoint>& points) { std::erase_if(points, IsEmptyPoint); }
 
+namespace {
+
+// The form is disabled while the action of one of its buttons runs, so that no second click starts another. A
+// question that action asks is a child window of the form and would be disabled with it: unanswerable, its modal
+// loop would never end. While the question is open its modal loop keeps the pointer off the form anyway.
+class AnswerableWhileBusy {
+public:
+    explicit AnswerableWhileBusy(QWidget& form) : m_form(form), m_wasEnabled(form.isEnabled()) { m_form.setEnabled(true); }
+    ~AnswerableWhileBusy() { m_form.setEnabled(m_wasEnabled); }
+    AnswerableWhileBusy(const AnswerableWhileBusy&) = delete;
+    AnswerableWhileBusy& operator=(const AnswerableWhileBusy&) = delete;
+
+private:
+    QWidget& m_form;
+    bool m_wasEnabled;
+};
+
+}  // namespace
+
 // --- TFormMUMessage -------------------------------------------------------------------------------------------------
 
 TFormMUMessage::TFormMUMessage(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -1179,6 +1198,7 @@ void TFormMU::ShowMessage(const std::string& text)
         (void)MessageHook(QString::fromStdString(text), 0);
         return;
     }
+    const AnswerableWhileBusy answerable(*this);
     const bool enabled = PanelMUHistory->isEnabled();
     PanelMUHistory->setEnabled(false);
     m_message->SetMessage(QString::fromStdString(text), 0);
@@ -1190,6 +1210,7 @@ void TFormMU::ShowMessage(const std::string& text)
 bool TFormMU::AskYesNo(const std::string& text)
 {
     if (MessageHook) return MessageHook(QString::fromStdString(text), 2) == 6;
+    const AnswerableWhileBusy answerable(*this);
     const bool enabled = PanelMUHistory->isEnabled();
     PanelMUHistory->setEnabled(false);
     m_message->SetMessage(QString::fromStdString(text), 2);
@@ -1202,6 +1223,7 @@ bool TFormMU::AskYesNo(const std::string& text)
 std::optional<std::string> TFormMU::AskRespondent()
 {
     if (RespondentHook) return RespondentHook();
+    const AnswerableWhileBusy answerable(*this);
     m_modifiedBy->setGeometry(QRect(mapToGlobal(PagesMURight->pos()), PagesMURight->size()));
     if (m_modifiedBy->exec() != 1) return std::nullopt;
     return m_modifiedBy->RespondentName;

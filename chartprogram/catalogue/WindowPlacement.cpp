@@ -4,6 +4,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstring>
+#include <string_view>
 #include <string>
 
 namespace orveld::catalogue {
@@ -14,6 +15,12 @@ QWidget* ProgramWindow(const char* className)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const char* name = w->metaObject()->className();
         if (qualified == name || std::strcmp(name, className) == 0) return w;
+    }
+    // Forms of a nested namespace (orveld::catalogue::TFormMU) by their own class name, after the exact names.
+    const std::string nested = std::string("::") + className;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const std::string_view name = w->metaObject()->className();
+        if (name.size() > nested.size() && name.substr(name.size() - nested.size()) == nested) return w;
     }
     return nullptr;
 }

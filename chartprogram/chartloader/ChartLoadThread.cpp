@@ -640,7 +640,10 @@ void DeleteDBCellThread::Execute() {
             } else {
                 // The cell's files are gone: the loader hands back even when its state line stays.
                 deleted = true;
-                if (const int s = m_manager->DeleteCellFromDatabase(m_databaseName, m_cellName); s < 0)
+                // Only an S-63 database keeps a state file of its cells; asking for another one's would report
+                // a successful removal as a save error.
+                const bool stateFile = m_databaseName.rfind("(S63", 0) == 0;
+                if (const int s = stateFile ? m_manager->DeleteCellFromDatabase(m_databaseName, m_cellName) : 0; s < 0)
                     LineAndLog(formatText("Database state save error: %s", S63ResultText(s)), true);
                 else
                     ReportDeleted();

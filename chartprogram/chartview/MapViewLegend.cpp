@@ -4,6 +4,7 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/chartengine/MapMetrics.h"
 #include "platform/geodesy/Geodesy.h"
 
@@ -30,7 +31,9 @@ bool MapView::GetLegendData(std::vector<TMapLegendData>* out, const GeoPoint* po
             const std::string name = db->Name();
             for (const auto& cell : info->GetCells(db)) {
                 const auto record = db->CellByGuid(cell);
-                if (!record) continue;
+                // The mariner's local additions are drawn at every scale but are no chart of their own: listed,
+                // unofficial, they would tell that non-official data is shown.
+                if (!record || record->name == chartengine::kScaleIndependentDataSet) continue;
                 const com::ByteArray block = db->GetDataSetInfo(record->id);
                 const std::int32_t kind = block.int32At(56);
                 if (block.size() < 60 || (kind != 0 && kind != 189)) continue;

@@ -8,6 +8,8 @@
 
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/catalogue/TCM93Inspector.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
@@ -344,11 +346,61 @@ void AntigroundingWiring::ShowAlarmDialogLookAhead()
     m_dialog->raise();
 }
 
+namespace {
+
+// The program's chart object inspector window (made once at start-up; absent in a bare main window).
+TCM93Inspector* chartInspector()
+{
+    return qobject_cast<TCM93Inspector*>(QtLanguageTargets::window("TCM93Inspector"));
+}
+
+}  // namespace
+
+bool AntigroundingWiring::InspectorVisible() const
+{
+    const TCM93Inspector* inspector = chartInspector();
+    return inspector && inspector->isVisible();
+}
+
+void AntigroundingWiring::ShowInspector(int bottomEdge)
+{
+    TCM93Inspector* inspector = chartInspector();
+    if (!inspector) return;
+    inspector->show();
+    // Its own placement sits on the main window's bottom; the dialog and the list want it on their bottom edge
+    // (the edge comes from their window geometry, so it is a screen row).
+    inspector->move(inspector->x(), bottomEdge - inspector->height());
+    inspector->raise();
+}
+
+void AntigroundingWiring::HideInspector()
+{
+    if (TCM93Inspector* inspector = chartInspector()) inspector->hide();
+}
+
+void AntigroundingWiring::SetInspectorHeight(int pixels)
+{
+    if (TCM93Inspector* inspector = chartInspector(); inspector && pixels > 0) inspector->resize(inspector->width(), pixels);
+}
+
+void AntigroundingWiring::SetInspectorInfo(const com::Variant& info)
+{
+    m_inspectorInfo = info;
+    // An empty answer still leaves the list cleared: the window shows what the view returned.
+    if (TCM93Inspector* inspector = chartInspector()) (void)inspector->SetInfo(info);
+}
+
 void AntigroundingWiring::ShowInspectorForAlert(const TAlarm& alert)
 {
     com::Variant info;
     if (m_main) (void)m_main->GetAlertObjectInfo(alert.ObjectId, alert.ExtraText, &info);
-    m_inspectorInfo = info;
+    // Shown even when the object was not found, with whatever the view returned.
+    if (TCM93Inspector* inspector = chartInspector()) {
+        inspector->show();
+        inspector->raise();
+    }
+    SetInspectorInfo(info);
+    // The next tick gives the inspector the keyboard.
     RequestInspectorClick();
 }
 

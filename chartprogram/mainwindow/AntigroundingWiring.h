@@ -103,7 +103,11 @@ public:
     void RequestInspectorClick() override;
     int MainWindowHeight() const override;
     void ReportOperatorActivity(int value) override;
-    void SetInspectorInfo(const com::Variant& info) override { m_inspectorInfo = info; }
+    void SetInspectorInfo(const com::Variant& info) override;
+    bool InspectorVisible() const override;
+    void ShowInspector(int bottomEdge) override;
+    void HideInspector() override;
+    void SetInspectorHeight(int pixels) override;
     bool AlertListVisible() const override;
     void HideAlertList() override;
     int AlertListBottom() const override;

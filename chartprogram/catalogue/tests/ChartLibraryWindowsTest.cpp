@@ -1,5 +1,5 @@
-// The chart object inspector on a picked buoy of GB5X01NW, the picture window's sizes, and the database-status
-// export window (one export at a time, the failure message).
+// The chart object inspector on a picked buoy of GB5X01NW and beside the manual-update window, the picture
+// window's sizes, and the database-status export window (one export at a time, the failure message).
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -11,6 +11,8 @@
 
 #include "CatalogueTestSupport.h"
 #include "chartprogram/catalogue/TCM93Inspector.h"
+#include "chartprogram/catalogue/TFormMU.h"
+#include "chartprogram/catalogue/WindowPlacement.h"
 #include "chartprogram/catalogue/TObjPic.h"
 #include "chartprogram/catalogue/TCm93Update.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
@@ -82,6 +84,26 @@ TEST(TCM93InspectorTest, ShowsAPickedBuoyAndItsPosition)
 
     EXPECT_FALSE(inspector.SetInfo(com::Variant::fromBytes(ChartObjectRefsToBytes({unknown}))));
     EXPECT_FALSE(inspector.SetInfo(com::Variant::fromInt32(3)));
+}
+
+// Shown while the manual-update window is open, the inspector stands above it instead of covering it; that window
+// is a class of the catalogue's own namespace and is found by its own name.
+TEST(TCM93InspectorTest, StandsAboveTheShownManualUpdateWindow)
+{
+    TFormMU updates;   // without a chart manager: shown empty
+    updates.MessageHook = [](const QString&, int) { return 1; };   // no object catalogue in this folder
+    EXPECT_EQ(ProgramWindow("TFormMU"), &updates);
+    updates.resize(900, 314);
+    updates.show();
+    TCM93Inspector inspector;
+    inspector.move(10, 700);
+    inspector.show();
+    EXPECT_EQ(inspector.pos().y(), 700 - 314);
+    inspector.hide();
+    updates.hide();
+    inspector.move(10, 700);
+    inspector.show();
+    EXPECT_EQ(inspector.pos().y(), 700) << "nothing to stand above";
 }
 
 TEST(TCM93InspectorTest, CaptionsByGeometryKind)

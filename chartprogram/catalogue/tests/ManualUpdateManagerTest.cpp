@@ -4,6 +4,7 @@
 // edit, and the history texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -708,6 +709,7 @@ TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
 // --- the window ------------------------------------------------------------------------------------------------------
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -812,6 +814,57 @@ TEST(ManualUpdateRespondents, NamesAreRememberedTwentyAtMostAndCleaned)
     dialog.LoadRespondents();
     EXPECT_EQ(dialog.Names().count("Mate 5"), 1);
     EXPECT_EQ(dialog.Names().back(), "Mate 5");
+}
+
+// The window is disabled while the action of one of its buttons runs; a message that action shows in the window's
+// own panel still takes its answer (a disabled panel could never end its modal loop: the program would hang).
+TEST_F(ManualUpdateManagerTest, MessagesShownWhileTheWindowIsBusyCanBeAnswered)
+{
+    manager.reset();   // the window has its own manager
+    TFormMU form(&map);
+    form.resize(1200, 420);
+    form.SetCatalogueFile("/nonexistent/ManUpdate.htm");
+    struct Answer {
+        bool asked = false;
+        bool enabled = false;
+        std::string text;
+    };
+    // Answers the next message of the panel with its visible button, noting whether that could be pressed.
+    const auto answerNext = [](Answer& a) {
+        QTimer::singleShot(0, [&a] {
+            auto* panel = qobject_cast<TFormMUMessage*>(QApplication::activeModalWidget());
+            if (!panel) return;
+            a.asked = true;
+            a.text = panel->Text().toStdString();
+            for (QPushButton* b : panel->findChildren<QPushButton*>())
+                if (b->isVisibleTo(panel)) {
+                    a.enabled = b->isEnabled();
+                    if (a.enabled) b->click();
+                    break;
+                }
+            if (panel->isVisible()) panel->done(0);   // an unpressable button cannot end it
+        });
+    };
+    QPushButton* deleteObject = nullptr;
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        if (b->text() == "Delete Object") deleteObject = b;
+    ASSERT_NE(deleteObject, nullptr);
+
+    Answer missingCatalogue;
+    answerNext(missingCatalogue);
+    form.show();   // the catalogue is read while the window is disabled
+    ASSERT_TRUE(missingCatalogue.asked);
+    EXPECT_EQ(missingCatalogue.text, "Error: Couldn't read /nonexistent/ManUpdate.htm");
+    EXPECT_TRUE(missingCatalogue.enabled);
+    EXPECT_TRUE(form.isEnabled()) << "enabled again after the action";
+
+    Answer nothingSelected;
+    answerNext(nothingSelected);
+    deleteObject->click();
+    ASSERT_TRUE(nothingSelected.asked);
+    EXPECT_TRUE(nothingSelected.enabled) << nothingSelected.text;
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(form.PanelMUHistory->isEnabled()) << "the history panel back as it was";
 }
 
 TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
@@ -1019,6 +1072,11 @@ TEST(ManualUpdatePicture, MarksShowAndRejectingEveryDataSetGivesTheUntouchedPict
     (void)rig.view->QueryCells(&levels, false, &beyond);
     EXPECT_TRUE(levels.empty()) << "the local additions' data set is no chart";
     EXPECT_EQ(rig.view->GetChartScaleAt(&beyond), scaleBeyond);
+    // Nor a chart of the legend at the new buoy: listed there, unofficial, it would raise "Refer to paper charts".
+    std::vector<TMapLegendData> legend;
+    ASSERT_TRUE(rig.view->GetLegendData(&legend, &added));
+    EXPECT_TRUE(std::any_of(legend.begin(), legend.end(), [](const TMapLegendData& d) { return d.dataSet == "GB5X01NW"; }));
+    for (const TMapLegendData& d : legend) EXPECT_NE(d.dataSet, chartengine::kScaleIndependentDataSet);
 
     // The database reopened (as after a restart) and a new manager on it: the same history and picture.
     const auto historyTexts = [](const FakeControls& c) {

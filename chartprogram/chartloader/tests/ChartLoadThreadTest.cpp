@@ -12,6 +12,8 @@
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/chartloader/tests/FakeLoaderWindow.h"
 #include "chartprogram/common/LoaderProgress.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/DatabaseManager.h"
 #include "testing/S63Media.h"
 
 #include <gtest/gtest.h>
@@ -476,6 +478,24 @@ TEST_F(LoadThreadTest, DeletingACellHandsBackToTheChartLibrary) {
     EXPECT_EQ(window.hides, 1);
     EXPECT_EQ(window.libraryShows, 1);
     EXPECT_NE(logText().find("Cell deleted successfully\r\n\r\n\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(LoadThreadTest, DeletingACellOfAnS57DatabaseReportsItDeletedWithoutAStateFile) {
+    loadPlainDatabase();
+    const auto cellIn = [](const char* cell) {
+        chartengine::ChartDatabasePtr db;
+        EXPECT_EQ(chartengine::DatabaseManager().OpenDatabase("(S57 Test)", db), com::S_OK);
+        return db && db->CellByName(cell).has_value();
+    };
+    ASSERT_TRUE(cellIn("AA500006"));
+    DeleteDBCellThread t(logFile, "AA500006", "(S57 Test)", window);
+    run(t);
+    EXPECT_FALSE(cellIn("AA500006"));
+    // Only S-63 databases keep a state file: an S-57 removal has no state to save and is reported done.
+    EXPECT_TRUE(window.listed("Cell deleted successfully")) << ::testing::PrintToString(window.list);
+    EXPECT_FALSE(window.listedContaining("Database state save error")) << ::testing::PrintToString(window.list);
+    EXPECT_EQ(window.eta, "Cell deleted");
+    EXPECT_EQ(window.libraryShows, 1);
 }
 
 TEST_F(LoadThreadTest, AFailedDeleteKeepsTheLoaderOpenAndTheContents) {

@@ -5,11 +5,13 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/catalogue/TCM93Inspector.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/presentation/ObjectClassDescriptions.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/sensors/PortTable.h"
@@ -21,7 +23,9 @@
 #include "testing/TestData.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,6 +127,7 @@ TEST_F(AntigroundingWiringTest, TheShipSteeredAtTheRockRaisesTheAlarmAndTheListO
     wiring.setDialog(&dialog);
     TAlarmList list(nullptr, form.alertWindowHost(), 0);
     form.setAlarmListWindow(&list);
+    TCM93Inspector inspector;   // the program's chart object inspector, found by its class
     form.show();
     startUp(form);
     ASSERT_FALSE(FatalStop());
@@ -191,15 +196,39 @@ TEST_F(AntigroundingWiringTest, TheShipSteeredAtTheRockRaisesTheAlarmAndTheListO
     EXPECT_EQ(main->dangerShow, 0);   // the dialog shows its own highlight instead of the marks
     EXPECT_FALSE(IsNullObjectId(&main->highlightedObject));
     EXPECT_EQ(dialog.Grid()->item(0, 0)->text().toStdString(), dialog.Model().Rows[1].cells[0]);
+    // A row of its second list (the special areas) shows the object in the chart object inspector, standing on
+    // the dialog's bottom edge.
+    const int specialAreaRow = dialog.Model().FirstSecondListRow;
+    ASSERT_LT(specialAreaRow, dialog.Model().RowCount());
+    dialog.GridMouseDown(specialAreaRow, Qt::LeftButton);
+    EXPECT_TRUE(inspector.isVisible());
+    EXPECT_EQ(inspector.pos().y() + inspector.height(), dialog.Model().DialogTop + dialog.Model().DialogHeight);
+    EXPECT_GE(inspector.XObjectInspector1->topLevelItemCount(), 1);
     // The area alert's row fills the inspector request with the object's reference.
     dialog.hide();
+    EXPECT_FALSE(inspector.isVisible()) << "the dialog takes its inspector along";
     EXPECT_EQ(main->dangerShow, 1);
     EXPECT_TRUE(IsNullObjectId(&main->highlightedObject));
     form.ShowAlarmList();
     list.GridMouseDown(grid->visualRect(grid->model()->index(areaRow, 1)).center());
     ASSERT_NE(wiring.inspectorInfo().array(), nullptr);
     EXPECT_EQ(wiring.inspectorInfo().array()->size(), 20u);
-    EXPECT_EQ(wiring.inspectorClickRequests(), 1);
+    EXPECT_EQ(wiring.inspectorClickRequests(), 2);   // the dialog's row, then the alert's
+    // The inspector shows the area at once; the next tick gives it the keyboard (the operator's last click
+    // went to another window).
+    EXPECT_TRUE(inspector.isVisible());
+    ASSERT_GE(inspector.XObjectInspector1->topLevelItemCount(), 1);
+    EXPECT_EQ(inspector.XObjectInspector1->topLevelItem(0)->text(0).toStdString(), "Dredged area (DRGARE)");
+    EXPECT_EQ(inspector.XObjectInspector1->topLevelItem(0)->text(1).toStdString(), "TestENC");
+    EXPECT_TRUE(requestFlags().InspectorClickRequest);
+    form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), &inspector);
+    EXPECT_TRUE(runUntil(form, [&] {
+        return QApplication::activeWindow() == &inspector && QApplication::focusWidget() == inspector.XObjectInspector1;
+    }, 5s)) << "the inspector took the keyboard";
+    EXPECT_FALSE(requestFlags().InspectorClickRequest);
+    inspector.hide();
 
     // A chart database that fails keeps the danger alarm and raises warning 554.
     main->databases.front().drawDatabase->Close();

@@ -1,17 +1,34 @@
 // The chart library, the supplementary-data window and the manual-update window in the whole program: "Load
 // Charts" closes the chart information windows before the loader shows, "Remove Dataset" asks the program's
 // loader window, the S-52 and INT 1 presentations lock and free the private supplementary sets, and the
-// manual-update trees take the window colours.
+// manual-update trees take the window colours. "Remove Dataset" end to end: the cell leaves the database, the
+// library's list and the chart.
+#include "chartprogram/catalogue/ChartCatalog.h"
 #include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
+#include "platform/chartengine/CatalogueManager.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/EngineFactory.h"
+#include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace orveld {
 namespace {
@@ -57,6 +74,103 @@ TEST_F(ChartLibraryWiringTest, PresentationSetsTheSupplementaryWindowsS52ModeAnd
         EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(0x30, 0x20, 0x10)) << tree->objectName().toStdString();
         EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(0xC0, 0xB0, 0xA0));
     }
+}
+
+// "Remove Dataset" through the running program: the library's button, the program's loader window and its
+// worker, the main view giving the database up and taking it back.
+class ChartLibraryRemovalTest : public mainwindowtest::ProgramWindowsTest {
+protected:
+    static constexpr const char* kDatabase = "(S57 Harbour)";
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
+        // An imported S-57 database of two cells (with its catalogue file), chosen for the chart.
+        const auto engine = chartengine::EngineFactory::CreateCatalogueManager();
+        ASSERT_TRUE(engine);
+        ASSERT_EQ(engine->OpenDatabase(kDatabase), com::S_OK);
+        const auto enc = orveld::testing::testDataFolder() / "enc";
+        for (const char* cell : {"s58/datasets/AA500003/ENC_ROOT/AA500003.000", "s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000"})
+            ASSERT_EQ(engine->Database()->ImportCell(enc / cell).result, com::S_OK) << cell;
+        ASSERT_EQ(engine->SaveCatalogue(), com::S_OK);
+        folder = engine->Database()->Folder();
+        engine->Database()->Close();
+        home.writeFile("Mirrow.ini", std::string(mainwindowtest::kConfiguredShip) + "[SelectedChartDBs]\r\n" + kDatabase + "=1\r\n");
+    }
+    // The library's node whose cell (the text's last word) is the given one.
+    static QModelIndex cellNode(const TFormCC& library, const QString& cell) {
+        const QStandardItemModel* m = library.treeModel;
+        for (int g = 0; g < m->rowCount(); ++g)
+            for (int r = 0; r < m->item(g)->rowCount(); ++r)
+                if (m->item(g)->child(r)->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).value(1) == cell)
+                    return m->item(g)->child(r)->index();
+        return {};
+    }
+    // The main view draws the cell from the database.
+    static bool drawn(const MapView& view, const char* cell) {
+        for (const auto& d : view.databases)
+            if (d.drawDatabase && d.drawDatabase->Name() == kDatabase && d.drawDatabase->CellByName(cell).has_value()) return true;
+        return false;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(ChartLibraryRemovalTest, RemoveDatasetTakesTheCellOutOfTheDatabaseTheListAndTheChart)
+{
+    form->resize(1200, 800);
+    form->show();
+    mainwindowtest::startUp(*form);
+    MapView* view = MainChartView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(drawn(*view, "GB5X01NW"));
+    auto* library = qobject_cast<TFormCC*>(windows["TFormCC"].get());
+    TCIMainWin* loader = chartLoaderWindow();
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(loader, nullptr);
+    std::vector<std::string> questions;
+    library->confirmRemoval = [&](const std::string& q) {
+        questions.push_back(q);
+        return true;
+    };
+
+    library->show();
+    library->catalog().WaitForLoad();
+    ASSERT_EQ(library->ComboCCDatabase->currentText().toStdString(), kDatabase);
+    const QModelIndex gb = cellNode(*library, QStringLiteral("GB5X01NW"));
+    ASSERT_TRUE(gb.isValid());
+    library->VirtualTreeDatasets->selectionModel()->setCurrentIndex(gb, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(library->BtnCCRemoveDataset->isEnabled());
+    library->BtnCCRemoveDataset->click();
+    EXPECT_EQ(questions, std::vector<std::string>{"WARNING: This will remove the cell GB5X01NW and all associated updates! Do you want to do this?"});
+    // The loader takes over while its worker removes the cell; then the library comes back.
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_TRUE(loader->isVisible());
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(!LoaderBusy.load() && !loader->isVisible() && library->isVisible()));
+    const std::vector<std::string> lines = loader->ProcessingLines();
+    const auto listed = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(listed("Deleting chart cell GB5X01NW from database (S57 Harbour)")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(listed("Cell deleted successfully"));
+    EXPECT_FALSE(listed("error")) << ::testing::PrintToString(lines);
+
+    // Gone from the database and its catalogue file, the other cell kept.
+    {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, kDatabase), com::S_OK);
+        EXPECT_FALSE(db->CellByName("GB5X01NW").has_value());
+        EXPECT_TRUE(db->CellByName("AA500003").has_value());
+    }
+    std::ifstream catalogueFile(folder / chartengine::kCatalogueFileName, std::ios::binary);
+    const std::string catalogueText((std::istreambuf_iterator<char>(catalogueFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(catalogueText.find("GB5X01NW"), std::string::npos);
+    EXPECT_NE(catalogueText.find("AA500003"), std::string::npos);
+    // Gone from the library's list once it has read the database again.
+    library->catalog().WaitForLoad();
+    EXPECT_FALSE(cellNode(*library, QStringLiteral("GB5X01NW")).isValid());
+    EXPECT_TRUE(cellNode(*library, QStringLiteral("AA500003")).isValid());
+    // Gone from the chart: the main view has the database back without it.
+    EXPECT_FALSE(drawn(*view, "GB5X01NW"));
+    EXPECT_TRUE(drawn(*view, "AA500003"));
+    library->hide();
 }
 
 }  // namespace

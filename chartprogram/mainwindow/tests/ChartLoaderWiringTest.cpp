@@ -5,6 +5,7 @@
 
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/LoaderProgress.h"
@@ -87,7 +88,22 @@ TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) 
     choose(1);
     EXPECT_TRUE(library->isVisible());
     library->hide();
-    // Item 3's manual-updates window is not part of the program yet: the item does nothing.
+    // Item 3: the manual-updates window, a form of the catalogue's own namespace found by its class name. This
+    // program folder has no object catalogue: the window says so in its message panel (answered here) and shows.
+    auto* manualUpdates = qobject_cast<catalogue::TFormMU*>(QtLanguageTargets::window("TFormMU"));
+    ASSERT_NE(manualUpdates, nullptr);
+    ASSERT_FALSE(manualUpdates->isVisible());
+    std::vector<std::string> messages;
+    manualUpdates->MessageHook = [&](const QString& text, int) {
+        messages.push_back(text.toStdString());
+        return 1;
+    };
+    choose(3);
+    EXPECT_TRUE(manualUpdates->isVisible());
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("Error: Couldn't read ", 0), 0U) << messages[0];
+    manualUpdates->hide();
+    manualUpdates->MessageHook = nullptr;
     choose(4);
     QWidget* update = QtLanguageTargets::window("TCm93Update");
     ASSERT_NE(update, nullptr);
