@@ -158,6 +158,12 @@ TEST_F(DemoVoyageOnTheBridge, TheNavtexMessagesReachTheNavtexWindow) {
     ASSERT_TRUE(portTable().IsOpen(0));
     ASSERT_TRUE(settingsImage().get(SettingsFields::show_navtex)) << "the station list was not found";
 
+    // The window is open while the messages come in: each joins its list as it is stored.
+    ShowNavtexWindow(true);
+    TNavtexDlg* window = InfoNavtexWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
     const std::vector<NavtexMessage> messages = DemoNavtexMessages();
     ASSERT_FALSE(messages.empty());
     const int last = messages.back().second + 1;
@@ -199,10 +205,6 @@ TEST_F(DemoVoyageOnTheBridge, TheNavtexMessagesReachTheNavtexWindow) {
     EXPECT_NE(stored["PA41"]->position, (GeoPoint{0, 0}));
 
     // The window lists every one of them under the coast station nearest own ship, on both frequencies.
-    ShowNavtexWindow(true);
-    TNavtexDlg* window = InfoNavtexWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->isVisible());
     QTableWidget* grid = window->Grid;
     std::map<std::string, int> rowOf;
     for (int r = 0; r < grid->rowCount(); ++r)
