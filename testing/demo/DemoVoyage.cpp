@@ -252,7 +252,7 @@ constexpr NavtexMessage kNavtexMessages[] = {
 };
 
 // The text field of NRX: a blank is sent as "_", a line end as "^0D^0A", and the characters NMEA reserves
-// (and "_" and "^" themselves) as "^" with two hexadecimal digits. Each returned piece is one character
+// (and "_" and "^" themselves) as "^" with two hexadecimal digits. Each returned string is one character
 // of the message, so a sentence never splits an escape.
 std::vector<std::string> nrxCharacters(const std::string& text) {
     std::vector<std::string> out;
@@ -271,21 +271,21 @@ std::vector<std::string> nrxCharacters(const std::string& text) {
 std::vector<std::string> nrxSentences(const NavtexMessage& m, int sequentialId, int secondOfDay) {
     constexpr std::size_t kMaxText = 40;   // keeps every sentence within 82 characters
     const std::vector<std::string> chars = nrxCharacters(m.text);
-    std::vector<std::string> pieces(1);
+    std::vector<std::string> chunks(1);
     for (const std::string& c : chars) {
-        if (pieces.back().size() + c.size() > (pieces.size() == 1 ? kMaxText - 20 : kMaxText)) pieces.emplace_back();
-        pieces.back() += c;
+        if (chunks.back().size() + c.size() > (chunks.size() == 1 ? kMaxText - 20 : kMaxText)) chunks.emplace_back();
+        chunks.back() += c;
     }
     std::vector<std::string> out;
-    const int total = static_cast<int>(pieces.size());
+    const int total = static_cast<int>(chunks.size());
     for (int i = 0; i < total; ++i) {
-        const std::string& piece = pieces[static_cast<std::size_t>(i)];
+        const std::string& chunk = chunks[static_cast<std::size_t>(i)];
         if (i == 0)
             out.push_back(sentence(format("$CRNRX,%03d,%03d,%02d,%s,%d,%02d%02d%02d.00,15,03,2026,%zu,0,A,%s", total, 1,
                                           sequentialId, m.code, m.frequency, secondOfDay / 3600, secondOfDay / 60 % 60,
-                                          secondOfDay % 60, chars.size(), piece.c_str())));
+                                          secondOfDay % 60, chars.size(), chunk.c_str())));
         else
-            out.push_back(sentence(format("$CRNRX,%03d,%03d,%02d,,,,,,,,,,%s", total, i + 1, sequentialId, piece.c_str())));
+            out.push_back(sentence(format("$CRNRX,%03d,%03d,%02d,,,,,,,,,,%s", total, i + 1, sequentialId, chunk.c_str())));
     }
     return out;
 }
