@@ -15,6 +15,8 @@
 #include "chartprogram/presentation/TLegend.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/mainwindow/NavtexWiring.h"
+#include "chartprogram/startup/NavtexReception.h"
 #include "chartprogram/startup/NavtexStore.h"
 #include "chartprogram/tools/TNavtexDlg.h"
 #include "chartprogram/tools/TPiracyInfo.h"
@@ -140,6 +142,10 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
     forms.add("TNavtexDlg", [] {
         auto window = std::make_unique<TNavtexDlg>();
         g_navtex = window.get();
+        // A message stored while the window is shown joins its list at once.
+        programNavtexReception().messageStored = [] {
+            if (g_navtex && g_navtex->isVisible()) g_navtex->FillGrid();
+        };
         window->CentreChart = [](GeoPoint at) {
             if (MapView* view = MainView()) (void)view->SetCenter(&at);
         };

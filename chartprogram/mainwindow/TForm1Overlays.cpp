@@ -15,12 +15,14 @@
 #include "chartprogram/chartview/Graticule.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/TForm1Internals.h"
 #include "chartprogram/mainwindow/TForm1Parts.h"
@@ -129,6 +131,13 @@ void FillOverlayInputs(OverlayInputs& in) {
     ui.ChartRotation = static_cast<float>(w.ChartRotation);
     ui.DispModeIndex = w.DispModeIndex;
     ui.ReplayActive = w.ReplayActive;
+    // The text over the chart's top says what the chart shows, or that nothing is charted at own ship or
+    // the view centre (mode 5), so an empty chart is never left unexplained. Modes 1 to 4 take the notice
+    // texts of their number, mode 5 the sixth.
+    ui.ChartUsageMode = scaleControlState().ChartUsageMode;
+    static constexpr const char* kUsageNotice[6] = {"", "1", "2", "3", "4", "6"};
+    for (int mode = 1; mode <= 5; ++mode)
+        ui.chartUsageTexts[static_cast<std::size_t>(mode)] = LanguageText("Notice", kUsageNotice[mode]);
     ui.TrackHoldSeconds = w.supervision.TrackHoldSeconds;
     ui.QueryBtn = w.QueryBtnDown;
     // The route tool bar's pick and index-line buttons and its show-all choice.

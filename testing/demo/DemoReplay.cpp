@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <termios.h>
@@ -18,6 +20,37 @@ namespace {
 bool isGga(const std::string& line) { return line.size() > 6 && line.compare(3, 3, "GGA") == 0; }
 
 }  // namespace
+
+std::string StampNavtexReception(const std::string& line, const std::tm& utc) {
+    if (line.size() < 7 || line[0] != '$' || line.compare(3, 4, "NRX,") != 0) return line;
+    const std::size_t star = line.rfind('*');
+    const std::string body = line.substr(0, star == std::string::npos ? line.size() : star);
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    // $--NRX, total, number, id, code, frequency, time, day, month, year, ...
+    if (fields.size() < 10 || fields[2] != "001") return line;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d.00", utc.tm_hour, utc.tm_min, utc.tm_sec);
+    fields[6] = text;
+    std::snprintf(text, sizeof text, "%02d", utc.tm_mday);
+    fields[7] = text;
+    std::snprintf(text, sizeof text, "%02d", utc.tm_mon + 1);
+    fields[8] = text;
+    std::snprintf(text, sizeof text, "%04d", utc.tm_year + 1900);
+    fields[9] = text;
+    std::string out = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i) out += "," + fields[i];
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < out.size(); ++i) sum ^= static_cast<unsigned char>(out[i]);
+    std::snprintf(text, sizeof text, "*%02X", sum);
+    return out + text;
+}
 
 DemoReplay::DemoReplay(ReplayOptions options) : m_options(std::move(options)) {}
 
@@ -117,7 +150,10 @@ long DemoReplay::Run() {
             if (m_stop) return written;
             if (isGga(line) && !first) pause(step);
             first = false;
-            writeLine(line);
+            const std::time_t now = std::time(nullptr);
+            std::tm utc{};
+            ::gmtime_r(&now, &utc);
+            writeLine(StampNavtexReception(line, utc));
             ++written;
         }
         drain();

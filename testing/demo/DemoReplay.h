@@ -1,6 +1,7 @@
 // The demonstration feed: a pseudo-terminal whose slave end stands in for a serial port (scripts/run maps
 // COM1 to it through ORVELD_COM1) and a player that writes a recorded NMEA file into it in real time - the
-// lines of one second up to the next GGA, then a pause of one second (divided by the speed) - over and over.
+// lines of one second up to the next GGA, then a pause of one second (divided by the speed) - over and over,
+// NAVTEX messages stamped with the time they are played.
 // What the program sends back on the port is read and dropped, so its output never blocks.
 //
 // Thread safety: one player per object; Stop() may be called from another thread or a signal handler's
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,13 @@ struct ReplayOptions {
     double speed = 1.0;      // seconds of the file per second of time
     bool once = false;       // stop at the end of the file instead of starting again
 };
+
+// A NAVTEX receiver stamps each message with the time it received it: the time and date fields of an NRX
+// sentence that starts a message (sentence number 1) become utc's, and its checksum is made again. Every
+// other line comes back unchanged. The player does this for every line, so that a message played again on
+// the next lap is the same message received again (the program keeps one copy), not an old one from the
+// recording's day.
+[[nodiscard]] std::string StampNavtexReception(const std::string& line, const std::tm& utc);
 
 class DemoReplay {
 public:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace orveld::demo {
 
@@ -231,7 +232,69 @@ void cpaTcpa(double ownLon, double ownLat, double ownCog, double ownSog, double 
     tcpaMin = hours * 60.0;
 }
 
+// NAVTEX messages of the coast station nearest the loop (data/default/NavtexStations.txt: "P" on 518 kHz,
+// "Q" on 490 kHz), as a receiver passes them on in NRX sentences during the first two minutes.
+constexpr NavtexMessage kNavtexMessages[] = {
+    {20, "PA41", 2,
+     "ZCZC PA41\n150950 UTC MAR 26\nCOASTAL WARNING 041\nWRECK REPORTED IN 32-30.2S 061-05.5E,\n"
+     "MARKED BY EAST CARDINAL LIGHT BUOY.\nVESSELS ARE REQUESTED TO GIVE A WIDE BERTH.\nNNNN"},
+    {45, "PB17", 2,
+     "ZCZC PB17\n150930 UTC MAR 26\nGALE WARNING\nSOUTHWEST WINDS FORCE 8 EXPECTED SOUTH OF 33S\n"
+     "FROM 151800 UTC.\nNNNN"},
+    {70, "PD03", 2,
+     "ZCZC PD03\n150945 UTC MAR 26\nSEARCH AND RESCUE\nOVERDUE YACHT SEA SWALLOW, 11 M, WHITE HULL,\n"
+     "LAST SEEN 32-27.0S 061-02.0E.\nVESSELS IN THE AREA KEEP A SHARP LOOKOUT AND REPORT TO MRCC.\nNNNN"},
+    {95, "PE22", 2,
+     "ZCZC PE22\n150800 UTC MAR 26\nCOASTAL WATERS FORECAST UNTIL 160800 UTC\n"
+     "WIND SW 4 TO 5, INCREASING 6 LATER. SEA MODERATE. SWELL SW 2 M.\nVISIBILITY GOOD.\nNNNN"},
+    {120, "QA08", 1,
+     "ZCZC QA08\n150940 UTC MAR 26\nLOCAL WARNING 008\nLIGHT BUOY NO 3 IN 32-28.9S 061-04.8E UNLIT.\nNNNN"},
+};
+
+// The text field of NRX: a blank is sent as "_", a line end as "^0D^0A", and the characters NMEA reserves
+// (and "_" and "^" themselves) as "^" with two hexadecimal digits. Each returned string is one character
+// of the message, so a sentence never splits an escape.
+std::vector<std::string> nrxCharacters(const std::string& text) {
+    std::vector<std::string> out;
+    for (const char c : text) {
+        if (c == ' ') out.emplace_back("_");
+        else if (c == '\n') out.emplace_back("^0D^0A");
+        else if (c == ',' || c == '*' || c == '$' || c == '!' || c == '\\' || c == '^' || c == '~' || c == '_')
+            out.push_back(format("^%02X", static_cast<unsigned char>(c)));
+        else out.emplace_back(1, c);
+    }
+    return out;
+}
+
+// The NRX sentences of one message received at `secondOfDay` on 15 March 2026: the first carries the
+// code, frequency, time, date and character counts; the others leave those fields empty.
+std::vector<std::string> nrxSentences(const NavtexMessage& m, int sequentialId, int secondOfDay) {
+    constexpr std::size_t kMaxText = 40;   // keeps every sentence within 82 characters
+    const std::vector<std::string> chars = nrxCharacters(m.text);
+    std::vector<std::string> chunks(1);
+    for (const std::string& c : chars) {
+        if (chunks.back().size() + c.size() > (chunks.size() == 1 ? kMaxText - 20 : kMaxText)) chunks.emplace_back();
+        chunks.back() += c;
+    }
+    std::vector<std::string> out;
+    const int total = static_cast<int>(chunks.size());
+    for (int i = 0; i < total; ++i) {
+        const std::string& chunk = chunks[static_cast<std::size_t>(i)];
+        if (i == 0)
+            out.push_back(sentence(format("$CRNRX,%03d,%03d,%02d,%s,%d,%02d%02d%02d.00,15,03,2026,%zu,0,A,%s", total, 1,
+                                          sequentialId, m.code, m.frequency, secondOfDay / 3600, secondOfDay / 60 % 60,
+                                          secondOfDay % 60, chars.size(), chunk.c_str())));
+        else
+            out.push_back(sentence(format("$CRNRX,%03d,%03d,%02d,,,,,,,,,,%s", total, i + 1, sequentialId, chunk.c_str())));
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<NavtexMessage> DemoNavtexMessages() {
+    return std::vector<NavtexMessage>(std::begin(kNavtexMessages), std::end(kNavtexMessages));
+}
 
 int CrossingTargetStatus(int seconds) {
     if (seconds < kAcquiringSeconds) return kTtdAcquiring;
@@ -369,6 +432,12 @@ std::string MakeDemoVoyage() {
             rangeBearing(lon, lat, vlon, vlat, range, bearing);
             out += sentence(format("$RATTM,%02d,%.2f,%.1f,T,%.1f,%.1f,T,,,N,TGT%d,T,,%02d%02d%02d.00,A", kRadarOnly.ttmNumber,
                                    range, bearing, vsog, vcog, kRadarOnly.ttmNumber, hh, mm, ss));
+        }
+        int navtexId = 0;
+        for (const NavtexMessage& m : kNavtexMessages) {
+            if (m.second == t)
+                for (const std::string& s : nrxSentences(m, navtexId, secOfDay)) out += s;
+            ++navtexId;
         }
         // The loop as a closed route from the planning system, once a minute (waypoints by number, as the
         // route reception reads them). Its third waypoint lies 0.3' east of the loop's corner, so that the

@@ -3,7 +3,8 @@
 // speed (VTG), heading (HDT), speed through the water (VHW), depth (DPT) and relative wind (MWV) - AIS
 // vessels (VDM message types 1 and 5) and a class B vessel (type 18) round it, radar targets (TTM with the
 // radar's labels in TLB, and a vessel crossing ahead in TTD whose reports carry the radar's CPA alarm in the
-// first minutes) and the loop itself as a route (WPL and RTE) for the route sensor. Everything is computed, nothing random, so
+// first minutes), NAVTEX messages of the nearest coast station (NRX) and the loop itself as a route (WPL and
+// RTE) for the route sensor. Everything is computed, nothing random, so
 // the file data/default/demo/voyage.nmea is made again byte for byte (make_demo_voyage) and a test holds
 // the checked-in copy to it.
 //
@@ -32,6 +33,16 @@ inline constexpr int kCrossingTargetNumber = 4;
 inline constexpr int kTtdAcquiring = 1;
 inline constexpr int kTtdTracking = 4;
 inline constexpr int kTtdCpaAlarm = 6;
+
+// A NAVTEX message of the voyage: the second it is received, its code (transmitter, subject, serial), the
+// frequency index (1 490 kHz, 2 518 kHz) and its text (lines separated by "\n").
+struct NavtexMessage {
+    int second;
+    const char* code;
+    int frequency;
+    const char* text;
+};
+[[nodiscard]] std::vector<NavtexMessage> DemoNavtexMessages();
 
 // The status the radar reports for the crossing vessel `seconds` into the voyage.
 [[nodiscard]] int CrossingTargetStatus(int seconds);

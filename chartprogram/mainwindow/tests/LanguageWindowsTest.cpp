@@ -77,7 +77,7 @@ TEST_F(LanguageWindowsTest, SwitchingToAnotherLanguageAndBackChangesEveryTextAtO
         EXPECT_EQ(port.windowTitle(), "Nmea data inputs (own IP:10.0.0.5)");
         EXPECT_EQ(port.findChild<QLabel*>("tx2")->text(), "as primary position");
         EXPECT_EQ(LanguageText("AuxText", "5"), "A data file has been received from another station.\r\n Load it now?");
-        EXPECT_EQ(LanguageText("Notice", "2"), "Position lost");
+        EXPECT_EQ(LanguageText("Notice", "6"), "No chart at this position");
     };
     english();
 

@@ -12,6 +12,7 @@
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TForm1.h"
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -177,6 +179,10 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
         home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
                                          "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
                                          "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
+        {
+            std::ifstream lng(std::string(ORVELD_DEFAULT_DATA) + "/english.lng", std::ios::binary);
+            home.writeFile("english.lng", std::string(std::istreambuf_iterator<char>(lng), std::istreambuf_iterator<char>()));
+        }
         auto window = std::make_unique<TForm1>();
         TForm1& form = *window;
         const GeoPoint stored = c.stored;
@@ -196,6 +202,14 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
         for (int i = 0; i < 30; ++i) form.iTimers1Timer1();
         EXPECT_TRUE(mainWindowState().PositionValid);
         EXPECT_EQ(chartDisplayValues().ScaleIndex, startIndex);
+        // An empty chart says why over its top (once the main view has drawn and the tick has looked at the
+        // cells there); a charted position gets no such text.
+        ASSERT_TRUE(tickUntil(form, [&] { return (scaleControlState().ChartUsageMode == 5) == !c.charted; }, true))
+            << "chart-usage mode " << scaleControlState().ChartUsageMode;
+        form.RefreshDisplay(true);
+        const OverlayControls& ui = overlayContext().in.ui;
+        EXPECT_EQ(ui.ChartUsageMode == 5, !c.charted) << ui.ChartUsageMode;
+        EXPECT_EQ(ui.chartUsageTexts[5], "No chart at this position");
         if (c.charted) {
             EXPECT_EQ(startIndex, BestScaleIndex(storedBest));
             // The operator zooms out one step before the first fix arrives.
@@ -220,6 +234,10 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
             EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(best))]);
             EXPECT_NEAR(nrm2deg(map.centreLat), -32.515, 0.01);
             EXPECT_NEAR(nrm2deg(map.centreLon), 61.11, 0.01);
+            EXPECT_TRUE(tickUntil(form, [] { return scaleControlState().ChartUsageMode != 5; }, true))
+                << "charted once the fix placed the chart";
+            form.RefreshDisplay(true);
+            EXPECT_NE(overlayContext().in.ui.ChartUsageMode, 5);
         }
         form.ExitExecute();
         window.reset();

@@ -573,12 +573,14 @@ TEST_F(MainSettingsFileTest, DemonstrationFileAssignsEveryDemoSensorToCom1) {
     };
     for (const Slot& c : {Slot{1, 1, "position 1 (GGA)"}, Slot{3, 10, "course/speed 1 (VTG)"}, Slot{5, 20, "heading 1 (HDT)"},
                           Slot{8, 50, "radar targets 1 (TTD, TLB)"}, Slot{12, 0, "AIS"}, Slot{13, 30, "depth (DPT)"},
-                          Slot{15, 0, "route"}}) {
+                          Slot{15, 0, "route"}, Slot{26, 37, "NAVTEX (NRX)"}}) {
         EXPECT_EQ(s.sensorSlot(c.slot).port, 1) << c.sensor;
         EXPECT_EQ(s.sensorSlot(c.slot).sentenceId, c.id) << c.sensor;
     }
     // The demo's crossing vessel comes in tracked target data, which is read only in TTD mode.
     EXPECT_TRUE(m.ttdMode);
+    // The demo's NAVTEX messages are taken only while NAVTEX is in use.
+    EXPECT_TRUE(s.get(F::show_navtex));
     // Own ship must be seen at the demonstration's scales: the symbol, and the outline where it is large enough.
     EXPECT_TRUE(s.get(F::shipsign));
     EXPECT_TRUE(s.get(F::shipoutline));

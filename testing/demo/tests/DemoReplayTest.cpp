@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -67,6 +68,31 @@ TEST(DemoReplay, AMissingFileIsAClearError) {
     DemoReplay replay(o);
     EXPECT_FALSE(replay.Open());
     EXPECT_FALSE(replay.lastError().empty());
+}
+
+TEST(DemoReplay, NavtexMessagesAreStampedWithTheTimeTheyArePlayed) {
+    std::tm utc{};
+    utc.tm_year = 2026 - 1900;
+    utc.tm_mon = 11;
+    utc.tm_mday = 16;
+    utc.tm_hour = 7;
+    utc.tm_min = 5;
+    utc.tm_sec = 9;
+    const struct {
+        const char* line;
+        const char* played;
+    } cases[] = {
+        // The first sentence of a message takes the time and date and a new checksum.
+        {"$CRNRX,002,001,00,PA41,2,100020.00,15,03,2026,170,0,A,ZCZC_PA41*7C",
+         "$CRNRX,002,001,00,PA41,2,070509.00,16,12,2026,170,0,A,ZCZC_PA41*77"},
+        // Its continuation, other sentences and a damaged NRX stay as they are.
+        {"$CRNRX,002,002,00,,,,,,,,,,NNNN*79", "$CRNRX,002,002,00,,,,,,,,,,NNNN*79"},
+        {"$GPGGA,100000.00,3229.1000,S,06104.5000,E,1,09,0.9,3.0,M,-13.0,M,,*51",
+         "$GPGGA,100000.00,3229.1000,S,06104.5000,E,1,09,0.9,3.0,M,-13.0,M,,*51"},
+        {"$CRNRX,002,001", "$CRNRX,002,001"},
+        {"$CRNRX", "$CRNRX"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StampNavtexReception(c.line, utc), c.played) << c.line;
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 // The demonstration voyage played into the main window with the shipped demonstration settings, as
 // scripts/run does: within the first minutes the radar reports the crossing vessel in CPA alarm, and the
 // chart makes it a dangerous target until it has passed; the other radar targets (TTM, named through the
-// radar's labels) and the AIS vessels come in as before.
+// radar's labels) and the AIS vessels come in as before. The NAVTEX messages of the first two minutes reach
+// the NAVTEX window, listed under the demonstration's nearest coast station.
 #include "testing/demo/DemoVoyage.h"
 
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/mainwindow/tests/TickUntil.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/tools/TNavtexDlg.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/PtyPair.h"
@@ -22,7 +29,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <QTableWidget>
 #include <vector>
 
 namespace orveld::demo {
@@ -59,8 +69,10 @@ protected:
         for (int n = 2; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
         serial::setDevicePath(1, pty.slavePath());
         os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
-        std::ifstream in(std::string(ORVELD_SOURCE_DIR) + "/data/default/Mirrow.ini", std::ios::binary);
-        home.writeFile("Mirrow.ini", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        for (const char* name : {"Mirrow.ini", "NavtexStations.txt"}) {
+            std::ifstream in(std::string(ORVELD_SOURCE_DIR) + "/data/default/" + name, std::ios::binary);
+            home.writeFile(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
     }
     void TearDown() override {
         os::setMessageBoxHandler(nullptr);
@@ -130,6 +142,82 @@ TEST_F(DemoVoyageOnTheBridge, TheCrossingVesselIsInCpaAlarmWithinTheFirstMinutes
     }
     for (std::int32_t mmsi : {257100100, 257100200, 257100300, 257100400, 257100500, 257900100})
         EXPECT_GE(slotOf(mmsi), 0) << mmsi;
+    form.ExitExecute();
+}
+
+TEST_F(DemoVoyageOnTheBridge, TheNavtexMessagesReachTheNavtexWindow) {
+    // The NAVTEX window as the program's entry creates it.
+    FormRegistry forms;
+    RegisterProgramForms(forms);
+    const std::unique_ptr<QWidget> navtexWindow = forms.factory("TNavtexDlg")();
+    ASSERT_EQ(InfoNavtexWindow(), navtexWindow.get());
+    TForm1 form;
+    form.resize(1200, 800);
+    form.show();
+    startUp(form);
+    ASSERT_TRUE(portTable().IsOpen(0));
+    ASSERT_TRUE(settingsImage().get(SettingsFields::show_navtex)) << "the station list was not found";
+
+    // The window is open while the messages come in: each joins its list as it is stored.
+    ShowNavtexWindow(true);
+    TNavtexDlg* window = InfoNavtexWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    const std::vector<NavtexMessage> messages = DemoNavtexMessages();
+    ASSERT_FALSE(messages.empty());
+    const int last = messages.back().second + 1;
+    const std::vector<std::string> seconds = voyageSeconds();
+    constexpr int kChunk = 10;
+    for (int t = 0; t <= last; t += kChunk) {
+        std::string feed;
+        for (int s = t; s < t + kChunk; ++s) feed += seconds[static_cast<std::size_t>(s)];
+        pty.write(feed);
+        // The chunk has been read once own ship stands at its last position.
+        double lon = 0, lat = 0, cog = 0;
+        OwnShipAt(t + kChunk - 1, lon, lat, cog);
+        ASSERT_TRUE(tickUntil(form, [&] {
+            const OwnShipState& own = ownShipState();
+            return std::fabs(own.ownLatitude - lat) < 1e-5 && std::fabs(own.ownLongitude - lon) < 1e-5;
+        })) << "the voyage up to second " << t + kChunk;
+    }
+
+    // Each message whole in the ring, once, with its code, frequency and the reception time of its second.
+    std::map<std::string, const navtexmsgtyp*> stored;
+    for (const navtexmsgtyp& r : navtexRing().records) {
+        if (!r.text.empty()) {
+            EXPECT_TRUE(stored.emplace(r.code, &r).second) << "twice: " << r.code;
+        }
+    }
+    ASSERT_EQ(stored.size(), messages.size());
+    for (const NavtexMessage& m : messages) {
+        SCOPED_TRACE(m.code);
+        ASSERT_TRUE(stored.count(m.code));
+        const navtexmsgtyp& r = *stored[m.code];
+        EXPECT_EQ(r.text, m.text);
+        EXPECT_EQ(r.frequency, m.frequency);
+        EXPECT_EQ(r.badCharacters, 0);
+        const os::SystemTime t = os::fromDateValue(r.received + 0.5 / 86400.0);
+        EXPECT_EQ(t.year * 10000 + t.month * 100 + t.day, 20260315);
+        EXPECT_EQ(t.hour * 60 + t.minute, 10 * 60 + m.second / 60);
+    }
+    // The wreck's position is found in its warning, for the chart.
+    EXPECT_NE(stored["PA41"]->position, (GeoPoint{0, 0}));
+
+    // The window lists every one of them under the coast station nearest own ship, on both frequencies.
+    QTableWidget* grid = window->Grid;
+    std::map<std::string, int> rowOf;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)) rowOf[grid->item(r, 1)->text().toStdString()] = r;
+    for (const NavtexMessage& m : messages) {
+        SCOPED_TRACE(m.code);
+        ASSERT_TRUE(rowOf.count(m.code)) << "not listed";
+        const int r = rowOf[m.code];
+        EXPECT_EQ(grid->item(r, 2)->text().toStdString(), "DEMO COAST");
+        EXPECT_EQ(grid->item(r, 3)->text().toStdString(), "SOUTH POINT");
+        EXPECT_EQ(grid->item(r, 5)->text().toStdString(), m.frequency == 1 ? "490" : "518");
+    }
+    ShowNavtexWindow(false);
     form.ExitExecute();
 }
 

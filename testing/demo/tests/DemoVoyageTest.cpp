@@ -1,6 +1,6 @@
 // The demonstration voyage: the checked-in file is the generator's output, every sentence is closed with
 // a valid checksum, own ship makes 10 kn round the loop, and the sentences scripts/run needs are there
-// (own-ship sensors, AIS messages 1, 5 and 18, radar targets with their labels, the route).
+// (own-ship sensors, AIS messages 1, 5 and 18, radar targets with their labels, NAVTEX, the route).
 #include "testing/demo/DemoVoyage.h"
 
 #include "chartprogram/common/NmeaChecksum.h"
@@ -49,6 +49,8 @@ TEST(DemoVoyage, EverySentenceCarriesItsChecksumAndTheNeededKindsAreThere) {
     std::set<int> aisTypes;
     for (const std::string& line : lines(text)) {
         ASSERT_GE(line.size(), 10u) << line;
+        // A receiver takes at most 82 characters a sentence, the line end included.
+        EXPECT_LE(line.size() + 2, 82u) << line;
         ASSERT_TRUE(line[0] == '$' || line[0] == '!') << line;
         const std::size_t star = line.rfind('*');
         ASSERT_EQ(star, line.size() - 3) << line;
@@ -68,7 +70,7 @@ TEST(DemoVoyage, EverySentenceCarriesItsChecksumAndTheNeededKindsAreThere) {
             aisTypes.insert(c);
         }
     }
-    for (const char* kind : {"GGA", "VTG", "HDT", "VHW", "DPT", "MWV", "VDM", "TTM", "TTD", "TLB", "WPL", "RTE"})
+    for (const char* kind : {"GGA", "VTG", "HDT", "VHW", "DPT", "MWV", "VDM", "TTM", "TTD", "TLB", "WPL", "RTE", "NRX"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
     EXPECT_EQ(aisTypes, (std::set<int>{1, 5, 18}));
 }
