@@ -451,10 +451,10 @@ void drawChartTexts(OverlayContext& ctx, Canvas& canvas)
     if (!text.empty()) {
         const QRect& box = ui.ChartBoxRect;
         const int centre = box.left() + box.width() / 2;
-        DrawLabelBox(canvas, centre - labelWidth(text).width() / 2, 0, clWindow, text, clWindowText);
+        DrawLabelBox(canvas, centre - labelWidth(text).width() / 2, 0, SchemeWindowColour(), text, SchemeWindowTextColour());
     }
     const QSize meter = labelWidth("meter");
-    DrawLabelBox(canvas, ui.mainPanelLeft - meter.width() - 11, ui.mapPanelHeight - meter.height() - 6, clBtnFace, "meter",
+    DrawLabelBox(canvas, ui.mainPanelLeft - meter.width() - 11, ui.mapPanelHeight - meter.height() - 6, SchemeButtonFaceColour(), "meter",
                  paletteColours().TargetMarkColours[6]);
 }
 
@@ -465,7 +465,7 @@ void DrawMsiBox(Canvas& canvas, int x, bool highlight, ColourValue colour, int y
     canvas.Pen().style = PenStyle::Solid;
     canvas.Pen().width = 2;
     canvas.Pen().colour = colour;
-    canvas.Brush().colour = clWindow;
+    canvas.Brush().colour = SchemeWindowColour();
     canvas.Brush().style = highlight ? BrushStyle::Solid : BrushStyle::Clear;
     CanvasFont& f = canvas.Font();
     f.name = "MS Sans Serif";
@@ -490,7 +490,7 @@ void DrawMsiMark(Canvas& canvas, int message, bool highlight, int labelDx, int l
     const auto markAt = [&](QPoint p) {
         if (!inBox(box, p)) return;
         DrawMsiBox(canvas, p.x(), highlight, colour, p.y());
-        DrawTextBox(canvas, p.x() - labelDy, p.y() + labelDx, highlight ? clWindow : clNone, m.code, colour);
+        DrawTextBox(canvas, p.x() - labelDy, p.y() + labelDx, highlight ? SchemeWindowColour() : clNone, m.code, colour);
     };
     if (m.positions.empty()) {
         QPoint p;

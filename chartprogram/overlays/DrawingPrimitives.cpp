@@ -5,6 +5,9 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/overlays/OverlayContext.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
+
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -257,5 +260,18 @@ bool DrawSegmentArrows(Canvas& canvas, int count, QPoint p1, QPoint p2, double a
     DrawDirectionArrows(canvas, count, QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), angle);
     return true;
 }
+
+namespace {
+ColourValue schemeColour(QPalette::ColorRole role, ColourValue fallback)
+{
+    if (!qGuiApp) return fallback;
+    const QColor c = QGuiApplication::palette().color(QPalette::Active, role);
+    return FromRgb(c.red(), c.green(), c.blue());
+}
+}  // namespace
+
+ColourValue SchemeWindowColour() { return schemeColour(QPalette::Base, clWindow); }
+ColourValue SchemeWindowTextColour() { return schemeColour(QPalette::Text, clWindowText); }
+ColourValue SchemeButtonFaceColour() { return schemeColour(QPalette::Button, clBtnFace); }
 
 }  // namespace orveld

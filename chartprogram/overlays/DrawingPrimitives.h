@@ -31,6 +31,12 @@ inline constexpr int kStyleDot = 2;
 inline constexpr int kStyleDashDot = 3;
 inline constexpr int kStyleDashDotDot = 4;
 
+// The window system's field, field text and button face colours as the program's colour scheme has set
+// them (the application palette follows day, dusk and night); the fixed defaults before a GUI exists.
+[[nodiscard]] ColourValue SchemeWindowColour();
+[[nodiscard]] ColourValue SchemeWindowTextColour();
+[[nodiscard]] ColourValue SchemeButtonFaceColour();
+
 // Bold "Arial Narrow" of trunc(15 x TextSizeFactor) points on a rounded box (none for clNone); the
 // text's width in pixels.
 int DrawLabelBox(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, ColourValue textColour);

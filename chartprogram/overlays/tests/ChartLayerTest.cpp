@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
+
 namespace orveld {
 namespace {
 
@@ -161,6 +164,30 @@ TEST_F(ChartLayerTest, PreviewLeavesOutNorthArrowGraticuleAndTexts)
     EXPECT_GT(CountColour(image, paletteColours().TargetMarkColours[2], QRect(20, 20, 60, 60)), 20) << "north arrow";
     EXPECT_GT(CountDifferent(image, WhiteImage(), QRect(300, 0, 200, 20)), 20) << "top text";
     EXPECT_GT(CountDifferent(image, WhiteImage(), QRect(700, 560, 100, 40)), 20) << "\"meter\"";
+}
+
+// The boxes of the top text and of "meter" take the window system's colours as the colour scheme set them:
+// at night a white box over the dark chart would blind the watch.
+TEST_F(ChartLayerTest, TheTopTextAndMeterBoxesFollowTheSchemesWindowColours)
+{
+    OverlayContext& ctx = overlayContext();
+    ctx.in.settings.pres_mode = 1;
+    ctx.in.ui.ChartUsageMode = 5;
+    ctx.in.ui.chartUsageTexts[5] = "No chart at this position";
+    ctx.in.ui.mainPanelLeft = 800;
+    ctx.in.ui.mapPanelHeight = 600;
+    const QPalette day = QGuiApplication::palette();
+    QPalette night = day;
+    night.setColor(QPalette::Base, QColor(0x10, 0x12, 0x14));
+    night.setColor(QPalette::Text, QColor(0x50, 0x40, 0x30));
+    night.setColor(QPalette::Button, QColor(0x20, 0x22, 0x24));
+    QGuiApplication::setPalette(night);
+    draw(false);
+    QGuiApplication::setPalette(day);
+    const QRect top(300, 0, 200, 20), meter(700, 560, 100, 40);
+    EXPECT_GT(CountColour(image, FromRgb(0x10, 0x12, 0x14), top), 100) << "the top text's box in the field colour";
+    EXPECT_GT(CountColour(image, FromRgb(0x50, 0x40, 0x30), top), 10) << "its text in the field text colour";
+    EXPECT_GT(CountColour(image, FromRgb(0x20, 0x22, 0x24), meter), 50) << "\"meter\" on the button face";
 }
 
 TEST_F(ChartLayerTest, NorthArrowNOnARotatedChart)
