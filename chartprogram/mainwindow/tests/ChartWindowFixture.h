@@ -11,16 +11,21 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/common/UserObjectRecords.h"
+#include "chartprogram/userobjects/ObjectDatabase.h"
 #include "platform/chartengine/ChartDatabase.h"
+#include "platform/geodesy/Geodesy.h"
 #include "platform/os/MessageBox.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -87,6 +92,34 @@ protected:
             return !v.bkDrawing && v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale &&
                    v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
         });
+    }
+    // A red event mark (symbol 50, always drawn) stored in the object database at a point of the chart box.
+    static UserObjectRecord storeEventMark(MapView& map, QPoint at) {
+        GeoPoint pos;
+        EXPECT_TRUE(map.ScreenToGeoPoint(at, &pos));
+        ObjectDatabase& db = objectDatabase();
+        UserObjectRecord r;
+        r.setKind(kObjectSymbol);
+        r.setId(db.AllocateObjectId(kObjectSymbol));
+        r.setType(1);
+        r.setSymbolCode(50);
+        r.setFirstLatitude(degreesToRecordUnits(nrm2deg(pos.y)));
+        r.setFirstLongitude(degreesToRecordUnits(nrm2deg(pos.x)));
+        r.setCreationTime(static_cast<std::uint32_t>(std::time(nullptr)));
+        EXPECT_EQ(db.AddObjectRecordStepping(r), 0);
+        return r;
+    }
+    // Pixels of a strip that the composition drew in a band's colour over a chart of another colour there
+    // (an area pick's rectangle on the overlay picture).
+    static int bandedPixels(const TForm1& form, QRect strip, ColourValue c) {
+        const QRgb band = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+        int n = 0;
+        strip = strip.intersected(form.OverlayBitmap.rect());
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                n += (form.OverlayBitmap.pixel(x, y) | 0xFF000000) == (band | 0xFF000000) &&
+                     (form.ChartBitmap.pixel(x, y) | 0xFF000000) != (band | 0xFF000000);
+        return n;
     }
     testing::TempProgramFolder home;
 

@@ -34,21 +34,7 @@ namespace {
 class DataAreaOnTheChartTest : public ChartWindowTest {
 protected:
     // A red event mark stored at a point of the chart box; its id.
-    static std::uint32_t storeMark(MapView& map, QPoint at) {
-        GeoPoint pos;
-        EXPECT_TRUE(map.ScreenToGeoPoint(at, &pos));
-        ObjectDatabase& db = objectDatabase();
-        UserObjectRecord r;
-        r.setKind(kObjectSymbol);
-        r.setId(db.AllocateObjectId(kObjectSymbol));
-        r.setType(1);
-        r.setSymbolCode(50);
-        r.setFirstLatitude(degreesToRecordUnits(nrm2deg(pos.y)));
-        r.setFirstLongitude(degreesToRecordUnits(nrm2deg(pos.x)));
-        r.setCreationTime(static_cast<std::uint32_t>(std::time(nullptr)));
-        EXPECT_EQ(db.AddObjectRecordStepping(r), 0);
-        return r.id();
-    }
+    static std::uint32_t storeMark(MapView& map, QPoint at) { return storeEventMark(map, at).id(); }
     static bool stored(std::uint32_t id) {
         UserObjectRecord r;
         return objectDatabase().ReadObject(kObjectSymbol, id, r);
@@ -84,17 +70,7 @@ TEST_F(DataAreaOnTheChartTest, TwoClicksOnTheChartLimitTheDeleteFunctionToTheirR
 
     // The rectangle is drawn hatched in the user objects' sixth colour.
     const ColourValue c = paletteColours().TargetMarkColours[6];
-    const QRgb band = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-    // Pixels of a strip that the composition drew in the band's colour over a chart of another colour there.
-    const auto banded = [&](QRect strip) {
-        int n = 0;
-        strip = strip.intersected(form.OverlayBitmap.rect());
-        for (int y = strip.top(); y <= strip.bottom(); ++y)
-            for (int x = strip.left(); x <= strip.right(); ++x)
-                n += (form.OverlayBitmap.pixel(x, y) | 0xFF000000) == (band | 0xFF000000) &&
-                     (form.ChartBitmap.pixel(x, y) | 0xFF000000) != (band | 0xFF000000);
-        return n;
-    };
+    const auto banded = [&](QRect strip) { return bandedPixels(form, strip, c); };
     const QRect top(first.x() + 10, first.y() - 1, pointer.x() - first.x() - 20, 3);
     const QRect left(first.x() - 1, first.y() + 10, 3, pointer.y() - first.y() - 20);
     const QRect bottom(first.x() + 10, pointer.y() - 1, pointer.x() - first.x() - 20, 3);

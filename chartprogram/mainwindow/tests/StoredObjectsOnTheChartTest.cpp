@@ -48,18 +48,7 @@ TEST_F(StoredObjectsOnTheChartTest, AStoredMarkShowsOnTheChartPicture) {
     ASSERT_TRUE(db.IsOpen());
     MapView& map = *form.g_map();
     const QPoint at(500, 300);
-    GeoPoint pos;
-    ASSERT_TRUE(map.ScreenToGeoPoint(at, &pos));
-
-    UserObjectRecord r;
-    r.setKind(kObjectSymbol);
-    r.setId(db.AllocateObjectId(kObjectSymbol));
-    r.setType(1);
-    r.setSymbolCode(50);
-    r.setFirstLatitude(degreesToRecordUnits(nrm2deg(pos.y)));
-    r.setFirstLongitude(degreesToRecordUnits(nrm2deg(pos.x)));
-    r.setCreationTime(static_cast<std::uint32_t>(std::time(nullptr)));
-    ASSERT_EQ(db.AddObjectRecordStepping(r), 0);
+    const UserObjectRecord r = storeEventMark(map, at);
 
     const ColourValue red = paletteColours().TargetMarkColours[1];
     const int before = pixels(form.ChartBitmap, QRect(at.x() - 12, at.y() - 12, 25, 25), red);

@@ -183,17 +183,8 @@ TEST_F(WeatherOnTheChartTest, AreaPickDrawsItsRectangleToThePointerUntilTheSecon
     ASSERT_NE(weather, nullptr);
     MapView& map = *form.g_map();
     const ColourValue c = paletteColours().TargetMarkColours[1];
-    const QRgb band = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
     // Pixels of a strip that the composition drew in the band's colour over a chart of another colour there.
-    const auto banded = [&](QRect strip) {
-        int n = 0;
-        strip = strip.intersected(form.OverlayBitmap.rect());
-        for (int y = strip.top(); y <= strip.bottom(); ++y)
-            for (int x = strip.left(); x <= strip.right(); ++x)
-                n += (form.OverlayBitmap.pixel(x, y) | 0xFF000000) == (band | 0xFF000000) &&
-                     (form.ChartBitmap.pixel(x, y) | 0xFF000000) != (band | 0xFF000000);
-        return n;
-    };
+    const auto banded = [&](QRect strip) { return bandedPixels(form, strip, c); };
     const QPoint first(300, 200), pointer(520, 360);
     const QRect top(first.x() + 10, first.y() - 1, pointer.x() - first.x() - 20, 3);        // the rectangle's top edge
     const QRect left(first.x() - 1, first.y() + 10, 3, pointer.y() - first.y() - 20);       // and its left edge

@@ -85,6 +85,20 @@ protected:
     testing::TempProgramFolder home;
     testing::PtyPair pty;
 
+    // Writes the voyage's seconds [from, from + count) to the port and ticks until the program has read them:
+    // own ship stands at the last second's position.
+    void playSeconds(TForm1& form, const std::vector<std::string>& seconds, int from, int count) {
+        std::string feed;
+        for (int s = from; s < from + count; ++s) feed += seconds[static_cast<std::size_t>(s)];
+        pty.write(feed);
+        double lon = 0, lat = 0, cog = 0;
+        OwnShipAt(from + count - 1, lon, lat, cog);
+        ASSERT_TRUE(tickUntil(form, [&] {
+            const OwnShipState& own = ownShipState();
+            return std::fabs(own.ownLatitude - lat) < 1e-5 && std::fabs(own.ownLongitude - lon) < 1e-5;
+        })) << "the voyage up to second " << from + count;
+    }
+
 private:
     std::filesystem::path m_cwd;
 };
@@ -105,16 +119,7 @@ TEST_F(DemoVoyageOnTheBridge, TheCrossingVesselIsInCpaAlarmWithinTheFirstMinutes
     int alarmFrom = -1, alarmUntil = -1;
     bool seenBeforeAlarm = false;
     for (int t = 0; t < 480; t += kChunk) {
-        std::string feed;
-        for (int s = t; s < t + kChunk; ++s) feed += seconds[static_cast<std::size_t>(s)];
-        pty.write(feed);
-        // The chunk has been read once own ship stands at its last position.
-        double lon = 0, lat = 0, cog = 0;
-        OwnShipAt(t + kChunk - 1, lon, lat, cog);
-        ASSERT_TRUE(tickUntil(form, [&] {
-            const OwnShipState& own = ownShipState();
-            return std::fabs(own.ownLatitude - lat) < 1e-5 && std::fabs(own.ownLongitude - lon) < 1e-5;
-        })) << "the voyage up to second " << t + kChunk;
+        ASSERT_NO_FATAL_FAILURE(playSeconds(form, seconds, t, kChunk));
         const int slot = slotOf(kCrossingId);
         if (slot < 0) continue;
         form.RefreshDisplay(true);
@@ -170,16 +175,7 @@ TEST_F(DemoVoyageOnTheBridge, TheNavtexMessagesReachTheNavtexWindow) {
     const std::vector<std::string> seconds = voyageSeconds();
     constexpr int kChunk = 10;
     for (int t = 0; t <= last; t += kChunk) {
-        std::string feed;
-        for (int s = t; s < t + kChunk; ++s) feed += seconds[static_cast<std::size_t>(s)];
-        pty.write(feed);
-        // The chunk has been read once own ship stands at its last position.
-        double lon = 0, lat = 0, cog = 0;
-        OwnShipAt(t + kChunk - 1, lon, lat, cog);
-        ASSERT_TRUE(tickUntil(form, [&] {
-            const OwnShipState& own = ownShipState();
-            return std::fabs(own.ownLatitude - lat) < 1e-5 && std::fabs(own.ownLongitude - lon) < 1e-5;
-        })) << "the voyage up to second " << t + kChunk;
+        ASSERT_NO_FATAL_FAILURE(playSeconds(form, seconds, t, kChunk));
     }
 
     // Each message whole in the ring, once, with its code, frequency and the reception time of its second.
