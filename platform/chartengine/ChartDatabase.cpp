@@ -315,55 +315,13 @@ struct ChartDatabase::Impl {
     static constexpr std::size_t kMaxCachedObjects = 50000;   // larger selections are read each time
     mutable std::list<CachedSelection> cache;   // most recent first
 
-    // Statements run again and again (the area walks, the file's data version), prepared once per connection
-    // and kept by their text until it closes. Only code that calls out to nobody while it steps may use
-    // them; one that is still in use is not handed out twice (its second user prepares its own).
-    struct KeptStatement {
-        sqlite3_stmt* stmt = nullptr;
-        bool busy = false;
-    };
-    mutable std::map<std::string, KeptStatement, std::less<>> kept;
-
-    // The kept statement of sql while this lives, reset and unbound when it goes.
-    class KeptQuery {
-    public:
-        KeptQuery(const Impl& d, const std::string& sql)
-        {
-            auto it = d.kept.find(sql);
-            if (it == d.kept.end()) {
-                sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st)
-                    it = d.kept.emplace(sql, KeptStatement{st, false}).first;
-                else
-                    sqlite3_finalize(st);
-            }
-            if (it != d.kept.end() && !it->second.busy) {
-                m_entry = &it->second;
-                m_entry->busy = true;
-                m_statement.emplace(Statement::Borrowed{}, m_entry->stmt);
-            } else {
-                m_statement.emplace(d.db, sql.c_str());   // a failed preparation steps no rows
-            }
-        }
-        ~KeptQuery()
-        {
-            m_statement.reset();
-            if (m_entry) m_entry->busy = false;
-        }
-        KeptQuery(const KeptQuery&) = delete;
-        KeptQuery& operator=(const KeptQuery&) = delete;
-        Statement& operator*() { return *m_statement; }
-        Statement* operator->() { return &*m_statement; }
-
-    private:
-        KeptStatement* m_entry = nullptr;
-        std::optional<Statement> m_statement;
-    };
+    // Statements run again and again (the area walks, the file's data version, the manual-update saves).
+    mutable detail::KeptStatements kept;
 
     std::pair<std::int64_t, std::int64_t> version() const
     {
         static const std::string kDataVersion = "PRAGMA data_version";
-        KeptQuery q(*this, kDataVersion);
+        detail::KeptQuery q(db, kept, kDataVersion);
         const std::int64_t dataVersion = q->step() == SQLITE_ROW ? q->i64(0) : 0;
         return {sqlite3_total_changes64(db), dataVersion};
     }
@@ -381,9 +339,7 @@ struct ChartDatabase::Impl {
     void close()
     {
         cache.clear();
-        // Every kept statement is idle here: none is held across a call out of the database.
-        for (auto& entry : kept) sqlite3_finalize(entry.second.stmt);
-        kept.clear();
+        kept.finalize();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
@@ -656,7 +612,8 @@ ImportResult ChartDatabase::StoreImportedCell(detail::ImportedCell& cell, const 
         if (put.step() != SQLITE_DONE || member.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
     }
     // The manual updates of the cell are applied again to its new objects (an object gone is listed).
-    if (!detail::reapplyManualUpdates(d->db, cell.record.name, cell.warnings)) return fail(sqlite3_errmsg(d->db));
+    detail::Connection connection{d->db, d->kept};
+    if (!detail::reapplyManualUpdates(connection, cell.record.name, cell.warnings)) return fail(sqlite3_errmsg(d->db));
     // A set whose last cell was replaced by an ordinary chart is gone.
     if (!d->exec("DELETE FROM supplementary_sets WHERE number NOT IN (SELECT number FROM supplementary_cells)"))
         return fail(d->lastError);
@@ -874,24 +831,19 @@ std::optional<ObjectIdentifier> ChartDatabase::GetObjectIdentifier(std::int64_t 
 std::optional<GeoObject> ChartDatabase::GetObjectByIdentifier(const ObjectIdentifier& identifier) const
 {
     std::lock_guard lock(d->mutex);
-    if (!d->db || IsNullObjectIdentifier(identifier)) return std::nullopt;
-    std::optional<std::int64_t> found;
-    {
-        Statement s(d->db, "SELECT object_id FROM object_identities WHERE identifier = ? ORDER BY object_id LIMIT 1");
-        s.bindBlob(1, std::vector<std::uint8_t>(identifier.begin(), identifier.end()));
-        if (s.step() == SQLITE_ROW) found = s.i64(0);
-    }
-    const ObjectIdentity identity = ObjectIdentifierIdentity(identifier);
-    if (!found && identity.agency == 0 && identity.subdivision == 0) {
-        // An object without a stored identity, found by its cell and record identifier.
-        Statement s(d->db, "SELECT o.id FROM objects o JOIN cells c ON c.id = o.cell_id "
-                           "WHERE c.name = ? AND o.rcid = ? AND NOT EXISTS (SELECT 1 FROM object_identities i WHERE i.object_id = o.id) "
-                           "ORDER BY o.id LIMIT 1");
-        s.bind(1, ObjectIdentifierCell(identifier)).bind(2, static_cast<std::int64_t>(identity.number));
-        if (s.step() == SQLITE_ROW) found = s.i64(0);
-    }
+    if (!d->db) return std::nullopt;
+    detail::Connection c{d->db, d->kept};
+    const auto found = detail::findObjectRow(c, identifier);
     if (!found) return std::nullopt;
     return GetObject(*found);
+}
+
+bool ChartDatabase::HasObjectIdentifier(const ObjectIdentifier& identifier) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return false;
+    detail::Connection c{d->db, d->kept};
+    return detail::findObjectRow(c, identifier).has_value();
 }
 
 com::HRESULT ChartDatabase::GetSetting(std::int32_t code, com::Variant& out) const
@@ -1053,7 +1005,7 @@ std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
     for (const auto& area : ranges) {
         std::vector<GeoObject> found;
         {
-            Impl::KeptQuery s(*d, sql);
+            detail::KeptQuery s(d->db, d->kept, sql);
             s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
             bindObjectConditions(*s, sel);
             const ConnectionLock rows(d->db);
@@ -1237,12 +1189,18 @@ bool ChartDatabase::CheckIntegrity(std::string* message) const
 
 com::HRESULT ChartDatabase::RunTransaction(const std::function<bool(sqlite3*)>& work)
 {
+    return RunKeptTransaction([&](detail::Connection& c) { return work(c.db); });
+}
+
+com::HRESULT ChartDatabase::RunKeptTransaction(const std::function<bool(detail::Connection&)>& work)
+{
     std::lock_guard lock(d->mutex);
     if (!d->db) return com::E_UNEXPECTED;
     if (!d->exec("BEGIN IMMEDIATE")) return com::E_FAIL;
     bool ok = false;
     try {
-        ok = work(d->db);
+        detail::Connection c{d->db, d->kept};
+        ok = work(c);
     } catch (...) {
         ok = false;
     }

@@ -37,6 +37,10 @@
 
 struct sqlite3;
 
+namespace orveld::chartengine::detail {
+struct Connection;
+}
+
 namespace orveld {
 class GeoCover;
 }
@@ -194,6 +198,8 @@ public:
     [[nodiscard]] std::optional<ObjectIdentifier> GetObjectIdentifier(std::int64_t objectId) const;
     // The object of an identifier; nullopt when the database holds none (also for the all-zero identifier).
     [[nodiscard]] std::optional<GeoObject> GetObjectByIdentifier(const ObjectIdentifier& identifier) const;
+    // Whether an object of that identifier is stored, without reading it.
+    [[nodiscard]] bool HasObjectIdentifier(const ObjectIdentifier& identifier) const;
     // The engine object of an identifier (ChartObject.h, ChartObject.cpp); null when the database holds none.
     [[nodiscard]] com::ComPtr<ChartObject> GetChartObject(const ObjectIdentifier& identifier) const;
     // The database's settings interface: kSettingCellOrder reads 0 (VT_I4): several databases of this kind
@@ -245,6 +251,9 @@ public:
     // write transaction under the database's lock: work's false (or a throw) rolls everything back (E_FAIL);
     // E_UNEXPECTED when not open. ReadConnection runs read under the lock; false when not open.
     [[nodiscard]] com::HRESULT RunTransaction(const std::function<bool(sqlite3*)>& work);
+    // The same, work given the connection with its kept statements (detail/SqliteStatement.h): a save run
+    // again and again prepares its statements once.
+    [[nodiscard]] com::HRESULT RunKeptTransaction(const std::function<bool(detail::Connection&)>& work);
     bool ReadConnection(const std::function<void(sqlite3*)>& read) const;
 
 private:

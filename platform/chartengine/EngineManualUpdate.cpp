@@ -61,7 +61,7 @@ com::HRESULT ManualUpdate::Update(const ObjectIdentifier* dataSet, const ObjectI
         // A component added while its complex object is edited has no id yet: it is added.
         if (IsNullObjectIdentifier(objectId)) return com::E_INVALIDARG;
         const bool staged = std::any_of(m_staged.begin(), m_staged.end(), [&](const ManualUpdateCall& c) { return c.target == objectId; });
-        if (!staged && !m_database->GetObjectByIdentifier(objectId)) return com::E_INVALIDARG;
+        if (!staged && !m_database->HasObjectIdentifier(objectId)) return com::E_INVALIDARG;
         call.dataSet = ObjectIdentifierCell(objectId);
         call.target = objectId;
     }

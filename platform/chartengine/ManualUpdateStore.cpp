@@ -15,6 +15,8 @@ namespace orveld::chartengine {
 
 namespace {
 
+using detail::Connection;
+using detail::KeptQuery;
 using detail::Statement;
 
 std::vector<std::uint8_t> idBytes(const ObjectIdentifier& id) { return {id.begin(), id.end()}; }
@@ -96,104 +98,110 @@ std::optional<BeforeImage> decodeBefore(const std::vector<std::uint8_t>& bytes)
     }
 }
 
-std::optional<std::int64_t> findObjectRow(sqlite3* db, const ObjectIdentifier& id)
+}  // namespace
+
+std::optional<std::int64_t> detail::findObjectRow(Connection& c, const ObjectIdentifier& id)
 {
     if (IsNullObjectIdentifier(id)) return std::nullopt;
     {
-        Statement s(db, "SELECT object_id FROM object_identities WHERE identifier = ? ORDER BY object_id LIMIT 1");
-        s.bindBlob(1, idBytes(id));
-        if (s.step() == SQLITE_ROW) return s.i64(0);
+        KeptQuery s(c, "SELECT object_id FROM object_identities WHERE identifier = ? ORDER BY object_id LIMIT 1");
+        s->bindBlob(1, idBytes(id));
+        if (s->step() == SQLITE_ROW) return s->i64(0);
     }
     const ObjectIdentity identity = ObjectIdentifierIdentity(id);
     if (identity.agency != 0 || identity.subdivision != 0) return std::nullopt;
-    Statement s(db, "SELECT o.id FROM objects o JOIN cells c ON c.id = o.cell_id WHERE c.name = ? AND o.rcid = ? "
-                    "AND NOT EXISTS (SELECT 1 FROM object_identities i WHERE i.object_id = o.id) ORDER BY o.id LIMIT 1");
-    s.bind(1, ObjectIdentifierCell(id)).bind(2, static_cast<std::int64_t>(identity.number));
-    if (s.step() == SQLITE_ROW) return s.i64(0);
+    KeptQuery s(c, "SELECT o.id FROM objects o JOIN cells c ON c.id = o.cell_id WHERE c.name = ? AND o.rcid = ? "
+                   "AND NOT EXISTS (SELECT 1 FROM object_identities i WHERE i.object_id = o.id) ORDER BY o.id LIMIT 1");
+    s->bind(1, ObjectIdentifierCell(id)).bind(2, static_cast<std::int64_t>(identity.number));
+    if (s->step() == SQLITE_ROW) return s->i64(0);
     return std::nullopt;
 }
 
-std::optional<BeforeImage> readBefore(sqlite3* db, std::int64_t row)
+namespace {
+
+using detail::findObjectRow;
+
+std::optional<BeforeImage> readBefore(Connection& c, std::int64_t row)
 {
-    Statement s(db, "SELECT class, primitive, update_flags, geometry, attributes FROM objects WHERE id = ?");
-    s.bind(1, row);
-    if (s.step() != SQLITE_ROW) return std::nullopt;
+    KeptQuery s(c, "SELECT class, primitive, update_flags, geometry, attributes FROM objects WHERE id = ?");
+    s->bind(1, row);
+    if (s->step() != SQLITE_ROW) return std::nullopt;
     BeforeImage b;
-    b.classCode = s.i32(0);
-    b.primitive = s.i32(1);
-    b.flags = static_cast<std::uint32_t>(s.i64(2));
-    b.geometry = s.blob(3);
-    b.attributes = s.blob(4);
+    b.classCode = s->i32(0);
+    b.primitive = s->i32(1);
+    b.flags = static_cast<std::uint32_t>(s->i64(2));
+    b.geometry = s->blob(3);
+    b.attributes = s->blob(4);
     return b;
 }
 
-bool setIndex(sqlite3* db, std::int64_t row, const ObjectGeometry& g)
+bool setIndex(Connection& c, std::int64_t row, const ObjectGeometry& g)
 {
-    Statement del(db, "DELETE FROM object_index WHERE id = ?");
-    if (del.bind(1, row).step() != SQLITE_DONE) return false;
+    KeptQuery del(c, "DELETE FROM object_index WHERE id = ?");
+    if (del->bind(1, row).step() != SQLITE_DONE) return false;
     if (g.empty()) return true;
     const GeoRect e = g.extent();
     // Objects across the antimeridian are indexed over every longitude (as the import does).
     const GeoRect box = e.crossesAntimeridian() ? GeoRect{INT32_MIN, e.lat1, INT32_MAX, e.lat2} : e;
-    Statement ins(db, "INSERT INTO object_index(id, lon1, lon2, lat1, lat2) VALUES(?,?,?,?,?)");
-    return ins.bind(1, row).bind(2, box.lon1).bind(3, box.lon2).bind(4, box.lat1).bind(5, box.lat2).step() == SQLITE_DONE;
+    KeptQuery ins(c, "INSERT INTO object_index(id, lon1, lon2, lat1, lat2) VALUES(?,?,?,?,?)");
+    return ins->bind(1, row).bind(2, box.lon1).bind(3, box.lon2).bind(4, box.lat1).bind(5, box.lat2).step() == SQLITE_DONE;
 }
 
 // The cell row of a data set; the scale-independent one is made on first use.
-std::optional<std::int64_t> cellRow(sqlite3* db, const std::string& name)
+std::optional<std::int64_t> cellRow(Connection& c, const std::string& name)
 {
     {
-        Statement s(db, "SELECT id FROM cells WHERE name = ?");
-        s.bind(1, name);
-        if (s.step() == SQLITE_ROW) return s.i64(0);
+        KeptQuery s(c, "SELECT id FROM cells WHERE name = ?");
+        s->bind(1, name);
+        if (s->step() == SQLITE_ROW) return s->i64(0);
     }
     if (name != kScaleIndependentDataSet) return std::nullopt;
     // Its extent grows with its objects (setCellExtent); the largest scale number sorts it after every chart cell.
-    Statement ins(db, "INSERT INTO cells(name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, "
-                      "agency, kind, lon1, lat1, lon2, lat2, coverage, object_count) VALUES(?1, ?1, 0, 0, '', '', 2147483647, 0, 0, 0, "
-                      "0, 0, 0, 0, ?2, 0)");
-    ins.bind(1, name).bindBlob(2, encodeCoverage({}).bytes());
-    if (ins.step() != SQLITE_DONE) return std::nullopt;
-    return sqlite3_last_insert_rowid(db);
+    KeptQuery ins(c, "INSERT INTO cells(name, file_name, edition, update_number, issue_date, update_date, scale, intended_usage, "
+                     "agency, kind, lon1, lat1, lon2, lat2, coverage, object_count) VALUES(?1, ?1, 0, 0, '', '', 2147483647, 0, 0, 0, "
+                     "0, 0, 0, 0, ?2, 0)");
+    ins->bind(1, name).bindBlob(2, encodeCoverage({}).bytes());
+    if (ins->step() != SQLITE_DONE) return std::nullopt;
+    return sqlite3_last_insert_rowid(c.db);
 }
 
 // The scale-independent data set's extent and coverage follow its objects; it goes when it has none.
-bool refreshScaleIndependentCell(sqlite3* db)
+bool refreshScaleIndependentCell(Connection& c)
 {
     std::optional<std::int64_t> cell;
     {
-        Statement s(db, "SELECT id FROM cells WHERE name = ?");
-        s.bind(1, std::string_view(kScaleIndependentDataSet));
-        if (s.step() == SQLITE_ROW) cell = s.i64(0);
+        KeptQuery s(c, "SELECT id FROM cells WHERE name = ?");
+        s->bind(1, std::string_view(kScaleIndependentDataSet));
+        if (s->step() == SQLITE_ROW) cell = s->i64(0);
     }
     if (!cell) return true;
     std::optional<GeoRect> extent;
     std::int64_t count = 0;
     {
-        Statement s(db, "SELECT geometry FROM objects WHERE cell_id = ?");
-        s.bind(1, *cell);
-        while (s.step() == SQLITE_ROW) {
+        KeptQuery s(c, "SELECT geometry FROM objects WHERE cell_id = ?");
+        s->bind(1, *cell);
+        while (s->step() == SQLITE_ROW) {
             ++count;
-            const auto bytes = s.blob(0);
+            const auto bytes = s->blob(0);
             if (const auto g = decodeGeometry(bytes.data(), bytes.size()); g && !g->empty())
                 extent = extent ? unionOf(*extent, g->extent()) : g->extent();
         }
     }
     if (count == 0) {
-        Statement del(db, "DELETE FROM cells WHERE id = ?");
-        return del.bind(1, *cell).step() == SQLITE_DONE;
+        KeptQuery del(c, "DELETE FROM cells WHERE id = ?");
+        return del->bind(1, *cell).step() == SQLITE_DONE;
     }
     const GeoRect e = extent.value_or(GeoRect{});
-    Statement set(db, "UPDATE cells SET lon1 = ?, lat1 = ?, lon2 = ?, lat2 = ?, coverage = ?, object_count = ? WHERE id = ?");
-    set.bind(1, e.lon1).bind(2, e.lat1).bind(3, e.lon2).bind(4, e.lat2).bindBlob(5, encodeCoverage({{rectangleRing(e), {}}}).bytes())
+    KeptQuery set(c, "UPDATE cells SET lon1 = ?, lat1 = ?, lon2 = ?, lat2 = ?, coverage = ?, object_count = ? WHERE id = ?");
+    set->bind(1, e.lon1).bind(2, e.lat1).bind(3, e.lon2).bind(4, e.lat2).bindBlob(5, encodeCoverage({{rectangleRing(e), {}}}).bytes())
         .bind(6, count).bind(7, *cell);
-    return set.step() == SQLITE_DONE;
+    return set->step() == SQLITE_DONE;
 }
 
 enum class Applied { Done, TargetGone, Failed };
 
 // Applies one call to the object tables; before receives the target's state (empty for an add).
-Applied applyCall(sqlite3* db, const ManualUpdateCall& c, std::vector<std::uint8_t>& before, std::optional<std::int64_t>& rowOut)
+Applied applyCall(Connection& conn, const ManualUpdateCall& c, std::vector<std::uint8_t>& before, std::optional<std::int64_t>& rowOut)
 {
     before.clear();
     const std::uint32_t mark = kUpdateManualObject | operationFlag(c.operation);
@@ -204,67 +212,67 @@ Applied applyCall(sqlite3* db, const ManualUpdateCall& c, std::vector<std::uint8
     }
     const std::vector<ObjectAttribute> stored = storedObjectAttributes(c.attributes);
     if (c.operation == kManualAdd) {
-        const auto cell = cellRow(db, c.dataSet);
+        const auto cell = cellRow(conn, c.dataSet);
         if (!cell) return Applied::Failed;
-        Statement ins(db, "INSERT INTO objects(cell_id, class, rcid, primitive, geometry, attributes, update_flags) VALUES(?,?,0,?,?,?,?)");
-        ins.bind(1, *cell).bind(2, c.classCode).bind(3, static_cast<std::int64_t>(geometry->primitive))
+        KeptQuery ins(conn, "INSERT INTO objects(cell_id, class, rcid, primitive, geometry, attributes, update_flags) VALUES(?,?,0,?,?,?,?)");
+        ins->bind(1, *cell).bind(2, c.classCode).bind(3, static_cast<std::int64_t>(geometry->primitive))
             .bindBlob(4, encodeGeometry(*geometry)).bindBlob(5, encodeAttributes(stored)).bind(6, static_cast<std::int64_t>(mark));
-        if (ins.step() != SQLITE_DONE) return Applied::Failed;
-        const std::int64_t row = sqlite3_last_insert_rowid(db);
-        Statement ident(db, "INSERT INTO object_identities(object_id, identifier) VALUES(?,?)");
-        if (ident.bind(1, row).bindBlob(2, idBytes(c.target)).step() != SQLITE_DONE || !setIndex(db, row, *geometry)) return Applied::Failed;
+        if (ins->step() != SQLITE_DONE) return Applied::Failed;
+        const std::int64_t row = sqlite3_last_insert_rowid(conn.db);
+        KeptQuery ident(conn, "INSERT INTO object_identities(object_id, identifier) VALUES(?,?)");
+        if (ident->bind(1, row).bindBlob(2, idBytes(c.target)).step() != SQLITE_DONE || !setIndex(conn, row, *geometry)) return Applied::Failed;
         if (c.master)
-            if (const auto parent = findObjectRow(db, *c.master)) {
-                Statement link(db, "INSERT INTO object_links(parent_id, child_id, relation) VALUES(?,?,2)");
-                if (link.bind(1, *parent).bind(2, row).step() != SQLITE_DONE) return Applied::Failed;
+            if (const auto parent = findObjectRow(conn, *c.master)) {
+                KeptQuery link(conn, "INSERT INTO object_links(parent_id, child_id, relation) VALUES(?,?,2)");
+                if (link->bind(1, *parent).bind(2, row).step() != SQLITE_DONE) return Applied::Failed;
             }
         rowOut = row;
-        if (c.dataSet == kScaleIndependentDataSet && !refreshScaleIndependentCell(db)) return Applied::Failed;
+        if (c.dataSet == kScaleIndependentDataSet && !refreshScaleIndependentCell(conn)) return Applied::Failed;
         return Applied::Done;
     }
-    const auto row = findObjectRow(db, c.target);
+    const auto row = findObjectRow(conn, c.target);
     if (!row) return Applied::TargetGone;
-    const auto image = readBefore(db, *row);
+    const auto image = readBefore(conn, *row);
     if (!image) return Applied::Failed;
     before = encodeBefore(*image);
     rowOut = *row;
     const std::int64_t flags = static_cast<std::int64_t>(image->flags | mark);
     switch (c.operation) {
     case kManualDelete: {
-        Statement s(db, "UPDATE objects SET update_flags = ? WHERE id = ?");
-        return s.bind(1, flags).bind(2, *row).step() == SQLITE_DONE ? Applied::Done : Applied::Failed;
+        KeptQuery s(conn, "UPDATE objects SET update_flags = ? WHERE id = ?");
+        return s->bind(1, flags).bind(2, *row).step() == SQLITE_DONE ? Applied::Done : Applied::Failed;
     }
     case kManualModifyAttributes: {
-        Statement s(db, "UPDATE objects SET attributes = ?, update_flags = ? WHERE id = ?");
-        return s.bindBlob(1, encodeAttributes(stored)).bind(2, flags).bind(3, *row).step() == SQLITE_DONE ? Applied::Done : Applied::Failed;
+        KeptQuery s(conn, "UPDATE objects SET attributes = ?, update_flags = ? WHERE id = ?");
+        return s->bindBlob(1, encodeAttributes(stored)).bind(2, flags).bind(3, *row).step() == SQLITE_DONE ? Applied::Done : Applied::Failed;
     }
     case kManualModifyMetrics: {
-        Statement s(db, "UPDATE objects SET geometry = ?, primitive = ?, update_flags = ? WHERE id = ?");
-        if (s.bindBlob(1, encodeGeometry(*geometry)).bind(2, static_cast<std::int64_t>(geometry->primitive)).bind(3, flags).bind(4, *row).step() !=
+        KeptQuery s(conn, "UPDATE objects SET geometry = ?, primitive = ?, update_flags = ? WHERE id = ?");
+        if (s->bindBlob(1, encodeGeometry(*geometry)).bind(2, static_cast<std::int64_t>(geometry->primitive)).bind(3, flags).bind(4, *row).step() !=
             SQLITE_DONE)
             return Applied::Failed;
-        return setIndex(db, *row, *geometry) ? Applied::Done : Applied::Failed;
+        return setIndex(conn, *row, *geometry) ? Applied::Done : Applied::Failed;
     }
     default:
         return Applied::Failed;
     }
 }
 
-bool restoreBefore(sqlite3* db, std::int64_t row, const std::vector<std::uint8_t>& bytes)
+bool restoreBefore(Connection& c, std::int64_t row, const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.empty()) {
-        Statement delIndex(db, "DELETE FROM object_index WHERE id = ?");
-        Statement del(db, "DELETE FROM objects WHERE id = ?");
-        return delIndex.bind(1, row).step() == SQLITE_DONE && del.bind(1, row).step() == SQLITE_DONE;
+        KeptQuery delIndex(c, "DELETE FROM object_index WHERE id = ?");
+        KeptQuery del(c, "DELETE FROM objects WHERE id = ?");
+        return delIndex->bind(1, row).step() == SQLITE_DONE && del->bind(1, row).step() == SQLITE_DONE;
     }
     const auto b = decodeBefore(bytes);
     if (!b) return false;
-    Statement s(db, "UPDATE objects SET class = ?, primitive = ?, update_flags = ?, geometry = ?, attributes = ? WHERE id = ?");
-    if (s.bind(1, b->classCode).bind(2, b->primitive).bind(3, static_cast<std::int64_t>(b->flags)).bindBlob(4, b->geometry)
+    KeptQuery s(c, "UPDATE objects SET class = ?, primitive = ?, update_flags = ?, geometry = ?, attributes = ? WHERE id = ?");
+    if (s->bind(1, b->classCode).bind(2, b->primitive).bind(3, static_cast<std::int64_t>(b->flags)).bindBlob(4, b->geometry)
             .bindBlob(5, b->attributes).bind(6, row).step() != SQLITE_DONE)
         return false;
     const auto g = decodeGeometry(b->geometry.data(), b->geometry.size());
-    return g && setIndex(db, row, *g);
+    return g && setIndex(c, row, *g);
 }
 
 const char* const kRecordColumns =
@@ -489,14 +497,14 @@ com::HRESULT CommitManualUpdateCalls(ChartDatabase& database, const std::vector<
     if (calls.empty()) return com::S_FALSE;
     bool invalid = false;
     const double date = oleNow();
-    const com::HRESULT hr = database.RunTransaction([&](sqlite3* db) {
-        Statement ins(db, "INSERT INTO manual_updates(cell_id, object_id, action, class, geometry, attributes, created_utc, record_id, "
-                          "cell_name, target, flags, primitive, date, master, before_image, orphan) "
-                          "VALUES(NULL,?1,?2,?3,?4,?5,strftime('%Y-%m-%dT%H:%M:%SZ','now'),?6,?7,?8,?9,?10,?11,?12,?13,0)");
+    const com::HRESULT hr = database.RunKeptTransaction([&](Connection& connection) {
+        KeptQuery ins(connection, "INSERT INTO manual_updates(cell_id, object_id, action, class, geometry, attributes, created_utc, record_id, "
+                               "cell_name, target, flags, primitive, date, master, before_image, orphan) "
+                               "VALUES(NULL,?1,?2,?3,?4,?5,strftime('%Y-%m-%dT%H:%M:%SZ','now'),?6,?7,?8,?9,?10,?11,?12,?13,0)");
         for (const ManualUpdateCall& c : calls) {
             std::vector<std::uint8_t> before;
             std::optional<std::int64_t> row;
-            const Applied applied = applyCall(db, c, before, row);
+            const Applied applied = applyCall(connection, c, before, row);
             if (applied != Applied::Done) {
                 invalid = true;
                 return false;
@@ -505,15 +513,15 @@ com::HRESULT CommitManualUpdateCalls(ChartDatabase& database, const std::vector<
             attributes.push_back({kAttrUpdateDate, com::Variant::fromDate(date)});
             for (const ObjectAttribute& a : c.attributes)
                 if (a.code != kAttrUpdateDate) attributes.push_back(a);
-            ins.reset();
-            ins.bind(1, row.value_or(0)).bind(2, c.operation).bind(3, c.classCode).bindBlob(4, c.geometry)
+            ins->reset();
+            ins->bind(1, row.value_or(0)).bind(2, c.operation).bind(3, c.classCode).bindBlob(4, c.geometry)
                 .bindBlob(5, encodeUpdateAttributes(attributes)).bindBlob(6, idBytes(c.recordId)).bind(7, c.dataSet)
                 .bindBlob(8, idBytes(c.target)).bind(9, static_cast<std::int64_t>(kUpdateManualObject | operationFlag(c.operation)))
                 .bind(10, c.primitive);
-            sqlite3_bind_double(ins.get(), 11, date);
-            if (c.master) ins.bindBlob(12, idBytes(*c.master));
-            ins.bindBlob(13, before);
-            if (ins.step() != SQLITE_DONE) return false;
+            sqlite3_bind_double(ins->get(), 11, date);
+            if (c.master) ins->bindBlob(12, idBytes(*c.master));
+            ins->bindBlob(13, before);
+            if (ins->step() != SQLITE_DONE) return false;
         }
         return true;
     });
@@ -526,7 +534,8 @@ com::HRESULT RejectManualUpdates(ChartDatabase& database, std::int32_t mode, std
     if (mode != kRejectObject && mode != kRejectDataSet) return com::E_INVALIDARG;
     if (mode == kRejectObject && !object) return com::E_INVALIDARG;
     bool nothing = false;
-    const com::HRESULT hr = database.RunTransaction([&](sqlite3* db) {
+    const com::HRESULT hr = database.RunKeptTransaction([&](Connection& connection) {
+        sqlite3* const db = connection.db;
         struct Row {
             std::int64_t sequence;
             ManualUpdateRecord record;
@@ -558,8 +567,8 @@ com::HRESULT RejectManualUpdates(ChartDatabase& database, std::int32_t mode, std
             drop.push_back(r.sequence);
             // The first record of a target holds its state before any manual update.
             if (!restored.insert(r.record.target).second || r.record.orphan) continue;
-            if (const auto row = findObjectRow(db, r.record.target))
-                if (!restoreBefore(db, *row, r.before)) return false;
+            if (const auto row = findObjectRow(connection, r.record.target))
+                if (!restoreBefore(connection, *row, r.before)) return false;
         }
         if (drop.empty()) {
             nothing = true;
@@ -570,7 +579,7 @@ com::HRESULT RejectManualUpdates(ChartDatabase& database, std::int32_t mode, std
             del.reset();
             if (del.bind(1, id).step() != SQLITE_DONE) return false;
         }
-        return refreshScaleIndependentCell(db);
+        return refreshScaleIndependentCell(connection);
     });
     if (hr != com::S_OK) return hr;
     return nothing ? com::S_FALSE : com::S_OK;
@@ -603,22 +612,22 @@ std::vector<ManualUpdateRecord> ManualUpdateRecords(const ChartDatabase& databas
 
 namespace detail {
 
-bool reapplyManualUpdates(sqlite3* db, std::string_view cellName, std::vector<std::string>& warnings)
+bool reapplyManualUpdates(Connection& connection, std::string_view cellName, std::vector<std::string>& warnings)
 {
     std::vector<ManualUpdateRecord> records;
     {
-        Statement s(db, (std::string("SELECT ") + kRecordColumns + " FROM manual_updates WHERE cell_name = ? ORDER BY id").c_str());
+        Statement s(connection.db, (std::string("SELECT ") + kRecordColumns + " FROM manual_updates WHERE cell_name = ? ORDER BY id").c_str());
         s.bind(1, cellName);
         while (s.step() == SQLITE_ROW) {
             ManualUpdateRecord r;
             if (readRecord(s, r)) records.push_back(std::move(r));
         }
     }
-    Statement set(db, "UPDATE manual_updates SET before_image = ?, object_id = ?, orphan = ? WHERE id = ?");
+    Statement set(connection.db, "UPDATE manual_updates SET before_image = ?, object_id = ?, orphan = ? WHERE id = ?");
     for (const ManualUpdateRecord& r : records) {
         std::vector<std::uint8_t> before;
         std::optional<std::int64_t> row;
-        const Applied applied = applyCall(db, callOf(r), before, row);
+        const Applied applied = applyCall(connection, callOf(r), before, row);
         if (applied == Applied::Failed) return false;
         const bool gone = applied == Applied::TargetGone;
         if (gone)

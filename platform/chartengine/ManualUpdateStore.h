@@ -128,9 +128,12 @@ struct ManualUpdateRow {
 [[nodiscard]] bool decodeManualUpdateRow(const ManualUpdateRow& row, ManualUpdateRecord& out);
 
 namespace detail {
+struct Connection;
 // Inside the import transaction of a cell: applies the cell's records again to its new objects, marks records
 // whose target is gone as orphans and lists them in warnings. False on a database error.
-bool reapplyManualUpdates(sqlite3* db, std::string_view cellName, std::vector<std::string>& warnings);
+bool reapplyManualUpdates(Connection& connection, std::string_view cellName, std::vector<std::string>& warnings);
+// The row of the object of an identifier (its stored identity, else its cell and record number); no row read.
+[[nodiscard]] std::optional<std::int64_t> findObjectRow(Connection& connection, const ObjectIdentifier& id);
 }  // namespace detail
 
 }  // namespace orveld::chartengine

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +81,74 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_owned = true;
+};
+
+// Statements a connection runs again and again, prepared once and kept by their text until the connection
+// closes (finalize() before sqlite3_close). Only code that calls out to nobody while it steps may use them;
+// one still in use is not handed out twice (its second user prepares its own). Used under the database's lock.
+class KeptStatements {
+public:
+    KeptStatements() = default;
+    KeptStatements(const KeptStatements&) = delete;
+    KeptStatements& operator=(const KeptStatements&) = delete;
+    ~KeptStatements() { finalize(); }
+    // Every kept statement is idle here: none is held across a call out of the database.
+    void finalize()
+    {
+        for (auto& entry : m_entries) sqlite3_finalize(entry.second.stmt);
+        m_entries.clear();
+    }
+
+private:
+    friend class KeptQuery;
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+    };
+    std::map<std::string, Entry, std::less<>> m_entries;
+};
+
+// A connection under its database's lock, with its kept statements.
+struct Connection {
+    sqlite3* db;
+    KeptStatements& kept;
+};
+
+// The kept statement of sql while this lives, reset and unbound when it goes.
+class KeptQuery {
+public:
+    KeptQuery(sqlite3* db, KeptStatements& kept, std::string_view sql)
+    {
+        auto it = kept.m_entries.find(sql);
+        if (it == kept.m_entries.end()) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK && st)
+                it = kept.m_entries.emplace(std::string(sql), KeptStatements::Entry{st, false}).first;
+            else
+                sqlite3_finalize(st);
+        }
+        if (it != kept.m_entries.end() && !it->second.busy) {
+            m_entry = &it->second;
+            m_entry->busy = true;
+            m_statement.emplace(Statement::Borrowed{}, m_entry->stmt);
+        } else {
+            m_statement.emplace(db, std::string(sql).c_str());   // a failed preparation steps no rows
+        }
+    }
+    KeptQuery(Connection& c, std::string_view sql) : KeptQuery(c.db, c.kept, sql) {}
+    ~KeptQuery()
+    {
+        m_statement.reset();
+        if (m_entry) m_entry->busy = false;
+    }
+    KeptQuery(const KeptQuery&) = delete;
+    KeptQuery& operator=(const KeptQuery&) = delete;
+    Statement& operator*() { return *m_statement; }
+    Statement* operator->() { return &*m_statement; }
+
+private:
+    KeptStatements::Entry* m_entry = nullptr;
+    std::optional<Statement> m_statement;
 };
 
 }  // namespace orveld::chartengine::detail

@@ -136,9 +136,12 @@ TEST(ObjectIdentifiers, AreTheCellNameAndFeatureIdentityAndSurviveAReimport)
     EXPECT_EQ(after->classCode, 53362);
     EXPECT_EQ(after->attributeText(116), port.attributeText(116));
     EXPECT_EQ(t.db->GetObjectIdentifier(after->id), id);
+    EXPECT_TRUE(t.db->HasObjectIdentifier(*id));
 
-    EXPECT_FALSE(t.db->GetObjectByIdentifier(ObjectIdentifier{}));
-    EXPECT_FALSE(t.db->GetObjectByIdentifier(MakeObjectIdentifier("TIDE0001", 1810, 1, 77)));
+    for (const ObjectIdentifier& unknown : {ObjectIdentifier{}, MakeObjectIdentifier("TIDE0001", 1810, 1, 77)}) {
+        EXPECT_FALSE(t.db->GetObjectByIdentifier(unknown));
+        EXPECT_FALSE(t.db->HasObjectIdentifier(unknown));
+    }
     EXPECT_FALSE(t.db->GetObjectIdentifier(-1));
 }
 
@@ -166,6 +169,7 @@ TEST(ObjectIdentifiers, ObjectsWithoutAStoredIdentityAreFoundByTheirRecord)
     const auto found = t.db->GetObjectByIdentifier(*id);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, p.id);
+    EXPECT_TRUE(t.db->HasObjectIdentifier(*id));
 }
 
 TEST(DatabaseSettings, SettingThreeIsZero)
