@@ -125,7 +125,8 @@ CellRecord readCell(Statement& s)
     return r;
 }
 
-const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.primitive, o.geometry, o.attributes, o.update_flags";
+// The stored primitive column is not read: the geometry blob carries the primitive.
+const char* const kObjectColumns = "o.id, o.class, o.cell_id, o.rcid, o.geometry, o.attributes, o.update_flags";
 
 // A row whose blobs do not decode (a damaged file) is skipped rather than handed out half read: false, and o
 // is to be dropped.
@@ -135,15 +136,15 @@ bool readObjectInto(Statement& s, GeoObject& o)
     o.classCode = s.i32(1);
     o.cellId = s.i64(2);
     o.recordId = s.i32(3);
-    const auto* g = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 5));
-    auto geom = decodeGeometry(g, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 5)));
-    const auto* a = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 6));
-    auto attrs = decodeAttributes(a, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 6)));
+    const auto* g = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 4));
+    auto geom = decodeGeometry(g, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 4)));
+    const auto* a = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 5));
+    auto attrs = decodeAttributes(a, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 5)));
     if (!geom || !attrs) return false;
     o.geometry = std::move(*geom);
     o.primitive = o.geometry.primitive;
     o.attributes = std::move(*attrs);
-    o.updateFlags = static_cast<std::uint32_t>(s.i64(7));
+    o.updateFlags = static_cast<std::uint32_t>(s.i64(6));
     return true;
 }
 
@@ -1014,7 +1015,7 @@ std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
                 if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
                 GeoObject& o = found.emplace_back();
                 // An object across the antimeridian is indexed over every longitude: its own extent decides.
-                if (!readObjectInto(*s, o) || (s->i32(8) == kWholeLongitudes[0] && s->i32(9) == kWholeLongitudes[1] &&
+                if (!readObjectInto(*s, o) || (s->i32(7) == kWholeLongitudes[0] && s->i32(8) == kWholeLongitudes[1] &&
                                                !o.geometry.extent().intersects(*sel.area)))
                     found.pop_back();
             }
