@@ -277,16 +277,21 @@ std::array<TargetRgb, 6> TargetWindowsWiring::MarkColours() const {
 int TargetWindowsWiring::MainWindowHeight() const { return m_form.height(); }
 int TargetWindowsWiring::MainWindowScreenX() const { return m_form.mapToGlobal(QPoint(0, 0)).x(); }
 int TargetWindowsWiring::MainWindowScreenY() const { return m_form.mapToGlobal(QPoint(0, 0)).y(); }
-// The target window sits at the top of the chart, below the menu and the tool bar.
-int TargetWindowsWiring::ToolBarHeight() const { return m_form.MapPanel != nullptr ? m_form.MapPanel->y() : 0; }
-int TargetWindowsWiring::ChartAreaRight() const {
-    return m_form.MapPanel != nullptr ? m_form.MapPanel->x() + m_form.MapPanel->width() : m_form.width();
+// The chart box in the main window's coordinates: the windows place themselves against the window's top-left,
+// and the menu bar, the target buttons' bar and the tool bar all stand above the chart box.
+QRect TargetWindowsWiring::chartBox() const {
+    if (m_form.MapPanel == nullptr) return {0, 0, m_form.width(), m_form.height()};
+    return {m_form.MapPanel->mapTo(&m_form, QPoint(0, 0)), m_form.MapPanel->size()};
 }
-int TargetWindowsWiring::ChartPanelTop() const { return m_form.MapPanel != nullptr ? m_form.MapPanel->y() : 0; }
+// The target window sits at the top of the chart, below the menu and the tool bar, beside a vertical tool bar.
+int TargetWindowsWiring::ToolBarHeight() const { return chartBox().top(); }
+int TargetWindowsWiring::SideBarWidth() const { return chartBox().left(); }
+int TargetWindowsWiring::ChartAreaRight() const { return chartBox().left() + chartBox().width(); }
+int TargetWindowsWiring::ChartPanelTop() const { return chartBox().top(); }
 
 void TargetWindowsWiring::MoveMouseCursor(int x, int y) {
     if (m_form.MapPanel == nullptr || !m_form.isVisible()) return;
-    QCursor::setPos(m_form.MapPanel->mapToGlobal(QPoint(x, y - ChartPanelTop())));
+    QCursor::setPos(m_form.MapPanel->mapToGlobal(QPoint(x, y - m_form.MapPanel->y())));
 }
 
 void TargetWindowsWiring::ReportOperatorActivity() { orveld::ReportOperatorActivity(0); }

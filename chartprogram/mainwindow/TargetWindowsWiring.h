@@ -26,6 +26,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 
 class QAction;
 class QToolBar;
@@ -104,6 +105,7 @@ public:
     int MainWindowScreenX() const override;
     int MainWindowScreenY() const override;
     int ToolBarHeight() const override;
+    int SideBarWidth() const override;
     int ChartAreaRight() const override;
     int ChartPanelTop() const override;
     void MoveMouseCursor(int x, int y) override;
@@ -127,6 +129,7 @@ public:
     void SetFollowedMmsi(std::int32_t mmsi) override;
 
 private:
+    QRect chartBox() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void buttonsChanged();
     void loadFixedSettings() const;

@@ -70,10 +70,8 @@ constexpr int kChannelTolerance = 40;   // a pixel differs when a colour channel
 constexpr double kDifferingShare = 0.015;
 
 // What legitimately differs from run to run, in the kept pictures' coordinates: the read-out of the position
-// under the pointer in the data column and the status line at the bottom. The target window's colour-mark
-// buttons are left out too: they take the mark colours only once the palette has been read, which a
-// later window of the same program run finds done and the first one does not.
-constexpr QRect kVarying[] = {QRect(430, 194, 47, 8), QRect(424, 264, 56, 6), QRect(38, 45, 21, 6)};
+// under the pointer in the data column and the status line at the bottom.
+constexpr QRect kVarying[] = {QRect(430, 194, 47, 8), QRect(424, 264, 56, 6)};
 
 // The rectangles of a picture left out of the comparison, kept in the picture itself ("x y w h;...").
 std::vector<QRect> masksOf(const QImage& picture) {
@@ -223,6 +221,12 @@ protected:
             std::vector<QRect> left(std::begin(kVarying), std::end(kVarying));
             for (const QWidget* w : {static_cast<QWidget*>(form.MapPanel), static_cast<QWidget*>(form.MiniPanel)})
                 left.push_back(shrunk(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())));
+            // The target window's colour-mark buttons take the mark colours only once the palette has been
+            // read, which a later window of the same program run finds done and the first one does not.
+            QRect marks;
+            if (const TArpaDlg* target = form.targetWindows()->targetWindow())
+                for (const QFrame* b : target->colourPanels) marks |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            left.push_back(shrunk(marks.translated(-form.geometry().topLeft())));
             for (const QRect& r : left) masks << QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             out.setText(QStringLiteral("masks"), masks.join(QLatin1Char(';')));
             fs::create_directories(kept.parent_path());
@@ -232,7 +236,7 @@ protected:
         QImage reference;
         ASSERT_TRUE(reference.load(QString::fromStdString(kept.string()), "PNG")) << kept;
         const std::vector<QRect> masks = masksOf(reference);
-        ASSERT_EQ(masks.size(), std::size(kVarying) + 2) << "the kept picture names what is left out";
+        ASSERT_EQ(masks.size(), std::size(kVarying) + 3) << "the kept picture names what is left out";
         const Difference d = compare(actual, reference, masks);
         ASSERT_GT(d.compared, actual.width() * actual.height() / 8) << "the panels are compared, not only the masks";
         if (d.differing > d.compared * kDifferingShare) {

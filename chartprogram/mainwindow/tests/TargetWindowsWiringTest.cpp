@@ -27,6 +27,8 @@
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTableWidget>
 
 #include <array>
@@ -120,6 +122,16 @@ TEST_F(TargetWindowsWiringTest, TheListOpensFromTheAisButtonAndShowsATargetInThe
     EXPECT_TRUE(target->isVisible());
     EXPECT_EQ(target->ShownIndex(), 4);
     EXPECT_EQ(target->windowTitle(), "AIS target");
+    // It opens at the chart's top-left corner: below the menu bar, the target buttons' bar and the tool bar,
+    // covering none of them.
+    const QPoint chartCorner = form->MapPanel->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(target->frameGeometry().topLeft(), chartCorner);
+    for (const QWidget* bar : {static_cast<QWidget*>(form->menuBar()), form->ToolBar1,
+                               static_cast<QWidget*>(form->findChild<QToolBar*>("ToolBar1"))}) {
+        ASSERT_NE(bar, nullptr);
+        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_FALSE(bar->isVisible() && onScreen.intersects(target->frameGeometry())) << bar->objectName().toStdString();
+    }
 
     // The 10-second timer keeps the visible list current.
     vessel(6, 257000006, 0.5f);
