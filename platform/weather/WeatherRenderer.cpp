@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -258,20 +259,19 @@ void drawImageOverLattice(Pass& pass, const QImage& image)
 void drawFill(Pass& pass, std::int32_t type)
 {
     const std::int32_t attribute = displayAttribute(type);
-    const RampColours ramp(fillRamp(type, pass.palette));
+    const RampTable ramp(fillRamp(type, pass.palette));
     if (attribute == 0 || ramp.empty()) return;
     const auto& v = pass.values(type, attribute);
     const Lattice& l = pass.grid();
     QImage image(l.cols, l.rows, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     bool any = false;
-    std::size_t segment = 1;
     for (int r = 0; r < l.rows; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
         for (int c = 0; c < l.cols; ++c) {
             const float x = v[static_cast<std::size_t>(r) * static_cast<std::size_t>(l.cols) + static_cast<std::size_t>(c)];
             if (std::isnan(x)) continue;
-            line[c] = qPremultiply(ramp.rgba(x, segment));
+            line[c] = qPremultiply(ramp.rgba(x));
             any = true;
         }
     }
@@ -480,7 +480,10 @@ void drawSymbols(Pass& pass, std::int32_t type)
     p->save();
     useLabelFont(pass, font);
     p->setRenderHint(QPainter::Antialiasing, true);
-    p->setPen(QPen(colour, 1.2));
+    // A pen of one pixel: Qt draws it by its fast line path, several times faster than any wider pen. The
+    // thousands of barb strokes of a full screen cost a third of the time, for lines a fifth of a pixel thinner.
+    const QPen pen(colour, 1.0);
+    p->setPen(pen);
     p->setBrush(colour);
     const bool numbers = numbersFor(type, s);
     const std::int32_t attribute = displayAttribute(type);
@@ -499,7 +502,7 @@ void drawSymbols(Pass& pass, std::int32_t type)
                 const double shown = toViewUnit(type, *v, s);
                 const int decimals = std::fabs(shown) < 10 && type != kTypePressure && type != kTypeIce && type != kTypeCloud ? 1 : 0;
                 (void)drawLabel(pass, at, number(shown, decimals), font, colour, true);
-                p->setPen(QPen(colour, 1.2));
+                p->setPen(pen);
                 p->setBrush(colour);
                 continue;
             }
@@ -810,6 +813,32 @@ QRgb RampColours::rgba(double v, std::size_t& segment) const
     // The channels are whole numbers: their difference as doubles is rampColour's integer difference.
     const auto mix = [&](std::size_t k) { return roundHalfAway(a.channels[k] + (b.channels[k] - a.channels[k]) * t); };
     return qRgba(mix(0), mix(1), mix(2), mix(3));
+}
+
+RampTable::RampTable(const std::vector<RampStop>& ramp) : m_exact(ramp)
+{
+    constexpr double kMostSteps = 65535;
+    if (ramp.size() < 2) return;
+    const double first = ramp.front().value, last = ramp.back().value;
+    if (!(last > first)) return;
+    // Steps so fine that a value is at most half a channel unit of colour from its entry's: half a step
+    // times the steepest segment's change per unit of value is at most one half.
+    double steps = 1;
+    for (std::size_t i = 1; i < ramp.size(); ++i) {
+        const QColor& a = ramp[i - 1].colour;
+        const QColor& b = ramp[i].colour;
+        const int change = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+        const double gap = ramp[i].value - ramp[i - 1].value;
+        if (gap < 0 || (gap == 0 && change > 0)) return;   // not ascending, or a jump: exact
+        if (change > 0) steps = std::max(steps, std::ceil(change * (last - first) / gap));
+        if (!(steps <= kMostSteps)) return;
+    }
+    m_first = first;
+    m_scale = steps / (last - first);
+    const auto entries = static_cast<std::size_t>(steps) + 1;
+    m_table.resize(entries);
+    std::size_t segment = 1;
+    for (std::size_t k = 0; k < entries; ++k) m_table[k] = m_exact.rgba(k + 1 == entries ? last : first + static_cast<double>(k) / m_scale, segment);
 }
 
 double toViewUnit(std::int32_t type, double v, const WeatherDrawSettings& s) { return convertToUnit(type, viewUnit(type, s), v); }

@@ -65,6 +65,29 @@ private:
     std::vector<Stop> m_stops;
     bool m_ascending = true;   // the segment hint needs ascending stops (every ramp here has them)
 };
+// A ramp as a table of colours at evenly spaced values from its first stop to its last, for a fill's every
+// lattice point: one look-up a point. The table is fine enough that no channel is more than half a unit
+// from the exact mix at any value, so rgba(v) differs from rampColour(ramp, v).rgba() by one unit of a
+// channel at most (a rounding, which no eye sees), and not at all at or beyond the end stops. A ramp
+// whose stops do not ascend, or too steep for a table of 65,536 colours, is coloured exactly.
+class RampTable {
+public:
+    explicit RampTable(const std::vector<RampStop>& ramp);
+    [[nodiscard]] bool empty() const { return m_exact.empty(); }
+    [[nodiscard]] QRgb rgba(double value) const
+    {
+        if (m_table.empty()) return m_exact.rgba(value);
+        const double k = (value - m_first) * m_scale;
+        if (!(k > 0)) return m_table.front();
+        if (k >= static_cast<double>(m_table.size() - 1)) return m_table.back();
+        return m_table[static_cast<std::size_t>(k + 0.5)];
+    }
+
+private:
+    RampColours m_exact;
+    std::vector<QRgb> m_table;   // empty: colour by m_exact
+    double m_first = 0, m_scale = 0;
+};
 // The attribute a type's fill, isolines and numbers show (0: none).
 [[nodiscard]] std::int32_t displayAttribute(std::int32_t type);
 // A value in base units in the unit the view's properties choose for the type, and that unit's name.

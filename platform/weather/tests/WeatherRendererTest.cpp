@@ -164,5 +164,34 @@ TEST(WeatherRenderer, PreparedRampsColourAsTheRamp)
     }
 }
 
+// The fill's ramp tables give rampColour's colours within one unit of a channel everywhere and exactly at
+// and beyond the end stops: every ramp and palette, an unordered ramp, a jump, a segment too steep for a
+// table, a ramp of one stop.
+TEST(WeatherRenderer, RampTablesColourWithinARounding)
+{
+    std::vector<std::vector<RampStop>> ramps;
+    for (std::int32_t type = 1; type <= kTypeCount; ++type)
+        for (std::int32_t palette : {0, 3, 4}) ramps.push_back(fillRamp(type, palette));
+    ramps.push_back({{10, QColor(0, 0, 0, 0)}, {0, QColor(255, 128, 7, 200)}, {20, QColor(3, 250, 100, 90)}});
+    ramps.push_back({{0, QColor(0, 0, 0, 0)}, {5, QColor(40, 40, 40, 40)}, {5, QColor(250, 250, 250, 250)}, {9, QColor(0, 0, 0, 0)}});
+    ramps.push_back({{0, QColor(0, 0, 0, 255)}, {1e-6, QColor(255, 255, 255, 255)}, {1e3, QColor(0, 0, 0, 255)}});
+    ramps.push_back({{3, QColor(9, 8, 7, 6)}});
+    for (const auto& ramp : ramps) {
+        const RampTable table(ramp);
+        ASSERT_EQ(table.empty(), ramp.empty());
+        if (ramp.empty()) continue;
+        std::vector<double> values;
+        for (const RampStop& s : ramp)
+            for (double d : {-1e-3, -1e-9, 0.0, 1e-9, 0.37, 1e-3}) values.push_back(s.value + d * (std::fabs(s.value) + 1));
+        const double lo = ramp.front().value, hi = ramp.back().value;
+        for (int i = 0; i <= 5000; ++i) values.push_back(lo + (hi - lo) * i / 5000.0 + (hi - lo) * 1e-4 * std::sin(i));
+        for (double v : values) {
+            const QRgb expected = rampColour(ramp, v).rgba(), got = table.rgba(v);
+            for (int shift : {0, 8, 16, 24}) ASSERT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)), 1) << "value " << v;
+        }
+        for (double beyond : {lo - 1, lo, hi, hi + 1, hi + 1e9}) EXPECT_EQ(table.rgba(beyond), rampColour(ramp, beyond).rgba()) << "value " << beyond;
+    }
+}
+
 }  // namespace
 }  // namespace orveld::weather
