@@ -280,9 +280,10 @@ void cHtmlParser::AddCell(const char* text)
     } else {
         char name[24] = "Value";
         *std::to_chars(name + 5, name + sizeof name - 1, m_cells).ptr = '\0';
-        const std::int32_t added = m_table->AddColumn(0, name, name, 0);
-        // Every row adds its own "Value<n>" columns; the values go to the first of the name (its index kept
-        // rather than searched for among the table's many columns).
+        // Every row adds its own "Value<n>" columns, light ones: only the first of a name holds values (its
+        // index kept rather than searched for among the table's many columns), the others are never made
+        // unless asked for.
+        const std::int32_t added = m_table->AddLightColumn(0, name);
         const auto n = static_cast<std::size_t>(m_cells);
         if (m_valueColumns.size() < n) m_valueColumns.resize(n, -1);
         if (m_valueColumns[n - 1] < 0) m_valueColumns[n - 1] = added;

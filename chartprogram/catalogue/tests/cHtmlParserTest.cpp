@@ -151,6 +151,10 @@ TEST(cHtmlParser, MarkupEdgeCases)
     cTable* t = childOf(cells.Root(), 0, kTable);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->ColumnCount(), 8);
+    std::vector<std::string> columns;
+    for (std::int32_t i = 0; i < t->ColumnCount(); ++i) columns.push_back(t->ColumnName(i).str() + "/" + t->ColumnCaption(i).str());
+    EXPECT_EQ(columns, (std::vector<std::string>{"name/name", "layer/layer", "child/child", "table/table", "Value1/Value1", "Value2/Value2",
+                                                 "Value1/Value1", "Value2/Value2"}));
     cRow r(t);
     ASSERT_TRUE(r.GoTo(1));
     EXPECT_STREQ(r.GetText(r.ColumnIndex("Value1")).c_str(), "c");
