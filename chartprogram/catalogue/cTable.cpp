@@ -45,7 +45,12 @@ struct cTable::ColumnList {
     // Shared by every light column of the same type and name (a catalogue table has a few names, many columns).
     std::vector<Light> lights;
 
-    ColumnList() = default;
+    // Room for a list table's columns and a few more, and for the value names of a catalogue table, at once.
+    ColumnList()
+    {
+        entries.reserve(8);
+        lights.reserve(4);
+    }
     ColumnList(const ColumnList&) = delete;
     ColumnList& operator=(const ColumnList&) = delete;
     ~ColumnList()

@@ -169,6 +169,15 @@ TEST(cHtmlParser, MarkupEdgeCases)
     cRow ur(u);
     EXPECT_STREQ(ur.GetText(ur.ColumnIndex("Value1")).c_str(), "a");
 
+    // A line handed over whole: an item's text ends at an LF inside it as at a tag; tags run on after the LF.
+    cHtmlParser whole;
+    const std::string line = "<ul><li>a\nb<li>c<li>d</ul>";
+    whole.ParseLine(line.data(), line.size());
+    EXPECT_EQ(names(whole.Root()), (std::vector<std::string>{"a", "c", "d"}));
+    const char* cursor = line.data() + 8;
+    EXPECT_STREQ(whole.ReadText(cursor, line.data() + line.size()).c_str(), "a");
+    EXPECT_EQ(cursor, line.data() + 9);
+
     // A second table under the same item replaces the first.
     cHtmlParser twice;
     twice.LoadText("<ul><li>E<table><tr><td>one</table><table><tr><td>two</table></ul>");
