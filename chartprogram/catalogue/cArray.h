@@ -92,12 +92,18 @@ protected:
                               bool minusOneWithoutFlag);
     // Removes the element at index without caring for what it holds.
     void removeRaw(std::int32_t index);
+    // Frees the element buffer unless it is the array's own first buffer.
+    void releaseElements();
+
+    // The first buffer lives in the array: a catalogue makes many arrays that hold a few elements or none.
+    static constexpr std::int32_t kFirstBuffer = 16;
 
     std::uint8_t* m_elements = nullptr;
     std::uint32_t m_count = 0;
     std::int32_t m_capacity = 0;
     std::int32_t m_elementSize = 4;
     std::uint8_t m_fill = 0;
+    alignas(8) std::uint8_t m_first[kFirstBuffer];
 };
 
 class cUintArray : public cArray {

@@ -45,12 +45,8 @@ struct cTable::ColumnList {
     // Shared by every light column of the same type and name (a catalogue table has a few names, many columns).
     std::vector<Light> lights;
 
-    // Room for a list table's columns and a few more, and for the value names of a catalogue table, at once.
-    ColumnList()
-    {
-        entries.reserve(8);
-        lights.reserve(4);
-    }
+    // Room for a list table's columns and a few more at once.
+    ColumnList() { entries.reserve(8); }
     ColumnList(const ColumnList&) = delete;
     ColumnList& operator=(const ColumnList&) = delete;
     ~ColumnList()
@@ -124,6 +120,11 @@ std::int32_t cTable::AddLightColumn(std::int32_t type, const char* name)
     try {
         if (!m_columns) m_columns = std::make_unique<ColumnList>();
         std::vector<ColumnList::Light>& lights = m_columns->lights;
+        if (lights.empty()) {
+            // Light columns come in numbers (a catalogue table has a few names, one column per cell).
+            lights.reserve(4);
+            m_columns->entries.reserve(32);
+        }
         while (at < lights.size() && (lights[at].type != type || lights[at].name != n)) ++at;
         if (at == lights.size()) lights.push_back({type, n});
     } catch (const std::bad_alloc&) {
