@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "chartprogram/catalogue/cMultitude.h"
 #include "chartprogram/catalogue/cTable.h"
@@ -641,6 +642,27 @@ cIUnknownArray& cIUnknownArray::AssignReferences(const cIUnknownArray& other)
 {
     CopyReferences(other);
     return *this;
+}
+
+cArray* NewArrayOfTypeAt(std::int32_t type, void* storage)
+{
+    static_assert(alignof(cTextArray) <= kArrayStorageAlign && alignof(cWTextArray) <= kArrayStorageAlign &&
+                  alignof(cGUIDArray) <= kArrayStorageAlign && alignof(cIUnknownArray) <= kArrayStorageAlign);
+    switch (type) {
+    case 0: return new (storage) cTextArray;
+    case 1: return new (storage) cByteArray;
+    case 2: return new (storage) cWordArray;
+    case 3: return new (storage) cUintArray;
+    case 4: return new (storage) cTableArray;
+    case 5: return new (storage) cMultitudeArray;
+    case 6: return new (storage) cPointArray;
+    case 7: return new (storage) cWTextArray;
+    case 8: return new (storage) cGUIDArray;
+    case 9: return new (storage) cDoubleArray;
+    case 10: return new (storage) cIUnknownArray;
+    case 11: return new (storage) cArrayArray;
+    default: return new (storage) cArray;
+    }
 }
 
 cArray* NewArrayOfType(std::int32_t type)

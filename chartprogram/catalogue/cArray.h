@@ -25,6 +25,8 @@
 //   const char* first = static_cast<const char*>(names.At(0));
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "chartprogram/catalogue/cText.h"
@@ -285,5 +287,15 @@ protected:
 
 // The array of a column type code (a plain cArray outside 0..11).
 [[nodiscard]] cArray* NewArrayOfType(std::int32_t type);
+
+// Room for an array of any kind, for NewArrayOfTypeAt.
+inline constexpr std::size_t kArrayStorageSize =
+    std::max({sizeof(cArray), sizeof(cUintArray), sizeof(cWordArray), sizeof(cByteArray), sizeof(cDoubleArray), sizeof(cGUIDArray),
+              sizeof(cPointArray), sizeof(cTextArray), sizeof(cWTextArray), sizeof(cTableArray), sizeof(cArrayArray), sizeof(cMultitudeArray),
+              sizeof(cIUnknownArray)});
+inline constexpr std::size_t kArrayStorageAlign = alignof(cArray);
+// The same array built in storage (kArrayStorageSize bytes aligned as kArrayStorageAlign); the caller destroys it
+// (~cArray) and never deletes it.
+[[nodiscard]] cArray* NewArrayOfTypeAt(std::int32_t type, void* storage);
 
 }  // namespace orveld::catalogue

@@ -368,7 +368,7 @@ const void* cTable::ValueAt(std::int32_t column, std::int32_t row)
 
 cTableColumn::cTableColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number) : m_type(type)
 {
-    m_values = NewArrayOfType(type);
+    m_values = NewArrayOfTypeAt(type, m_valueStorage);
     m_name = name ? name : "";
     if (!caption || std::strcmp(caption, m_name.c_str()) == 0) m_captionIsName = true;
     else m_caption = caption;
@@ -381,7 +381,12 @@ void cTableColumn::SetName(const char* name, const char* caption)
     cTable::SetName(name, caption);
 }
 
-cTableColumn::~cTableColumn() = default;
+cTableColumn::~cTableColumn()
+{
+    // Built in place: destroyed here, not deleted by the table.
+    if (m_values) m_values->~cArray();
+    m_values = nullptr;
+}
 
 std::int32_t cTableColumn::FindValue(const void* value) { return m_values ? m_values->Find(value, 0) : -1; }
 

@@ -149,6 +149,8 @@ private:
     std::int32_t m_type;
     // A caption equal to the name is not stored twice (a catalogue makes a column per attribute cell).
     bool m_captionIsName = false;
+    // The values live in the column (one block less per column).
+    alignas(kArrayStorageAlign) unsigned char m_valueStorage[kArrayStorageSize];
 };
 
 }  // namespace orveld::catalogue

@@ -8,6 +8,7 @@
 #include "chartprogram/catalogue/cRegistry.h"
 #include "chartprogram/catalogue/cRow.h"
 #include "chartprogram/catalogue/cTable.h"
+#include "platform/com/ComPtr.h"
 #include "platform/os/Registry.h"
 #include "testing/TempProgramFolder.h"
 
@@ -354,6 +355,36 @@ TEST(cTable, LightColumnsAnswerAsMadeOnes)
         s.apply(made, false);
         s.apply(light, true);
         EXPECT_EQ(answers(light, s.deep), answers(made, s.deep)) << s.what;
+    }
+}
+
+TEST(cTable, ColumnsReleaseWhatTheyHold)
+{
+    // Each case: what the table does before it is destroyed; the reference handed over is given back either way.
+    struct Case {
+        const char* what;
+        std::function<void(cTable&)> before;
+    };
+    const Case cases[] = {
+        {"the table destroyed", [](cTable&) {}},
+        {"its column deleted", [](cTable& t) { t.DeleteColumn(0); }},
+        {"every column deleted", [](cTable& t) { t.DeleteColumn(-1); }},
+        {"its rows cleared", [](cTable& t) { t.ClearRows(); }},
+    };
+    for (const Case& c : cases) {
+        com::ComPtr<com::RefCounted> held(new com::RefCounted);
+        {
+            cTable t;
+            t.ParseSchema("Un,object;Tb,table;A,array");
+            cRow row(&t);
+            held->AddRef();   // handed to the table
+            ASSERT_EQ(row.Add(0, static_cast<const com::RefCounted*>(held.get())), 0);
+            ASSERT_TRUE(row.Set(1, 0, new cTable));   // owned: freed with the column (the leak check would tell)
+            ASSERT_TRUE(row.Set(2, 0, static_cast<cArray*>(new cUintArray)));
+            EXPECT_EQ(held->refCount(), 2u) << c.what;
+            c.before(t);
+        }
+        EXPECT_EQ(held->refCount(), 1u) << c.what;
     }
 }
 
