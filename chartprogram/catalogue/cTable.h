@@ -12,7 +12,7 @@
 // table may meet there). A pointer ValueAt returns is used after the lock is released, so threads must not
 // change one column at the same time.
 //
-// Thread safety: see above; AddColumn, ParseSchema, CopyFrom and the name operations take no lock.
+// Thread safety: see above; AddColumn, AddLightColumn, ParseSchema, CopyFrom and the name operations take no lock.
 //
 // Example:
 //   cTable t;
@@ -24,8 +24,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <vector>
 
 #include "chartprogram/catalogue/cArray.h"
 #include "chartprogram/catalogue/cText.h"
@@ -44,7 +42,7 @@ public:
     // Appends a column (caption: the name when null); its index, -1 when the column list cannot be had.
     virtual std::int32_t AddColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number);
     // Appends a column as AddColumn(type, name, name, 0) does, its object made only when first asked for
-    // (Column, or a value stored in it): a table can carry many columns that never hold a value cheaply.
+    // (Column, or a value stored in it), so a table can cheaply carry many columns that never hold a value.
     std::int32_t AddLightColumn(std::int32_t type, const char* name);
     // 1, or 0 for a null schema.
     virtual std::int32_t ParseSchema(const char* schema);
