@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "chartprogram/catalogue/cMultitude.h"
 #include "chartprogram/catalogue/cTable.h"
@@ -12,7 +13,6 @@ namespace orveld::catalogue {
 namespace {
 
 constexpr std::int64_t kMaxBytes = std::int64_t(1) << 31;
-constexpr std::int32_t kFirstBuffer = 16;
 
 // The capacity Reserve grows to for a request (see cArray.h).
 std::int64_t grownCapacity(std::int64_t current, std::int64_t request, std::int64_t least)
@@ -75,14 +75,20 @@ int compareWide(const char16_t* a, const char16_t* b)
 
 cArray::cArray() { resetTo(4); }
 
-cArray::~cArray() { std::free(m_elements); }
+cArray::~cArray() { releaseElements(); }
+
+void cArray::releaseElements()
+{
+    if (m_elements != m_first) std::free(m_elements);
+    m_elements = nullptr;
+}
 
 void cArray::resetTo(std::int32_t elementSize)
 {
-    std::free(m_elements);
-    m_elements = static_cast<std::uint8_t*>(std::malloc(kFirstBuffer));
-    m_capacity = m_elements ? kFirstBuffer : 0;
-    if (m_elements) std::memset(m_elements, m_fill, kFirstBuffer);
+    releaseElements();
+    m_elements = m_first;
+    m_capacity = kFirstBuffer;
+    std::memset(m_elements, m_fill, kFirstBuffer);
     m_count = 0;
     m_elementSize = elementSize;
 }
@@ -93,11 +99,17 @@ bool cArray::Reserve(std::int64_t bytes)
     const std::int64_t want = grownCapacity(m_capacity, bytes, kFirstBuffer);
     if (want >= kMaxBytes) return false;
     if (want == m_capacity && m_elements) return true;
-    auto* grown = static_cast<std::uint8_t*>(std::realloc(m_elements, static_cast<std::size_t>(want)));
+    std::uint8_t* grown = nullptr;
+    if (m_elements == m_first) {
+        // Leaving the first buffer (which is never shrunk to, so want is larger).
+        grown = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(want)));
+        if (grown) std::memcpy(grown, m_first, static_cast<std::size_t>(m_capacity));
+    } else {
+        grown = static_cast<std::uint8_t*>(std::realloc(m_elements, static_cast<std::size_t>(want)));
+    }
     if (!grown) {
         // The array loses its buffer and ignores further changes.
-        std::free(m_elements);
-        m_elements = nullptr;
+        releaseElements();
         m_capacity = 0;
         m_count = 0;
         return false;
@@ -123,8 +135,7 @@ bool cArray::Copy(const cArray& other)
     m_elementSize = other.m_elementSize;
     m_fill = other.m_fill;
     if (!other.m_elements) {
-        std::free(m_elements);
-        m_elements = nullptr;
+        releaseElements();
         m_capacity = 0;
         m_count = 0;
         return false;
@@ -631,6 +642,27 @@ cIUnknownArray& cIUnknownArray::AssignReferences(const cIUnknownArray& other)
 {
     CopyReferences(other);
     return *this;
+}
+
+cArray* NewArrayOfTypeAt(std::int32_t type, void* storage)
+{
+    static_assert(alignof(cTextArray) <= kArrayStorageAlign && alignof(cWTextArray) <= kArrayStorageAlign &&
+                  alignof(cGUIDArray) <= kArrayStorageAlign && alignof(cIUnknownArray) <= kArrayStorageAlign);
+    switch (type) {
+    case 0: return new (storage) cTextArray;
+    case 1: return new (storage) cByteArray;
+    case 2: return new (storage) cWordArray;
+    case 3: return new (storage) cUintArray;
+    case 4: return new (storage) cTableArray;
+    case 5: return new (storage) cMultitudeArray;
+    case 6: return new (storage) cPointArray;
+    case 7: return new (storage) cWTextArray;
+    case 8: return new (storage) cGUIDArray;
+    case 9: return new (storage) cDoubleArray;
+    case 10: return new (storage) cIUnknownArray;
+    case 11: return new (storage) cArrayArray;
+    default: return new (storage) cArray;
+    }
 }
 
 cArray* NewArrayOfType(std::int32_t type)

@@ -25,6 +25,8 @@
 //   const char* first = static_cast<const char*>(names.At(0));
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "chartprogram/catalogue/cText.h"
@@ -92,12 +94,18 @@ protected:
                               bool minusOneWithoutFlag);
     // Removes the element at index without caring for what it holds.
     void removeRaw(std::int32_t index);
+    // Frees the element buffer unless it is the array's own first buffer.
+    void releaseElements();
+
+    // The first buffer lives in the array: a catalogue makes many arrays that hold a few elements or none.
+    static constexpr std::int32_t kFirstBuffer = 16;
 
     std::uint8_t* m_elements = nullptr;
     std::uint32_t m_count = 0;
     std::int32_t m_capacity = 0;
     std::int32_t m_elementSize = 4;
     std::uint8_t m_fill = 0;
+    alignas(8) std::uint8_t m_first[kFirstBuffer];
 };
 
 class cUintArray : public cArray {
@@ -279,5 +287,15 @@ protected:
 
 // The array of a column type code (a plain cArray outside 0..11).
 [[nodiscard]] cArray* NewArrayOfType(std::int32_t type);
+
+// Room for an array of any kind, for NewArrayOfTypeAt.
+inline constexpr std::size_t kArrayStorageSize =
+    std::max({sizeof(cArray), sizeof(cUintArray), sizeof(cWordArray), sizeof(cByteArray), sizeof(cDoubleArray), sizeof(cGUIDArray),
+              sizeof(cPointArray), sizeof(cTextArray), sizeof(cWTextArray), sizeof(cTableArray), sizeof(cArrayArray), sizeof(cMultitudeArray),
+              sizeof(cIUnknownArray)});
+inline constexpr std::size_t kArrayStorageAlign = alignof(cArray);
+// The same array built in storage (kArrayStorageSize bytes aligned as kArrayStorageAlign); the caller destroys it
+// (~cArray) and never deletes it.
+[[nodiscard]] cArray* NewArrayOfTypeAt(std::int32_t type, void* storage);
 
 }  // namespace orveld::catalogue

@@ -26,6 +26,14 @@ bool startsWithNoCase(const char* name, std::size_t length, const char* prefix)
     return true;
 }
 
+// The first c at or after from, else end (memchr: most of a catalogue's bytes are passed over).
+const char* findChar(const char* from, const char* end, char c)
+{
+    if (from >= end) return end;
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
+}
+
 // The item's name without leading and trailing blanks.
 std::string trimmed(const cText& text)
 {
@@ -60,7 +68,7 @@ cTable* NewListTable()
 
 std::int32_t NextTag(const char*& cursor, const char* end)
 {
-    while (cursor < end && *cursor != '<') ++cursor;
+    cursor = findChar(cursor, end, '<');
     if (cursor >= end) return 0;
     ++cursor;
     bool closing = false;
@@ -72,7 +80,7 @@ std::int32_t NextTag(const char*& cursor, const char* end)
     while (cursor < end && *cursor != ' ' && *cursor != '=' && *cursor != '>') ++cursor;
     if (cursor >= end) return 0;
     const std::size_t length = static_cast<std::size_t>(cursor - name);
-    while (cursor < end && *cursor != '>') ++cursor;
+    cursor = findChar(cursor, end, '>');
     if (cursor < end) ++cursor;
     // Most tags are none of ours: one look at the first letter.
     switch (length ? lowerAscii(*name) : '\0') {
@@ -176,7 +184,7 @@ const char* cHtmlParser::textAt(const char*& cursor, const char* end)
 {
     // ReadText's text, in one buffer kept for the whole load.
     const char* start = cursor;
-    while (cursor < end && *cursor != '<' && *cursor != '\n') ++cursor;
+    cursor = findChar(start, findChar(start, end, '<'), '\n');
     m_text.assign(start, static_cast<std::size_t>(cursor - start));
     return m_text.c_str();
 }
@@ -280,9 +288,10 @@ void cHtmlParser::AddCell(const char* text)
     } else {
         char name[24] = "Value";
         *std::to_chars(name + 5, name + sizeof name - 1, m_cells).ptr = '\0';
-        const std::int32_t added = m_table->AddColumn(0, name, name, 0);
-        // Every row adds its own "Value<n>" columns; the values go to the first of the name (its index kept
-        // rather than searched for among the table's many columns).
+        // Every row adds its own "Value<n>" columns, light ones: only the first of a name holds values (its
+        // index kept rather than searched for among the table's many columns), the others are never made
+        // unless asked for.
+        const std::int32_t added = m_table->AddLightColumn(0, name);
         const auto n = static_cast<std::size_t>(m_cells);
         if (m_valueColumns.size() < n) m_valueColumns.resize(n, -1);
         if (m_valueColumns[n - 1] < 0) m_valueColumns[n - 1] = added;

@@ -1,8 +1,12 @@
 #include "chartprogram/catalogue/cTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace orveld::catalogue {
 
@@ -31,29 +35,105 @@ std::int32_t schemaType(const cText& field)
 
 // --- cTable ---------------------------------------------------------------------------------------------------
 
+// Each slot holds an owned column's pointer, or (index << 1) | 1 of the light entry of a column not made yet
+// (a column's address is even). A slot only turns from light to made, once, under the table's lock; it is read
+// and written atomically so that readers of one table may meet there.
+struct cTable::ColumnList {
+    struct Light {
+        std::int32_t type;
+        std::string name;
+    };
+    std::vector<std::uintptr_t> entries;
+    // Shared by every light column of the same type and name (a catalogue table has a few names, many columns).
+    std::vector<Light> lights;
+
+    // Room for a list table's columns and a few more at once.
+    ColumnList() { entries.reserve(8); }
+    ColumnList(const ColumnList&) = delete;
+    ColumnList& operator=(const ColumnList&) = delete;
+    ~ColumnList()
+    {
+        for (const std::uintptr_t slot : entries)
+            if (!isLight(slot)) delete columnOf(slot);
+    }
+    static bool isLight(std::uintptr_t slot) { return (slot & 1U) != 0; }
+    static cTableColumn* columnOf(std::uintptr_t slot) { return reinterpret_cast<cTableColumn*>(slot); }
+    std::uintptr_t load(std::size_t i) { return std::atomic_ref<std::uintptr_t>(entries[i]).load(std::memory_order_acquire); }
+};
+
 // Name and caption start unallocated: they read as empty, and a catalogue load makes a column per value cell.
 cTable::cTable() = default;
 
 cTable::~cTable()
 {
-    delete m_columns;
+    m_columns.reset();
     delete m_values;
+}
+
+cTableColumn* cTable::columnOrLight(std::int32_t i, std::int32_t* light) const
+{
+    if (light) *light = -1;
+    if (!m_columns || i < 0 || static_cast<std::size_t>(i) >= m_columns->entries.size()) return nullptr;
+    const std::uintptr_t slot = m_columns->load(static_cast<std::size_t>(i));
+    if (!ColumnList::isLight(slot)) return ColumnList::columnOf(slot);
+    if (light) *light = static_cast<std::int32_t>(slot >> 1);
+    return nullptr;
 }
 
 cTableColumn* cTable::Column(std::int32_t i) const
 {
-    return m_columns ? static_cast<cTableColumn*>(m_columns->GetTable(i)) : nullptr;
+    std::int32_t light = -1;
+    if (cTableColumn* c = columnOrLight(i, &light); c || light < 0) return c;
+    std::lock_guard lock(m_lock);
+    std::atomic_ref<std::uintptr_t> slot(m_columns->entries[static_cast<std::size_t>(i)]);
+    if (const std::uintptr_t now = slot.load(std::memory_order_acquire); !ColumnList::isLight(now)) return ColumnList::columnOf(now);
+    const ColumnList::Light& spec = m_columns->lights[static_cast<std::size_t>(light)];
+    auto* made = new (std::nothrow) cTableColumn(spec.type, spec.name.c_str(), spec.name.c_str(), 0);
+    if (made) slot.store(reinterpret_cast<std::uintptr_t>(made), std::memory_order_release);
+    return made;
+}
+
+bool cTable::addSlot(std::uintptr_t slot)
+{
+    try {
+        if (!m_columns) m_columns = std::make_unique<ColumnList>();
+        m_columns->entries.push_back(slot);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 std::int32_t cTable::AddColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number)
 {
-    if (!m_columns) m_columns = new (std::nothrow) cTableArray;
-    if (!m_columns) return -1;
-    cTable* column = new (std::nothrow) cTableColumn(type, name, caption ? caption : name, number);
+    cTableColumn* column = new (std::nothrow) cTableColumn(type, name, caption ? caption : name, number);
     if (!column) return -1;
-    const std::int32_t at = m_columns->Add(&column);
-    if (at < 0) delete column;
-    return at;
+    if (!addSlot(reinterpret_cast<std::uintptr_t>(column))) {
+        delete column;
+        return -1;
+    }
+    return static_cast<std::int32_t>(m_columns->entries.size()) - 1;
+}
+
+std::int32_t cTable::AddLightColumn(std::int32_t type, const char* name)
+{
+    const char* n = name ? name : "";
+    std::size_t at = 0;
+    try {
+        if (!m_columns) m_columns = std::make_unique<ColumnList>();
+        std::vector<ColumnList::Light>& lights = m_columns->lights;
+        if (lights.empty()) {
+            // Light columns come in numbers (a catalogue table has a few names, one column per cell).
+            lights.reserve(4);
+            m_columns->entries.reserve(32);
+        }
+        while (at < lights.size() && (lights[at].type != type || lights[at].name != n)) ++at;
+        if (at == lights.size()) lights.push_back({type, n});
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (!addSlot((static_cast<std::uintptr_t>(at) << 1) | 1U)) return -1;
+    return static_cast<std::int32_t>(m_columns->entries.size()) - 1;
 }
 
 std::int32_t cTable::ParseSchema(const char* schema)
@@ -76,7 +156,7 @@ std::int32_t cTable::ParseSchema(const char* schema)
     return 1;
 }
 
-std::int32_t cTable::ColumnCount() const { return m_columns ? static_cast<std::int32_t>(m_columns->Count()) : 0; }
+std::int32_t cTable::ColumnCount() const { return m_columns ? static_cast<std::int32_t>(m_columns->entries.size()) : 0; }
 
 std::int32_t cTable::FindValue(const void*) { return -1; }
 std::int32_t cTable::FindUint(const void*, const cUintArray*) { return -1; }
@@ -101,23 +181,28 @@ std::int32_t cTable::FindSorted(std::int32_t column, const void* value)
 
 cText cTable::ColumnName(std::int32_t i) const
 {
-    const cTableColumn* c = Column(i);
-    return c ? c->OwnName() : cText("");
+    std::int32_t light = -1;
+    if (const cTableColumn* c = columnOrLight(i, &light)) return c->OwnName();
+    return cText(light >= 0 ? m_columns->lights[static_cast<std::size_t>(light)].name.c_str() : "");
 }
 
 std::int32_t cTable::ColumnIndexOf(const char* name) const
 {
     for (std::int32_t i = 0; name && i < ColumnCount(); ++i) {
-        const cTable* c = Column(i);
-        if (std::strcmp(c ? c->m_name.c_str() : "", name) == 0) return i;
+        std::int32_t light = -1;
+        const cTable* c = columnOrLight(i, &light);
+        const char* own = c ? c->m_name.c_str() : light >= 0 ? m_columns->lights[static_cast<std::size_t>(light)].name.c_str() : "";
+        if (std::strcmp(own, name) == 0) return i;
     }
     return -1;
 }
 
 cText cTable::ColumnCaption(std::int32_t i) const
 {
-    const cTableColumn* c = Column(i);
-    return c ? c->OwnCaption() : cText("");
+    // A light column is captioned by its name.
+    std::int32_t light = -1;
+    if (const cTableColumn* c = columnOrLight(i, &light)) return c->OwnCaption();
+    return cText(light >= 0 ? m_columns->lights[static_cast<std::size_t>(light)].name.c_str() : "");
 }
 
 void cTable::SetName(const char* name, const char* caption)
@@ -128,15 +213,17 @@ void cTable::SetName(const char* name, const char* caption)
 
 std::int32_t cTable::ColumnType(std::int32_t i) const
 {
-    const cTableColumn* c = Column(i);
-    return c ? c->TypeCode() : 3;
+    std::int32_t light = -1;
+    if (const cTableColumn* c = columnOrLight(i, &light)) return c->TypeCode();
+    return light >= 0 ? m_columns->lights[static_cast<std::size_t>(light)].type : 3;
 }
 
 void cTable::RecountRows()
 {
+    // A light column holds no value.
     std::int32_t rows = 0;
     for (std::int32_t i = 0; i < ColumnCount(); ++i) {
-        const cTableColumn* c = Column(i);
+        const cTableColumn* c = columnOrLight(i, nullptr);
         if (c && c->Values()) rows = std::max(rows, static_cast<std::int32_t>(c->Values()->Count()));
     }
     m_rowCount = rows;
@@ -147,7 +234,15 @@ bool cTable::CopyFrom(const cTable* other)
     DeleteColumn(-1);
     if (!other) return false;
     for (std::int32_t i = 0; i < other->ColumnCount(); ++i) {
-        const cTableColumn* from = other->Column(i);
+        std::int32_t light = -1;
+        const cTableColumn* from = other->columnOrLight(i, &light);
+        if (light >= 0) {
+            // Its copy is as light: an empty column of the same type and name.
+            const ColumnList::Light& spec = other->m_columns->lights[static_cast<std::size_t>(light)];
+            if (AddLightColumn(spec.type, spec.name.c_str()) >= 0) continue;
+            DeleteColumn(-1);
+            return false;
+        }
         if (!from || AddColumn(from->TypeCode(), from->OwnName().c_str(), from->OwnCaption().c_str(), from->Number()) < 0) {
             DeleteColumn(-1);
             return false;
@@ -182,7 +277,7 @@ void cTable::ClearRows()
 {
     std::lock_guard lock(m_lock);
     for (std::int32_t i = 0; i < ColumnCount(); ++i)
-        if (cTableColumn* c = Column(i)) c->ClearRows();
+        if (cTableColumn* c = columnOrLight(i, nullptr)) c->ClearRows();
     m_rowCount = 0;
 }
 
@@ -191,11 +286,13 @@ void cTable::DeleteColumn(std::int32_t i)
     std::lock_guard lock(m_lock);
     if (!m_columns) return;
     if (i == -1) {
-        m_columns->Delete(-1);
+        m_columns.reset();
         m_name = "";
         m_caption = "";
-    } else {
-        m_columns->Delete(i);
+    } else if (i >= 0 && i < ColumnCount()) {
+        const auto at = m_columns->entries.begin() + i;
+        if (!ColumnList::isLight(*at)) delete ColumnList::columnOf(*at);
+        m_columns->entries.erase(at);
     }
     RecountRows();
 }
@@ -206,7 +303,7 @@ std::int32_t cTable::DeleteRow(std::int32_t row)
     if (row < 0 || row >= m_rowCount) return m_rowCount;
     try {
         for (std::int32_t i = 0; i < ColumnCount(); ++i)
-            if (cTableColumn* c = Column(i); c && c->Values()) c->Values()->Delete(row);
+            if (cTableColumn* c = columnOrLight(i, nullptr); c && c->Values()) c->Values()->Delete(row);
     } catch (...) {
         // The columns after the failing one keep the row.
     }
@@ -263,7 +360,8 @@ bool cTable::InsertValue(std::int32_t column, std::int32_t row, const void* valu
 const void* cTable::ValueAt(std::int32_t column, std::int32_t row)
 {
     std::lock_guard lock(m_lock);
-    cTableColumn* c = Column(column);
+    // A light column holds no value: not made for a read.
+    cTableColumn* c = columnOrLight(column, nullptr);
     if (!c || !c->Values() || row < 0 || row >= m_rowCount) return nullptr;
     return c->Values()->At(row);
 }
@@ -272,7 +370,7 @@ const void* cTable::ValueAt(std::int32_t column, std::int32_t row)
 
 cTableColumn::cTableColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number) : m_type(type)
 {
-    m_values = NewArrayOfType(type);
+    m_values = NewArrayOfTypeAt(type, m_valueStorage);
     m_name = name ? name : "";
     if (!caption || std::strcmp(caption, m_name.c_str()) == 0) m_captionIsName = true;
     else m_caption = caption;
@@ -285,7 +383,12 @@ void cTableColumn::SetName(const char* name, const char* caption)
     cTable::SetName(name, caption);
 }
 
-cTableColumn::~cTableColumn() = default;
+cTableColumn::~cTableColumn()
+{
+    // Built in place: destroyed here, not deleted by the table.
+    if (m_values) m_values->~cArray();
+    m_values = nullptr;
+}
 
 std::int32_t cTableColumn::FindValue(const void* value) { return m_values ? m_values->Find(value, 0) : -1; }
 

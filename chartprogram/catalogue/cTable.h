@@ -8,10 +8,11 @@
 // A array (11); case-insensitive, any other letter skips the entry.
 //
 // Locking: every table has its own lock; ClearRows, DeleteColumn, DeleteRow, AppendValue, SetValue, InsertValue
-// and ValueAt run under it. A pointer ValueAt returns is used after the lock is released, so threads must not
+// and ValueAt run under it, as does making a light column's object when it is first asked for (so readers of one
+// table may meet there). A pointer ValueAt returns is used after the lock is released, so threads must not
 // change one column at the same time.
 //
-// Thread safety: see above; AddColumn, ParseSchema, CopyFrom and the name operations take no lock.
+// Thread safety: see above; AddColumn, AddLightColumn, ParseSchema, CopyFrom and the name operations take no lock.
 //
 // Example:
 //   cTable t;
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "chartprogram/catalogue/cArray.h"
@@ -39,6 +41,9 @@ public:
 
     // Appends a column (caption: the name when null); its index, -1 when the column list cannot be had.
     virtual std::int32_t AddColumn(std::int32_t type, const char* name, const char* caption, std::int32_t number);
+    // Appends a column as AddColumn(type, name, name, 0) does, its object made only when first asked for
+    // (Column, or a value stored in it), so a table can cheaply carry many columns that never hold a value.
+    std::int32_t AddLightColumn(std::int32_t type, const char* name);
     // 1, or 0 for a null schema.
     virtual std::int32_t ParseSchema(const char* schema);
     [[nodiscard]] virtual std::int32_t ColumnCount() const;
@@ -94,11 +99,19 @@ protected:
     cText m_caption;
     std::int32_t m_number = 0;
     std::int32_t m_rowCount = 0;
-    cTableArray* m_columns = nullptr;
     std::int32_t m_lastMatch = -1;
     cText m_lastSearch;
     std::int32_t m_findPosition = -1;
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
+
+private:
+    struct ColumnList;
+    // The column at i, or its light entry's index (the column not made yet) in *light; null and -1 out of range.
+    cTableColumn* columnOrLight(std::int32_t i, std::int32_t* light) const;
+    // Adds the slot of a column or a light entry; false (column not deleted) when there is no room.
+    bool addSlot(std::uintptr_t slot);
+    // A table's columns (null in a column, and in a table until its first column).
+    std::unique_ptr<ColumnList> m_columns;
 };
 
 class cTableColumn : public cTable {
@@ -134,6 +147,8 @@ private:
     std::int32_t m_type;
     // A caption equal to the name is not stored twice (a catalogue makes a column per attribute cell).
     bool m_captionIsName = false;
+    // The values live in the column (one block less per column).
+    alignas(kArrayStorageAlign) unsigned char m_valueStorage[kArrayStorageSize];
 };
 
 }  // namespace orveld::catalogue

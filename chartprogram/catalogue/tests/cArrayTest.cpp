@@ -103,6 +103,27 @@ TEST(cArray, GrowthDoublesAndKeepsTheFill)
     EXPECT_EQ(b.Count(), 17u);
     EXPECT_TRUE(b.Reserve(100));
     EXPECT_EQ(b.Capacity(), 128);
+    // The elements of the first buffer move along with every growth.
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(b.GetValue(i), i);
+
+    // Copies between arrays still in their first buffer and grown ones keep every element.
+    struct Copy {
+        int from;
+        int to;
+    };
+    for (const Copy c : {Copy{3, 0}, Copy{3, 40}, Copy{40, 0}, Copy{40, 3}, Copy{0, 40}}) {
+        cUintArray source, target;
+        for (int i = 0; i < c.from; ++i) source.Add(static_cast<std::uint32_t>(i * 7));
+        for (int i = 0; i < c.to; ++i) target.Add(static_cast<std::uint32_t>(1000 + i));
+        EXPECT_TRUE(target.Copy(source)) << c.from << " into " << c.to;
+        ASSERT_EQ(target.Count(), static_cast<std::uint32_t>(c.from));
+        for (int i = 0; i < c.from; ++i) EXPECT_EQ(target.GetValue(i), static_cast<std::uint32_t>(i * 7)) << c.from << " into " << c.to;
+        // A reset array starts over in a first buffer and grows again from there.
+        target.Reset();
+        EXPECT_EQ(target.Capacity(), 16);
+        for (int i = 0; i < 9; ++i) target.Add(static_cast<std::uint32_t>(i));
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(target.GetValue(i), static_cast<std::uint32_t>(i));
+    }
 }
 
 TEST(cArray, SortedSearchesAndUintForms)

@@ -151,6 +151,10 @@ TEST(cHtmlParser, MarkupEdgeCases)
     cTable* t = childOf(cells.Root(), 0, kTable);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->ColumnCount(), 8);
+    std::vector<std::string> columns;
+    for (std::int32_t i = 0; i < t->ColumnCount(); ++i) columns.push_back(t->ColumnName(i).str() + "/" + t->ColumnCaption(i).str());
+    EXPECT_EQ(columns, (std::vector<std::string>{"name/name", "layer/layer", "child/child", "table/table", "Value1/Value1", "Value2/Value2",
+                                                 "Value1/Value1", "Value2/Value2"}));
     cRow r(t);
     ASSERT_TRUE(r.GoTo(1));
     EXPECT_STREQ(r.GetText(r.ColumnIndex("Value1")).c_str(), "c");
@@ -164,6 +168,15 @@ TEST(cHtmlParser, MarkupEdgeCases)
     EXPECT_EQ(u->ColumnCount(), 5);
     cRow ur(u);
     EXPECT_STREQ(ur.GetText(ur.ColumnIndex("Value1")).c_str(), "a");
+
+    // A line handed over whole: an item's text ends at an LF inside it as at a tag; tags run on after the LF.
+    cHtmlParser whole;
+    const std::string line = "<ul><li>a\nb<li>c<li>d</ul>";
+    whole.ParseLine(line.data(), line.size());
+    EXPECT_EQ(names(whole.Root()), (std::vector<std::string>{"a", "c", "d"}));
+    const char* cursor = line.data() + 8;
+    EXPECT_STREQ(whole.ReadText(cursor, line.data() + line.size()).c_str(), "a");
+    EXPECT_EQ(cursor, line.data() + 9);
 
     // A second table under the same item replaces the first.
     cHtmlParser twice;

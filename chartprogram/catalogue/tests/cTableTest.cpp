@@ -1,9 +1,14 @@
 // Tables, rows, columns and the registry access of the container library.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "chartprogram/catalogue/cRegistry.h"
 #include "chartprogram/catalogue/cRow.h"
 #include "chartprogram/catalogue/cTable.h"
+#include "platform/com/ComPtr.h"
 #include "platform/os/Registry.h"
 #include "testing/TempProgramFolder.h"
 
@@ -255,6 +260,132 @@ TEST(cTable, RowsColumnsAndCopies)
     detached.ClearRows();
     EXPECT_EQ(detached.ColumnType(0), 3);
     EXPECT_EQ(detached.Add(0, "x"), -1);
+}
+
+namespace {
+
+// What a table answers through its accessors, one line each. deep also asks for every column's object (which
+// makes a light column) and searches it.
+std::vector<std::string> answers(cTable& t, bool deep)
+{
+    std::vector<std::string> out;
+    out.push_back("columns " + std::to_string(t.ColumnCount()) + " rows " + std::to_string(t.RowCount()));
+    for (std::int32_t i = -1; i <= t.ColumnCount(); ++i) {
+        std::string line = std::to_string(i) + ": " + t.ColumnName(i).str() + " / " + t.ColumnCaption(i).str() + " type " +
+                           std::to_string(t.ColumnType(i)) + " values";
+        for (std::int32_t row = -1; row <= t.RowCount(); ++row) {
+            const void* v = t.ValueAt(i, row);
+            line += " ";
+            if (!v) line += "-";
+            else if (t.ColumnType(i) == 0) line += std::string("'") + static_cast<const char*>(v) + "'";
+            else line += std::to_string(*static_cast<const std::uint32_t*>(v));
+        }
+        out.push_back(line);
+    }
+    cRow row(&t);
+    for (const char* name : {"Value1", "Value2", "", "name", "none"})
+        out.push_back(std::string("index of '") + name + "' " + std::to_string(t.ColumnIndexOf(name)) + " by caption " +
+                      std::to_string(row.ColumnIndexByCaption(name)));
+    if (!deep) return out;
+    for (std::int32_t i = 0; i < t.ColumnCount(); ++i) {
+        const cTableColumn* c = t.Column(i);
+        if (!c) {
+            out.push_back("no column " + std::to_string(i));
+            continue;
+        }
+        const cArray* v = c->Values();
+        const std::uint64_t zero = 0;   // as wide as any number column's element
+        out.push_back("column " + std::to_string(i) + " " + c->OwnName().str() + " / " + c->OwnCaption().str() + " / " + c->Caption().str() +
+                      " type " + std::to_string(c->TypeCode()) + " number " + std::to_string(row.ColumnNumber(i)) + " array " +
+                      (v ? std::to_string(v->Type()) + " count " + std::to_string(v->Count()) + " capacity " + std::to_string(v->Capacity())
+                         : std::string("none")) +
+                      " sorted " + std::to_string(t.FindSorted(i, t.ColumnType(i) == 0 ? static_cast<const void*>("v") : &zero)) +
+                      " same object again " + std::to_string(t.Column(i) == c));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(cTable, LightColumnsAnswerAsMadeOnes)
+{
+    // The same columns added as light and as made ones: every step on both tables gives the same answers.
+    struct Added {
+        std::int32_t type;
+        const char* name;
+    };
+    const Added added[] = {{0, "Value1"}, {0, "Value2"}, {0, "Value1"}, {3, "Value1"}, {0, nullptr}, {0, "Value2"}, {9, "Value2"}};
+    cTable made, light;
+    for (cTable* t : {&made, &light}) t->ParseSchema("T,name;U,n");
+    for (const Added& a : added) {
+        EXPECT_EQ(made.AddColumn(a.type, a.name, a.name, 0), light.AddLightColumn(a.type, a.name));
+    }
+    struct Step {
+        const char* what;
+        std::function<void(cTable&, bool light)> apply;
+        bool deep = false;
+    };
+    const std::uint32_t five = 5;
+    const Step steps[] = {
+        {"as added", [](cTable&, bool) {}},
+        {"a row", [&](cTable& t, bool) {
+             cRow r(&t);
+             r.Add(0, "a");
+             r.Set(1, 0, five);
+         }},
+        {"a value set in a light column", [](cTable& t, bool) { t.SetValue(2, 1, "v", nullptr); }},
+        {"a value appended to a later column of the same name", [](cTable& t, bool) { t.AppendValue(4, "w", nullptr); }},
+        {"a value inserted into a light column of another type", [&](cTable& t, bool) { t.InsertValue(5, 0, &five, nullptr); }},
+        {"a row deleted", [](cTable& t, bool) { t.DeleteRow(0); }},
+        {"a column with values deleted", [](cTable& t, bool) { t.DeleteColumn(2); }},
+        {"a column never asked for deleted", [](cTable& t, bool) { t.DeleteColumn(2); }},
+        {"a column out of range deleted", [](cTable& t, bool) { t.DeleteColumn(40); }},
+        {"the copy", [](cTable& t, bool) {
+             cTable copy;
+             ASSERT_TRUE(copy.CopyFrom(&t));
+             t.CopyFrom(&copy);
+         }},
+        {"rows cleared", [](cTable& t, bool) { t.ClearRows(); }},
+        {"another column", [](cTable& t, bool light) { light ? t.AddLightColumn(0, "x") : t.AddColumn(0, "x", "x", 0); }},
+        {"every column asked for", [](cTable&, bool) {}, true},
+        {"a column added after", [](cTable& t, bool light) { light ? t.AddLightColumn(0, "Value2") : t.AddColumn(0, "Value2", "Value2", 0); }, true},
+        {"every column deleted", [](cTable& t, bool) { t.DeleteColumn(-1); }},
+    };
+    for (const Step& s : steps) {
+        s.apply(made, false);
+        s.apply(light, true);
+        EXPECT_EQ(answers(light, s.deep), answers(made, s.deep)) << s.what;
+    }
+}
+
+TEST(cTable, ColumnsReleaseWhatTheyHold)
+{
+    // Each case: what the table does before it is destroyed; the reference handed over is given back either way.
+    struct Case {
+        const char* what;
+        std::function<void(cTable&)> before;
+    };
+    const Case cases[] = {
+        {"the table destroyed", [](cTable&) {}},
+        {"its column deleted", [](cTable& t) { t.DeleteColumn(0); }},
+        {"every column deleted", [](cTable& t) { t.DeleteColumn(-1); }},
+        {"its rows cleared", [](cTable& t) { t.ClearRows(); }},
+    };
+    for (const Case& c : cases) {
+        com::ComPtr<com::RefCounted> held(new com::RefCounted);
+        {
+            cTable t;
+            t.ParseSchema("Un,object;Tb,table;A,array");
+            cRow row(&t);
+            held->AddRef();   // handed to the table
+            ASSERT_EQ(row.Add(0, static_cast<const com::RefCounted*>(held.get())), 0);
+            ASSERT_TRUE(row.Set(1, 0, new cTable));   // owned: freed with the column (the leak check would tell)
+            ASSERT_TRUE(row.Set(2, 0, static_cast<cArray*>(new cUintArray)));
+            EXPECT_EQ(held->refCount(), 2u) << c.what;
+            c.before(t);
+        }
+        EXPECT_EQ(held->refCount(), 1u) << c.what;
+    }
 }
 
 TEST(cRegistry, PathsKeysAndStrings)
