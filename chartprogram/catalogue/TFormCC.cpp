@@ -205,7 +205,12 @@ void TFormCC::build()
     connect(BtnCCLoadCharts, &QPushButton::clicked, this, [this] { BtnCCLoadChartsClick(); });
     connect(BtnCCS57Close, &QPushButton::clicked, this, [this] { ShowPage(0); });
     connect(DirAx1, &QLineEdit::textChanged, this, [this](const QString& f) { DirAx1Change(f); });
+    // A mouse click makes the row current before it selects it: the details follow the selection as well as
+    // the focus, or a clicked cell would keep showing the previous one's.
     connect(VirtualTreeDatasets->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_catalog->busy()) m_catalog->SelectionChanged();
+    });
+    connect(VirtualTreeDatasets->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_catalog->busy()) m_catalog->SelectionChanged();
     });
     connect(VirtualTreeDatasets, &QTreeView::doubleClicked, this, [this] { VirtualTreeDatasetsDblClick(); });

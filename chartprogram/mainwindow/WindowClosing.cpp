@@ -32,8 +32,9 @@ QString plainCaption(const QString& text)
 
 bool namesClosing(const QAbstractButton* b)
 {
-    static const std::array<QString, 5> captions = {QStringLiteral("ok"), QStringLiteral("close"), QStringLiteral("cancel"),
-                                                    QStringLiteral("exit"), QStringLiteral("quit")};
+    // "No" answers and closes a question: an added button there would only cover the end of its text.
+    static const std::array<QString, 6> captions = {QStringLiteral("ok"),   QStringLiteral("close"), QStringLiteral("cancel"),
+                                                    QStringLiteral("exit"), QStringLiteral("quit"),  QStringLiteral("no")};
     const QString caption = plainCaption(b->text());
     for (const QString& c : captions)
         if (caption == c) return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -140,6 +141,21 @@ protected:
         return {};
     }
     void select(const QModelIndex& index) { form->VirtualTreeDatasets->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect); }
+    // A left click on the row's text, as the mouse gives it to the view.
+    void click(const QModelIndex& index)
+    {
+        QTreeView* tree = form->VirtualTreeDatasets;
+        if (index.parent().isValid()) tree->expand(index.parent());
+        tree->scrollTo(index);
+        QCoreApplication::processEvents();
+        const QPointF at = tree->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree->viewport(), &event);
+        }
+        QCoreApplication::processEvents();
+    }
     std::vector<std::string> groups() const
     {
         std::vector<std::string> out;
@@ -199,6 +215,35 @@ TEST_F(TFormCCTest, ShowsACellsDetailsAndItsImportLog)
     select(node("AA500006_E1U2").parent());
     EXPECT_TRUE(form->MemoCCDatasetInfo->toPlainText().isEmpty());
     EXPECT_FALSE(form->BtnCCRemoveDataset->isEnabled());
+}
+
+// The user's way: a mouse click on a row (the view makes the row current first and selects it after).
+TEST_F(TFormCCTest, AClickedRowShowsItsOwnDetails)
+{
+    showLoaded();
+    struct Case {
+        const char* row;      // cell text prefix; empty: the group of the previous cell
+        const char* memo;     // expected in the details; empty: no details
+        bool removable;
+    };
+    const Case cases[] = {
+        {"AA500006_E1U2", "Data set name : AA500006\nEdition number : 1\nUpdate number : 2\n", true},
+        {"GB5X01NW", "Data set name : GB5X01NW\n", true},
+        {"", "", false},
+        {"AA500001", "Data set name : AA500001\n", true},
+    };
+    QModelIndex previous;
+    for (const Case& c : cases) {
+        const QModelIndex index = *c.row ? node(c.row) : previous.parent();
+        ASSERT_TRUE(index.isValid()) << c.row;
+        click(index);
+        EXPECT_EQ(form->VirtualTreeDatasets->currentIndex(), index) << c.row;
+        const std::string memo = form->MemoCCDatasetInfo->toPlainText().toStdString();
+        if (*c.memo) EXPECT_NE(memo.find(c.memo), std::string::npos) << c.row << ": " << memo;
+        else EXPECT_TRUE(memo.empty()) << memo;
+        EXPECT_EQ(form->BtnCCRemoveDataset->isEnabled(), c.removable) << c.row;
+        previous = index;
+    }
 }
 
 TEST_F(TFormCCTest, FindFocusesTheFirstCellOfThePrefix)

@@ -5,11 +5,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
+
+#include "platform/os/detail/MessageBoxWidget.h"
 
 #include <memory>
 
@@ -132,7 +135,9 @@ TEST_F(WindowClosingTest, AWindowWithoutItsOwnCloseButtonGetsOneInItsTopRightCor
     };
     const Case cases[] = {
         {"OK", "btnOK", true},       {"&Close", "Button1", true},  {"Cancel", "", true},   {"", "ButtonClose", true},
-        {"Hide", "btnHide", false},  {"Show", "btnShow", false},   {"Lookup", "btnLookup", false},
+        {"&No", "", true},           {"", "btnNo", true},
+        {"Hide", "btnHide", false},  {"Show", "btnShow", false},   {"Lookup", "btnLookup", false},  {"&Yes", "", false},
+        {"None", "btnNone", false},
     };
     for (const Case& c : cases) {
         auto w = tool("Dialog");
@@ -141,6 +146,15 @@ TEST_F(WindowClosingTest, AWindowWithoutItsOwnCloseButtonGetsOneInItsTopRightCor
         EXPECT_EQ(WindowClosing::HasOwnCloseButton(w.get()), c.ownButton) << c.caption << " / " << c.name;
         w->show();
         EXPECT_EQ(addedButton(w.get()) != nullptr, !c.ownButton) << c.caption << " / " << c.name;
+    }
+
+    // The program's message boxes answer with their own buttons: a question (Yes, No) gets no button over its text.
+    for (const os::MessageButtons buttons : {os::MessageButtons::YesNo, os::MessageButtons::Ok, os::MessageButtons::OkCancel}) {
+        const auto box = os::detail::createMessageBox({"WARNING: The chart database (S57) will be unavailable while loading.",
+                                                       "", os::MessageIcon::Question, buttons, false});
+        box->show();
+        EXPECT_EQ(addedButton(box.get()), nullptr) << static_cast<int>(buttons);
+        box->hide();
     }
 
     auto plain = tool("Legend", 300, 200);
