@@ -1,10 +1,11 @@
 // Plain value types of the chart engine: rectangles in engine units, object primitives, chart objects
-// with their geometry and attributes, and the cell (data set) record.
+// with their geometry and attributes, the cell (data set) record, and objects as stored (undecoded rows).
 //
 // Units: positions are orveld::GeoPoint engine units (2^30 per 90 degrees, x = longitude); scales are
 // denominators; depths are metres.
 //
-// Thread safety: plain values; a GeoObject is immutable once built and may be shared between threads.
+// Thread safety: plain values; a GeoObject or a StoredObjects list is immutable once built and may be shared
+// between threads.
 //
 // Example:
 //   const orveld::chartengine::GeoObject& o = ...;
