@@ -213,6 +213,22 @@ void applyChanges(sqlite3* db, const std::uint8_t* p, const std::uint8_t* end) {
     }
 }
 
+// The stored rows of a selection are the objects the decoded walk gives, in its order, and their bytes decode.
+void checkStoredRows(const ce::ChartDatabasePtr& db, const ce::ObjectSelection& sel)
+{
+    std::vector<std::int64_t> walked, stored;
+    db->ForEachObject(sel, [&](ce::GeoObject&& o) {
+        walked.push_back(o.id);
+        return true;
+    });
+    const auto list = db->SelectStoredObjects(sel);
+    for (const auto& r : list->rows()) {
+        if (!ce::decodeGeometry(r.geometry, r.geometrySize) || !ce::decodeAttributes(r.attributes, r.attributesSize)) std::abort();
+        stored.push_back(r.id);
+    }
+    if (walked != stored) std::abort();
+}
+
 void readObject(const ce::ChartDatabasePtr& db, const ce::GeoObject& o) {
     (void)db->GetObject(o.id);
     (void)db->GetParent(o.id);
@@ -257,11 +273,14 @@ void readEverything(const ce::ChartDatabasePtr& db) {
         readObject(db, o);
         return true;
     });
+    checkStoredRows(db, {});
+    checkStoredRows(db, area);
     if (!cells.empty()) {
         ce::ObjectSelection oneCell;
         oneCell.cells = std::set<std::int64_t>{cells.front().id};
         oneCell.area = ce::GeoRect::whole();
         db->ForEachObject(oneCell, [](ce::GeoObject&&) { return true; });
+        checkStoredRows(db, oneCell);
     }
 
     ce::GeoQuery query(db, {{42, ce::kMaskArea, 1, 0}, {17, ce::kMaskPoint, 5, 0}, {129, ce::kMask3DPoints, 6, 0}});

@@ -148,6 +148,22 @@ bool readObjectInto(Statement& s, GeoObject& o)
     return true;
 }
 
+// The columns of a stored row: id, class and cell (where meetsObjectConditions reads them), then the bytes.
+const char* const kStoredColumns = "o.id, o.class, o.cell_id, o.geometry, o.attributes";
+
+// The row of kStoredColumns appended to out; false (nothing appended) when its bytes do not decode, as
+// readObjectInto drops such a row.
+bool appendStoredRow(Statement& s, StoredObjects& out)
+{
+    const auto* g = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 3));
+    const auto gn = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 3));
+    const auto* a = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 4));
+    const auto an = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 4));
+    if (!geometryBytesValid(g, gn) || !attributeBytesValid(a, an)) return false;
+    out.append(s.i64(0), s.i64(2), s.i32(1), g, gn, a, an);
+    return true;
+}
+
 std::optional<GeoObject> readObject(Statement& s)
 {
     GeoObject o;
@@ -305,16 +321,40 @@ struct ChartDatabase::Impl {
     // Decoded objects of the last few selections with an area: a view redrawing the same area reads and
     // decodes its objects once. An entry holds for one state of the database file (this connection's
     // change count and SQLite's data_version, which moves when another connection commits).
-    struct CachedSelection {
-        GeoRect area;
-        std::optional<std::set<std::int32_t>> classes;
-        std::optional<std::set<std::int64_t>> cells;
-        std::pair<std::int64_t, std::int64_t> version;
-        std::shared_ptr<const std::vector<GeoObject>> objects;
+    // Decoded lists and stored rows are kept apart, each for its own readers.
+    template <class List>
+    struct SelectionCache {
+        struct Entry {
+            GeoRect area;
+            std::optional<std::set<std::int32_t>> classes;
+            std::optional<std::set<std::int64_t>> cells;
+            std::pair<std::int64_t, std::int64_t> version;
+            std::shared_ptr<const List> objects;
+        };
+        std::list<Entry> entries;   // most recent first
+
+        std::shared_ptr<const List> find(const ObjectSelection& sel, const std::pair<std::int64_t, std::int64_t>& version)
+        {
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (it->version != version || it->area != *sel.area || it->classes != sel.classes || it->cells != sel.cells) continue;
+                entries.splice(entries.begin(), entries, it);
+                return entries.front().objects;
+            }
+            return nullptr;
+        }
+        void keep(const ObjectSelection& sel, const std::pair<std::int64_t, std::int64_t>& version, std::shared_ptr<const List> objects,
+                  std::size_t count)
+        {
+            std::erase_if(entries, [&](const Entry& e) { return e.version != version; });
+            if (count > kMaxCachedObjects) return;
+            entries.push_front({*sel.area, sel.classes, sel.cells, version, std::move(objects)});
+            if (entries.size() > kCachedSelections) entries.pop_back();
+        }
     };
     static constexpr std::size_t kCachedSelections = 4;
     static constexpr std::size_t kMaxCachedObjects = 50000;   // larger selections are read each time
-    mutable std::list<CachedSelection> cache;   // most recent first
+    mutable SelectionCache<std::vector<GeoObject>> cache;
+    mutable SelectionCache<StoredObjects> storedCache;
 
     // Statements run again and again (the area walks, the file's data version, the manual-update saves).
     mutable detail::KeptStatements kept;
@@ -339,7 +379,8 @@ struct ChartDatabase::Impl {
     }
     void close()
     {
-        cache.clear();
+        cache.entries.clear();
+        storedCache.entries.clear();
         kept.finalize();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
@@ -905,17 +946,9 @@ std::shared_ptr<const std::vector<GeoObject>> ChartDatabase::SelectObjects(const
 std::shared_ptr<const std::vector<GeoObject>> ChartDatabase::areaObjects(const ObjectSelection& sel) const
 {
     const auto version = d->version();
-    for (auto it = d->cache.begin(); it != d->cache.end(); ++it) {
-        if (it->version != version || it->area != *sel.area || it->classes != sel.classes || it->cells != sel.cells) continue;
-        d->cache.splice(d->cache.begin(), d->cache, it);
-        return d->cache.front().objects;
-    }
+    if (auto kept = d->cache.find(sel, version)) return kept;
     auto objects = std::make_shared<const std::vector<GeoObject>>(readArea(sel));
-    std::erase_if(d->cache, [&](const Impl::CachedSelection& c) { return c.version != version; });
-    if (objects->size() <= Impl::kMaxCachedObjects) {
-        d->cache.push_front({*sel.area, sel.classes, sel.cells, version, objects});
-        if (d->cache.size() > Impl::kCachedSelections) d->cache.pop_back();
-    }
+    d->cache.keep(sel, version, objects, objects->size());
     return objects;
 }
 
@@ -1023,6 +1056,58 @@ std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
         sortById(found);
         if (out.empty()) out = std::move(found);
         else std::move(found.begin(), found.end(), std::back_inserter(out));
+    }
+    return out;
+}
+
+std::shared_ptr<const StoredObjects> ChartDatabase::SelectStoredObjects(const ObjectSelection& sel) const
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) return std::make_shared<const StoredObjects>();
+    if (sel.area) {
+        const auto version = d->version();
+        if (auto kept = d->storedCache.find(sel, version)) return kept;
+        auto objects = std::make_shared<const StoredObjects>(readStoredArea(sel));
+        d->storedCache.keep(sel, version, objects, objects->rows().size());
+        return objects;
+    }
+    auto read = std::make_shared<StoredObjects>();
+    Statement s(d->db, (std::string("SELECT ") + kStoredColumns + " FROM objects o WHERE 1" + objectConditions(sel) + " ORDER BY o.id").c_str());
+    bindObjectConditions(s, sel);
+    while (s.step() == SQLITE_ROW)
+        if (meetsObjectConditions(s, sel)) (void)appendStoredRow(s, *read);
+    return read;
+}
+
+StoredObjects ChartDatabase::readStoredArea(const ObjectSelection& sel) const
+{
+    // As readArea, keeping the rows' bytes undecoded.
+    const std::string sql = std::string("SELECT ") + kStoredColumns +
+                            ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id "
+                            "WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4" +
+                            objectConditions(sel);
+    const auto ranges = longitudeHalves(*sel.area);
+    StoredObjects out;
+    std::set<std::int64_t> seen;   // objects spanning both halves come once, with the first
+    for (const auto& area : ranges) {
+        const std::size_t first = out.rows().size();
+        {
+            detail::KeptQuery s(d->db, d->kept, sql);
+            s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
+            bindObjectConditions(*s, sel);
+            const ConnectionLock rows(d->db);
+            while (s->step() == SQLITE_ROW) {
+                if (!meetsObjectConditions(*s, sel)) continue;
+                if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
+                if (!appendStoredRow(*s, out)) continue;
+                // An object across the antimeridian is indexed over every longitude: its own extent decides.
+                if (s->i32(5) != kWholeLongitudes[0] || s->i32(6) != kWholeLongitudes[1]) continue;
+                const StoredObjects::Row& row = out.rows().back();
+                const auto g = decodeGeometry(row.geometry, row.geometrySize);
+                if (!g || !g->extent().intersects(*sel.area)) out.removeLast();
+            }
+        }
+        out.sortById(first);
     }
     return out;
 }

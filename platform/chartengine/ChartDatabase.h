@@ -218,6 +218,10 @@ public:
     // selection with an area may be the one kept for the next same selection: holding it copies nothing, and
     // it stays as it is when the database changes. Empty when the database is not open.
     [[nodiscard]] std::shared_ptr<const std::vector<GeoObject>> SelectObjects(const ObjectSelection& selection) const;
+    // The same objects in the same order, undecoded (ChartTypes.h's StoredObjects): a reader of a few fields
+    // of each object does not pay for building every geometry and attribute list. Kept for the next same
+    // selection like SelectObjects' lists.
+    [[nodiscard]] std::shared_ptr<const StoredObjects> SelectStoredObjects(const ObjectSelection& selection) const;
 
     // Supplementary data sets. The list holds the numbers in rising order, at most kSupplementaryMaxSets.
     // Title, description, state and flags: E_INVALIDARG for a number the database does not hold,
@@ -263,6 +267,8 @@ private:
     [[nodiscard]] std::shared_ptr<const std::vector<GeoObject>> areaObjects(const ObjectSelection& selection) const;
     // The same read from the file.
     [[nodiscard]] std::vector<GeoObject> readArea(const ObjectSelection& selection) const;
+    // The stored rows of a selection with an area, read from the file.
+    [[nodiscard]] StoredObjects readStoredArea(const ObjectSelection& selection) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -1,17 +1,20 @@
 // Plain value types of the chart engine: rectangles in engine units, object primitives, chart objects
-// with their geometry and attributes, and the cell (data set) record.
+// with their geometry and attributes, the cell (data set) record, and objects as stored (undecoded rows).
 //
 // Units: positions are orveld::GeoPoint engine units (2^30 per 90 degrees, x = longitude); scales are
 // denominators; depths are metres.
 //
-// Thread safety: plain values; a GeoObject is immutable once built and may be shared between threads.
+// Thread safety: plain values; a GeoObject or a StoredObjects list is immutable once built and may be shared
+// between threads.
 //
 // Example:
 //   const orveld::chartengine::GeoObject& o = ...;
 //   if (o.classCode == 129 && o.primitive == Primitive::PointSet) use(o.geometry.depths);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +72,45 @@ struct GeoObject {
     [[nodiscard]] std::string attributeText(std::int32_t code) const;
     // The first point (point objects), else the first vertex; nullopt without geometry.
     [[nodiscard]] std::optional<GeoPoint> pointGeometry() const;
+};
+
+// Objects as the database stores them, for readers that want a field or two of many objects: each row's
+// keys, and its geometry and attribute bytes undecoded (Geometry.h's forms, decoded there on demand). The
+// bytes go into large blocks that never move, so a list of thousands costs a few allocations and no copies
+// when it grows; a list is moved, never copied (its rows point into its blocks).
+class StoredObjects {
+public:
+    struct Row {
+        std::int64_t id = 0;
+        std::int64_t cellId = 0;
+        std::int32_t classCode = 0;
+        const std::uint8_t* geometry = nullptr;
+        std::size_t geometrySize = 0;
+        const std::uint8_t* attributes = nullptr;
+        std::size_t attributesSize = 0;
+    };
+
+    StoredObjects() = default;
+    StoredObjects(StoredObjects&&) noexcept = default;
+    StoredObjects& operator=(StoredObjects&&) noexcept = default;
+    StoredObjects(const StoredObjects&) = delete;
+    StoredObjects& operator=(const StoredObjects&) = delete;
+
+    [[nodiscard]] const std::vector<Row>& rows() const { return m_rows; }
+    // A new last row with copies of its bytes (either may be empty).
+    Row& append(std::int64_t id, std::int64_t cellId, std::int32_t classCode, const std::uint8_t* geometry, std::size_t geometrySize,
+                const std::uint8_t* attributes, std::size_t attributesSize);
+    void removeLast() { m_rows.pop_back(); }   // its bytes stay unused in their block
+    // Rows from index first on, put in id order.
+    void sortById(std::size_t first);
+
+private:
+    std::uint8_t* space(std::size_t n);
+
+    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
+    std::uint8_t* m_free = nullptr;   // the unused end of the last block
+    std::size_t m_left = 0;
 };
 
 // Kinds of data set: 0 an ENC cell.

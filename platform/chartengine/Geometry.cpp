@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace orveld::chartengine {
@@ -43,6 +44,18 @@ public:
     bool u32(std::uint32_t& v) { return raw(&v, 4); }
     bool f32(float& v) { return raw(&v, 4); }
     bool f64(double& v) { return raw(&v, 8); }
+    bool skip(std::size_t n)
+    {
+        if (m_n - m_pos < n) return false;
+        m_pos += n;
+        return true;
+    }
+    // The next n bytes, passed over; null when fewer are left.
+    const std::uint8_t* take(std::size_t n)
+    {
+        const std::uint8_t* at = m_d + m_pos;
+        return skip(n) ? at : nullptr;
+    }
     [[nodiscard]] std::size_t left() const { return m_n - m_pos; }
     [[nodiscard]] bool atEnd() const { return m_pos == m_n; }
 
@@ -62,12 +75,81 @@ bool validPrimitive(std::uint8_t p)
 // Points are stored as x, y pairs of int32 in the machine's order: the layout of GeoPoint, read as one block.
 static_assert(sizeof(GeoPoint) == 8 && offsetof(GeoPoint, x) == 0 && offsetof(GeoPoint, y) == 4 && std::is_trivially_copyable_v<GeoPoint>);
 
-bool readPoints(Reader& r, std::vector<GeoPoint>& pts)
+// Into pts, or passed over when pts is null.
+bool readPoints(Reader& r, std::vector<GeoPoint>* pts)
 {
     std::uint32_t n = 0;
     if (!r.u32(n) || n > r.left() / 8) return false;
-    pts.resize(n);
-    return n == 0 || r.raw(pts.data(), std::size_t{n} * sizeof(GeoPoint));
+    if (!pts) return r.skip(std::size_t{n} * sizeof(GeoPoint));
+    pts->resize(n);
+    return n == 0 || r.raw(pts->data(), std::size_t{n} * sizeof(GeoPoint));
+}
+
+// One walk of the stored geometry for decoding (out given) and for checking (out null), so a check accepts
+// exactly the bytes a decode accepts.
+bool readGeometry(const std::uint8_t* data, std::size_t size, ObjectGeometry* out)
+{
+    Reader r(data, size);
+    std::uint8_t version = 0, prim = 0;
+    std::uint32_t parts = 0;
+    if (!r.u8(version) || version != kGeometryVersion || !r.u8(prim) || !validPrimitive(prim) || !r.u32(parts) ||
+        parts > r.left() / 5)
+        return false;
+    if (out) {
+        out->primitive = static_cast<Primitive>(prim);
+        out->parts.resize(parts);
+        out->ringIsOuter.resize(parts);
+    }
+    for (std::uint32_t i = 0; i < parts; ++i) {
+        std::uint8_t outer = 0;
+        if (!r.u8(outer) || outer > 1 || !readPoints(r, out ? &out->parts[i] : nullptr)) return false;
+        if (out) out->ringIsOuter[i] = outer != 0;
+    }
+    std::uint32_t depths = 0;
+    if (!r.u32(depths) || depths > r.left() / 4) return false;
+    const std::size_t depthBytes = std::size_t{depths} * sizeof(float);
+    if (!out) return r.skip(depthBytes) && r.atEnd();
+    out->depths.resize(depths);
+    if (depths > 0 && !r.raw(out->depths.data(), depthBytes)) return false;
+    return r.atEnd();
+}
+
+// One walk of the stored attributes: each one's code, value kind and value bytes (the text's bytes, or the
+// number's) go to visit. False for malformed bytes.
+template <class Visit>
+bool readAttributes(const std::uint8_t* data, std::size_t size, Visit&& visit)
+{
+    Reader r(data, size);
+    std::uint32_t n = 0;
+    if (!r.u32(n) || n > r.left() / 5) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::int32_t code = 0;
+        std::uint8_t type = 0;
+        if (!r.i32(code) || !r.u8(type)) return false;
+        std::uint32_t len = 0;
+        if (type == com::VT_I4) len = 4;
+        else if (type == com::VT_R8) len = 8;
+        else if (type != com::VT_BSTR || !r.u32(len) || len > r.left()) return false;
+        const std::uint8_t* value = r.take(len);
+        if (!value) return false;
+        visit(code, type, value, len);
+    }
+    return r.atEnd();
+}
+
+com::Variant attributeVariant(std::uint8_t type, const std::uint8_t* value, std::uint32_t len)
+{
+    if (type == com::VT_I4) {
+        std::int32_t v = 0;
+        std::memcpy(&v, value, 4);
+        return com::Variant::fromInt32(v);
+    }
+    if (type == com::VT_R8) {
+        double v = 0;
+        std::memcpy(&v, value, 8);
+        return com::Variant::fromDouble(v);
+    }
+    return com::Variant::fromString(std::string(reinterpret_cast<const char*>(value), len));
 }
 
 }  // namespace
@@ -241,28 +323,12 @@ std::vector<std::uint8_t> encodeGeometry(const ObjectGeometry& g)
 
 std::optional<ObjectGeometry> decodeGeometry(const std::uint8_t* data, std::size_t size)
 {
-    Reader r(data, size);
-    std::uint8_t version = 0, prim = 0;
-    std::uint32_t parts = 0;
-    if (!r.u8(version) || version != kGeometryVersion || !r.u8(prim) || !validPrimitive(prim) || !r.u32(parts) ||
-        parts > r.left() / 5)
-        return std::nullopt;
     ObjectGeometry g;
-    g.primitive = static_cast<Primitive>(prim);
-    g.parts.resize(parts);
-    g.ringIsOuter.resize(parts);
-    for (std::uint32_t i = 0; i < parts; ++i) {
-        std::uint8_t outer = 0;
-        if (!r.u8(outer) || outer > 1 || !readPoints(r, g.parts[i])) return std::nullopt;
-        g.ringIsOuter[i] = outer != 0;
-    }
-    std::uint32_t depths = 0;
-    if (!r.u32(depths) || depths > r.left() / 4) return std::nullopt;
-    g.depths.resize(depths);
-    if (depths > 0 && !r.raw(g.depths.data(), std::size_t{depths} * sizeof(float))) return std::nullopt;
-    if (!r.atEnd()) return std::nullopt;
+    if (!readGeometry(data, size, &g)) return std::nullopt;
     return g;
 }
+
+bool geometryBytesValid(const std::uint8_t* data, std::size_t size) { return readGeometry(data, size, nullptr); }
 
 std::vector<std::uint8_t> encodeAttributes(const std::vector<ObjectAttribute>& attributes)
 {
@@ -293,33 +359,30 @@ std::vector<std::uint8_t> encodeAttributes(const std::vector<ObjectAttribute>& a
 
 std::optional<std::vector<ObjectAttribute>> decodeAttributes(const std::uint8_t* data, std::size_t size)
 {
-    Reader r(data, size);
-    std::uint32_t n = 0;
-    if (!r.u32(n) || n > r.left() / 5) return std::nullopt;
-    std::vector<ObjectAttribute> out(n);
-    for (auto& a : out) {
-        std::uint8_t type = 0;
-        if (!r.i32(a.code) || !r.u8(type)) return std::nullopt;
-        if (type == com::VT_I4) {
-            std::int32_t v = 0;
-            if (!r.i32(v)) return std::nullopt;
-            a.value = com::Variant::fromInt32(v);
-        } else if (type == com::VT_R8) {
-            double v = 0;
-            if (!r.f64(v)) return std::nullopt;
-            a.value = com::Variant::fromDouble(v);
-        } else if (type == com::VT_BSTR) {
-            std::uint32_t len = 0;
-            if (!r.u32(len) || len > r.left()) return std::nullopt;
-            std::string s(len, '\0');
-            if (!r.raw(s.data(), len)) return std::nullopt;
-            a.value = com::Variant::fromString(std::move(s));
-        } else {
-            return std::nullopt;
-        }
+    std::vector<ObjectAttribute> out;
+    if (std::uint32_t n = 0; size >= 4) {
+        std::memcpy(&n, data, 4);
+        out.reserve(std::min<std::size_t>(n, size / 5));
     }
-    if (!r.atEnd()) return std::nullopt;
+    const bool ok = readAttributes(data, size, [&](std::int32_t code, std::uint8_t type, const std::uint8_t* value, std::uint32_t len) {
+        out.push_back({code, attributeVariant(type, value, len)});
+    });
+    if (!ok) return std::nullopt;
     return out;
+}
+
+bool attributeBytesValid(const std::uint8_t* data, std::size_t size)
+{
+    return readAttributes(data, size, [](std::int32_t, std::uint8_t, const std::uint8_t*, std::uint32_t) {});
+}
+
+std::optional<com::Variant> findAttribute(const std::uint8_t* data, std::size_t size, std::int32_t code)
+{
+    std::optional<com::Variant> found;
+    const bool ok = readAttributes(data, size, [&](std::int32_t c, std::uint8_t type, const std::uint8_t* value, std::uint32_t len) {
+        if (c == code && !found) found = attributeVariant(type, value, len);
+    });
+    return ok ? found : std::nullopt;
 }
 
 com::ByteArray encodeCoverage(const std::vector<CoveragePolygon>& polygons)

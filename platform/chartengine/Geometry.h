@@ -24,9 +24,16 @@ namespace orveld::chartengine {
 
 [[nodiscard]] std::vector<std::uint8_t> encodeGeometry(const ObjectGeometry& g);
 [[nodiscard]] std::optional<ObjectGeometry> decodeGeometry(const std::uint8_t* data, std::size_t size);
+// Whether decodeGeometry accepts the bytes, found without building the geometry.
+[[nodiscard]] bool geometryBytesValid(const std::uint8_t* data, std::size_t size);
 
 [[nodiscard]] std::vector<std::uint8_t> encodeAttributes(const std::vector<ObjectAttribute>& attributes);
 [[nodiscard]] std::optional<std::vector<ObjectAttribute>> decodeAttributes(const std::uint8_t* data, std::size_t size);
+// Whether decodeAttributes accepts the bytes, found without building the list.
+[[nodiscard]] bool attributeBytesValid(const std::uint8_t* data, std::size_t size);
+// The value of the first attribute with the code, decoding only that one; nullopt when the object lacks it
+// or the bytes are malformed.
+[[nodiscard]] std::optional<com::Variant> findAttribute(const std::uint8_t* data, std::size_t size, std::int32_t code);
 
 [[nodiscard]] com::ByteArray encodeCoverage(const std::vector<CoveragePolygon>& polygons);
 [[nodiscard]] std::optional<std::vector<CoveragePolygon>> decodeCoverage(const com::ByteArray& bytes);

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/ObjectInspector.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/davodo/SencStore.h"
@@ -157,6 +158,64 @@ public:
 private:
     std::shared_ptr<const ce::GeoObject> m_held;
     const ce::GeoObject& m_object = *m_held;
+};
+
+// A feature over one row of a stored list: its geometry and attributes are decoded only when asked, the
+// query's list of notices being read mostly for a name or two. Answers as Feature does for the decoded object.
+class StoredFeature final : public SdkSingleInterfaceComponent<IFeature> {
+public:
+    // The list may be one the chart database keeps (ChartDatabase::SelectStoredObjects): read, never changed.
+    StoredFeature(std::shared_ptr<const ce::StoredObjects> list, const ce::StoredObjects::Row& row)
+        : SdkSingleInterfaceComponent("IFeature"), m_list(std::move(list)), m_row(row)
+    {
+    }
+    SDKResult GetClass(std::int32_t& code) override
+    {
+        code = m_row.classCode;
+        return kSdkOk;
+    }
+    SDKResult GetObjectID(ObjectID& id) override
+    {
+        id = {static_cast<std::uint32_t>(m_row.id), static_cast<std::uint32_t>(m_row.cellId)};
+        return kSdkOk;
+    }
+    SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
+    {
+        codes.clear();
+        // The list keeps only rows whose bytes decode.
+        for (const auto& a : ce::decodeAttributes(m_row.attributes, m_row.attributesSize).value_or(std::vector<ce::ObjectAttribute>{}))
+            codes.push_back(a.code);
+        return kSdkOk;
+    }
+    SDKResult GetAttribute(std::int32_t code, SDKAny& out) override
+    {
+        auto value = ce::findAttribute(m_row.attributes, m_row.attributesSize, code);
+        if (!value) return kSdkNotFound;
+        out = attributeValue({code, std::move(*value)});
+        return kSdkOk;
+    }
+    SDKResult GetGeometry(Geometry& out) override
+    {
+        out = toGeometry(geometry());
+        return kSdkOk;
+    }
+    SDKResult GetEnvelope(std::int32_t form, Envelope& out) override
+    {
+        if (form != kEnvelopeEngineUnits) return kSdkWrongArgument;
+        const ce::ObjectGeometry g = geometry();
+        if (g.empty()) return kSdkNotFound;
+        out = toEnvelope(g.extent());
+        return kSdkOk;
+    }
+
+private:
+    [[nodiscard]] ce::ObjectGeometry geometry() const
+    {
+        return ce::decodeGeometry(m_row.geometry, m_row.geometrySize).value_or(ce::ObjectGeometry{});
+    }
+
+    std::shared_ptr<const ce::StoredObjects> m_list;
+    ce::StoredObjects::Row m_row;   // its bytes are in m_list's blocks
 };
 
 template <class I, class Item>
@@ -360,11 +419,11 @@ SDKResult QueryStoreFeatures(const std::shared_ptr<FeatureStore>& store, const E
     ce::ObjectSelection sel;
     if (area) sel.area = GeoRect{area->west, area->south, area->east, area->north};
     if (!classes.empty()) sel.classes = std::set<std::int32_t>(classes.begin(), classes.end());
-    // Each feature shares its object with the list (no copy of geometry or attributes).
-    const auto objects = db->SelectObjects(sel);
+    // Each feature shares its row with the list (no copy of its bytes).
+    const auto objects = db->SelectStoredObjects(sel);
     std::vector<SDKRefPtr<IFeature>> items;
-    items.reserve(objects->size());
-    for (const ce::GeoObject& o : *objects) items.emplace_back(static_cast<IFeature*>(new Feature(std::shared_ptr<const ce::GeoObject>(objects, &o))));
+    items.reserve(objects->rows().size());
+    for (const ce::StoredObjects::Row& row : objects->rows()) items.emplace_back(static_cast<IFeature*>(new StoredFeature(objects, row)));
     if (items.empty()) return kSdkNotFound;
     return HandOutComponent<IEnumFeature>(new ListEnum<IEnumFeature, IFeature>("IEnumFeature", std::move(items)), out);
 }

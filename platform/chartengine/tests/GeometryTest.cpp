@@ -64,6 +64,114 @@ TEST(AttributeBlob, RoundTripsAndRejectsMalformedBytes)
     EXPECT_FALSE(decodeAttributes(badType, sizeof badType));
 }
 
+// The checks a walk makes before keeping a row's bytes undecoded accept exactly what decoding accepts: every
+// shortened form and every changed byte of each geometry kind and of an attribute list.
+TEST(StoredBytes, ChecksAcceptWhatDecodingAccepts)
+{
+    ObjectGeometry point;
+    point.primitive = Primitive::Point;
+    point.parts = {{{5, -7}}};
+    point.ringIsOuter = {false};
+    ObjectGeometry soundings;
+    soundings.primitive = Primitive::PointSet;
+    soundings.parts = {{{1, 2}, {3, 4}, {5, 6}}};
+    soundings.depths = {1.5f, 2.0f, 30.25f};
+    ObjectGeometry lines;
+    lines.primitive = Primitive::Line;
+    lines.parts = {{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}}};
+    ObjectGeometry areas;   // two outer rings, the first with a hole
+    areas.primitive = Primitive::Area;
+    areas.parts = {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{2, 2}, {3, 2}, {3, 3}, {2, 2}}, {{20, 20}, {30, 20}, {30, 30}, {20, 20}}};
+    areas.ringIsOuter = {true, false, true};
+    ObjectGeometry none;
+    const auto changes = [](const std::vector<std::uint8_t>& good, auto&& check) {
+        for (std::size_t cut = 0; cut <= good.size(); ++cut) check(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), "cut", cut);
+        for (std::size_t at = 0; at < good.size(); ++at)
+            for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{0xFF}, static_cast<std::uint8_t>(good[at] + 1)}) {
+                auto changed = good;
+                changed[at] = value;
+                check(changed, "changed byte", at);
+            }
+        auto longer = good;
+        longer.push_back(0);
+        check(longer, "trailing byte", good.size());
+    };
+    for (const auto* g : {&point, &soundings, &lines, &areas, &none}) {
+        const auto good = encodeGeometry(*g);
+        ASSERT_TRUE(geometryBytesValid(good.data(), good.size()));
+        changes(good, [&](const std::vector<std::uint8_t>& b, const char* how, std::size_t at) {
+            EXPECT_EQ(geometryBytesValid(b.data(), b.size()), decodeGeometry(b.data(), b.size()).has_value())
+                << "primitive " << static_cast<int>(g->primitive) << ", " << how << " at " << at;
+        });
+    }
+    const std::vector<ObjectAttribute> attrs = {{116, com::Variant::fromString("T 1/24")}, {87, com::Variant::fromDouble(2.5)},
+                                                {75, com::Variant::fromString("1,3")}, {131, com::Variant::fromInt32(7)},
+                                                {116, com::Variant::fromString("second")}, {117, com::Variant::fromString("")}};
+    for (const auto& list : {attrs, std::vector<ObjectAttribute>{}}) {
+        const auto good = encodeAttributes(list);
+        ASSERT_TRUE(attributeBytesValid(good.data(), good.size()));
+        changes(good, [&](const std::vector<std::uint8_t>& b, const char* how, std::size_t at) {
+            EXPECT_EQ(attributeBytesValid(b.data(), b.size()), decodeAttributes(b.data(), b.size()).has_value())
+                << list.size() << " attributes, " << how << " at " << at;
+        });
+    }
+}
+
+// One attribute found in the bytes is the first of that code in the decoded list; none for a code the object
+// lacks or for malformed bytes.
+TEST(StoredBytes, FindsOneAttributeAsTheDecodedListHasIt)
+{
+    const std::vector<ObjectAttribute> attrs = {{116, com::Variant::fromString("T 1/24")}, {87, com::Variant::fromDouble(2.5)},
+                                                {75, com::Variant::fromString("1,3")}, {131, com::Variant::fromInt32(-7)},
+                                                {116, com::Variant::fromString("second")}, {117, com::Variant::fromString("")}};
+    const auto bytes = encodeAttributes(attrs);
+    struct Case {
+        std::int32_t code;
+        std::optional<com::Variant> value;
+    };
+    for (const Case& c : {Case{116, com::Variant::fromString("T 1/24")}, Case{87, com::Variant::fromDouble(2.5)},
+                          Case{75, com::Variant::fromString("1,3")}, Case{131, com::Variant::fromInt32(-7)},
+                          Case{117, com::Variant::fromString("")}, Case{999, std::nullopt}}) {
+        const auto found = findAttribute(bytes.data(), bytes.size(), c.code);
+        ASSERT_EQ(found.has_value(), c.value.has_value()) << c.code;
+        if (found) {
+            EXPECT_EQ(found->vt(), c.value->vt()) << c.code;
+            EXPECT_EQ(*found, *c.value) << c.code;
+        }
+    }
+    // The first attribute is whole, the list's end is not.
+    EXPECT_FALSE(findAttribute(bytes.data(), bytes.size() - 1, 116));
+    EXPECT_FALSE(findAttribute(nullptr, 0, 116));
+}
+
+// Rows keep their own bytes across many blocks, a row larger than a block, a removed row, sorting and a move.
+TEST(StoredObjectList, KeepsEachRowsBytes)
+{
+    StoredObjects list;
+    std::vector<std::vector<std::uint8_t>> geometries, attributes;
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t size = i == 1500 ? 200'000 : static_cast<std::size_t>(i % 97);   // one larger than a block
+        geometries.emplace_back(size, static_cast<std::uint8_t>(i));
+        attributes.emplace_back(static_cast<std::size_t>(i % 13), static_cast<std::uint8_t>(255 - i % 256));
+    }
+    // Appended in falling id order; the row of id 7 is appended and taken back.
+    for (int i = 2999; i >= 0; --i) {
+        list.append(i, 100 + i, i % 5, geometries[i].data(), geometries[i].size(), attributes[i].data(), attributes[i].size());
+        if (i == 7) list.removeLast();
+    }
+    list.append(7, 107, 2, geometries[7].data(), geometries[7].size(), attributes[7].data(), attributes[7].size());
+    list.sortById(0);
+    const StoredObjects moved = std::move(list);
+    ASSERT_EQ(moved.rows().size(), 3000u);
+    for (std::size_t i = 0; i < moved.rows().size(); ++i) {
+        const auto& r = moved.rows()[i];
+        ASSERT_EQ(r.id, static_cast<std::int64_t>(i));
+        EXPECT_EQ(r.cellId, r.id + 100);
+        EXPECT_EQ(std::vector<std::uint8_t>(r.geometry, r.geometry + r.geometrySize), geometries[i]) << i;
+        EXPECT_EQ(std::vector<std::uint8_t>(r.attributes, r.attributes + r.attributesSize), attributes[i]) << i;
+    }
+}
+
 TEST(PointInRing, InsideOutsideBorderAndHoles)
 {
     const std::vector<GeoPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "ChartTestSupport.h"
 #include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/GeoQuery.h"
@@ -336,6 +338,32 @@ void expectSameObjects(const std::vector<GeoObject>& got, const std::vector<GeoO
     }
 }
 
+// Stored rows against decoded objects: the same objects in the same order, whose bytes decode to theirs.
+void expectSameStored(const StoredObjects& got, const std::vector<GeoObject>& expected, const std::string& what)
+{
+    ASSERT_EQ(got.rows().size(), expected.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const StoredObjects::Row& r = got.rows()[i];
+        const GeoObject& o = expected[i];
+        ASSERT_EQ(r.id, o.id) << what << ", object " << i;
+        EXPECT_EQ(r.classCode, o.classCode) << what << ", id " << o.id;
+        EXPECT_EQ(r.cellId, o.cellId) << what << ", id " << o.id;
+        const auto g = decodeGeometry(r.geometry, r.geometrySize);
+        ASSERT_TRUE(g) << what << ", id " << o.id;
+        EXPECT_EQ(g->primitive, o.geometry.primitive) << what << ", id " << o.id;
+        EXPECT_EQ(g->parts, o.geometry.parts) << what << ", id " << o.id;
+        EXPECT_EQ(g->ringIsOuter, o.geometry.ringIsOuter) << what << ", id " << o.id;
+        EXPECT_EQ(g->depths, o.geometry.depths) << what << ", id " << o.id;
+        const auto a = decodeAttributes(r.attributes, r.attributesSize);
+        ASSERT_TRUE(a) << what << ", id " << o.id;
+        ASSERT_EQ(a->size(), o.attributes.size()) << what << ", id " << o.id;
+        for (std::size_t k = 0; k < a->size(); ++k) {
+            EXPECT_EQ((*a)[k].code, o.attributes[k].code) << what << ", id " << o.id;
+            EXPECT_EQ((*a)[k].value, o.attributes[k].value) << what << ", id " << o.id;
+        }
+    }
+}
+
 std::vector<GeoObject> walk(const ChartDatabase& db, const ObjectSelection& sel)
 {
     std::vector<GeoObject> out;
@@ -402,6 +430,11 @@ TEST(AreaWalks, GiveTheSameObjectsInIdOrderReadOrRemembered)
             expectSameObjects(walk(*db, c.selection), expected, what + ", first walk");
             expectSameObjects(walk(*db, c.selection), expected, what + ", walked again");
             expectSameObjects(*db->SelectObjects(c.selection), expected, what + ", as one list");
+            expectSameStored(*db->SelectStoredObjects(c.selection), expected, what + ", stored");
+            expectSameStored(*db->SelectStoredObjects(c.selection), expected, what + ", stored again");
+            ObjectSelection everywhere = c.selection;
+            everywhere.area.reset();
+            expectSameStored(*db->SelectStoredObjects(everywhere), walk(*db, everywhere), what + ", stored without an area");
         }
     };
     const ObjectSelection& meridian = cases[std::size(cases) - 1].selection;
@@ -432,4 +465,57 @@ TEST(AreaWalks, GiveTheSameObjectsInIdOrderReadOrRemembered)
 
     db->Close();
     EXPECT_TRUE(db->SelectObjects({e, std::nullopt, std::nullopt})->empty());
+    EXPECT_TRUE(db->SelectStoredObjects({e, std::nullopt, std::nullopt})->rows().empty());
+}
+
+// A row whose geometry or attributes do not decode (a damaged file) is left out of the stored rows as the
+// decoded walks leave it out; a held list of rows stays as it is when the database changes.
+TEST(StoredWalks, LeaveOutDamagedRowsAsTheDecodedWalksDo)
+{
+    const auto folder = ts::tempFolder("stored-walks");
+    auto db = com::makeComObject<ChartDatabase>();
+    ASSERT_EQ(db->Open(folder, "Stored"), com::S_OK);
+    const auto cell = db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000"));
+    ASSERT_EQ(cell.result, com::S_OK) << cell.message;
+    const GeoRect e = db->Cell(cell.cellId)->extent;
+    const ObjectSelection whole{e, std::nullopt, std::nullopt};
+    const ObjectSelection everywhere{std::nullopt, std::nullopt, std::nullopt};
+    const auto before = db->SelectStoredObjects(whole);
+    const std::vector<GeoObject> heldObjects = *db->SelectObjects(whole);
+    const auto all = walk(*db, everywhere);
+    ASSERT_GT(all.size(), 10u);
+
+    struct Damage {
+        const char* name;
+        const char* sql;
+    };
+    const std::int64_t first = all[2].id, second = all[5].id, third = all[8].id;
+    const Damage damages[] = {
+        {"a geometry cut short", "UPDATE objects SET geometry = substr(geometry, 1, length(geometry) - 1) WHERE id = ?1"},
+        {"attributes cut short", "UPDATE objects SET attributes = substr(attributes, 1, length(attributes) - 1) WHERE id = ?2"},
+        {"an empty geometry blob", "UPDATE objects SET geometry = x'' WHERE id = ?3"},
+    };
+    ASSERT_EQ(db->RunTransaction([&](sqlite3* c) {
+        for (const auto& d : damages) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(c, d.sql, -1, &st, nullptr) != SQLITE_OK) return false;
+            sqlite3_bind_int64(st, 1, first);
+            sqlite3_bind_int64(st, 2, second);
+            sqlite3_bind_int64(st, 3, third);
+            const bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(c) == 1;
+            sqlite3_finalize(st);
+            if (!ok) return false;
+        }
+        return true;
+    }), com::S_OK);
+
+    for (const auto& sel : {whole, everywhere}) {
+        const std::string what = sel.area ? "with an area" : "without an area";
+        const auto decoded = sel.area ? expectedInArea(*db, sel) : walk(*db, sel);
+        for (const std::int64_t id : {first, second, third})
+            EXPECT_TRUE(std::none_of(decoded.begin(), decoded.end(), [&](const GeoObject& o) { return o.id == id; })) << what << ", id " << id;
+        expectSameStored(*db->SelectStoredObjects(sel), decoded, what);
+    }
+    // The held list is the one read before the change.
+    expectSameStored(*before, heldObjects, "the held list");
 }

@@ -8,8 +8,10 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
+#include <sqlite3.h>
 
 #include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/Geometry.h"
 #include "platform/chartengine/detail/S57Reader.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
 #include "platform/davodo/SdkAnyValue.h"
@@ -314,6 +316,153 @@ TEST_F(AioStoreTest, MissingEmptyOrDamagedStore)
     EXPECT_EQ(ws->GetDatasetByName("X.TXT", bytes), kSdkCannotPerform);
     SDKRefPtr<ICatalog> catalog;
     EXPECT_EQ(ws->GetCatalog(kCatalogDatasets, catalog.put()), kSdkCannotPerform);
+}
+
+namespace {
+
+// Every answer of two features for the same object: one from a query (read when asked), one fetched by id.
+void expectSameFeature(IFeature* got, IFeature* expected, const std::string& what)
+{
+    std::int32_t c1 = 0, c2 = 0;
+    ASSERT_EQ(got->GetClass(c1), expected->GetClass(c2)) << what;
+    EXPECT_EQ(c1, c2) << what;
+    ObjectID id1, id2;
+    ASSERT_EQ(got->GetObjectID(id1), expected->GetObjectID(id2)) << what;
+    EXPECT_EQ(id1, id2) << what;
+    std::vector<std::int32_t> codes1, codes2;
+    ASSERT_EQ(got->GetAttributeCodes(codes1), expected->GetAttributeCodes(codes2)) << what;
+    EXPECT_EQ(codes1, codes2) << what;
+    codes1.push_back(9999);   // a code no object carries
+    for (const std::int32_t code : codes1) {
+        SDKAny v1, v2;
+        ASSERT_EQ(got->GetAttribute(code, v1), expected->GetAttribute(code, v2)) << what << ", attribute " << code;
+        EXPECT_EQ(v1.type, v2.type) << what << ", attribute " << code;
+        EXPECT_EQ(v1.text, v2.text) << what << ", attribute " << code;
+        EXPECT_EQ(v1.number, v2.number) << what << ", attribute " << code;
+        EXPECT_EQ(v1.real, v2.real) << what << ", attribute " << code;
+        EXPECT_EQ(v1.list, v2.list) << what << ", attribute " << code;
+    }
+    Geometry g1, g2;
+    ASSERT_EQ(got->GetGeometry(g1), expected->GetGeometry(g2)) << what;
+    EXPECT_EQ(g1.type, g2.type) << what;
+    EXPECT_EQ(g1.parts, g2.parts) << what;
+    EXPECT_EQ(g1.ringIsOuter, g2.ringIsOuter) << what;
+    EXPECT_EQ(g1.depths, g2.depths) << what;
+    for (const std::int32_t form : {kEnvelopeEngineUnits, 3}) {
+        Envelope e1, e2;
+        ASSERT_EQ(got->GetEnvelope(form, e1), expected->GetEnvelope(form, e2)) << what << ", form " << form;
+        EXPECT_EQ(e1, e2) << what << ", form " << form;
+    }
+}
+
+}  // namespace
+
+// A query's features read their objects only when asked, and answer as the features fetched by id, which are
+// read whole: for every geometry kind (multi-part areas with holes, soundings, several lines, a point, none)
+// and attribute kind. An object whose stored bytes are damaged is left out of queries and not found by id.
+TEST_F(AioStoreTest, QueriedFeaturesAnswerAsFeaturesFetchedById)
+{
+    const fs::path folder = home->path() / "crafted" / "AIO";
+    fs::create_directories(folder.parent_path());
+    fs::copy(geo / "AIO", folder, fs::copy_options::recursive);
+    const auto cat = ReadRootCatalogue(folder);
+    ASSERT_TRUE(cat);
+
+    chartengine::ObjectGeometry areas;   // two outer rings, the first with a hole
+    areas.primitive = chartengine::Primitive::Area;
+    areas.parts = {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}}, {{200, 200}, {300, 200}, {300, 300}, {200, 200}},
+                   {{2000, 2000}, {3000, 2000}, {3000, 3000}, {2000, 2000}}};
+    areas.ringIsOuter = {true, false, true};
+    chartengine::ObjectGeometry soundings;
+    soundings.primitive = chartengine::Primitive::PointSet;
+    soundings.parts = {{{10, 20}, {30, 40}, {-50, 60}}};
+    soundings.depths = {1.5f, 22.0f, 0.25f};
+    chartengine::ObjectGeometry lines;
+    lines.primitive = chartengine::Primitive::Line;
+    lines.parts = {{{0, 0}, {10, 10}}, {{20, 20}, {30, 30}, {40, 20}}};
+    chartengine::ObjectGeometry point;
+    point.primitive = chartengine::Primitive::Point;
+    point.parts = {{{-123456, 654321}}};
+    const chartengine::ObjectGeometry none;
+    // Text (twice: the first counts), float, list, enumerated and integer attributes.
+    const std::vector<chartengine::ObjectAttribute> attributes = {
+        {kObjnam, com::Variant::fromString("T 1/24 Crafted")}, {87, com::Variant::fromDouble(2.5)}, {75, com::Variant::fromString("1,3")},
+        {18, com::Variant::fromInt32(2)}, {133, com::Variant::fromInt32(22000)}, {kObjnam, com::Variant::fromString("second")}};
+    std::vector<std::uint8_t> geometryCutShort = chartengine::encodeGeometry(lines);
+    geometryCutShort.pop_back();
+    std::vector<std::uint8_t> attributesCutShort = chartengine::encodeAttributes(attributes);
+    attributesCutShort.pop_back();
+    struct Change {
+        const char* name;
+        std::vector<std::uint8_t> geometry, attributes;   // empty: unchanged
+        bool damaged;
+    };
+    const std::vector<Change> changes = {
+        {"areas", chartengine::encodeGeometry(areas), chartengine::encodeAttributes(attributes), false},
+        {"soundings", chartengine::encodeGeometry(soundings), {}, false},
+        {"lines", chartengine::encodeGeometry(lines), chartengine::encodeAttributes({}), false},
+        {"a point", chartengine::encodeGeometry(point), {}, false},
+        {"no geometry", chartengine::encodeGeometry(none), {}, false},
+        {"a geometry cut short", geometryCutShort, {}, true},
+        {"attributes cut short", {}, attributesCutShort, true},
+    };
+    std::vector<std::int64_t> changed;
+    std::vector<ObjectID> changedIds;
+    {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, cat->name), com::S_OK);
+        const auto objects = db->SelectObjects({});
+        ASSERT_GE(objects->size(), changes.size());
+        ASSERT_EQ(db->RunTransaction([&](sqlite3* c) {
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                changed.push_back((*objects)[i].id);
+                changedIds.push_back({static_cast<std::uint32_t>((*objects)[i].id), static_cast<std::uint32_t>((*objects)[i].cellId)});
+                for (const auto& [column, bytes] : {std::pair{"geometry", &changes[i].geometry}, std::pair{"attributes", &changes[i].attributes}}) {
+                    if (bytes->empty()) continue;
+                    sqlite3_stmt* st = nullptr;
+                    const std::string sql = std::string("UPDATE objects SET ") + column + " = ?1 WHERE id = ?2";
+                    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+                    sqlite3_bind_blob(st, 1, bytes->data(), static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(st, 2, changed.back());
+                    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+                    sqlite3_finalize(st);
+                    if (!ok) return false;
+                }
+            }
+            return true;
+        }), com::S_OK);
+        db->Close();
+    }
+
+    SDKRefPtr<IWorkspace> ws;
+    ASSERT_EQ(factory->OpenFolder(folder.string(), 0, ws.put()), kSdkOk);
+    const Envelope world = RectangleFromDegrees(-90, -180, 90, 180);
+    for (const Envelope* area : {static_cast<const Envelope*>(nullptr), &world}) {
+        const std::string where = area ? "in the world" : "without an area";
+        SDKRefPtr<IEnumFeature> list;
+        ASSERT_EQ(ws->QueryFeatures(area, {}, list.put()), kSdkOk) << where;
+        std::set<std::int64_t> seen;
+        for (SDKRefPtr<IFeature> f; list->Next(f.put()) == kSdkOk;) {
+            ObjectID id;
+            ASSERT_EQ(f->GetObjectID(id), kSdkOk);
+            seen.insert(id.id1);
+            SDKRefPtr<IFeature> byId;
+            ASSERT_EQ(ws->GetFeature(id, byId.put()), kSdkOk) << where << ", id " << id.id1;
+            const auto it = std::find(changed.begin(), changed.end(), static_cast<std::int64_t>(id.id1));
+            const std::string what = where + ", " + (it == changed.end() ? "unchanged" : changes[static_cast<std::size_t>(it - changed.begin())].name);
+            expectSameFeature(f.get(), byId.get(), what);
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (!changes[i].damaged) {
+                // The crafted objects without an area; with one, those the index still places in it.
+                if (!area) EXPECT_TRUE(seen.count(changed[i])) << where << ", " << changes[i].name;
+                continue;
+            }
+            EXPECT_FALSE(seen.count(changed[i])) << where << ", " << changes[i].name;
+            SDKRefPtr<IFeature> byId;
+            EXPECT_EQ(ws->GetFeature(changedIds[i], byId.put()), kSdkNotFound) << changes[i].name;
+        }
+    }
 }
 
 // Which names a notice's list gives, and which files the build keeps.
