@@ -175,7 +175,8 @@ TEST_F(DataColumnTest, TheOverviewKeepsAUsableHeightWhileTheDataPanelsScroll) {
 // The column's arrangement depends on its size and on what it shows, not on what it showed before: a data
 // panel that comes or goes while the window stands (a sensor found or lost) leaves the column as a window
 // opened with the panels of that moment has it. Otherwise the data panels kept a scroll bar they no longer
-// need, or the overview a strip of the height it had.
+// need, or the overview a strip of the height it had. Nor does a read-out's text set the column's width: a
+// long cursor position made the data panels wider than the column, their right edge under the scroll bar.
 TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment) {
     struct Case {
         const char* what;
@@ -192,6 +193,7 @@ TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment
     struct Column {
         int data, overview;
         bool scrolls;
+        int panelsWidth, viewWidth;
     };
     const auto open = [](TForm1& form, const Case& c, bool drift) {
         form.resize(1920, c.height);
@@ -207,7 +209,8 @@ TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment
             form.MainPanel->layout()->activate();
         }
         auto* scroll = form.MainPanel->findChild<QScrollArea*>(QStringLiteral("DataPanelScroll"));
-        return Column{scroll->height(), form.MiniPanel->height(), scroll->verticalScrollBar()->maximum() > 0};
+        return Column{scroll->height(), form.MiniPanel->height(), scroll->verticalScrollBar()->maximum() > 0,
+                      scroll->widget()->width(), scroll->viewport()->width()};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,10 +224,17 @@ TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment
         open(form, c, c.driftBefore);
         (void)settled(form);
         form.dataPanelWidget->DriftPanel->setVisible(c.driftAfter);
+        // The pointer over a western longitude of three figures: the widest position the cursor read-out shows.
+        chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(-123.76 * kNrmPerDegree),
+                                               static_cast<std::int32_t>(-54.5 * kNrmPerDegree)};
+        form.ShowCursorReadout();
+        ASSERT_TRUE(form.dataPanelWidget->cursorPanels->txCursLon->text().endsWith(QLatin1Char('W')));
         const Column now = settled(form);
         EXPECT_EQ(now.scrolls, fresh.scrolls);
         EXPECT_EQ(now.data, fresh.data);
         EXPECT_EQ(now.overview, fresh.overview);
+        EXPECT_EQ(now.viewWidth, fresh.viewWidth);
+        EXPECT_EQ(now.panelsWidth, now.viewWidth) << "the panels fill the column's width, none stands under the scroll bar";
         ExpectShownChildrenApart(form.MainPanel);
     }
 }
