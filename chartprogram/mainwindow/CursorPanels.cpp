@@ -31,6 +31,9 @@ QLabel* makeLabel(QFrame* panel, const char* name, int pointSize, bool value = t
     f.setBold(pointSize >= 12);
     l->setFont(f);
     l->setText(value ? QStringLiteral("---") : QString());
+    // A read-out takes the room the column gives it: its text (a western longitude of three figures is the
+    // widest) never widens the data panels beyond the column.
+    if (value) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()));
     return l;
 }
 

@@ -544,6 +544,9 @@ void TForm1::buildControls() {
     // The overlays draw the marks from a 32-bit copy of the recoloured symbol bitmap.
     ch.ApplyTargetMarkColours = [this] {
         if (!SymbolBitmap.isNull()) SymbolPicture = SymbolBitmap.convertToFormat(QImage::Format_RGB32);
+        // A shown target window's colour panels follow the new palette (a hidden one paints when shown).
+        if (TArpaDlg* target = m_targetWindows ? m_targetWindows->targetWindow() : nullptr; target && target->isVisible())
+            target->ApplyMarkColours(true);
     };
     ch.OwnCourse = [] { return mainWindowState().own.OwnCourse; };
     ch.RadarOrientation = [] { return mainWindowState().ChartOrientationLetter; };

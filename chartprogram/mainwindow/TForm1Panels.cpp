@@ -118,6 +118,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) fit();
+        // A data panel came or went (the scroll area watches its panels): the column reads the panels' new size
+        // wishes and shares its height again. The column's layout keeps the wishes it read last otherwise, so a
+        // scroll bar that is no longer needed stayed, or the overview kept a strip it no longer has to.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            fit();
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
@@ -126,7 +133,7 @@ private:
         int h = sizeHint().height();
         if (const auto* d = qobject_cast<const DataPanelWidget*>(widget()))
             for (const QWidget* large : {d->DepthPanelX, d->WindPanelX, d->DriftPanelX})
-                if (!large->isHidden()) h -= large->height() - kDataLineHeight;
+                if (!large->isHidden()) h -= large->minimumHeight() - kDataLineHeight;   // its fixed height, laid out yet or not
         return h;
     }
     // The height the column leaves the data panels and the overview, and how they share it.

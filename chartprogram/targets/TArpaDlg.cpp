@@ -106,6 +106,7 @@ TArpaDlg::TArpaDlg(TargetWindowContext context, QWidget* parent)
     m_model.hideSimulatedTargetDialog = [this] {
         if (m_simDialog && m_simDialog->isVisible()) m_simDialog->hide();
     };
+    m_model.paintMarkColours = [this] { ApplyMarkColours(true); };
     ApplyMarkColours(true);
 }
 

@@ -333,6 +333,8 @@ void TargetWindowModel::FormShow() {
     TargetWindowView& v = m_view;
     v.gbTrackVisible = false;
     v.colourPanelsVisible = host().ColourMarkSwitch() == 1;
+    // The window is built before the palette has been read: the panels take the colours at every show.
+    if (paintMarkColours) paintMarkColours();
     v.messageDown = false;
     v.top = host().ToolBarHeight();
     v.left = host().SideBarWidth();

@@ -195,6 +195,8 @@ public:
     // The window shows the simulated-target dialog (kind 3) or hides it (Close); set by the window.
     std::function<void()> showSimulatedTargetDialog;
     std::function<void()> hideSimulatedTargetDialog;
+    // The window paints its colour panels from the palette's mark colours when it is shown; set by the window.
+    std::function<void()> paintMarkColours;
 
 private:
     TargetTable& table() const;

@@ -172,6 +172,73 @@ TEST_F(DataColumnTest, TheOverviewKeepsAUsableHeightWhileTheDataPanelsScroll) {
     }
 }
 
+// The column's arrangement depends on its size and on what it shows, not on what it showed before: a data
+// panel that comes or goes while the window stands (a sensor found or lost) leaves the column as a window
+// opened with the panels of that moment has it. Otherwise the data panels kept a scroll bar they no longer
+// need, or the overview a strip of the height it had. Nor does a read-out's text set the column's width: a
+// long cursor position made the data panels wider than the column, their right edge under the scroll bar.
+TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment) {
+    struct Case {
+        const char* what;
+        int height;
+        bool routePanels;
+        bool driftBefore, driftAfter;
+    };
+    const Case cases[] = {
+        {"1080 lines, the drift panel comes", 1080, false, false, true},
+        {"1080 lines, the drift panel goes", 1080, false, true, false},
+        {"1080 lines with the route panels, the drift panel comes", 1080, true, false, true},
+        {"900 lines with the route panels, the drift panel goes", 900, true, true, false},
+    };
+    struct Column {
+        int data, overview;
+        bool scrolls;
+        int panelsWidth, viewWidth;
+    };
+    const auto open = [](TForm1& form, const Case& c, bool drift) {
+        form.resize(1920, c.height);
+        form.dataPanelWidget->DriftPanel->setVisible(drift);
+        form.show();
+        for (const char* name : {"WpPanel", "ApPanel", "Notice"})
+            if (auto* w = form.MainPanel->findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(c.routePanels);
+    };
+    // As the 100 ms tick leaves it: events served, the column's layout activated.
+    const auto settled = [](TForm1& form) {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            form.MainPanel->layout()->activate();
+        }
+        auto* scroll = form.MainPanel->findChild<QScrollArea*>(QStringLiteral("DataPanelScroll"));
+        return Column{scroll->height(), form.MiniPanel->height(), scroll->verticalScrollBar()->maximum() > 0,
+                      scroll->widget()->width(), scroll->viewport()->width()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Column fresh{};
+        {
+            TForm1 form;
+            open(form, c, c.driftAfter);
+            fresh = settled(form);
+        }
+        TForm1 form;
+        open(form, c, c.driftBefore);
+        (void)settled(form);
+        form.dataPanelWidget->DriftPanel->setVisible(c.driftAfter);
+        // The pointer over a western longitude of three figures: the widest position the cursor read-out shows.
+        chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(-123.76 * kNrmPerDegree),
+                                               static_cast<std::int32_t>(-54.5 * kNrmPerDegree)};
+        form.ShowCursorReadout();
+        ASSERT_TRUE(form.dataPanelWidget->cursorPanels->txCursLon->text().endsWith(QLatin1Char('W')));
+        const Column now = settled(form);
+        EXPECT_EQ(now.scrolls, fresh.scrolls);
+        EXPECT_EQ(now.data, fresh.data);
+        EXPECT_EQ(now.overview, fresh.overview);
+        EXPECT_EQ(now.viewWidth, fresh.viewWidth);
+        EXPECT_EQ(now.panelsWidth, now.viewWidth) << "the panels fill the column's width, none stands under the scroll bar";
+        ExpectShownChildrenApart(form.MainPanel);
+    }
+}
+
 TEST_F(DataColumnTest, AClickOnTheOwnShipPanelShowsTheEnlargedOneInItsPlaceAndBack) {
     TForm1 form;
     showFullColumn(form);

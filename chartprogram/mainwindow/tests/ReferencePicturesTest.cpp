@@ -1,9 +1,9 @@
 // The main window as the operator sees it on a 1920 x 1080 screen, by day and at night, with the waypoint
 // panel in the data column and a target window open, against pictures kept beside this test
-// (tests/reference/*.png, a quarter of the screen's width and height). The chart box and the overview are
-// left out of the comparison (their content is the chart engine's, tested on its own); the tool bars, the
-// data column, the alert panel and the target window - where each stands and in which colours - must
-// match within a small tolerance. The state is fixed before a picture is taken: a fake clock, the
+// (tests/reference/*.png, a quarter of the screen's width and height). The chart box (but for the windows
+// over it) and the overview are left out of the comparison (their content is the chart engine's, tested on
+// its own); the tool bars, the data column, the alert panel and the target window - where each stands and
+// in which colours - must match within a small tolerance. The state is fixed before a picture is taken: a fake clock, the
 // window's own timers stopped, the main tick driven by hand until the main view has drawn at the final
 // size, then on to the same point of own ship's step.
 //
@@ -13,6 +13,7 @@
 // ORVELD_WRITE_REFERENCE_PICTURES=1 writes the kept pictures anew after a wanted change of the layout.
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -64,19 +65,20 @@ constexpr int kVesselSlot = 4;
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int kShrink = 4;              // the kept pictures are a quarter of the screen's width and height
 constexpr int kChannelTolerance = 40;   // a pixel differs when a colour channel is further off than this
-// Share of the compared pixels that may differ: a read-out's digits, and the data column's scroll bar,
-// which a later main window of the same test program shows and the first does not (about 1 %); far less
-// than a panel moved by a few pixels or a widget in a wrong colour.
-constexpr double kDifferingShare = 0.015;
+// Share of the compared pixels that may differ (a few edge pixels under load): far less than the data column
+// moved by 24 pixels, the target window moved by 12, or a notice or tool bar in a wrong colour (each several
+// hundred pixels and more).
+constexpr double kDifferingShare = 0.003;
 
 // What legitimately differs from run to run, in the kept pictures' coordinates: the read-out of the position
 // under the pointer in the data column and the status line at the bottom.
 constexpr QRect kVarying[] = {QRect(430, 194, 47, 8), QRect(424, 264, 56, 6)};
 
-// The rectangles of a picture left out of the comparison, kept in the picture itself ("x y w h;...").
-std::vector<QRect> masksOf(const QImage& picture) {
+// Rectangles kept in the picture itself ("x y w h;..."): "masks" are left out of the comparison, "windows"
+// (the windows over the chart box) are compared inside them.
+std::vector<QRect> rectanglesOf(const QImage& picture, const QString& key) {
     std::vector<QRect> out;
-    for (const QString& r : picture.text(QStringLiteral("masks")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& r : picture.text(key).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList v = r.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (v.size() == 4) out.emplace_back(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
     }
@@ -88,20 +90,28 @@ struct Difference {
     int differing = 0;
 };
 
-Difference compare(const QImage& actual, const QImage& reference, const std::vector<QRect>& masks) {
+// The windows over the chart box (kept as "windows") are compared although the chart box is left out.
+Difference compare(const QImage& actual, const QImage& reference, const std::vector<QRect>& masks, const std::vector<QRect>& windows) {
     Difference d;
     const QImage a = actual.convertToFormat(QImage::Format_RGB32);
     const QImage b = reference.convertToFormat(QImage::Format_RGB32);
     if (a.size() != b.size()) return {1, 1};
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            if (std::any_of(masks.begin(), masks.end(), [&](const QRect& m) { return m.contains(x, y); })) continue;
+            const auto holds = [&](const QRect& r) { return r.contains(x, y); };
+            if (std::any_of(masks.begin(), masks.end(), holds) && std::none_of(windows.begin(), windows.end(), holds)) continue;
             ++d.compared;
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             const int off = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             if (off > kChannelTolerance) ++d.differing;
         }
     return d;
+}
+
+// The pixels of the kept picture that lie wholly inside a screen rectangle (its edges blend with what is beside).
+QRect inside(const QRect& r) {
+    const int left = (r.left() + kShrink - 1) / kShrink, top = (r.top() + kShrink - 1) / kShrink;
+    return QRect(QPoint(left, top), QPoint((r.right() + 1) / kShrink - 1, (r.bottom() + 1) / kShrink - 1));
 }
 
 QRect shrunk(const QRect& r) {
@@ -113,6 +123,7 @@ protected:
     void SetUp() override {
         m_cwd = fs::current_path();
         resetProgramState();
+        resetUiColoursForTesting();   // the palette as a fresh program has it: not read yet
         targetTable().InitSlots();
         installTestCharts();
         serial::clearDevicePaths();
@@ -221,23 +232,26 @@ protected:
             std::vector<QRect> left(std::begin(kVarying), std::end(kVarying));
             for (const QWidget* w : {static_cast<QWidget*>(form.MapPanel), static_cast<QWidget*>(form.MiniPanel)})
                 left.push_back(shrunk(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())));
-            // The target window's colour-mark buttons take the mark colours only once the palette has been
-            // read, which a later window of the same program run finds done and the first one does not.
-            QRect marks;
-            if (const TArpaDlg* target = form.targetWindows()->targetWindow())
-                for (const QFrame* b : target->colourPanels) marks |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
-            left.push_back(shrunk(marks.translated(-form.geometry().topLeft())));
             for (const QRect& r : left) masks << QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
             out.setText(QStringLiteral("masks"), masks.join(QLatin1Char(';')));
+            QStringList windows;
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w != &form && w->isVisible() && w->width() > 0 && w->height() > 0) {
+                    const QRect r = inside(w->geometry().translated(-form.geometry().topLeft()));
+                    windows << QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                }
+            out.setText(QStringLiteral("windows"), windows.join(QLatin1Char(';')));
             fs::create_directories(kept.parent_path());
             ASSERT_TRUE(out.save(QString::fromStdString(kept.string()), "PNG")) << kept;
             return;
         }
         QImage reference;
         ASSERT_TRUE(reference.load(QString::fromStdString(kept.string()), "PNG")) << kept;
-        const std::vector<QRect> masks = masksOf(reference);
-        ASSERT_EQ(masks.size(), std::size(kVarying) + 3) << "the kept picture names what is left out";
-        const Difference d = compare(actual, reference, masks);
+        const std::vector<QRect> masks = rectanglesOf(reference, QStringLiteral("masks"));
+        ASSERT_EQ(masks.size(), std::size(kVarying) + 2) << "the kept picture names what is left out";
+        const std::vector<QRect> windows = rectanglesOf(reference, QStringLiteral("windows"));
+        ASSERT_EQ(windows.size(), 1u) << "the kept picture names the target window over the chart";
+        const Difference d = compare(actual, reference, masks, windows);
         ASSERT_GT(d.compared, actual.width() * actual.height() / 8) << "the panels are compared, not only the masks";
         if (d.differing > d.compared * kDifferingShare) {
             const fs::path seen = fs::temp_directory_path() / ("orveld-" + name + "-seen.png");

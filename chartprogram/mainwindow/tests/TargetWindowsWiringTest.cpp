@@ -2,9 +2,12 @@
 // and menu, refreshed by the timers, and the settings the main window keeps for them.
 #include "MainWindowTestSupport.h"
 
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/TargetWindowHost.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/sensors/PortTable.h"
@@ -24,6 +27,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
@@ -32,6 +36,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include <array>
+#include <string>
 #include <filesystem>
 
 namespace orveld {
@@ -44,6 +49,8 @@ protected:
     void SetUp() override {
         m_cwd = std::filesystem::current_path();
         resetProgramState();
+        // The palette as a fresh program has it: not read yet when the windows are built.
+        resetUiColoursForTesting();
         targetTable().InitSlots();
         installTestCharts();
         serial::clearDevicePaths();
@@ -151,6 +158,54 @@ TEST_F(TargetWindowsWiringTest, TheListOpensFromTheAisButtonAndShowsATargetInThe
 
     wiring->AisBtnMouseDown(Qt::RightButton);
     EXPECT_FALSE(list->isVisible());
+}
+
+// The colour-mark panels show the palette's mark colours: in the first window of the program (built before the
+// palette is read) as in any later one, and they follow a change of the colour scheme while the window is open.
+TEST_F(TargetWindowsWiringTest, TheColourPanelsShowTheMarkColoursOfThePalette) {
+    if (!wiring->MainViewExists()) GTEST_SKIP() << "no main chart view";
+    vessel(4, 257000004, 1.0f);
+    targetTable().SelectedTarget = 4;
+    TArpaDlg* target = wiring->targetWindow();
+    using Colours = std::array<std::string, 6>;   // "#rrggbb" each: a failure shows which panel is off
+    const auto panelColours = [&] {
+        Colours out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = target->colourPanels[i]->palette().color(QPalette::Window).name().toStdString();
+        return out;
+    };
+    const auto markColours = [&] {
+        Colours out;
+        const auto marks = wiring->MarkColours();
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = QColor::fromRgb((marks[i] >> 16) & 0xFF, (marks[i] >> 8) & 0xFF, marks[i] & 0xFF).name().toStdString();
+        return out;
+    };
+    const auto paletteRead = [&] {
+        form->iTimers1Timer1();
+        return !requestFlags().PaletteChangePending && paletteColours().TargetMarkColours[1] != 0;
+    };
+    ASSERT_TRUE(testing::waitUntil(paletteRead, testing::kWaitMs, "the day palette read by the tick"));
+    target->ShowTarget();
+    ASSERT_TRUE(target->isVisible());
+    const Colours day = markColours();
+    // Red is a red, not the black of a palette not read.
+    const QColor red(QString::fromStdString(day[0]));
+    ASSERT_GT(red.red(), red.green()) << day[0];
+    EXPECT_EQ(panelColours(), day);
+
+    form->ViewColourScheme(2);
+    ASSERT_TRUE(testing::waitUntil(paletteRead, testing::kWaitMs, "the night palette read by the tick"));
+    const Colours night = markColours();
+    ASSERT_NE(night, day);
+    EXPECT_EQ(panelColours(), night);
+
+    // A window closed during the change takes the colours when it is shown again.
+    target->Hide();
+    form->ViewColourScheme(0);
+    ASSERT_TRUE(testing::waitUntil(paletteRead, testing::kWaitMs, "the day palette read again"));
+    target->ShowTarget();
+    EXPECT_EQ(panelColours(), day);
 }
 
 // A click on a target out of the chart centres the chart on it, which ends own-ship following.
