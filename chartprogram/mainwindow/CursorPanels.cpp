@@ -68,16 +68,18 @@ CursorPanels::CursorPanels(QWidget* parent) : QObject(parent) {
         g->addWidget(caption, 0, 0, 1, 4);
         txCursLat = makeLabel(CursPanel, "txCursLat", 10);
         txCursLon = makeLabel(CursPanel, "txCursLon", 10);
-        g->addWidget(txCursLat, 1, 0, 1, 2);
-        g->addWidget(txCursLon, 1, 2, 1, 2);
+        // Latitude and longitude on lines of their own: side by side, a western longitude of three figures
+        // with its shift does not fit the column's width and lost its last letters.
+        g->addWidget(txCursLat, 1, 0, 1, 4);
+        g->addWidget(txCursLon, 2, 0, 1, 4);
         txCursBrg[0] = makeLabel(CursPanel, "txCursBrg", 10);
         btnBrgTrue[0] = makeButton(CursPanel, "btnBrgTrue", "T");
         txCursDst[0] = makeLabel(CursPanel, "txCursDst", 10);
         btnBrgNm[0] = makeButton(CursPanel, "btnBrgNm", "NM");
-        g->addWidget(txCursBrg[0], 2, 0);
-        g->addWidget(btnBrgTrue[0], 2, 1);
-        g->addWidget(txCursDst[0], 2, 2);
-        g->addWidget(btnBrgNm[0], 2, 3);
+        g->addWidget(txCursBrg[0], 3, 0);
+        g->addWidget(btnBrgTrue[0], 3, 1);
+        g->addWidget(txCursDst[0], 3, 2);
+        g->addWidget(btnBrgNm[0], 3, 3);
     }
     // CursPanelB: the position in large figures.
     CursPanelB = makePanel(parent, "CursPanelB");

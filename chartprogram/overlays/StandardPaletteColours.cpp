@@ -64,6 +64,8 @@ void StorePaletteTokens(const std::function<ColourValue(chartengine::ColourToken
     p.TargetMarkColours[1] = p.DNGHL;
     p.TargetMarkColours[2] = p.UINFB;
     p.TargetMarkColours[3] = arpat;
+    // The yellow mark: no other token names it, and left unset it stayed black, the same as the black mark.
+    p.TargetMarkColours[4] = p.CHYLW;
     p.TargetMarkColours[5] = p.UINFM;
     p.TargetMarkColours[6] = p.SNDG2;
     p.TargetMarkColours[7] = p.UINFO;
@@ -78,7 +80,6 @@ void LoadStandardPaletteColours(int scheme, PaletteColours& out)
     out.ColourScheme = scheme;
     StorePaletteTokens([&](chartengine::ColourToken t) { return set[static_cast<std::size_t>(t)]; }, scheme, false, out);
     out.TargetMarkColours[0] = 0;
-    out.TargetMarkColours[4] = out.CHYLW;
 }
 
 void LoadStandardPaletteColours(int scheme) { LoadStandardPaletteColours(scheme, paletteColours()); }

@@ -23,7 +23,7 @@ void LoadStandardPaletteColours(int scheme, PaletteColours& out);
 // The one place that takes the drawing tokens from a colour source (the standard tables here, the main
 // view's calibrated table in the colour-scheme controls): every stored token, Land (LANDF by day, else
 // LANDA) and ARPAT; unless the INT 1 presentation is shown, ARPAT adjusted by scheme and the target mark
-// colours 1, 2, 3, 5, 6, 7 from the tokens (the others are left as they are).
+// colours 1 to 7 from the tokens (entry 0 is left as it is).
 void StorePaletteTokens(const std::function<ColourValue(chartengine::ColourToken)>& token, int scheme, bool int1,
                         PaletteColours& p);
 

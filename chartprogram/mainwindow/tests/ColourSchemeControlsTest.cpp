@@ -42,6 +42,7 @@ protected:
         put(table, ColourToken::LANDA, 10, 20, 30);
         put(table, ColourToken::LANDF, 40, 50, 60);
         put(table, ColourToken::CHWHT, 250, 250, 250);
+        put(table, ColourToken::CHYLW, 240, 230, 20);
         hooks.SystemReady = [] { return true; };
         hooks.GetColourTable = [this](int, std::array<std::uint8_t, 189>* t) {
             *t = table;
@@ -72,6 +73,7 @@ TEST_F(ColourSchemeControlsTest, ArpatIsAdjustedBySchemeInTheS52Presentation)
     const PaletteColours& p = paletteColours();
     EXPECT_EQ(p.TargetMarkColours[1], 0x0000FFu);
     EXPECT_EQ(p.TargetMarkColours[2], 0xFF0000u);
+    EXPECT_EQ(p.TargetMarkColours[4], 0x14E6F0u);   // the chart's yellow, not black like entry 6
     EXPECT_EQ(p.TargetMarkColours[5], 0xC800C8u);
     EXPECT_EQ(p.TargetMarkColours[6], 0x030201u);
     EXPECT_EQ(p.TargetMarkColours[7], 0x0080FFu);

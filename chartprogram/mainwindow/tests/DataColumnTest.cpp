@@ -230,6 +230,11 @@ TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment
         form.ShowCursorReadout();
         ASSERT_TRUE(form.dataPanelWidget->cursorPanels->txCursLon->text().endsWith(QLatin1Char('W')));
         const Column now = settled(form);
+        for (const QLabel* l : {form.dataPanelWidget->cursorPanels->txCursLat, form.dataPanelWidget->cursorPanels->txCursLon}) {
+            ASSERT_TRUE(l->isVisible());
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+                << "the whole position is readable: " << l->text().toStdString();
+        }
         EXPECT_EQ(now.scrolls, fresh.scrolls);
         EXPECT_EQ(now.data, fresh.data);
         EXPECT_EQ(now.overview, fresh.overview);
