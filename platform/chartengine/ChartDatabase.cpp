@@ -1025,6 +1025,34 @@ void ChartDatabase::readObjects(const ObjectSelection& sel, const std::function<
     }
 }
 
+namespace {
+
+// The area walk both object lists share: the query over each longitude half of the selection's area (two
+// around the antimeridian), each matching row given to row() once, the first half's; halfDone() after each half.
+template <class Row, class HalfDone>
+void walkAreaRows(sqlite3* db, detail::KeptStatements& kept, const std::string& sql, const ObjectSelection& sel, Row&& row,
+                  HalfDone&& halfDone)
+{
+    const auto ranges = longitudeHalves(*sel.area);
+    std::set<std::int64_t> seen;   // objects spanning both halves come once, with the first
+    for (const auto& area : ranges) {
+        {
+            detail::KeptQuery s(db, kept, sql);
+            s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
+            bindObjectConditions(*s, sel);
+            const ConnectionLock rows(db);
+            while (s->step() == SQLITE_ROW) {
+                if (!meetsObjectConditions(*s, sel)) continue;
+                if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
+                row(*s);
+            }
+        }
+        halfDone();
+    }
+}
+
+}  // namespace
+
 std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
 {
     // No ORDER BY: SQLite would sort the whole rows, blobs and all, in a temporary B-tree. Each search's
@@ -1033,30 +1061,23 @@ std::vector<GeoObject> ChartDatabase::readArea(const ObjectSelection& sel) const
                             ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id "
                             "WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4" +
                             objectConditions(sel);
-    const auto ranges = longitudeHalves(*sel.area);
     std::vector<GeoObject> out;
-    std::set<std::int64_t> seen;   // objects spanning both halves come once, with the first
-    for (const auto& area : ranges) {
-        std::vector<GeoObject> found;
-        {
-            detail::KeptQuery s(d->db, d->kept, sql);
-            s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
-            bindObjectConditions(*s, sel);
-            const ConnectionLock rows(d->db);
-            while (s->step() == SQLITE_ROW) {
-                if (!meetsObjectConditions(*s, sel)) continue;
-                if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
-                GeoObject& o = found.emplace_back();
-                // An object across the antimeridian is indexed over every longitude: its own extent decides.
-                if (!readObjectInto(*s, o) || (s->i32(7) == kWholeLongitudes[0] && s->i32(8) == kWholeLongitudes[1] &&
-                                               !o.geometry.extent().intersects(*sel.area)))
-                    found.pop_back();
-            }
-        }
-        sortById(found);
-        if (out.empty()) out = std::move(found);
-        else std::move(found.begin(), found.end(), std::back_inserter(out));
-    }
+    std::vector<GeoObject> found;
+    walkAreaRows(
+        d->db, d->kept, sql, sel,
+        [&](Statement& s) {
+            GeoObject& o = found.emplace_back();
+            // An object across the antimeridian is indexed over every longitude: its own extent decides.
+            if (!readObjectInto(s, o) ||
+                (s.i32(7) == kWholeLongitudes[0] && s.i32(8) == kWholeLongitudes[1] && !o.geometry.extent().intersects(*sel.area)))
+                found.pop_back();
+        },
+        [&] {
+            sortById(found);
+            if (out.empty()) out = std::move(found);
+            else std::move(found.begin(), found.end(), std::back_inserter(out));
+            found.clear();
+        });
     return out;
 }
 
@@ -1086,29 +1107,22 @@ StoredObjects ChartDatabase::readStoredArea(const ObjectSelection& sel) const
                             ", r.lon1, r.lon2 FROM object_index r JOIN objects o ON o.id = r.id "
                             "WHERE r.lon2 >= ?1 AND r.lon1 <= ?2 AND r.lat2 >= ?3 AND r.lat1 <= ?4" +
                             objectConditions(sel);
-    const auto ranges = longitudeHalves(*sel.area);
     StoredObjects out;
-    std::set<std::int64_t> seen;   // objects spanning both halves come once, with the first
-    for (const auto& area : ranges) {
-        const std::size_t first = out.rows().size();
-        {
-            detail::KeptQuery s(d->db, d->kept, sql);
-            s->bind(1, area.lon1).bind(2, area.lon2).bind(3, area.lat1).bind(4, area.lat2);
-            bindObjectConditions(*s, sel);
-            const ConnectionLock rows(d->db);
-            while (s->step() == SQLITE_ROW) {
-                if (!meetsObjectConditions(*s, sel)) continue;
-                if (ranges.size() > 1 && !seen.insert(s->i64(0)).second) continue;
-                if (!appendStoredRow(*s, out)) continue;
-                // An object across the antimeridian is indexed over every longitude: its own extent decides.
-                if (s->i32(5) != kWholeLongitudes[0] || s->i32(6) != kWholeLongitudes[1]) continue;
-                const StoredObjects::Row& row = out.rows().back();
-                const auto g = decodeGeometry(row.geometry, row.geometrySize);
-                if (!g || !g->extent().intersects(*sel.area)) out.removeLast();
-            }
-        }
-        out.sortById(first);
-    }
+    std::size_t first = 0;
+    walkAreaRows(
+        d->db, d->kept, sql, sel,
+        [&](Statement& s) {
+            if (!appendStoredRow(s, out)) return;
+            // An object across the antimeridian is indexed over every longitude: its own extent decides.
+            if (s.i32(5) != kWholeLongitudes[0] || s.i32(6) != kWholeLongitudes[1]) return;
+            const StoredObjects::Row& row = out.rows().back();
+            const auto g = decodeGeometry(row.geometry, row.geometrySize);
+            if (!g || !g->extent().intersects(*sel.area)) out.removeLast();
+        },
+        [&] {
+            out.sortById(first);
+            first = out.rows().size();
+        });
     return out;
 }
 
