@@ -10,6 +10,7 @@
 #include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/PlanningLinks.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace orveld {
@@ -294,6 +296,18 @@ TEST_F(ChartLoaderProgramTest, ADatabaseTheLoadersEngineCreatesIsListedAndDrawnW
     EXPECT_FALSE(drawn("AA500003"));
     list->item(row("(S57)"))->setCheckState(Qt::Checked);
     EXPECT_TRUE(drawn("AA500003"));
+
+    // A new database whose loading is not finished (its updating marker) is listed unchecked and stays closed.
+    std::thread([] {
+        const auto engine = chartengine::EngineFactory::CreateCatalogueManager();
+        ASSERT_TRUE(engine);
+        ASSERT_EQ(engine->OpenDatabase("(S63-XY)"), com::S_OK);
+        std::ofstream(engine->Database()->Folder() / "pradu-updating.dat", std::ios::binary) << "(S63-XY)\r\n";
+    }).join();
+    ASSERT_TRUE(mainwindowtest::tickUntil(*form, [&] { return row("(S63-XY)") >= 0; })) << "the held database listed";
+    EXPECT_EQ(list->item(row("(S63-XY)"))->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(form->mapManager()->HasBase("(S63-XY)"));
+    EXPECT_EQ(list->item(row("(S57)"))->checkState(), Qt::Checked) << "the others keep their ticks";
 }
 
 }  // namespace
