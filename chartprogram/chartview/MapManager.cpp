@@ -6,7 +6,9 @@
 #include "chartprogram/chartview/ChartLog.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartInterfaces.h"
+#include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/EngineFactory.h"
+#include "platform/os/Registry.h"
 
 namespace orveld {
 
@@ -35,12 +37,25 @@ MapManager::MapManager()
     fonts = {displayFont("Arial Narrow", 12, 400), displayFont("Haettenschweiler", 16, 400),
              displayFont("Haettenschweiler", 18, 700)};
     CreateCRoutesManagerIfAbsent();
+    // The views list the databases of the program's own registry store; other stores are not theirs.
+    databaseListObserver = chartengine::AddDatabaseListObserver([this](const os::Registry& registry) {
+        if (&registry == &os::Registry::machine()) databasesChanged();
+    });
 }
 
 MapManager::~MapManager()
 {
+    // First, so that no change on another thread reaches a manager being taken apart.
+    chartengine::RemoveDatabaseListObserver(databaseListObserver);
     DeleteCRoutesManager();
     UnInit();
+}
+
+void MapManager::databasesChanged()
+{
+    std::lock_guard lock(viewListMutex);
+    for (MapView* v : views)
+        if (v && v->notify) v->notify(kNotifyDatabasesChanged, 0, v, 0, nullptr);
 }
 
 void MapManager::Log(std::string_view text, std::int32_t level) const
@@ -85,7 +100,10 @@ void MapManager::UnInit()
 {
     Log("<MapManager::UnInit> Starting");
     initialised = 0;
-    views.clear();
+    {
+        std::lock_guard lock(viewListMutex);
+        views.clear();
+    }
     tidePorts.clear();
     piracyDatabases.clear();
     for (auto& record : databases) ReleaseGeoDatabase(record);

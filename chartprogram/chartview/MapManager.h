@@ -14,7 +14,9 @@
 // Database names with a meaning of their own: "Professional+", "World", "JeppesenPRIMAR" (inserted at the
 // front), "(S63-GB)" (the information overlay); an empty name is the engine's current database.
 //
-// Thread safety: main thread only. CatalogueWalkLock() serialises the route check's catalogue walks.
+// Thread safety: main thread only. CatalogueWalkLock() serialises the route check's catalogue walks. A chart
+// database added to or removed from the engine's list (on any thread) raises kNotifyDatabasesChanged to every
+// registered view from that thread; the views' handlers only set flags for the main thread.
 //
 // Example:
 //   MapManager manager;
@@ -270,6 +272,11 @@ public:
     std::string piracyNote;
 
 private:
+    // Raises kNotifyDatabasesChanged to every registered view (any thread).
+    void databasesChanged();
+    // Guards changes of views against databasesChanged on another thread; main-thread reads need no lock.
+    mutable std::mutex viewListMutex;
+    std::uint64_t databaseListObserver = 0;
     // The first record of the name, or null.
     [[nodiscard]] TMapGeoDatabase* findBase(const std::string& name);
     [[nodiscard]] const TMapGeoDatabase* findBase(const std::string& name) const;

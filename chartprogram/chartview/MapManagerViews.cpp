@@ -15,7 +15,10 @@ int MapManager::AddView(MapView* view, const TMapViewInitialValues* values)
         Log("<MapManager::AddView> InitializeView failed, view not attached.");
         return 0;
     }
-    views.push_back(view);
+    {
+        std::lock_guard lock(viewListMutex);
+        views.push_back(view);
+    }
     Log("<MapManager::AddView> Completed successfully");
     return 1;
 }
@@ -31,7 +34,10 @@ int MapManager::RemoveView(std::int32_t viewId)
     MapView* view = *it;
     (void)view->SetOption(viewoption::kBackgroundDraw, 0);
     (void)view->SetOption(viewoption::kDangerSearch, 0);
-    views.erase(it);
+    {
+        std::lock_guard lock(viewListMutex);
+        views.erase(it);
+    }
     Log("<MapManager::RemoveView> Completed successfully");
     return 1;
 }

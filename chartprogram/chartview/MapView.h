@@ -106,6 +106,8 @@ inline constexpr std::int32_t kNotifyNewPicture = 1;
 inline constexpr std::int32_t kNotifyLog = 3;
 inline constexpr std::int32_t kNotifyDangerResults = 4;
 inline constexpr std::int32_t kNotifyRouteResults = 5;
+// A chart database was installed or removed (raised by the MapManager, on the thread that changed the list).
+inline constexpr std::int32_t kNotifyDatabasesChanged = 6;
 
 // View option codes of SetOption.
 namespace viewoption {

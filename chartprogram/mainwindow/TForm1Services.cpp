@@ -279,6 +279,31 @@ void TForm1::installServiceHooks() {
             const auto it = std::find_if(entries.begin(), entries.end(), [&d](const ChartSetEntry& e) { return e.text == d.displayName; });
             if (it != entries.end()) d.selected = it->checked;
         }
+        // A database installed since start-up joins the list's databases (or a tick on it would find none);
+        // coming checked it is opened as a tick opens it, so that the tick means what it shows.
+        bool opened = false;
+        for (const ChartDatabaseName& db : ChartDatabaseNames(m_mapManager.get())) {
+            const auto it = std::find_if(entries.begin(), entries.end(), [&db](const ChartSetEntry& e) { return e.text == db.displayText; });
+            const bool known = std::any_of(m_chartDatabases.begin(), m_chartDatabases.end(),
+                                           [&db](const ChartDatabaseEntry& d) { return d.displayName == db.displayText; });
+            if (it == entries.end() || known) continue;
+            bool used = it->checked;
+            if (used && !m_mapManager->HasBase(db.name))
+                used = !ReadUpdatingMarker(m_mapManager.get(), db.name) && m_mapManager->AddBase(db.name) == 1;
+            if (!used && it->checked) {
+                const QSignalBlocker quiet(cklDataSet);
+                cklDataSet->item(static_cast<int>(it - entries.begin()))->setCheckState(Qt::Unchecked);
+            }
+            m_chartDatabases.push_back({db.name, db.displayText, used});
+            opened = opened || used;
+        }
+        if (opened) {
+            ArrangeChartSetButtons();
+            if (m_map) {
+                m_map->BeginUpdate();
+                m_map->EndUpdate(false);
+            }
+        }
     };
 
     UiColourHooks& u = uiColourHooks();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -37,7 +39,50 @@ std::string folderText(const std::string& path)
     return path + "\\";
 }
 
+struct Observers {
+    std::mutex mutex;   // held while observers run, so a removed one is never running afterwards
+    std::map<std::uint64_t, DatabaseListObserver> list;
+    std::uint64_t next = 1;
+};
+
+Observers& observers()
+{
+    static Observers o;
+    return o;
+}
+
+void databaseListChanged(const os::Registry& registry)
+{
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    for (const auto& [token, observer] : o.list)
+        if (observer) observer(registry);
+}
+
 }  // namespace
+
+std::uint64_t AddDatabaseListObserver(DatabaseListObserver observer)
+{
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    const std::uint64_t token = o.next++;
+    o.list.emplace(token, std::move(observer));
+    return token;
+}
+
+void RemoveDatabaseListObserver(std::uint64_t token)
+{
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    o.list.erase(token);
+}
+
+void resetDatabaseListObserversForTesting()
+{
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    o.list.clear();
+}
 
 DatabaseManager::DatabaseManager(os::Registry& registry) : m_registry(registry) {}
 
@@ -138,7 +183,8 @@ com::HRESULT DatabaseManager::Register(std::string_view name, std::string_view f
     std::string key;
     for (const auto& e : list)
         if (e.name == name) key = e.key;
-    if (key.empty()) {
+    const bool added = key.empty();
+    if (added) {
         // After the highest number in use: reusing a freed number would move the new database in front
         // of older ones and shift every index, the current database's included.
         long n = 0;
@@ -156,13 +202,19 @@ com::HRESULT DatabaseManager::Register(std::string_view name, std::string_view f
     const bool ok = m_registry.writeString(k, "Name", name) && m_registry.writeString(k, "Path", folder) &&
                     m_registry.writeString(k, "Description", description) &&
                     m_registry.writeDword(k, "Number", static_cast<std::uint32_t>(number));
+    // A partly written new entry may already be listed (its name comes first), so it is told as well.
+    if (added && m_registry.keyExists(k)) databaseListChanged(m_registry);
     return ok ? com::S_OK : com::E_FAIL;
 }
 
 com::HRESULT DatabaseManager::Unregister(std::string_view name)
 {
     for (const auto& e : entries())
-        if (e.name == name) return m_registry.deleteKey(subKey(e.key)) ? com::S_OK : com::E_FAIL;
+        if (e.name == name) {
+            if (!m_registry.deleteKey(subKey(e.key))) return com::E_FAIL;
+            databaseListChanged(m_registry);
+            return com::S_OK;
+        }
     return com::S_FALSE;
 }
 

@@ -5,7 +5,8 @@
 // Folder texts end with "\" as callers append file names to them ("...\pradu-updating.dat"); such
 // texts go through os::mapPath() before use.
 //
-// Thread safety: main thread (the registry store guards itself).
+// Thread safety: main thread (the registry store guards itself). Observers of the database list may be
+// added, removed and told from any thread.
 //
 // Example:
 //   DatabaseManager mgr;
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,17 @@ class Registry;
 namespace orveld::chartengine {
 
 inline constexpr const char* kDatabaseListKey = "SOFTWARE\\C-Map\\CM93v3\\Databases";
+
+// Told once after a database was added to or removed from the list of a registry store, on the thread that
+// changed it; never for changes inside a database or to an existing entry. An observer must not add or
+// remove observers from its call.
+using DatabaseListObserver = std::function<void(const os::Registry& registry)>;
+// A token for RemoveDatabaseListObserver (never 0).
+[[nodiscard]] std::uint64_t AddDatabaseListObserver(DatabaseListObserver observer);
+// After it returns the observer is not running and is never called again.
+void RemoveDatabaseListObserver(std::uint64_t token);
+// Drops every observer.
+void resetDatabaseListObserversForTesting();
 
 class DatabaseManager {
 public:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "ChartViewTestSupport.h"
 #include "chartprogram/chartview/DisplayLevels.h"
@@ -1021,6 +1023,81 @@ TEST_F(CategoryTest, ReadAndWriteCategoriesRefuseWhatTheyCannotUse)
     std::string text;
     EXPECT_EQ(ReadDisplayCategory(nullptr, &classes, &mode, &text), com::S_FALSE);
     EXPECT_EQ(ReadDisplayCategory(standard.get(), nullptr, &mode, &text), com::S_FALSE);
+}
+
+// --- the views hear of installed and removed databases ---------------------------------------------------------
+
+TEST_F(MapManagerTest, EveryViewHearsOnceOfADatabaseInstalledOrRemovedOnAnyThread)
+{
+    ChartHome home({"TestBase"});
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    ASSERT_EQ(manager.AddBase("TestBase"), 1);
+    FakeWindow window;
+    const std::int32_t ids[] = {27, 28, 29};   // main view, overview, third view
+    std::vector<std::unique_ptr<MapView>> views;
+    for (const std::int32_t id : ids) {
+        views.push_back(std::make_unique<MapView>(&NotifyCapture::callback));
+        ASSERT_EQ(views.back()->Init(&window, id), 1);
+        ASSERT_EQ(manager.AddView(views.back().get(), nullptr), 1);
+    }
+    const std::string fresh = (home.path() / "Fresh").string();
+    chartengine::DatabaseManager installed(os::Registry::machine());
+    const auto otherRoot = home.path() / "other";
+    std::filesystem::create_directories(otherRoot);
+    os::Registry otherStore(otherRoot / "registry.dat");
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int heard;
+        std::function<void()> undo = [] {};   // back to the state before, between the two rounds
+    };
+    const auto install = [&] { ASSERT_EQ(installed.Register("Fresh", fresh, "Fresh cells"), com::S_OK); };
+    const auto remove = [&] { ASSERT_EQ(installed.Unregister("Fresh"), com::S_OK); };
+    const char* const cells[] = {"s58/datasets/AA500003/ENC_ROOT/AA500003.000", "s58/datasets/AA500006/ENC_ROOT/AA500006.000"};
+    std::size_t imported = 0;
+    const Case cases[] = {
+        {"a database installed", install, 1, remove},
+        {"its entry written again", [&] { ASSERT_EQ(installed.Register("Fresh", fresh, "Fresh cells, new"), com::S_OK); }, 0},
+        {"a cell imported into it",
+         [&] {
+             chartengine::ChartDatabasePtr db;
+             ASSERT_EQ(installed.OpenDatabase("Fresh", db), com::S_OK);
+             ASSERT_EQ(db->ImportCell(testCell(cells[imported++ % 2])).result, com::S_OK);
+         },
+         0},
+        {"a database of another registry store",
+         [&] { ASSERT_EQ(chartengine::DatabaseManager(otherStore).Register("Elsewhere", (otherRoot / "E").string(), "E"), com::S_OK); },
+         0},
+        {"the database removed", remove, 1, install},
+    };
+    for (const Case& c : cases) {
+        for (const bool onWorker : {false, true}) {
+            NotifyCapture::clear();
+            if (onWorker) {
+                std::thread(c.change).join();
+            } else {
+                c.change();
+            }
+            for (const std::int32_t id : ids)
+                EXPECT_EQ(NotifyCapture::count(id, kNotifyDatabasesChanged), c.heard)
+                    << c.what << (onWorker ? " on a worker" : " on the main thread") << ", view " << id;
+            if (!onWorker) c.undo();
+        }
+    }
+
+    // A detached view hears nothing more; a manager gone tells nobody.
+    ASSERT_EQ(manager.RemoveView(29), 1);
+    NotifyCapture::clear();
+    ASSERT_EQ(installed.Register("Later", (home.path() / "Later").string(), "Later"), com::S_OK);
+    EXPECT_EQ(NotifyCapture::count(27, kNotifyDatabasesChanged), 1);
+    EXPECT_EQ(NotifyCapture::count(29, kNotifyDatabasesChanged), 0);
+    manager.UnInit();
+    NotifyCapture::clear();
+    ASSERT_EQ(installed.Unregister("Later"), com::S_OK);
+    EXPECT_TRUE(NotifyCapture::snapshot().empty());
+    for (auto& v : views) v->UnInit();
 }
 
 }  // namespace

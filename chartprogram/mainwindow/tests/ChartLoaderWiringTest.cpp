@@ -1,12 +1,16 @@
 // The chart loader's wiring in the main window: the removable volumes the NavStick updates look at, the
 // Setup page's window menu, and the one-click chart update from a newly mounted volume through the 10 s
-// tick's offer and the message panel's "Load Charts" to the loader closing itself.
+// tick's offer and the message panel's "Load Charts" to the loader closing itself. A database the loader's
+// import engine creates is offered in the chart-set list without a restart.
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
+#include "chartprogram/catalogue/ChartCatalog.h"
+#include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/PlanningLinks.h"
@@ -16,18 +20,26 @@
 #include "chartprogram/mainwindow/RadarWiring.h"
 #include "chartprogram/mainwindow/WindowMessages.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
+#include "chartprogram/mainwindow/tests/TickUntil.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/targets/TRadarDlg.h"
+#include "platform/chartengine/CatalogueManager.h"
 #include "platform/chartengine/ChartInstallation.h"
+#include "platform/chartengine/EngineFactory.h"
 #include "platform/os/MountedVolumes.h"
 #include "platform/os/Registry.h"
 #include "testing/S63Media.h"
+#include "testing/TestData.h"
 #include "testing/WaitUntil.h"
 
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
 
 namespace orveld {
 namespace {
@@ -233,6 +245,69 @@ TEST_F(ChartLoaderProgramTest, ANewVolumeWithNewCellsIsOfferedAndLoadedInOneStep
     EXPECT_EQ(installed.size(), 2U);
     loader->ButtonProcessingStopClick();
     EXPECT_FALSE(loader->isVisible());
+}
+
+TEST_F(ChartLoaderProgramTest, ADatabaseTheLoadersEngineCreatesIsListedAndDrawnWithoutARestart) {
+    form->resize(1200, 800);
+    form->show();
+    mainwindowtest::startUp(*form);
+    MapView* view = MainChartView();
+    ASSERT_NE(view, nullptr);
+    QListWidget* list = form->cklDataSet;
+    const auto row = [&](const char* text) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QString::fromLatin1(text)) return i;
+        return -1;
+    };
+    const auto drawn = [&](const char* cell) {
+        for (const auto& d : view->databases)
+            if (d.drawDatabase && d.drawDatabase->Name() == "(S57)" && d.drawDatabase->CellByName(cell).has_value()) return true;
+        return false;
+    };
+    ASSERT_GE(row("TestENC"), 0);
+    ASSERT_EQ(row("(S57)"), -1);
+
+    // The loader's worker: its import engine makes the target database and imports a cell into it.
+    std::thread worker([] {
+        const auto engine = chartengine::EngineFactory::CreateCatalogueManager();
+        ASSERT_TRUE(engine);
+        ASSERT_EQ(engine->OpenDatabase("(S57)"), com::S_OK);
+        ASSERT_EQ(engine->Database()->ImportCell(orveld::testing::testDataFolder() / "enc/s58/datasets/AA500003/ENC_ROOT/AA500003.000").result,
+                  com::S_OK);
+        ASSERT_EQ(engine->SaveCatalogue(), com::S_OK);
+    });
+    worker.join();
+
+    // The main tick lists it, checked as a new database comes, and the chart draws it.
+    ASSERT_TRUE(mainwindowtest::tickUntil(*form, [&] { return row("(S57)") >= 0; })) << "the new database listed";
+    EXPECT_GE(row("TestENC"), 0);
+    EXPECT_EQ(list->item(row("(S57)"))->checkState(), Qt::Checked);
+    EXPECT_TRUE(drawn("AA500003")) << "a checked set is one in use";
+    // The chart library offers it too.
+    auto* library = qobject_cast<TFormCC*>(window("TFormCC"));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->catalog().WaitForLoad();
+    EXPECT_GE(library->ComboCCDatabase->findText(QStringLiteral("(S57)")), 0);
+    library->hide();
+
+    // Unticked and ticked again as any other set.
+    list->item(row("(S57)"))->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(drawn("AA500003"));
+    list->item(row("(S57)"))->setCheckState(Qt::Checked);
+    EXPECT_TRUE(drawn("AA500003"));
+
+    // A new database whose loading is not finished (its updating marker) is listed unchecked and stays closed.
+    std::thread([] {
+        const auto engine = chartengine::EngineFactory::CreateCatalogueManager();
+        ASSERT_TRUE(engine);
+        ASSERT_EQ(engine->OpenDatabase("(S63-XY)"), com::S_OK);
+        std::ofstream(engine->Database()->Folder() / "pradu-updating.dat", std::ios::binary) << "(S63-XY)\r\n";
+    }).join();
+    ASSERT_TRUE(mainwindowtest::tickUntil(*form, [&] { return row("(S63-XY)") >= 0; })) << "the held database listed";
+    EXPECT_EQ(list->item(row("(S63-XY)"))->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(form->mapManager()->HasBase("(S63-XY)"));
+    EXPECT_EQ(list->item(row("(S57)"))->checkState(), Qt::Checked) << "the others keep their ticks";
 }
 
 }  // namespace

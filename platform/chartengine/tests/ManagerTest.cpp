@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "ChartTestSupport.h"
+#include "platform/chartengine/CatalogueManager.h"
+#include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/DatabaseManager.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/os/Registry.h"
@@ -56,6 +62,79 @@ TEST(DatabaseManager, ListsRegisteredDatabasesWithNumberFolderAndDescription)
     EXPECT_EQ(mgr.Unregister("World"), com::S_FALSE);
     EXPECT_EQ(mgr.GetCount(), 1);
     EXPECT_EQ(mgr.Register("", "/x", ""), com::E_INVALIDARG);
+}
+
+// Observers hear of databases added to and removed from the list, once each, from whatever thread made the
+// change; changes of an existing entry or inside a database are no list change.
+TEST(DatabaseManager, ObserversAreToldOfAddedAndRemovedDatabasesOnly)
+{
+    const auto root = ts::tempFolder("observers");
+    os::Registry reg(root / "registry.dat");
+    ASSERT_TRUE(reg.writeString(kEngineKey, kDatabasesPathValue, (root / "Charts").string() + "/"));
+    DatabaseManager mgr(reg);
+    ASSERT_EQ(mgr.Register("TestBase", (root / "Test").string(), "Test cells"), com::S_OK);
+
+    std::vector<const os::Registry*> told;
+    std::vector<std::thread::id> threads;
+    const auto token = AddDatabaseListObserver([&](const os::Registry& r) {
+        told.push_back(&r);
+        threads.push_back(std::this_thread::get_id());
+    });
+    ASSERT_NE(token, 0U);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::size_t told;
+    };
+    const Case cases[] = {
+        {"a new database", [&] { ASSERT_EQ(mgr.Register("World", (root / "World").string(), "Overview"), com::S_OK); }, 1},
+        {"an existing entry registered again", [&] { ASSERT_EQ(mgr.Register("World", (root / "World").string(), "New text", 2), com::S_OK); }, 0},
+        {"an edition recorded", [&] { ASSERT_EQ(mgr.SetEdition("World", 7), com::S_OK); }, 0},
+        {"the current database chosen", [&] { ASSERT_EQ(mgr.SetCurrent(1), com::S_OK); }, 0},
+        {"a cell imported into an existing database",
+         [&] {
+             ChartDatabasePtr db;
+             ASSERT_EQ(mgr.OpenDatabase("TestBase", db), com::S_OK);
+             ASSERT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000")).result, com::S_OK);
+         },
+         0},
+        {"a refused registration", [&] { ASSERT_EQ(mgr.Register("", "/x", ""), com::E_INVALIDARG); }, 0},
+        {"a database removed", [&] { ASSERT_EQ(mgr.Unregister("World"), com::S_OK); }, 1},
+        {"an unknown database removed", [&] { ASSERT_EQ(mgr.Unregister("World"), com::S_FALSE); }, 0},
+        {"the import engine creating its target database",
+         [&] {
+             auto engine = com::makeComObject<CatalogueManager>(reg);
+             ASSERT_EQ(engine->OpenDatabase("(S57)"), com::S_OK);
+         },
+         1},
+        {"the import engine opening it again",
+         [&] {
+             auto engine = com::makeComObject<CatalogueManager>(reg);
+             ASSERT_EQ(engine->OpenDatabase("(S57)"), com::S_OK);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        threads.clear();
+        // On a worker, as the chart loader does it.
+        std::thread worker(c.change);
+        const auto workerId = worker.get_id();
+        worker.join();
+        EXPECT_EQ(told.size(), c.told) << c.what;
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i], &reg) << c.what;
+            EXPECT_EQ(threads[i], workerId) << c.what << ": told on the thread that made the change";
+        }
+    }
+
+    // A removed observer is never told again.
+    RemoveDatabaseListObserver(token);
+    told.clear();
+    ASSERT_EQ(mgr.Register("Scratch", (root / "Scratch").string(), "Scratch"), com::S_OK);
+    ASSERT_EQ(mgr.Unregister("Scratch"), com::S_OK);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(DisplayCategories, StandardOnesAreReadOnlyOthersAreEditedAndKept)
