@@ -113,20 +113,44 @@ SDKAny attributeValue(const ce::ObjectAttribute& a)
     return SDKAny::fromString(a.value.toString());
 }
 
-class Feature final : public SdkSingleInterfaceComponent<IFeature> {
+// What a feature answers from its keys and geometry, whether it holds a decoded object or a stored row:
+// Derived gives keys() (classCode, id, cellId) and geometry().
+template <class Derived>
+class FeatureAnswers : public SdkSingleInterfaceComponent<IFeature> {
 public:
-    // The object may be one of the chart database's kept lists (ChartDatabase::SelectObjects): read, never changed.
-    explicit Feature(std::shared_ptr<const ce::GeoObject> object) : SdkSingleInterfaceComponent("IFeature"), m_held(std::move(object)) {}
+    FeatureAnswers() : SdkSingleInterfaceComponent("IFeature") {}
     SDKResult GetClass(std::int32_t& code) override
     {
-        code = m_object.classCode;
+        code = self().keys().classCode;
         return kSdkOk;
     }
     SDKResult GetObjectID(ObjectID& id) override
     {
-        id = {static_cast<std::uint32_t>(m_object.id), static_cast<std::uint32_t>(m_object.cellId)};
+        id = {static_cast<std::uint32_t>(self().keys().id), static_cast<std::uint32_t>(self().keys().cellId)};
         return kSdkOk;
     }
+    SDKResult GetGeometry(Geometry& out) override
+    {
+        out = toGeometry(self().geometry());
+        return kSdkOk;
+    }
+    SDKResult GetEnvelope(std::int32_t form, Envelope& out) override
+    {
+        if (form != kEnvelopeEngineUnits) return kSdkWrongArgument;
+        const auto& g = self().geometry();
+        if (g.empty()) return kSdkNotFound;
+        out = toEnvelope(g.extent());
+        return kSdkOk;
+    }
+
+private:
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+class Feature final : public FeatureAnswers<Feature> {
+public:
+    // The object may be one of the chart database's kept lists (ChartDatabase::SelectObjects): read, never changed.
+    explicit Feature(std::shared_ptr<const ce::GeoObject> object) : m_held(std::move(object)) {}
     SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
     {
         codes.clear();
@@ -142,18 +166,8 @@ public:
             }
         return kSdkNotFound;
     }
-    SDKResult GetGeometry(Geometry& out) override
-    {
-        out = toGeometry(m_object.geometry);
-        return kSdkOk;
-    }
-    SDKResult GetEnvelope(std::int32_t form, Envelope& out) override
-    {
-        if (form != kEnvelopeEngineUnits) return kSdkWrongArgument;
-        if (m_object.geometry.empty()) return kSdkNotFound;
-        out = toEnvelope(m_object.geometry.extent());
-        return kSdkOk;
-    }
+    [[nodiscard]] const ce::GeoObject& keys() const { return m_object; }
+    [[nodiscard]] const ce::ObjectGeometry& geometry() const { return m_object.geometry; }
 
 private:
     std::shared_ptr<const ce::GeoObject> m_held;
@@ -162,22 +176,12 @@ private:
 
 // A feature over one row of a stored list: its geometry and attributes are decoded only when asked, the
 // query's list of notices being read mostly for a name or two. Answers as Feature does for the decoded object.
-class StoredFeature final : public SdkSingleInterfaceComponent<IFeature> {
+class StoredFeature final : public FeatureAnswers<StoredFeature> {
 public:
     // The list may be one the chart database keeps (ChartDatabase::SelectStoredObjects): read, never changed.
     StoredFeature(std::shared_ptr<const ce::StoredObjects> list, const ce::StoredObjects::Row& row)
-        : SdkSingleInterfaceComponent("IFeature"), m_list(std::move(list)), m_row(row)
+        : m_list(std::move(list)), m_row(row)
     {
-    }
-    SDKResult GetClass(std::int32_t& code) override
-    {
-        code = m_row.classCode;
-        return kSdkOk;
-    }
-    SDKResult GetObjectID(ObjectID& id) override
-    {
-        id = {static_cast<std::uint32_t>(m_row.id), static_cast<std::uint32_t>(m_row.cellId)};
-        return kSdkOk;
     }
     SDKResult GetAttributeCodes(std::vector<std::int32_t>& codes) override
     {
@@ -194,26 +198,13 @@ public:
         out = attributeValue({code, std::move(*value)});
         return kSdkOk;
     }
-    SDKResult GetGeometry(Geometry& out) override
-    {
-        out = toGeometry(geometry());
-        return kSdkOk;
-    }
-    SDKResult GetEnvelope(std::int32_t form, Envelope& out) override
-    {
-        if (form != kEnvelopeEngineUnits) return kSdkWrongArgument;
-        const ce::ObjectGeometry g = geometry();
-        if (g.empty()) return kSdkNotFound;
-        out = toEnvelope(g.extent());
-        return kSdkOk;
-    }
-
-private:
+    [[nodiscard]] const ce::StoredObjects::Row& keys() const { return m_row; }
     [[nodiscard]] ce::ObjectGeometry geometry() const
     {
         return ce::decodeGeometry(m_row.geometry, m_row.geometrySize).value_or(ce::ObjectGeometry{});
     }
 
+private:
     std::shared_ptr<const ce::StoredObjects> m_list;
     ce::StoredObjects::Row m_row;   // its bytes are in m_list's blocks
 };
