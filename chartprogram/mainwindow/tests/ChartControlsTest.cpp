@@ -103,7 +103,7 @@ TEST_F(ChartControlsTest, TheViewsStartOnTheFirstCellAndThePanelsPaintTheirPictu
         form.iTimers1Timer1();
         return chartDisplayValues().DisplayScale > 0;
     }));
-    ASSERT_TRUE(settled(*map));
+    ASSERT_TRUE(settledAtBoxSize(form));
     form.RefreshChartView();
     form.RefreshDisplay(true);
     const QImage shown = form.MapPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -133,18 +133,18 @@ TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveSevenTenthsOfThe
     form.chartInput().FormMouseWheel(-120);
     EXPECT_EQ(map->scale, ScaleLadder[17]);
 
-    const QSize box = form.MapPanel->ClientSize();
-    const int h = static_cast<int>(0.7 * box.width()), v = static_cast<int>(0.7 * box.height());
-    const QPoint c(box.width() / 2, box.height() / 2);
     struct Case {
         int key;
-        QPoint target;
+        int dx, dy;   // tenths of the box's width and height
     };
-    for (const Case& k : {Case{vk::Left, c - QPoint(h, 0)}, Case{vk::Right, c + QPoint(h, 0)}, Case{vk::Up, c - QPoint(0, v)},
-                          Case{vk::Down, c + QPoint(0, v)}}) {
-        ASSERT_TRUE(settled(*map));   // the conversions follow the picture shown
+    for (const Case& k : {Case{vk::Left, -7, 0}, Case{vk::Right, 7, 0}, Case{vk::Up, 0, -7}, Case{vk::Down, 0, 7}}) {
+        ASSERT_TRUE(settledAtBoxSize(form));   // the conversions follow the picture shown
+        const QSize box = form.MapPanel->ClientSize();
+        const QPoint c(box.width() / 2, box.height() / 2);
+        const QPoint to = c + QPoint(k.dx == 0 ? 0 : static_cast<int>(k.dx / 10.0 * box.width()),
+                                     k.dy == 0 ? 0 : static_cast<int>(k.dy / 10.0 * box.height()));
         GeoPoint target;
-        ASSERT_TRUE(map->ScreenToGeoPoint(k.target, &target));
+        ASSERT_TRUE(map->ScreenToGeoPoint(to, &target));
         EXPECT_TRUE(form.chartInput().FormKeyDown(k.key, 0));
         EXPECT_EQ(map->centreLon, target.x) << k.key;
         EXPECT_EQ(map->centreLat, target.y) << k.key;

@@ -93,6 +93,15 @@ protected:
                    v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
         });
     }
+    // Waits until the main view's picture shows its current state at the chart box's present size: the window
+    // may still be taking its size from the screen after the start, and the box with it.
+    bool settledAtBoxSize(TForm1& form) {
+        MapView& v = *form.g_map();
+        return waitFor([&] {
+            const auto lock = v.LockPicture();
+            return v.front.image.size() == form.MapPanel->ClientSize();
+        }) && settled(v);
+    }
     // A red event mark (symbol 50, always drawn) stored in the object database at a point of the chart box.
     static UserObjectRecord storeEventMark(MapView& map, QPoint at) {
         GeoPoint pos;
