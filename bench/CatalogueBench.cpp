@@ -251,9 +251,9 @@ public:
     }
 };
 
-void BM_DrawOutlines(benchmark::State& state)
+// The same view drawn again and again at 1920 x 1080.
+void drawSameView(benchmark::State& state, SceneCatalogue& catalogue)
 {
-    SceneCatalogue catalogue;
     QImage picture(1920, 1080, QImage::Format_RGB32);
     const Scene& s = scene();
     for (auto _ : state) {
@@ -264,6 +264,12 @@ void BM_DrawOutlines(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
 }
+
+void BM_DrawOutlines(benchmark::State& state)
+{
+    SceneCatalogue catalogue;
+    drawSameView(state, catalogue);
+}
 BENCHMARK(BM_DrawOutlines)->Unit(benchmark::kMillisecond);
 
 // The same without names: what the outlines alone cost.
@@ -271,15 +277,7 @@ void BM_DrawOutlinesWithoutNames(benchmark::State& state)
 {
     SceneCatalogue catalogue;
     (void)catalogue.SetShowNames(false);
-    QImage picture(1920, 1080, QImage::Format_RGB32);
-    const Scene& s = scene();
-    for (auto _ : state) {
-        picture.fill(Qt::white);
-        QPainter p(&picture);
-        p.setTransform(QTransform(1, 0, 0, -1, 960, 540));
-        benchmark::DoNotOptimize(catalogue.Draw(&p, &s.projection, nullptr, -960, 540, 960, -540, 0xFF00FF, 0x00FF00, 0x000000));
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.outlines.size()));
+    drawSameView(state, catalogue);
 }
 BENCHMARK(BM_DrawOutlinesWithoutNames)->Unit(benchmark::kMillisecond);
 
