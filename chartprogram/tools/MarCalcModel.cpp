@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace orveld {
 
@@ -57,6 +58,27 @@ std::int32_t ReadPositionField(std::string_view field, bool longitude) {
     return value;
 }
 
+std::string PositionFieldProblem(std::string_view field, bool longitude) {
+    // " dd\xB0mm.mmm' H" or "ddd\xB0mm.mmm' H": the digits stand at fixed places.
+    const std::size_t firstDegree = longitude ? 0 : 1;
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (i >= field.size() || field[i] < '0' || field[i] > '9') return false;
+        return true;
+    };
+    if (!digits(firstDegree, 3)) return "the degrees are not complete";
+    if (!digits(4, 6) || !digits(7, 10) || field[6] != '.') return "the minutes are not complete";
+    const int degrees = std::atoi(std::string(field.substr(firstDegree, 3 - firstDegree)).c_str());
+    const double minutes = std::atof(std::string(field.substr(4, 6)).c_str());
+    if (minutes >= 60.0) return "the minutes are 60 or more";
+    const int limit = longitude ? 180 : 90;
+    if (degrees > limit || (degrees == limit && minutes > 0)) return longitude ? "the longitude is beyond 180\xB0" : "the latitude is beyond 90\xB0";
+    const char hemisphere = field.size() >= 13 ? field[12] : ' ';
+    const bool known = longitude ? (hemisphere == 'E' || hemisphere == 'W') : (hemisphere == 'N' || hemisphere == 'S');
+    if (!known) return longitude ? "the hemisphere is not E or W" : "the hemisphere is not N or S";
+    return {};
+}
+
 double ReadDistanceField(std::string_view text, bool meter) {
     double value = LeadingNumber(text);
     if (!meter) return value;
@@ -86,12 +108,30 @@ void MarCalcModel::ReadPositions() {
     ToPosition = ConvertDatum(ToEntered, true, false);
 }
 
+std::string MarCalcModel::PositionsProblem(bool from, bool to) const {
+    struct Field {
+        const std::string& text;
+        bool longitude;
+        const char* name;
+    };
+    const Field fields[] = {{f.edFromLat, false, "From latitude"}, {f.edFromLon, true, "From longitude"},
+                            {f.edToLat, false, "To latitude"}, {f.edToLon, true, "To longitude"}};
+    for (std::size_t i = from ? 0 : 2; i < (to ? 4u : 2u); ++i) {
+        const Field& field = fields[i];
+        if (std::string why = PositionFieldProblem(field.text, field.longitude); !why.empty())
+            return std::string("The ") + field.name + " is no position: " + why + ".";
+    }
+    return {};
+}
+
 void MarCalcModel::ReadSelectedPair() {
     Distance = ReadDistanceField(f.rbGC ? f.edGcDst : f.edLoxDst, f.ckMeter);
     Bearing = LeadingNumber(f.rbGC ? f.edGcBrg : f.edLoxBrg);
 }
 
-void MarCalcModel::CalculateDistance() {
+bool MarCalcModel::CalculateDistance() {
+    LastError = PositionsProblem(true, true);
+    if (!LastError.empty()) return false;
     ReadPositions();
     double gcDist = 0, gcRad = 0, rlDist = 0, rlRad = 0;
     (void)InvPosComputation(FromPosition, ToPosition, &gcDist, &gcRad);
@@ -120,9 +160,12 @@ void MarCalcModel::CalculateDistance() {
     f.edRetBrg = printf1("%05.1f", back);
     ReadSelectedPair();
     RefreshTime();
+    return true;
 }
 
-void MarCalcModel::CalculateTo() {
+bool MarCalcModel::CalculateTo() {
+    LastError = PositionsProblem(true, false);
+    if (!LastError.empty()) return false;
     ReadPositions();
     ReadSelectedPair();
     const double course = deg2rad(Bearing);
@@ -132,6 +175,7 @@ void MarCalcModel::CalculateTo() {
     f.edToLat = FormatPositionField(ToEntered.y, false);
     f.edToLon = FormatPositionField(ToEntered.x, true);
     RefreshTime();
+    return true;
 }
 
 double MarCalcModel::TypedSpeed() const { return LeadingNumber(f.edSpeed); }

@@ -42,6 +42,10 @@ inline constexpr float kToolMetresPerNm = 1851.8518f;
 // minutes from characters 5-10, negative when the 13th character is "S" or "W". A part that does not parse
 // reads 0.
 [[nodiscard]] std::int32_t ReadPositionField(std::string_view field, bool longitude);
+// Why a position field gives no position, empty when it does: every digit of the mask typed, degrees and
+// minutes in range (latitude at most 90°, longitude at most 180°, minutes below 60) and the hemisphere letter
+// one of its two. ReadPositionField would read a blank part as 0 and compute from a position nobody typed.
+[[nodiscard]] std::string PositionFieldProblem(std::string_view field, bool longitude);
 // A distance field read back in nautical miles: the number as it stands, with the metre switch taken as
 // metres - and a number ending in a full stop (the kilometre display) as kilometres.
 [[nodiscard]] double ReadDistanceField(std::string_view text, bool meter);
@@ -69,10 +73,16 @@ public:
     double Distance = 0;     // NM
 
     void ReadPositions();
+    // The first of the From and/or To fields that gives no position, named, with why; empty when all give
+    // one.
+    [[nodiscard]] std::string PositionsProblem(bool from, bool to) const;
     // A position between the datum of one list (From or To) and WGS 84.
     [[nodiscard]] GeoPoint ConvertDatum(GeoPoint position, bool toWgs84, bool fromList) const;
-    void CalculateDistance();
-    void CalculateTo();
+    // Both refuse positions that are not complete (PositionsProblem): false, LastError says which field and
+    // why, and no field, distance or course changes.
+    bool CalculateDistance();
+    bool CalculateTo();
+    std::string LastError;
     // Distance and Bearing from the chosen pair's fields, as the texts stand.
     void ReadSelectedPair();
     void RefreshTime();

@@ -6,6 +6,7 @@
 #include "chartprogram/tools/MarCalcHost.h"
 #include "platform/geodesy/GeodeticDatum.h"
 #include "platform/os/Clock.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QKeyEvent>
@@ -436,15 +437,20 @@ void TMarCalc::modelToFields() {
     m_syncing = false;
 }
 
+void TMarCalc::RefusePositions() {
+    (void)os::showMessageBox(model.LastError + "\nNothing was calculated: type the whole position.", "Maritime calculations",
+                             os::MessageIcon::Warning);
+}
+
 void TMarCalc::btnCalcDistClick() {
     fieldsToModel();
-    model.CalculateDistance();
+    if (!model.CalculateDistance()) return RefusePositions();
     modelToFields();
 }
 
 void TMarCalc::btnCalcToClick() {
     fieldsToModel();
-    model.CalculateTo();
+    if (!model.CalculateTo()) return RefusePositions();
     modelToFields();
 }
 
@@ -502,12 +508,16 @@ void TMarCalc::btnCenterToClick() {
 
 void TMarCalc::btnShowFromClick() {
     fieldsToModel();
+    model.LastError = model.PositionsProblem(true, false);
+    if (!model.LastError.empty()) return RefusePositions();
     model.ReadPositions();
     (void)m_host.PanChartTo(model.FromPosition);
 }
 
 void TMarCalc::btnShowToClick() {
     fieldsToModel();
+    model.LastError = model.PositionsProblem(false, true);
+    if (!model.LastError.empty()) return RefusePositions();
     model.ReadPositions();
     (void)m_host.PanChartTo(model.ToPosition);
 }

@@ -126,6 +126,8 @@ private:
     void buildFirstPage();
     void buildLopPage();
     void fieldsToModel();
+    // A position that is not complete: the model's reason in a box; nothing is computed.
+    void RefusePositions();
     void modelToFields();
     void departureFromPickers();
     void arrivalFromPickers();

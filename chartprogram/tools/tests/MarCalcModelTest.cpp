@@ -56,6 +56,56 @@ TEST(MarCalcFields, HemisphereLettersSAndWAreNegativeAnyOtherPositive)
     for (const Case& c : cases) EXPECT_NEAR(nrm2deg(ReadPositionField(c.text, c.longitude)), c.degrees, 1e-6) << c.text;
 }
 
+// Found 2026-12: " 33\xB0__.___' S" (the minutes left blank) was read as 33 deg S and a distance of 3914.4 NM
+// computed from it. A masked edit hands its text back without the blanks, so both forms are refused.
+TEST(MarCalcFields, APositionThatIsNotCompleteOrOutOfRangeIsRefused)
+{
+    struct Case {
+        const char* text;
+        bool longitude;
+        const char* why;   // empty: a position
+    };
+    const Case cases[] = {
+        {" 33\xB0" "30.000' S", false, ""},
+        {" 90\xB0" "00.000' N", false, ""},
+        {"180\xB0" "00.000' W", true, ""},
+        {"000\xB0" "00.000' E", true, ""},
+        {" 33\xB0" "__.___' S", false, "the minutes are not complete"},
+        {" 33\xB0" ".' S", false, "the minutes are not complete"},               // the masked edit's text of it
+        {" 33\xB0" "3_.000' S", false, "the minutes are not complete"},
+        {" __\xB0" "30.000' S", false, "the degrees are not complete"},
+        {"01_\xB0" "30.000' E", true, "the degrees are not complete"},
+        {"", true, "the degrees are not complete"},
+        {" 33\xB0" "60.000' S", false, "the minutes are 60 or more"},
+        {" 91\xB0" "00.000' N", false, "the latitude is beyond 90\xB0"},
+        {" 90\xB0" "00.001' N", false, "the latitude is beyond 90\xB0"},
+        {"181\xB0" "00.000' E", true, "the longitude is beyond 180\xB0"},
+        {" 33\xB0" "30.000' X", false, "the hemisphere is not N or S"},
+        {" 33\xB0" "30.000' ", false, "the hemisphere is not N or S"},
+        {"070\xB0" "15.000' N", true, "the hemisphere is not E or W"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PositionFieldProblem(c.text, c.longitude), c.why) << c.text;
+}
+
+TEST(MarCalcDistance, AnIncompletePositionComputesNothing)
+{
+    MarCalcModel m = between(deg(10, 59), deg(11, 59.5));
+    ASSERT_TRUE(m.CalculateDistance());
+    const MarCalcFields before = m.f;
+    const double distance = m.Distance;
+    m.f.edToLat = " 33\xB0" "__.___' S";
+    EXPECT_FALSE(m.CalculateDistance());
+    EXPECT_EQ(m.LastError, "The To latitude is no position: the minutes are not complete.");
+    EXPECT_EQ(m.f.edLoxDst, before.edLoxDst);
+    EXPECT_EQ(m.f.edGcBrg, before.edGcBrg);
+    EXPECT_EQ(m.Distance, distance);
+    // The To calculation needs only the From position; an incomplete From refuses it.
+    EXPECT_TRUE(m.CalculateTo());
+    m.f.edFromLon = "0__\xB0" "00.000' E";
+    EXPECT_FALSE(m.CalculateTo());
+    EXPECT_EQ(m.LastError, "The From longitude is no position: the degrees are not complete.");
+}
+
 TEST(MarCalcDistance, EqualPositionsGiveZeroInBothFields)
 {
     MarCalcModel m = between(deg(10, 59), deg(10, 59));

@@ -15,11 +15,13 @@
 #include "chartprogram/tools/BearingList.h"
 #include "chartprogram/tools/PanelInstruments.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "testing/FakeClock.h"
 #include "testing/TempProgramFolder.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -102,6 +104,44 @@ TEST_F(ToolWindowsTest, CalculatorOpensOnOwnShipAndClosesReleasingTheButtons)
     calc.hide();
     EXPECT_EQ(host.count("CalculatorClosed"), 1);
     EXPECT_EQ(ConsoleKeyMode, kConsoleKeysChart);
+}
+
+// Found 2026-12: blank minutes in a masked field computed 3914.4 NM at 000.8 deg from a position nobody typed.
+TEST_F(ToolWindowsTest, CalculatorRefusesAPositionTypedOnlyInPart)
+{
+    overlayContext().in.own.OwnShipPos = GeoPoint{deg2nrm(10.5), deg2nrm(59.0)};
+    TMarCalc calc(host);
+    calc.show();
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&boxes](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    // The operator empties the minutes of the To latitude and types S: the edit keeps its blanks.
+    calc.edToLat->setFocus();
+    calc.edToLat->setCursorPosition(1);
+    QTest::keyClicks(calc.edToLat, QStringLiteral("33"));
+    calc.edToLat->setSelection(4, 6);
+    QTest::keyClick(calc.edToLat, Qt::Key_Delete);
+    calc.edToLat->setCursorPosition(12);
+    QTest::keyClicks(calc.edToLat, QStringLiteral("s"));
+    ASSERT_EQ(calc.edToLat->displayText(), QString::fromUtf8(" 33\u00B0__.___' S"));
+    calc.btnCalcDist->click();
+    os::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Maritime calculations");
+    EXPECT_EQ(boxes[0].text.rfind("The To latitude is no position: the minutes are not complete.", 0), 0u) << boxes[0].text;
+    EXPECT_TRUE(calc.edLoxDst->text().isEmpty()) << "nothing computed";
+    EXPECT_EQ(calc.model.Distance, 0.0);
+    EXPECT_EQ(host.count("Pan"), 0);
+    os::setMessageBoxHandler([&boxes](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    calc.btnShowTo->click();
+    os::setMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes.size(), 2u) << "no pan to a position nobody typed";
+    EXPECT_EQ(host.count("Pan"), 0);
 }
 
 TEST_F(ToolWindowsTest, CalculatorKeysEscapeAndTheVideoInput)
