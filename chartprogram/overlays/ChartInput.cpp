@@ -329,7 +329,11 @@ void ChartInput::DefaultLeftClick(const ChartClick& c)
 {
     ChartInputState& s = chartInputState();
     TargetTable& targets = targetTable();
-    if (down(ChartToolButton::Ais) && m_nearOwnShip) {
+    // Own ship is picked only when its AIS transponder has told the program about it: without that the slot
+    // is empty and the dialog would show MMSI 000000000 at 0 N 0 E (found at 1:10 000 000, where every
+    // target label piles up on own ship). The targets under the click are then looked at instead.
+    const bool ownAisKnown = targets[kOwnAisSlot].ais_mmsi != 0;
+    if (down(ChartToolButton::Ais) && m_nearOwnShip && ownAisKnown) {
         if (toggleCameraHoldAt()) return;
         targets[kOwnAisSlot].kind = 6;
         targets.SelectedTarget = kOwnAisSlot;

@@ -132,6 +132,7 @@ protected:
     {
         resetChartInputStateForTesting();
         targetTable().InitSlots();
+        targetTable()[kOwnAisSlot] = Arpa_typ{};   // InitSlots leaves own ship's slot alone
         targetTable().SelectedTarget = -1;
         chartDisplayValues().ScaleIndex = 10;
     }
@@ -139,6 +140,7 @@ protected:
     {
         resetChartInputStateForTesting();
         targetTable().InitSlots();
+        targetTable()[kOwnAisSlot] = Arpa_typ{};
         targetTable().SelectedTarget = -1;
     }
     ChartInput make() { return ChartInput(fake.hooks()); }
@@ -288,6 +290,7 @@ TEST_F(ChartInputTest, AisClickNearOwnShipShowsOwnShipAndTheMiddleClickCentres)
     ChartInput in = make();
     fake.down = {ChartToolButton::Ais};
     in.hooks().OwnShipScreen = [] { return std::array<int, 2>{800, 450}; };
+    targetTable()[kOwnAisSlot].ais_mmsi = 257123456;   // the transponder's VDO has come
     in.HandleChartClick({ChartButton::Left, 809, 441});
     EXPECT_EQ(fake.shownTargets, (std::vector<int>{kOwnAisSlot}));
     EXPECT_EQ(targetTable().SelectedTarget, kOwnAisSlot);
@@ -302,6 +305,26 @@ TEST_F(ChartInputTest, AisClickNearOwnShipShowsOwnShipAndTheMiddleClickCentres)
     EXPECT_EQ(fake.centred.back(), std::make_pair(100, 200));
     EXPECT_EQ(chartDisplayValues().ScaleIndex, 9);
     EXPECT_EQ(fake.released, released + 1);
+}
+
+// Found 2026-12: at 1:10 000 000 a click on the pile of target labels around own ship opened the target
+// dialog for MMSI 000000000 at 0 N 0 E: own ship's slot, empty while no VDO has come.
+TEST_F(ChartInputTest, AisClickNearOwnShipWithoutItsAisDataOpensOnlyARealTarget)
+{
+    ChartInput in = make();
+    fake.down = {ChartToolButton::Ais};
+    in.hooks().OwnShipScreen = [] { return std::array<int, 2>{800, 450}; };
+    ASSERT_EQ(targetTable()[kOwnAisSlot].ais_mmsi, 0);
+    in.HandleChartClick({ChartButton::Left, 805, 445});
+    EXPECT_TRUE(fake.shownTargets.empty()) << "no target under the click: nothing opens";
+    EXPECT_EQ(targetTable().SelectedTarget, -1);
+    // A target whose label lies on own ship is the one picked.
+    Arpa_typ& t = targetTable()[12];
+    t.id = 244000012;
+    t.kind = kTargetAisVessel;
+    t.screen_pos = {803, 447};
+    in.HandleChartClick({ChartButton::Left, 805, 445});
+    EXPECT_EQ(fake.shownTargets, (std::vector<int>{12}));
 }
 
 TEST_F(ChartInputTest, WithTheMonitorSwitchedAwayAKeyRestoresItAndOnlyThreeKeysAct)
