@@ -466,9 +466,13 @@ com::HRESULT CRoutesManager::GetLeg(GeoPoint from, GeoPoint to, std::vector<TCRo
     if (points == nullptr) return com::E_POINTER;
     if (samePosition(from, to)) return com::E_INVALIDARG;
     Variant result;
+    LastLegError.clear();
     const com::HRESULT hr = m_engine->CalculateLeg(nrm2deg(from.y), nrm2deg(from.x), nrm2deg(to.y), nrm2deg(to.x), &result);
     const int version = chartEngineVersion ? chartEngineVersion() : 402;
-    if (version >= 406 ? com::failed(hr) : hr != 0) return hr;
+    if (version >= 406 ? com::failed(hr) : hr != 0) {
+        LastLegError = m_engine->LastLegError();
+        return hr;
+    }
     if ((result.vt() & com::VT_ARRAY) != 0 && result.array() != nullptr) {
         const com::ByteArray& bytes = *result.array();
         const std::size_t records = result.elementCount() * std::max<std::size_t>(result.elementSize(), 1) / kLegRecordBytes;
@@ -514,20 +518,29 @@ com::HRESULT CRoutesManager::GenerateRoute(const std::vector<TCRoutesStop>& stop
     if (points == nullptr || ownShip == nullptr) return com::E_INVALIDARG;
     if (!computable(stops)) return com::E_INVALIDARG;
     points->clear();
+    LastLegError.clear();
     try {
         if (stops.size() == 1) {
             if (samePosition(*ownShip, stops[0].Position)) return com::E_FAIL;
             return GetLeg(*ownShip, stops[0].Position, points) == com::S_OK ? com::S_OK : com::E_FAIL;
         }
         GeoPoint prev = stops[0].Position;
+        std::size_t previous = 0;
         for (std::size_t i = 1; i < stops.size(); ++i) {
             if (samePosition(stops[i].Position, prev)) continue;
             const std::size_t before = points->size();
             const com::HRESULT hr = GetLeg(prev, stops[i].Position, points);
-            if (com::failed(hr)) return hr;
+            if (com::failed(hr)) {
+                // The navigator needs to know which leg: the stops by their names where they have them.
+                const std::string& a = stops[previous].ShortName;
+                const std::string& b = stops[i].ShortName;
+                if (!LastLegError.empty() && !a.empty() && !b.empty()) LastLegError = a + " - " + b + ": " + LastLegError;
+                return hr;
+            }
             // A leg that added no point would leave a gap in the route: the creation stops instead.
             if (points->size() == before) return com::E_FAIL;
             prev = stops[i].Position;
+            previous = i;
         }
         return com::S_OK;
     } catch (...) {

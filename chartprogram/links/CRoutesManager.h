@@ -130,6 +130,9 @@ public:
     com::HRESULT ComputeLegs(const std::vector<TCRoutesStop>& stops, GeoPoint ownShip);
     com::HRESULT GenerateRoute(const std::vector<TCRoutesStop>& stops, std::vector<TCRoutesWaypoint>* points,
                                const GeoPoint* ownShip);
+    // Why the last failed GetLeg or GenerateRoute failed, in the engine's words (GenerateRoute names the
+    // leg's stops first); empty after a success or when the engine gave no reason.
+    std::string LastLegError;
 
     // ---- state ---------------------------------------------------------------------------------------------
     bool Initialised = false;

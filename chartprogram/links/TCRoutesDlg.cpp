@@ -1062,14 +1062,15 @@ void TCRoutesDlg::ButtonGenerateClick() {
         if (hr == com::OLE_E_BLANK) text = "The C-Routes system has not been initiated properly.";
         else if (hr == com::E_INVALIDARG) text = "One or more of the supplied arguments were invalid.";
         else {
-            char buf[200];
-            std::snprintf(buf, sizeof buf,
-                          "C-Routes could not create a route between the specified stops.\nTry again with option 'Ignore Vessel "
-                          "Draught' active. (HR=%#x)",
-                          static_cast<unsigned>(hr));
-            text = buf;
+            // The engine's own reason where it gives one: advising 'Ignore Vessel Draught' for a lane that the
+            // draught has nothing to do with sent the navigator round every option in vain.
+            char code[32];
+            std::snprintf(code, sizeof code, " (HR=%#x)", static_cast<unsigned>(hr));
+            text = "C-Routes could not create a route between the specified stops.\n" +
+                   (m->LastLegError.empty() ? std::string("Try again with option 'Ignore Vessel Draught' active.") : m->LastLegError) +
+                   code;
         }
-        hide();
+        // The dialog stays with its stops, so that the navigator can change what the message names and try again.
         (void)os::showMessageBox(text, "C-Routes Error", os::MessageIcon::Error);
         return;
     }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace orveld::chartengine {
 class ChartDatabase;
@@ -109,6 +110,8 @@ public:
     // The leg from one position to another (degrees, north and east positive), in the leg result format.
     virtual com::HRESULT CalculateLeg(double latitudeFrom, double longitudeFrom, double latitudeTo, double longitudeTo,
                                       com::Variant* result) = 0;
+    // Why the last CalculateLeg failed, in words for the navigator; empty after a success.
+    [[nodiscard]] virtual std::string LastLegError() const = 0;
     virtual com::HRESULT GetOption(std::int32_t code, com::Variant* value) = 0;
     virtual com::HRESULT SetOption(std::int32_t code, const com::Variant& value) = 0;
     // Each open gives a new table object over the engine's one set of records.

@@ -191,9 +191,13 @@ double SeaLaneEngine::portDepthAt(LonLat position) const {
 
 com::HRESULT SeaLaneEngine::CalculateLeg(double latitudeFrom, double longitudeFrom, double latitudeTo, double longitudeTo,
                                          com::Variant* result) {
+    m_lastLegError = "The leg's end positions are not valid.";
     if (result == nullptr) return com::E_POINTER;
     *result = com::Variant();
-    if (!m_attached) return com::E_UNEXPECTED;
+    if (!m_attached) {
+        m_lastLegError = "The route engine is bound to no chart database.";
+        return com::E_UNEXPECTED;
+    }
     for (const double v : {latitudeFrom, longitudeFrom, latitudeTo, longitudeTo})
         if (!std::isfinite(v)) return com::E_INVALIDARG;
     if (std::fabs(latitudeFrom) > 90 || std::fabs(latitudeTo) > 90 || std::fabs(longitudeFrom) > 180 ||
@@ -201,17 +205,40 @@ com::HRESULT SeaLaneEngine::CalculateLeg(double latitudeFrom, double longitudeFr
         return com::E_INVALIDARG;
     const LonLat from{longitudeFrom, latitudeFrom};
     const LonLat to{longitudeTo, latitudeTo};
+    const auto failWith = [this](std::string why) {
+        m_lastLegError = std::move(why);
+        return com::E_FAIL;
+    };
     const double draught = m_options[kOptionDraught].toDouble().value_or(0);
     if (draught > 0) {
         const double depth = portDepthAt(to);
-        if (depth > 0 && draught > depth) return com::E_FAIL;
+        if (depth > 0 && draught > depth) {
+            char text[240];
+            std::snprintf(text, sizeof text,
+                          "The vessel's draught (%.1f m) is more than the port at the end of the leg takes (%.1f m).\nTry again "
+                          "with option 'Ignore Vessel Draught' active.",
+                          draught, depth);
+            return failWith(text);
+        }
     }
     const std::vector<std::uint8_t>& closed = closedLanes();
-    const int a = m_network.NearestNode(from, closed);
-    const int b = m_network.NearestNode(to, closed);
-    if (a < 0 || b < 0) return com::E_FAIL;
+    int a = m_network.NearestNode(from, closed);
+    int b = m_network.NearestNode(to, closed);
+    if (a < 0 || b < 0) return failWith("Every sea lane is closed by the blocked passages and restrictions.");
+    // A stop whose nearest lane is a fragment that does not reach the other stop's part of the network is
+    // joined to the main network (found 2026-12: Felixstowe's nearest lane is a two-point fragment, and no
+    // route from there ever reached Rotterdam).
+    if (m_network.Component(a) != m_network.Component(b)) {
+        const int main = m_network.MainComponent();
+        if (m_network.Component(a) != main) a = m_network.NearestNode(from, closed, main);
+        if (m_network.Component(b) != main) b = m_network.NearestNode(to, closed, main);
+        if (a < 0 || b < 0) return failWith("The main sea-lane network is closed by the blocked passages and restrictions.");
+    }
     const std::vector<int> path = m_network.ShortestPath(a, b, closed);
-    if (path.empty()) return com::E_FAIL;
+    if (path.empty())
+        return failWith("The blocked passages and restrictions close every sea lane between the stops: allow a passage or "
+                        "remove a restriction.");
+    m_lastLegError.clear();
     com::ByteArray records;
     std::int32_t lastX = 0, lastY = 0;
     bool any = false;
@@ -227,7 +254,7 @@ com::HRESULT SeaLaneEngine::CalculateLeg(double latitudeFrom, double longitudeFr
     for (std::size_t i = 0; i < path.size(); ++i)
         add(m_network.Node(path[i]), i + 1 == path.size() ? kLaneWidthOnJoinMetres : kLaneWidthOnNetworkMetres, 1);
     add(to, kLaneWidthOnJoinMetres, 0);
-    if (records.size() < 2 * kRecordBytes) return com::E_FAIL;
+    if (records.size() < 2 * kRecordBytes) return failWith("The leg's ends lie at one position.");
     *result = com::Variant::fromArray(com::VT_UI1, std::move(records));
     return com::S_OK;
 }

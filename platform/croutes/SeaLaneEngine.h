@@ -6,7 +6,8 @@
 //
 // Tables: the ports and the named passages come with the program (data/ports.csv, data/passages.json,
 // built in); the restrictions are the user's. A blocked passage closes every lane that meets its polygon;
-// a restriction closes every lane that its rectangle crosses. The options are kept and given back as
+// a restriction closes every lane that its rectangle crosses. A stop whose nearest lane is a fragment apart
+// from the other stop's part of the network is joined to the main network instead (SeaLaneNetwork.h). The options are kept and given back as
 // set; the draught fails a leg that ends at a port whose maximum depth is smaller.
 //
 // Thread safety: one thread (the chart program's main thread).
@@ -47,6 +48,7 @@ public:
 
     com::HRESULT CalculateLeg(double latitudeFrom, double longitudeFrom, double latitudeTo, double longitudeTo,
                               com::Variant* result) override;
+    [[nodiscard]] std::string LastLegError() const override { return m_lastLegError; }
     com::HRESULT GetOption(std::int32_t code, com::Variant* value) override;
     com::HRESULT SetOption(std::int32_t code, const com::Variant& value) override;
     com::HRESULT OpenPassageTable(std::shared_ptr<RouteEngineTable>* table) override;
@@ -72,6 +74,7 @@ private:
     bool m_attached = false;
     std::vector<std::uint8_t> m_closed;
     bool m_closedStale = true;
+    std::string m_lastLegError;
 };
 
 }  // namespace orveld::croutes

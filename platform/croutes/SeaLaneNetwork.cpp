@@ -82,10 +82,82 @@ int SeaLaneNetwork::nodeAt(LonLat p) {
     return static_cast<int>(m_nodes.size() - 1);
 }
 
+void SeaLaneNetwork::addEdge(int a, int b, LonLat from, LonLat to) {
+    m_adjacent[static_cast<std::size_t>(a)].push_back(static_cast<int>(m_edges.size()));
+    m_adjacent[static_cast<std::size_t>(b)].push_back(static_cast<int>(m_edges.size()));
+    m_edges.push_back(Edge{a, b, GeodesicNm(from, to), from, to});
+}
+
+void SeaLaneNetwork::findComponents() {
+    m_component.assign(m_nodes.size(), -1);
+    std::vector<int> sizes;
+    std::vector<int> stack;
+    for (std::size_t start = 0; start < m_nodes.size(); ++start) {
+        if (m_component[start] >= 0) continue;
+        const int id = static_cast<int>(sizes.size());
+        int size = 0;
+        m_component[start] = id;
+        stack.assign(1, static_cast<int>(start));
+        while (!stack.empty()) {
+            const int u = stack.back();
+            stack.pop_back();
+            ++size;
+            for (const int e : m_adjacent[static_cast<std::size_t>(u)]) {
+                const Edge& edge = m_edges[static_cast<std::size_t>(e)];
+                const int v = edge.a == u ? edge.b : edge.a;
+                if (m_component[static_cast<std::size_t>(v)] < 0) {
+                    m_component[static_cast<std::size_t>(v)] = id;
+                    stack.push_back(v);
+                }
+            }
+        }
+        sizes.push_back(size);
+    }
+    m_componentCount = static_cast<int>(sizes.size());
+    m_mainComponent = static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+}
+
+void SeaLaneNetwork::joinFragments() {
+    findComponents();
+    // Per fragment: its point nearest to the main network and that network's node.
+    struct Join {
+        double nm = std::numeric_limits<double>::infinity();
+        int from = -1, to = -1;
+    };
+    std::vector<Join> joins(static_cast<std::size_t>(m_componentCount));
+    std::vector<int> main;
+    for (std::size_t n = 0; n < m_nodes.size(); ++n)
+        if (m_component[n] == m_mainComponent) main.push_back(static_cast<int>(n));
+    // One degree of latitude is 60 NM: a main node farther than that in latitude cannot be within reach.
+    const double reachDegrees = kFragmentJoinNm / 60.0;
+    for (std::size_t n = 0; n < m_nodes.size(); ++n) {
+        const int c = m_component[n];
+        if (c == m_mainComponent) continue;
+        Join& best = joins[static_cast<std::size_t>(c)];
+        for (const int m : main) {
+            const LonLat& p = m_nodes[static_cast<std::size_t>(m)];
+            if (std::fabs(p.lat - m_nodes[n].lat) > reachDegrees) continue;
+            const double nm = GeodesicNm(m_nodes[n], p);
+            if (nm < best.nm) best = {nm, static_cast<int>(n), m};
+        }
+    }
+    m_joinedFragments = 0;
+    for (const Join& j : joins) {
+        if (j.from < 0 || j.nm > kFragmentJoinNm) continue;
+        addEdge(j.from, j.to, m_nodes[static_cast<std::size_t>(j.from)], m_nodes[static_cast<std::size_t>(j.to)]);
+        ++m_joinedFragments;
+    }
+    findComponents();
+}
+
 bool SeaLaneNetwork::Load(std::string_view geoJson, std::string* error) {
     m_nodes.clear();
     m_edges.clear();
     m_adjacent.clear();
+    m_component.clear();
+    m_componentCount = 0;
+    m_mainComponent = -1;
+    m_joinedFragments = 0;
     const auto fail = [error](const char* why) {
         if (error) *error = why;
         return false;
@@ -116,12 +188,7 @@ bool SeaLaneNetwork::Load(std::string_view geoJson, std::string* error) {
             }
             if (havePrevious) {
                 const int a = node(previous), b = node(p);
-                if (a != b) {
-                    Edge e{a, b, GeodesicNm(previous, p), previous, p};
-                    m_adjacent[static_cast<std::size_t>(a)].push_back(static_cast<int>(m_edges.size()));
-                    m_adjacent[static_cast<std::size_t>(b)].push_back(static_cast<int>(m_edges.size()));
-                    m_edges.push_back(e);
-                }
+                if (a != b) addEdge(a, b, previous, p);
             }
             previous = p;
             havePrevious = true;
@@ -132,13 +199,15 @@ bool SeaLaneNetwork::Load(std::string_view geoJson, std::string* error) {
         m_adjacent.clear();
         return fail("the sea-lane network holds no lane");
     }
+    joinFragments();
     return true;
 }
 
-int SeaLaneNetwork::NearestNode(LonLat position, const std::vector<std::uint8_t>& closed) const {
+int SeaLaneNetwork::NearestNode(LonLat position, const std::vector<std::uint8_t>& closed, int component) const {
     int best = -1;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t n = 0; n < m_nodes.size(); ++n) {
+        if (component >= 0 && m_component[n] != component) continue;
         const auto& edges = m_adjacent[n];
         const bool open = std::any_of(edges.begin(), edges.end(), [&closed](int e) {
             return closed.empty() || closed[static_cast<std::size_t>(e)] == 0;

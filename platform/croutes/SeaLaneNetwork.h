@@ -5,6 +5,12 @@
 // distance on WGS84 in nautical miles. An edge keeps its two points as the file gave them, so that its
 // segment never spans the globe.
 //
+// The public network holds small fragments that touch no other lane (a port's approach drawn on its own,
+// 2 to 16 points). At Load a fragment whose nearest point lies within kFragmentJoinNm of a node of the
+// largest connected part (the main network) is joined to that node by an edge; the others stay apart, and
+// Component() tells which part a node belongs to, so that a search can join a stop to the main network
+// instead of to a fragment that leads nowhere.
+//
 // Edges can be closed for one search (blocked passages, the user's restrictions): a search neither
 // uses a closed edge nor joins a position to a node whose every edge is closed.
 //
@@ -24,6 +30,12 @@
 #include <vector>
 
 namespace orveld::croutes {
+
+// Fragments whose nearest point lies this close to the main network are joined to it. In
+// marnet_densified.json 20 of its 124 fragments lie 0.00 to 0.99 NM from it (ends drawn a little short of
+// the lane they meet); the next gaps are 1.05 NM and more, where a join could cross land. A stop near a
+// fragment left apart is joined to the main network by the search instead.
+inline constexpr double kFragmentJoinNm = 1.0;
 
 struct LonLat {
     double lon = 0;   // degrees, east positive
@@ -47,9 +59,15 @@ public:
     [[nodiscard]] const std::vector<Edge>& Edges() const { return m_edges; }
     [[nodiscard]] const LonLat& Node(int index) const { return m_nodes[static_cast<std::size_t>(index)]; }
 
-    // The node nearest to a position among the nodes with an open edge; -1 when there is none.
-    // `closed` holds one flag per edge (empty: all open).
-    [[nodiscard]] int NearestNode(LonLat position, const std::vector<std::uint8_t>& closed) const;
+    // The node nearest to a position among the nodes with an open edge (of one connected part, or of any
+    // when `component` is -1); -1 when there is none. `closed` holds one flag per edge (empty: all open).
+    [[nodiscard]] int NearestNode(LonLat position, const std::vector<std::uint8_t>& closed, int component = -1) const;
+    // The connected part of a node (all edges open), and the largest part: the main network.
+    [[nodiscard]] int Component(int node) const { return m_component[static_cast<std::size_t>(node)]; }
+    [[nodiscard]] int MainComponent() const { return m_mainComponent; }
+    // The count of connected parts; the fragments joined at Load.
+    [[nodiscard]] int ComponentCount() const { return m_componentCount; }
+    [[nodiscard]] int JoinedFragments() const { return m_joinedFragments; }
     // The nodes of the shortest open path, both ends included; empty when the ends are not joined.
     [[nodiscard]] std::vector<int> ShortestPath(int from, int to, const std::vector<std::uint8_t>& closed) const;
     // The edges whose segment meets the polygon (a ring of positions, closed or not): an end inside it or
@@ -58,10 +76,17 @@ public:
 
 private:
     int nodeAt(LonLat p);
+    void addEdge(int a, int b, LonLat from, LonLat to);
+    void findComponents();
+    void joinFragments();
 
     std::vector<LonLat> m_nodes;
     std::vector<Edge> m_edges;
     std::vector<std::vector<int>> m_adjacent;   // edge indices per node
+    std::vector<int> m_component;               // connected part per node
+    int m_componentCount = 0;
+    int m_mainComponent = -1;
+    int m_joinedFragments = 0;
 };
 
 // Geodesic distance on WGS84 in nautical miles.

@@ -20,6 +20,7 @@ public:
     struct Leg {
         com::HRESULT result = com::S_OK;
         std::vector<GeoPoint> points;   // the records; lane width 100 m x (place + 1)
+        std::string error;              // LastLegError after a failure
     };
 
     std::shared_ptr<croutes::RecordStore> ports = std::make_shared<croutes::RecordStore>(9);
@@ -57,7 +58,8 @@ public:
     com::HRESULT CalculateLeg(double latFrom, double lonFrom, double latTo, double lonTo, com::Variant* result) override {
         ++legCalls;
         const GeoPoint from{deg2nrm(lonFrom), deg2nrm(latFrom)}, to{deg2nrm(lonTo), deg2nrm(latTo)};
-        const Leg leg = legs ? legs(from, to) : Leg{com::S_OK, {from, to}};
+        const Leg leg = legs ? legs(from, to) : Leg{com::S_OK, {from, to}, {}};
+        lastLegError = leg.result == com::S_OK ? std::string() : leg.error;
         if (leg.result != com::S_OK) return leg.result;
         com::ByteArray bytes;
         for (std::size_t i = 0; i < leg.points.size(); ++i) {
@@ -69,6 +71,8 @@ public:
         *result = com::Variant::fromArray(com::VT_UI1, bytes);
         return com::S_OK;
     }
+    std::string LastLegError() const override { return lastLegError; }
+    std::string lastLegError;
     com::HRESULT GetOption(std::int32_t code, com::Variant* value) override {
         if (answers.contains(code)) *value = answers[code];
         else *value = options[code];

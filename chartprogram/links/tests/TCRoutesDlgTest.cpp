@@ -440,12 +440,28 @@ TEST_F(CRoutesCreation, WaypointLimitAndRefusals) {
     dialog->ButtonGenerateClick();
     EXPECT_TRUE(host.inserted.empty());
     answer = os::MessageResult::Yes;
-    // The engine fails: the dialog goes and the error is shown.
+    // The engine fails without a reason: the old advice is shown, and the dialog keeps its stops.
     engine().legs = [](GeoPoint, GeoPoint) { return FakeRouteEngine::Leg{com::E_FAIL, {}}; };
+    const std::size_t stops = dialog->stops().size();
+    ASSERT_EQ(stops, 2u);
     dialog->ButtonGenerateClick();
-    EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(boxes.back(), "C-Routes could not create a route between the specified stops.\nTry again with option 'Ignore "
                             "Vessel Draught' active. (HR=0x80004005)");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->stops().size(), stops);
+    // Found 2026-12: a failure the draught had nothing to do with sent the navigator round every option with
+    // the same advice, and the hidden dialog forgot its stops. The engine's reason is named instead.
+    engine().legs = [](GeoPoint, GeoPoint) {
+        return FakeRouteEngine::Leg{com::E_FAIL, {}, "The blocked passages and restrictions close every sea lane between the stops."};
+    };
+    dialog->ButtonGenerateClick();
+    EXPECT_EQ(boxes.back(), "C-Routes could not create a route between the specified stops.\n" + dialog->stops()[0].ShortName +
+                                " - " + dialog->stops()[1].ShortName +
+                                ": The blocked passages and restrictions close every sea lane between the stops. (HR=0x80004005)");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->stops().size(), stops);
+    EXPECT_TRUE(host.inserted.empty());
+    dialog->hide();
     // No new route could be started: the waypoints are dropped.
     engine().legs = nullptr;
     host.drawStarts = false;

@@ -70,6 +70,56 @@ TEST(SeaLaneNetwork, ShortestOpenPathAndClosedLanes) {
     EXPECT_NE(net.Node(net.NearestNode({5, -2.9}, closed)).lat, -3.0);
 }
 
+// A main lane along the equator from 0 to 3 E; a fragment 0.6 NM off it at 2 E (joined at Load) and one
+// 30 NM off it at 0.5 E (left apart). One degree is 60 NM.
+constexpr const char* kFragments = R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[0, 0], [1, 0], [2, 0], [3, 0]]}},
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[2, 0.01], [2, 0.1]]}},
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[0.5, 0.5], [0.5, 0.6]]}}
+]})";
+
+TEST(SeaLaneNetwork, AFragmentWithinTheToleranceIsJoinedToTheMainNetwork) {
+    SeaLaneNetwork net;
+    ASSERT_TRUE(net.Load(kFragments, nullptr));
+    EXPECT_EQ(net.JoinedFragments(), 1);
+    EXPECT_EQ(net.ComponentCount(), 2);
+    const int joined = net.NearestNode({2, 0.12}, {});
+    const int apart = net.NearestNode({0.5, 0.62}, {});
+    const int main = net.NearestNode({0, 0}, {});
+    EXPECT_EQ(net.Component(joined), net.MainComponent());
+    EXPECT_NE(net.Component(apart), net.MainComponent());
+    EXPECT_EQ(net.ShortestPath(joined, main, {}).size(), 5u);   // (2,0.1) (2,0.01) (2,0) (1,0) (0,0)
+    EXPECT_TRUE(net.ShortestPath(apart, main, {}).empty());
+    EXPECT_EQ(net.Component(net.NearestNode({0.5, 0.62}, {}, net.MainComponent())), net.MainComponent());
+}
+
+TEST(SeaLaneEngine, AStopNearAFragmentIsJoinedToTheMainNetworkAndAFailureSaysWhy) {
+    std::unique_ptr<SeaLaneEngine> engine;
+    std::string error;
+    ASSERT_EQ(SeaLaneEngine::Create(kFragments, &engine, &error), 0) << error;
+    static int database;
+    ASSERT_EQ(engine->AttachDatabase(reinterpret_cast<chartengine::ChartDatabase*>(&database)), 0);
+    Variant v;
+    // From beside the fragment left apart to the far end of the main lane.
+    ASSERT_EQ(engine->CalculateLeg(0.62, 0.6, 0.02, 3.0, &v), 0) << engine->LastLegError();
+    EXPECT_TRUE(engine->LastLegError().empty());
+    ASSERT_EQ(v.array()->size(), 5u * 16);   // the stop, the nearest main node (1,0), (2,0), (3,0), the end
+    EXPECT_NEAR(nrm2deg(v.array()->int32At(16)), 1.0, 1e-6);
+    // Both ends beside that fragment: the fragment serves.
+    ASSERT_EQ(engine->CalculateLeg(0.62, 0.5, 0.48, 0.5, &v), 0);
+    // A restriction across the main lane between 1 and 2 E: the reason, not the draught, is named.
+    std::shared_ptr<RouteEngineTable> t;
+    ASSERT_EQ(engine->OpenRestrictionTable(&t), 0);
+    ASSERT_EQ(t->AddNew(), 0);
+    ASSERT_EQ(t->PutValue(column(kRestrictionName), Variant::fromString("1")), 0);
+    const std::int32_t x = deg2nrm(1.5), s = deg2nrm(-0.3), n = deg2nrm(0.3), d = 100;
+    ASSERT_EQ(t->PutValue(column(kRestrictionPolygon), Variant::fromInt32Array({x - d, s, x + d, s, x + d, n, x - d, n, x - d, s})), 0);
+    ASSERT_EQ(t->Update(), 0);
+    EXPECT_EQ(engine->CalculateLeg(0.02, 0.0, 0.02, 3.0, &v), com::E_FAIL);
+    EXPECT_EQ(engine->LastLegError(), "The blocked passages and restrictions close every sea lane between the stops: allow a "
+                                      "passage or remove a restriction.");
+}
+
 TEST(SeaLaneNetwork, TextsThatHoldNoNetworkAreRefused) {
     // Nested deeper than the reader's limit: jsoncpp throws for it, which must read as a refused text.
     const std::string deep = "{\"features\": " + std::string(5000, '[');
@@ -241,6 +291,60 @@ TEST_F(RealNetwork, EveryPassageButTheKielCanalLiesAcrossLanes) {
             ring.push_back({nrm2deg(outline.array()->int32At(i * 4)), nrm2deg(outline.array()->int32At(i * 4 + 4))});
         EXPECT_EQ(s_engine->network().EdgesMeeting(ring).empty(), name.toString() == "Kiel Canal");
     }
+}
+
+// Found 2026-12: Felixstowe - Rotterdam failed with every option: Felixstowe's nearest lane is a two-point
+// fragment that meets no other lane. Ports of one sea area, by their built-in positions, each find a route
+// of a length a ship could sail.
+TEST_F(RealNetwork, PortPairsOfOneSeaAreaEachFindARoute) {
+    const auto port = [](const std::string& name) {
+        std::shared_ptr<RouteEngineTable> t;
+        LonLat p{1000, 1000};
+        if (s_engine->OpenPortTable(&t) != 0 || t->Find(-1, column(kPortName), Variant::fromString(name)) != 0) return p;
+        Variant lat, lon;
+        (void)t->GetValue(column(kPortLatitude), &lat);
+        (void)t->GetValue(column(kPortLongitude), &lon);
+        return LonLat{lon.toDouble().value_or(1000), lat.toDouble().value_or(1000)};
+    };
+    struct Case {
+        const char* area;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"North Sea", "Felixstowe", "Rotterdam"},      {"North Sea", "Rotterdam", "Felixstowe"},
+        {"North Sea", "Felixstowe", "Hamburg"},        {"North Sea", "London Gateway", "Antwerp"},
+        {"North Sea", "Bremerhaven", "Amsterdam"},     {"North Sea", "Bergen", "Rotterdam"},
+        {"Channel", "Southampton", "Le Havre"},        {"Channel", "Felixstowe", "Le Havre"},
+        {"Skagerrak", "Oslo", "Gothenburg"},           {"Baltic", "Gdansk", "Saint Petersburg"},
+        {"Baltic", "Gothenburg", "Gdansk"},            {"Mediterranean", "Marseille", "Genoa"},
+        {"Mediterranean", "Barcelona", "Piraeus"},     {"Mediterranean", "Valencia", "Istanbul"},
+        {"Mediterranean", "Algeciras", "Port Said"},   {"Far East", "Hong Kong", "Shanghai"},
+        {"Far East", "Busan", "Yokohama"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + ": " + c.from + " - " + c.to);
+        const LonLat a = port(c.from), b = port(c.to);
+        ASSERT_LT(a.lat, 91.0);
+        ASSERT_LT(b.lat, 91.0);
+        Leg l;
+        ASSERT_EQ(leg(a, b, l), 0) << s_engine->LastLegError();
+        EXPECT_TRUE(s_engine->LastLegError().empty());
+        const double direct = GeodesicNm(a, b);
+        EXPECT_GE(l.lengthNm, direct - 1e-6);
+        EXPECT_LT(l.lengthNm, 2.5 * direct + 60) << "a detour no ship would sail";
+    }
+}
+
+TEST_F(RealNetwork, AFailedLegSaysWhy) {
+    Leg l;
+    ASSERT_EQ(s_engine->SetOption(kOptionDraught, Variant::fromDouble(16.5)), 0);   // Singapore: 16 m
+    EXPECT_EQ(leg(kRotterdam, kSingapore, l), com::E_FAIL);
+    EXPECT_EQ(s_engine->LastLegError(), "The vessel's draught (16.5 m) is more than the port at the end of the leg takes (16.0 m).\n"
+                                        "Try again with option 'Ignore Vessel Draught' active.");
+    ASSERT_EQ(s_engine->SetOption(kOptionDraught, Variant::fromDouble(0)), 0);
+    ASSERT_EQ(leg(kRotterdam, kSingapore, l), 0);
+    EXPECT_TRUE(s_engine->LastLegError().empty());
 }
 
 TEST_F(RealNetwork, DraughtAboveTheDestinationPortDepthFailsTheLeg) {
