@@ -95,6 +95,46 @@ std::string longDateAndTime(const os::SystemTime& t) {
     return text;
 }
 
+// What the operator loses from view when a file of the object database is set aside.
+const char* contentsOf(int dataFileNumber) {
+    switch (dataFileNumber) {
+    case kObjectsFile: return "the routes, tracks, lines and symbols";
+    case kPointsFile: return "the points of the routes, tracks and lines";
+    case kInfoFile: return "the texts of the objects and their points";
+    case kAisFile: return "the recorded AIS data";
+    default: return "the objects";
+    }
+}
+
+}  // namespace
+
+std::string DamagedDatabaseFileText(const std::filesystem::path& damaged, const std::filesystem::path& keptAs,
+                                    int dataFileNumber) {
+    const std::string name = damaged.filename().string();
+    return "The object database file '" + damaged.string() + "' is damaged and cannot be opened.\n" +
+           "It has been kept unchanged as '" + keptAs.string() + "'. An empty '" + name + "' takes its place, so " +
+           contentsOf(dataFileNumber) + " stored in the damaged file are not shown.\n" +
+           "The repair utility Skylde can try to repair the kept file: close the chart program, put the kept file back "
+           "as '" + name + "' and run Skylde from the program folder.";
+}
+
+void LogUserDatabaseEvent(const std::string& text) {
+    std::fprintf(stderr, "Object database: %s\n", text.c_str());
+    std::error_code ec;
+    const std::filesystem::path folder = os::programFolder() / "Log";
+    std::filesystem::create_directories(folder, ec);
+    std::FILE* log = std::fopen((folder / kUserDatabaseLogName).c_str(), "ab");
+    if (log == nullptr) return;
+    const os::SystemTime t = os::clock().nowLocal();
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(log, "%04d-%02d-%02d %02d:%02d:%02d %s\r\n", t.year, t.month, t.day, t.hour, t.minute, t.second, line.c_str());
+    std::fclose(log);
+}
+
+namespace {
+
 ObjectDatabase& instance() {
     static ObjectDatabase db;
     return db;
@@ -157,7 +197,22 @@ bool ObjectDatabase::openSet(const isam::SetDefinition& set, const char* createC
         if (status != st::kOk) fatal(openCaption, status, set);
         return status == st::kOk;
     }
-    status = isam::IsamCreateSet(set);
+    std::filesystem::path setAside;
+    status = isam::IsamCreateSet(set, &setAside);
+    if (!setAside.empty()) {
+        // The operator's objects were in that file: never replace it without saying so.
+        const std::string text = DamagedDatabaseFileText(isam::DataFilePath(set), setAside, set.dataFileNumber);
+        LogUserDatabaseEvent(text);
+        LanguageMessageHost& host = languageMessageHost();
+        host.destroySplash();
+        host.movePointerForMessage();
+        os::MessageBoxRequest request;
+        request.text = text;
+        request.caption = "Object database damaged";
+        request.icon = os::MessageIcon::Warning;
+        request.buttons = os::MessageButtons::Ok;
+        (void)os::showMessageBox(request);
+    }
     if (status != st::kOk) fatal(createCaption, status, set);
     return status == st::kOk;
 }

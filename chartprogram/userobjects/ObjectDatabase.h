@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +145,16 @@ private:
     std::unique_ptr<CurrentRecords> m_records;
     std::array<std::uint32_t, 100> m_shownTracks{};
 };
+
+// The day-independent log of the object database's own events (a file set aside as damaged) in the program's
+// Log folder: one time-stamped line each (local time, CR LF), also written to the standard error.
+inline constexpr const char* kUserDatabaseLogName = "UserDatabase.log";
+void LogUserDatabaseEvent(const std::string& text);
+// What the operator is told when a damaged file of the set with this data-file number was moved aside to
+// keptAs and an empty one took its place: which file, where it was kept, what is no longer shown and that
+// Skylde can try to repair it.
+[[nodiscard]] std::string DamagedDatabaseFileText(const std::filesystem::path& damaged, const std::filesystem::path& keptAs,
+                                                  int dataFileNumber);
 
 [[nodiscard]] ObjectDatabase& objectDatabase();
 // Closes the engine and gives the program-wide database the state of a new program.

@@ -1168,7 +1168,8 @@ Status IsamOpenSet(const SetDefinition& d) {
     return ok();
 }
 
-Status IsamCreateSet(const SetDefinition& d) {
+Status IsamCreateSet(const SetDefinition& d, std::filesystem::path* setAside) {
+    if (setAside) setAside->clear();
     if (Status st = ValidateDefinition(d); st != status::kOk) return fail(st, d.dataFileNumber, 0, "bad definition");
     if (Status st = checkNumbersFree(d); st != status::kOk) return st;
     const auto datPath = DataFilePath(d);
@@ -1195,6 +1196,7 @@ Status IsamCreateSet(const SetDefinition& d) {
             if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
             if (ec) return fail(status::kCannotCreate, d.dataFileNumber, ec.value(), "cannot move aside " + from.string());
         }
+        if (setAside) *setAside = aside;
     }
     {
         Db idx;

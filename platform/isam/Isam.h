@@ -152,8 +152,9 @@ Status CloseISAM();
 Status IsamOpenSet(const SetDefinition& definition);
 // Creates both files and leaves the set open. A sound data file of this set in the way refuses
 // (kFileExists), so does one that another program holds (kFileLocked); a damaged or foreign one is
-// moved aside as "<name>.dat.damaged" (numbered when that exists) and kept for the repair tools.
-Status IsamCreateSet(const SetDefinition& definition);
+// moved aside as "<name>.dat.damaged" (numbered when that exists) and kept for the repair tools; its new
+// path is written to *setAside (left empty when nothing was moved), so that the caller can tell the user.
+Status IsamCreateSet(const SetDefinition& definition, std::filesystem::path* setAside = nullptr);
 Status IsamCloseSet(const SetDefinition& definition);
 // New index file from the data file of a closed set. Records whose unique key another record holds
 // already, or whose length is wrong, are moved into the data file's "purged" table and the result is

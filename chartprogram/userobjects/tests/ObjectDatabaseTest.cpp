@@ -51,10 +51,47 @@ TEST_F(ObjectDatabaseTest, DamagedDataFileIsKeptAsideAndANewSetCreated) {
     writeFile(home.path() / "Data_A/id.dat", "damaged");
     db().OpenUserDatabase(userDatabaseNames(home.path()));
     EXPECT_FALSE(FatalStop());
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u) << "the operator is told";
+    EXPECT_NE(boxes[0].text.find("the routes, tracks, lines and symbols"), std::string::npos) << boxes[0].text;
     EXPECT_FALSE(objectExists(kObjectRoute, 5));
     EXPECT_EQ(readFile(home.path() / "Data_A/id.dat.damaged"), "damaged");
     EXPECT_EQ(addObject(kObjectRoute, 6), 0);
+}
+
+// Found 2026-12: a point file cut in half (a full disk, a pulled stick) was moved aside at start and an empty
+// one made without a word; every stored track lost its points and nothing said so.
+TEST_F(ObjectDatabaseTest, APointFileCutInHalfIsKeptAsideAndTheOperatorToldAndTheLogWritten) {
+    ASSERT_EQ(addObject(kObjectTrack, 1001), 0);
+    for (int i = 1; i <= 400; ++i) addPoint(1001, std::uint16_t(i), 36000000 + i * 100);
+    ASSERT_EQ(countPoints(1001), 400);
+    db().CloseUserDatabase();
+    const std::filesystem::path point = home.path() / "Data_A/point.dat";
+    const std::string whole = readFile(point);
+    ASSERT_GT(whole.size(), 4096u);
+    const std::string half = whole.substr(0, whole.size() / 2);
+    writeFile(point, half);
+    db().OpenUserDatabase(userDatabaseNames(home.path()));
+    EXPECT_FALSE(FatalStop()) << "the program goes on with the rest";
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::filesystem::path kept = home.path() / "Data_A/point.dat.damaged";
+    EXPECT_EQ(boxes[0].caption, "Object database damaged");
+    EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+    EXPECT_EQ(boxes[0].text, DamagedDatabaseFileText(point, kept, kPointsFile));
+    for (const std::string part : {"'" + point.string() + "' is damaged", "kept unchanged as '" + kept.string() + "'",
+                                   std::string("the points of the routes, tracks and lines"), std::string("Skylde")})
+        EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << "\n" << boxes[0].text;
+    EXPECT_EQ(readFile(kept), half) << "kept byte for byte for the repair";
+    EXPECT_TRUE(objectExists(kObjectTrack, 1001)) << "the object file was sound";
+    EXPECT_EQ(countPoints(1001), 0);
+    const std::string log = readFile(home.path() / "Log" / kUserDatabaseLogName);
+    EXPECT_NE(log.find("'" + kept.string() + "'"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    // The next start finds a sound set: no second message, the kept file stays.
+    boxes.clear();
+    db().CloseUserDatabase();
+    db().OpenUserDatabase(userDatabaseNames(home.path()));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(readFile(kept), half);
 }
 
 TEST_F(ObjectDatabaseTest, SetThatCannotBeCreatedIsFatalAndTheOtherSetsStillOpen) {
