@@ -211,6 +211,11 @@ int processOne(CellRun& run) {
             if (FormatCrc32(crc) != c.Crc) return s63::kCrcIncorrect;
         }
     } else {
+        // The cell's own line in the message list, as on the plain path: the verification and import texts
+        // that follow are appended to it (found 2026-12: the first cell's "verifying..." was glued to the
+        // medium's "Issue: WK50_26" line and no line named the cell).
+        m.ShowProgressLine(c.FileName + " Preparing...", false, false);
+        m.WriteLogFile(c.FileName + " Preparation", true, false);
         if (const int r = signatureCheck(run); r != 0) return r;
         if (UnzipCellArchive(c.Path, m.tempFolder, &cellFile) != 0) return s63::kUnzipFailed;
         std::uint32_t crc = 0;

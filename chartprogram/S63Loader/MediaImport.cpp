@@ -281,6 +281,12 @@ int ImportS57ExchangeSet(S63Manager& manager, LoadThreadHost* thread) {
         char count[96];
         std::snprintf(count, sizeof count, "Media contains %d cells and %d updates", m.CellCount, m.UpdateCount());
         logLine(manager, count);
+        if (m.CataloguePath.empty()) {
+            // Without a catalogue the cells' CRC-32 values are unknown: say so rather than load as if checked.
+            const std::string note = "No CATALOG.031 on the medium: the CRCs of its cells could not be checked.";
+            message(manager, note);
+            logLine(manager, note);
+        }
 
         manager.databaseName = target;
         if (!manager.OwnsTempFolder()) {

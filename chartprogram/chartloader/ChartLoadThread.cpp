@@ -475,6 +475,9 @@ int ChartLoadThread::LoadCells(S63_CD* medium, int& last) {
                 const std::string reason = (!plain && (c == -1000 || c == -1001)) ? S63ResultText(-60) : S57VerificationText(c);
                 AppendProgressLine(reason);
                 const std::string message = cell + " VERIFICATION ERROR: " + reason;
+                // The day log holds the reason whatever the answer: the summary's "Review logs for details"
+                // points there (found 2026-12: a skipped cell left only "(Import automatically skipped)").
+                WriteLogFile(message, true, false);
                 const bool ignoring = m_importer->ignoreErrors;
                 const int answer = ignoring ? kErrorReportSkip : AskUser("\r\n" + message, cell);
                 if (answer == kErrorReportContinue) {

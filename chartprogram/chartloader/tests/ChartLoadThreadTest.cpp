@@ -276,6 +276,56 @@ TEST_F(QuickVerifierTest, NotIgnoringTheFormIsAsked) {
     }
 }
 
+// Found 2026-12: the first cell's "verifying..." of an S-63 load was appended to the medium's "... Issue:
+// WK50_26" line, no line named the cell, and with errors ignored the day log held only "(Import
+// automatically skipped)" while the summary sent the user to the logs.
+TEST_F(LoadThreadTest, AnS63CellHasALineOfItsOwnAndASkippedCellsReasonIsInTheDayLog) {
+    installScheme();
+    engine.home.writeFile("s57verify", std::string(100, 'q'));   // the loader checks the sequence itself
+    ASSERT_TRUE(IsQuickVerifierActive());
+    ExchangeSetSpec spec;
+    spec.cells.push_back(MediumCell::from(s58("AA500006.001")));   // an update whose base is not loaded
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, writeSet("gb", spec), false, false, false), 0);
+    window.ignoreErrors = true;
+    ObservedLoad t(logFile, window);
+    run(t);
+    EXPECT_FALSE(window.listedContaining("WK50_26verifying")) << ::testing::PrintToString(window.list);
+    const auto cellLine = std::find_if(window.list.begin(), window.list.end(),
+                                       [](const std::string& l) { return l.rfind("AA500006.001 Preparing...", 0) == 0; });
+    ASSERT_NE(cellLine, window.list.end()) << ::testing::PrintToString(window.list);
+    EXPECT_NE(cellLine->find("verifying..."), std::string::npos) << *cellLine;
+    EXPECT_NE(cellLine->find("...skipped"), std::string::npos) << *cellLine;
+    const std::string log = logText();
+    const std::size_t reason = log.find("AA500006.001 VERIFICATION ERROR: ");
+    const std::size_t skipped = log.find("(Import automatically skipped)");
+    ASSERT_NE(reason, std::string::npos) << log;
+    ASSERT_NE(skipped, std::string::npos) << log;
+    EXPECT_LT(reason, skipped);
+    EXPECT_NE(log.find("AA500006.001 Preparation"), std::string::npos) << log;
+}
+
+// A plain S-57 medium without CATALOG.031 has no CRCs to check its cells against: the log says so; one with
+// the catalogue has nothing to say.
+TEST_F(LoadThreadTest, APlainMediumWithoutACatalogueSaysItsCrcsWereNotChecked) {
+    const std::string note = "No CATALOG.031 on the medium: the CRCs of its cells could not be checked.";
+    const fs::path loose = engine.home.path() / "media" / "loose";
+    fs::create_directories(loose);
+    fs::copy_file(s58("AA500006.000"), loose / "AA500006.000");
+    manager.plainTargetDatabase = "(S57 Test)";
+    ASSERT_EQ(ReadMediaContents(manager.loadedMedium, loose.string(), true, false, false), 0);
+    {
+        ChartLoadThread load(logFile, window);
+        run(load);
+    }
+    EXPECT_NE(logText().find(note), std::string::npos) << logText();
+    EXPECT_TRUE(window.listed(note));
+    EXPECT_TRUE(window.listed("Cells successfully loaded from this exchange set:     1"));
+    fs::remove(logFile);
+    fs::remove_all(engine.databaseFolder("(S57 Test)"));
+    loadPlainDatabase();
+    EXPECT_EQ(logText().find(note), std::string::npos);
+}
+
 TEST_F(LoadThreadTest, ErrorReportLinesDropChartLinesAndInsignificantWarnings) {
     const std::string q = "\r\nLoading chart NO3A1234.000\r\nError: [LG0101]  meaningless value of 'watlev' in <Underwater/awash rock>\r\n"
                           "ERROR: [lg0063] (T1553) VALUE OF 'SCAMIN' IS ABOVE COMPILATION SCALE (OBJECT IS INVISIBLE)\r\nreal error";
