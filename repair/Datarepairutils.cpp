@@ -175,6 +175,76 @@ bool RemoveIndexFiles(const fs::path& folder, std::string& error) {
     return true;
 }
 
+namespace {
+
+constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+fs::path plus(const fs::path& base, const char* suffix) {
+    fs::path p = base;
+    p += suffix;
+    return p;
+}
+
+// Moves a set file with its side files; false when one of them could not be moved.
+bool moveSetFile(const fs::path& from, const fs::path& to) {
+    bool moved = true;
+    for (const char* suffix : kSideSuffixes) {
+        std::error_code ec;
+        const fs::path source = plus(from, suffix);
+        if (!fs::exists(fs::symlink_status(source, ec))) continue;
+        fs::rename(source, plus(to, suffix), ec);
+        if (ec) moved = false;
+    }
+    return moved;
+}
+
+void putBack(const KeptIndexFile& k) {
+    (void)isam::RemoveSetFile(k.index);   // whatever a failed rebuild left
+    (void)moveSetFile(k.kept, k.index);
+}
+
+}  // namespace
+
+bool SetIndexFilesAside(const fs::path& folder, std::vector<KeptIndexFile>& kept, std::string& error) {
+    error.clear();
+    static constexpr std::pair<const char*, const char*> kIndexFiles[] = {
+        {"Data_A\\point.idx", "point.idx"}, {"Data_A\\id.idx", "id.idx"},       {"Data_A\\info.idx", "info.idx"},
+        {"Data_A\\seadpt.idx", "seadpt.idx"}, {"Replay\\aisinfo.idx", "aisinfo.idx"},
+    };
+    for (const auto& [relative, name] : kIndexFiles) {
+        const fs::path file = UserDataPath(folder, relative);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) continue;
+        const KeptIndexFile k{file, plus(file, ".$$$")};
+        (void)isam::RemoveSetFile(k.kept);
+        // Only a file is an index: anything else in its place stops the run as an index that stays would.
+        if (!fs::is_regular_file(file, ec) || !moveSetFile(k.index, k.kept)) {
+            (void)moveSetFile(k.kept, k.index);
+            error = std::string("Failed to delete ") + name;
+            return false;
+        }
+        kept.push_back(k);
+    }
+    return true;
+}
+
+void KeepOrRestoreIndexFile(std::vector<KeptIndexFile>& kept, const fs::path& dataFile, bool rebuilt) {
+    fs::path index = dataFile;
+    index.replace_extension(".idx");
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->index.parent_path() != index.parent_path() || it->index.stem() != index.stem()) continue;
+        if (rebuilt) (void)isam::RemoveSetFile(it->kept);
+        else putBack(*it);
+        kept.erase(it);
+        return;
+    }
+}
+
+void RestoreIndexFiles(std::vector<KeptIndexFile>& kept) {
+    for (const KeptIndexFile& k : kept) putBack(k);
+    kept.clear();
+}
+
 bool StartIsamEngine(std::string& error) {
     error.clear();
     const isam::Status status = isam::InitISAM(kRepairEngineBuffers, kRepairEngineFiles, kRepairEngineSectors);
@@ -365,7 +435,10 @@ bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* 
                     if (detailed)
                         log(false, Format("%s  actual points:%d actual lengt:%.1f %s", objectText(object).c_str(), count,
                                           double(length), replicaText));
-                } else if (object.pointCount() != count) {
+                } else if (object.pointCount() != 0 && object.pointCount() != count) {
+                    // A count of 0 is not filled in yet: the chart program stores its own tracks with count and
+                    // length 0 and fills both in when it draws them (found 2026-12: every healthy database with
+                    // a recorded track was "serviceable" and washed).
                     fixable = true;
                     if (detailed)
                         log(false, Format("%s  db points:%d, actual points:%d %s", objectText(object).c_str(),

@@ -46,6 +46,22 @@ struct ConsistencyCounts {
 [[nodiscard]] std::string FolderText(const std::filesystem::path& folder);
 
 bool RemoveIndexFiles(const std::filesystem::path& folder, std::string& error);
+
+// An index file set aside before the rebuilds: renamed with its side files (-wal, -shm, -journal) to
+// "<name>.idx.$$$", so that a set whose rebuild fails gets it back.
+struct KeptIndexFile {
+    std::filesystem::path index;   // where it belongs ("...\Data_A\point.idx")
+    std::filesystem::path kept;    // where it waits
+};
+// Sets the index files of RemoveIndexFiles aside, in the same order and with the same failure texts; an
+// index already kept from an earlier, broken run is replaced. Those set aside so far are in `kept` also on
+// failure (give them to RestoreIndexFiles).
+bool SetIndexFilesAside(const std::filesystem::path& folder, std::vector<KeptIndexFile>& kept, std::string& error);
+// After the rebuild of the set of dataFile: a rebuilt set drops its kept index, a failed one gets it back in
+// place of whatever the failed rebuild left. The entry leaves the list either way.
+void KeepOrRestoreIndexFile(std::vector<KeptIndexFile>& kept, const std::filesystem::path& dataFile, bool rebuilt);
+// Puts every index still kept back where it was (sets that were not rebuilt), and empties the list.
+void RestoreIndexFiles(std::vector<KeptIndexFile>& kept);
 bool StartIsamEngine(std::string& error);
 bool StopIsamEngine(std::string& error);
 // Opens a .dat file alone and reads its stored definition; `count` is its active records (0 for a

@@ -292,6 +292,7 @@ void RepairTool::stopEngine() {
     std::string error;
     m_engineStarted = false;
     if (!StopIsamEngine(error)) {
+        m_failures.push_back("the database engine did not shut down");
         LogLine("Failed to shut down the database engine (" + error + ").", true);
         ShowFinalPage("Failed to shut down the database engine.");
     }
@@ -301,10 +302,18 @@ void RepairTool::RunRepair() {
     std::string error;
     setProgress(0);
     m_currentFileName.clear();
+    m_failures.clear();
     setLabel("Removing .idx files");
     LogLine("Removing .idx files", true);
+    // The index files are set aside rather than deleted: a set whose data file cannot be rebuilt gets its old
+    // index back, so a failed run leaves each pair of files as it found it (found 2026-12: a damaged point.dat
+    // lost its point.idx and the run still read as complete).
+    std::vector<KeptIndexFile> keptIndexes;
+    bool aborted = false;   // the abort's own final page and log line say that the run failed
     [&] {
-        if (!RemoveIndexFiles(m_programFolder, error)) {
+        if (!SetIndexFilesAside(m_programFolder, keptIndexes, error)) {
+            m_failures.push_back("the old .idx files could not be set aside");
+            aborted = true;
             LogLine("Failed to delete .idx files (" + error + ").", true);
             LogLine("User data repair aborted.", true);
             ShowFinalPage("Failed to remove the old .idx files, the repair process has been aborted.");
@@ -313,6 +322,8 @@ void RepairTool::RunRepair() {
         setLabel("Initializing database and collecting information");
         LogLine("Initializing database engine.", true);
         if (!StartIsamEngine(error)) {
+            m_failures.push_back("the database engine did not start");
+            aborted = true;
             LogLine("Failed to initialze database engine (" + error + ").", true);
             LogLine("User data repair aborted.", true);
             ShowFinalPage("Failed to initialize the database engine, the repair process has been aborted.");
@@ -342,7 +353,9 @@ void RepairTool::RunRepair() {
             LogLine("Starting processing of '" + file + "'.", true);
             setLabel("Rebuilding " + file + "...");
             const isam::RebuildCallback callback = &repair::RebuildProgressCallback;
-            if (RebuildIsamFile(dat, callback, kRebuildStep, error)) {
+            const bool rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
+            KeepOrRestoreIndexFile(keptIndexes, dat, rebuilt);
+            if (rebuilt) {
                 if (!error.empty()) LogLine(error, true);
                 if (f->compacted) {
                     advance(1);
@@ -352,6 +365,7 @@ void RepairTool::RunRepair() {
                         if (!error.empty()) LogLine(error, true);
                         LogLine("Successfully compressed '" + file + "'.", true);
                     } else {
+                        m_failures.push_back("'" + file + "' could not be compressed");
                         LogLine("Failed to compress '" + file + "' (" + error + ").", true);
                         advance(2);
                     }
@@ -359,6 +373,7 @@ void RepairTool::RunRepair() {
                     LogLine("Rebuild of '" + file + "' succeeded.", true);
                 }
             } else {
+                m_failures.push_back("'" + file + "' could not be rebuilt");
                 advance(f->budget - 1);
                 LogLine("Failed to rebuild '" + file + "' (" + error + ").", true);
             }
@@ -375,6 +390,8 @@ void RepairTool::RunRepair() {
         const bool checked = CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error);
         if (m_view) m_view->LogChanged(m_lines);
         if (!checked) {
+            // Without object files (the AIS file alone) there is nothing to check: not a failed repair.
+            if (ObjectFilesPresent(m_programFolder)) m_failures.push_back("the consistency check could not be run");
             LogLine("Error during database integrity check (" + error + ").", true);
         } else if (washNeeded) {
             setLabel("Washing data. This will take time, please wait!");
@@ -383,6 +400,7 @@ void RepairTool::RunRepair() {
             stopEngine();
             const fs::path helper = m_helperFolder / std::string(kHelperProgramName);
             if (!fileExists(helper)) {
+                m_failures.push_back("the data wash helper is missing");
                 LogLine("'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems.", true);
             } else {
                 const std::string commandLine = "\"" + helper.string() + "\" " + std::string(kRebuildArgument);
@@ -391,6 +409,7 @@ void RepairTool::RunRepair() {
                 const bool ran = runProcess && runProcess(commandLine, exitCode, runError);
                 m_lines = LoadLogLines(m_programFolder);
                 if (m_view) m_view->LogChanged(m_lines);
+                if (!ran || exitCode != 0) m_failures.push_back("the data wash helper failed");
                 if (!ran) LogLine(runError, true);
                 else if (exitCode == 0) LogLine("Data wash helper succeeded.", true);
                 else LogLine(Format("Data wash helper failed (exit code %d).", exitCode), true);
@@ -398,13 +417,25 @@ void RepairTool::RunRepair() {
         } else {
             LogLine("Contistency check found no problems.", true);
         }
-        ShowFinalPage("Repair process complete.");
-        LogLine("Repair process complete.", true);
+        if (m_failures.empty()) {
+            ShowFinalPage("Repair process complete.");
+            LogLine("Repair process complete.", true);
+        }
     }();
 
+    RestoreIndexFiles(keptIndexes);
     if (m_engineStarted) {
         LogLine("Shutting down the database engine.", true);
         stopEngine();
+    }
+    if (!m_failures.empty() && !aborted) {
+        // A failure reads as one: the final page says what failed, and the log ends on it.
+        std::string what;
+        for (std::size_t i = 0; i < m_failures.size(); ++i) what += (i ? "; " : "") + m_failures[i];
+        ShowFinalPage("Repair process failed: " + what + ".\nFiles that could not be repaired were left as they were. "
+                      "Please send the file 'data_repair.log' in the same directory as this utility to " +
+                      std::string(kSupportAddress) + " for assistance.");
+        LogLine("Repair process failed (" + what + ").", true);
     }
     std::error_code ec;
     for (fs::directory_iterator it(m_programFolder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -46,6 +46,8 @@ public:
 
 inline constexpr std::string_view kSkyldeCaption = "Skylde - Orveld / Mirrow data repair utility v1.03";
 inline constexpr std::string_view kHelperProgramName = "SkyldeHelper";
+// Where the final page sends the log when something went wrong.
+inline constexpr std::string_view kSupportAddress = "support@orveld.example";
 inline constexpr std::string_view kEngineStatusFile = "CTSTATUS.FCS";
 inline constexpr std::string_view kChartProgramRunningText =
     "Orveld is running. Please close Orveld before you inspect and repair its user data.";
@@ -89,6 +91,11 @@ public:
     [[nodiscard]] int progressPosition() const { return m_progress; }
     [[nodiscard]] int progressMaximum() const { return m_progressMax; }
     [[nodiscard]] const std::filesystem::path& programFolder() const { return m_programFolder; }
+    // What went wrong in the last run (a rebuild, compact, check, wash or engine stop that failed; the
+    // user's data problems left unfixed); empty after a run that did all it set out to do. The final page
+    // and the log then read "Repair process failed." and the program's exit status is 1.
+    [[nodiscard]] const std::vector<std::string>& failures() const { return m_failures; }
+    [[nodiscard]] bool RepairFailed() const { return !m_failures.empty(); }
 
     bool detailedLog = false;   // CheckBoxDetailedLog
     // Runs the helper's command line; RunProcessAndWait with the program folder passed on by default.
@@ -109,6 +116,7 @@ private:
     std::vector<std::string> m_lines;
     std::string m_currentFileName;
     bool m_engineStarted = false;
+    std::vector<std::string> m_failures;
     int m_progress = 0;
     int m_progressMax = 100;
 };

@@ -5,12 +5,15 @@
 #include "RepairTestSupport.h"
 
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/TrackRecorder.h"
 #include "repair/RepairTool.h"
 
 #include <QtCore/QProcess>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 namespace orveld::repair {
 namespace {
@@ -52,6 +55,7 @@ protected:
     }
     void TearDown() override {
         resetObjectDatabaseForTesting();
+        resetTrackRecorderForTesting();
         RepairFixture::TearDown();
     }
     static ObjectDatabase& db() { return objectDatabase(); }
@@ -150,8 +154,28 @@ protected:
         answers = {os::MessageResult::Yes, os::MessageResult::Ok};
         tool.ButtonSkipBackupClick();
         EXPECT_EQ(view.finalText, "Repair process complete.");
+        EXPECT_FALSE(tool.RepairFailed());
         EXPECT_FALSE(isam::IsamInitialised());
         return tool.lines();
+    }
+    // The run as the operator starts it, whatever its outcome: the final page's text and whether it failed.
+    std::vector<std::string> runSkylde(std::string& finalText, bool& failed) {
+        NullView view;
+        RepairTool tool(folder(), fs::path(SKYLDE_HELPER_PATH).parent_path(), &view);
+        tool.ButtonStartClick();
+        answers = {os::MessageResult::Yes, os::MessageResult::Ok};
+        tool.ButtonSkipBackupClick();
+        finalText = view.finalText;
+        failed = tool.RepairFailed();
+        EXPECT_EQ(view.page, RepairPage::Error);
+        EXPECT_FALSE(isam::IsamInitialised());
+        return tool.lines();
+    }
+    // Files of Data_A by name, with their bytes.
+    std::map<std::string, std::string> dataFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder() / "Data_A")) files[e.path().filename().string()] = readFile(e.path());
+        return files;
     }
 };
 
@@ -208,6 +232,77 @@ TEST_F(RepairEndToEnd, ChartProgramsDatabaseIsRepairedAndReadsBackTheSame) {
     // Nothing is left to repair.
     const std::vector<std::string> second = runSkylde();
     EXPECT_NE(std::find(second.begin(), second.end(), stamped("Contistency check found no problems.")), second.end());
+}
+
+// Found 2026-12: on a point.dat cut in half Skylde logged "Failed to rebuild 'point.dat'" and "Error during
+// ... integrity check", yet its final page read "Repair process complete."; it had deleted point.idx and
+// left point.dat as it was.
+TEST_F(RepairEndToEnd, ADamagedPointFileFailsTheRunAndKeepsItsPairAsFound) {
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    addObject(kObjectTrack, 1001, 400, "Track 2026-12-16");
+    addPoints(1001, 400);
+    db().CloseUserDatabase();
+    const fs::path point = folder() / "Data_A" / "point.dat";
+    const std::string whole = readFile(point);
+    ASSERT_GT(whole.size(), 8192u);
+    {
+        std::ofstream cut(point, std::ios::binary | std::ios::trunc);
+        cut << whole.substr(0, whole.size() / 2);
+    }
+    const std::map<std::string, std::string> before = dataFiles();
+    ASSERT_TRUE(before.contains("point.idx"));
+
+    std::string finalText;
+    bool failed = false;
+    const std::vector<std::string> lines = runSkylde(finalText, failed);
+    auto has = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(has(stamped("Failed to rebuild 'point.dat' (")));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(finalText.rfind("Repair process failed: 'point.dat' could not be rebuilt", 0), 0u) << finalText;
+    EXPECT_NE(finalText.find("data_repair.log"), std::string::npos);
+    EXPECT_FALSE(has(stamped("Repair process complete.")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind(stamped("Repair process failed ('point.dat' could not be rebuilt"), 0), 0u) << lines.back();
+    EXPECT_EQ(logFile(), lines);
+    // The damaged pair is as it was found; the sound pairs are rebuilt, and nothing set aside is left over.
+    const std::map<std::string, std::string> after = dataFiles();
+    EXPECT_EQ(after.at("point.dat"), before.at("point.dat"));
+    EXPECT_EQ(after.at("point.idx"), before.at("point.idx"));
+    for (const char* name : {"id.dat", "id.idx", "info.dat", "info.idx"}) EXPECT_TRUE(after.contains(name)) << name;
+    for (const auto& [name, bytes] : after) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
+}
+
+// Found 2026-12: on a healthy database the check reported "0 valid tracks" and "3 serviceable tracks" and
+// washed it: the chart program keeps its own tracks' point count and length at 0 until it draws them.
+TEST_F(RepairEndToEnd, TracksAsTheChartProgramRecordsThemPassTheCheck) {
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    TrackRecorder& recorder = trackRecorder();
+    TrackOwnShip own;
+    own.latitudeDeg = 59.5;
+    own.longitudeDeg = 10.25;
+    own.speedKnots = 12;
+    std::int64_t now = 1800000000;
+    recorder.ownShip = [&own] { return own; };
+    recorder.now = [&now] { return now; };
+    for (int track = 0; track < 3; ++track) {
+        recorder.StartTrack();
+        for (int i = 0; i < 5; ++i) {
+            own.latitudeDeg += 0.02;
+            now += 60;
+            ASSERT_TRUE(recorder.AddTrackPoint());
+        }
+        recorder.SaveTrackPosition();   // as every new day and the exit leave it: count and length 0
+    }
+    db().CloseUserDatabase();
+
+    const std::vector<std::string> lines = runSkylde();
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("3 valid tracks")) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("serviceable") != std::string::npos; }));
+    EXPECT_TRUE(has(stamped("Contistency check found no problems.")));
+    EXPECT_FALSE(has(stamped("Consistency check uncovered problems, running data wash helper...")));
 }
 
 TEST_F(RepairEndToEnd, HelperProgramStartedWronglyTouchesNothing) {

@@ -383,12 +383,15 @@ TEST_F(RepairToolTest, HelperResultsAreJudged) {
         std::string runError;
         bool installed;
         std::string line;
+        std::string last;   // a wash that did not happen leaves the problems: the run failed
     };
     const Case cases[] = {
-        {0, "", true, "Data wash helper succeeded."},
-        {1, "", true, "Data wash helper failed (exit code 1)."},
-        {0, "Executed command but couldn't get exit code.", true, "Executed command but couldn't get exit code."},
-        {0, "", false, "'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems."},
+        {0, "", true, "Data wash helper succeeded.", "Repair process complete."},
+        {1, "", true, "Data wash helper failed (exit code 1).", "Repair process failed (the data wash helper failed)."},
+        {0, "Executed command but couldn't get exit code.", true, "Executed command but couldn't get exit code.",
+         "Repair process failed (the data wash helper failed)."},
+        {0, "", false, "'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems.",
+         "Repair process failed (the data wash helper is missing)."},
     };
     buildWithProblems();
     for (const Case& c : cases) {
@@ -409,7 +412,9 @@ TEST_F(RepairToolTest, HelperResultsAreJudged) {
         const std::vector<std::string>& lines = tool->lines();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], stamped(c.line)) << c.line;
-        EXPECT_EQ(lines.back(), stamped("Repair process complete."));
+        EXPECT_EQ(lines.back(), stamped(c.last));
+        EXPECT_EQ(tool->RepairFailed(), c.last != "Repair process complete.");
+        EXPECT_EQ(view.finalText.rfind(c.last.substr(0, 20), 0), 0u) << view.finalText;
     }
 }
 
