@@ -2,12 +2,15 @@
 // configuration program's window is registered is refused with its message, a start without an
 // installed chart database ends with the chart engine's message, a window folder that another user
 // planted (or one open to others) neither ends nor refuses the start, and a close request from another
-// program ends it.
+// program ends it; a damaged file of the object database is told at start.
+#include "chartprogram/userobjects/ObjectDatabase.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "platform/os/WindowDirectory.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -162,6 +165,65 @@ TEST_F(Quarn3Process, WithoutAChartDatabaseTheStartUpEndsWithTheChartEngineMessa
     ASSERT_TRUE(p.waitForFinished(kStartTimeoutMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(p.readAllStandardError().toStdString().find("No chart database was found."), std::string::npos);
+}
+
+// Found 2026-12: a point.dat cut in half was moved aside at start and an empty one made without a word.
+TEST_F(Quarn3Process, ADamagedObjectDatabaseFileIsToldAtStart) {
+    installCharts(true);
+    const std::filesystem::path home = m_home.path().toStdString();
+    {
+        // A real database with a track of 400 points, written by the chart program's own layer.
+        orveld::ObjectDatabase& db = orveld::objectDatabase();
+        db.OpenUserDatabase(orveld::userDatabaseNames(home));
+        ASSERT_TRUE(db.IsOpen());
+        orveld::UserObjectRecord track;
+        track.setKind(orveld::kObjectTrack);
+        track.setId(1001);
+        track.setFirstLatitude(35700000);
+        track.setFirstLongitude(6150000);
+        ASSERT_EQ(db.AddObjectRecordStepping(track), 0);
+        for (int i = 1; i <= 400; ++i) {
+            orveld::UserPointRecord& p = db.records().point;
+            p.clear();
+            p.setOwner(1001);
+            p.setSequence(std::uint16_t(i));
+            p.setLatitude(35700000 + i * 100);
+            p.setLongitude(6150000);
+            db.SavePointRecord();
+        }
+        orveld::resetObjectDatabaseForTesting();
+    }
+    const std::filesystem::path point = home / "Data_A" / "point.dat";
+    std::string bytes;
+    {
+        std::ifstream in(point, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    {
+        std::ofstream out(point, std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, bytes.size() / 2);
+    }
+    QProcess p;
+    start(p);
+    // The database opens during the start-up: wait for its message (or the end of the program).
+    std::string errors;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired() && errors.find("Object database damaged") == std::string::npos) {
+        if (p.state() == QProcess::NotRunning) break;
+        p.waitForReadyRead(100);
+        errors += p.readAllStandardError().toStdString();
+    }
+    p.kill();
+    p.waitForFinished(kQuickExitMs);
+    errors += p.readAllStandardError().toStdString();
+    // Offscreen the message box is written to the error output.
+    EXPECT_NE(errors.find("message box \"Object database damaged\": The object database file '" + point.string() + "' is damaged"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Skylde"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home / "Data_A" / "point.dat.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(home / "Log" / orveld::kUserDatabaseLogName));
 }
 
 TEST_F(Quarn3Process, WindowFolderOpenToOthersNeitherEndsNorRefusesTheStart) {
