@@ -432,9 +432,8 @@ void RepairTool::RunRepair() {
         // A failure reads as one: the final page says what failed, and the log ends on it.
         std::string what;
         for (std::size_t i = 0; i < m_failures.size(); ++i) what += (i ? "; " : "") + m_failures[i];
-        ShowFinalPage("Repair process failed: " + what + ".\nFiles that could not be repaired were left as they were. "
-                      "Please send the file 'data_repair.log' in the same directory as this utility to " +
-                      std::string(kSupportAddress) + " for assistance.");
+        // Short enough for the final page's label: the details are in the log.
+        ShowFinalPage("Repair process failed: " + what + ".\nDamaged files were left as they were; see 'data_repair.log'.");
         LogLine("Repair process failed (" + what + ").", true);
     }
     std::error_code ec;

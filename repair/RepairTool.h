@@ -46,8 +46,6 @@ public:
 
 inline constexpr std::string_view kSkyldeCaption = "Skylde - Orveld / Mirrow data repair utility v1.03";
 inline constexpr std::string_view kHelperProgramName = "SkyldeHelper";
-// Where the final page sends the log when something went wrong.
-inline constexpr std::string_view kSupportAddress = "support@orveld.example";
 inline constexpr std::string_view kEngineStatusFile = "CTSTATUS.FCS";
 inline constexpr std::string_view kChartProgramRunningText =
     "Orveld is running. Please close Orveld before you inspect and repair its user data.";
