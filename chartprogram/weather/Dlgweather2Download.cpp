@@ -986,7 +986,9 @@ void TWeatherDlg2::ShowRequestState(bool newRequest)
     WDAprbProgress->setValue(newRequest ? 0 : std::clamp(dl->SubRequestActive ? dl->SubRequest.Percentage : dl->Response.Percentage, 0, 100));
     const bool byHand = dl->Config.ProtocolType == kByHandProtocol;
     const std::string address = dl->Config.SmtpMailAddress.empty() ? kDefaultOrderAddress : dl->Config.SmtpMailAddress;
-    const RequestPageView v = RequestPageOf(newRequest, byHand, dl->SubRequestActive, address);
+    const std::int32_t state = dl->SubRequestActive ? dl->SubRequest.State : dl->Response.State;
+    const RequestPageView v = RequestPageOf(newRequest, byHand, dl->SubRequestActive, address, state == kRequestFailedState);
+    if (newRequest) toldRequestError.clear();
     WDAlblCaption->setText(q(v.caption));
     WDAbtnLoadContinue->setText(q(v.button));
     WDAbtnLoadContinue->setEnabled(v.buttonEnabled);
@@ -1009,6 +1011,8 @@ void TWeatherDlg2::WDAbtnLoadContinueClick()
         PrepareLoadReplyPage();
         return;
     }
+    // A new attempt: its failure is told again, even with the same words.
+    toldRequestError.clear();
     if (!DownloadSucceeded(dl->ContinueRequest())) {
         showDownloadError();
         return;
@@ -1048,11 +1052,19 @@ void TWeatherDlg2::DLTimerTimer()
     in.state = subscription ? dl->SubRequest.State : dl->Response.State;
     in.percentage = subscription ? dl->SubRequest.Percentage : dl->Response.Percentage;
     in.error = subscription ? dl->SubRequest.Error : dl->Response.Error;
+    in.subscription = subscription;
+    in.toldError = toldRequestError;
     const PollOutcome o = PollOutcomeOf(in);
     if (o.failed) showDownloadError();
     if (o.progress) WDAprbProgress->setValue(std::clamp(*o.progress, 0, 100));
     if (o.caption) WDAlblCaption->setText(q(*o.caption));
     if (!o.errorText.empty()) ShowMessagePage(o.errorText);
+    if (!o.failed) toldRequestError = in.error;
+    if (o.requestFailed) {
+        hideIndicatorIfShown();
+        WDAbtnLoadContinue->setEnabled(true);
+        return;
+    }
     if (o.waitForReplyFiles) {
         hideIndicatorIfShown();
         return;

@@ -26,7 +26,13 @@ std::string instructionsText(bool resumed, const std::string& address)
 
 bool DownloadSucceeded(std::int32_t result) { return result == 0 || result == 1; }
 
-RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress)
+std::string RequestFailedCaption(bool subscription, const std::string& error)
+{
+    const std::string kind = subscription ? "Subscription" : "Weather forecast";
+    return kind + " request failed" + (error.empty() ? std::string(".") : ": " + error) + " Continue or cancel download.";
+}
+
+RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed)
 {
     const std::string kind = subscription ? "Subscription" : "Weather forecast";
     RequestPageView v;
@@ -39,6 +45,10 @@ RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, c
         v.caption = kind + (newRequest ? " request sent to server, waiting for response..." : " request is pending, continue or cancel download...");
         v.button = "Continue Download";
         v.buttonEnabled = !newRequest;
+    }
+    if (failed && !newRequest) {
+        v.caption = RequestFailedCaption(subscription, "");
+        v.buttonEnabled = true;
     }
     return v;
 }
@@ -62,8 +72,15 @@ PollOutcome PollOutcomeOf(const PollInput& in)
     }
     {
         o.progress = in.percentage;
+        // The same error again (a reply folder's damaged file on every poll) is not shown again.
+        if (in.error != in.toldError) o.errorText = in.error;
+        if (in.state == kRequestFailedState) {
+            // Stopped with its reason: told once, the caption says so, nothing polls a request that cannot move.
+            o.requestFailed = true;
+            o.caption = RequestFailedCaption(in.subscription, in.error);
+            return o;
+        }
         if (in.state == 2) o.caption = in.byHand ? kRepliesArrivingByHandText : kRepliesArrivingText;
-        o.errorText = in.error;
         if (in.state == 1 && in.byHand && in.percentage < 90) {
             o.waitForReplyFiles = true;
             return o;

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +168,54 @@ TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFin
     EXPECT_FALSE(window->sbtData->isChecked());
     weatherManager.WaitForLoad();
     EXPECT_EQ(weatherManager.LoadedWeatherFile(), download->NewWeatherFiles[0].FileName);
+}
+
+// No network: the data centre cannot be reached. The request ends in the failed state at the first poll
+// that sees it: the reason shows once on the message page, the caption says the request failed, the
+// indicator stops and nothing polls any more, so the time control stays free after "OK"; "Continue
+// Download" stays offered and "Cancel Download" drops the request.
+TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSaysSo)
+{
+    startProgram();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    download->Config.ProtocolType = 1;
+    download->Config.HttpHost = "http://127.0.0.1:" + port + "/datacenterx/DataCenter.asmx";
+    download->Config.HTTPProxyType = 1;
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+
+    // The subscription is answered from the control's product list.
+    window->WDLbtnDownload->click();
+    window->WDSbtnStart->click();
+    waitForCompletion("the subscription");
+    window->WDRCbtnReturn->click();
+
+    window->WDLbtnDownload->click();
+    window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
+    window->WDScmbModelClick();
+    window->WDScmbPeriod->setCurrentIndex(0);
+    window->WDScmbPeriodChange();
+    window->WDSclbParams->item(0)->setCheckState(Qt::Checked);
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "polling to end"))
+        << window->WDAlblCaption->text().toStdString();
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(),
+              "Weather forecast request failed: The data centre 127.0.0.1 refused the connection. Continue or cancel download.");
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
+    EXPECT_EQ(window->StaticTextMessage->text().toStdString(), "The data centre 127.0.0.1 refused the connection.");
+    EXPECT_TRUE(window->WDAldsTimerActive->isHidden());
+    EXPECT_TRUE(window->WDAbtnLoadContinue->isEnabled());
+    EXPECT_EQ(page(), window->TabDataReqActive);
+    EXPECT_TRUE(download->RequestActive);
+    window->btnMessageOk->click();
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetLeftMain);
+
+    window->WDAbtnCancel->click();
+    EXPECT_EQ(page(), window->TabDataLoad);
+    EXPECT_FALSE(download->RequestActive);
 }
 
 }  // namespace
