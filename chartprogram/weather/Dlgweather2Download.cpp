@@ -320,7 +320,7 @@ void TWeatherDlg2::buildDownloadPages()
         auto* layout = new QHBoxLayout(TabDataConfig);
         auto* stack = new QGridLayout;
         WDClblUnsupported =
-            label(TabDataConfig, "WDClblUnsupported", "Current Configuration is not supported by this interface. Edit Configuration.xml manually.");
+            label(TabDataConfig, "WDClblUnsupported", kConnectionUnsupportedText);
         WDClblUnsupported->setWordWrap(true);
         WDCpnlCommon = named(new QWidget(TabDataConfig), "WDCpnlCommon");
         auto* common = new QGridLayout(WDCpnlCommon);
@@ -1194,6 +1194,8 @@ void TWeatherDlg2::ShowConnectionConfig()
     WeatherDLManager* dl = m_host->DownloadManager();
     for (QWidget* w : {WDCpnlCommon, WDCpnlHTTP, WDCpnlHTTPManual, WDCpnlHTTPManualBasic}) w->hide();
     WDCbtnSave->setEnabled(false);
+    // The label stands where the panels would: shown only while they are hidden, never behind their fields.
+    WDClblUnsupported->show();
     if (!downloadReady()) return;
     const ConnectionView v = ConnectionViewOf(dl->Config, ChartEngineVersion);
     WDCrgpHost[1]->setVisible(!v.regionsOnlyEurope);
@@ -1212,6 +1214,7 @@ void TWeatherDlg2::ShowConnectionConfig()
     WDCledProxyUser->setText(q(v.proxyUser));
     WDCledProxyPassword->setText(q(v.proxyPassword));
     WDCpnlCommon->setVisible(v.commonShown);
+    WDClblUnsupported->setVisible(!v.commonShown);
     WDCpnlHTTP->setVisible(v.httpShown);
     WDCpnlHTTPManual->setVisible(v.manualShown);
     WDCpnlHTTPManualBasic->setVisible(v.userShown);
