@@ -839,6 +839,9 @@ void TWeatherDlg2::WDSVbtnSelectClick()
     }
     showDataSubPage(TabDataReqActive);
     ShowRequestState(true);
+    // One poll at once: a request the control has answered already (a subscription from its product list)
+    // or refused (a product it does not offer) shows so; one waiting for reply files leaves the timer off.
+    DLTimerTimer();
 }
 
 void TWeatherDlg2::WDSVbtnCancelClick()

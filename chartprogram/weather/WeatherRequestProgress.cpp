@@ -55,9 +55,10 @@ RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, c
 
 std::optional<std::string> RequestFileInfoText(const std::string& folder, const std::string& fileName)
 {
-    if (folder.empty() && fileName.empty()) return std::nullopt;
+    // No name: no request file was saved (the folder alone exists, but it is not the file).
+    if (fileName.empty()) return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(folder + fileName), ec) || ec) return std::nullopt;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder + fileName), ec) || ec) return std::nullopt;
     return "Request file '" + fileName + "' was saved to '" + folder + "'.";
 }
 

@@ -44,7 +44,7 @@ struct RequestPageView {
 [[nodiscard]] RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed = false);
 // "Weather forecast request failed: <error>" (the error's own text when it has one).
 [[nodiscard]] std::string RequestFailedCaption(bool subscription, const std::string& error);
-// "Request file '%s' was saved to '%s'." when the file exists, else nothing.
+// "Request file '%s' was saved to '%s'." when the file exists, else nothing (also without a file name).
 [[nodiscard]] std::optional<std::string> RequestFileInfoText(const std::string& folder, const std::string& fileName);
 
 struct PollInput {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -216,6 +217,53 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
     window->WDAbtnCancel->click();
     EXPECT_EQ(page(), window->TabDataLoad);
     EXPECT_FALSE(download->RequestActive);
+}
+
+// "E-Mail" chosen on the connection page: the request set-up saves request files to be carried by hand.
+// The subscription, which the control answers at once from its product list, completes at once (no request
+// file, none announced); a forecast request is saved as a file and the page waits for the reply files.
+TEST_F(WeatherDownloadEndToEnd, ByHandFromTheConnectionPage)
+{
+    startProgram();
+    window->WDLbtnDownload->click();
+    window->WDSbtnConfig->click();
+    ASSERT_EQ(page(), window->TabDataConfig);
+    EXPECT_TRUE(window->WDClblUnsupported->isHidden());
+    window->WDCrgpProtocol[1]->click();
+    window->WDCbtnSave->click();
+    ASSERT_EQ(page(), window->TabDataSetupReq) << window->StaticTextMessage->text().toStdString();
+    EXPECT_EQ(download->Config.ProtocolType, 5);
+    ASSERT_EQ(window->WDSbtnStart->text(), "Save Request File");
+
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataSaveReq);
+    TWeatherDlg2::ChooseFolder(window->WDSVaxdDirectory, home.path());
+    window->WDSVbtnSelect->click();
+    ASSERT_EQ(page(), window->TabDataReqComplete) << window->WDAlblCaption->text().toStdString() << " / "
+                                                  << window->WDAlblReqFileInfo->text().toStdString();
+    EXPECT_EQ(window->WDRClblFilesCaption->text(), "The subscription data was successfully downloaded.");
+    EXPECT_TRUE(download->Subscription.loaded);
+    EXPECT_FALSE(download->RequestActive);
+    window->WDRCbtnReturn->click();
+
+    window->WDLbtnDownload->click();
+    window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
+    window->WDScmbModelClick();
+    window->WDScmbPeriod->setCurrentIndex(0);
+    window->WDScmbPeriodChange();
+    window->WDSclbParams->item(0)->setCheckState(Qt::Checked);
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataSaveReq);
+    window->WDSVbtnSelect->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    EXPECT_EQ(window->WDAlblCaption->text(), "Weather forecast request genererated, waiting for response file(s)...");
+    EXPECT_EQ(window->WDAbtnLoadContinue->text(), "Load Reply Files");
+    EXPECT_FALSE(window->DLTimer->isActive());
+    EXPECT_TRUE(download->RequestActive);
+    bool saved = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path()))
+        saved = saved || e.path().filename().string().rfind("WeatherRequest-", 0) == 0;
+    EXPECT_TRUE(saved) << "the request file to send";
 }
 
 }  // namespace

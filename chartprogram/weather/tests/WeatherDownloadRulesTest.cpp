@@ -237,6 +237,7 @@ TEST(WeatherRequestProgressRules, CaptionsOfARequestUnderWay)
     EXPECT_EQ(RequestFileInfoText(folder, "req.xml"), "Request file 'req.xml' was saved to '" + folder + "'.");
     EXPECT_FALSE(RequestFileInfoText(folder, "gone.xml"));
     EXPECT_FALSE(RequestFileInfoText("", ""));
+    EXPECT_FALSE(RequestFileInfoText(folder, "")) << "a folder is not a saved request file";
 }
 
 TEST(WeatherRequestProgressRules, OnePollOfTheManager)

@@ -542,6 +542,7 @@ TEST_F(WeatherDownloadPagesTest, ByHandTheRequestIsSavedAndRepliesAreLoaded)
     home.writeFile("replies/notes.txt", "x");
     std::filesystem::create_directories(home.path() / "replies" / "folder.jwp");
     TWeatherDlg2::ChooseFolder(dlg->WDSVaxdDirectory, home.path() / "replies");
+    control->peeks = {{com::S_OK, state(0, 1)}};   // sent, waiting for reply files
     dlg->WDSVbtnSelect->click();
     ASSERT_EQ(control->requestsSent.size(), 1u);
     EXPECT_EQ(dlg->requestFolder, (home.path() / "replies").string() + "/");
