@@ -270,9 +270,10 @@ void TideButtonClick() {
         std::string name;
         std::array<std::uint8_t, 8> pair{};
         chartengine::GeoObject station;
-        if (manager && centre && manager->GetNearestPortTide(*centre, &port, &name, &pair) == 1 &&
-            manager->GetTidePortObject(port, &station) == 1)
-            (void)window->ShowTideObject(station);
+        // No station (or none that opens): the window says so rather than nothing happening.
+        if (!(manager && centre && manager->GetNearestPortTide(*centre, &port, &name, &pair) == 1 &&
+              manager->GetTidePortObject(port, &station) == 1 && window->ShowTideObject(station)))
+            window->ShowNoStation();
         if (MapView* view = MainView()) view->Redraw();
         // The tide presentation is no longer the standard display: both Std buttons rise (without running Std).
         for (const char* name : {"StdBtn", "StdBtn2"})

@@ -16,6 +16,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orveld {
@@ -67,6 +68,13 @@ void TidalDiagram::Clear()
     update();
 }
 
+void TidalDiagram::SetNotice(const std::string& text)
+{
+    if (text == m_notice) return;
+    m_notice = text;
+    update();
+}
+
 std::vector<std::optional<double>> TidalDiagram::Samples() const
 {
     std::vector<std::optional<double>> out;
@@ -97,7 +105,12 @@ void TidalDiagram::paintEvent(QPaintEvent*)
             hi = any ? std::max(hi, *s) : *s;
             any = true;
         }
-    if (!any) return;   // a station without values: an empty diagram
+    if (!any) {
+        // No values: the diagram says why, instead of standing empty.
+        p.setPen(m_colours[2]);
+        p.drawText(area.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(m_notice));
+        return;
+    }
     if (hi - lo < 0.5) hi = lo + 0.5;
     const auto yOf = [&](double h) { return area.bottom() - (h - lo) / (hi - lo) * area.height(); };
     p.drawText(QPointF(2, yOf(hi) + 10), QString::number(hi, 'f', 1));
@@ -368,6 +381,8 @@ bool TTideWin::ShowTideObject(const GeoObject& station)
     if (!m_stream) m_stream = com::makeComObject<chartengine::StreamCalculator>();
     m_lastDisplay = 0;
     m_stationName = station.attributeText(chartengine::kAttrObjectName);
+    m_givenName = m_stationName;
+    m_stationAt = station.pointGeometry();
     if (m_stationName.empty()) m_stationName = kind == chartengine::kTideWindowTide ? "Tide Info" : "Stream Info";
     // The station's time difference: 0 when the object carries none (the series are UTC).
     m_difference = 0;
@@ -408,6 +423,22 @@ bool TTideWin::ShowTideObject(const GeoObject& station)
     return true;
 }
 
+void TTideWin::ShowNoStation()
+{
+    m_hasStation = false;
+    m_busy = false;
+    m_lastDisplay = 0;
+    m_stationName = "Tide Info";
+    m_givenName.clear();
+    m_stationAt.reset();
+    m_axTide->Clear();
+    m_axTide->SetNotice(kNoTideStationText);
+    for (QLabel* l : {m_pnlCurTime, m_pnlCurTide, m_pnlMaxTide, m_pnlMinTide}) l->setText(QStringLiteral("---"));
+    pages->setCurrentIndex(0);
+    refreshCaption();
+    show();
+}
+
 void TTideWin::showCursorColour(bool cursor)
 {
     m_displayValues = !cursor;
@@ -430,8 +461,12 @@ void TTideWin::UpdateForViewTime()
     if (!m_displayValues) showCursorColour(false);
     if (!StreamPage()) {
         m_axTide->SetStartDate(m_chosen);
-        if (m_axTide->Samples().empty()) {
-            // No values: the name, "---" in every value panel and an empty diagram.
+        const std::vector<std::optional<double>> samples = m_axTide->Samples();
+        // A date without heights: the diagram names the station taken and says so.
+        const bool noHeights = std::none_of(samples.begin(), samples.end(), [](const auto& v) { return v.has_value(); });
+        m_axTide->SetNotice(noHeights ? TideNoHeightsText(m_givenName, m_stationAt) : std::string());
+        if (samples.empty()) {
+            // No values: the name, "---" in every value panel and the diagram's notice.
             m_pnlCurTime->setText(QString::fromStdString(TideTimeText(m_chosen.hours)));
             for (QLabel* l : {m_pnlCurTide, m_pnlMaxTide, m_pnlMinTide}) l->setText(QStringLiteral("---"));
         } else {

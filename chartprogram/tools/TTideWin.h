@@ -43,6 +43,9 @@ public:
     void SetStartDate(const ChosenTideTime& t) { m_start = t; }
     void SetColours(const std::array<QColor, 4>& c) { m_colours = c; update(); }
     void Clear();
+    // The text drawn over a diagram without values (which station, or that there is none).
+    void SetNotice(const std::string& text);
+    [[nodiscard]] const std::string& Notice() const { return m_notice; }
     std::function<void(int year, int month, int day, double hours, double height)> OnMouseAction;
     // The heights drawn (every 10 minutes of the date; nullopt where the series gives none).
     [[nodiscard]] std::vector<std::optional<double>> Samples() const;
@@ -54,6 +57,7 @@ protected:
 private:
     chartengine::TidalHlw* m_hlw = nullptr;
     ChosenTideTime m_start;
+    std::string m_notice;
     std::array<QColor, 4> m_colours{QColor(10, 30, 60), QColor(80, 160, 220), QColor(200, 200, 200), QColor(255, 140, 0)};
 };
 
@@ -106,6 +110,8 @@ public:
 
     // Opens the window for a tide or stream station (false: not a station, or it gives no values).
     bool ShowTideObject(const chartengine::GeoObject& station);
+    // Opens the window on its tide page saying that no tide station was found (the "Tide" button's search).
+    void ShowNoStation();
     void UpdateForViewTime();
     void UpdateCurrentValues();
     void ApplyColours(const std::array<std::uint32_t, 8>& colours);   // 0x00BBGGRR
@@ -145,6 +151,8 @@ private:
     std::unique_ptr<chartengine::TidalHlw> m_hlw;
     com::ComPtr<chartengine::StreamCalculator> m_stream;
     std::string m_stationName;
+    std::string m_givenName;                // attribute 116 as the station has it ("" unnamed)
+    std::optional<GeoPoint> m_stationAt;
     ChosenTideTime m_chosen;
     double m_difference = 0;
     double m_lastDisplay = 0;

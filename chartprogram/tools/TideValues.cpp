@@ -1,5 +1,6 @@
 #include "chartprogram/tools/TideValues.h"
 
+#include "platform/geodesy/CoordText.h"
 #include "platform/os/Clock.h"
 
 #include <cmath>
@@ -55,6 +56,17 @@ ChosenTideTime ConvertTideDate(const ChosenTideTime& chosen, double difference, 
 std::string TideCaption(const std::string& title, bool gmt, const std::string& localLabel)
 {
     return " " + title + "  " + (gmt ? std::string("(GMT)") : localLabel);
+}
+
+std::string TideNoHeightsText(const std::string& name, std::optional<GeoPoint> at)
+{
+    std::string where;
+    if (at) where = _crd2str(at->y, false) + " " + _crd2str(at->x, true);
+    std::string station;
+    if (!name.empty()) station = "The tide station '" + name + "'" + (where.empty() ? "" : " (" + where + ")");
+    else if (!where.empty()) station = "The unnamed tide station at " + where;
+    else station = "The unnamed tide station";
+    return station + " gives no tide heights for this date.";
 }
 
 std::string TideTimeText(double hours)

@@ -14,6 +14,7 @@
 
 #include "platform/chartengine/GeoLegend.h"
 #include "platform/chartengine/TideSeries.h"
+#include "platform/geodesy/GeoPoint.h"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ struct ChosenTideTime {
 [[nodiscard]] ChosenTideTime ConvertTideDate(const ChosenTideTime& chosen, double difference, bool toGmt);
 // " %s  " and "(GMT)" or the local-time label.
 [[nodiscard]] std::string TideCaption(const std::string& title, bool gmt, const std::string& localLabel);
+
+// What the tide page says over an empty diagram: which station was taken (its name, else where it lies) and
+// that it gives no heights for the date; without a station, that none was found.
+[[nodiscard]] std::string TideNoHeightsText(const std::string& name, std::optional<GeoPoint> at);
+inline constexpr const char* kNoTideStationText = "No tide station was found for the chart centre: there are no tide heights to show.";
 
 // "%02d:%02d" of decimal hours.
 [[nodiscard]] std::string TideTimeText(double hours);

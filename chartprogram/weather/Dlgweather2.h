@@ -333,6 +333,7 @@ public:
     // The chart is picking a download area for the set-up page.
     bool chartAreaPicking = false;
     int timerIndicator = 0;
+    std::string toldRequestError;   // the request's error text shown already: each is told once per attempt
 
     // Left part.
     QStackedWidget* PageControlLeft = nullptr;

@@ -320,7 +320,7 @@ void TWeatherDlg2::buildDownloadPages()
         auto* layout = new QHBoxLayout(TabDataConfig);
         auto* stack = new QGridLayout;
         WDClblUnsupported =
-            label(TabDataConfig, "WDClblUnsupported", "Current Configuration is not supported by this interface. Edit Configuration.xml manually.");
+            label(TabDataConfig, "WDClblUnsupported", kConnectionUnsupportedText);
         WDClblUnsupported->setWordWrap(true);
         WDCpnlCommon = named(new QWidget(TabDataConfig), "WDCpnlCommon");
         auto* common = new QGridLayout(WDCpnlCommon);
@@ -839,6 +839,9 @@ void TWeatherDlg2::WDSVbtnSelectClick()
     }
     showDataSubPage(TabDataReqActive);
     ShowRequestState(true);
+    // One poll at once: a request the control has answered already (a subscription from its product list)
+    // or refused (a product it does not offer) shows so; one waiting for reply files leaves the timer off.
+    DLTimerTimer();
 }
 
 void TWeatherDlg2::WDSVbtnCancelClick()
@@ -986,7 +989,9 @@ void TWeatherDlg2::ShowRequestState(bool newRequest)
     WDAprbProgress->setValue(newRequest ? 0 : std::clamp(dl->SubRequestActive ? dl->SubRequest.Percentage : dl->Response.Percentage, 0, 100));
     const bool byHand = dl->Config.ProtocolType == kByHandProtocol;
     const std::string address = dl->Config.SmtpMailAddress.empty() ? kDefaultOrderAddress : dl->Config.SmtpMailAddress;
-    const RequestPageView v = RequestPageOf(newRequest, byHand, dl->SubRequestActive, address);
+    const std::int32_t state = dl->SubRequestActive ? dl->SubRequest.State : dl->Response.State;
+    const RequestPageView v = RequestPageOf(newRequest, byHand, dl->SubRequestActive, address, state == kRequestFailedState);
+    if (newRequest) toldRequestError.clear();
     WDAlblCaption->setText(q(v.caption));
     WDAbtnLoadContinue->setText(q(v.button));
     WDAbtnLoadContinue->setEnabled(v.buttonEnabled);
@@ -1009,6 +1014,8 @@ void TWeatherDlg2::WDAbtnLoadContinueClick()
         PrepareLoadReplyPage();
         return;
     }
+    // A new attempt: its failure is told again, even with the same words.
+    toldRequestError.clear();
     if (!DownloadSucceeded(dl->ContinueRequest())) {
         showDownloadError();
         return;
@@ -1048,11 +1055,19 @@ void TWeatherDlg2::DLTimerTimer()
     in.state = subscription ? dl->SubRequest.State : dl->Response.State;
     in.percentage = subscription ? dl->SubRequest.Percentage : dl->Response.Percentage;
     in.error = subscription ? dl->SubRequest.Error : dl->Response.Error;
+    in.subscription = subscription;
+    in.toldError = toldRequestError;
     const PollOutcome o = PollOutcomeOf(in);
     if (o.failed) showDownloadError();
     if (o.progress) WDAprbProgress->setValue(std::clamp(*o.progress, 0, 100));
     if (o.caption) WDAlblCaption->setText(q(*o.caption));
     if (!o.errorText.empty()) ShowMessagePage(o.errorText);
+    if (!o.failed) toldRequestError = in.error;
+    if (o.requestFailed) {
+        hideIndicatorIfShown();
+        WDAbtnLoadContinue->setEnabled(true);
+        return;
+    }
     if (o.waitForReplyFiles) {
         hideIndicatorIfShown();
         return;
@@ -1182,6 +1197,8 @@ void TWeatherDlg2::ShowConnectionConfig()
     WeatherDLManager* dl = m_host->DownloadManager();
     for (QWidget* w : {WDCpnlCommon, WDCpnlHTTP, WDCpnlHTTPManual, WDCpnlHTTPManualBasic}) w->hide();
     WDCbtnSave->setEnabled(false);
+    // The label stands where the panels would: shown only while they are hidden, never behind their fields.
+    WDClblUnsupported->show();
     if (!downloadReady()) return;
     const ConnectionView v = ConnectionViewOf(dl->Config, ChartEngineVersion);
     WDCrgpHost[1]->setVisible(!v.regionsOnlyEurope);
@@ -1200,6 +1217,7 @@ void TWeatherDlg2::ShowConnectionConfig()
     WDCledProxyUser->setText(q(v.proxyUser));
     WDCledProxyPassword->setText(q(v.proxyPassword));
     WDCpnlCommon->setVisible(v.commonShown);
+    WDClblUnsupported->setVisible(!v.commonShown);
     WDCpnlHTTP->setVisible(v.httpShown);
     WDCpnlHTTPManual->setVisible(v.manualShown);
     WDCpnlHTTPManualBasic->setVisible(v.userShown);

@@ -23,6 +23,10 @@ namespace orveld {
 
 inline constexpr const char* kWorldwideCoverage = "{00000000-0000-0000-0000-000000000001}";
 inline constexpr const char* kNoSubscriptionText = "No subscription data has been loaded.";
+// What the connection page shows instead of its fields for a configuration it cannot show; it names the
+// data-centre control's own file, the one that decides the transport.
+inline constexpr const char* kConnectionUnsupportedText =
+    "Current Configuration is not supported by this interface. Edit Weather/DCAM/ControlConfiguration.xml manually.";
 
 // The memo's lines; sub null or not loaded: the single "No subscription data has been loaded.".
 [[nodiscard]] std::vector<std::string> SubscriptionLines(const WeatherSub* sub, double now, const std::function<std::string(double)>& longDate);

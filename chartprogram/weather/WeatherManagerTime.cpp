@@ -253,14 +253,16 @@ com::HRESULT WeatherManager2::SetDisplayTime(double offset, bool redraw)
         }
         const WindowTimes window = readWindow(types, &last);
         double previousOffset = 0;
+        double t = 0;
         {
             const std::lock_guard lock(m_mutex);
+            // The instant shown is taken before the new window clamps it: clamped first, a display time at
+            // the window's end would move by the offset twice.
+            if (toDateTime(readyLocked(), displayTime, &t) != com::S_OK) t = 0;
             applyWindowLocked(window);
             previousOffset = timeOffset;
         }
-        // The same instant in the new frame.
-        double t = 0;
-        if (GetDisplayDateTime(&t) != com::S_OK) t = 0;
+        // The same instant in the new frame; outside the new window the clamped time stays.
         t += offset - previousOffset;
         (void)SetDisplayDateTime(&t, false);
         MapView* v = nullptr;

@@ -26,7 +26,13 @@ std::string instructionsText(bool resumed, const std::string& address)
 
 bool DownloadSucceeded(std::int32_t result) { return result == 0 || result == 1; }
 
-RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress)
+std::string RequestFailedCaption(bool subscription, const std::string& error)
+{
+    const std::string kind = subscription ? "Subscription" : "Weather forecast";
+    return kind + " request failed" + (error.empty() ? std::string(".") : ": " + error) + " Continue or cancel download.";
+}
+
+RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed)
 {
     const std::string kind = subscription ? "Subscription" : "Weather forecast";
     RequestPageView v;
@@ -40,14 +46,19 @@ RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, c
         v.button = "Continue Download";
         v.buttonEnabled = !newRequest;
     }
+    if (failed && !newRequest) {
+        v.caption = RequestFailedCaption(subscription, "");
+        v.buttonEnabled = true;
+    }
     return v;
 }
 
 std::optional<std::string> RequestFileInfoText(const std::string& folder, const std::string& fileName)
 {
-    if (folder.empty() && fileName.empty()) return std::nullopt;
+    // No name: no request file was saved (the folder alone exists, but it is not the file).
+    if (fileName.empty()) return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(folder + fileName), ec) || ec) return std::nullopt;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder + fileName), ec) || ec) return std::nullopt;
     return "Request file '" + fileName + "' was saved to '" + folder + "'.";
 }
 
@@ -62,8 +73,15 @@ PollOutcome PollOutcomeOf(const PollInput& in)
     }
     {
         o.progress = in.percentage;
+        // The same error again (a reply folder's damaged file on every poll) is not shown again.
+        if (in.error != in.toldError) o.errorText = in.error;
+        if (in.state == kRequestFailedState) {
+            // Stopped with its reason: told once, the caption says so, nothing polls a request that cannot move.
+            o.requestFailed = true;
+            o.caption = RequestFailedCaption(in.subscription, in.error);
+            return o;
+        }
         if (in.state == 2) o.caption = in.byHand ? kRepliesArrivingByHandText : kRepliesArrivingText;
-        o.errorText = in.error;
         if (in.state == 1 && in.byHand && in.percentage < 90) {
             o.waitForReplyFiles = true;
             return o;

@@ -26,6 +26,9 @@
 namespace orveld {
 
 inline constexpr std::int32_t kByHandProtocol = 5;
+// The state number of a request that stopped with its error (the data centre unreachable, no reply folder):
+// polling ends there, "Continue Download" tries again and "Cancel Download" drops it.
+inline constexpr std::int32_t kRequestFailedState = 4;
 
 // 0 and 1 only.
 [[nodiscard]] bool DownloadSucceeded(std::int32_t result);
@@ -37,8 +40,11 @@ struct RequestPageView {
     bool instructionsShown = false;
     std::string instructions;
 };
-[[nodiscard]] RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress);
-// "Request file '%s' was saved to '%s'." when the file exists, else nothing.
+// failed: the request is in the failed state (a resumed page says so).
+[[nodiscard]] RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed = false);
+// "Weather forecast request failed: <error>" (the error's own text when it has one).
+[[nodiscard]] std::string RequestFailedCaption(bool subscription, const std::string& error);
+// "Request file '%s' was saved to '%s'." when the file exists, else nothing (also without a file name).
 [[nodiscard]] std::optional<std::string> RequestFileInfoText(const std::string& folder, const std::string& fileName);
 
 struct PollInput {
@@ -48,12 +54,15 @@ struct PollInput {
     std::int32_t state = 0;
     std::int32_t percentage = 0;
     std::string error;
+    bool subscription = false;
+    std::string toldError;     // the request's error text an earlier poll showed already
 };
 struct PollOutcome {
     bool failed = false;                  // show and empty the manager's last error
     std::optional<int> progress;
     std::optional<std::string> caption;
-    std::string errorText;                // the request's own error, shown, not emptied
+    std::string errorText;                // the request's own error, shown once (not again while it stays the same)
+    bool requestFailed = false;           // failed state: polling ends, indicator hidden, flags kept, button enabled
     bool waitForReplyFiles = false;       // timer stays off, indicator hidden, nothing else happens
     bool complete = false;                // completion page
     bool timerOn = false;

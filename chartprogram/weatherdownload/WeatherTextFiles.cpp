@@ -207,7 +207,9 @@ bool SaveUnicodeTextFile(const fs::path& path, std::string_view text, bool priva
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(path, ec);
         if (fs::exists(status) && fs::is_regular_file(status)) {
-            // A read-only file is the operator's choice: keep it.
+            // A read-only file is the operator's choice: keep it. Read-only is the file's own mark (no owner
+            // write bit), which holds for every user, root included; a file this user may not write stays too.
+            if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
             if (::access(path.c_str(), W_OK) != 0) return false;
         }
         const std::u16string units = TextToUtf16(text);

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kQueueFile = "Queue.xml";
 constexpr const char* kConfigFile = "ControlConfiguration.xml";
 constexpr const char* kSubscriptionFile = "Subscription.xml";
+constexpr const char* kNoReceiveFolder = "No receive folder is set for the shared-folder transport.";
 constexpr const char* kMailNotBuilt =
     "E-mail transports are not available in this installation; choose Internet, a shared folder or files carried by hand.";
 
@@ -378,29 +379,52 @@ com::HRESULT DcamControl::ProcessReplyFiles(const std::u16string& path) {
 void DcamControl::pollReceiveFolder() {
     const fs::path folder = m_settings.receivePath.empty() ? fs::path(askFolder(kEventReceiveFolder)) : fs::path(m_settings.receivePath);
     std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+        // No reply can arrive: the request stops with the reason; ContinueRequest looks again.
+        m_active->state = kStateFailed;
+        m_active->error = folder.empty() ? std::string(kNoReceiveFolder) : "The receive folder '" + folder.string() + "' cannot be found.";
+        m_active->notice.clear();
+        saveQueue();
+        return;
+    }
     std::vector<fs::path> candidates;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec) && IsReplyArchiveName(it->path())) candidates.push_back(it->path());
     }
     std::sort(candidates.begin(), candidates.end());
+    // A reply archive that cannot be read (damaged, cut short) is named in the request's error and left
+    // where it is; the others are still taken in.
+    std::string damaged;
     for (const fs::path& f : candidates) {
         auto state = ReadReplyState(f);
-        if (!state || !matches(*state)) continue;   // another request's reply stays where it is
+        if (!state) {
+            if (damaged.empty()) damaged = f.filename().string();
+            continue;
+        }
+        if (!matches(*state)) continue;   // another request's reply stays where it is
         const ReplyIntake in = TakeInReplyArchive(f, workFolder(), [&](const RequestDocument& s) { return matches(s); });
         if (!in.ok) {
             m_active->error = in.error;
             m_active->state = kStateFailed;
+            m_active->notice.clear();
             saveQueue();
             return;
         }
         m_active->error = in.state.error;
+        m_active->notice.clear();
         if (in.state.startDate > -1.0) m_active->run = in.state.startDate;
         updateFromStoredProducts();
         if (m_settings.removeRepliesAfterDownload) fs::remove(f, ec);
         saveQueue();
         if (m_active->state == kStateComplete) return;
     }
+    const std::string notice =
+        damaged.empty() ? std::string() : "The reply file '" + damaged + "' in '" + folder.string() + "' cannot be read (damaged or incomplete); it was left there.";
+    if (notice == m_active->notice) return;
+    // The notice replaces the one before it, never an error of the reply itself.
+    if (m_active->error.empty() || m_active->error == m_active->notice) m_active->error = notice;
+    m_active->notice = notice;
+    saveQueue();
 }
 
 com::HRESULT DcamControl::ContinueRequest() {
@@ -421,6 +445,7 @@ com::HRESULT DcamControl::ContinueRequest() {
         case 4:
             if (m_active->state == kStateFailed) m_active->state = kStateSent;
             m_active->error.clear();
+            m_active->notice.clear();
             pollReceiveFolder();
             return com::S_OK;
         default:

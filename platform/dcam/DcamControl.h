@@ -5,7 +5,8 @@
 // Transports (ProtocolType of the configuration):
 //   1 HTTP: the forecast is fetched from a GRIB filter service (HttpTransfer) on the Qt event loop;
 //   4 shared folder: the request is written to SendPath as "<id>.xml", reply archives are taken from
-//     ReceivePath when polled (and removed afterwards unless FldRmAftDwnld is false);
+//     ReceivePath when polled (and removed afterwards unless FldRmAftDwnld is false); a missing receive
+//     folder fails the request, an unreadable archive is named in the request's error and left there;
 //   5 by hand: the request file is saved where the program's answer to event 1 says and reported with
 //     event 5; the user loads reply archives with ProcessReplyFiles.
 //   2 and 3 (mail) are not available here: such a request ends in the failed state.
@@ -62,6 +63,7 @@ private:
         int protocol = 1;
         int state = kStateQueued;
         std::string error;
+        std::string notice;      // the receive folder's unreadable reply named in error (not kept across a restart)
         double run = -1.0;
     };
 

@@ -235,12 +235,18 @@ com::HRESULT WeatherGraphModel::ValueUnderCursor(std::int32_t classCode, std::in
 
 std::pair<double, double> WeatherGraphModel::TimeWindow() const
 {
-    double start = kWeatherNoValue;
+    double start = kWeatherNoValue, end = -kWeatherNoValue;
     // All series read, shown or not: hiding a series does not move the time axis.
     for (const auto& [key, s] : m_series)
-        if (!s.empty()) start = std::min(start, s.front().time);
+        for (const TimeSeriesPoint& p : s) {
+            start = std::min(start, p.time);
+            end = std::max(end, p.time);
+        }
     if (start == kWeatherNoValue) start = m_cursor ? std::floor(*m_cursor) : 0.0;
     const double days = Days();
+    // Samples that span less than the days chosen (a route of a few hours) fill the axis, an hour at least;
+    // a cursor outside them is simply not shown.
+    if (end >= start && end - start < days) return {start, start + std::max(end - start, kShortestTimeWindow)};
     if (m_cursor && *m_cursor >= start + days) start += std::floor((*m_cursor - start) / days) * days;
     return {start, start + days};
 }

@@ -4,7 +4,8 @@
 // IWeatherGraph operations here and WeatherGraphRenderer draws what it holds.
 //
 // The time window: `days` days (graph property 0, 1 to 10) from the first sample of the series read;
-// when the cursor lies beyond that, the window moves on in whole days so that the cursor is shown.
+// when the cursor lies beyond that, the window moves on in whole days so that the cursor is shown. Series
+// that span less than those days (a route of a few hours) fill the window instead, an hour at least.
 //
 // Thread safety: one thread (the GUI thread).
 //
@@ -21,6 +22,8 @@
 #include "platform/weather/WeatherGraphInterfaces.h"
 
 namespace orveld::weather {
+
+inline constexpr double kShortestTimeWindow = 1.0 / 24;   // days
 
 class WeatherGraphModel {
 public:

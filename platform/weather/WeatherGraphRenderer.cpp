@@ -110,8 +110,9 @@ std::vector<Lane> lanesOf(const WeatherGraphModel& model)
     return lanes;
 }
 
-// The range of a series' values inside the window, padded a little; nullopt without values.
-std::optional<std::pair<double, double>> rangeOf(const std::vector<TimeSeriesPoint>& s, double t0, double t1)
+}  // namespace
+
+std::optional<std::pair<double, double>> WeatherGraphRenderer::ValueAxis(const std::vector<TimeSeriesPoint>& s, double t0, double t1)
 {
     double lo = kWeatherNoValue, hi = -kWeatherNoValue;
     for (const TimeSeriesPoint& p : s) {
@@ -119,9 +120,18 @@ std::optional<std::pair<double, double>> rangeOf(const std::vector<TimeSeriesPoi
         lo = std::min(lo, p.value), hi = std::max(hi, p.value);
     }
     if (lo > hi) return std::nullopt;
-    const double pad = hi > lo ? (hi - lo) * 0.08 : std::max(1.0, std::abs(lo) * 0.05);
+    // A series that hardly changes (a steady wind, its values apart only by the unit conversion's rounding)
+    // is drawn flat on an axis of at least one unit or 2 % of its size, not stretched over the lane.
+    const double least = std::max(1.0, 0.02 * std::max(std::abs(lo), std::abs(hi)));
+    if (hi - lo < least) {
+        const double mid = (lo + hi) / 2;
+        return std::make_pair(mid - least / 2, mid + least / 2);
+    }
+    const double pad = (hi - lo) * 0.08;
     return std::make_pair(lo - pad, hi + pad);
 }
+
+namespace {
 
 // An arrow's three strokes, added to the lines a series draws in one call.
 void arrowLines(std::vector<QLineF>& lines, QPointF at, double directionDeg, double length)
@@ -231,22 +241,32 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
     std::vector<Op>& f = sc.frame;
     std::vector<Op>& s = sc.series;
 
-    // Time ticks and day labels.
-    const double step = model.LabelStepHours() / 24.0;
+    // Time ticks and day labels; a window without a midnight names its day at the left.
+    const double step = WeatherGraphRenderer::TickStep(t0, t1, model.LabelStepHours());
+    const bool minutes = step < 1.0 / 24 - 1e-9;
     const QPen tickPen(grid, 1, Qt::DotLine);
     const QPen dayPen(grid, 1, Qt::SolidLine);
     const std::string dayFormat = model.DayFormat();
-    const int ticks = static_cast<int>(std::ceil((t1 - t0) / step));
-    for (int i = 0; i <= ticks; ++i) {
-        const double t = std::floor(t0) + i * step;
-        if (t < t0 || t > t1) continue;
+    const double base = std::floor(t0);
+    bool dayNamed = false;
+    const int first = static_cast<int>(std::ceil((t0 - base) / step - 1e-9)), last = static_cast<int>(std::floor((t1 - base) / step + 1e-9));
+    for (int i = first; i <= last; ++i) {
+        const double t = base + i * step;
         const double x = plot.left() + (t - t0) * sx;
         const bool midnight = std::abs(t - std::round(t)) < 1e-6;
         f.emplace_back(SetPen{midnight ? dayPen : tickPen});
         f.emplace_back(Lines{{QLineF(QPointF(x, plot.top()), QPointF(x, plot.bottom()))}});
         f.emplace_back(SetPen{QPen(text)});
-        if (midnight) f.emplace_back(TextAt{QPointF(x + 3, rect.bottom() - 4), latin1(FormatGraphTime(dayFormat, t))});
-        else if (step * sx >= 26) f.emplace_back(TextAt{QPointF(x - 8, plot.bottom() + 12), latin1(FormatGraphTime("%H", t))});
+        if (midnight) {
+            f.emplace_back(TextAt{QPointF(x + 3, rect.bottom() - 4), latin1(FormatGraphTime(dayFormat, t))});
+            dayNamed = true;
+        } else if (step * sx >= (minutes ? 34 : 26)) {
+            f.emplace_back(TextAt{QPointF(x - (minutes ? 14 : 8), plot.bottom() + 12), latin1(FormatGraphTime(minutes ? "%H:%M" : "%H", t))});
+        }
+    }
+    if (!dayNamed) {
+        f.emplace_back(SetPen{QPen(text)});
+        f.emplace_back(TextAt{QPointF(plot.left() + 3, rect.bottom() - 4), latin1(FormatGraphTime(dayFormat, t0))});
     }
     f.emplace_back(SetPen{QPen(grid)});
     f.emplace_back(Outline{plot.adjusted(0, 0, -1, -1)});
@@ -278,7 +298,7 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
         }
         for (std::size_t i = 0; i < lane.values.size(); ++i) {
             const auto& series = model.Series().at(lane.values[i]);
-            const auto range = rangeOf(series, t0, t1);
+            const auto range = WeatherGraphRenderer::ValueAxis(series, t0, t1);
             if (!range) continue;
             const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(lane.values[i]));
             const QPen pen(c, 2);
@@ -300,7 +320,7 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
         }
         for (const auto& key : lane.periods) {
             const auto& series = model.Series().at(key);
-            const auto range = rangeOf(series, t0, t1);
+            const auto range = WeatherGraphRenderer::ValueAxis(series, t0, t1);
             if (!range) continue;
             const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(key));
             const QPen pen(c, 1, Qt::DashLine);
@@ -309,10 +329,11 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
             lineOps(s, pen, series, t0, t1, r, range->first, range->second);
             s.emplace_back(NoClip{});
             f.emplace_back(SetPen{QPen(c)});
+            const int decimals = range->second - range->first > 5 ? 0 : 1;
             f.emplace_back(TextIn{QRectF(plot.right() + 3, r.top() - 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                                  QString::number(range->second, 'f', 0) + QStringLiteral(" s")});
+                                  QString::number(range->second, 'f', decimals) + QStringLiteral(" s")});
             f.emplace_back(TextIn{QRectF(plot.right() + 3, r.bottom() - fm.height() + 4, kRightAxis - 3, fm.height()), Qt::AlignLeft | Qt::AlignBottom,
-                                  QString::number(range->first, 'f', 0) + QStringLiteral(" s")});
+                                  QString::number(range->first, 'f', decimals) + QStringLiteral(" s")});
         }
         for (std::size_t i = 0; i < lane.directions.size(); ++i) {
             const auto& series = model.Series().at(lane.directions[i]);
@@ -392,6 +413,18 @@ QColor WeatherGraphRenderer::AlarmStateColour(double state)
     if (state >= 2) return QColor(220, 30, 30);
     if (state >= 1) return QColor(120, 200, 120);
     return QColor(170, 170, 170);
+}
+
+double WeatherGraphRenderer::TickStep(double t0, double t1, int labelStepHours)
+{
+    const double step = std::max(1, labelStepHours) / 24.0;
+    const double span = t1 - t0;
+    if (!(span > 0) || span / step >= 4) return step;
+    // A window of a few hours (a short route): the coarsest of these steps that still gives four ticks.
+    static constexpr double kMinutes[] = {360, 180, 120, 60, 30, 15, 10, 5};
+    for (double m : kMinutes)
+        if (m / 1440.0 < step + 1e-9 && span / (m / 1440.0) >= 4 - 1e-9) return m / 1440.0;
+    return 5 / 1440.0;
 }
 
 QRect WeatherGraphRenderer::PlotArea(const QRect& rect)

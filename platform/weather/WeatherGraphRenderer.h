@@ -25,7 +25,9 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/weather/WeatherGraphModel.h"
 
@@ -48,6 +50,11 @@ public:
     void Paint(QPainter& painter, const QRect& rect, const WeatherGraphModel& model);
     // One series' key into a rectangle (a grid cell).
     static void DrawLegend(QPainter& painter, const QRect& rect, const WeatherGraphModel& model, WeatherGraphModel::Key key);
+    // The value axis of a series over a time window: its values' range padded a little, at least one unit or
+    // 2 % of the values wide around a series that hardly changes; nullopt without values.
+    [[nodiscard]] static std::optional<std::pair<double, double>> ValueAxis(const std::vector<TimeSeriesPoint>& series, double t0, double t1);
+    // The time between two ticks of the time axis, in days: the label step, finer for a short window.
+    [[nodiscard]] static double TickStep(double t0, double t1, int labelStepHours);
     // The time at a horizontal position of the plot area (nullopt outside it).
     [[nodiscard]] static std::optional<double> TimeAtX(const QRect& rect, const WeatherGraphModel& model, int x);
     // A colour given as 0xAABBGGRR (an alpha of 0 counts as opaque).

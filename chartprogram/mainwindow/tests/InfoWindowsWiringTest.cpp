@@ -16,6 +16,8 @@
 
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
+
 namespace orveld::mainwindowtest {
 namespace {
 
@@ -53,6 +55,12 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonOpensTheNearestStationOfTheChartsAndT
     for (const char* name : {"StdBtn", "StdBtn2"})
         EXPECT_FALSE(form->toolButton(name)->isChecked()) << name << ": opening the tide window releases both Std buttons";
     EXPECT_EQ(tide->windowTitle(), " Tide Info  (GMT)") << "the test cell's stations are unnamed";
+    // The station taken is named by where it lies when it gives no heights, not left as an empty diagram.
+    const auto samples = tide->m_axTide->Samples();
+    if (std::none_of(samples.begin(), samples.end(), [](const auto& v) { return v.has_value(); }))
+        EXPECT_EQ(tide->m_axTide->Notice().rfind("The unnamed tide station at ", 0), 0u) << tide->m_axTide->Notice();
+    else
+        EXPECT_EQ(tide->m_axTide->Notice(), "");
 
     // A window pushed out of the chart area comes back with the five-second tick.
     tide->move(form->frameGeometry().right() + 500, tide->y());
@@ -65,6 +73,33 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonOpensTheNearestStationOfTheChartsAndT
     tide->show();
     tide->hide();
     EXPECT_FALSE(button->isChecked()) << "hiding the window raises the button";
+}
+
+// A "Tide" press whose search finds no tide station (the only port is one no chart database holds)
+// opens the window saying so; it does not stay shut without a word.
+TEST_F(InfoWindowsWiringTest, TheTideButtonWithoutATideStationSaysSo) {
+    form->show();
+    startUp(*form);
+    MapManager* manager = form->mapManager();
+    ASSERT_NE(manager, nullptr);
+    manager->tidePorts.clear();
+    TMapTidePort stream{};
+    stream.position = GeoPoint{0, 0};
+    manager->tidePorts.push_back(stream);   // a port the chart databases do not hold
+    TideWindowSecond();   // the one-second tick enables the button while there are ports
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("btnTide"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    TTideWin* tide = InfoTideWindow();
+    ASSERT_NE(tide, nullptr);
+    button->click();
+    ASSERT_TRUE(tide->isVisible());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(tide->m_axTide->Notice(), kNoTideStationText);
+    EXPECT_EQ(tide->m_pnlCurTide->text(), "---");
+    button->click();
+    EXPECT_FALSE(tide->isVisible());
+    manager->tidePorts.clear();
 }
 
 TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhenClosedWithTheButtonDown) {

@@ -156,6 +156,47 @@ TEST(TTideWin, TidePanelsFollowTheDisplayTime)
     EXPECT_FALSE(win.ShowTideObject(other));
 }
 
+// A station without heights for the date is not left as an empty diagram: the diagram says which station
+// was taken (its name, else where it lies) and that it has none; with no station at all the window says so.
+TEST(TTideWin, AStationWithoutHeightsAndNoStationAreSaid)
+{
+    TTideWin win;
+    const double display = *chartengine::TideDate(1995, 4, 28, 12.0);
+    win.DisplayTime = [&] { return display; };
+    const auto at = [](chartengine::GeoObject o) {
+        o.primitive = chartengine::Primitive::Point;
+        o.geometry.primitive = chartengine::Primitive::Point;
+        o.geometry.parts = {{GeoPoint{deg2nrm(1.2919), deg2nrm(51.9553)}}};
+        return o;
+    };
+    const auto drawn = [&win] { return win.m_axTide->grab().toImage(); };
+    const std::string where = "51\u00B057.32'N 001\u00B017.51'E";
+
+    ASSERT_TRUE(win.ShowTideObject(at(tideStation(nullptr, "x"))));
+    EXPECT_EQ(win.m_axTide->Notice(), "The unnamed tide station at " + where + " gives no tide heights for this date.");
+    EXPECT_EQ(win.m_pnlCurTide->text(), "---");
+    const QImage saying = drawn();
+    win.m_axTide->SetNotice("");
+    EXPECT_NE(drawn(), saying) << "the notice is drawn on the diagram";
+
+    ASSERT_TRUE(win.ShowTideObject(at(tideStation("Harwich", "20240101T0000,1.0"))));
+    EXPECT_EQ(win.m_axTide->Notice(), "The tide station 'Harwich' (" + where + ") gives no tide heights for this date.");
+    ASSERT_TRUE(win.ShowTideObject(tideStation("Station A", "19950428T1020,1.2,19950428T1455,4.8")));
+    EXPECT_EQ(win.m_axTide->Notice(), "");
+    EXPECT_NE(win.m_pnlCurTide->text(), "---");
+
+    win.hide();
+    win.ShowNoStation();
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_FALSE(win.StreamPage());
+    EXPECT_EQ(win.m_axTide->Notice(), kNoTideStationText);
+    EXPECT_EQ(win.windowTitle(), " Tide Info  (GMT)");
+    for (QLabel* l : {win.m_pnlCurTime, win.m_pnlCurTide, win.m_pnlMaxTide, win.m_pnlMinTide}) EXPECT_EQ(l->text(), "---");
+    win.UpdateForViewTime();   // the one-second tick changes nothing without a station
+    EXPECT_EQ(win.m_axTide->Notice(), kNoTideStationText);
+    win.hide();
+}
+
 TEST(TTideWin, LocalTimeOfAStationWithATimeDifference)
 {
     TTideWin win;

@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +169,101 @@ TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFin
     EXPECT_FALSE(window->sbtData->isChecked());
     weatherManager.WaitForLoad();
     EXPECT_EQ(weatherManager.LoadedWeatherFile(), download->NewWeatherFiles[0].FileName);
+}
+
+// No network: the data centre cannot be reached. The request ends in the failed state at the first poll
+// that sees it: the reason shows once on the message page, the caption says the request failed, the
+// indicator stops and nothing polls any more, so the time control stays free after "OK"; "Continue
+// Download" stays offered and "Cancel Download" drops the request.
+TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSaysSo)
+{
+    startProgram();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    download->Config.ProtocolType = 1;
+    download->Config.HttpHost = "http://127.0.0.1:" + port + "/datacenterx/DataCenter.asmx";
+    download->Config.HTTPProxyType = 1;
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+
+    // The subscription is answered from the control's product list.
+    window->WDLbtnDownload->click();
+    window->WDSbtnStart->click();
+    waitForCompletion("the subscription");
+    window->WDRCbtnReturn->click();
+
+    window->WDLbtnDownload->click();
+    window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
+    window->WDScmbModelClick();
+    window->WDScmbPeriod->setCurrentIndex(0);
+    window->WDScmbPeriodChange();
+    window->WDSclbParams->item(0)->setCheckState(Qt::Checked);
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "polling to end"))
+        << window->WDAlblCaption->text().toStdString();
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(),
+              "Weather forecast request failed: The data centre 127.0.0.1 refused the connection. Continue or cancel download.");
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
+    EXPECT_EQ(window->StaticTextMessage->text().toStdString(), "The data centre 127.0.0.1 refused the connection.");
+    EXPECT_TRUE(window->WDAldsTimerActive->isHidden());
+    EXPECT_TRUE(window->WDAbtnLoadContinue->isEnabled());
+    EXPECT_EQ(page(), window->TabDataReqActive);
+    EXPECT_TRUE(download->RequestActive);
+    window->btnMessageOk->click();
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetLeftMain);
+
+    window->WDAbtnCancel->click();
+    EXPECT_EQ(page(), window->TabDataLoad);
+    EXPECT_FALSE(download->RequestActive);
+}
+
+// "E-Mail" chosen on the connection page: the request set-up saves request files to be carried by hand.
+// The subscription, which the control answers at once from its product list, completes at once (no request
+// file, none announced); a forecast request is saved as a file and the page waits for the reply files.
+TEST_F(WeatherDownloadEndToEnd, ByHandFromTheConnectionPage)
+{
+    startProgram();
+    window->WDLbtnDownload->click();
+    window->WDSbtnConfig->click();
+    ASSERT_EQ(page(), window->TabDataConfig);
+    EXPECT_TRUE(window->WDClblUnsupported->isHidden());
+    window->WDCrgpProtocol[1]->click();
+    window->WDCbtnSave->click();
+    ASSERT_EQ(page(), window->TabDataSetupReq) << window->StaticTextMessage->text().toStdString();
+    EXPECT_EQ(download->Config.ProtocolType, 5);
+    ASSERT_EQ(window->WDSbtnStart->text(), "Save Request File");
+
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataSaveReq);
+    TWeatherDlg2::ChooseFolder(window->WDSVaxdDirectory, home.path());
+    window->WDSVbtnSelect->click();
+    ASSERT_EQ(page(), window->TabDataReqComplete) << window->WDAlblCaption->text().toStdString() << " / "
+                                                  << window->WDAlblReqFileInfo->text().toStdString();
+    EXPECT_EQ(window->WDRClblFilesCaption->text(), "The subscription data was successfully downloaded.");
+    EXPECT_TRUE(download->Subscription.loaded);
+    EXPECT_FALSE(download->RequestActive);
+    window->WDRCbtnReturn->click();
+
+    window->WDLbtnDownload->click();
+    window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
+    window->WDScmbModelClick();
+    window->WDScmbPeriod->setCurrentIndex(0);
+    window->WDScmbPeriodChange();
+    window->WDSclbParams->item(0)->setCheckState(Qt::Checked);
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataSaveReq);
+    window->WDSVbtnSelect->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    EXPECT_EQ(window->WDAlblCaption->text(), "Weather forecast request genererated, waiting for response file(s)...");
+    EXPECT_EQ(window->WDAbtnLoadContinue->text(), "Load Reply Files");
+    EXPECT_FALSE(window->DLTimer->isActive());
+    EXPECT_TRUE(download->RequestActive);
+    bool saved = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path()))
+        saved = saved || e.path().filename().string().rfind("WeatherRequest-", 0) == 0;
+    EXPECT_TRUE(saved) << "the request file to send";
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ TEST(WeatherRequestProgressRules, CaptionsOfARequestUnderWay)
     EXPECT_EQ(RequestFileInfoText(folder, "req.xml"), "Request file 'req.xml' was saved to '" + folder + "'.");
     EXPECT_FALSE(RequestFileInfoText(folder, "gone.xml"));
     EXPECT_FALSE(RequestFileInfoText("", ""));
+    EXPECT_FALSE(RequestFileInfoText(folder, "")) << "a folder is not a saved request file";
 }
 
 TEST(WeatherRequestProgressRules, OnePollOfTheManager)
@@ -271,6 +272,41 @@ TEST(WeatherRequestProgressRules, OnePollOfTheManager)
         if (!c.failed) EXPECT_EQ(o.progress, c.in.percentage) << c.what;
     }
     EXPECT_EQ(PollOutcomeOf({0, true, false, 1, 10, "No data"}).errorText, "No data");
+}
+
+// A request that stopped with its error (no network: the data centre not found) is told once: the poll
+// that sees the failed state shows the error, stops polling and says so in the caption; the request stays
+// for "Continue Download" or "Cancel Download". An error that stays the same while the request goes on
+// (a damaged reply file lying in the folder) is shown by the first poll only.
+TEST(WeatherRequestProgressRules, AFailedRequestIsToldOnceAndStopsPolling)
+{
+    const std::string lost = "The data centre 'gribs.example' was not found.";
+    PollInput in{0, true, false, kRequestFailedState, 0, lost};
+    PollOutcome o = PollOutcomeOf(in);
+    EXPECT_TRUE(o.requestFailed);
+    EXPECT_EQ(o.errorText, lost);
+    EXPECT_FALSE(o.timerOn);
+    EXPECT_FALSE(o.complete);
+    EXPECT_FALSE(o.ended);
+    EXPECT_FALSE(o.failed);
+    ASSERT_TRUE(o.caption);
+    EXPECT_EQ(*o.caption, "Weather forecast request failed: " + lost + " Continue or cancel download.");
+    in.subscription = true;
+    in.error.clear();
+    EXPECT_EQ(PollOutcomeOf(in).caption, "Subscription request failed. Continue or cancel download.");
+    // A resumed page says so too, with the button to try again.
+    const RequestPageView resumed = RequestPageOf(false, false, false, "a", true);
+    EXPECT_EQ(resumed.caption, "Weather forecast request failed. Continue or cancel download.");
+    EXPECT_TRUE(resumed.buttonEnabled);
+
+    const std::string damaged = "The reply file 'a.jwp' in '/in' cannot be read (damaged or incomplete); it was left there.";
+    PollInput waiting{0, true, false, 1, 0, damaged};
+    EXPECT_EQ(PollOutcomeOf(waiting).errorText, damaged);
+    waiting.toldError = damaged;
+    o = PollOutcomeOf(waiting);
+    EXPECT_EQ(o.errorText, "");
+    EXPECT_TRUE(o.timerOn);
+    EXPECT_FALSE(o.requestFailed);
 }
 
 TEST(WeatherRequestProgressRules, ReplyFilesCompletionAndLoads)

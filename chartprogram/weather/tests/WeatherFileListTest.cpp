@@ -542,6 +542,7 @@ TEST_F(WeatherDownloadPagesTest, ByHandTheRequestIsSavedAndRepliesAreLoaded)
     home.writeFile("replies/notes.txt", "x");
     std::filesystem::create_directories(home.path() / "replies" / "folder.jwp");
     TWeatherDlg2::ChooseFolder(dlg->WDSVaxdDirectory, home.path() / "replies");
+    control->peeks = {{com::S_OK, state(0, 1)}};   // sent, waiting for reply files
     dlg->WDSVbtnSelect->click();
     ASSERT_EQ(control->requestsSent.size(), 1u);
     EXPECT_EQ(dlg->requestFolder, (home.path() / "replies").string() + "/");
@@ -594,6 +595,7 @@ TEST_F(WeatherDownloadPagesTest, SubscriptionAndConnectionPages)
         ASSERT_EQ(page(), dlg->TabDataConfig);
         EXPECT_FALSE(dlg->WDCpnlCommon->isHidden());
         EXPECT_FALSE(dlg->WDCpnlHTTP->isHidden());
+        EXPECT_TRUE(dlg->WDClblUnsupported->isHidden());   // never behind the fields
         EXPECT_TRUE(dlg->WDCrgpHost[1]->isHidden());   // only "Europe" from version 405 on
         EXPECT_EQ(dlg->WDCledTimeout->text(), QString::number(download->Config.Timeout));
         shot("weather-connection.png");
@@ -613,6 +615,20 @@ TEST_F(WeatherDownloadPagesTest, SubscriptionAndConnectionPages)
     dlg->WDSbtnConfig->click();
     EXPECT_TRUE(dlg->WDCpnlCommon->isHidden());
     EXPECT_FALSE(dlg->WDCbtnSave->isEnabled());
+    EXPECT_FALSE(dlg->WDClblUnsupported->isHidden());
+    EXPECT_EQ(dlg->WDClblUnsupported->text().toStdString(),
+              "Current Configuration is not supported by this interface. Edit Weather/DCAM/ControlConfiguration.xml manually.");
+    // E-mail (by hand) is a configuration the page shows and edits.
+    download->Config.ProtocolType = 5;
+    dlg->WDCbtnBack->click();
+    dlg->WDSbtnConfig->click();
+    EXPECT_FALSE(dlg->WDCpnlCommon->isHidden());
+    EXPECT_TRUE(dlg->WDCpnlHTTP->isHidden());
+    EXPECT_TRUE(dlg->WDClblUnsupported->isHidden());
+    EXPECT_TRUE(dlg->WDCrgpProtocol[1]->isChecked());
+    EXPECT_TRUE(dlg->WDCbtnSave->isEnabled());
+    download->Config.ProtocolType = 2;
+    dlg->WDSbtnConfig->click();
     dlg->WDCbtnBack->click();
     EXPECT_EQ(page(), dlg->TabDataSetupReq);
 

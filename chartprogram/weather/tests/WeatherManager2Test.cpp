@@ -291,6 +291,41 @@ TEST_F(WeatherManagerTest, DisplayTimeStaysInTheWindow)
     EXPECT_EQ(m->SetDisplayTime(5, false), com::E_FAIL);
 }
 
+// A component that, like the real one, reports its times shifted by the offset it was given: a new offset
+// keeps the instant shown, also at the window's ends, and only an instant the new window lacks is clamped.
+TEST_F(WeatherManagerTest, ANewOffsetKeepsTheInstantShown)
+{
+    struct Case {
+        const char* what;
+        double shown, offset, expected;
+    } cases[] = {
+        {"at the end, an hour back", 39485.5, -1.0 / 24, 39485.5 - 1.0 / 24},
+        {"at the start, an hour on", 39484.5, 1.0 / 24, 39484.5 + 1.0 / 24},
+        {"inside, an hour back", 39485.0, -1.0 / 24, 39485.0 - 1.0 / 24},
+    };
+    for (const Case& c : cases) {
+        auto m = loaded({{1, 39484.5, 39485.5}});
+        double applied = 0;
+        fake->onSet = [this, &applied](std::int32_t property, const com::Variant& value) {
+            if (property != weather::kPropTimeOffset) return;
+            const double offset = value.toDouble().value_or(0);
+            for (Param& p : fake->parameters) {
+                p.first += offset - applied;
+                p.last += offset - applied;
+            }
+            applied = offset;
+        };
+        ASSERT_EQ(m->SetDisplayDateTime(&c.shown, false), com::S_OK) << c.what;
+        ASSERT_EQ(m->SetDisplayTime(c.offset, false), com::S_OK) << c.what;
+        EXPECT_NEAR(m->GetDisplayVariantTime(), c.expected, 1e-9) << c.what;
+        EXPECT_NEAR(m->DataStartTime(), 39484.5 + c.offset, 1e-9) << c.what;
+        // And back: the same instant again.
+        ASSERT_EQ(m->SetDisplayTime(0, false), com::S_OK) << c.what;
+        EXPECT_NEAR(m->GetDisplayVariantTime(), c.shown, 1e-9) << c.what;
+        fake->onSet = nullptr;
+    }
+}
+
 TEST_F(WeatherManagerTest, TheLoadingThreadNotifiesOncePerLoadAndRefusesASecond)
 {
     WeatherManager2 m;

@@ -74,12 +74,22 @@ TEST(SaveUnicodeTextFile, WritesLittleEndianBehindTheMarkAndReplacesWhole)
 
 TEST(SaveUnicodeTextFile, ReadOnlyFileAndMissingFolderGiveFalse)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    // The file's own read-only mark decides, for every user (root too): 0444 and 0400 stay.
     TempFolder dir;
-    writeBytes(dir / "ro.xml", "old");
-    std::filesystem::permissions(dir / "ro.xml", std::filesystem::perms::owner_read);
-    EXPECT_FALSE(SaveUnicodeTextFile(dir / "ro.xml", "new"));
-    EXPECT_EQ(readBytes(dir / "ro.xml"), "old");
+    using std::filesystem::perms;
+    for (const perms mode : {perms::owner_read, perms::owner_read | perms::group_read | perms::others_read}) {
+        writeBytes(dir / "ro.xml", "old");
+        std::filesystem::permissions(dir / "ro.xml", mode);
+        EXPECT_FALSE(SaveUnicodeTextFile(dir / "ro.xml", "new"));
+        EXPECT_EQ(readBytes(dir / "ro.xml"), "old");
+        EXPECT_EQ(std::filesystem::status(dir / "ro.xml").permissions() & perms::all, mode);
+        std::filesystem::permissions(dir / "ro.xml", perms::owner_all);
+        std::filesystem::remove(dir / "ro.xml");
+    }
+    // Writable by its owner: replaced.
+    writeBytes(dir / "rw.xml", "old");
+    std::filesystem::permissions(dir / "rw.xml", perms::owner_read | perms::owner_write);
+    EXPECT_TRUE(SaveUnicodeTextFile(dir / "rw.xml", "new"));
     EXPECT_FALSE(SaveUnicodeTextFile(dir / "no" / "such.xml", "new"));
 }
 

@@ -161,6 +161,41 @@ TEST_F(DcamControlTest, SharedFolderCarriesTheRequestAndTheReply) {
     EXPECT_FALSE(fs::exists(m_folder / "Work" / kRequestId));
 }
 
+// What the shared folder cannot deliver is said at the first poll: a missing receive folder fails the
+// request (Continue looks again); an unreadable reply archive is named and left there while the request
+// waits, and a good reply beside it is still taken in.
+TEST_F(DcamControlTest, SharedFolderTellsAMissingFolderAndADamagedReplyAtOnce) {
+    const fs::path send = m_root / "outbox", receive = m_root / "inbox";
+    auto c = make({{"ProtocolType", "4"}, {"SendPath", send.string()}, {"ReceivePath", receive.string()}});
+    ASSERT_EQ(c->SendRequest(ToUtf16(test::NewerRequest())), com::S_OK);
+    RequestDocument state = peek(*c);
+    EXPECT_EQ(state.state, kStateFailed);
+    EXPECT_EQ(state.error, "The receive folder '" + receive.string() + "' cannot be found.");
+
+    fs::create_directories(receive);
+    ASSERT_EQ(c->ContinueRequest(), com::S_OK);
+    state = peek(*c);
+    EXPECT_EQ(state.state, kStateSent);
+    EXPECT_EQ(state.error, "");
+
+    // Half an archive (a copy cut short).
+    const std::string whole = Bytes(replyArchive("reply.jwp", test::NewerRequest(), {1}));
+    ASSERT_TRUE(WriteFileAtomically(receive / "a-cut.jwp", whole.substr(0, whole.size() / 2)));
+    state = peek(*c);
+    EXPECT_EQ(state.state, kStateSent);
+    EXPECT_EQ(state.error, "The reply file 'a-cut.jwp' in '" + receive.string() + "' cannot be read (damaged or incomplete); it was left there.");
+    EXPECT_TRUE(fs::exists(receive / "a-cut.jwp"));
+    EXPECT_EQ(peek(*c).error, state.error);   // the same on every poll while it lies there
+
+    // The good reply beside it completes the request; the damaged one stays.
+    fs::rename(m_root / "reply.jwp", receive / "reply.jwp");
+    state = peek(*c);
+    EXPECT_EQ(state.state, kStateComplete);
+    EXPECT_EQ(state.percentage, 100);
+    EXPECT_TRUE(fs::exists(receive / "a-cut.jwp"));
+    EXPECT_FALSE(fs::exists(receive / "reply.jwp"));
+}
+
 TEST_F(DcamControlTest, ByHandSavesTheRequestFileAndTakesReplyFiles) {
     const fs::path requests = m_root / "requests";
     fs::create_directories(requests);

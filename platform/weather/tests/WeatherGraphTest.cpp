@@ -347,3 +347,58 @@ TEST(WeatherGraphRendererTest, KeptLayoutPaintsWhatAFreshDrawDraws)
     m.SetGraphProperty(kGraphBackColour, com::Variant::fromUInt32(0x80F0F0F0u));
     transformed([](QPainter&) {}, "a translucent background");
 }
+
+// A steady wind along a route of one hour: values apart only by rounding make a flat line in the middle of
+// an axis a unit wide (not a diagonal over an axis reading the same value twice), and the hour fills the
+// time axis, ticked every quarter of an hour, whatever the days chosen.
+TEST(WeatherGraphRendererTest, ASteadySeriesIsFlatAndAShortRouteFillsTheAxis)
+{
+    TCMapWeatherGraph graph;
+    graph.resize(800, 300);
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    std::vector<TimeSeriesPoint> wind;
+    for (int i = 0; i <= 6; ++i) wind.push_back({kT0 + 0.5 + i / 144.0, 5.4 * (1 + (i % 2 ? 1e-12 : -1e-12))});
+    provider->SetSeries(4, 15, wind);
+    graph.set_TimeSeriesEnabled(4, 15, true);
+    graph.set_TimeSeriesProperty(4, 15, kSeriesColour, com::Variant::fromUInt32(0xFF0000FFu));   // red
+    graph.set_GraphProperty(kGraphDays, com::Variant::fromUInt32(3));
+    ASSERT_EQ(graph.set_DataProvider(provider), com::S_OK);
+
+    const auto [t0, t1] = graph.model().TimeWindow();
+    EXPECT_DOUBLE_EQ(t0, kT0 + 0.5);
+    EXPECT_NEAR(t1, kT0 + 0.5 + 1.0 / 24, 1e-9);
+    EXPECT_NEAR(WeatherGraphRenderer::TickStep(t0, t1, 2) * 1440, 15, 1e-6);
+    EXPECT_NEAR(WeatherGraphRenderer::TickStep(kT0, kT0 + 3, 2) * 24, 2, 1e-9);   // days long: the label step
+
+    const auto& shown = graph.model().Series().at({4, 15});
+    const auto axis = WeatherGraphRenderer::ValueAxis(shown, t0, t1);
+    ASSERT_TRUE(axis);
+    EXPECT_NEAR(axis->second - axis->first, 1.0, 1e-6);
+    EXPECT_NEAR((axis->first + axis->second) / 2, shown.front().value, 1e-6);
+    // A series that does change keeps its own range, padded.
+    const auto changing = WeatherGraphRenderer::ValueAxis({{kT0, 10}, {kT0 + 0.1, 20}}, kT0, kT0 + 1);
+    ASSERT_TRUE(changing);
+    EXPECT_LT(changing->first, 10);
+    EXPECT_GT(changing->first, 9);
+    EXPECT_GT(changing->second, 20);
+    EXPECT_LT(changing->second, 21);
+
+    QImage img(graph.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        WeatherGraphRenderer::Draw(p, img.rect(), graph.model());
+    }
+    const QRect plot = WeatherGraphRenderer::PlotArea(img.rect());
+    int top = plot.bottom(), bottom = plot.top(), left = plot.right(), right = plot.left();
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (img.pixelColor(x, y) == QColor(255, 0, 0)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    ASSERT_LE(top, bottom) << "no line drawn";
+    EXPECT_LE(bottom - top, 2) << "the line is not flat";
+    EXPECT_GT(top, plot.top() + plot.height() / 4);
+    EXPECT_LT(bottom, plot.bottom() - plot.height() / 4);
+    EXPECT_GT(right - left, plot.width() * 9 / 10) << "the hour does not fill the axis";
+}

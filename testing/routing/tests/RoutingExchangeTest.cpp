@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 namespace orveld {
 namespace {
 
@@ -184,6 +191,53 @@ TEST_F(RoutingExchangeFixture, ARejectedReplyIsSetAside)
     EXPECT_TRUE(fs::exists(archive() / "Failed" / (ticket + ".rsp")));
     EXPECT_TRUE(fs::exists(archive() / "Failed" / (ticket + ".prc")));
     EXPECT_FALSE(fs::exists(archive() / (ticket + ".rsp")));
+}
+
+// The exchange folder on another file system than the program folder (a mounted share): the pair is copied
+// into the archive and removed from the exchange folder, whole, and the reply still becomes a route.
+TEST_F(RoutingExchangeFixture, AReplyOnAnotherFileSystemIsMovedWhole)
+{
+    std::string pattern = "/dev/shm/orveld-vodudu-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no second file system (/dev/shm) here";
+    const fs::path share = pattern;
+    struct Remove {
+        fs::path p;
+        ~Remove()
+        {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } removeShare{share};
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(share.c_str(), &a), 0);
+    ASSERT_EQ(::stat(home.path().c_str(), &b), 0);
+    if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the program folder's file system";
+
+    vodudu = share;
+    const std::string ticket = send("Across");
+    ASSERT_EQ(FakeRoutingService(vodudu).AnswerAll(), 1);
+    const auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string request = bytes(vodudu / (ticket + ".prc")), response = bytes(vodudu / (ticket + ".rsp"));
+    ASSERT_FALSE(response.empty());
+
+    receiver.PollRoutingFolder(true, vodudu);
+    ASSERT_EQ(routingHost.panels.size(), 1u);
+    EXPECT_EQ(routingHost.panels[0].line1, "Route 'Across (evaluated)'");
+    EXPECT_NE(receiver.ImportedRouteId(), 0u);
+    EXPECT_FALSE(fs::exists(vodudu / (ticket + ".prc")));
+    EXPECT_FALSE(fs::exists(vodudu / (ticket + ".rsp")));
+    EXPECT_EQ(bytes(archive() / (ticket + ".prc")), request);
+    EXPECT_EQ(bytes(archive() / (ticket + ".rsp")), response);
+    // Nothing half-copied is left beside them.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(archive()))
+        if (e.is_regular_file()) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{ticket + ".prc", ticket + ".rsp"}));
+    EXPECT_TRUE(fs::is_empty(vodudu));
 }
 
 TEST_F(RoutingExchangeFixture, DisabledOrOddNamesAreLeftAlone)
