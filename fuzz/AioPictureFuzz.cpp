@@ -1,5 +1,6 @@
 // Notice pictures come from the AIO medium: any bytes written to the temporary file go through the picture
-// view's load (TIFF, and whatever other format the bytes claim to be), then a shading and a zoom step.
+// view's load (read as TIFF whatever the bytes claim to be), then a shading and a zoom step. The seed
+// png-text-chunk-claims-1gib.png once took about 1 GB when any format was decoded.
 #include "platform/chartengine/TXPICREPView.h"
 
 #include <QtCore/QTemporaryDir>

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // One attribute found in the bytes is the first of its code.
             const auto found = findAttribute(data, size, attribute.code);
             const auto first = std::find_if(a->begin(), a->end(), [&](const ObjectAttribute& x) { return x.code == attribute.code; });
-            if (!found || *found != first->value) std::abort();
+            // Compared as stored bytes: a NaN value (a real attribute may hold one) never equals itself.
+            if (!found || encodeAttributes({{attribute.code, *found}}) != encodeAttributes({{attribute.code, first->value}})) std::abort();
         }
     else if (findAttribute(data, size, 0)) std::abort();
     if (g) {

@@ -8,7 +8,8 @@
 //
 // Input: a list of changes, each "op table column row type value": op bit 0 removes the row instead of
 // changing it; type 0 NULL, 1 integer (8 bytes), 2 real (8 bytes), 3 text, 4 blob (text and blob: a
-// length byte, then the bytes).
+// length prefix as BlobLength.h reads it, then the bytes).
+#include "BlobLength.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/DisplayCategory.h"
 #include "platform/chartengine/GeoQuery.h"
@@ -200,7 +201,7 @@ void applyChanges(sqlite3* db, const std::uint8_t* p, const std::uint8_t* end) {
                 }
                 default: {
                     const bool text = (op & 2) == 0;
-                    const std::size_t n = std::min<std::size_t>(take(p, end, 1), static_cast<std::size_t>(end - p));
+                    const std::size_t n = orveld::fuzz::takeBlobLength(p, end);
                     if (text) sqlite3_bind_text(s, 2, reinterpret_cast<const char*>(p), static_cast<int>(n), SQLITE_TRANSIENT);
                     else sqlite3_bind_blob(s, 2, p, static_cast<int>(n), SQLITE_TRANSIENT);
                     p += n;

@@ -3,11 +3,11 @@
 // into a slot, converted to a route file, and every builder of the results runs over it: limits, colouring,
 // series, summary, table, positions and the CSV. Nothing may crash, and a slot has route data only with
 // weather rows.
+#include "fuzz/ScratchFolder.h"
 #include "chartprogram/routing/RoutingExport.h"
 #include "chartprogram/routing/RoutingGrid.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +21,7 @@ using namespace orveld;
 
 const fs::path& folder()
 {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("fuzz_routingresult_" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    return fuzz::scratchFolder("routingresult");
 }
 
 void write(const fs::path& p, std::string_view bytes)

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the routing settings as "SWRouting.ini" in a program folder of its own: read
 // into the page and the manager, written back, read again. The limits must stay usable numbers.
+#include "fuzz/ScratchFolder.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/SWRoutingSettings.h"
 #include "platform/os/Paths.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace fs = std::filesystem;
     using namespace orveld;
     static const fs::path home = [] {
-        fs::path d = fs::temp_directory_path() / ("fuzz_swroutingini_" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path d = fuzz::scratchFolder("swroutingini");
         os::setProgramFolder(d);
         return d;
     }();

@@ -1,6 +1,7 @@
 // The C-Routes engine's inputs: the first byte chooses what the rest is - the sea-lane network
 // (GeoJSON; a loaded network is searched between its first and last nodes), the options file
 // "CRoutes.ini" (read by the engine client), or the engine's port and passage lists.
+#include "fuzz/ScratchFolder.h"
 #include "chartprogram/links/CRoutesManager.h"
 #include "platform/croutes/SeaLaneEngine.h"
 #include "platform/os/Paths.h"
@@ -10,16 +11,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
 std::filesystem::path scratchFolder() {
     static const std::filesystem::path folder = [] {
-        std::string tmpl = "/tmp/orveld-sealanesfuzz-XXXXXX";
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        orveld::os::setProgramFolder(tmpl);
-        return std::filesystem::path(tmpl);
+        const std::filesystem::path f = orveld::fuzz::scratchFolder("sealanes");
+        orveld::os::setProgramFolder(f);
+        return f;
     }();
     return folder;
 }

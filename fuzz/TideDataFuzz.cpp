@@ -1,4 +1,4 @@
-// The chart's tide attribute texts (T_HWLW, TS_TSV with TIMSTA/TIMEND, T_THDF): any bytes, split at the first
+// The chart's tide attribute texts (T_HWLW, TS_TSV with TIMSTA/TIMEND): any bytes, split at the first
 // two line feeds into the three texts a stream station carries. What reads gives heights only inside its
 // series and samples in their ranges.
 #include "platform/chartengine/TideSeries.h"
@@ -25,6 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto s = ParseStreamSeries(bytes.substr(0, first), bytes.substr(first + 1, second - first - 1), bytes.substr(second + 1));
         if (s && (s->samples.empty() || s->intervalDays < 0)) __builtin_trap();
     }
-    (void)ParseTimeDifference(bytes);
     return 0;
 }

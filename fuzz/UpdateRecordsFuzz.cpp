@@ -1,10 +1,11 @@
 // A row of the chart database's manual_updates table as another program or a damaged file may have left it: the
 // input is cut into the row's six blobs (record id, target, master, geometry, attributes, before-image), each
-// prefixed by a length byte, and decoded; a row that decodes gives attributes that encode and decode again.
+// prefixed by its length (BlobLength.h), and decoded; a row that decodes gives attributes that encode and decode again.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "BlobLength.h"
 #include "platform/chartengine/ManualUpdateStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -18,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parts[3] = &row.geometry;
     parts[4] = &row.attributes;
     parts[5] = &row.beforeImage;
-    std::size_t at = 0;
+    const std::uint8_t* p = data;
+    const std::uint8_t* const end = data + size;
     for (auto* part : parts) {
-        if (at >= size) break;
-        const std::size_t n = std::min<std::size_t>(data[at++], size - at);
-        part->assign(data + at, data + at + n);
-        at += n;
+        if (p >= end) break;
+        const std::size_t n = orveld::fuzz::takeBlobLength(p, end);
+        part->assign(p, p + n);
+        p += n;
     }
     ManualUpdateRecord record;
     if (decodeManualUpdateRow(row, record)) {

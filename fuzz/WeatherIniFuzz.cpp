@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as Weather.ini: the alarm conditions are read and saved again, read back, and the
 // presentation settings are read; every set gives its texts.
+#include "fuzz/ScratchFolder.h"
 #include "chartprogram/weather/AlarmCondition.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/os/Paths.h"
@@ -9,14 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orveld;
     static const std::filesystem::path folder = [] {
-        const auto f = std::filesystem::temp_directory_path() / ("fuzz_weatherini_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(f);
+        const auto f = fuzz::scratchFolder("weatherini");
         os::setProgramFolder(f);
         return f;
     }();

@@ -20,6 +20,9 @@ namespace orveld::testing {
 // a loaded machine, where a thread may go unscheduled for seconds: the limit only ends a test that has
 // already failed, a passing test never comes near it.
 inline constexpr int kWaitMs = 30000;
+// The same for a chart picture of a given state: a drawing pass under the sanitizers on a machine running eight
+// test programs at once was seen to take most of a minute, and a test may wait for several in a row.
+inline constexpr int kPictureWaitMs = 240000;
 
 // True once pred() holds; false after ms milliseconds without it. With what (the awaited condition), a
 // timeout is also told on stderr, with the time waited.

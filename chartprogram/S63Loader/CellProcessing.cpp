@@ -157,18 +157,24 @@ int finishCell(CellRun& run, const std::string& cellFile) {
     return WriteCatalog031(m);
 }
 
+}  // namespace
+
+int AuthenticationLevel(const S63_CD& medium) {
+    return medium.SignedByIho ? 3 : medium.SignedByInstalledCertificate ? 2 : medium.SignedByIncludedCertificate ? 1 : 0;
+}
+
+namespace {
+
 int signatureCheck(CellRun& run) {
     S63Manager& m = run.manager;
     S63_CD& med = run.medium;
     S63_CD& loaded = m.loadedMedium;
-    const int level = med.SignedByIho ? 3 : med.SignedByInstalledCertificate ? 2 : med.SignedByIncludedCertificate ? 1 : 0;
+    const int level = AuthenticationLevel(med);
     if (level == 1) {
         const double t0 = monotonicDays();
         if (!loaded.IncludedCertificateAsked) {
-            const os::MessageBoxRequest request{
-                "WARNING: One or more of the charts on this media have been signed with\n certificate included on the same media.\n"
-                "Authenticity of the data can therefore not be independently confirmed.\nDo you want to continue loading charts?",
-                "Orveld Chart Loading", os::MessageIcon::Warning, os::MessageButtons::YesNo, true};
+            const os::MessageBoxRequest request{kIncludedCertificateQuestion, "Orveld Chart Loading", os::MessageIcon::Warning,
+                                                os::MessageButtons::YesNo, true};
             const os::MessageResult answer =
                 m.loadThread != nullptr ? m.loadThread->ShowMessageBox(request) : os::showMessageBox(request);
             loaded.IncludedCertificateAsked = true;

@@ -193,7 +193,7 @@ int ImportS63Media(S63Manager& manager, LoadThreadHost* thread, S63_CD* mediumAr
         }
         setFolders(manager);
 
-        const int level = m.SignedByIho ? 3 : m.SignedByInstalledCertificate ? 2 : m.SignedByIncludedCertificate ? 1 : 0;
+        const int level = AuthenticationLevel(m);
         if (level == 1 || level == 2) {
             message(manager, "The following notice applies for all ENCS in this exchange set: SSE 26-This ENC is not authenticated by "
                              "the IHO acting as the Scheme Administrator");

@@ -39,6 +39,15 @@ struct S63_Cell;
 // 0; -35; -2 the chosen database name is not a valid database name; -3.
 [[nodiscard]] int ImportS57ExchangeSet(S63Manager& manager, LoadThreadHost* thread);
 
+// The question before cells are verified only with the data-server certificate carried on their own medium
+// (asked once per reading of the medium, by the cell processing and before a SENC build of such a medium).
+inline constexpr const char* kIncludedCertificateQuestion =
+    "WARNING: One or more of the charts on this media have been signed with\n certificate included on the same media.\n"
+    "Authenticity of the data can therefore not be independently confirmed.\nDo you want to continue loading charts?";
+// The authentication level of a medium: 3 signed by the Scheme Administrator, 2 by an installed data-server
+// certificate, 1 only by the certificate on the medium itself, 0 none.
+[[nodiscard]] int AuthenticationLevel(const S63_CD& medium);
+
 // 0 the cell is ready in tempFolder; 3 the queue is done (or the user declined); -40 empty entry or no
 // temporary folder; -46 CRC; -31 unzip; -30/-56 plain cell missing or not copied; signature codes; -3.
 [[nodiscard]] int ProcessMediaCells(S63Manager& manager, S63_CD* medium);

@@ -1,6 +1,7 @@
 #include "chartprogram/catalogue/ManualUpdateManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "platform/chartengine/EngineFactory.h"
 #include "platform/chartengine/ManualUpdateStore.h"
 #include "platform/chartengine/MetricsBlob.h"
+#include "platform/chartengine/ObjectInspector.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/com/Guid.h"
 #include "platform/geodesy/Geodesy.h"
@@ -93,6 +95,24 @@ std::vector<chartengine::ObjectAttribute> attributesOf(const CFeatureEntry& feat
 }  // namespace
 
 std::string GuidToText(const ObjectIdentifier& id) { return com::Guid::fromBytes(id.data()).toString(); }
+
+int FindObjectTypeNode(const std::vector<std::string>& texts, int start, const std::string& search)
+{
+    if (search.empty() || texts.empty()) return -1;
+    const int count = static_cast<int>(texts.size());
+    start = std::clamp(start, 0, count - 1);
+    const auto contains = [&](int i) {
+        std::string lower = texts[static_cast<std::size_t>(i)];
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return lower.find(search) != std::string::npos;
+    };
+    // From the start node on, then from the top; the start node itself only when nothing else matches.
+    for (int i = start + 1; i < count; ++i)
+        if (contains(i)) return i;
+    for (int i = 0; i < start; ++i)
+        if (contains(i)) return i;
+    return contains(start) ? start : -1;
+}
 
 std::string CellNameOf(const ObjectIdentifier& id)
 {
@@ -304,8 +324,16 @@ void ManualUpdateManager::DescribeSelection()
         };
         m_controls->AddMemoLine("DataSet filename : " + text(316));
         m_controls->AddMemoLine("Source identification code : " + text(60));
-        m_controls->AddMemoLine("Source producing agency : " + std::to_string(header.int32At(52)));
-        m_controls->AddMemoLine("Producing agency : " + std::to_string(header.int32At(48)));
+        // An agency by the name the object inspector gives; a code it does not know stays a number.
+        const chartengine::ObjectInspector inspector;
+        const auto agency = [&](std::size_t offset) {
+            const std::int32_t code = header.int32At(offset);
+            std::string name;
+            std::string abbreviation;
+            return inspector.GetAgencyName(code, name, abbreviation) == com::S_OK ? name : std::to_string(code);
+        };
+        m_controls->AddMemoLine("Source producing agency : " + agency(chartengine::dataset::kGroup));
+        m_controls->AddMemoLine("Producing agency : " + agency(chartengine::dataset::kAgency));
         m_controls->AddMemoLine("Scale : " + std::to_string(header.int32At(16)));
         m_controls->AddMemoLine("Level : " + std::to_string(header.int32At(20)));
         m_controls->AddMemoLine("Intended usage : " + std::to_string(header.int32At(572)));
@@ -708,7 +736,8 @@ bool ManualUpdateManager::BuildGeometry(com::ByteArray& geometry, std::int32_t& 
         g.parts = {ring};
         g.ringIsOuter = {true};
     }
-    geometry = chartengine::encodeMetricsBlob(g);
+    // The edge flags of a new line (8) and of a new area's ring edge (24), as the engine's editor writes them.
+    geometry = chartengine::encodeMetricsBlob(g, kind == 0 ? 0 : kind == 1 ? kLineEdgeFlags : kAreaEdgeFlags);
     return true;
 }
 

@@ -68,6 +68,15 @@ inline constexpr int kImageDeleted = 9;
 inline constexpr int kImageModified = 10;
 inline constexpr int kImageMoved = 11;
 
+// Edge flags of the metrics of a new line and of a new area's ring edge.
+inline constexpr std::uint32_t kLineEdgeFlags = 8;
+inline constexpr std::uint32_t kAreaEdgeFlags = 24;
+
+// The object-type search: the node (absolute index into texts, the tree's nodes in display order) whose lower-cased
+// text contains search (already lower-cased), other than start: from start to the end, then from 0 to start - 1;
+// start itself when only it matches. -1 for none, an empty search or an empty tree; start < 0 counts as 0.
+[[nodiscard]] int FindObjectTypeNode(const std::vector<std::string>& texts, int start, const std::string& search);
+
 // The text of a GUID in braces; CellNameOf: the last eight bytes, cut at the first '.'.
 [[nodiscard]] std::string GuidToText(const ObjectIdentifier& id);
 [[nodiscard]] std::string CellNameOf(const ObjectIdentifier& id);

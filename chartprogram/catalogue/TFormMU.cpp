@@ -20,8 +20,10 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -1088,14 +1090,24 @@ void TFormMU::TreeObjectTypesChange()
 void TFormMU::BtnMUAddFindClick()
 {
     const QString text = EditMUAddFind->text().toLower();
-    if (text.isEmpty()) return;
-    const auto found = TreeObjectTypes->findItems(text, Qt::MatchContains | Qt::MatchRecursive);
-    for (QTreeWidgetItem* item : found)
-        if (item != TreeObjectTypes->currentItem()) {
-            TreeObjectTypes->setCurrentItem(item);
-            TreeObjectTypes->scrollToItem(item, QAbstractItemView::PositionAtTop);
-            return;
-        }
+    if (text.isEmpty() || TreeObjectTypes->topLevelItemCount() == 0) return;
+    // The nodes in display order (parents before their children), as their absolute indexes count them.
+    std::vector<QTreeWidgetItem*> items;
+    std::vector<std::string> texts;
+    for (QTreeWidgetItemIterator it(TreeObjectTypes); *it; ++it) {
+        items.push_back(*it);
+        texts.push_back((*it)->text(0).toLower().toStdString());
+    }
+    const auto current = std::find(items.begin(), items.end(), TreeObjectTypes->currentItem());
+    const int start = current == items.end() ? 0 : static_cast<int>(current - items.begin());
+    const int found = FindObjectTypeNode(texts, start, text.toStdString());
+    TreeObjectTypes->setFocus();
+    if (found >= 0) {
+        QTreeWidgetItem* item = items[static_cast<std::size_t>(found)];
+        TreeObjectTypes->setCurrentItem(item);
+        TreeObjectTypes->scrollToItem(item, QAbstractItemView::PositionAtTop);
+        return;
+    }
     ShowMessage(QString("Cannot find the item '%1' you're searching for").arg(text).toStdString());
 }
 

@@ -1,6 +1,7 @@
 #include "chartprogram/chartloader/S63SourceReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <system_error>
 
@@ -30,12 +31,17 @@ int extensionNumber(const std::string& fileName)
     return n;
 }
 
+std::atomic<bool> g_includedCertificateAccepted{false};
+
 const S63_Cell* findCell(S63Manager& m, const sdk::SourceFile& file)
 {
     const auto it = m.loadedMedium.Cells.find(file.path.filename().string());
     return it == m.loadedMedium.Cells.end() ? nullptr : &it->second;
 }
 }  // namespace
+
+void S63SourceReader::AcceptIncludedCertificate(bool accepted) { g_includedCertificateAccepted = accepted; }
+bool S63SourceReader::IncludedCertificateAccepted() { return g_includedCertificateAccepted; }
 
 S63SourceReader::S63SourceReader() = default;
 S63SourceReader::~S63SourceReader() = default;
@@ -89,7 +95,11 @@ sdk::SDKResult S63SourceReader::VerifyCellSignature(const sdk::SourceCell&, cons
     if (med.SignedByIho) signer = m.certificates.empty() ? nullptr : &m.certificates.front();
     else if (med.SignedByInstalledCertificate)
         signer = static_cast<std::size_t>(med.SignerIndex) < m.certificates.size() ? &m.certificates[static_cast<std::size_t>(med.SignerIndex)] : nullptr;
-    else if (med.SignedByIncludedCertificate) signer = &med.DataServerKey;
+    else if (med.SignedByIncludedCertificate) {
+        // The medium vouches for itself: only with the operator's yes.
+        if (!g_includedCertificateAccepted) return sdk::kSdkSignatureInvalid;
+        signer = &med.DataServerKey;
+    }
     else signer = m.certificates.empty() ? nullptr : &m.certificates.front();
     return ::orveld::VerifyCellSignature(cell, signer) == 0 ? sdk::kSdkOk : sdk::kSdkSignatureInvalid;
 }

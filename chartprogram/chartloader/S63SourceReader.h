@@ -5,7 +5,12 @@
 // kSdkSignatureInvalid, a wrong CRC kSdkCrcIncorrect, an archive that does not unpack (also an encrypted
 // cell: nothing here decrypts) kSdkDecompressionFailed, a sequence fault kSdkNonSequentialUpdate.
 //
-// Thread safety: one build at a time (the builder's job); the medium read last is kept under a lock.
+// A medium whose cells verify only with the data-server certificate it carries itself is not trusted by
+// the reader on its own: its cells fail with kSdkSignatureInvalid unless the operator accepted that
+// (AcceptIncludedCertificate, set by the loader window after its question, cleared before every build).
+//
+// Thread safety: one build at a time (the builder's job); the medium read last is kept under a lock; the
+// acceptance is an atomic set on the main thread and read by the build.
 #pragma once
 
 #include <map>
@@ -30,6 +35,10 @@ public:
     sdk::SDKResult UnzipCellArchive(const sdk::SourceCell& cell, const sdk::SourceFile& file, const std::filesystem::path& workFolder,
                                     std::filesystem::path& cellFile) override;
     sdk::SDKResult VerifyCellSequence(const sdk::SourceCell& cell) override;
+
+    // Whether cells signed only with their medium's own certificate may be verified with it (false at start).
+    static void AcceptIncludedCertificate(bool accepted);
+    [[nodiscard]] static bool IncludedCertificateAccepted();
 
 private:
     std::mutex m_lock;

@@ -8,6 +8,7 @@
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
 
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace orveld {
 
@@ -45,19 +45,9 @@ fs::path storeFile(const std::string& name) {
 }
 
 // Writes text as the whole file through a temporary file and a rename, so a marker is never half written.
-bool writeWhole(const fs::path& file, const std::string& text) {
-    const fs::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) fs::remove(temp, ec);
-    return !ec;
-}
+// The marks are written whole or not at all (temporary file, flushed, renamed over the old mark): a failed
+// write leaves the old mark as it was and is reported, never taken for success.
+bool writeMark(const fs::path& file, const std::string& text) { return os::writeFileAtomically(file, text); }
 
 bool sameKey(const S63_PublicKey& a, const S63_PublicKey& b) { return a.p == b.p && a.q == b.q && a.g == b.g && a.y == b.y; }
 
@@ -206,8 +196,8 @@ void TCIMainWin::ButtonCertTrustClick() {
         std::uint32_t crc = 0;
         int r = ComputeFileCrc32(crc, storeFile(name + ".CRT").string());
         if (r >= 0) {
-            if (!writeWhole(storeFile(name + ".TRUSTED"), FormatCrc32(crc))) return;
-            r = LoadCertificate(*m_manager, name);
+            if (!writeMark(storeFile(name + ".TRUSTED"), FormatCrc32(crc))) r = s63::kFileSystemError;
+            else r = LoadCertificate(*m_manager, name);
             if (r >= 0) {
                 FillCertificateList();
                 tell("Certificate '" + name + "' has successfully been marked as trusted.\nIt will now be used in S-63 chart loading.");
@@ -350,7 +340,10 @@ void TCIMainWin::ButtonCertAddClick(const std::string& chosenFile) {
             tell("Error while accessing the certificate: " + S63ResultText(r) + ".\nThe certificate has not been loaded.");
             return;
         }
-        if (!writeWhole(store / (base + ".LOADED"), FormatCrc32(crc))) return;
+        if (!writeMark(store / (base + ".LOADED"), FormatCrc32(crc))) {
+            tell("Error while accessing the certificate: " + S63ResultText(s63::kFileSystemError) + ".\nThe certificate has not been loaded.");
+            return;
+        }
         const int r = LoadCertificate(*m_manager, name);
         if (r >= 0 || r == -42 || r == -43) {
             FillCertificateList();

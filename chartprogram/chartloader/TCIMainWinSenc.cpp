@@ -3,9 +3,11 @@
 // processing page as the install manager drives it (DavodoInstallView).
 #include "chartprogram/chartloader/TCIMainWin.h"
 
+#include "chartprogram/S63Loader/MediaImport.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
 #include "chartprogram/chartloader/LoaderNames.h"
+#include "chartprogram/chartloader/S63SourceReader.h"
 #include "platform/os/MessageBox.h"
 
 #include <QtCore/QEvent>
@@ -149,6 +151,15 @@ void TCIMainWin::InstallSencFromLocation() {
     }
     const bool aio = AioMediumShown();
     std::string name = aio ? std::string("AIO") : l.name;
+    // Cells signed only with the certificate on their own medium are built only after the operator's yes,
+    // as the chart engine's import asks before it verifies them.
+    S63SourceReader::AcceptIncludedCertificate(false);
+    if (!aio && !l.sencSource && AuthenticationLevel(m_manager->loadedMedium) == 1) {
+        os::MessageBoxRequest request{kIncludedCertificateQuestion, "Orveld Chart Loading", os::MessageIcon::Warning,
+                                      os::MessageButtons::YesNo, true};
+        if (os::showMessageBox(request) != os::MessageResult::Yes) return;
+        S63SourceReader::AcceptIncludedCertificate(true);
+    }
     // A NavStick SENC that is not newer than the installed one is checked, not installed again.
     if (l.navStick && l.sencSource && l.mediumDate != 0 && l.mediumDate <= l.installedDate) {
         ValidateSencDatabase();
@@ -178,6 +189,7 @@ void TCIMainWin::InstallSencFromLocation() {
 
 void TCIMainWin::InstallSencFromMediaList() {
     if (!sencRunsPossible()) return;
+    S63SourceReader::AcceptIncludedCertificate(false);
     const S63_MediaListing& listing = m_manager->listing;
     if (!listing.Volumes.empty() && listing.Volumes.front().Medium.Confidence < 4 &&
         !ask("Warning: Confidence of authenticity is low for this S-63 data source!\nThis means that the system "

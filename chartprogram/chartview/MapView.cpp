@@ -249,7 +249,11 @@ int MapView::EndUpdate(bool noRedraw)
         if (viewId == 27) manager->suspendReason = 1;
     }
     ++redrawRequests;
-    front.state |= Scene::kDirty;
+    {
+        // The drawing thread swaps and tests the front picture under pictureLock; nothing else is held here.
+        const auto lock = LockPicture();
+        front.state |= Scene::kDirty;
+    }
     if (updateCount != 0) return 0;
     filterCount = 0;
     if (viewId == 27)

@@ -246,9 +246,13 @@ public:
     bool GetLights(TChartLightEntry* entries, std::int32_t* entryCount, std::vector<std::string>* names, GeoPoint* namePositions,
                    std::int32_t* nameCount, float factor);
 
+    // The shown picture was drawn for the view's present state: the client's size, centre, scale, rotation,
+    // resolution, palette and databases, and no change marked since (what a caller waits for after a change).
+    [[nodiscard]] bool ShowsCurrentState() const;
+
     // --- scale indication and chart cell queries -----------------------------------------------------------------
-    // 0 with the database and identifier of the drawn cell under the position; E_NOINTERFACE when there is
-    // none; E_INVALIDARG for missing outputs.
+    // 0 with the database and identifier of the cell drawn under the position in the picture shown (converted
+    // with that picture's own state); E_NOINTERFACE when there is none; E_INVALIDARG for missing outputs.
     com::HRESULT GetTopCellAt(double longitude, double latitude, chartengine::ChartDatabasePtr* database, com::Guid* dataSet) const;
     // 1 over-scale, -1 a drawn cell coarser than the display, 0 otherwise; 1 without a front picture.
     [[nodiscard]] int GetScaleIndication() const;

@@ -136,15 +136,30 @@ com::HRESULT MapView::GetTopCellAt(double longitude, double latitude, ChartDatab
     if (!database || !dataSet) return com::E_INVALIDARG;
     database->reset();
     *dataSet = com::Guid{};
-    const auto info = FrontInfo();
-    if (!info) return com::E_NOINTERFACE;
-    std::int32_t x = 0, y = 0;
-    if (GeoToScreenDegrees(latitude, longitude, &x, &y) != com::S_OK) return com::E_NOINTERFACE;
+    // The coverage is in the pixels of the picture shown: the position goes through that picture's own state
+    // (taken with it under pictureLock), never through the canvas, which already follows a newer state while the
+    // picture for it is being drawn.
+    com::ComPtr<chartengine::GeoInfo> info;
+    ScreenTransform shown = GetScreenTransform();
     std::vector<ChartDatabasePtr> order;
     {
         const auto lock = LockPicture();
+        info = front.info;
+        chartengine::TGeoProjectionInit init = shown.projection.GetInit();
+        init.centreLon = front.centreLon;
+        init.centreLat = front.centreLat;
+        init.scale = front.scale;
+        init.ppmX = front.pixelsPerMetre;
+        init.ppmY = front.pixelsPerMetre;
+        shown.valid = shown.valid && front.width > 0 && front.height > 0 && shown.projection.SetInit(init) == com::S_OK;
+        if (shown.hasViewport) shown.viewport.SetRotation(front.rotation);
+        shown.size = QSize(front.width, front.height);
         for (const auto& d : databases) order.push_back(d.drawDatabase);
     }
+    if (!info) return com::E_NOINTERFACE;
+    QPoint at;
+    if (!shown.GeoToScreenPoint({deg2nrm(longitude), deg2nrm(latitude)}, &at)) return com::E_NOINTERFACE;
+    const std::int32_t x = at.x(), y = at.y();
     for (const auto& db : order) {
         com::Guid cell;
         if (db && info->GetCellAtPoint(db, x, y, cell) == com::S_OK) {

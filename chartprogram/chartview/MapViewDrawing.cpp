@@ -249,6 +249,14 @@ bool MapView::sceneMatchesView(const Scene& scene, const WinRect& client) const
                          static_cast<std::int32_t>(databases.size()));
 }
 
+bool MapView::ShowsCurrentState() const
+{
+    WinRect client;
+    if (!initialised || !clientRect(&client)) return false;
+    const auto lock = LockPicture();
+    return front.state == Scene::kPresented && sceneMatchesView(front, client);
+}
+
 void MapView::PresentNewPicture(bool swap)
 {
     WinRect client;

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
         app = std::make_unique<QApplication>(argc, argv);
-        orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
+    orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
 
     orveld::colourconverter::GraphicsCardDetector detector;
     if (const char* root = std::getenv("ORVELD_SYSFS_ROOT"); root && *root) {

@@ -11,10 +11,13 @@ namespace orveld::chartengine {
 
 namespace {
 
+// A value that is no finite number (a NaN read from a damaged database row) is no known value: a depth area or
+// a danger of unknown depth counts as shallow, an unknown clearance is left out.
 std::optional<double> number(const GeoObject& o, std::int32_t code)
 {
     const auto v = o.attribute(code);
-    return v ? v->toDouble() : std::nullopt;
+    const auto d = v ? v->toDouble() : std::nullopt;
+    return d && std::isfinite(*d) ? d : std::nullopt;
 }
 
 // S-57 date "YYYYMMDD" (or "--MMDD" periodic, not compared) to an OLE date.

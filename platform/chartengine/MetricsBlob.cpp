@@ -26,20 +26,20 @@ bool readableElement(com::VARTYPE t)
 
 void writeAttributeList(BlobWriter& w) { w.u32(0); }
 
-void writeEdge(BlobWriter& w, const std::vector<GeoPoint>& points)
+void writeEdge(BlobWriter& w, const std::vector<GeoPoint>& points, std::uint32_t flags)
 {
     ObjectGeometry one;
     one.primitive = Primitive::Line;
     one.parts.push_back(points);
     w.id({});
-    w.u32(0);
+    w.u32(flags);
     w.rect(one.extent());
     w.u32(static_cast<std::uint32_t>(points.size()));
     for (const GeoPoint& p : points) w.point(p);
     writeAttributeList(w);
 }
 
-void writeGeometry(BlobWriter& w, const ObjectGeometry& g)
+void writeGeometry(BlobWriter& w, const ObjectGeometry& g, std::uint32_t edgeFlags)
 {
     w.u32(0);
     const bool usable = !g.empty() && std::all_of(g.parts.begin(), g.parts.end(), [](const auto& p) { return !p.empty(); });
@@ -57,7 +57,7 @@ void writeGeometry(BlobWriter& w, const ObjectGeometry& g)
     case Primitive::Line:
         w.u32(kMetricsLine);
         w.u32(static_cast<std::uint32_t>(g.parts.size()));
-        for (const auto& part : g.parts) writeEdge(w, part);
+        for (const auto& part : g.parts) writeEdge(w, part, edgeFlags);
         break;
     case Primitive::Area:
         w.u32(kMetricsArea);
@@ -72,7 +72,7 @@ void writeGeometry(BlobWriter& w, const ObjectGeometry& g)
             w.u32(0);
             w.rect(one.extent());
             w.u32(1);
-            writeEdge(w, ring);
+            writeEdge(w, ring, edgeFlags);
         }
         break;
     default:
@@ -275,13 +275,13 @@ void readAttributeRecord(BlobReader& r, std::int32_t& code, com::Variant& value)
     }
 }
 
-com::ByteArray encodeMetricsBlob(const ObjectGeometry& geometry)
+com::ByteArray encodeMetricsBlob(const ObjectGeometry& geometry, std::uint32_t edgeFlags)
 {
     BlobWriter sizer;
-    writeGeometry(sizer, geometry);
+    writeGeometry(sizer, geometry, edgeFlags);
     com::ByteArray out(sizer.size());
     BlobWriter w(out.data());
-    writeGeometry(w, geometry);
+    writeGeometry(w, geometry, edgeFlags);
     return out;
 }
 

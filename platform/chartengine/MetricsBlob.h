@@ -89,8 +89,9 @@ std::size_t writeAttributeRecord(BlobWriter& w, std::int32_t code, const com::Va
 void readAttributeRecord(BlobReader& r, std::int32_t& code, com::Variant& value);
 
 // The metrics byte array of a stored geometry: a point as a node, a line as one edge per part, an area as
-// one face with one ring (of one edge) per part in stored order (outer rings first); identifiers zero, edge and
-// ring flags 0, rectangles the parts' extents. Point sets and empty geometries give the 8 bytes of type 0.
-[[nodiscard]] com::ByteArray encodeMetricsBlob(const ObjectGeometry& geometry);
+// one face with one ring (of one edge) per part in stored order (outer rings first); identifiers zero, every
+// edge with edgeFlags, ring flags 0, rectangles the parts' extents. Point sets and empty geometries give the 8
+// bytes of type 0. The manual-update editor marks a new line's edge 8 and a new area's edge 24.
+[[nodiscard]] com::ByteArray encodeMetricsBlob(const ObjectGeometry& geometry, std::uint32_t edgeFlags = 0);
 
 }  // namespace orveld::chartengine

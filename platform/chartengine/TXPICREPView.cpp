@@ -80,7 +80,10 @@ com::HRESULT TXPICREPView::set_Property(tagPRV_PROPERTY code, const com::Variant
 com::HRESULT TXPICREPView::load(const std::string& path)
 {
     clear();
-    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+    // A notice picture is a TIFF: it is read as one, never as whatever format its bytes claim (a PNG whose text
+    // chunk claims 1 GiB took about 1 GB and seconds to refuse).
+    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)), kPictureFormat);
+    reader.setAutoDetectImageFormat(false);
     // The size is known from the header: an oversized picture is refused before anything is decoded.
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) return kLoadFailed;

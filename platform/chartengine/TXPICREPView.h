@@ -1,5 +1,6 @@
 // TXPICREPView: the chart engine's picture view control. It shows one picture loaded from a file path
-// (any format Qt's image readers know, TIFF through the image-formats plugin), zoomed in percent and shaded
+// (a TIFF, as the AIO store keeps notice pictures, read through the image-formats plugin whatever the bytes
+// claim to be; any other format is a load failure), zoomed in percent and shaded
 // towards black for the dusk and night palettes. Callers reach it through IXPICREPView, as the engine's
 // control is reached through its default interface.
 //
@@ -45,6 +46,7 @@ class TXPICREPView : public QScrollArea, public IXPICREPView {
 public:
     static constexpr com::HRESULT kLoadFailed = static_cast<com::HRESULT>(0x80000003u);
     static constexpr int kMaxPictureSide = 8000;
+    static constexpr const char* kPictureFormat = "tiff";
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 800;
 

@@ -145,23 +145,6 @@ std::optional<StreamSeries> ParseStreamSeries(std::string_view values, std::stri
     return s;
 }
 
-std::optional<double> ParseTimeDifference(std::string_view text)
-{
-    const std::vector<std::string_view> fields = SplitFields(text);
-    if (fields.empty() || fields.size() > 3) return std::nullopt;
-    std::string_view t = fields[0];
-    double sign = 1;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        sign = t.front() == '-' ? -1 : 1;
-        t.remove_prefix(1);
-    }
-    const auto hhmm = t.size() == 4 ? Digits(t) : std::nullopt;
-    if (!hhmm || *hhmm % 100 > 59) return std::nullopt;
-    for (std::size_t i = 1; i < fields.size(); ++i)
-        if (!Number(fields[i])) return std::nullopt;
-    return sign * (*hhmm / 100 + (*hhmm % 100) / 60.0);
-}
-
 std::int32_t TideWindowClass(std::int32_t classCode)
 {
     switch (classCode) {

@@ -4,9 +4,9 @@
 //     neighbours in the series. Between two events the height follows the cosine rule of tide curves;
 //     outside the series there is no height.
 //   - the older "high,low" pair (two heights, no times) still reads as a pair of heights without events.
-//   - TS_TSV (stream time series "direction,speed,direction,speed,...") with TIMSTA/TIMEND and T_TINT, and
-//     T_THDF ("+hhmm,high difference,low difference") are checked field by field: a bad field makes the
-//     text give nothing.
+//   - TS_TSV (stream time series "direction,speed,direction,speed,...") with TIMSTA/TIMEND and T_TINT is
+//     checked field by field: a bad field makes the text give nothing. A station's time difference is its
+//     own numeric attribute (kAttrStationTimeDifference), not the T_THDF text.
 //
 // Thread safety: no state.
 //
@@ -58,8 +58,6 @@ struct StreamSeries {
 // start..end. nullopt for a bad field, end before start or fewer than one sample.
 [[nodiscard]] std::optional<StreamSeries> ParseStreamSeries(std::string_view values, std::string_view timeStart,
                                                             std::string_view timeEnd);
-// T_THDF "+hhmm,high,low": the time difference in hours; nullopt for a bad text.
-[[nodiscard]] std::optional<double> ParseTimeDifference(std::string_view text);
 
 // S-57 stream classes and the attributes the tide and stream stations are read by.
 inline constexpr std::int32_t kClassStreamHarmonic = 136;     // TS_PRH
@@ -71,7 +69,6 @@ inline constexpr std::int32_t kAttrObjectName = 116;          // OBJNAM
 inline constexpr std::int32_t kAttrOrientation = 117;         // ORIENT
 inline constexpr std::int32_t kAttrCurrentVelocity = 84;      // CURVEL
 inline constexpr std::int32_t kAttrStreamValues = 160;        // TS_TSV
-inline constexpr std::int32_t kAttrTimeDifference = 164;      // T_THDF
 inline constexpr std::int32_t kAttrTimeEnd = 168;             // TIMEND
 inline constexpr std::int32_t kAttrTimeStart = 169;           // TIMSTA
 // The tide window's station classes and its time-difference attribute (hours, local = GMT - difference).

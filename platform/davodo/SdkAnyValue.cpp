@@ -56,6 +56,7 @@ template <>
 std::string GetAnyValue<std::string>(const SDKAny& value)
 {
     switch (value.type) {
+    case kAnyEmpty:   // empty and null both read as no text
     case kAnyNull:
         return {};
     case kAnyString:
@@ -69,6 +70,7 @@ template <>
 std::wstring GetAnyValue<std::wstring>(const SDKAny& value)
 {
     switch (value.type) {
+    case kAnyEmpty:   // empty and null both read as no text
     case kAnyNull:
         return {};
     case kAnyString:

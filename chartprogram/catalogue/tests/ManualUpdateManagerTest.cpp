@@ -20,6 +20,7 @@
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/chartengine/EngineFactory.h"
 #include "platform/chartengine/ManualUpdateStore.h"
+#include "platform/chartengine/MetricsBlob.h"
 #include "platform/chartengine/tests/FeatureLookup.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Registry.h"
@@ -331,6 +332,20 @@ TEST_F(ManualUpdateManagerTest, AddedBuoyShowsInTheHistoryWithItsRespondent)
     controls.SelectHistoryNode(record);
     EXPECT_FALSE(controls.reject) << "a record node cannot be rejected on its own";
     EXPECT_NE(std::find(controls.memo.begin(), controls.memo.end(), "Information : Lateral buoy, port"), controls.memo.end());
+}
+
+// Found 2026-12-16: the data-set description wrote both agencies as their code ("540").
+TEST_F(ManualUpdateManagerTest, DataSetDescriptionNamesTheAgenciesAsTheInspectorDoes)
+{
+    manager->SelectDataSet("MU", firstOfClass(75));
+    manager->DeleteSelectedObject();
+    const int setNode = controls.nodeWithText("GB5X01NW");
+    ASSERT_GE(setNode, 0);
+    controls.SelectHistoryNode(setNode);
+    const auto has = [&](const std::string& line) { return std::find(controls.memo.begin(), controls.memo.end(), line) != controls.memo.end(); };
+    EXPECT_TRUE(has("Source producing agency : Hydrographic Office, UK"));
+    EXPECT_TRUE(has("Producing agency : Hydrographic Office, UK"));
+    EXPECT_TRUE(has("DataSet filename : GB5X01NW.000"));
 }
 
 TEST_F(ManualUpdateManagerTest, MoveWithTopMarkIsOneSaveThenModifyDeleteAndReject)
@@ -679,6 +694,21 @@ TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
             EXPECT_EQ(controls.messages[0], t.message);
         } else {
             EXPECT_EQ(primitive, t.kind + 1);
+            // A new line's edge carries flags 8, a new area's ring edge 24 (found 2026-12-16: both were 0).
+            chartengine::BlobReader r(blob.data(), blob.size());
+            ASSERT_EQ(r.u32(), 0u);
+            ASSERT_EQ(r.u32(), static_cast<std::uint32_t>(t.kind + 1));
+            ASSERT_EQ(r.u32(), 1u);   // one edge, or one face
+            if (t.kind == 2) {
+                (void)r.id();
+                ASSERT_EQ(r.u32(), 1u);   // one ring
+                (void)r.id();
+                EXPECT_EQ(r.u32(), 0u) << "ring flags";
+                (void)r.rect();
+                ASSERT_EQ(r.u32(), 1u);   // one edge
+            }
+            (void)r.id();
+            EXPECT_EQ(r.u32(), t.kind == 1 ? 8u : 24u) << "edge flags of kind " << t.kind;
         }
     }
     // A, B, C is closed to A, B, C, A in the window's list.
@@ -687,6 +717,28 @@ TEST_F(ManualUpdateManagerTest, GeometryRulesAndMessages)
     EXPECT_FALSE(manager->RejectUpdate({}));
     EXPECT_EQ(controls.messages.back(),
               "There is no selected object! \n\rTo select an object please select an update object on the history tree.");
+}
+
+TEST(ManualUpdateTexts, ObjectTypeSearchRunsOnFromTheSelectedNodeAndWrapsToTheTop)
+{
+    const std::vector<std::string> texts = {"Buoy, lateral", "Beacon, special purpose", "Buoy, cardinal", "Light"};
+    struct Case {
+        int start;
+        const char* search;
+        int found;
+    };
+    const Case cases[] = {
+        {1, "buoy", 2},        // on from the start, not the first from the top
+        {2, "buoy", 0},        // past the end: from the top
+        {2, "cardinal", 2},    // only the start node matches: the start node
+        {0, "beacon", 1},
+        {3, "light", 3},
+        {0, "wreck", -1},
+        {-1, "buoy", 2},       // no selection: from node 0, which itself is tried last
+        {0, "", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindObjectTypeNode(texts, c.start, c.search), c.found) << c.start << " " << c.search;
+    EXPECT_EQ(FindObjectTypeNode({}, 0, "buoy"), -1);
 }
 
 TEST(ManualUpdateTexts, CellNamesAndHistoryTexts)
@@ -955,6 +1007,37 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     EXPECT_EQ(cellText(1, 1), FormatLatitude(degrees(-32.3, 60.7).y));
     EXPECT_EQ(form.GridMUMetrics->currentRow(), 1);
     form.hide();
+}
+
+// Found 2026-12-16: the Add page's search ran from the top ("buoy" from node 1 found node 0) and never came back
+// to the selected node ("cardinal" from node 2 was not found). Nodes count in display order, children included.
+TEST_F(ManualUpdateManagerTest, AddPageSearchGoesOnFromTheSelectedNode)
+{
+    manager.reset();
+    TFormMU form(&map);
+    std::vector<QString> messages;
+    form.MessageHook = [&](const QString& text, int) {
+        messages.push_back(text);
+        return 6;
+    };
+    form.TreeObjectTypes->clear();
+    auto* lateral = new QTreeWidgetItem(form.TreeObjectTypes, QStringList{"Buoy, lateral"});
+    auto* beacon = new QTreeWidgetItem(lateral, QStringList{"Beacon, special purpose"});
+    auto* cardinal = new QTreeWidgetItem(form.TreeObjectTypes, QStringList{"Buoy, cardinal"});
+    const auto find = [&](QTreeWidgetItem* from, const char* text) {
+        form.TreeObjectTypes->setCurrentItem(from);
+        form.EditMUAddFind->setText(text);
+        form.BtnMUAddFindClick();
+        return form.TreeObjectTypes->currentItem();
+    };
+    EXPECT_EQ(find(beacon, "Buoy"), cardinal);
+    EXPECT_EQ(find(cardinal, "buoy"), lateral);
+    EXPECT_EQ(find(cardinal, "cardinal"), cardinal);
+    EXPECT_EQ(find(lateral, "beacon"), beacon);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(find(lateral, "wreck"), lateral);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot find the item 'wreck' you're searching for");
 }
 
 // The chart as the mariner sees it, on the library database's GB5X01NW: the new buoy and the deleted light are

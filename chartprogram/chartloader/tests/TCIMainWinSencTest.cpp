@@ -2,6 +2,8 @@
 // validation runs it starts, "Remove Installed" and the SENC alternatives of "Start" (over a scripted SENC
 // layer), and one AIO delivery installed and removed through the real SENC layer, its stored feature
 // counts compared with GDAL's reading of the same cells.
+#include "chartprogram/S63Loader/MediaImport.h"
+#include "chartprogram/chartloader/S63SourceReader.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 
 #include "chartprogram/S63Loader/S63Manager.h"
@@ -252,6 +254,43 @@ TEST_F(SencRunsTest, InstallFromTheLocationStartsTheRunTheSourceNeeds) {
         if (*c.database) EXPECT_EQ(restored.back(), c.database);
         EXPECT_EQ(w->ButtonProcessingStop->text().toStdString(), "Return");
     }
+}
+
+// Found 2026-12-16: a SENC build verified cells signed only with the data-server certificate of their own
+// medium by that certificate, without the question the chart engine's import asks before such cells.
+TEST_F(SencRunsTest, AMediumThatVouchesForItselfIsBuiltOnlyAfterTheQuestion) {
+    for (const os::MessageResult reply : {os::MessageResult::No, os::MessageResult::Yes}) {
+        const bool yes = reply == os::MessageResult::Yes;
+        SCOPED_TRACE(yes ? "yes" : "no");
+        released.clear();
+        boxes.clear();
+        answer = reply;
+        S63SourceReader::AcceptIncludedCertificate(true);   // left over from an earlier build
+        auto w = started(true);
+        w->SourcePath = "/media/self";
+        senc->exchangeSets["/media/self"] = "S63-GB";
+        S63_CD& medium = s63Manager()->loadedMedium;
+        medium.SignedByIho = medium.SignedByInstalledCertificate = false;
+        medium.SignedByIncludedCertificate = true;
+        w->InstallSencFromLocation();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front().text, kIncludedCertificateQuestion);
+        EXPECT_EQ(boxes.front().caption, "Orveld Chart Loading");
+        EXPECT_EQ(S63SourceReader::IncludedCertificateAccepted(), yes);
+        EXPECT_EQ(w->TimerDavodoLoad->isActive(), yes) << "a no starts nothing";
+        if (yes) runToEnd(*w);
+    }
+    // A medium signed by the Scheme Administrator is not asked about.
+    boxes.clear();
+    auto w = started(true);
+    w->SourcePath = "/media/self";
+    senc->exchangeSets["/media/self"] = "S63-GB";
+    s63Manager()->loadedMedium.SignedByIho = true;
+    w->InstallSencFromLocation();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(S63SourceReader::IncludedCertificateAccepted());
+    runToEnd(*w);
+    S63SourceReader::AcceptIncludedCertificate(false);
 }
 
 TEST_F(SencRunsTest, TheS57PageInstallsUnderTheCleanedName) {

@@ -8,6 +8,7 @@
 #include "chartprogram/S63Loader/S57Importer.h"
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/S63Loader/S63Results.h"
+#include "chartprogram/chartloader/S63SourceReader.h"
 #include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/chartloader/ChartLoadThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
@@ -18,6 +19,7 @@
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/DatabaseAdmin.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
 #include "testing/FakeClock.h"
 #include "testing/S63Media.h"
 #include "testing/WaitUntil.h"
@@ -766,6 +768,73 @@ TEST_F(LoaderWindowTest, TheKeyVerdictAndHelpFitBelowTheKeyPanes) {
     }
 }
 
+// The .LOADED and .TRUSTED marks are written whole or not at all: a write that fails before its rename leaves
+// the old mark and says so (found 2026-12-16: the marks were written by a helper of their own that took a failed
+// rename for success and bypassed the program's durable write).
+TEST_F(LoaderWindowTest, CertificateMarksAreWrittenWholeOrNotAtAll) {
+    storeIhoAndUntrustedGb();
+    static std::string failing;   // the mark whose rename fails
+    os::setWriteHookForTesting([](const char* step, const fs::path& file) {
+        return !(std::string(step) == "rename" && file.filename().string() == failing);
+    });
+    struct Reset {
+        ~Reset() { os::setWriteHookForTesting(nullptr); }
+    } reset;
+    auto w = started();
+    w->TabCertificatesShow();
+    ASSERT_EQ(w->ListBoxCerts->currentItem()->text().toStdString(), "GB (not yet trusted)");
+    failing = "GB.TRUSTED";
+    boxes.clear();
+    w->ButtonCertTrustClick();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "An error occurred while setting certificate trusted:\n\n" + S63ResultText(s63::kFileSystemError));
+    EXPECT_FALSE(fs::exists(store() / "GB.TRUSTED"));
+    EXPECT_FALSE(fs::exists(store() / "GB.TRUSTED.tmp"));
+    bool untrusted = false;
+    for (int i = 0; i < w->ListBoxCerts->count(); ++i) untrusted |= w->ListBoxCerts->item(i)->text() == QStringLiteral("GB (not yet trusted)");
+    EXPECT_TRUE(untrusted);
+
+    // Loading a certificate whose .LOADED cannot be written: not installed, and told.
+    engine.home.writeFile("new/qw.crt", scheme().dataServerCertificate());
+    failing = "QW.LOADED";
+    boxes.clear();
+    w->ButtonCertAddClick((engine.home.path() / "new" / "qw.crt").string());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Error while accessing the certificate: " + S63ResultText(s63::kFileSystemError) +
+                                     ".\nThe certificate has not been loaded.");
+    EXPECT_FALSE(fs::exists(store() / "QW.LOADED"));
+    EXPECT_LT(LoadCertificate(*s63Manager(), "QW"), 0);
+
+    // With the writes going through, the trust mark holds the certificate's CRC like its .LOADED.
+    failing.clear();
+    w->ListBoxCerts->setCurrentRow(1);
+    boxes.clear();
+    w->ButtonCertTrustClick();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Certificate 'GB' has successfully been marked as trusted.\nIt will now be used in S-63 chart loading.");
+    EXPECT_EQ(orveld::testing::readBinaryFile(store() / "GB.TRUSTED"), orveld::testing::readBinaryFile(store() / "GB.LOADED"));
+}
+
+// The store is refused as a source however its path is written: through "..", with a trailing separator, or
+// through a link to it.
+TEST_F(LoaderWindowTest, TheStoreIsRefusedAsASourceHoweverItsPathIsWritten) {
+    trustScheme();
+    auto w = started();
+    w->TabCertificatesShow();
+    const fs::path link = engine.home.path() / "link-to-store";
+    fs::create_directory_symlink(store(), link);
+    const std::string viaParent = (store() / ".." / "CERT" / "PRIMAR.CRT").string();
+    const std::string viaLink = (link / "PRIMAR.CRT").string();
+    const std::string doubled = store().string() + "//PRIMAR.CRT";
+    for (const std::string& path : {viaParent, viaLink, doubled}) {
+        boxes.clear();
+        w->ButtonCertAddClick(path);
+        ASSERT_FALSE(boxes.empty()) << path;
+        EXPECT_EQ(boxes.back().text, "You cannot install certificates from this directory.") << path;
+    }
+    EXPECT_TRUE(fs::exists(store() / "PRIMAR.TRUSTED")) << "the installed certificate keeps its trust";
+}
+
 TEST_F(LoaderWindowTest, LoadingACertificateFromAFolder) {
     trustScheme();
     auto w = started();
@@ -793,6 +862,33 @@ TEST_F(LoaderWindowTest, LoadingACertificateFromAFolder) {
     w->ButtonCertAddClick((engine.home.path() / "bad" / "iho_cert.crt").string());
     EXPECT_EQ(boxes.back().text, "The file is not a valid S-63 certificate (" + S63ResultText(-22) + ")");
     EXPECT_FALSE(fs::exists(store() / "IHO_CERT.CRT"));
+}
+
+// The SENC builder's reader verifies cells signed only with their own medium's certificate by it only after the
+// operator accepted that (found 2026-12-16: it did so silently).
+TEST_F(LoaderWindowTest, TheSencReaderTrustsAMediumsOwnCertificateOnlyWhenAccepted) {
+    trustScheme();
+    ExchangeSetSpec spec;
+    MediumCell self = MediumCell::from(s58("AA500001.000"));
+    self.fault = MediumCell::Fault::kSelfSigned;
+    spec.cells.push_back(self);
+    const fs::path folder = writeSet("self", spec);
+    S63SourceReader reader;
+    sdk::SourceContents contents;
+    ASSERT_EQ(reader.ReadMediaContents(folder, {}, contents), sdk::kSdkOk);
+    ASSERT_EQ(contents.cells.size(), 1U);
+    ASSERT_FALSE(contents.cells[0].files.empty());
+    const sdk::SourceFile& file = contents.cells[0].files[0];
+    S63SourceReader::AcceptIncludedCertificate(false);
+    EXPECT_EQ(reader.VerifyCellSignature(contents.cells[0], file), sdk::kSdkSignatureInvalid);
+    S63SourceReader::AcceptIncludedCertificate(true);
+    EXPECT_EQ(reader.VerifyCellSignature(contents.cells[0], file), sdk::kSdkOk);
+    S63SourceReader::AcceptIncludedCertificate(false);
+    // Signed by the Scheme Administrator: verified without any acceptance.
+    const fs::path signedSet = writeSet("signed", cells({"AA500001.000"}));
+    ASSERT_EQ(reader.ReadMediaContents(signedSet, {}, contents), sdk::kSdkOk);
+    ASSERT_EQ(contents.cells.size(), 1U);
+    EXPECT_EQ(reader.VerifyCellSignature(contents.cells[0], contents.cells[0].files[0]), sdk::kSdkOk);
 }
 
 // ---- one click -------------------------------------------------------------------------------------------------

@@ -230,12 +230,13 @@ ViewRig::~ViewRig()
 
 bool ViewRig::showAndWait(GeoPoint centre, double scale)
 {
-    const int before = NotifyCapture::pictures(view->viewId);
     view->BeginUpdate();
     (void)view->SetViewState(scale, centre.x, centre.y, 0.0, 0);
     // The bracket opened by the constructor (creation) closes with the first move.
     while (view->updateCount > 0) view->EndUpdate(false);
-    return NotifyCapture::waitForPictures(view->viewId, before + 1);
+    // The picture of this state (its size, centre, scale and palette), not merely the next one: a pass begun
+    // before the move may present its picture after it.
+    return testing::waitUntil([&] { return view->ShowsCurrentState(); }, testing::kPictureWaitMs, "the picture of the new state");
 }
 
 void resetChartState()

@@ -154,6 +154,33 @@ TEST_F(MapViewCellsTest, TheTopDrawnCellTheChartScaleAndTheScaleIndication)
     EXPECT_EQ(v.CompareWithBestScale(&kOverlap, 7), -1);
 }
 
+// Found 2026-12-16: the cell under a position was looked up in the shown picture's coverage at the pixel of
+// the canvas, which a new starting state (and, for a moment, every new picture) moves before or after the shown
+// picture changes: a moved view answered with no cell (or another one) until its next picture came.
+TEST_F(MapViewCellsTest, TheTopCellIsTheOneOfThePictureShownWhileTheViewMoves)
+{
+    ViewRig rig({"Scales"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    ASSERT_TRUE(rig.showAndWait(kOverlap, 10000));
+    chartengine::ChartDatabasePtr db;
+    com::Guid cell;
+    // The view takes a starting state a degree away inside a bracket: its picture is not drawn again until the
+    // bracket closes, while the canvas follows the new state at once.
+    TMapViewInitialValues moved = DefaultInitialValues();
+    moved.centreLon = kOverlap.x + deg2nrm(1.0);
+    moved.centreLat = kOverlap.y;
+    moved.scale = 10000;
+    v.BeginUpdate();
+    v.PutProjectionState(moved);
+    EXPECT_FALSE(v.ShowsCurrentState());
+    ASSERT_EQ(v.GetTopCellAt(60.91, -32.48, &db, &cell), com::S_OK);
+    EXPECT_EQ(db->CellByGuid(cell)->name, "AA500001");
+    v.EndUpdate(false);
+    ASSERT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState(); }, testing::kPictureWaitMs));
+    EXPECT_EQ(v.GetTopCellAt(60.91, -32.48, &db, &cell), com::E_NOINTERFACE) << "off the new picture";
+}
+
 TEST_F(MapViewCellsTest, NamedCellsOfTheInformationOverlayDatabase)
 {
     ViewRig rig({"(S63-GB)"});

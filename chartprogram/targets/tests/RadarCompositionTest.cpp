@@ -143,9 +143,9 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
                                   (static_cast<std::uint32_t>(colours[104]) << 16));
     // The view draws again with the radar layer (a drawing already under way when the radar came up had none);
     // then the drawing thread renders the next turn.
-    ASSERT_TRUE(test::waitUntil([&] { return m.layerCaptures > 0; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return m.layerCaptures > 0; }, orveld::testing::kPictureWaitMs));
     const auto passes = m.DrawThread()->Passes();
-    ASSERT_TRUE(test::waitUntil([&] { return m.DrawThread()->Passes() > passes + 1 && m.lastRenderMs > 0; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return m.DrawThread()->Passes() > passes + 1 && m.lastRenderMs > 0; }, orveld::testing::kPictureWaitMs));
     QImage composed;
     std::vector<std::uint8_t> intensity;
     QImage finished;
@@ -159,6 +159,8 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
     // Under load a new chart picture can be presented between a render and the composition into it: take the
     // snapshot once a composed picture is shown (the assertions below then check what it holds).
     const auto composedShown = [&] {
+        // The chart picture of this view's state (its size, centre, scale and palette) first.
+        if (!view.ShowsCurrentState()) return false;
         snapshot();
         if (composed.size() != finished.size() || composed.isNull()) return false;
         for (int y = 0; y < composed.height(); ++y)
@@ -169,7 +171,7 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
             }
         return false;
     };
-    ASSERT_TRUE(test::waitUntil(composedShown, 30000)) << "no composed picture shown";
+    ASSERT_TRUE(test::waitUntil(composedShown, orveld::testing::kPictureWaitMs)) << "no composed picture shown";
     const QSize size = composed.size();
     ASSERT_EQ(size, QSize(640, 480));
     ASSERT_EQ(intensity.size(), static_cast<std::size_t>(640 * 480));
@@ -221,7 +223,7 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
     // echoes of an old turn frozen into it as if drawn above the radar.
     const auto captures = m.chartCaptures.load();
     view.wakeEvent->set();
-    ASSERT_TRUE(test::waitUntil([&] { return m.chartCaptures.load() > captures; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return m.chartCaptures.load() > captures; }, orveld::testing::kPictureWaitMs));
     const QImage again = m.FinishedChartPicture();
     ASSERT_EQ(again.size(), finished.size());
     long differing = 0;
@@ -232,7 +234,7 @@ TEST_F(RadarCompositionTest, EchoesOnTheCoastAndTheTargetUnderTheChartsText)
             if (a != f) ++differing;
         }
     EXPECT_EQ(differing, 0) << "the chart captured from a pass without change differs from the one before";
-    ASSERT_TRUE(test::waitUntil(composedShown, 30000)) << "no composed picture shown after the pass";
+    ASSERT_TRUE(test::waitUntil(composedShown, orveld::testing::kPictureWaitMs)) << "no composed picture shown after the pass";
 
     m.Stop();
     m.EndThreads();
@@ -252,12 +254,12 @@ TEST_F(RadarCompositionTest, StartTurnsRedrawsStopAndDestructionInALoop)
         m->Start(&view, "");
         m->ConnectionThread()->pollIntervalMs = 20;
         ASSERT_TRUE(test::waitUntil([&] { return view.radarOverlay == 1; }));
-        ASSERT_TRUE(test::waitUntil([&] { return m->lastRenderMs > 0; }, 30000)) << "round " << round;
+        ASSERT_TRUE(test::waitUntil([&] { return m->lastRenderMs > 0; }, orveld::testing::kPictureWaitMs)) << "round " << round;
         // Chart redraws while turns arrive: each ends in a new capture and a new render.
         for (int redraw = 0; redraw < 3; ++redraw) {
             const auto passes = m->DrawThread()->Passes();
             view.Redraw();
-            ASSERT_TRUE(test::waitUntil([&] { return m->DrawThread()->Passes() > passes + 1; }, 30000));
+            ASSERT_TRUE(test::waitUntil([&] { return m->DrawThread()->Passes() > passes + 1; }, orveld::testing::kPictureWaitMs));
         }
         if (round == 1) {
             m->Stop();

@@ -96,6 +96,23 @@ TEST(NavtexFilter, StationsAgeSubjectsAndFrequencies)
     EXPECT_EQ(f.codes(all).size(), 7u);
 }
 
+// The list's unused slots hold nothing at 0°N 0°E: off West Africa they were nearer than every station. The
+// search takes only slots that hold a station; a station really at 0°N 0°E still counts.
+TEST(NavtexFilter, TheNearestStationIsNeverAnEmptySlot)
+{
+    Fixture f;
+    const GeoPoint gulfOfGuinea{deg2nrm(0.5), deg2nrm(0.5)};
+    EXPECT_EQ(MarkNearestNavtexStation(f.stations, gulfOfGuinea), 2) << "Portpatrick, the nearest real station";
+    for (std::size_t i = 3; i < f.stations.size(); ++i) EXPECT_FALSE(f.stations[i].selected) << i;
+
+    f.stations[150] = Fixture::station("Null Island", "", 0.0, 0.0, 'X', 0);
+    EXPECT_EQ(MarkNearestNavtexStation(f.stations, gulfOfGuinea), 150);
+    EXPECT_TRUE(f.stations[150].selected);
+
+    std::array<NavtexStation, kNavtexStationCount> none{};
+    EXPECT_EQ(MarkNearestNavtexStation(none, gulfOfGuinea), -1) << "an empty list selects nothing";
+}
+
 TEST(NavtexFilter, RowTextsAndListedFlags)
 {
     Fixture f;

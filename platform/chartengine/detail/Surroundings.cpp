@@ -1,6 +1,7 @@
 #include "platform/chartengine/detail/Surroundings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/chartengine/GeoInfo.h"
 
@@ -61,7 +62,7 @@ void Surroundings::add(const void* database, const GeoObject& o)
     }
     auto& depths = m_contourDepths[key];
     if (v)
-        if (auto d = v->toDouble()) depths.push_back(*d);
+        if (auto d = v->toDouble(); d && std::isfinite(*d)) depths.push_back(*d);   // a NaN depth is no depth
     if (const GeoPoint* at = firstPoint(o); at && o.primitive == Primitive::Point) {
         if (isFloatingAid(o.classCode)) m_floating.insert(positionKey(*at));
         if (o.classCode == s57class::LIGHTS) m_lightsAt[positionKey(*at)].push_back(&o);
@@ -96,7 +97,9 @@ void Surroundings::apply(const void* database, const GeoObject& o, SymbolContext
         if (areas == m_depthAreas.end()) return;
         for (const GeoObject* area : areas->second) {
             if (!area->geometry.extent().contains(at) || !areaContains(*area, at)) continue;
-            const double d = area->attribute(s57attr::DRVAL1).value_or(com::Variant::fromDouble(-1)).toDouble().value_or(-1);
+            // An area of unknown (or NaN) depth counts as drying.
+            double d = area->attribute(s57attr::DRVAL1).value_or(com::Variant::fromDouble(-1)).toDouble().value_or(-1);
+            if (!std::isfinite(d)) d = -1;
             if (!sc.surroundingDepthM || d < *sc.surroundingDepthM) sc.surroundingDepthM = d;
         }
     }

@@ -72,6 +72,12 @@ TEST(AntiGroundingFilter, TakesDangersForTheSettingsAndSkipsTheRest)
         {"restricted area (special conditions)", object(112, Primitive::Area, {}), true},
         {"traffic separation line (special conditions)", object(145, Primitive::Line, {}), true},
         {"ferry route (only the route check takes it)", object(53, Primitive::Line, {}), false},
+        // Found 2026-12-16: a NaN read from a chart database compared false, so the area and the rock were never
+        // dangers. A NaN is an unknown value (as the symbology draws it): unknown depths count as shallow.
+        {"depth area whose DRVAL1 is NaN", object(42, Primitive::Area, {{87, r(std::nan(""))}}), true},
+        {"rock whose VALSOU is NaN", object(153, Primitive::Point, {{179, r(std::nan(""))}}), true},
+        {"cable with a NaN clearance and a low one", object(21, Primitive::Line, {{181, r(std::nan(""))}, {183, r(25)}}), true},
+        {"a NaN sounding (not drawn, no danger)", object(129, Primitive::PointSet, {}, {std::nanf(""), 12.0f}), false},
     };
     for (const auto& c : cases) {
         FilterDecision d = FilterDecision::Stop;

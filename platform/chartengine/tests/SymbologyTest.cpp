@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace orveld::chartengine {
@@ -90,6 +92,8 @@ TEST(Symbology, DepthAreasAreShadedAgainstTheMarinersContours)
     EXPECT_TRUE(all<AreaPattern>(csp::SEABED(10, 20, hatched, lib())).empty());
     // A depth area without DRVAL1 counts as drying; a dredged area carries its pattern.
     EXPECT_EQ(fillOf(symbolise(object(c::DEPARE, Primitive::Area), {}).instructions), CT::DEPIT);
+    // So does one whose DRVAL1 a chart database row gives as NaN: it is drawn, as drying, never left unfilled.
+    EXPECT_EQ(fillOf(symbolise(object(c::DEPARE, Primitive::Area, {num(a::DRVAL1, std::nan(""))}), {}).instructions), CT::DEPIT);
     const auto dredged = symbolise(object(c::DRGARE, Primitive::Area, {num(a::DRVAL1, 12)}), {});
     ASSERT_EQ(all<AreaPattern>(dredged.instructions).size(), 1u);
     EXPECT_EQ(patternName(all<AreaPattern>(dredged.instructions)[0]), "DRGARE01");
@@ -149,6 +153,11 @@ TEST(Symbology, SoundingsShallowerThanTheSafetyDepthAreDrawnInSndg2)
     ASSERT_EQ(marked.size(), 3u);
     EXPECT_TRUE(marked[0].swept);
     EXPECT_TRUE(marked[0].lowAccuracy);
+    // A NaN depth (from a damaged database row) is no sounding: it is not drawn, the others keep their places.
+    soundings.geometry.depths = {9.9f, std::nanf(""), 10.5f};
+    const auto withNaN = all<Sounding>(csp::SOUNDG(soundings, ctx));
+    ASSERT_EQ(withNaN.size(), 2u);
+    EXPECT_EQ(withNaN[1].pointIndex, 2);
 }
 
 TEST(Symbology, DangersInSafeWaterBecomeIsolatedDangers)

@@ -1,5 +1,5 @@
 // The picture view: the notice picture (a TIFF) loaded from its file, emptied by an empty value, refused
-// when it does not decode or is too large (the view then stays empty), shaded per channel, and zoomed
+// when it does not decode as a TIFF or is too large (the view then stays empty), shaded per channel, and zoomed
 // only within 10 to 800 %.
 #include <gtest/gtest.h>
 
@@ -24,12 +24,12 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string writeImage(const std::string& name, QSize size)
+    std::string writeImage(const std::string& name, QSize size, const char* format = "TIFF")
     {
         QImage image(size, QImage::Format_Mono);
         image.fill(1);
         const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        EXPECT_TRUE(image.save(QString::fromStdString(path), format));
         return path;
     }
     com::HRESULT load(const std::string& path) { return view.set_Property(PRV_PICTURE, com::Variant::fromString(path)); }
@@ -62,8 +62,11 @@ TEST_F(TXPICREPViewTest, APictureThatCannotBeShownIsALoadFailureWithAnEmptyView)
         {"not a picture", write("garbage", "this is no picture at all")},
         {"empty file", write("empty", "")},
         {"cut-off TIFF", write("cut", tiff.substr(0, 100))},
-        {"wider than 8000", writeImage("wide.png", {8001, 1})},
-        {"higher than 8000", writeImage("high.png", {1, 8001})},
+        {"wider than 8000", writeImage("wide.tif", {8001, 1})},
+        {"higher than 8000", writeImage("high.tif", {1, 8001})},
+        // Found 2026-12-16: any format Qt reads was decoded, so a PNG whose text chunk claims 1 GiB took 1 GB.
+        {"a PNG, not a TIFF", writeImage("aio_tif", {4, 3}, "PNG")},
+        {"a JPEG named .tif", writeImage("jpeg.tif", {4, 3}, "JPEG")},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(load(write("good", tiff)), com::S_OK) << c.what;
@@ -75,7 +78,7 @@ TEST_F(TXPICREPViewTest, APictureThatCannotBeShownIsALoadFailureWithAnEmptyView)
     EXPECT_LT(view.set_Property(PRV_PICTURE, com::Variant::fromInt32(5)), 0);
     EXPECT_TRUE(view.picture().isNull());
     // 8000 on a side is still taken.
-    EXPECT_EQ(load(writeImage("edge.png", {8000, 1})), com::S_OK);
+    EXPECT_EQ(load(writeImage("edge.tif", {8000, 1})), com::S_OK);
     EXPECT_EQ(view.picture().size(), QSize(8000, 1));
 }
 

@@ -68,7 +68,7 @@ TEST(TideSeries, HighAndLowByNeighboursAndTheCosineCurveBetween)
     EXPECT_TRUE(TideEventsOn(s->events, at(1995, 4, 29, 0)).empty());
 }
 
-TEST(TideSeries, StreamSeriesAndTimeDifference)
+TEST(TideSeries, StreamSeriesSpreadTheirSamplesOverTheirTimes)
 {
     const auto s = ParseStreamSeries("045,1.5,090,2.0,135,0.5", "20240301T0000", "20240301T0200");
     ASSERT_TRUE(s);
@@ -79,18 +79,6 @@ TEST(TideSeries, StreamSeriesAndTimeDifference)
     EXPECT_FALSE(ParseStreamSeries("045,-1", "20240301T0000", "20240301T0200")) << "negative speed";
     EXPECT_FALSE(ParseStreamSeries("045", "20240301T0000", "20240301T0200"));
     EXPECT_FALSE(ParseStreamSeries("045,1.5", "", "20240301T0200"));
-
-    struct Case {
-        const char* text;
-        std::optional<double> hours;
-    };
-    const Case cases[] = {{"+0130,1.2,-0.7 ", 1.5}, {"-0100", -1.0}, {"0040,-0.7,0.9", 40 / 60.0}, {"+0160", std::nullopt},
-                          {"+130", std::nullopt}, {"", std::nullopt}, {"+0130,x", std::nullopt}};
-    for (const Case& c : cases) {
-        const auto h = ParseTimeDifference(c.text);
-        ASSERT_EQ(h.has_value(), c.hours.has_value()) << c.text;
-        if (h) EXPECT_NEAR(*h, *c.hours, 1e-12) << c.text;
-    }
 }
 
 TEST(StreamCalculator, FloodEbbFollowsTheReferenceTideAndSeriesTakeTheNearestSample)

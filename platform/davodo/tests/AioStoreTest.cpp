@@ -560,11 +560,16 @@ TEST(SdkAnyValue, ReadingsByKind)
     }
     EXPECT_EQ(GetAnyValue<std::string>(SDKAny::fromWideString(L"\u0141")), "A");
     EXPECT_EQ(GetAnyValue<std::wstring>(SDKAny::fromWideString(L"\u0141")), L"\u0141");
-    EXPECT_EQ(GetAnyValue<std::string>(SDKAny::fromNumber(kAnyNull, 0)), "");
+    // Empty (type 0) and null (type 1) values are empty texts (found 2026-12-16: type 0 threw).
+    for (const SDKAny& none : {SDKAny{}, SDKAny::fromNumber(kAnyNull, 0)}) {
+        EXPECT_EQ(GetAnyValue<std::string>(none), "") << none.type;
+        EXPECT_EQ(GetAnyValue<std::wstring>(none), L"") << none.type;
+    }
     SDKAny nullString;
     nullString.type = kAnyString;
     EXPECT_EQ(GetAnyValue<std::wstring>(nullString), L"");
-    EXPECT_THROW((void)GetAnyValue<std::string>(SDKAny{}), std::runtime_error);
+    EXPECT_EQ(GetAnyValue<std::string>(nullString), "");
+    EXPECT_THROW((void)GetAnyValue<std::string>(SDKAny::fromNumber(4, 1)), std::runtime_error);
     EXPECT_THROW((void)GetAnyValue<std::wstring>(SDKAny::fromNumber(4, 1)), std::runtime_error);
 
     SDKAny copy;
