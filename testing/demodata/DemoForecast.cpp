@@ -135,17 +135,18 @@ std::optional<std::string> DemoForecast::Messages(double run, int stepHours, con
         fail(error, "no forecast loaded");
         return std::nullopt;
     }
-    // The grid nodes inside the area (rows from north to south, as the samples run).
+    // The grid nodes around the area (rows from north to south, as the samples run): the coarse grid is cut
+    // outwards, so that the nodes cover the whole area however small it is.
     const DemoArea all;
     const DemoArea& a = area ? *area : all;
-    const long firstColumn = static_cast<long>(std::ceil(a.west / kStep - 1e-9));
-    const long lastColumn = std::min(static_cast<long>(std::floor(a.east / kStep + 1e-9)), firstColumn + m_ni - 1);
-    const long firstRow = static_cast<long>(std::ceil((90.0 - std::min(90.0, a.north)) / kStep - 1e-9));
-    const long lastRow = std::min(m_nj - 1, static_cast<long>(std::floor((90.0 - std::max(-90.0, a.south)) / kStep + 1e-9)));
-    if (lastColumn < firstColumn || lastRow < firstRow) {
-        fail(error, "the area holds no point of the 2.5 degree grid");
+    if (!(a.north > a.south) || !(a.east > a.west)) {
+        fail(error, "the area is empty");
         return std::nullopt;
     }
+    const long firstColumn = static_cast<long>(std::floor(a.west / kStep + 1e-9));
+    const long lastColumn = std::min(static_cast<long>(std::ceil(a.east / kStep - 1e-9)), firstColumn + m_ni - 1);
+    const long firstRow = std::max(0L, static_cast<long>(std::floor((90.0 - std::min(90.0, a.north)) / kStep + 1e-9)));
+    const long lastRow = std::min(m_nj - 1, static_cast<long>(std::ceil((90.0 - std::max(-90.0, a.south)) / kStep - 1e-9)));
     const long ni = lastColumn - firstColumn + 1;
     const long nj = lastRow - firstRow + 1;
     const os::SystemTime t = os::fromDateValue(run + 1e-7);

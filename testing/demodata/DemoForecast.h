@@ -6,7 +6,8 @@
 // scripts/run puts into the program folder and the one the stand-in filter service serves agree.
 //
 // Messages are GRIB 2 (the samples' own encoding) with the run's date and hour and the forecast hour set,
-// cut to an area on the 2.5 degree grid when one is given (longitudes may pass 360 east, never wrap back).
+// cut to the 2.5 degree grid nodes around an area when one is given (longitudes may pass 360 east, never wrap
+// back).
 //
 // Thread safety: a loaded DemoForecast is read-only; Messages may run on several threads.
 //
@@ -37,7 +38,7 @@ public:
     bool Load(const std::vector<std::filesystem::path>& gribFiles, std::string* error = nullptr);
 
     // The GRIB messages of the fields at run (OLE date, UTC, whole hours) plus stepHours; nullopt with *error
-    // when the area holds no grid point or ecCodes refuses.
+    // when the area is empty or ecCodes refuses.
     [[nodiscard]] std::optional<std::string> Messages(double run, int stepHours, const std::vector<DemoField>& fields,
                                                       const DemoArea* area, std::string* error = nullptr) const;
 

@@ -83,6 +83,15 @@ TEST(DemoForecast, MessagesCarryTheRunAndHourAndTheWeatherMoves)
     // The grid is cut to the area: 40..90 E and 10..50 S every 2.5 degrees.
     EXPECT_EQ(wind->grid->ni, 21);
     EXPECT_EQ(wind->grid->nj, 17);
+    // An area smaller than one cell of the grid gets the four nodes around it.
+    const DemoArea small{-30.1, -34.8, 56.8, 57.4};
+    const auto tiny = forecast().Messages(kRun, 0, {DemoField::Pressure}, &small, &why);
+    ASSERT_TRUE(tiny) << why;
+    const auto tinyFields = decode(*tiny);
+    ASSERT_FALSE(tinyFields.empty());
+    EXPECT_EQ(tinyFields.front()->grid->ni, 2);
+    EXPECT_EQ(tinyFields.front()->grid->nj, 3);
+    EXPECT_TRUE(weather::sampleField(*tinyFields.front(), kRun, -32.5, 57.0));
     // Pressure in a plausible range at the voyage, and different two days on.
     const auto p0 = weather::sampleField(*pressure, kRun, -32.5, 61.0);
     const auto p2 = weather::sampleField(*pressure, kRun + 2.0, -32.5, 61.0);
@@ -110,9 +119,9 @@ TEST(DemoForecast, AValidTimeHasTheSameWeatherWhateverTheRun)
 TEST(DemoForecast, RefusesAnEmptyAreaAndAFileWithoutWind)
 {
     std::string why;
-    const DemoArea none{10, 9, 1, 2};
+    const DemoArea none{10, 10, 1, 2};
     EXPECT_FALSE(forecast().Messages(kRun, 0, {DemoField::WindU}, &none, &why));
-    EXPECT_NE(why.find("no point"), std::string::npos);
+    EXPECT_NE(why.find("empty"), std::string::npos);
     DemoForecast other;
     EXPECT_FALSE(other.Load({orveld::testing::testDataFolder() / "grib/regular_latlon_surface.grib2"}, &why));
     EXPECT_NE(why.find("10u"), std::string::npos) << why;
