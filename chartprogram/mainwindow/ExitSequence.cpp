@@ -3,6 +3,7 @@
 #include "chartprogram/common/HookSetReflection.h"
 
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "platform/os/IniFile.h"
 
 namespace orveld {
 
@@ -69,6 +70,11 @@ void ExitSequence::Execute(bool fromButton) {
     if (switchOff) m_switchedOff = m_hooks.PowerOff && m_hooks.PowerOff();
     else call(m_hooks.CloseStartPrograms);
     call(m_hooks.Quit);
+}
+
+bool ReadServiceModeSetting(const std::filesystem::path& mirrowIni) {
+    const os::IniFile ini(mirrowIni);
+    return ini.readInteger("Setup", "service_mode", 0) == 1;
 }
 
 }  // namespace orveld

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "chartprogram/common/HookSet.h"
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -71,5 +72,10 @@ private:
 };
 
 inline constexpr const char* kSwitchOffQuestion = "Do you really want to switch off Orveld computer ?";
+
+// Service mode, the maintenance setting of an installation: "service_mode=1" in the [Setup] section of the
+// main settings file. Off when the key or the file is missing, so that a bridge console's Exit switches the
+// computer off; in service mode Exit asks once and ends the program (a desktop, the demonstration).
+[[nodiscard]] bool ReadServiceModeSetting(const std::filesystem::path& mirrowIni);
 
 }  // namespace orveld

@@ -49,14 +49,12 @@ namespace orveld {
 
 namespace {
 
-// The window of a chart-work kind, by its form's class name, and the issue that brings it.
+// The window of a chart-work kind, by its form's class name.
 struct ChartWorkWindow {
     int kind;
     const char* form;
-    int issue;
 };
-constexpr ChartWorkWindow kChartWorkWindows[] = {
-    {1, "TCm93Update", 58}, {2, "TFormMU", 58}, {3, "TFormCC", 58}, {4, "TCIMainWin", 55}};
+constexpr ChartWorkWindow kChartWorkWindows[] = {{1, "TCm93Update"}, {2, "TFormMU"}, {3, "TFormCC"}, {4, "TCIMainWin"}};
 
 }  // namespace
 
@@ -331,15 +329,15 @@ void PlanningLinksWiring::buildPlanningButton() {
 }
 
 void PlanningLinksWiring::openChartWindow(int kind) {
-    // The chart-work windows come with the chart loader and the manual-update issues; until their forms
-    // exist the request is only logged.
+    // The chart-work windows (chart engine update, manual updates, chart library, chart loader) are found by
+    // their form's class name among the windows created at start-up.
     for (const ChartWorkWindow& w : kChartWorkWindows) {
         if (w.kind != kind) continue;
         if (QWidget* window = QtLanguageTargets::window(w.form)) {
             window->show();
             window->raise();
         } else {
-            std::fprintf(stderr, "quarn3: the chart-work window %s is not part of this program yet (issue %d)\n", w.form, w.issue);
+            std::fprintf(stderr, "quarn3: the chart-work window %s was not found\n", w.form);
         }
         return;
     }

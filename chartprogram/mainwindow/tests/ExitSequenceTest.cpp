@@ -2,6 +2,7 @@
 #include "chartprogram/mainwindow/ExitSequence.h"
 
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "testing/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,28 @@ TEST_F(ExitSequenceTest, ServiceModeAsksOnceAndEndsTheProgram) {
     again.Execute(false);
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "save(0)");
+}
+
+// Service mode is an installation's setting: only [Setup] service_mode=1 turns it on.
+TEST(ServiceModeSetting, OnlyServiceModeOneInSetupTurnsItOn) {
+    const struct {
+        const char* file;   // nullptr: no Mirrow.ini
+        bool on;
+    } cases[] = {
+        {nullptr, false},
+        {"[Setup]\r\nmonitor_alarm=0\r\n", false},
+        {"[Setup]\r\nservice_mode=1\r\n", true},
+        {"[setup]\r\nSERVICE_MODE=1\r\n", true},
+        {"[Setup]\r\nservice_mode=0\r\n", false},
+        {"[Setup]\r\nservice_mode=yes\r\n", false},
+        {"[Options]\r\nservice_mode=1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        testing::TempProgramFolder home;
+        if (c.file) home.writeFile("Mirrow.ini", c.file);
+        EXPECT_EQ(ReadServiceModeSetting(home.path() / "Mirrow.ini"), c.on);
+    }
 }
 
 TEST_F(ExitSequenceTest, AnActiveStationLinkRefusesSilently) {

@@ -10,6 +10,7 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "testing/TempProgramFolder.h"
 
@@ -18,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +131,23 @@ TEST_F(LanguageWindowsTest, TheTideAndScreenshotsWindowsTakeTheirTexts) {
     EXPECT_EQ(tide.findChild<QLabel*>(QStringLiteral("m_lblFloodEbb"))->text(), "Flood ebb");
     EXPECT_EQ(screens.windowTitle(), "Screen");
     EXPECT_EQ(screens.property("ShowListText").toString(), "Show List");
+}
+
+// The Exit button's question is its hint from the language file: a question the operator can answer.
+TEST_F(LanguageWindowsTest, ExitAsksTheQuestionOfTheLanguageFile) {
+    TForm1 form;
+    form.FillLanguageList();
+    std::vector<os::MessageBoxRequest> asked;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        asked.push_back(r);
+        return os::MessageResult::No;
+    });
+    form.ExitExecute(form.toolButton("ExitBtn"));
+    os::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Exit Orveld?");
+    EXPECT_EQ(asked[0].caption, "Orveld");
+    EXPECT_FALSE(form.shuttingDown());
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {

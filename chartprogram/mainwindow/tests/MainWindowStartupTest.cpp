@@ -264,6 +264,7 @@ TEST_F(MainWindowStartupTest, OnlyExitWithBothAnswersYesSwitchesTheComputerOff) 
         std::vector<os::MessageResult> answers;
         bool ended;
         int powerOffs;
+        bool serviceMode = false;   // the installation's Mirrow.ini says service_mode=1
     };
     const Case cases[] = {
         {"gate off, both Yes", false, true, {os::MessageResult::Yes, os::MessageResult::Yes}, true, 0},
@@ -271,11 +272,13 @@ TEST_F(MainWindowStartupTest, OnlyExitWithBothAnswersYesSwitchesTheComputerOff) 
         {"gate on, first No", true, true, {os::MessageResult::No}, false, 0},
         {"gate on, second No", true, true, {os::MessageResult::Yes, os::MessageResult::No}, false, 0},
         {"gate on, window closed", true, false, {}, true, 0},
+        {"gate on, service mode, Yes", true, true, {os::MessageResult::Yes}, true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetProgramState();
         powerOffs = 0;
+        if (c.serviceMode) home.writeFile("Mirrow.ini", "[Setup]\r\nservice_mode=1\r\n");
         TForm1 form;
         form.show();
         startUp(form);
