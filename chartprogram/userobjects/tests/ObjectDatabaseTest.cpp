@@ -77,7 +77,7 @@ TEST_F(ObjectDatabaseTest, APointFileCutInHalfIsKeptAsideAndTheOperatorToldAndTh
     EXPECT_EQ(boxes[0].caption, "Object database damaged");
     EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
     EXPECT_EQ(boxes[0].text, DamagedDatabaseFileText(point, kept, kPointsFile));
-    for (const std::string part : {"'" + point.string() + "' is damaged", "kept unchanged as '" + kept.string() + "'",
+    for (const std::string& part : {"'" + point.string() + "' is damaged", "kept unchanged as '" + kept.string() + "'",
                                    std::string("the points of the routes, tracks and lines"), std::string("Skylde")})
         EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << "\n" << boxes[0].text;
     EXPECT_EQ(readFile(kept), half) << "kept byte for byte for the repair";
