@@ -1022,6 +1022,9 @@ void TWeatherDlg2::WDAbtnLoadContinueClick()
         showDownloadError();
         return;
     }
+    // The reason of an earlier failure goes with it.
+    WDAlblInstructions->hide();
+    WDAlblCaption->setText(q(RequestPageOf(true, false, dl->SubRequestActive, "").caption));
     startRequestTimer();
 }
 

@@ -223,6 +223,15 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
     EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetLeftMain);
     shot("weather-request-failed.png");
 
+    // "Continue Download" tries again: a new attempt, whose failure is told again.
+    window->WDAbtnLoadContinue->click();
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Weather forecast request sent to server, waiting for response...");
+    EXPECT_TRUE(window->WDAlblInstructions->isHidden());
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "the second attempt to end"));
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Weather forecast request failed, continue or cancel download...");
+    window->btnMessageOk->click();
+
     window->WDAbtnCancel->click();
     EXPECT_EQ(page(), window->TabDataLoad);
     EXPECT_FALSE(download->RequestActive);
