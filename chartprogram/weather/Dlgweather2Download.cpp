@@ -990,7 +990,9 @@ void TWeatherDlg2::ShowRequestState(bool newRequest)
     const bool byHand = dl->Config.ProtocolType == kByHandProtocol;
     const std::string address = dl->Config.SmtpMailAddress.empty() ? kDefaultOrderAddress : dl->Config.SmtpMailAddress;
     const std::int32_t state = dl->SubRequestActive ? dl->SubRequest.State : dl->Response.State;
-    const RequestPageView v = RequestPageOf(newRequest, byHand, dl->SubRequestActive, address, state == kRequestFailedState);
+    const std::string& error = dl->SubRequestActive ? dl->SubRequest.Error : dl->Response.Error;
+    const RequestPageView v =
+        RequestPageOf(newRequest, byHand, dl->SubRequestActive, address, state == kRequestFailedState ? std::optional(error) : std::nullopt);
     if (newRequest) toldRequestError.clear();
     WDAlblCaption->setText(q(v.caption));
     WDAbtnLoadContinue->setText(q(v.button));
@@ -1020,6 +1022,9 @@ void TWeatherDlg2::WDAbtnLoadContinueClick()
         showDownloadError();
         return;
     }
+    // The reason of an earlier failure goes with it.
+    WDAlblInstructions->hide();
+    WDAlblCaption->setText(q(RequestPageOf(true, false, dl->SubRequestActive, "").caption));
     startRequestTimer();
 }
 
@@ -1066,6 +1071,8 @@ void TWeatherDlg2::DLTimerTimer()
     if (o.requestFailed) {
         hideIndicatorIfShown();
         WDAbtnLoadContinue->setEnabled(true);
+        WDAlblInstructions->setText(q(o.failureText));
+        WDAlblInstructions->setVisible(!o.failureText.empty());
         return;
     }
     if (o.waitForReplyFiles) {

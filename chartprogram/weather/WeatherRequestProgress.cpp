@@ -26,13 +26,13 @@ std::string instructionsText(bool resumed, const std::string& address)
 
 bool DownloadSucceeded(std::int32_t result) { return result == 0 || result == 1; }
 
-std::string RequestFailedCaption(bool subscription, const std::string& error)
+std::string RequestFailedCaption(bool subscription)
 {
-    const std::string kind = subscription ? "Subscription" : "Weather forecast";
-    return kind + " request failed" + (error.empty() ? std::string(".") : ": " + error) + " Continue or cancel download.";
+    return std::string(subscription ? "Subscription" : "Weather forecast") + " request failed, continue or cancel download...";
 }
 
-RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed)
+RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress,
+                              const std::optional<std::string>& failure)
 {
     const std::string kind = subscription ? "Subscription" : "Weather forecast";
     RequestPageView v;
@@ -46,9 +46,11 @@ RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, c
         v.button = "Continue Download";
         v.buttonEnabled = !newRequest;
     }
-    if (failed && !newRequest) {
-        v.caption = RequestFailedCaption(subscription, "");
+    if (failure && !newRequest) {
+        v.caption = RequestFailedCaption(subscription);
         v.buttonEnabled = true;
+        v.instructionsShown = !failure->empty();
+        v.instructions = *failure;
     }
     return v;
 }
@@ -78,7 +80,8 @@ PollOutcome PollOutcomeOf(const PollInput& in)
         if (in.state == kRequestFailedState) {
             // Stopped with its reason: told once, the caption says so, nothing polls a request that cannot move.
             o.requestFailed = true;
-            o.caption = RequestFailedCaption(in.subscription, in.error);
+            o.caption = RequestFailedCaption(in.subscription);
+            o.failureText = in.error;
             return o;
         }
         if (in.state == 2) o.caption = in.byHand ? kRepliesArrivingByHandText : kRepliesArrivingText;

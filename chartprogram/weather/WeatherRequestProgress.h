@@ -40,10 +40,11 @@ struct RequestPageView {
     bool instructionsShown = false;
     std::string instructions;
 };
-// failed: the request is in the failed state (a resumed page says so).
-[[nodiscard]] RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress, bool failed = false);
-// "Weather forecast request failed: <error>" (the error's own text when it has one).
-[[nodiscard]] std::string RequestFailedCaption(bool subscription, const std::string& error);
+// failure: the error of a request in the failed state (a resumed page says it failed, the reason below).
+[[nodiscard]] RequestPageView RequestPageOf(bool newRequest, bool byHand, bool subscription, const std::string& orderAddress,
+                                            const std::optional<std::string>& failure = std::nullopt);
+// "Weather forecast request failed, continue or cancel download..."
+[[nodiscard]] std::string RequestFailedCaption(bool subscription);
 // "Request file '%s' was saved to '%s'." when the file exists, else nothing (also without a file name).
 [[nodiscard]] std::optional<std::string> RequestFileInfoText(const std::string& folder, const std::string& fileName);
 
@@ -62,7 +63,8 @@ struct PollOutcome {
     std::optional<int> progress;
     std::optional<std::string> caption;
     std::string errorText;                // the request's own error, shown once (not again while it stays the same)
-    bool requestFailed = false;           // failed state: polling ends, indicator hidden, flags kept, button enabled
+    bool requestFailed = false;           // failed state: polling ends, indicator hidden, flags kept, button enabled,
+    std::string failureText;              // and the reason stands under the progress bar
     bool waitForReplyFiles = false;       // timer stays off, indicator hidden, nothing else happens
     bool complete = false;                // completion page
     bool timerOn = false;

@@ -244,9 +244,13 @@ std::pair<double, double> WeatherGraphModel::TimeWindow() const
         }
     if (start == kWeatherNoValue) start = m_cursor ? std::floor(*m_cursor) : 0.0;
     const double days = Days();
-    // Samples that span less than the days chosen (a route of a few hours) fill the axis, an hour at least;
-    // a cursor outside them is simply not shown.
-    if (end >= start && end - start < days) return {start, start + std::max(end - start, kShortestTimeWindow)};
+    // Samples that span less than the days chosen (a route of a few hours) fill the axis; shorter than an hour
+    // (a forecast of one time) they stand in the middle of an hour. A cursor outside is simply not shown.
+    if (end >= start && end - start < days) {
+        if (end - start >= kShortestTimeWindow) return {start, end};
+        const double mid = (start + end) / 2;
+        return {mid - kShortestTimeWindow / 2, mid + kShortestTimeWindow / 2};
+    }
     if (m_cursor && *m_cursor >= start + days) start += std::floor((*m_cursor - start) / days) * days;
     return {start, start + days};
 }

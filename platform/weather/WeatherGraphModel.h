@@ -5,7 +5,8 @@
 //
 // The time window: `days` days (graph property 0, 1 to 10) from the first sample of the series read;
 // when the cursor lies beyond that, the window moves on in whole days so that the cursor is shown. Series
-// that span less than those days (a route of a few hours) fill the window instead, an hour at least.
+// that span less than those days (a route of a few hours) fill the window instead; under an hour (a
+// forecast of one time) they stand in the middle of an hour.
 //
 // Thread safety: one thread (the GUI thread).
 //

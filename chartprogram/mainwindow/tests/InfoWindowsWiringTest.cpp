@@ -14,6 +14,7 @@
 #include "platform/os/Registry.h"
 #include "testing/TestData.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>

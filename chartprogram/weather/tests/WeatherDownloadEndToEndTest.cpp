@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -91,6 +92,11 @@ protected:
         host.download = nullptr;
     }
     [[nodiscard]] QWidget* page() const { return window->PageControlData->currentWidget(); }
+    // The window's picture into $ORVELD_SHOTS, when set (to look at the pages as a user meets them).
+    void shot(const char* name) const
+    {
+        if (const char* folder = std::getenv("ORVELD_SHOTS")) EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/" + name));
+    }
     // The window's own DLTimer polls until the completion page shows.
     void waitForCompletion(const char* what)
     {
@@ -203,16 +209,28 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
     ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
     ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "polling to end"))
         << window->WDAlblCaption->text().toStdString();
-    EXPECT_EQ(window->WDAlblCaption->text().toStdString(),
-              "Weather forecast request failed: The data centre 127.0.0.1 refused the connection. Continue or cancel download.");
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Weather forecast request failed, continue or cancel download...");
+    EXPECT_FALSE(window->WDAlblInstructions->isHidden());
+    EXPECT_EQ(window->WDAlblInstructions->text().toStdString(), "The data centre 127.0.0.1 refused the connection.");
     EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
     EXPECT_EQ(window->StaticTextMessage->text().toStdString(), "The data centre 127.0.0.1 refused the connection.");
     EXPECT_TRUE(window->WDAldsTimerActive->isHidden());
     EXPECT_TRUE(window->WDAbtnLoadContinue->isEnabled());
     EXPECT_EQ(page(), window->TabDataReqActive);
     EXPECT_TRUE(download->RequestActive);
+    shot("weather-request-failed-message.png");
     window->btnMessageOk->click();
     EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetLeftMain);
+    shot("weather-request-failed.png");
+
+    // "Continue Download" tries again: a new attempt, whose failure is told again.
+    window->WDAbtnLoadContinue->click();
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Weather forecast request sent to server, waiting for response...");
+    EXPECT_TRUE(window->WDAlblInstructions->isHidden());
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "the second attempt to end"));
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Weather forecast request failed, continue or cancel download...");
+    window->btnMessageOk->click();
 
     window->WDAbtnCancel->click();
     EXPECT_EQ(page(), window->TabDataLoad);
@@ -259,6 +277,7 @@ TEST_F(WeatherDownloadEndToEnd, ByHandFromTheConnectionPage)
     EXPECT_EQ(window->WDAlblCaption->text(), "Weather forecast request genererated, waiting for response file(s)...");
     EXPECT_EQ(window->WDAbtnLoadContinue->text(), "Load Reply Files");
     EXPECT_FALSE(window->DLTimer->isActive());
+    shot("weather-by-hand-sent.png");
     EXPECT_TRUE(download->RequestActive);
     bool saved = false;
     for (const auto& e : std::filesystem::recursive_directory_iterator(home.path()))

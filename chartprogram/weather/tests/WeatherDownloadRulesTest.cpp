@@ -290,14 +290,17 @@ TEST(WeatherRequestProgressRules, AFailedRequestIsToldOnceAndStopsPolling)
     EXPECT_FALSE(o.ended);
     EXPECT_FALSE(o.failed);
     ASSERT_TRUE(o.caption);
-    EXPECT_EQ(*o.caption, "Weather forecast request failed: " + lost + " Continue or cancel download.");
+    EXPECT_EQ(*o.caption, "Weather forecast request failed, continue or cancel download...");
+    EXPECT_EQ(o.failureText, lost);
     in.subscription = true;
     in.error.clear();
-    EXPECT_EQ(PollOutcomeOf(in).caption, "Subscription request failed. Continue or cancel download.");
+    EXPECT_EQ(PollOutcomeOf(in).caption, "Subscription request failed, continue or cancel download...");
     // A resumed page says so too, with the button to try again.
-    const RequestPageView resumed = RequestPageOf(false, false, false, "a", true);
-    EXPECT_EQ(resumed.caption, "Weather forecast request failed. Continue or cancel download.");
+    const RequestPageView resumed = RequestPageOf(false, false, false, "a", lost);
+    EXPECT_EQ(resumed.caption, "Weather forecast request failed, continue or cancel download...");
     EXPECT_TRUE(resumed.buttonEnabled);
+    EXPECT_TRUE(resumed.instructionsShown);
+    EXPECT_EQ(resumed.instructions, lost);
 
     const std::string damaged = "The reply file 'a.jwp' in '/in' cannot be read (damaged or incomplete); it was left there.";
     PollInput waiting{0, true, false, 1, 0, damaged};

@@ -369,6 +369,18 @@ TEST(WeatherGraphRendererTest, ASteadySeriesIsFlatAndAShortRouteFillsTheAxis)
     EXPECT_NEAR(t1, kT0 + 0.5 + 1.0 / 24, 1e-9);
     EXPECT_NEAR(WeatherGraphRenderer::TickStep(t0, t1, 2) * 1440, 15, 1e-6);
     EXPECT_NEAR(WeatherGraphRenderer::TickStep(kT0, kT0 + 3, 2) * 24, 2, 1e-9);   // days long: the label step
+    {
+        // A forecast of one time stands in the middle of an hour.
+        auto single = std::make_shared<TimeSeriesProvider_Array>();
+        single->SetSeries(4, 15, {{kT0 + 0.5, 5.4}});
+        WeatherGraphModel m;
+        m.SetProvider(single);
+        m.SetEnabled(4, 15, true);
+        m.Refresh();
+        const auto [a, b] = m.TimeWindow();
+        EXPECT_NEAR(a, kT0 + 0.5 - 1.0 / 48, 1e-9);
+        EXPECT_NEAR(b, kT0 + 0.5 + 1.0 / 48, 1e-9);
+    }
 
     const auto& shown = graph.model().Series().at({4, 15});
     const auto axis = WeatherGraphRenderer::ValueAxis(shown, t0, t1);
