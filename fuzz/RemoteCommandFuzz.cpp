@@ -1,6 +1,7 @@
 // Fuzz target of the remote command server: one read of a client, through the whole request handling
 // with a stand-in remote view and route store. Invariants: every update bracket opened is closed, a
-// requested picture is never larger than the screen, only replicated routes are marked deleted.
+// requested picture is never larger than the screen, only replicated routes are marked deleted, a screen capture
+// is answered with a JPEG.
 #include "chartprogram/mainwindow/RemoteCommandServer.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 
@@ -46,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         routes[id] = r;
     }
     RemoteCommandHooks h;
-    h.CaptureScreen = [] { return QImage(); };
+    // A small screen, so that a capture request goes through the JPEG reply.
+    h.CaptureScreen = [] {
+        QImage screen(64, 48, QImage::Format_RGB32);
+        screen.fill(qRgb(40, 80, 120));
+        return screen;
+    };
     h.ScreenSize = [] { return QSize(640, 480); };
     h.RemoteView = [&view]() -> RemoteViewControl* { return &view; };
     h.SizeServerBitmap = [](int w, int ht) {
@@ -70,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RemoteCommandServer server(std::move(h));
     server.ServerSocket3ClientRead(std::string(reinterpret_cast<const char*>(data), size), nullptr);
     if (view.open != 0) __builtin_trap();
+    // A capture's reply is its header and the JPEG's bytes (SOI first).
+    if (const std::size_t head = server.lastReply().find("$SCDMP,"); head != std::string::npos) {
+        const std::size_t body = server.lastReply().find("\r\n", head);
+        if (body == std::string::npos || server.lastReply().compare(body + 2, 2, "\xFF\xD8") != 0) __builtin_trap();
+    }
     if (routes[3].type() != 30) __builtin_trap();
     resetRequestFlagsForTesting();
     return 0;

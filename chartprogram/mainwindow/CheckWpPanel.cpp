@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace orveld {
 
@@ -149,6 +150,13 @@ void CheckWpPanel::step(int delta) {
     if (next == position) return;
     position = next;
     emit speedChanged(next);
+}
+
+void CheckWpPanel::RestoreSpeedText() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f kn", settingsTabState().udChkWp * 0.1);
+    const QString q = QString::fromLatin1(text);
+    if (edChkWp->text() != q) edChkWp->setText(q);
 }
 
 void CheckWpPanel::Fill(const CheckWpTexts& t, bool editFieldFree) {

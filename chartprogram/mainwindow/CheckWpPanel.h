@@ -54,6 +54,9 @@ public:
     }
     // Shows the texts; the speed field only when editFieldFree (no key-up in the last 800 ms).
     void Fill(const CheckWpTexts& texts, bool editFieldFree);
+    // The speed field gets the up-down's value back ("%.1f kn"), written only when its text differs: what was
+    // typed and not taken is replaced (the supervision's edit-box restore).
+    void RestoreSpeedText();
 
     QLabel* txChkWp3 = nullptr;
     QLabel* txChkWp4 = nullptr;

@@ -992,6 +992,7 @@ void TForm1::buildControls() {
     supervision().hooks().ExpireMessageCountdown = [this] { m_messagePanel->ExpireMessageCountdown(); };
     supervision().hooks().RestoreEditBoxes = [this] {
         m_routeEditing->RestoreDialogEdits();
+        if (pnChkWp && !pnChkWp->isHidden()) pnChkWp->RestoreSpeedText();
         // A main-window box that kept the keyboard focus gives it back to the chart.
         if (const QWidget* focus = QApplication::focusWidget()) {
             static const QStringList kFocusBoxes = {"edDraught", "edWheelover", "edDRcrs", "edDRspd", "edChkWp"};

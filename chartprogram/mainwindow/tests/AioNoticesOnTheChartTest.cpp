@@ -140,11 +140,8 @@ protected:
     }
     // Waits until the view's picture shows its current state.
     static bool settled(MapView& v) {
-        return waitFor([&] {
-            const auto lock = v.LockPicture();
-            return !v.bkDrawing && v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale &&
-                   v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
-        });
+        // The picture drawn for this state (size, centre, scale, rotation and palette), with no pass under way.
+        return waitFor([&] { return !v.bkDrawing && v.ShowsCurrentState(); }, orveld::testing::kPictureWaitMs);
     }
     static davodo::DavodoAIOLayerRenderer* notices(MapView& map) {
         return dynamic_cast<davodo::DavodoAIOLayerRenderer*>(map.aioAreaRenderer.get());

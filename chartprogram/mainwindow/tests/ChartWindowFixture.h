@@ -62,7 +62,7 @@ protected:
         form.show();
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
-        return waitFor([&] { return chartViewSignals().mainViewFirstPicture.load(); });
+        return waitFor([&] { return chartViewSignals().mainViewFirstPicture.load(); }, orveld::testing::kPictureWaitMs);
     }
     // The main view over GB5X01NW at the harbour band (index 7), the system ready, Auto up and the start-up's
     // alerts acknowledged (a click that acknowledges does nothing else).
@@ -87,11 +87,8 @@ protected:
     }
     // Waits until the view's picture shows its current state.
     static bool settled(MapView& v) {
-        return waitFor([&] {
-            const auto lock = v.LockPicture();
-            return !v.bkDrawing && v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale &&
-                   v.front.palette == v.palette && (v.front.state & Scene::kDirty) == 0;
-        });
+        // The picture drawn for this state (size, centre, scale, rotation and palette), with no pass under way.
+        return waitFor([&] { return !v.bkDrawing && v.ShowsCurrentState(); }, orveld::testing::kPictureWaitMs);
     }
     // Waits until the main view's picture shows its current state at the chart box's present size: the window
     // may still be taking its size from the screen after the start, and the box with it.
@@ -100,7 +97,7 @@ protected:
         return waitFor([&] {
             const auto lock = v.LockPicture();
             return v.front.image.size() == form.MapPanel->ClientSize();
-        }) && settled(v);
+        }, orveld::testing::kPictureWaitMs) && settled(v);
     }
     // A red event mark (symbol 50, always drawn) stored in the object database at a point of the chart box.
     static UserObjectRecord storeEventMark(MapView& map, QPoint at) {

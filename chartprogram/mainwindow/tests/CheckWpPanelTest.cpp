@@ -157,6 +157,12 @@ TEST_F(CheckWpPanelTest, RightClicksOnTheMonitoredRouteSetTheRangeAndThePanelFol
     EXPECT_EQ(settingsTabState().udChkWp, 50);
     EXPECT_EQ(form.pnChkWp->edChkWp->text(), "5,0 kn");
     EXPECT_NE(form.pnChkWp->txChkWp7->text(), ttg);
+    // Text typed and not taken goes when the edit-box countdown runs out (found 2026-12-16: a typed "x" stayed).
+    settingsTabState().udChkWp = 125;
+    form.pnChkWp->edChkWp->setText("x");
+    mainWindowState().supervision.EditRestoreCountdown.Arm(1);
+    form.supervision().Tick();
+    EXPECT_EQ(form.pnChkWp->edChkWp->text(), "12.5 kn");
 
     // The right button on the range's start again clears the range and hides the panel.
     QTest::mouseMove(form.MapPanel, QPoint(250, 321));

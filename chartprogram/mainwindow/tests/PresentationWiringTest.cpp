@@ -290,7 +290,7 @@ protected:
         form.show();
         FormsCreated = true;
         for (int i = 0; i < 6; ++i) form.iTimers1Timer3();
-        return testing::waitUntil([] { return chartViewSignals().mainViewFirstPicture.load(); });
+        return testing::waitUntil([] { return chartViewSignals().mainViewFirstPicture.load(); }, testing::kPictureWaitMs);
     }
 };
 
@@ -311,7 +311,7 @@ TEST_F(PresentationChartTest, TheLegendShowsTheCellUnderTheChartCentre) {
             if (d.isTopCell != 0) return d.dataSet == "AA500003";
         return false;
     };
-    ASSERT_TRUE(testing::waitUntil(topCellIsAA500003)) << "no picture at own ship with AA500003 as its top cell";
+    ASSERT_TRUE(testing::waitUntil(topCellIsAA500003, testing::kPictureWaitMs)) << "no picture at own ship with AA500003 as its top cell";
     ASSERT_FALSE(legend.LegendData.empty());
     EXPECT_EQ(legend.LegendData.front().dataSet, "AA500003");
     EXPECT_FALSE(legend.isVisible());
