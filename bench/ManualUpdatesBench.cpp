@@ -291,7 +291,7 @@ struct MuWindow {
     {
         form.resize(1200, 420);
         form.SetCatalogueFile((std::filesystem::path(ORVELD_DEFAULT_DATA) / "ManUpdate.htm").string());
-        form.MessageHook = [this](const QString& text, int) {
+        form.MessageHookForTesting = [this](const QString& text, int) {
             messages.push_back(text);
             return 7;
         };

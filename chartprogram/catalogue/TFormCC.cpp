@@ -365,7 +365,7 @@ void TFormCC::BtnCCRemoveDatasetClick()
     }
     if (!m_catalog->removable()) return;
     const std::string question = "WARNING: This will remove the cell " + cell + " and all associated updates! Do you want to do this?";
-    const bool yes = confirmRemoval ? confirmRemoval(question)
+    const bool yes = confirmRemovalForTesting ? confirmRemovalForTesting(question)
                                     : QMessageBox::question(this, QStringLiteral("Orveld"), QString::fromLocal8Bit(question.c_str()),
                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes) return;

@@ -71,7 +71,7 @@ public:
     void DirAx1Change(const QString& folder);
 
     // The asked question of the removal; tests replace it (true: Yes).
-    std::function<bool(const std::string& question)> confirmRemoval;
+    std::function<bool(const std::string& question)> confirmRemovalForTesting;
     // "Load Charts": the main window closes its chart information windows (this one among them) before the
     // loader shows; without a main window only this window closes.
     std::function<void()> hideChartInfoWindows;

@@ -87,9 +87,9 @@ int TFormCCErrorReport::ShowErrorReport(const std::string& errorText)
     S57Importer* importer = s57Importer();
     if (importer) CheckBoxIgnoreErrors->setChecked(importer->ignoreErrors);
     int answer = 0;
-    if (runModal) {
+    if (runModalForTesting) {
         show();
-        answer = runModal(*this);
+        answer = runModalForTesting(*this);
         hide();
     } else {
         answer = exec();

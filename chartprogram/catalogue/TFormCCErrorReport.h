@@ -41,7 +41,7 @@ public:
     void PlaceForm(int left, int top, int width, int height) override;
 
     // Replaces the modal run in tests: gets the form while it is shown, returns the modal result.
-    std::function<int(TFormCCErrorReport&)> runModal;
+    std::function<int(TFormCCErrorReport&)> runModalForTesting;
 
     QLabel* LabelTitle = nullptr;
     QCheckBox* CheckBoxIgnoreErrors = nullptr;

@@ -299,6 +299,8 @@ TFormMU::TFormMU(MapManager* chartManager, QWidget* parent)
     setWindowTitle("Manual Update");
     m_message = new TFormMUMessage(this);
     m_modifiedBy = new TFormMUModifiedBy(this);
+    // A refused name is told in the window's message box, over the respondent list that stays open.
+    m_modifiedBy->OnMessage = [this](const QString& text) { ShowMessage(text.toStdString()); };
     buildLayout();
     SetManualUpdateManager(m_manager.get());
 }
@@ -1206,8 +1208,8 @@ void TFormMU::SetMetricsSaveCaption(const std::string& caption) { BtnMUMetricsSa
 
 void TFormMU::ShowMessage(const std::string& text)
 {
-    if (MessageHook) {
-        (void)MessageHook(QString::fromStdString(text), 0);
+    if (MessageHookForTesting) {
+        (void)MessageHookForTesting(QString::fromStdString(text), 0);
         return;
     }
     const AnswerableWhileBusy answerable(*this);
@@ -1221,7 +1223,7 @@ void TFormMU::ShowMessage(const std::string& text)
 
 bool TFormMU::AskYesNo(const std::string& text)
 {
-    if (MessageHook) return MessageHook(QString::fromStdString(text), 2) == 6;
+    if (MessageHookForTesting) return MessageHookForTesting(QString::fromStdString(text), 2) == 6;
     const AnswerableWhileBusy answerable(*this);
     const bool enabled = PanelMUHistory->isEnabled();
     PanelMUHistory->setEnabled(false);
@@ -1234,7 +1236,7 @@ bool TFormMU::AskYesNo(const std::string& text)
 
 std::optional<std::string> TFormMU::AskRespondent()
 {
-    if (RespondentHook) return RespondentHook();
+    if (RespondentHookForTesting) return RespondentHookForTesting();
     const AnswerableWhileBusy answerable(*this);
     m_modifiedBy->setGeometry(QRect(mapToGlobal(PagesMURight->pos()), PagesMURight->size()));
     if (m_modifiedBy->exec() != 1) return std::nullopt;

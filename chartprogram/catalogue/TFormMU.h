@@ -91,7 +91,7 @@ public:
     [[nodiscard]] QStringList Names() const;
     QComboBox* Combo() const { return m_list; }
     std::string RespondentName;
-    // The message of a refused name (tests read it; the window shows it).
+    // Tells the message of a refused name (the manual update window shows it in its message box).
     std::function<void(const QString&)> OnMessage;
 
 protected:
@@ -137,8 +137,8 @@ public:
     // The catalogue file the window reads (empty: the program folder's ManUpdate.htm).
     void SetCatalogueFile(const std::string& path) { m_catalogueFile = path; }
     // Modal answers in tests: when set, the dialogs are not shown and these answer.
-    std::function<int(const QString& text, int kind)> MessageHook;
-    std::function<std::optional<std::string>()> RespondentHook;
+    std::function<int(const QString& text, int kind)> MessageHookForTesting;
+    std::function<std::optional<std::string>()> RespondentHookForTesting;
     // Requests a chart redraw after the handlers that change the chart (the main window's flag).
     std::function<void()> RequestRedraw;
     // The main window's part of showing and hiding (placement over the chart panel, the data-set list locked).

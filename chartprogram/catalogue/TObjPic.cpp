@@ -114,7 +114,7 @@ void TObjPic::wheelEvent(QWheelEvent* event)
 void TObjPic::ButtonRemovePicClick()
 {
     if (!removeLink) return;
-    const bool yes = confirmRemoval ? confirmRemoval()
+    const bool yes = confirmRemovalForTesting ? confirmRemovalForTesting()
                                     : QMessageBox::question(this, QStringLiteral("Remove Picture link?"),
                                                             QStringLiteral("Are you sure you want to remove this picture link?"),
                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

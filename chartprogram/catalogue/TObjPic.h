@@ -43,7 +43,7 @@ public:
     // The removal of the picture link (the object properties dialog's); empty: no link to remove.
     std::function<void()> removeLink;
     // The question before the removal; tests replace it (true: Yes).
-    std::function<bool()> confirmRemoval;
+    std::function<bool()> confirmRemovalForTesting;
 
     QLabel* Image1 = nullptr;
     QPushButton* ButtonClose = nullptr;

@@ -1,6 +1,7 @@
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/catalogue/TObjPic.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
@@ -22,14 +23,18 @@
 #include "chartprogram/tools/TPiracyInfo.h"
 #include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
+#include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/tools/VDRDataCollector.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImageReader>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
@@ -122,6 +127,8 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
             if (g_form) g_form->LayoutPanels();
         };
         window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
+        // The caption's local-time label: text 10 of the language file's auxiliary texts.
+        window->LocalTimeLabel = [] { return LanguageText("AuxText", "10"); };
         window->TideInfoSet.State = [](const std::string& database) -> std::optional<bool> {
             MapManager* manager = g_form ? g_form->mapManager() : nullptr;
             if (!manager) return std::nullopt;
@@ -233,8 +240,28 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
         g_screens = window.get();
         window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
         window->RightPanelWidth = [] { return g_form && g_form->MainPanel && g_form->MainPanel->isVisible() ? g_form->MainPanel->width() : 0; };
-        // The Log tab's screenshots button rises with the window.
+        // "Show": the picture viewer without its remove-picture button, captioned with the file's name; a file
+        // that does not load leaves the viewer empty.
+        window->ShowPicture = [](const std::filesystem::path& file) {
+            auto* viewer = qobject_cast<TObjPic*>(QtLanguageTargets::window("TObjPic"));
+            if (viewer == nullptr) return false;
+            QImageReader reader(QString::fromStdString(file.string()));
+            reader.setAutoTransform(true);
+            viewer->ButtonRemovePic->hide();
+            viewer->removeLink = nullptr;
+            viewer->setWindowTitle(QString::fromStdString(file.filename().string()));
+            viewer->setPicture(QPixmap::fromImage(reader.read()));
+            viewer->show();
+            viewer->raise();
+            return true;
+        };
+        window->PictureShown = [] {
+            const QWidget* viewer = QtLanguageTargets::window("TObjPic");
+            return viewer != nullptr && viewer->isVisible();
+        };
+        // The viewer goes with the window; the Log tab's screenshots button rises.
         window->OnHidden = [] {
+            if (QWidget* viewer = QtLanguageTargets::window("TObjPic")) viewer->hide();
             if (QAbstractButton* b = g_form ? g_form->findChild<QAbstractButton*>(QStringLiteral("btnScreenshots")) : nullptr)
                 b->setChecked(false);
         };

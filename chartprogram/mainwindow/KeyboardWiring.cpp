@@ -23,13 +23,12 @@ KeyboardOutput& consoleKeyboard() {
 
 KeyboardWiring::KeyboardWiring(KeyboardOutput* keyboard)
     : m_keyboard(keyboard),
-      m_present(keyboard::optionalLibraries().consoleKeyboardPresent()),
-      m_kind3(keyboard::optionalLibraries().lampKeyboardPresent()) {}
+      m_present(keyboard::optionalLibraries().consoleKeyboardPresent()) {}
 
 KeyboardWiring::~KeyboardWiring() = default;
 
 void KeyboardWiring::Start() {
-    if (!KeypadPresent() && !m_kind3) return;
+    if (!KeypadPresent()) return;
     if (!m_tick) {
         m_tick = std::make_unique<QTimer>();
         m_tick->setInterval(kKeypadTickMs);
@@ -47,9 +46,6 @@ bool KeyboardWiring::TickRunning() const { return m_tick && m_tick->isActive(); 
 void KeyboardWiring::KeypadTick() {
     if (KeypadPresent())
         for (int n = 0; n < kMaxKeypadCommandsPerTick && ProcessKeypadInput(*this); ++n) {
-        }
-    if (m_kind3 && pollConsoleKeyboard)
-        for (int n = 0; n < kMaxKeypadCommandsPerTick && pollConsoleKeyboard(); ++n) {
         }
 }
 

@@ -1,7 +1,7 @@
 // The console keyboard of the main window: the keyboard texts of the 10 s tick and of the exit
 // command, and the console keypad, whose queued commands are drained every 20 ms while a console
-// keyboard is present; the same tick polls the third keyboard kind (pollConsoleKeyboard) while that one
-// is present, so it runs when either kind is. It is the keypad's host: the EBL/VRM values it turns are
+// keyboard is present (the third keyboard kind is polled by the main window's own 20 ms tick,
+// SecondaryTimers). It is the keypad's host: the EBL/VRM values it turns are
 // the bearing tools' (bearingToolState()), the brilliance and radar sliders the main window's (hooks,
 // plain values here when unset); every other key goes to handleConsoleKey.
 //
@@ -44,16 +44,13 @@ public:
     KeyboardWiring(const KeyboardWiring&) = delete;
     KeyboardWiring& operator=(const KeyboardWiring&) = delete;
 
-    // Starts the 20 ms keypad tick when a console keyboard or the third kind is present; Stop() ends it.
+    // Starts the 20 ms keypad tick when a console keyboard is present; Stop() ends it.
     void Start();
     void Stop();
     [[nodiscard]] bool TickRunning() const;
 
-    // The 20 ms tick: takes every queued command (at most kMaxKeypadCommandsPerTick) and every waiting
-    // key of the third kind (as many).
+    // The 20 ms tick: takes every queued command (at most kMaxKeypadCommandsPerTick).
     void KeypadTick();
-    // The third keyboard kind (the lamp keyboard) answered when the libraries were bound.
-    [[nodiscard]] bool Kind3Present() const { return m_kind3; }
     // The 10 s tick: "A07,0" with a console keyboard.
     void TenSecondTick();
     // The exit's two texts, sent at their steps of the exit: the backlight "A01,010", later "A02,6,1".
@@ -62,8 +59,6 @@ public:
 
     // Where the other actions go (empty: not wired).
     std::function<void(int code, int value)> handleConsoleKey;
-    // One key of the third kind; true when one was taken.
-    std::function<bool()> pollConsoleKeyboard;
     std::function<void(int command)> sendMonitorCommand;
     std::function<void()> refreshDisplay;
     std::function<double()> pixelsPerNm;
@@ -127,7 +122,6 @@ public:
 private:
     KeyboardOutput* m_keyboard;
     bool m_present;                    // console keyboard seen when the window was set up
-    bool m_kind3;                      // the third kind seen then
     std::unique_ptr<QTimer> m_tick;
     bool m_brillPanelVisible = false;
     int m_brill = 0;

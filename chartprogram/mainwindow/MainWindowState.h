@@ -174,6 +174,9 @@ struct MainWindowState {
     bool CurvedVectorActive = false;
     bool ReplayActive = false;
     bool RouteActivated = false;
+    // Metres from the monitored route's active waypoint to its wheel-over point, written by the turn
+    // geometry; the autopilot's status sentence compares its distance with it.
+    std::int32_t WheelOverDistanceMetres = 0;
     bool PositionValid = false;
     int PosSourceMode = 0;                   // 0 position 1 first, 1 position 2 first, 2 dead reckoning
     bool NoAlarmChecked = false;             // ckNoAlarm ("Standby Mode")

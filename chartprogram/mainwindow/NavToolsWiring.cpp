@@ -715,11 +715,11 @@ void NavToolsWiringAccess::install(TForm1& f) {
             if (!g.ap || !g.ap->isVisible() || commanded < 0) return;
             sendAutopilot(2, g.ap->MouseHeld() ? proprietaryState().autopilotSetCourse : commanded);
         });
-        chain(s.HideAutopilotWindow, [] {
+        s.HideAutopilotWindow = [] {
             navToolValues().CommandedCourse = -1;
             navToolValues().SetRateOfTurn = -1;
             if (g.ap) g.ap->hide();
-        });
+        };
     }
     if (f.m_secondary) chain(f.m_secondary->hooks().KeepWindowsInChartArea, [&f] { keepInChartArea(f); });
     // Start-up: the gauge and the sliders from the settings.

@@ -112,6 +112,7 @@ bool RouteEditingWiring::ShowPicture(const std::string& link) {
         pic->setPicture(QPixmap::fromImage(image));
         pic->wideScreen = [] { return mainWindowState().VerticalToolBar; };
         pic->removeLink = [] { queryDlgModel().RemovePictureLink(); };
+        pic->ButtonRemovePic->show();   // the screenshots window's "Show" hides it
         pic->show();
         pic->raise();
         return true;

@@ -1,5 +1,4 @@
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/overlays/RouteStore.h"
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/SWRoutingManager.h"
@@ -49,6 +48,8 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/userobjects/RouteModel.h"
+#include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
 #include "chartprogram/mainwindow/CheckWpPanel.h"
 #include "chartprogram/userobjects/UserDataTexts.h"
@@ -57,6 +58,7 @@
 #include "platform/os/Paths.h"
 #include "chartprogram/common/UserDataState.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -197,9 +199,7 @@ public:
     bool RouteActivatedForTrackControl() const override { return mainWindowState().RouteActivated && Route1().id != 0; }
     int RouteState() const override { return mainWindowState().RouteActivated ? 1 : 0; }
     bool RouteTurning() const override { return routeMonitor().state.TurnCommanded; }
-    int WheelOverDistanceMetres() const override {
-        return static_cast<int>(std::max(0, static_cast<int>(settingsImage().get(SettingsFields::wol_dist))) * 0.01 * 1852.0);
-    }
+    int WheelOverDistanceMetres() const override { return mainWindowState().WheelOverDistanceMetres; }
     void RequestRouteRedraw() override { requestFlags().OverlayRedrawRequest = true; }
     std::string_view EstablishmentCode() const override { return kEstablishmentCode; }
     void ShowApMode(std::string_view text, int) override { dataPanels().set(dataPanels().pnApMode, text); }
@@ -404,6 +404,24 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     };
     timing.gridHasUnappliedText = [] { return wpDlgModel().textChanged; };
     timing.recomposeOverlay = [] { requestFlags().OverlayRedrawRequest = true; };
+    // The turn geometry's view of the main window: the monitored route and its active waypoint, the wheel-over
+    // distance it measures for the autopilot's status sentence, the point under the pointer for the slot that
+    // follows it while a route is drawn, the turn-warning flag that the composition's waypoint-error panel
+    // shows, and that panel's hiding after a turn that can be sailed.
+    RouteTurnHost& turns = routeTurnHost();
+    const QPointer<TForm1> form(&f);
+    turns.routeMonitored = [] { return mainWindowState().RouteActivated; };
+    turns.activeWaypoint = [] { return routeMonitor().state.ActiveWp; };
+    turns.wheelOverDistance = [](std::int32_t metres) { mainWindowState().WheelOverDistanceMetres = metres; };
+    turns.movingPoint = [] { return chartInputState().CursorPos; };
+    turns.turnWarning = [] { overlayContext().in.edit.waypointError = true; };
+    turns.wpErrPanelVisible = [form] { return form && form->WpErrPanel && form->WpErrPanel->isVisible(); };
+    turns.hideWpErrorPanel = [form] {
+        if (form && form->WpErrPanel) form->WpErrPanel->hide();
+    };
+    turns.layoutPanels = [form] {
+        if (form) form->LayoutPanels();
+    };
     // The 10 s tick's critical points of the monitored route.
     f.secondaryTimers().hooks().CheckCriticalPoints = [] {
         RouteMonitor& mon = routeMonitor();
@@ -446,7 +464,6 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
     f.m_supervision->hooks().AutopilotToHeading = [headingClick] { headingClick(false); };
     // Supervision step 35: the autopilot window's heading order, and the fourth waypoint of a track-mode request.
     f.m_supervision->hooks().AutopilotOrders = [trackControl, snapshot] {
-        AutopilotWindowOrderStandIn();
         if (mainWindowState().supervision.TrackModeRequest <= 1) return;
         if (TrackControl* tc = trackControl()) tc->SendFourthWaypoint(snapshot());
     };

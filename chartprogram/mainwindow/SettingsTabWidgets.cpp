@@ -11,7 +11,6 @@
 #include "chartprogram/common/LanguageTexts.h"
 #include "platform/os/MessageBox.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/SettingsImage.h"

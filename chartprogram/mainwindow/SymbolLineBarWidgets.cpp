@@ -21,6 +21,7 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/PastTrackOptions.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
+#include "chartprogram/userobjects/RouteModel.h"
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/userobjects/PositionList.h"
 #include "chartprogram/userobjects/TDbObj.h"
@@ -406,6 +407,13 @@ void SymbolLineBarWidgets::PressLineColourButton(int colour) {
 int SymbolLineBarWidgets::ChosenTrackColour() const {
     const int colour = settingsImage().get(PastTrackFields::TrackColourChoice);
     return colour >= 1 && colour <= 6 ? colour : 1;
+}
+
+// The placed waypoint's turn is wanted at once, as the chart layer's drawing of the route would compute it: the
+// leg being drawn to the pointer checks its turn against the turn end of the waypoint before.
+void SymbolLineBarWidgets::DrawEditedRouteOnChart() {
+    RecomputeRouteGeometry();
+    RequestOverlayRedraw();
 }
 
 void SymbolLineBarWidgets::LiOkExecute() {

@@ -99,7 +99,7 @@ public:
     [[nodiscard]] bool MarkEpButtonDown() const override;
     void ReleaseMarkEpAndLog(GeoPoint at) override;
     void DrawStoredObject(const UserObjectRecord&) override { RequestOverlayRedraw(); }
-    void DrawEditedRouteOnChart() override { RequestOverlayRedraw(); }
+    void DrawEditedRouteOnChart() override;
     // The route side of the click editing: the monitored route's state, the route bar and the route check.
     [[nodiscard]] int TcApType() const override;
     [[nodiscard]] int ActiveWp() const override;

@@ -102,6 +102,7 @@
 #include "chartprogram/sensors/TargetConnector.h"
 #include "chartprogram/sensors/TargetEnvironment.h"
 #include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/common/NavFormat.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/NavtexStore.h"
@@ -314,6 +315,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         return (m_map && m_map->GeoToScreenPoint(g, &p)) ? ScreenPoint{p.x(), p.y()} : ScreenPoint{};
     };
     m_targets->env.view.requestRedraw = [](int) { requestFlags().OverlayRedrawRequest = true; };
+    // An AIS target that became lost: its notice in the program's message text, unless "Standby Mode" is on.
+    m_targets->env.view.lostTargetNotice = [](int index) {
+        if (mainWindowState().NoAlarmChecked || index < 0 || index >= kTargetSlotCount) return;
+        std::snprintf(ScratchText, kScratchTextSize, "Lost near Ais: %s", targetTable()[index].name);
+    };
     // 7. The master volume.
     m_volume = std::make_unique<VolumeManager>();
     // 8, 9. The own MMSI stays the "never configured" preset until the settings are read.
@@ -1030,7 +1036,7 @@ void TForm1::InitSessionState() {
         const QSignalBlocker quiet(cbSafety);
         cbSafety->setCurrentIndex(presentation.SafetyItem);
     }
-    if (applyStoredSettings) applyStoredSettings();
+    if (applyStoredSettingsForTesting) applyStoredSettingsForTesting();
     m_settingsTabs->LoadFromSettings();
     // 7, 8.
     ApplyRouteDefaults(s, w.IntegratedNavigation, Route1(), Route2());

@@ -184,9 +184,9 @@ public:
     // SystemReady (SaveSettings writes nothing while it is false).
     [[nodiscard]] bool startupComplete() const { return m_startup.startupComplete(); }
 
-    // Applies the stored settings to the main window's controls; it raises when they cannot be
-    // applied. Set by the settings code; empty: nothing to apply.
-    std::function<void()> applyStoredSettings;
+    // Runs where the session step applies the stored settings to the main window's controls: tests change
+    // the settings there (or raise, as settings that cannot be applied do). Empty in the program.
+    std::function<void()> applyStoredSettingsForTesting;
 
     // Start-up steps (the 1 s timer): managers and chart system, then the session state.
     void InitChartSystem();

@@ -22,7 +22,6 @@
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteBarWiring.h"
 #include "chartprogram/mainwindow/SettingsTabs.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
 #include "chartprogram/userobjects/WpDlgModel.h"

@@ -23,7 +23,6 @@
 #include "chartprogram/tools/TTideWin.h"
 #include "chartprogram/mainwindow/OutputWiring.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/overlays/Canvas.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 #include "platform/keyboard/OptionalLibraries.h"

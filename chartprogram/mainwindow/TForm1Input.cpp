@@ -42,7 +42,6 @@
 #include "chartprogram/userobjects/ObjectPickState.h"
 #include "chartprogram/mainwindow/NavInputPanels.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/OwnTrackRing.h"

@@ -37,7 +37,6 @@
 #include "chartprogram/mainwindow/RouteEditingWiring.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
@@ -205,9 +204,7 @@ void TForm1LoopAccess::controlAvailability(TForm1& f) {
     // 13. Replay only at a standstill (below 1 kn).
     if (SettingsTabWidgets* tabs = f.settingsTabs(); tabs && tabs->btnReplay && tabs->TabLog && tabs->TabLog->isVisible())
         tabs->btnReplay->setEnabled(ownShipState().speedInUse < 1.0);
-    // 14, 16.
-    CalculatorAvailabilityStandIn();
-    UpdateDockingWindowStandIn();
+    // 14, 16: the calculator and the docking window follow on this hook (the navigation tools' wiring).
 }
 
 // Supervision minute step 2.4: a dot at each target's newest past-track point sampled this minute.
@@ -469,8 +466,8 @@ void TForm1LoopAccess::build(TForm1& f) {
         return false;
     };
     s.UpdateEncUsageLog = [] { userObjects().UpdateEncUsageLog(); };
-    // 41: the autopilot window, the sensor grid, the replay, the bearings, the brilliance panel.
-    s.HideAutopilotWindow = HideAutopilotWindowStandIn;
+    // 41: the autopilot window (the navigation tools' wiring sets it), the sensor grid, the replay, the
+    // bearings, the brilliance panel.
     // Slots 17 and 19: the external plot's received points ("$PRTNS", "$DN") are emptied.
     s.ClearSensorGrid = [] {
         ProprietaryState& plot = proprietaryState();

@@ -44,7 +44,6 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/common/WaypointTurn.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/userobjects/PastTrackOptions.h"
 #include "platform/geodesy/Geodesy.h"
 

@@ -12,7 +12,6 @@
 
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/common/RouteBuffers.h"
 
 #include "chartprogram/alerts/AlarmManager.h"

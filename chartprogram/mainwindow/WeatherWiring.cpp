@@ -5,7 +5,6 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/common/ChartDisplayValues.h"
-#include "chartprogram/mainwindow/StandIns.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
 #include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/startup/ShipTime.h"

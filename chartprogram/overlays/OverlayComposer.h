@@ -40,7 +40,8 @@ public:
     struct Layer {
         int number;
         std::string name;
-        std::function<bool(bool fullCycle)> gate;
+        // Whether the layer paints in this cycle; a row without its own gate always paints.
+        std::function<bool(bool fullCycle)> gate = [](bool) { return true; };
         std::function<void(Canvas& overlay, Canvas& chart, bool fullCycle)> paint;
     };
     [[nodiscard]] const std::vector<Layer>& Layers() const { return m_layers; }

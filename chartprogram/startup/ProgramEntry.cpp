@@ -244,6 +244,13 @@ void QtEntryHost::setApplicationTitle(std::string_view title) {
     d->registration->onCloseRequest = [impl = d.get()] {
         if (impl->mainForm) impl->mainForm->close();
     };
+    // Another program asking the application to come forward: the main window shows maximised, in front.
+    d->registration->onActivateRequest = [impl = d.get()] {
+        if (!impl->mainForm) return;
+        impl->mainForm->showMaximized();
+        impl->mainForm->raise();
+        impl->mainForm->activateWindow();
+    };
     d->registration->onCopyDataFrom = [](std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from) {
         if (const auto& handler = copyDataHandler()) handler(id, bytes, from);
         return std::uint8_t{0};

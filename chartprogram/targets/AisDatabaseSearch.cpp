@@ -115,7 +115,7 @@ void AisDatabaseSearchModel::showCurrentRecord() {
     FollowedMmsi = r.mmsi;
     if (ReplayControl* replay = replayControl()) replay->SetFollowedMmsi(r.mmsi);
     const std::int64_t nowSeconds = m_ctx.nowSeconds ? m_ctx.nowSeconds() : static_cast<std::int64_t>(std::time(nullptr));
-    const double nowDays = m_ctx.nowDateTime ? m_ctx.nowDateTime() : ShipNow();
+    const double nowDays = m_ctx.nowDateTimeForTesting ? m_ctx.nowDateTimeForTesting() : ShipNow();
     const auto seen = static_cast<std::uint32_t>(s.seen_time);
     LastReportTime = nowDays - static_cast<double>(nowSeconds - static_cast<std::int64_t>(seen)) / 86400.0;
     btnShowCaption = LongDateText(LastReportTime) + "  " + ShortTimeText(LastReportTime);

@@ -28,7 +28,7 @@ enum class AisSearchKey { Up, Down, Left, Right, Enter, Other };
 struct AisDatabaseSearchContext {
     TargetWindowHost* host = nullptr;               // null: targetWindowHost()
     std::function<std::int64_t()> nowSeconds;       // seconds since 1970; null: the clock
-    std::function<double()> nowDateTime;            // the ship's date-time; null: ShipNow()
+    std::function<double()> nowDateTimeForTesting;   // tests' ship date-time; null: ShipNow()
     std::function<void(const std::string&, const std::string&)> notify;   // null: message box
 };
 

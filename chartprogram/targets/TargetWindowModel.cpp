@@ -299,8 +299,8 @@ void TargetWindowModel::fillMetHydro(const Arpa_typ& r) {
     std::array<std::uint8_t, kMetHydroBlockSize> block{};
     if (!ReadMetHydroBlock(r.ais_mmsi != 0 ? r.ais_mmsi : r.id, block)) return;
     m_view.metRows = MetHydroRows(block);
-    const int shipDay = m_ctx.shipDayOfMonth ? m_ctx.shipDayOfMonth() : ShipTime().dayOfMonth;
-    const int hour = m_ctx.sensorHour ? m_ctx.sensorHour() : ownShipState().utcHour;
+    const int shipDay = m_ctx.shipDayOfMonthForTesting ? m_ctx.shipDayOfMonthForTesting() : ShipTime().dayOfMonth;
+    const int hour = m_ctx.sensorHourForTesting ? m_ctx.sensorHourForTesting() : ownShipState().utcHour;
     m_view.metOutdated = MetHydroReportOutdated(MetHydroReportAgeHours(block[0], block[1], shipDay, hour));
 }
 
@@ -404,7 +404,7 @@ void TargetWindowModel::ckActiveClick(bool checked) {
 void TargetWindowModel::SaveClick() {
     const int sel = SelectedIndex();
     if (TargetTable::IsTargetIndex(sel)) {
-        if (m_ctx.saveTargetTrack) (void)m_ctx.saveTargetTrack(sel);
+        if (m_ctx.saveTargetTrackForTesting) (void)m_ctx.saveTargetTrackForTesting(sel);
         else (void)trackRecorder().SaveTargetTrack(sel);
     }
     if (m_view.visible) FormHide();

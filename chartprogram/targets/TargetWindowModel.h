@@ -58,12 +58,14 @@ struct TargetWindowContext {
     TargetWindowHost* host = nullptr;             // null: targetWindowHost()
     AlarmManager* alarms = nullptr;               // null: GetAlarmManager()
     std::function<std::int64_t()> now;            // seconds since 1970 (CurrentTime); null: the clock
-    std::function<int()> shipDayOfMonth;          // day of the ship's time record; null: ShipTime()
-    std::function<int()> sensorHour;              // hour of the position and time input; null: own ship
+    // Tests stand in for the day of the ship's time record (null: ShipTime()) and for the hour of the position
+    // and time input (null: own ship).
+    std::function<int()> shipDayOfMonthForTesting;
+    std::function<int()> sensorHourForTesting;
     // A message box (text, caption); null: the platform's message box.
     std::function<void(const std::string&, const std::string&)> notify;
-    // SaveTargetTrack of the track recording; null: trackRecorder().
-    std::function<bool(int)> saveTargetTrack;
+    // Tests stand in for SaveTargetTrack of the track recording; null: trackRecorder().
+    std::function<bool(int)> saveTargetTrackForTesting;
 };
 
 // Everything the window shows.

@@ -67,6 +67,15 @@ std::string TimeText(double received, int timeZone)
 
 }  // namespace
 
+bool NavtexTransmitterSelected(const std::array<NavtexStation, kNavtexStationCount>& stations, int frequency, int transmitter)
+{
+    if ((frequency != 1 && frequency != 2) || transmitter < 0 || transmitter > 25) return false;
+    const char letter = static_cast<char>('A' + transmitter);
+    for (const NavtexStation& s : stations)
+        if (s.selected && (frequency == 1 ? s.ident2 : s.ident1) == letter) return true;
+    return false;
+}
+
 std::vector<NavtexRow> FillNavtexRows(const NavtexRing& ring, const std::array<NavtexStation, kNavtexStationCount>& stations,
                                       const NavtexFilterState& filter, int selectedMessage, double now, int timeZone,
                                       std::array<bool, kNavtexRingSize>* listed)

@@ -50,6 +50,12 @@ int MarkNearestNavtexStation(std::array<NavtexStation, kNavtexStationCount>& sta
                                                     const NavtexFilterState& filter, int selectedMessage, double now,
                                                     int timeZone, std::array<bool, kNavtexRingSize>* listed = nullptr);
 
+// Whether the selection takes messages of a transmitter (0 = 'A' .. 25) on frequency 1 (490 kHz) or 2
+// (518 kHz): a selected station carries its letter for that frequency, as the window's letter tables hold it.
+// Other frequencies and letters are not selected.
+[[nodiscard]] bool NavtexTransmitterSelected(const std::array<NavtexStation, kNavtexStationCount>& stations, int frequency,
+                                             int transmitter);
+
 // The message text with a note appended: the heading "\nOperator Notes:\n" once, then "%s (%s)\n".
 [[nodiscard]] std::string AddNavtexNote(const std::string& text, const std::string& note, const std::string& when);
 

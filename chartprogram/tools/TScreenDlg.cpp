@@ -50,6 +50,7 @@ TScreenDlg::TScreenDlg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
     ShowMessage = [this](const QString& title, const QString& text) { QMessageBox::information(this, title, text); };
     TakeScreenshot = [] { SaveScreenshot(); };
     ShowPicture = [](const std::filesystem::path&) { return false; };
+    PictureShown = [] { return false; };
 
     connect(ButtonList, &QPushButton::clicked, this, [this] { ButtonListClick(); });
     connect(ButtonShowScreen, &QPushButton::clicked, this, [this] { ButtonShowScreenClick(); });
@@ -132,6 +133,8 @@ void TScreenDlg::ListBoxScreensClick()
     const QList<QListWidgetItem*> selected = ListBoxScreens->selectedItems();
     ButtonScreenshot->setEnabled(!selected.isEmpty());
     ButtonShowScreen->setEnabled(selected.size() == 1);
+    // A viewer already showing follows the chosen screenshot.
+    if (selected.size() == 1 && PictureShown && PictureShown()) ButtonShowScreenClick();
 }
 
 void TScreenDlg::ButtonShowScreenClick()

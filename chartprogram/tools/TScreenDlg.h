@@ -33,13 +33,14 @@ public:
     explicit TScreenDlg(QWidget* parent = nullptr);
 
     // What the window asks of the program; each has a default (the Screens folder of the program folder, a
-    // save dialog, message boxes, SaveScreenshot, no picture viewer).
+    // save dialog, message boxes, SaveScreenshot, no picture viewer: the program sets the viewer).
     std::function<std::filesystem::path()> ScreensFolder;
     std::function<QString(const QString& suggested)> ChooseExportFile;   // "" when cancelled
     std::function<void(const QString& title, const QString& text)> ShowMessage;
     std::function<void()> TakeScreenshot;
-    // Shows a screenshot file in the picture viewer (false: no viewer).
+    // Shows a screenshot file in the picture viewer (false: no viewer); whether the viewer shows now.
     std::function<bool(const std::filesystem::path& file)> ShowPicture;
+    std::function<bool()> PictureShown;
     std::function<void()> OnHidden;   // the main window raises its screenshots button
     std::function<QRect()> MainWindowRect;   // the window stands on its bottom, at its right
     std::function<int()> RightPanelWidth;    // the main window's data panel column, 0 while hidden

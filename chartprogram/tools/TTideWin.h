@@ -105,7 +105,7 @@ public:
     std::function<void()> OnHidden;                         // raises the tide button, lays out the panels
     std::function<void()> OnShown;                          // lays out the panels
     std::function<QRect()> MainWindowRect;                  // the window's bottom stands on the main window's
-    std::function<std::string()> LocalTimeLabel;
+    std::function<std::string()> LocalTimeLabel;           // the caption's local-time label
     TideInfoSetHooks TideInfoSet;
 
     // Opens the window for a tide or stream station (false: not a station, or it gives no values).

@@ -223,8 +223,9 @@ public:
     // The graph the window talks to (CMWGraph unless a test gave another).
     [[nodiscard]] weather::IWeatherGraph* graphInterface() const;
     void SetGraphForTesting(weather::IWeatherGraph* graph) { m_testGraph = graph; }
-    // Asks for the graph image's file: (proposed name, folder) -> the chosen path, empty when cancelled.
-    std::function<std::string(const std::string&, const std::string&)> SaveGraphDialog;
+    // Tests answer the graph image's save dialog: (proposed name, folder) -> the chosen path, empty when
+    // cancelled. Unset: the file dialog asks.
+    std::function<std::string(const std::string&, const std::string&)> SaveGraphDialogForTesting;
 
     // --- parameter grid -----------------------------------------------------------------------------------
     void FillParamGrid();
@@ -243,9 +244,10 @@ public:
     void WDLbtnImportClick();
     void WDLbtnDeleteClick();
     void WDLbtnDelOldClick();
-    // Dialogs behind hooks: a Yes/No question (text, caption) and the weather file to import (start folder).
-    std::function<bool(const std::string&, const std::string&)> ConfirmDialog;
-    std::function<std::string(const std::string&)> OpenWeatherFileDialog;
+    // Tests answer the dialogs: a Yes/No question (text, caption) and the weather file to import (start
+    // folder). Unset: the message box and the file dialog ask.
+    std::function<bool(const std::string&, const std::string&)> ConfirmDialogForTesting;
+    std::function<std::string(const std::string&)> OpenWeatherFileDialogForTesting;
 
     // --- data page: the details of a forecast ---------------------------------------------------------------
     void WDLbtnSelInfoClick();

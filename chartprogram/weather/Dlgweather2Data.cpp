@@ -222,8 +222,8 @@ void TWeatherDlg2::WDLbtnImportClick()
     if (m == nullptr || !m->IsInitialized()) return;
     const std::string folder = (m_host->ProgramFolder() / "Weather").string();
     std::string file;
-    if (OpenWeatherFileDialog) {
-        file = OpenWeatherFileDialog(folder);
+    if (OpenWeatherFileDialogForTesting) {
+        file = OpenWeatherFileDialogForTesting(folder);
     } else {
         file = QFileDialog::getOpenFileName(this, QStringLiteral("Select weather data file"), QString::fromStdString(folder),
                                             QStringLiteral("Weather Data (*.grb *.xml *.GRB *.XML)"))
@@ -257,7 +257,7 @@ void TWeatherDlg2::WDLbtnDeleteClick()
     if (m == nullptr || !m->IsInitialized() || dl == nullptr || !dl->Initialized) return;
     const int row = WDLsgrFiles->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= dl->WeatherFiles.size()) return;
-    if (!ask(ConfirmDialog, this, "Are you sure you want to delete the selected weather forecast?", "Delete weather file?")) return;
+    if (!ask(ConfirmDialogForTesting, this, "Are you sure you want to delete the selected weather forecast?", "Delete weather file?")) return;
     unsigned index = static_cast<unsigned>(row);
     const bool failed = dl->DeleteWeatherFile(index) < 0;
     // A partly failed deletion may still have dropped the entry: the list shows what the manager holds.
@@ -270,7 +270,7 @@ void TWeatherDlg2::WDLbtnDelOldClick()
     WeatherManager2* m = manager();
     WeatherDLManager* dl = m_host->DownloadManager();
     if (m == nullptr || !m->IsInitialized() || dl == nullptr || !dl->Initialized) return;
-    if (!ask(ConfirmDialog, this, "This action will delete all weather forecasts older than 14 days!\nAre you sure you want to do this?", "WARNING")) return;
+    if (!ask(ConfirmDialogForTesting, this, "This action will delete all weather forecasts older than 14 days!\nAre you sure you want to do this?", "WARNING")) return;
     double days = 14.0;
     std::int32_t count = 0;
     if (dl->DeleteOldWeatherFiles(days, count) < 0) {

@@ -351,8 +351,8 @@ void TWeatherDlg2::SaveGraphImage()
     const std::string name = GraphImageName(now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute());
     const std::string folder = (m_host->ProgramFolder() / "Screens").string();
     std::string path;
-    if (SaveGraphDialog) {
-        path = SaveGraphDialog(name, folder);
+    if (SaveGraphDialogForTesting) {
+        path = SaveGraphDialogForTesting(name, folder);
     } else {
         QFileDialog dialog(this, QStringLiteral("Save Weather Graph Image"), QString::fromStdString(folder), QStringLiteral("JPEG Image (*.jpg)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

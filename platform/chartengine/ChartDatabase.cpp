@@ -627,7 +627,7 @@ ImportResult ChartDatabase::StoreImportedCell(detail::ImportedCell& cell, const 
             if (idx.step() != SQLITE_DONE) return fail(sqlite3_errmsg(d->db));
         }
         ++written;
-        if (options.onObjectWritten) options.onObjectWritten(written);
+        if (options.onObjectWrittenForTesting) options.onObjectWrittenForTesting(written);
     }
     {
         // Feature relations by long name; references to objects the cell lacks are dropped.

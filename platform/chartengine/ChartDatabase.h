@@ -117,8 +117,8 @@ inline constexpr std::int32_t kSupplementaryMaxSets = 256;
 inline constexpr std::int32_t kSupplementaryFlagShown = 1;
 
 struct ImportOptions {
-    // Test hook: called after each object written inside the import transaction.
-    std::function<void(std::int64_t written)> onObjectWritten;
+    // Tests watch (or stop) the import here: called after each object written inside the transaction.
+    std::function<void(std::int64_t written)> onObjectWrittenForTesting;
     // Read before each object is written: once set, the import rolls back and answers E_CANCELLED.
     const std::atomic<bool>* shouldAbort = nullptr;
     // Imports the cell as part of supplementary set supplementaryNumber (1..255; 0 = an ordinary chart).

@@ -27,7 +27,7 @@ com::HRESULT FakeWeatherComponent::SetProperty(std::int32_t property, const com:
     {
         const std::lock_guard g(lock);
         setCalls.emplace_back(property, value);
-        hook = onSet;
+        hook = onSetForTesting;
     }
     if (hook) hook(property, value);
     const std::lock_guard g(lock);

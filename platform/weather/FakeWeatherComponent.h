@@ -38,7 +38,7 @@ public:
     com::HRESULT queryResult = com::S_OK;
     bool throwOnLoad = false;                                 // a load raises std::runtime_error
     std::function<void(WeatherValueQuery&)> answer;           // fills one query (default: none)
-    std::function<void(std::int32_t, const com::Variant&)> onSet;   // runs inside SetProperty (before the result)
+    std::function<void(std::int32_t, const com::Variant&)> onSetForTesting;   // inside SetProperty, before the result
     std::vector<double> timeSteps;                            // what TimeSteps answers
 
     // --- record ---

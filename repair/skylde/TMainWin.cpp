@@ -222,7 +222,7 @@ void TMainWin::LogChanged(const std::vector<std::string>& lines) {
 }
 
 std::optional<fs::path> TMainWin::BrowseForFolder() {
-    if (browseForFolder) return browseForFolder();
+    if (browseForFolderForTesting) return browseForFolderForTesting();
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select backup destination"), QString(),
                                                              QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return std::nullopt;

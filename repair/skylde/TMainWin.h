@@ -74,7 +74,7 @@ public:
 
     [[nodiscard]] repair::RepairTool& tool() { return *m_tool; }
     // Tests replace the folder dialog.
-    std::function<std::optional<std::filesystem::path>()> browseForFolder;
+    std::function<std::optional<std::filesystem::path>()> browseForFolderForTesting;
 
     // RepairView
     void ShowPage(repair::RepairPage page) override;

@@ -93,7 +93,7 @@ TEST_F(SkyldeWindow, WizardRunsFromTheButtons) {
     w.ButtonStart->click();
     EXPECT_EQ(w.PageControl->currentWidget(), w.TabSheetBackup);
     testing::TempProgramFolder backup;
-    w.browseForFolder = [&] { return std::optional<fs::path>(backup.path()); };
+    w.browseForFolderForTesting = [&] { return std::optional<fs::path>(backup.path()); };
     answers = {os::MessageResult::Ok};
     w.ButtonDoBackup->click();
     EXPECT_TRUE(backup.exists("Data_A/id.dat"));

@@ -91,7 +91,7 @@ TEST(TCM93InspectorTest, ShowsAPickedBuoyAndItsPosition)
 TEST(TCM93InspectorTest, StandsAboveTheShownManualUpdateWindow)
 {
     TFormMU updates;   // without a chart manager: shown empty
-    updates.MessageHook = [](const QString&, int) { return 1; };   // no object catalogue in this folder
+    updates.MessageHookForTesting = [](const QString&, int) { return 1; };   // no object catalogue in this folder
     EXPECT_EQ(ProgramWindow("TFormMU"), &updates);
     updates.resize(900, 314);
     updates.show();
@@ -148,7 +148,7 @@ TEST(TObjPicTest, SizesFollowThePicture)
     int removed = 0;
     bool answer = false;
     pic.removeLink = [&] { ++removed; };
-    pic.confirmRemoval = [&] { return answer; };
+    pic.confirmRemovalForTesting = [&] { return answer; };
     pic.ButtonRemovePicClick();
     EXPECT_EQ(removed, 0);
     EXPECT_TRUE(pic.isVisible());

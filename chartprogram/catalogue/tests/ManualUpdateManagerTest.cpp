@@ -926,11 +926,11 @@ TEST_F(ManualUpdateManagerTest, WindowShowsTheHistoryAndTakesChartPositions)
     form.resize(1200, 420);
     form.SetCatalogueFile(testsupport::defaultCatalogue().string());
     std::vector<QString> messages;
-    form.MessageHook = [&](const QString& text, int) {
+    form.MessageHookForTesting = [&](const QString& text, int) {
         messages.push_back(text);
         return 6;
     };
-    form.RespondentHook = [] { return std::optional<std::string>("J. Smith"); };
+    form.RespondentHookForTesting = [] { return std::optional<std::string>("J. Smith"); };
     form.show();
     ASSERT_EQ(form.ComboMUDatabase->currentText(), "MU");
     EXPECT_EQ(form.PagesMURight->currentIndex(), 0);
@@ -1202,7 +1202,7 @@ TEST_F(ManualUpdateManagerTest, GridKeysMouseAndMaskedEditor)
     TFormMU form(&map);
     form.resize(1200, 420);
     form.SetCatalogueFile(testsupport::defaultCatalogue().string());
-    form.MessageHook = [](const QString&, int) { return 6; };
+    form.MessageHookForTesting = [](const QString&, int) { return 6; };
     form.show();
     const GeoPoint a = degrees(-32.4, 60.8), b = degrees(-32.5, 60.9);
     const auto start = [&](int kind, std::vector<GeoPoint> points) {

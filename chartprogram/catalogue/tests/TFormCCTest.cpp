@@ -320,7 +320,7 @@ TEST_F(TFormCCTest, RemovalOnlyInAnS57OrS63DatabaseWithMoreThanOneCell)
 
     showLoaded();
     std::vector<std::string> questions;
-    form->confirmRemoval = [&](const std::string& q) {
+    form->confirmRemovalForTesting = [&](const std::string& q) {
         questions.push_back(q);
         return questions.size() > 1;   // No the first time, Yes the second
     };
@@ -441,7 +441,7 @@ TEST(TFormCCErrorReportTest, AnswersAndButtons)
         report.EnableButtons(false, false);
         std::string shownText;
         bool continueEnabled = true;
-        report.runModal = [&](TFormCCErrorReport& f) {
+        report.runModalForTesting = [&](TFormCCErrorReport& f) {
             shownText = f.MemoCCError->toPlainText().toStdString();
             continueEnabled = f.ButtonContinue->isEnabled();
             return c.modal;
@@ -466,7 +466,7 @@ TEST(TFormCCErrorReportTest, TheTimeShownAddsToTheWaitingTotal)
     orveld::testing::FakeClock clock;
     os::setClockForTesting(&clock);
     TFormCCErrorReport report;
-    report.runModal = [&](TFormCCErrorReport&) {
+    report.runModalForTesting = [&](TFormCCErrorReport&) {
         clock.advanceMs(90'000);
         return kErrorReportSkip;
     };
@@ -489,7 +489,7 @@ TEST(TFormCCErrorReportTest, TheIgnoreBoxAndPlacementGoThroughTheInterface)
     for (const bool ticked : {false, true}) {
         asked.SetIgnoreErrors(!ticked);
         EXPECT_EQ(report.CheckBoxIgnoreErrors->isChecked(), !ticked);
-        report.runModal = [&](TFormCCErrorReport& f) {
+        report.runModalForTesting = [&](TFormCCErrorReport& f) {
             f.CheckBoxIgnoreErrors->setChecked(ticked);
             return kErrorReportContinue;
         };

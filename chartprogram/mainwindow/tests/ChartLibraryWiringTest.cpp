@@ -126,7 +126,7 @@ TEST_F(ChartLibraryRemovalTest, RemoveDatasetTakesTheCellOutOfTheDatabaseTheList
     ASSERT_NE(library, nullptr);
     ASSERT_NE(loader, nullptr);
     std::vector<std::string> questions;
-    library->confirmRemoval = [&](const std::string& q) {
+    library->confirmRemovalForTesting = [&](const std::string& q) {
         questions.push_back(q);
         return true;
     };

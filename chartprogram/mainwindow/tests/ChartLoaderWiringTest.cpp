@@ -106,7 +106,7 @@ TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) 
     ASSERT_NE(manualUpdates, nullptr);
     ASSERT_FALSE(manualUpdates->isVisible());
     std::vector<std::string> messages;
-    manualUpdates->MessageHook = [&](const QString& text, int) {
+    manualUpdates->MessageHookForTesting = [&](const QString& text, int) {
         messages.push_back(text.toStdString());
         return 1;
     };
@@ -115,7 +115,7 @@ TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) 
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0].rfind("Error: Couldn't read ", 0), 0U) << messages[0];
     manualUpdates->hide();
-    manualUpdates->MessageHook = nullptr;
+    manualUpdates->MessageHookForTesting = nullptr;
     choose(4);
     QWidget* update = QtLanguageTargets::window("TCm93Update");
     ASSERT_NE(update, nullptr);

@@ -141,7 +141,9 @@ protected:
         library.bind(kind3);
         wiring = std::make_unique<KeyboardWiring>();
         wiring->handleConsoleKey = [this](int code, int value) { keys.HandleConsoleKey(code, value); };
-        wiring->pollConsoleKeyboard = [this] { return keys.PollConsoleKeyboard(); };
+        // The third kind is polled by the main window's 20 ms tick, as in the program.
+        mainWindowState().KeypadKind3Present = kind3;
+        timers.hooks().PollConsoleKeyboard = [this] { return keys.PollConsoleKeyboard(); };
     }
 
     testing::TempProgramFolder home;
@@ -307,21 +309,21 @@ TEST_F(ConsoleKeysTest, TargetKeyShowsTheOtherTargets) {
 
 TEST_F(ConsoleKeysTest, ThirdKindAcknowledgesWithoutScrollingForOneSecond) {
     startWiring(true);
-    ASSERT_TRUE(wiring->Kind3Present());
+    ASSERT_TRUE(keyboard::optionalLibraries().lampKeyboardPresent());
     alertsToAcknowledge = 1;
     library.pushKind3(0x00040000u);
-    wiring->KeypadTick();
+    timers.ThreadTimer20ms();
     EXPECT_EQ(requestFlags().AckKeyGuard, kAckKeyGuardTicks);
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), "btnScrollSWClick") == ran.end());
     // Within the second the key neither acknowledges nor scrolls.
     advanceMs(500);
     library.pushKind3(0x20040000u);
-    wiring->KeypadTick();
+    timers.ThreadTimer20ms();
     EXPECT_TRUE(std::find(ran.begin(), ran.end(), "btnScrollSWClick") == ran.end());
     advanceMs(520);
     EXPECT_EQ(requestFlags().AckKeyGuard, 0);
     library.pushKind3(0x00040000u);
-    wiring->KeypadTick();
+    timers.ThreadTimer20ms();
     EXPECT_EQ(ran.back(), "btnScrollSWClick");
     EXPECT_FALSE(down.count("AutoBtn"));
 }
@@ -337,7 +339,7 @@ TEST_F(ConsoleKeysTest, ThirdKindOnlyReadsTheStatusWhenNoKeyWaits) {
     library.pushKind3(0x40080000u);   // "0"
     library.pushKind3(0x40100000u);   // Enter
     library.pushKind3(0x12345678u);   // unknown: nothing
-    wiring->KeypadTick();             // one tick drains all
+    timers.ThreadTimer20ms();             // one tick drains all
     EXPECT_FALSE(mainWindowState().KeypadLedsHeld);
     EXPECT_EQ(typed, (std::vector<std::string>{"6", "0", "Enter"}));
 }
@@ -357,17 +359,15 @@ TEST_F(ConsoleKeysTest, ThirdKindTargetStepAddsAisThenSwitchesAllOff) {
     EXPECT_TRUE(down.count("Arpa1Btn") && down.count("AisBtn"));
 }
 
-TEST_F(ConsoleKeysTest, TheTickRunsWithOnlyTheThirdKind) {
+TEST_F(ConsoleKeysTest, TheMainWindowsTickPollsTheThirdKindWithoutAConsoleKeyboard) {
     library.bind(true, false);
     KeyboardWiring only;
     EXPECT_FALSE(only.KeypadPresent());
-    EXPECT_TRUE(only.Kind3Present());
-    only.Start();
-    EXPECT_TRUE(only.TickRunning());
-    only.Stop();
+    ASSERT_TRUE(keyboard::optionalLibraries().lampKeyboardPresent());
+    mainWindowState().KeypadKind3Present = true;
     int polls = 0;
-    only.pollConsoleKeyboard = [&] { return ++polls < 3; };
-    only.KeypadTick();   // drains until nothing waits
+    timers.hooks().PollConsoleKeyboard = [&] { return ++polls < 3; };
+    timers.ThreadTimer20ms();   // drains until nothing waits
     EXPECT_EQ(polls, 3);
 }
 

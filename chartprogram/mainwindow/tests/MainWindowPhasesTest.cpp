@@ -115,7 +115,7 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     TForm1 form;
     std::vector<std::string> splash;
     form.startupHooks().showInfo = [&](std::string_view t) { splash.emplace_back(t); };
-    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
     form.resize(1200, 800);
     form.show();
     FormsCreated = true;
@@ -186,7 +186,7 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
         auto window = std::make_unique<TForm1>();
         TForm1& form = *window;
         const GeoPoint stored = c.stored;
-        form.applyStoredSettings = [stored] { storeOwnPosition(stored); };
+        form.applyStoredSettingsForTesting = [stored] { storeOwnPosition(stored); };
         form.resize(1200, 800);
         form.show();
         startUp(form);
@@ -253,7 +253,7 @@ TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
     auto window = std::make_unique<TForm1>();
     TForm1& form = *window;
-    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
     form.resize(1200, 800);
     form.show();
     startUp(form);
@@ -324,7 +324,7 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
                                      "[SelectedChartDBs]\r\nTestENC=1\r\n");
     auto window = std::make_unique<TForm1>();
     TForm1& form = *window;
-    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
     form.resize(1200, 800);
     form.show();
     startUp(form);
@@ -481,7 +481,7 @@ TEST_F(MainWindowPhasesTest, EachFatalCaseStopsEveryTimer) {
         if (!c.symbols.empty()) folder.writeFile("symbols4.bmp", c.symbols);
         TForm1 form;
         bool sessionStep = false;
-        form.applyStoredSettings = [&] { sessionStep = true; };
+        form.applyStoredSettingsForTesting = [&] { sessionStep = true; };
         form.show();
         FormsCreated = true;
         form.iTimers1Timer3();

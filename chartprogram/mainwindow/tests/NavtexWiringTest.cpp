@@ -49,6 +49,9 @@ TEST(NavtexWiring, NrxSentencesReachTheRingOnlyWhileNavtexIsShown) {
         resetNavtexForTesting();
         Dispatcher d;
         d.env.settings.show_navtex = shown;
+        // The station whose 490 kHz transmitter is "N" is selected.
+        navtexStations()[0].ident2 = 'N';
+        navtexStations()[0].selected = true;
         installNavtexReception(d.dispatcher);
         EXPECT_EQ(d.dispatcher.navtex, &programNavtexReception());
         d.feed(2, "$CRNRX,002,001,00,NA12,1,093000.00,04,01,2026,,,A,ZCZC_NA12^0D^0AGALE_WARNING_");

@@ -300,7 +300,7 @@ TEST_F(PresentationChartTest, TheLegendShowsTheCellUnderTheChartCentre) {
     TLegend legend;
     TZocDlg zoc;
     // Own ship's stored position inside AA500003 places the chart there at the best scale.
-    form.applyStoredSettings = [] { storeOwnPosition({deg2nrm(60.915), deg2nrm(-32.515)}); };
+    form.applyStoredSettingsForTesting = [] { storeOwnPosition({deg2nrm(60.915), deg2nrm(-32.515)}); };
     ASSERT_TRUE(startDrawing(form));
     // The first picture can still be the one drawn before the view moved to own ship (a slow machine): the
     // cell under the centre is the one of the picture shown, so wait for the picture at own ship. Each tick

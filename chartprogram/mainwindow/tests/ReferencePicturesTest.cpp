@@ -155,7 +155,7 @@ protected:
         for (auto name : forms.creationOrder()) windows.push_back(forms.factory(name)());
         auto* form = qobject_cast<TForm1*>(windows[0].get());
         if (!form) return nullptr;
-        form->applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+        form->applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
         form->setGeometry(0, 0, kScreenWidth, kScreenHeight);
         form->show();
         startUp(*form);

@@ -98,7 +98,7 @@ TEST_F(TForm1Test, InitSystemHookRunsOnceAfterTheWindowsExist) {
 TEST_F(TForm1Test, SettingsStatusIs99OnlyWhileTheStoredSettingsAreApplied) {
     TForm1 form;
     std::int32_t during = 0;
-    form.applyStoredSettings = [&] { during = SettingsStatus; };
+    form.applyStoredSettingsForTesting = [&] { during = SettingsStatus; };
     FormsCreated = true;
     form.iTimers1Timer3();
     EXPECT_EQ(during, 99);
@@ -107,7 +107,7 @@ TEST_F(TForm1Test, SettingsStatusIs99OnlyWhileTheStoredSettingsAreApplied) {
 
 TEST_F(TForm1Test, FailureWhileApplyingSettingsLeavesTheTimerHandlerAsAnApplicationException) {
     TForm1 form;
-    form.applyStoredSettings = [] { throw std::runtime_error("record unreadable"); };
+    form.applyStoredSettingsForTesting = [] { throw std::runtime_error("record unreadable"); };
     FormsCreated = true;
     form.iTimers1Timer3();   // must not throw
     EXPECT_EQ(SettingsStatus, 99);

@@ -69,7 +69,7 @@ protected:
         ASSERT_NE(form, nullptr);
         form->show();
         if (buttonsDown)
-            form->applyStoredSettings = [] {
+            form->applyStoredSettingsForTesting = [] {
                 SettingsImage& s = settingsImage();
                 for (const Field<bool> f : {SettingsFields::ais_button_down, SettingsFields::radar_target1_button_down,
                                             SettingsFields::radar_target2_button_down})

@@ -91,7 +91,7 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
     // The data page's "Import" loads the forecast where it lies.
     TWeatherDlg2* opened = form.weatherWiring()->window();
     ASSERT_NE(opened, nullptr);
-    opened->OpenWeatherFileDialog = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
+    opened->OpenWeatherFileDialogForTesting = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
     opened->WDLbtnImportClick();
     ASSERT_TRUE(waitFor([&] { return weather->IsOverlayVisible(); }, 120000)) << "the forecast loaded and the overlay on";
     EXPECT_EQ(std::filesystem::path(weather->LoadedWeatherFile()).filename(), "gfs.grb");

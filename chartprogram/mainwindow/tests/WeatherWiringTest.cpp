@@ -118,7 +118,7 @@ TEST_F(WeatherWiringTest, ImportedFileLoadsOnTheThreadAndThenShows)
     EXPECT_FALSE(manager->IsDrawingSuspended());
     TWeatherDlg2* w = wiring->window();
     std::string folder;
-    w->OpenWeatherFileDialog = [&](const std::string& start) {
+    w->OpenWeatherFileDialogForTesting = [&](const std::string& start) {
         folder = start;
         return (home.path() / "Weather" / "NEW.GRB").string();
     };
@@ -141,7 +141,7 @@ TEST_F(WeatherWiringTest, HiddenBeforeTheLoadEndsLeavesTheOverlayOff)
     weatherFile("gfs.grb", 5);
     wiring->ShowWindow(true);
     TWeatherDlg2* w = wiring->window();
-    w->OpenWeatherFileDialog = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
+    w->OpenWeatherFileDialogForTesting = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
     w->WDLbtnImportClick();
     EXPECT_EQ(w->StaticTextMessage->text(), "\n\n\nLoading weather data file...");
     wiring->ShowWindow(false);

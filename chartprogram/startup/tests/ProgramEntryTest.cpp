@@ -456,6 +456,29 @@ TEST_F(QtEntryHostTest, CloseRequestFromAnotherProgramClosesTheMainWindow) {
     EXPECT_TRUE(closed);
 }
 
+TEST_F(QtEntryHostTest, ActivateRequestFromAnotherProgramShowsTheMainWindowMaximised) {
+    bool maximised = false;
+    FormRegistry forms;
+    forms.add("TForm1", [&] {
+        QTimer::singleShot(0, [] { os::WindowDirectory::requestActivate("TApplication", "Orveld"); });
+        QTimer::singleShot(30000, [] { QCoreApplication::quit(); });   // never hang the test
+        auto form = std::make_unique<QWidget>();
+        // Each state change of the window is looked at: the request ends the run once it shows maximised.
+        auto* watched = form.get();
+        auto* timer = new QTimer(watched);
+        QObject::connect(timer, &QTimer::timeout, watched, [watched, &maximised] {
+            if (!watched->isVisible() || !watched->isMaximized()) return;
+            maximised = true;
+            QCoreApplication::quit();
+        });
+        timer->start(10);
+        return form;
+    });
+    QtEntryHost host;
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3 /NOSPLASH"), 0);
+    EXPECT_TRUE(maximised);
+}
+
 TEST_F(QtEntryHostTest, SettingsFailureInsideTheRealLoopDeletesTheRecordAndEnds) {
     home.writeFile("dta4.res", "record");
     home.writeFile("Mirrow.ini", "[Options]\r\n");

@@ -30,7 +30,7 @@ protected:
         AisDatabaseSearchContext c;
         c.host = &host;
         c.nowSeconds = [this] { return now; };
-        c.nowDateTime = [this] { return nowDays; };
+        c.nowDateTimeForTesting = [this] { return nowDays; };
         c.notify = [this](const std::string& text, const std::string& caption) { notes.push_back(caption + "|" + text); };
         search = std::make_unique<AisDatabaseSearchModel>(c);
         ship(244000001, "NOR", "PDAA", 9100001, now - 3600);

@@ -85,10 +85,10 @@ protected:
         c.host = &host;
         c.alarms = alarms.get();
         c.now = [this] { return now; };
-        c.shipDayOfMonth = [this] { return shipDay; };
-        c.sensorHour = [this] { return sensorHour; };
+        c.shipDayOfMonthForTesting = [this] { return shipDay; };
+        c.sensorHourForTesting = [this] { return sensorHour; };
         c.notify = [this](const std::string& text, const std::string& caption) { notes.push_back(caption + "|" + text); };
-        c.saveTargetTrack = [this](int index) {
+        c.saveTargetTrackForTesting = [this](int index) {
             savedTracks.push_back(index);
             return true;
         };

@@ -800,7 +800,7 @@ TEST_F(WeatherGraphTabTest, SavesTheGraphAsJpegAndShowsAFailure)
     dlg->sbtTimeline->click();
     std::string proposed, folder;
     const std::filesystem::path target = home.path() / "graph.jpg";
-    dlg->SaveGraphDialog = [&](const std::string& name, const std::string& f) {
+    dlg->SaveGraphDialogForTesting = [&](const std::string& name, const std::string& f) {
         proposed = name, folder = f;
         return target.string();
     };
@@ -812,7 +812,7 @@ TEST_F(WeatherGraphTabTest, SavesTheGraphAsJpegAndShowsAFailure)
     EXPECT_FALSE(QImage(QString::fromStdString(target.string())).isNull());
 
     const std::filesystem::path bad = home.path() / "no such folder" / "graph.jpg";
-    dlg->SaveGraphDialog = [&](const std::string&, const std::string&) { return bad.string(); };
+    dlg->SaveGraphDialogForTesting = [&](const std::string&, const std::string&) { return bad.string(); };
     dlg->SaveGraphImage();
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_TRUE(onMessagePage());
@@ -820,7 +820,7 @@ TEST_F(WeatherGraphTabTest, SavesTheGraphAsJpegAndShowsAFailure)
 
     // A cancelled dialog writes nothing; a closed page asks nothing.
     int asked = 0;
-    dlg->SaveGraphDialog = [&](const std::string&, const std::string&) { return ++asked, std::string(); };
+    dlg->SaveGraphDialogForTesting = [&](const std::string&, const std::string&) { return ++asked, std::string(); };
     dlg->SaveGraphImage();
     dlg->sbtTimeline->click();
     dlg->SaveGraphImage();

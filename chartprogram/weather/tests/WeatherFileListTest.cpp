@@ -159,7 +159,7 @@ struct WeatherDataPageTest : ::testing::Test {
         host.manager = &manager;
         host.download = download.get();
         dlg = std::make_unique<TWeatherDlg2>(&host);
-        dlg->ConfirmDialog = [this](const std::string& text, const std::string& caption) {
+        dlg->ConfirmDialogForTesting = [this](const std::string& text, const std::string& caption) {
             questions.push_back(caption + ": " + text);
             return answer;
         };
@@ -205,12 +205,12 @@ TEST_F(WeatherDataPageTest, AnEmptyListShowsItsLabelAndKeepsImport)
     EXPECT_TRUE(dlg->WDLbtnImport->isEnabled());
 
     // A .txt closes the data page and says so.
-    dlg->OpenWeatherFileDialog = [](const std::string&) { return std::string("/x/notes.txt"); };
+    dlg->OpenWeatherFileDialogForTesting = [](const std::string&) { return std::string("/x/notes.txt"); };
     dlg->WDLbtnImportClick();
     EXPECT_FALSE(dlg->sbtData->isChecked());
     EXPECT_EQ(dlg->StaticTextMessage->text().toStdString(), "The specified file did not have a .grb or .xml extention.");
     // Cancelled: nothing.
-    dlg->OpenWeatherFileDialog = [](const std::string&) { return std::string(); };
+    dlg->OpenWeatherFileDialogForTesting = [](const std::string&) { return std::string(); };
     dlg->WDLbtnImportClick();
 }
 

@@ -334,7 +334,7 @@ TEST_F(WeatherManagerTest, TheLoadingThreadNotifiesOncePerLoadAndRefusesASecond)
     // The first load waits inside the component until the test lets it go.
     std::mutex gate;
     gate.lock();
-    fake->onSet = [&](std::int32_t property, const com::Variant&) {
+    fake->onSetForTesting = [&](std::int32_t property, const com::Variant&) {
         if (property == 1051) {
             gate.lock();
             gate.unlock();
@@ -349,7 +349,7 @@ TEST_F(WeatherManagerTest, TheLoadingThreadNotifiesOncePerLoadAndRefusesASecond)
         << "the notice of the first load and the end of its loading flag";
     EXPECT_EQ(m.LoadedWeatherFile(), "/data/a.grb");
     // A load that throws still notifies and clears the flag.
-    fake->onSet = nullptr;
+    fake->onSetForTesting = nullptr;
     fake->throwOnLoad = true;
     ASSERT_EQ(m.StartWeatherLoad("/data/c.grb", [&] { ++notices; }), com::S_OK);
     ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices == 2 && !m.IsDrawingSuspended(); }, 60000))

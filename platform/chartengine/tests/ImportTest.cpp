@@ -342,7 +342,7 @@ TEST(ChartImport, DatabaseSurvivesTheProcessBeingKilledDuringAnImport)
         auto db = com::makeComObject<ChartDatabase>();
         if (db->Open(folder, "Killed") != com::S_OK) _exit(3);
         ImportOptions opts;
-        opts.onObjectWritten = [](std::int64_t n) {
+        opts.onObjectWrittenForTesting = [](std::int64_t n) {
             if (n == 50) raise(SIGKILL);
         };
         (void)db->ImportCell(ts::cellPath("s58/datasets/AA500002/ENC_ROOT/AA500002.000"), opts);
