@@ -1016,7 +1016,7 @@ TEST_F(ManualUpdateManagerTest, AddPageSearchGoesOnFromTheSelectedNode)
     manager.reset();
     TFormMU form(&map);
     std::vector<QString> messages;
-    form.MessageHook = [&](const QString& text, int) {
+    form.MessageHookForTesting = [&](const QString& text, int) {
         messages.push_back(text);
         return 6;
     };

@@ -306,7 +306,7 @@ TEST_F(WeatherManagerTest, ANewOffsetKeepsTheInstantShown)
     for (const Case& c : cases) {
         auto m = loaded({{1, 39484.5, 39485.5}});
         double applied = 0;
-        fake->onSet = [this, &applied](std::int32_t property, const com::Variant& value) {
+        fake->onSetForTesting = [this, &applied](std::int32_t property, const com::Variant& value) {
             if (property != weather::kPropTimeOffset) return;
             const double offset = value.toDouble().value_or(0);
             for (Param& p : fake->parameters) {
@@ -322,7 +322,7 @@ TEST_F(WeatherManagerTest, ANewOffsetKeepsTheInstantShown)
         // And back: the same instant again.
         ASSERT_EQ(m->SetDisplayTime(0, false), com::S_OK) << c.what;
         EXPECT_NEAR(m->GetDisplayVariantTime(), c.shown, 1e-9) << c.what;
-        fake->onSet = nullptr;
+        fake->onSetForTesting = nullptr;
     }
 }
 
