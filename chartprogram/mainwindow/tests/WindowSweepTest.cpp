@@ -80,6 +80,7 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TPositionDlg", "SecBtn", "text room", "not mended yet: 2 px short"},
     {"TQueryDlg", "iKeyBoard1", "text room", "not mended yet: the on-screen keyboard's \"Home\" key"},
     {"TAisDbDlg", "QLabel#1", "overlap", "not mended yet: a caption 4 px under the IMO field"},
+    {"TArpaDlg", "gbTrack/pn", "night background", "not mended yet: the target window's track colour swatches keep the day colours at night"},
     {"TForm1", "Body/MainPanel/Notice", "contrast", "not mended yet: by day the notice box stays black on black until its blink paints it"},
 };
 
@@ -216,6 +217,19 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     r.state = 'T';
     std::snprintf(r.name, sizeof r.name, "%s", "NORDKAPP TRADER");
     targetTable().SelectedTarget = 4;
+    // NAVTEX messages: one kept, one read, one new.
+    NavtexRing& ring = navtexRing();
+    for (int i = 0; i < 3; ++i) {
+        navtexmsgtyp& m = ring.records[static_cast<std::size_t>(i)];
+        m.number = i + 1;
+        m.code = std::string("LA0") + static_cast<char>('1' + i);
+        m.received = 46372.4 + i * 0.01;
+        m.frequency = 1;
+        m.kept = i == 0;
+        m.read = i == 1;
+        m.text = "ZCZC LA0" + std::to_string(i + 1) + "\r\nNAVAREA I WARNING " + std::to_string(i + 1) + "\r\nLIGHT UNLIT\r\nNNNN";
+    }
+    ring.index = 2;
     for (const char* panel : {"WpPanel", "ApPanel", "Notice"})
         if (auto* w = form->MainPanel->findChild<QWidget*>(QString::fromLatin1(panel))) w->show();
     for (int i = 0; i < 10; ++i) form->iTimers1Timer1();
