@@ -64,6 +64,63 @@ std::uint32_t BlendPixel(std::uint32_t first, std::uint32_t second) {
     return out;
 }
 
+double RelativeLuminance(UiColour c) {
+    const auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(RedOf(c)) + 0.7152 * lin(GreenOf(c)) + 0.0722 * lin(BlueOf(c));
+}
+
+double ContrastRatio(UiColour a, UiColour b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+UiColour LegibleOn(UiColour text, std::initializer_list<UiColour> backgrounds, double minimum) {
+    if (backgrounds.size() == 0) return text;
+    const auto worst = [&](UiColour c) {
+        double w = 99;
+        for (UiColour b : backgrounds) w = std::min(w, ContrastRatio(c, b));
+        return w;
+    };
+    if (worst(text) >= minimum) return text;
+    // Lighter: the channels scaled up until the brightest is 255, then towards white. Darker: scaled down
+    // towards black. Either way the contrast to a background on the other side grows with the step.
+    const int top = std::max({RedOf(text), GreenOf(text), BlueOf(text), 1});
+    const auto lighter = [&](double s) {
+        if (s <= 1.0) {
+            const double f = 1.0 + s * (255.0 / top - 1.0);
+            return RgbColour(std::min(255, static_cast<int>(RedOf(text) * f + 0.5)), std::min(255, static_cast<int>(GreenOf(text) * f + 0.5)),
+                             std::min(255, static_cast<int>(BlueOf(text) * f + 0.5)));
+        }
+        const UiColour full = RgbColour(std::min(255, RedOf(text) * 255 / top), std::min(255, GreenOf(text) * 255 / top),
+                                        std::min(255, BlueOf(text) * 255 / top));
+        return BlendColour(RgbColour(255, 255, 255), s - 1.0, full);
+    };
+    const auto darker = [&](double s) { return ScaleColour(text, 1.0 - s); };
+    // The least step in one direction that reads; the whole way when none does.
+    const auto least = [&](const auto& step, double last) {
+        if (worst(step(last)) < minimum) return step(last);
+        double lo = 0, hi = last;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            (worst(step(mid)) >= minimum ? hi : lo) = mid;
+        }
+        return step(hi);
+    };
+    // First the way the text already stands from its backgrounds (a light text lighter, a dark one darker).
+    double mean = 0;
+    for (UiColour b : backgrounds) mean += RelativeLuminance(b);
+    mean /= static_cast<double>(backgrounds.size());
+    const bool up = RelativeLuminance(text) >= mean;
+    const UiColour first = up ? least(lighter, 2.0) : least(darker, 1.0);
+    // Nearly there the first way (white on a mid-light colour) stays: the other way would turn it over.
+    if (worst(first) >= minimum * 0.95) return first;
+    const UiColour second = up ? least(darker, 1.0) : least(lighter, 2.0);
+    return worst(second) > worst(first) ? second : first;
+}
+
 UiColour SwapRedBlue(UiColour c) { return RgbColour(BlueOf(c), GreenOf(c), RedOf(c)); }
 
 UiColour RotMagenta(UiColour c) { return RgbColour(GreenOf(c), BlueOf(c), RedOf(c)); }
@@ -273,6 +330,18 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
     set(SysColour::GradientActiveCaption, s.sys(SysColour::ActiveCaption));
     set(SysColour::GradientInactiveCaption, s.sys(SysColour::InactiveCaption));
     set(SysColour::InactiveBorder, s.sys(SysColour::ActiveBorder));
+
+    // Every text reads against what it stands on (3:1): the scheme's colours of dusk and night are dim by
+    // design, but a text as dark as its field (the palette's orange on the night face) or an orange on the
+    // light day face is not read at a glance.
+    set(SysColour::WindowText, LegibleOn(s.sys(SysColour::WindowText), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)}));
+    set(SysColour::BtnText, LegibleOn(s.sys(SysColour::BtnText), {s.sys(SysColour::BtnFace)}));
+    set(SysColour::HighlightText, LegibleOn(s.sys(SysColour::HighlightText), {s.sys(SysColour::Highlight), s.sys(SysColour::Window)}));
+    set(SysColour::CaptionText, LegibleOn(s.sys(SysColour::CaptionText), {s.sys(SysColour::ActiveCaption)}));
+    set(SysColour::InactiveCaptionText, LegibleOn(s.sys(SysColour::InactiveCaptionText), {s.sys(SysColour::InactiveCaption)}));
+    set(SysColour::InfoText, LegibleOn(s.sys(SysColour::InfoText), {s.sys(SysColour::InfoBk)}));
+    for (UiColourPair& pair : s.StatePairs) pair.Text = LegibleOn(pair.Text, {pair.Background});
+    for (UiColourPair& pair : s.AlertPairs) pair.Text = LegibleOn(pair.Text, {pair.Background});
 
     // The toolbar glyphs' accent and yellow.
     if (!fixed) {

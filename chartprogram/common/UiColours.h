@@ -22,6 +22,7 @@
 #include "chartprogram/common/PaletteColours.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -44,6 +45,14 @@ using UiColour = std::uint32_t;   // 0x00BBGGRR
 [[nodiscard]] UiColour BlendColour(UiColour a, double f, UiColour b);
 // The same step on two 4-byte pixels whose fourth byte of the first carries A; the result has alpha 255.
 [[nodiscard]] std::uint32_t BlendPixel(std::uint32_t first, std::uint32_t second);
+// WCAG 2 relative luminance (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21).
+[[nodiscard]] double RelativeLuminance(UiColour colour);
+[[nodiscard]] double ContrastRatio(UiColour a, UiColour b);
+// The text colour moved just far enough that it reads against each background with at least the given
+// contrast: lighter (its hue kept, then towards white) on dark backgrounds, darker on light ones. A colour
+// that reads already is returned as it is.
+inline constexpr double kLegibleContrast = 3.0;
+[[nodiscard]] UiColour LegibleOn(UiColour text, std::initializer_list<UiColour> backgrounds, double minimum = kLegibleContrast);
 // Exchanges the red and blue bytes (a colour for a device-independent bitmap's colour table).
 [[nodiscard]] UiColour SwapRedBlue(UiColour colour);
 // The channels rotated: new red = old green, new green = old blue, new blue = old red.

@@ -1,4 +1,5 @@
 #include "chartprogram/mainwindow/DataPanelWidget.h"
+#include "chartprogram/common/UiColours.h"
 
 #include "chartprogram/mainwindow/CursorPanels.h"
 #include "chartprogram/mainwindow/DataPanels.h"
@@ -376,13 +377,17 @@ QLabel* DataPanelWidget::addValue(const char* name, int pointSize) {
 
 void DataPanelWidget::setColours(const QColor& face, const QColor& text, const QColor& field, const QColor& dim,
                                  const QColor& warningBack, const QColor& warningText) {
+    // The captions are dimmer than the values but still read on the face (the dim colour itself is a border's).
+    const auto ui = [](const QColor& c) { return RgbColour(c.red(), c.green(), c.blue()); };
+    const UiColour captionUi = LegibleOn(ui(dim), {ui(face)});
+    const QColor caption(RedOf(captionUi), GreenOf(captionUi), BlueOf(captionUi));
     setStyleSheet(QStringLiteral("QWidget#DataPanels { background: %1; }"
                                  "QLabel { color: %2; }"
-                                 "QLabel[role=\"caption\"] { color: %4; font-size: 8pt; }"
+                                 "QLabel[role=\"caption\"] { color: %7; font-size: 8pt; }"
                                  "QLabel[role=\"value\"] { background: %3; border: 1px solid %4; padding: 1px 4px; }"
                                  "QLabel[role=\"value\"][warning=\"true\"] { background: %5; color: %6; }"
                                  "QLabel[role=\"value\"]:disabled { color: %4; }")
-                      .arg(face.name(), text.name(), field.name(), dim.name(), warningBack.name(), warningText.name()));
+                      .arg(face.name(), text.name(), field.name(), dim.name(), warningBack.name(), warningText.name(), caption.name()));
 }
 
 QLabel* DataPanelWidget::label(const std::string& name) const {

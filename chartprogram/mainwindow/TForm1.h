@@ -527,6 +527,8 @@ public:
     QPushButton* PanelMessageButton2 = nullptr;
     // Puts every floating panel and window of the main window at its place (after one was shown or hidden).
     void LayoutPanels();
+    // Moves a window docked at the bottom up off the status line.
+    void KeepStatusLineClear();
     QSlider* sBrillVal = nullptr;
     [[nodiscard]] ScaleControl& scaleControl() const { return *m_scale; }
     [[nodiscard]] PresentationControls& presentationControls() const { return *m_presentationControls; }

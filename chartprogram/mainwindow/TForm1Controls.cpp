@@ -5,6 +5,9 @@
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/mainwindow/TForm1.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStatusBar>
 #include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/DataTab.h"
@@ -268,6 +271,21 @@ void TForm1::LayoutPanels() {
     st.SwRoutingRequestPage = routingWiring() != nullptr && routingWiring()->RequestPageActive();
     l.LayoutPanels();
     if (st.OverviewFitPending) requestFlags().OverviewFitPending = true;
+    KeepStatusLineClear();
+}
+
+void TForm1::KeepStatusLineClear() {
+    // The windows docked at the bottom end above the status line (the pointer's position, the settings
+    // warning, the radar messages), which they would otherwise cover: it belongs to the chart.
+    QStatusBar* status = statusBar();
+    if (!status || !status->isVisible()) return;
+    const QRect line(status->mapToGlobal(QPoint(0, 0)), status->size());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        const QRect f = w->frameGeometry();
+        if (!f.intersects(line) || f.height() > line.top()) continue;
+        w->move(w->x(), w->y() - (f.bottom() + 1 - line.top()));
+    }
 }
 
 void TForm1::buildControls() {

@@ -149,7 +149,9 @@ void TForm1::buildServiceControls() {
     setup->addWidget(cmbSetup);
     setup->addStretch(1);
     PageControl->addTab(TabSetup, QStringLiteral("Setup"));
-    PageControl->setMaximumHeight(kPageControlHeight);
+    // Its own height always (ToolsExecute gives it what its pages need): the column's data panels scroll, the
+    // pages' rows ("Draught") must not be squeezed.
+    PageControl->setFixedHeight(kPageControlHeight);
     // Above the overview, which stays the panel's last widget.
     column->insertWidget(std::max(0, column->count() - 1), PageControl);
     // Shown while the Tools pair is down (ToolsExecute); the overview has the room otherwise.

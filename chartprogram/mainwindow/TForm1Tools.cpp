@@ -433,9 +433,12 @@ void TForm1::ToolsExecute(bool down) {
         m_settingsTabs->Refresh();
     }
     if (!PageControl) return;
-    PageControl->setVisible(down);
     if (down) {
         for (QLineEdit* e : PageControl->findChildren<QLineEdit*>()) e->setFixedHeight(25);
+        PageControl->setFixedHeight(std::max(PageControl->minimumHeight(), PageControl->minimumSizeHint().height()));
+    }
+    PageControl->setVisible(down);
+    if (down) {
         PageControl->raise();
         QCursor::setPos(MainPanel->mapToGlobal(QPoint(60, PageControl->mapTo(MainPanel, QPoint(0, 0)).y() + 10)));
     }

@@ -198,6 +198,15 @@ void BuildUiColourScheme(int scheme) {
     }
     // Every widget whose style sheet names scheme colours takes the new ones.
     restyleSchemeWidgets();
+    // A widget styled by a sheet keeps the palette it was polished with, also the colours its sheet does not
+    // name (a monospace read-out's black text stayed black at night): polished again, those follow the scheme.
+    for (QWidget* w : QApplication::allWidgets()) {
+        QStyle* style = w->style();
+        if (style && qstrcmp(style->metaObject()->className(), "QStyleSheetStyle") == 0) {
+            style->unpolish(w);
+            style->polish(w);
+        }
+    }
     // 3.
     if (h.ApplyTideColours) h.ApplyTideColours(TideWindowColours(set));
     // 4, 5.

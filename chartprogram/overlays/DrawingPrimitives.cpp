@@ -120,11 +120,11 @@ QSize TextBoxSize(Canvas& canvas, std::string_view text)
     return {extent.width() + 4, extent.height()};
 }
 
-PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text)
+PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text, std::optional<ColourValue> textColour)
 {
     const std::vector<std::string_view> lines = textLines(text);
     if (lines.empty()) return {};
-    canvas.Pen().colour = clWindowText;
+    canvas.Pen().colour = textColour.value_or(clWindowText);
     canvas.Pen().width = 1;
     canvas.Brush().colour = background;
     canvas.Brush().style = BrushStyle::Solid;
@@ -140,7 +140,7 @@ PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, st
     }
     canvas.RoundRect(x, y, x + w + 8, y + h, 6, 4);
     canvas.Brush().style = BrushStyle::Clear;
-    f.colour = paletteColours().TargetMarkColours[6];
+    f.colour = textColour.value_or(paletteColours().TargetMarkColours[6]);
     const PanelRect r{x + 2, y, x + w + 6, y + h};
     canvas.DrawTextLines(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), text);
     return r;

@@ -20,6 +20,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
+#include <optional>
 #include <string_view>
 
 namespace orveld {
@@ -51,7 +52,9 @@ struct PanelRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     friend bool operator==(const PanelRect&, const PanelRect&) = default;
 };
-PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text);
+// The panel's outline and text take textColour; without one, the target marks' text colour on the given background.
+PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, std::string_view text,
+                        std::optional<ColourValue> textColour = std::nullopt);
 // The line from `from` to `to` in a style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot; other values
 // keep the pen's style); a non-solid line wider than one pixel is built of parallel one-pixel lines. Nothing
 // when the two points are equal. Leaves the pen solid.

@@ -5,6 +5,7 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/common/WaypointTurn.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/MarkSymbols.h"
@@ -382,7 +383,10 @@ void EditingLayers::WeatherReadout(Canvas& overlay)
     const std::string block = WeatherReadoutText(entries, weather->ReadoutMode(), weather->SuppressReadout(), weather->IsDataLoaded());
     if (block.empty()) return;
     const QPoint c = m_ctx.in.ui.ChartMousePoint + m_ctx.state.PanOffset;
-    const PanelRect r = DrawTextPanel(overlay, c.x() + 10, c.y() - 6, clWindow, block);
+    // By day a white box; at dusk and at night the interface's field colours, so that the box does not glare.
+    const UiColourSet& ui = UiColourScheme();
+    const PanelRect r = ui.Scheme == 0 ? DrawTextPanel(overlay, c.x() + 10, c.y() - 6, clWindow, block)
+                                       : DrawTextPanel(overlay, c.x() + 10, c.y() - 6, ui.sys(SysColour::Window), block, ui.sys(SysColour::WindowText));
     AddRepaintRect(c.x() - 30, c.y() - 30, c.x() + (r.right - r.left) + 30 + 10, c.y() + (r.bottom - r.top) + 30);
 }
 

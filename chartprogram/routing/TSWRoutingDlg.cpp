@@ -3,6 +3,7 @@
 #include "chartprogram/routing/RoutingReceiver.h"
 #include "chartprogram/routing/RoutingTableView.h"
 #include "chartprogram/routing/SWRoutingManager.h"
+#include "platform/weather/WeatherGraphInterfaces.h"
 #include "chartprogram/userobjects/EditorWidgets.h"
 #include "platform/os/Paths.h"
 
@@ -160,6 +161,13 @@ void TSWRoutingDlg::FormHide()
 void TSWRoutingDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The graph stands on the face colour of the moment (day, dusk or night), not on that of its set-up.
+    if (weather::IWeatherGraph* g = GraphInterface()) {
+        const QColor face = palette().color(QPalette::Button);
+        (void)g->set_GraphProperty(weather::kGraphBackColour,
+                                   com::Variant::fromUInt32(0xFF000000u | (std::uint32_t(face.blue()) << 16) | (std::uint32_t(face.green()) << 8) |
+                                                            std::uint32_t(face.red())));
+    }
     if (!event->spontaneous()) FormShow();
 }
 

@@ -1,4 +1,7 @@
 #include "chartprogram/targets/TSimDlg.h"
+#include "chartprogram/common/UiColours.h"
+
+#include <QtWidgets/QApplication>
 
 #include "chartprogram/common/TargetWindowHost.h"
 #include "platform/os/TextCodec.h"
@@ -100,6 +103,16 @@ void TSimDlg::applyModel() {
 
 void TSimDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Teal by day; after dark the teal dimmed below the night colours' brightness, its text the scheme's.
+    QPalette p = palette();
+    if (UiColourScheme().Scheme == 0) {
+        p.setColor(QPalette::Window, QColor(0, 128, 128));
+        p.setColor(QPalette::WindowText, Qt::white);
+    } else {
+        p.setColor(QPalette::Window, QColor(0, 24, 24));
+        p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    }
+    setPalette(p);
     m_model.FormShow();
     applyModel();
     // Beside the target window when it is visible, else at the right edge of the chart area.

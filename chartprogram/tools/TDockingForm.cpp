@@ -199,13 +199,16 @@ void TDockingForm::ApplyColourScheme() {
     const QString digits = QStringLiteral("color: %1; background-color: %2; border-radius: 4px;")
                                .arg(m_digits.name(), scheme == 0 ? QStringLiteral("#182026") : QStringLiteral("#080a0e"));
     for (QLabel* l : {iHdt, iSog, iTransBow, iTransStern, iRot, iWind, iDrift, iRange}) l->setStyleSheet(digits);
-    for (QLabel* l : {iLabel1, iLabel2, iLabel3}) l->setStyleSheet(QStringLiteral("color: black;"));
+    // The captions stand on the skin's face: black by day, the figures' colour after dark.
+    for (QLabel* l : {iLabel1, iLabel2, iLabel3})
+        l->setStyleSheet(scheme == 0 ? QStringLiteral("color: black;") : QStringLiteral("color: %1;").arg(m_digits.name()));
     const QColor active = scheme == 0 ? QColor(0, 220, 0) : QColor(0, 130, 0);
     const QColor inactive = scheme == 0 ? QColor(128, 128, 128) : QColor(70, 70, 70);
     for (DirectionArrow* a : {iLedForward, iLedBackward, iLedPortBow, iLedStbdBow, iLedPortStern, iLedStbdStern})
         a->SetColours(active, inactive);
     sRot->SetTickColour(scheme == 0 ? Qt::black : QColor(160, 160, 160));
     LoadWindSymbol();
+    showPlot();
     update();
 }
 
@@ -280,7 +283,22 @@ void TDockingForm::ShowFace(bool dockingFace) {
     else FormShow();
 }
 
-void TDockingForm::showPlot() { PlotBow->setPixmap(QPixmap::fromImage(watch.PlotBow)); }
+// The plot in the scheme's brightness: its day colours (an orange ring, a white anchor) would glare at night.
+void TDockingForm::showPlot() {
+    const int scheme = m_host.ColourScheme();
+    if (scheme == 0) {
+        PlotBow->setPixmap(QPixmap::fromImage(watch.PlotBow));
+        return;
+    }
+    const double f = scheme == 1 ? 0.6 : 0.4;
+    QImage dim = watch.PlotBow.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < dim.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(dim.scanLine(y));
+        for (int x = 0; x < dim.width(); ++x)
+            line[x] = qRgb(static_cast<int>(qRed(line[x]) * f), static_cast<int>(qGreen(line[x]) * f), static_cast<int>(qBlue(line[x]) * f));
+    }
+    PlotBow->setPixmap(QPixmap::fromImage(dim));
+}
 
 void TDockingForm::UpdateAnchorWatch(GeoPoint bow) {
     if (watch.UpdateAnchorWatch(bow)) {

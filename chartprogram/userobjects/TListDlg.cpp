@@ -1,5 +1,7 @@
 #include "chartprogram/userobjects/TListDlg.h"
 
+#include <QtWidgets/QApplication>
+
 #include "chartprogram/common/ObjectWindowsHost.h"
 #include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -105,7 +107,9 @@ void TListDlg::RefreshGrid() {
     const auto fixedItem = [](const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(QColor(212, 208, 200));
+        // The fixed cells in the program's face colour, which follows the day, dusk and night colours.
+        item->setBackground(QApplication::palette().brush(QPalette::Button));
+        item->setForeground(QApplication::palette().brush(QPalette::ButtonText));
         return item;
     };
     Grid->setItem(0, 0, fixedItem(model.lineMode ? "Pt." : "WP"));

@@ -2,6 +2,7 @@
 
 #include "chartprogram/weather/RouteDepartures.h"
 #include "chartprogram/weather/WeatherAlarmEditor.h"
+#include "chartprogram/weather/WeatherGraphPage.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherTimeControl.h"
 
@@ -217,9 +218,8 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     btnViewMode = named(new QPushButton(QStringLiteral("Custom"), PanelOptions), "btnViewMode");
     lblCursorInfo = named(new QLabel(QStringLiteral("Cursor Info"), PanelOptions), "lblCursorInfo");
     cmbCursorInfo = named(new QComboBox(PanelOptions), "cmbCursorInfo");
-    cmbCursorInfo->addItems({QStringLiteral("None"), QStringLiteral("Cyclone"), QStringLiteral("Visible"), QStringLiteral("All"),
-                             QStringLiteral("Detailed")});
-    cmbCursorInfo->setCurrentIndex(1);
+    for (const std::string& name : CursorReadoutModeNames()) cmbCursorInfo->addItem(QString::fromStdString(name));
+    cmbCursorInfo->setCurrentIndex(static_cast<int>(CursorReadoutMode::Cyclone));
     sbtLegend = toggle(PanelOptions, "sbtLegend", QStringLiteral("?"));
     sbtData = toggle(PanelOptions, "sbtData", QStringLiteral("Data"));
     sbtUnits = toggle(PanelOptions, "sbtUnits", QStringLiteral("Units"));
@@ -228,10 +228,14 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     for (QWidget* w : std::initializer_list<QWidget*>{btnViewMode, lblCursorInfo, cmbCursorInfo, sbtLegend, sbtData, sbtUnits, sbtTimeline, sbtAlarms})
         options->addWidget(w);
     leftMain->addWidget(PanelOptions);
-    // The bar's eight controls share the compact width: a smaller face than the rest.
+    // The bar's eight controls share the compact width: a smaller face than the rest, and none narrower than
+    // its text (the caption and the read-out choices were cut to "Cursor inf" and "Cycl").
     QFont optionsFont = font();
-    optionsFont.setPixelSize(15);
+    optionsFont.setPixelSize(13);
     PanelOptions->setFont(optionsFont);
+    cmbCursorInfo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnViewMode, lblCursorInfo, cmbCursorInfo, sbtLegend, sbtData, sbtUnits, sbtTimeline, sbtAlarms})
+        w->setSizePolicy(QSizePolicy::Minimum, w->sizePolicy().verticalPolicy());
 
     auto* message = new QVBoxLayout(TabSheetMessage);
     PanelMessage = panel(TabSheetMessage, "PanelMessage");

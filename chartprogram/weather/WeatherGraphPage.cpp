@@ -64,6 +64,12 @@ const std::vector<std::string>& GraphTypeNames()
     return names;
 }
 
+const std::vector<std::string>& CursorReadoutModeNames()
+{
+    static const std::vector<std::string> names = {"None", "Cyclone", "Visible", "All", "Detailed"};
+    return names;
+}
+
 bool IsSwitchRow(const TWGraphParam& row) { return row.name == kGraphRelDirRow || row.name == kGraphPeriodsRow; }
 
 bool PeriodsChecked(const std::vector<TWGraphParam>& rows)

@@ -28,6 +28,10 @@ inline constexpr const char* kGraphAlarmRow = "Alarm Zone";
 // The graph types of cmbGraphType.
 enum class GraphType { MapCenter = 0, VesselPos = 1, CursorPos = 2, Route1 = 3, Route2 = 4 };
 [[nodiscard]] const std::vector<std::string>& GraphTypeNames();
+// What the chart's weather read-out at the pointer shows (cmbCursorInfo, cursorReadoutMode): nothing, a
+// cyclone's description only, the parameters shown on the chart, every parameter, every parameter in detail.
+enum class CursorReadoutMode { None = 0, Cyclone = 1, Visible = 2, All = 3, Detailed = 4 };
+[[nodiscard]] const std::vector<std::string>& CursorReadoutModeNames();
 // The point used before the chart's centre is known: 59.02663333 N, 10.52441667 E.
 inline constexpr double kGraphDefaultLatitude = 59.02663333;
 inline constexpr double kGraphDefaultLongitude = 10.52441667;

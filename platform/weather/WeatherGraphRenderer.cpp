@@ -220,6 +220,34 @@ struct WeatherGraphRenderer::Scene {
 
 namespace {
 
+double luminance(const QColor& c)
+{
+    const auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+
+// A series' colour as drawn on the graph's background: one too close to it (the black pressure curve on
+// the night face) is moved, its hue kept, just far enough away to be seen (3:1).
+QColor seenOn(QColor c, const QColor& back)
+{
+    const double lb = luminance(back);
+    const auto ratio = [&](const QColor& x) {
+        const double lx = luminance(x);
+        return (std::max(lx, lb) + 0.05) / (std::min(lx, lb) + 0.05);
+    };
+    if (ratio(c) >= 3.0) return c;
+    const bool lighter = lb < 0.18;
+    QColor out = c;
+    for (int step = 1; step <= 255 && ratio(out) < 3.0; ++step) {
+        const int l = lighter ? std::min(255, c.lightness() + step) : std::max(0, c.lightness() - step);
+        out = QColor::fromHsl(c.hslHue() < 0 ? 0 : c.hslHue(), c.hslSaturation(), l);
+    }
+    return out;
+}
+
 void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGraphModel& model)
 {
     sc.rect = rect;
@@ -300,7 +328,7 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
             const auto& series = model.Series().at(lane.values[i]);
             const auto range = WeatherGraphRenderer::ValueAxis(series, t0, t1);
             if (!range) continue;
-            const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(lane.values[i]));
+            const QColor c = seenOn(WeatherGraphRenderer::ColourOf(model.SeriesColour(lane.values[i])), WeatherGraphRenderer::ColourOf(model.BackColour()));
             const QPen pen(c, 2);
             s.emplace_back(SetPen{pen});
             s.emplace_back(ClipTo{plot});
@@ -322,7 +350,7 @@ void layOut(WeatherGraphRenderer::Scene& sc, const QRect& rect, const WeatherGra
             const auto& series = model.Series().at(key);
             const auto range = WeatherGraphRenderer::ValueAxis(series, t0, t1);
             if (!range) continue;
-            const QColor c = WeatherGraphRenderer::ColourOf(model.SeriesColour(key));
+            const QColor c = seenOn(WeatherGraphRenderer::ColourOf(model.SeriesColour(key)), WeatherGraphRenderer::ColourOf(model.BackColour()));
             const QPen pen(c, 1, Qt::DashLine);
             s.emplace_back(SetPen{pen});
             s.emplace_back(ClipTo{plot});

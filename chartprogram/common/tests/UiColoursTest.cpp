@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -85,6 +87,35 @@ PaletteColours testPalette() {
     return p;
 }
 
+// A text too close to its background moves away from it, its hue kept, just far enough to read (3:1): on a
+// dark field lighter, on a light one darker; one that reads stays as it is.
+TEST(UiColours, LegibleTextMovesJustFarEnoughFromItsBackgrounds) {
+    struct Case {
+        const char* what;
+        UiColour text;
+        std::vector<UiColour> backs;
+        bool lighter;
+    };
+    const Case cases[] = {
+        {"night orange on the night face", C(47, 22, 5), {C(7, 9, 9)}, true},
+        {"night orange on the face and the field", C(47, 22, 5), {C(7, 9, 9), C(24, 30, 33)}, true},
+        {"day orange on the light face", C(235, 125, 54), {C(198, 217, 233)}, false},
+        {"a colour on its dimmed self", C(60, 35, 14), {C(60, 39, 16)}, true},
+        {"black on black", C(0, 0, 0), {C(0, 0, 0)}, true},
+    };
+    for (const Case& c : cases) {
+        const UiColour out = c.backs.size() == 1 ? LegibleOn(c.text, {c.backs[0]}) : LegibleOn(c.text, {c.backs[0], c.backs[1]});
+        for (UiColour b : c.backs) EXPECT_GE(ContrastRatio(out, b), kLegibleContrast) << c.what;
+        EXPECT_EQ(RelativeLuminance(out) > RelativeLuminance(c.text), c.lighter) << c.what;
+        for (UiColour b : c.backs) EXPECT_LT(ContrastRatio(out, b), kLegibleContrast + 0.6) << c.what << ": no further than needed";
+        // The hue: the order of the channels stays.
+        if (RedOf(c.text) > GreenOf(c.text) && GreenOf(c.text) > BlueOf(c.text))
+            EXPECT_TRUE(RedOf(out) >= GreenOf(out) && GreenOf(out) >= BlueOf(out)) << c.what;
+    }
+    EXPECT_EQ(LegibleOn(C(0, 0, 0), {C(255, 255, 255)}), C(0, 0, 0)) << "black on white reads already";
+    EXPECT_EQ(LegibleOn(C(150, 70, 16), {C(7, 9, 9)}), C(150, 70, 16));
+}
+
 TEST(UiColours, DayPairsAreBlackOnTheColourAndDarkSchemesTheColourOnItsDimVersion) {
     PaletteColours p = testPalette();
     UiColourSet day, night;
@@ -93,17 +124,22 @@ TEST(UiColours, DayPairsAreBlackOnTheColourAndDarkSchemesTheColourOnItsDimVersio
     const UiColour red = C(255, 40, 50);
     const UiColour redDim = C(125, 30, 35);   // mix(CHRED, 0.5, UIAFF)
     EXPECT_EQ(day.AlertPairs[0], (UiColourPair{p.CHBLK, red}));
-    EXPECT_EQ(night.AlertPairs[0], (UiColourPair{red, redDim}));
+    EXPECT_EQ(night.AlertPairs[0], (UiColourPair{LegibleOn(red, {redDim}), redDim}));
     EXPECT_EQ(day.StatePairs[0], (UiColourPair{p.CHBLK, red}));
-    EXPECT_EQ(night.StatePairs[5], (UiColourPair{p.CHRED, redDim}));
+    EXPECT_EQ(night.StatePairs[5], (UiColourPair{LegibleOn(p.CHRED, {redDim}), redDim}));
     // The blue pairs are white text by day.
-    EXPECT_EQ(day.StatePairs[4].Text, ScaleColour(p.CHWHT, 1.1));
-    EXPECT_EQ(day.StatePairs[9], (UiColourPair{ScaleColour(p.CHWHT, 1.1), p.NINFO}));
+    EXPECT_EQ(day.StatePairs[4].Text, LegibleOn(ScaleColour(p.CHWHT, 1.1), {day.StatePairs[4].Background}));
+    EXPECT_EQ(day.StatePairs[9], (UiColourPair{LegibleOn(ScaleColour(p.CHWHT, 1.1), {p.NINFO}), p.NINFO}));
     // The alert list rows: the colour on CHGRD by day, on UIAFF at dusk and night.
-    EXPECT_EQ(day.AlertPairs[9], (UiColourPair{red, p.CHGRD}));
-    EXPECT_EQ(night.AlertPairs[9], (UiColourPair{red, p.UIAFF}));
+    EXPECT_EQ(day.AlertPairs[9], (UiColourPair{LegibleOn(red, {p.CHGRD}), p.CHGRD}));
+    EXPECT_EQ(night.AlertPairs[9], (UiColourPair{LegibleOn(red, {p.UIAFF}), p.UIAFF}));
     EXPECT_EQ(day.AlertPairs[13], (UiColourPair{p.CHBLK, p.CHYLW}));
-    EXPECT_EQ(night.AlertPairs[13].Text, ScaleColour(p.CHYLW, 0.8));
+    EXPECT_EQ(night.AlertPairs[13].Text, LegibleOn(ScaleColour(p.CHYLW, 0.8), {night.AlertPairs[13].Background}));
+    // Every pair reads (3:1) in every scheme.
+    for (const UiColourSet* s : {&day, &night}) {
+        for (const UiColourPair& pair : s->AlertPairs) EXPECT_GE(ContrastRatio(pair.Text, pair.Background), 0.95 * kLegibleContrast);
+        for (const UiColourPair& pair : s->StatePairs) EXPECT_GE(ContrastRatio(pair.Text, pair.Background), 0.95 * kLegibleContrast);
+    }
     for (const UiColourSet* s : {&day, &night}) {
         const auto& a = s->AlertPairs;
         EXPECT_EQ(a[4], a[0]);
@@ -130,9 +166,17 @@ TEST(UiColours, NightSystemColoursAreDarkAndDuskTextsMixTowardsYellow) {
     EXPECT_EQ(dusk.sys(SysColour::BtnFace), C(28, 25, 25));
     EXPECT_EQ(day.sys(SysColour::BtnFace), C(135, 125, 125));
     EXPECT_EQ(night.sys(SysColour::Window), ScaleColour(p.DEPCN, 1.05, 1, 1));
-    EXPECT_EQ(night.sys(SysColour::WindowText), p.APLRT);
-    EXPECT_EQ(dusk.sys(SysColour::WindowText), BlendColour(ScaleColour(p.APLRT, 0.8), 0.85, p.CHYLW));
-    EXPECT_EQ(day.sys(SysColour::CaptionText), ScaleColour(p.CHWHT, 1.1));
+    EXPECT_EQ(night.sys(SysColour::WindowText), LegibleOn(p.APLRT, {night.sys(SysColour::Window), night.sys(SysColour::BtnFace)}));
+    EXPECT_EQ(dusk.sys(SysColour::WindowText),
+              LegibleOn(BlendColour(ScaleColour(p.APLRT, 0.8), 0.85, p.CHYLW), {dusk.sys(SysColour::Window), dusk.sys(SysColour::BtnFace)}));
+    EXPECT_EQ(day.sys(SysColour::CaptionText), LegibleOn(ScaleColour(p.CHWHT, 1.1), {day.sys(SysColour::ActiveCaption)}));
+    // The texts read on their fields and faces in every scheme.
+    for (const UiColourSet* s : {&day, &dusk, &night}) {
+        for (SysColour back : {SysColour::Window, SysColour::BtnFace})
+            EXPECT_GE(ContrastRatio(s->sys(SysColour::WindowText), s->sys(back)), 0.95 * kLegibleContrast) << s->Scheme;
+        EXPECT_GE(ContrastRatio(s->sys(SysColour::BtnText), s->sys(SysColour::BtnFace)), 0.95 * kLegibleContrast) << s->Scheme;
+        EXPECT_GE(ContrastRatio(s->sys(SysColour::HighlightText), s->sys(SysColour::Window)), 0.95 * kLegibleContrast) << s->Scheme;
+    }
     EXPECT_EQ(night.sys(SysColour::BtnShadow), C(20, 20, 20));
     // The gradient and inactive border colours repeat their partners.
     for (const UiColourSet* s : {&day, &dusk, &night}) {
@@ -153,7 +197,7 @@ TEST(UiColours, FixedModeTakesTheTablesButDuskWindowColoursFollowThePalette) {
     EXPECT_EQ(set.DrawingColours[6], C(9, 9, 9));
     EXPECT_EQ(set.DrawingColours[20], C(0, 144, 144));
     EXPECT_EQ(set.sys(SysColour::Window), p.DEPCN);
-    EXPECT_EQ(set.sys(SysColour::WindowText), p.APLRT);
+    EXPECT_EQ(set.sys(SysColour::WindowText), LegibleOn(p.APLRT, {p.DEPCN, C(32, 32, 32)}));
     EXPECT_EQ(set.sys(SysColour::BtnFace), C(32, 32, 32));
     EXPECT_EQ(set.ToolbarAccent, C(0, 160, 160));
     // The overlay copies are replaced too.

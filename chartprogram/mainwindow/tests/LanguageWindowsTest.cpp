@@ -11,6 +11,9 @@
 #include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
 #include "platform/os/MessageBox.h"
+#include "chartprogram/links/TCRoutesDlg.h"
+#include "chartprogram/weather/Dlgweather2.h"
+#include "chartprogram/weather/WeatherGraphPage.h"
 #include "platform/os/Paths.h"
 #include "testing/TempProgramFolder.h"
 
@@ -18,6 +21,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
@@ -148,6 +152,38 @@ TEST_F(LanguageWindowsTest, ExitAsksTheQuestionOfTheLanguageFile) {
     EXPECT_EQ(asked[0].text, "Exit Orveld?");
     EXPECT_EQ(asked[0].caption, "Orveld");
     EXPECT_FALSE(form.shuttingDown());
+}
+
+// The installation's english.lng names the entries of each drop-down as its handler takes them: the weather
+// window's graph point (cmbGraphType: the graph type by index) and cursor read-out (cmbCursorInfo: the read-out
+// mode by index), and its captions say what their controls are.
+TEST_F(LanguageWindowsTest, TheEnglishFileNamesWhatTheWeatherAndCRoutesControlsDo) {
+    TForm1 form;
+    TWeatherDlg2 weather;
+    TCRoutesDlg croutes;
+    form.FillLanguageList();
+    ASSERT_EQ(form.cmbLanguage->currentIndex(), 0);
+    const auto entries = [](QComboBox* c) {
+        std::vector<std::string> out;
+        for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+        return out;
+    };
+    EXPECT_EQ(entries(weather.cmbGraphType), GraphTypeNames());
+    EXPECT_EQ(entries(weather.cmbCursorInfo), CursorReadoutModeNames());
+    EXPECT_EQ(weather.cmbCursorInfo->currentIndex(), static_cast<int>(CursorReadoutMode::Cyclone)) << "the selection is kept";
+    weather.cmbCursorInfo->setCurrentIndex(weather.cmbCursorInfo->findText(QStringLiteral("Detailed")));
+    EXPECT_EQ(weather.cursorReadoutMode, static_cast<int>(CursorReadoutMode::Detailed));
+    // The custom view's captions name their own controls, each once.
+    const std::pair<const char*, const char*> captions[] = {{"lblCustomArea", "Area Fill"}, {"lblCustomValues", "Values"},
+                                                            {"lblCustomLines1", "Lines 1"}, {"lblCustomLines2", "Lines 2"},
+                                                            {"lblCustomArrows", "Arrows:"}};
+    for (const auto& [name, text] : captions) EXPECT_EQ(weather.findChild<QLabel*>(QString::fromLatin1(name))->text(), text) << name;
+    EXPECT_EQ(weather.chbCustomWind->text(), "Wind");
+    EXPECT_EQ(weather.chbCustomTotalWaves->text(), "Waves");
+    EXPECT_EQ(weather.chbCustomSwell->text(), "Swell");
+    // C-Routes: whole captions, not words cut off.
+    EXPECT_EQ(croutes.RadioButtonToCurrent->text(), "Present Vessel Position");
+    EXPECT_EQ(croutes.CheckBoxDefaultDev->text(), "Use default lane width");
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {

@@ -84,7 +84,10 @@ TEST_F(GraphPageTest, SetUpRunsOnceInItsOrder)
     w.ShowGraphPage();
     EXPECT_TRUE(w.IsGraphPageActive());
     const std::vector<std::string> calls = graph.Take();
-    std::vector<std::string> expected = {"SetFont(Haettenschweiler, 14, 400)"};
+    // Shown, the window first puts the graph on its face colour of the moment; then the set-up.
+    const QColor face = w.palette().color(QPalette::Button);
+    const std::uint32_t faceValue = 0xFF000000u | (std::uint32_t(face.blue()) << 16) | (std::uint32_t(face.green()) << 8) | std::uint32_t(face.red());
+    std::vector<std::string> expected = {"set_GraphProperty(19, " + std::to_string(faceValue) + ")", "SetFont(Haettenschweiler, 14, 400)"};
     for (const auto& [c, a] : std::vector<std::pair<int, int>>{{1, 5}, {5, 15}, {5, 14}, {6, 18}, {13, 11}, {8, 25}, {8, 24},
                                                                {8, 28}, {10, 25}, {10, 24}, {10, 28}, {4, 15}, {4, 14}, {15, 38}})
         expected.push_back("set_TimeSeriesEnabled(" + std::to_string(c) + ", " + std::to_string(a) + ", 1)");

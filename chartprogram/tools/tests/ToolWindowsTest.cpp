@@ -1,6 +1,7 @@
 // The tool windows over their logic: what the controls show and what their handlers change.
 #include "chartprogram/tools/TAPForm.h"
 #include "chartprogram/tools/TBrgList.h"
+#include "chartprogram/tools/NavSkins.h"
 #include "chartprogram/tools/TDockingForm.h"
 #include "chartprogram/tools/TMarCalc.h"
 
@@ -41,6 +42,8 @@
 #include <QtWidgets/QLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -290,6 +293,45 @@ TEST_F(ToolWindowsTest, DockingPanelStepFacesAndAnchorWatch)
     dock.iWindClick();   // knots
     EXPECT_EQ(dock.iWind->text(), QStringLiteral("19 kn"));
     dock.hide();
+}
+
+// The anchor plot follows the colour scheme: by day its own picture, at dusk and at night dimmed, so that
+// neither the orange ring nor the white anchor glares on a dark bridge.
+TEST_F(ToolWindowsTest, AnchorPlotDimsAfterDark)
+{
+    const QImage picture = AnchorPlotPicture();
+    ASSERT_TRUE(picture.save(QString::fromStdString((home.path() / "Anchor.bmp").string()), "BMP"));
+    const auto brightest = [](const QImage& image) {
+        double most = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb p = rgb.pixel(x, y);
+                const auto lin = [](int v) {
+                    const double c = v / 255.0;
+                    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+                };
+                most = std::max(most, 0.2126 * lin(qRed(p)) + 0.7152 * lin(qGreen(p)) + 0.0722 * lin(qBlue(p)));
+            }
+        return most;
+    };
+    for (int scheme : {0, 1, 2}) {
+        host.scheme = scheme;
+        TDockingForm dock(host, nullptr);
+        dock.ShowFace(false);
+        dock.show();
+        const QImage shown = dock.PlotBow->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull());
+        if (scheme == 0) {
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32)) << "by day the picture as drawn";
+        } else {
+            // The day picture's brightest colours (white 220, the orange ring) reach luminance 0.7 and 0.29.
+            EXPECT_LE(brightest(shown), scheme == 1 ? 0.27 : 0.12) << "scheme " << scheme;
+            EXPECT_GT(brightest(shown), 0.02) << "scheme " << scheme << ": still to be seen";
+        }
+        dock.hide();
+    }
+    host.scheme = 0;
 }
 
 TEST_F(ToolWindowsTest, PanelsMoveByTheirBackgroundOnRelease)

@@ -245,6 +245,38 @@ TEST(WeatherGraphWidget, DrawsVisibleSeriesAndMovesTheCursorWithTheMouse)
     EXPECT_EQ(actions.size(), 3u);
 }
 
+// On the night face a black pressure curve is drawn light enough to be seen (3:1), its hue kept; on the
+// day face it stays black.
+TEST(WeatherGraphWidget, ACurveTooDarkForTheNightFaceIsDrawnLighter)
+{
+    TCMapWeatherGraph graph;
+    graph.resize(800, 300);
+    auto provider = std::make_shared<TimeSeriesProvider_Array>();
+    std::vector<TimeSeriesPoint> pressure;
+    for (int i = 0; i <= 24; ++i) pressure.push_back({kT0 + i / 8.0, 100000.0 + 100 * std::sin(i)});
+    provider->SetSeries(1, 5, pressure);
+    graph.set_TimeSeriesEnabled(1, 5, true);
+    graph.set_TimeSeriesProperty(1, 5, kSeriesColour, com::Variant::fromUInt32(0xFF000000u));   // black
+    ASSERT_EQ(graph.set_DataProvider(provider), com::S_OK);
+    const auto draw = [&](std::uint32_t back) {
+        graph.set_GraphProperty(kGraphBackColour, com::Variant::fromUInt32(back));
+        QImage img(graph.size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        WeatherGraphRenderer::Draw(p, img.rect(), graph.model());
+        return img;
+    };
+    const QRect plot = WeatherGraphRenderer::PlotArea(QRect(QPoint(0, 0), graph.size()));
+    const QImage day = draw(0xFFF0F0F0u);
+    EXPECT_GT(countColour(day, plot, QColor(0, 0, 0)), 100) << "by day the curve stays black";
+    const QImage night = draw(0xFF070909u);
+    EXPECT_EQ(countColour(night, plot, QColor(0, 0, 0)), 0);
+    // Its pixels stand out from the face: the lightest grey on the plot is a curve's.
+    int seen = 0;
+    for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y)
+        for (int x = plot.left() + 2; x < plot.right() - 2; ++x) seen += qGray(night.pixel(x, y)) >= 110;
+    EXPECT_GT(seen, 100);
+}
+
 TEST(WeatherGraphWidget, FakeRecordsCallsAndAnswersThemBack)
 {
     FakeWeatherGraph g;

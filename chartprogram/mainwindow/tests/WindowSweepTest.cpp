@@ -1,0 +1,282 @@
+// Every window of the chart program whole and readable on the bridge's 1920 x 1080 screen, by day, at dusk
+// and at night: the real main window started on the demonstration data of the installation (data/default
+// with test charts and the test forecast), then every window and dialog the program creates opened one after
+// the other, each looked over by testing::WindowSweep (cut, overlapping, text without room, contrast below
+// 3:1, bright areas at night). What the sweep must let stand is in kExceptions, with its reason.
+//
+// It needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep on an offscreen screen of that size
+// (tests/reference/screen-1920x1080.json); on a smaller screen it is skipped.
+#include "chartprogram/aio/DavodoAIOLayerManager.h"
+#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/common/UiColours.h"
+#include "chartprogram/mainwindow/AioNoticesWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ProgramForms.h"
+#include "chartprogram/mainwindow/RadarWiring.h"
+#include "chartprogram/mainwindow/RoutingWiring.h"
+#include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/routing/TSWRoutingDlg.h"
+#include "chartprogram/sensors/PortTable.h"
+#include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/Splash.h"
+#include "chartprogram/targets/TArpaDlg.h"
+#include "chartprogram/targets/TRadarDlg.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "platform/os/MessageBox.h"
+#include "platform/serial/SerialPort.h"
+#include "testing/FakeClock.h"
+#include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
+#include "testing/WindowSweep.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orveld {
+namespace {
+
+using namespace mainwindowtest;
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
+// What the sweep lets stand, and why. The last group are faults seen and not mended yet: each is to go once mended.
+const std::vector<testing::SweepException> kExceptions = {
+    // Designed so.
+    {"", "btnWindowClose", "overlap", "the tool windows' own close cross stands in their top-right corner, over the first control's corner"},
+    {"TDockingForm", "imgCentre", "overlap", "the instrument face picture is the background the read-outs stand on"},
+    {"TAPForm", "imgAP", "overlap", "the autopilot face picture is the background the read-outs stand on"},
+    {"TDockingForm", "", "overlap", "the wind arrow's square picture reaches under the corners of the stern lamps; the arrow itself does not"},
+    {"TSetupPort", "SensorGrid", "contrast", "the status column's lamps: the cell's colour is the reading, its '?' is drawn in it on purpose"},
+    {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
+    // Mended on their own elsewhere.
+    {"TDavodoAIOInspector", "", "", "the notices window's panel layout is being reworked in a change of its own"},
+    // Seen and not mended yet.
+    {"TWpDlg", "gbDefault/", "", "not mended yet: the waypoint defaults' edits run 7 px under their up-down arrows"},
+    {"TWpDlg", "Grid", "overlap", "not mended yet: the keyboard button stands over the grid's heading"},
+    {"TSWRoutingDlg", "PanelGraphLeftBottom/", "cut", "not mended yet: the graph's alarm fields lie above their panel"},
+    {"TArpaDlg", "Panel1/", "cut", "not mended yet: the status line ends 1 px below its panel"},
+    {"TLegend", "", "", "not mended yet: the grid is 1 px wider than the window and 2 px under the tabs"},
+    {"TCRoutesDlg", "PageControl", "", "not mended yet: the closed window keeps its lower pages below its edge; a caption under the Chart button"},
+    {"TDlgFileEdit", "", "", "not mended yet: the memo lies under the three 30-px buttons"},
+    {"TPositionDlg", "SecBtn", "text room", "not mended yet: 2 px short"},
+    {"TQueryDlg", "iKeyBoard1", "text room", "not mended yet: the on-screen keyboard's \"Home\" key"},
+    {"TAisDbDlg", "QLabel#1", "overlap", "not mended yet: a caption 4 px under the IMO field"},
+    {"TArpaDlg", "gbTrack/pn", "night background", "not mended yet: the target window's track colour swatches keep the day colours at night"},
+    {"TForm1", "Body/MainPanel/Notice", "contrast", "not mended yet: by day the notice box stays black on black until its blink paints it"},
+};
+
+class WindowSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cwd = fs::current_path();
+        resetProgramState();
+        resetUiColoursForTesting();
+        targetTable().InitSlots();
+        // The installation's own data, as the run script prepares the program folder.
+        fs::copy(fs::path(ORVELD_DEFAULT_DATA), home.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        installTestCharts();
+        serial::clearDevicePaths();
+        for (int n = 1; n <= 12; ++n) serial::setDevicePath(n, "/nonexistent/orveld-com" + std::to_string(n));
+        os::setMessageBoxHandler([](const os::MessageBoxRequest&) { return os::MessageResult::Ok; });
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
+        const fs::path cells = testing::testDataFolder() / "enc" / "s58" / "datasets";
+        for (const char* c : {"AA500011", "AA500012"})
+            ASSERT_EQ(db->ImportCell(cells / c / "ENC_ROOT" / (std::string(c) + ".000")).result, com::S_OK) << c;
+        db->Close();
+        const fs::path grib = testing::testDataFolder() / "grib" / "gfs.grb";
+        if (fs::exists(grib)) {
+            fs::create_directories(home.path() / "Weather");
+            fs::copy_file(grib, home.path() / "Weather" / "gfs.grb", fs::copy_options::overwrite_existing);
+        }
+        davodo::InstallAioLayerManagerFactory();
+    }
+    void TearDown() override {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (it->first != "TForm1") it->second.reset();
+        windows.clear();
+        os::setMessageBoxHandler(nullptr);
+        portTable().CloseComPorts();
+        serial::clearDevicePaths();
+        DestroySplash();
+        targetTable().InitSlots();
+        resetProgramState();
+        fs::current_path(m_cwd);
+    }
+
+    TForm1* start() {
+        FormRegistry forms;
+        RegisterProgramForms(forms);
+        forms.add("TDavodoAIOInspector", [] { return std::make_unique<TDavodoAIOInspector>(std::make_unique<AioNoticesWiring>()); });
+        for (auto name : forms.creationOrder()) {
+            order.emplace_back(name);
+            windows[std::string(name)] = forms.factory(name)();
+        }
+        auto* form = qobject_cast<TForm1*>(windows["TForm1"].get());
+        if (!form) return nullptr;
+        // Own ship inside the test charts, as the demonstration voyage starts.
+        form->applyStoredSettings = [] { storeOwnPosition(GeoPoint{deg2nrm(61.11), deg2nrm(-32.515)}); };
+        form->setGeometry(0, 0, kScreenWidth, kScreenHeight);
+        form->show();
+        startUp(*form);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        form->setGeometry(0, 0, kScreenWidth, kScreenHeight);
+        QApplication::processEvents();
+        for (int n = 1; n <= form->iTimers1->count(); ++n) form->iTimers1->setEnabled(n, false);
+        for (int n = 1; n <= form->iThreadTimers1->count(); ++n) form->iThreadTimers1->setEnabled(n, false);
+        for (int i = 0; i < 20; ++i) form->iTimers1Timer1();
+        QApplication::processEvents();
+        return form;
+    }
+
+    void sweepWindow(QWidget* w, const std::string& name, const std::string& scheme, bool night) {
+        sweep.checkPages(w, name, scheme, night, [&](QWidget* shown, const std::string& state) { shoot(shown, state, scheme); });
+    }
+
+    // A window over the chart leaves the main window's status line at the bottom in sight.
+    void keepsTheStatusLineClear(TForm1& form, QWidget* w, const std::string& name, const std::string& scheme) {
+        QApplication::processEvents();
+        QStatusBar* status = form.statusBar();
+        if (!w->isVisible() || !status || !status->isVisible()) return;
+        const QRect line(status->mapToGlobal(QPoint(0, 0)), status->size());
+        const QRect both = w->frameGeometry().intersected(line);
+        if (both.width() > 0 && both.height() > 0) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "window y=%d h=%d covers the status line y=%d h=%d", w->frameGeometry().y(),
+                          w->frameGeometry().height(), line.y(), line.height());
+            sweep.offences.push_back({name + " (" + scheme + ")", "(window)", "overlap", buf});
+        }
+    }
+
+    // ORVELD_SWEEP_SHOTS=<folder> keeps a picture of every window looked at, to be seen by eye.
+    static void shoot(QWidget* w, std::string name, const std::string& scheme) {
+        const char* folder = std::getenv("ORVELD_SWEEP_SHOTS");
+        if (!folder || !*folder) return;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+        w->grab().save(QString::fromStdString((fs::path(folder) / (name + "-" + scheme + ".png")).string()), "PNG");
+    }
+
+    testing::TempProgramFolder home;
+    std::map<std::string, std::unique_ptr<QWidget>> windows;
+    std::vector<std::string> order;
+    QRect screen{0, 0, kScreenWidth, kScreenHeight};
+    testing::WindowSweep sweep{screen, kExceptions};
+
+private:
+    fs::path m_cwd;
+};
+
+TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
+        GTEST_SKIP() << "needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep";
+    testing::FakeClock clock(os::SystemTime{2026, 12, 16, 10, 10, 0, 0, 0});
+    TForm1* form = start();
+    ASSERT_NE(form, nullptr);
+
+    // What a bridge shows on a voyage: alerts of each kind in the list, a target in its window, the
+    // waypoint, autopilot and notice panels in the data column.
+    AlarmManager* alarms = form->alarmManager();
+    ASSERT_NE(alarms, nullptr);
+    alarms->RaiseAlert(1257, 257, "Antigrounding Alarm");
+    alarms->RaiseAlert(2034, 1034, "Possibly dangerous objects, see danger list");
+    alarms->RaiseAlert(1538, 538, "Possibly dangerous objects, see danger list");
+    alarms->AcknowledgeAlert(1257, 257);
+    Arpa_typ& r = targetTable()[4];
+    r = Arpa_typ{};
+    r.id = r.ais_mmsi = 257100100;
+    r.kind = kTargetAisVessel;
+    r.pos = GeoPoint{deg2nrm(61.125), deg2nrm(-32.505)};
+    r.distance = 1.0f;
+    r.bearing = 45.0f;
+    r.activated = 1;
+    r.speed = 12.0f;
+    r.course = 200.0f;
+    r.cpa = r.tcpa = kNotAvailable;
+    r.heading10 = 4095;
+    r.state = 'T';
+    std::snprintf(r.name, sizeof r.name, "%s", "NORDKAPP TRADER");
+    targetTable().SelectedTarget = 4;
+    // NAVTEX messages: one kept, one read, one new.
+    NavtexRing& ring = navtexRing();
+    for (int i = 0; i < 3; ++i) {
+        navtexmsgtyp& m = ring.records[static_cast<std::size_t>(i)];
+        m.number = i + 1;
+        m.code = std::string("LA0") + static_cast<char>('1' + i);
+        m.received = 46372.4 + i * 0.01;
+        m.frequency = 1;
+        m.kept = i == 0;
+        m.read = i == 1;
+        m.text = "ZCZC LA0" + std::to_string(i + 1) + "\r\nNAVAREA I WARNING " + std::to_string(i + 1) + "\r\nLIGHT UNLIT\r\nNNNN";
+    }
+    ring.index = 2;
+    for (const char* panel : {"WpPanel", "ApPanel", "Notice"})
+        if (auto* w = form->MainPanel->findChild<QWidget*>(QString::fromLatin1(panel))) w->show();
+    for (int i = 0; i < 10; ++i) form->iTimers1Timer1();
+
+    // The settings pages of the data column (the Tools button) with the route panel beside them.
+    form->ToolsExecute(true);
+    // Each scheme built anew (the first is the start-up's own).
+    form->ViewColourScheme(2);
+    const char* schemes[] = {"day", "dusk", "night"};
+    for (int s = 0; s < 3; ++s) {
+        form->ViewColourScheme(s);
+        // The ticks that paint what the scheme change leaves to them (the notice's blink colours).
+        form->iTimers1Timer1();
+        form->iTimers1Timer2();
+        form->iThreadTimers1Timer1();
+        form->iThreadTimers1Timer2();
+        QApplication::processEvents();
+        sweepWindow(form, "TForm1", schemes[s], s == 2);
+        for (const std::string& name : order) {
+            if (name == "TForm1") continue;
+            QWidget* w = windows[name].get();
+            if (name == "TArpaDlg") {
+                if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
+            } else if (name == "TAlarmList") {
+                form->ShowAlarmList();
+            } else {
+                w->show();
+            }
+            // The main window lays its windows out as its tick does after a window came or went.
+            form->LayoutPanels();
+            sweepWindow(w, name, schemes[s], s == 2);
+            keepsTheStatusLineClear(*form, w, name, schemes[s]);
+            w->hide();
+        }
+        if (RoutingWiring* r = routingWiring(); r && r->window()) {
+            r->window()->show();
+            sweepWindow(r->window(), "TSWRoutingDlg", schemes[s], s == 2);
+            r->window()->hide();
+        }
+    }
+    form->ViewColourScheme(0);
+    EXPECT_TRUE(sweep.offences.empty()) << sweep.offences.size() << " offences:\n" << sweep.report();
+    // An exception that matched nothing is told (it may be struck from the list), not failed.
+    for (const testing::SweepException* e : sweep.unusedExceptions())
+        std::printf("window sweep: exception no longer needed: %s %s %s\n", e->window, e->widget, e->check);
+    form->ExitExecute();
+}
+
+}  // namespace
+}  // namespace orveld

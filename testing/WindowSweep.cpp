@@ -1,0 +1,527 @@
+#include "testing/WindowSweep.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QRubberBand>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSizeGrip>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace orveld::testing {
+
+namespace {
+
+double channel(int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::string colourText(const QColor& c) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d,%d,%d", c.red(), c.green(), c.blue());
+    return buf;
+}
+
+std::string rectText(const QRect& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "x=%d y=%d w=%d h=%d", r.x(), r.y(), r.width(), r.height());
+    return buf;
+}
+
+std::string figure(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+// The text a button or tab shows: "&" marks the mnemonic, "&&" is one "&".
+QString shownText(QString s) {
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(QLatin1Char('&'));
+    s.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return s;
+}
+
+// Widgets whose children are their own inner parts, laid out by the style: looked at as one.
+bool isComposite(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QTabWidget*>(w) || qobject_cast<const QCalendarWidget*>(w) || qobject_cast<const QMenu*>(w) ||
+           qobject_cast<const QHeaderView*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// The viewport of a scroll area and the scroll area's own parts: its content scrolls, its parts are the style's.
+bool isScrollViewport(const QWidget* w) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+bool isInner(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    if (!p) return false;
+    if (isComposite(p)) return true;
+    // A scroll area's viewport, scroll bars and corner are the area's own.
+    if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    if (qobject_cast<const QRubberBand*>(w) || qobject_cast<const QSizeGrip*>(w)) return true;
+    // A splitter's handles sit between its panes by design.
+    if (qobject_cast<const QSplitter*>(p) && qobject_cast<const QSplitterHandle*>(w)) return true;
+    return false;
+}
+
+bool shown(const QWidget* w) { return w->isVisible() && w->width() > 0 && w->height() > 0; }
+
+// Whether the widget paints its own background (and with which role).
+bool paintsBackground(const QWidget* w, QPalette::ColorRole* role) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w)) {
+        *role = QPalette::Base;
+        return true;
+    }
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+        *role = c->isEditable() ? QPalette::Base : QPalette::Button;
+        return true;
+    }
+    if (const auto* b = qobject_cast<const QPushButton*>(w); b && !b->isFlat()) {
+        *role = QPalette::Button;
+        return true;
+    }
+    if (w->isWindow() || w->autoFillBackground() || isScrollViewport(w) ||
+        (w->testAttribute(Qt::WA_StyledBackground) && w->styleSheet().contains(QLatin1String("background")))) {
+        *role = w->backgroundRole();
+        return true;
+    }
+    return false;
+}
+
+// The colour behind the widget's text: its own background where it paints one, else the nearest ancestor's.
+QColor backgroundBehind(const QWidget* w) {
+    for (const QWidget* x = w; x; x = x->parentWidget()) {
+        QPalette::ColorRole role;
+        if (paintsBackground(x, &role)) return x->palette().color(QPalette::Active, role);
+    }
+    return w->palette().color(QPalette::Active, QPalette::Window);
+}
+
+// The text colour of a widget's own text and the background it stands on.
+bool textColours(const QWidget* w, QColor* fg, QColor* bg) {
+    const QPalette& pal = w->palette();
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w)) {
+        *fg = pal.color(QPalette::Active, QPalette::Text);
+        *bg = pal.color(QPalette::Active, QPalette::Base);
+        return true;
+    }
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+        if (c->currentText().isEmpty()) return false;
+        *fg = pal.color(QPalette::Active, c->isEditable() ? QPalette::Text : QPalette::ButtonText);
+        *bg = pal.color(QPalette::Active, c->isEditable() ? QPalette::Base : QPalette::Button);
+        return true;
+    }
+    if (const auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty()) return false;
+        *fg = pal.color(QPalette::Active, QPalette::ButtonText);
+        *bg = b->isFlat() ? backgroundBehind(w->parentWidget()) : pal.color(QPalette::Active, QPalette::Button);
+        return true;
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().isEmpty()) return false;
+        *fg = pal.color(QPalette::Active, w->foregroundRole());
+        *bg = backgroundBehind(w);
+        return true;
+    }
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull()) return false;
+        *fg = pal.color(QPalette::Active, w->foregroundRole());
+        *bg = backgroundBehind(w);
+        return true;
+    }
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        if (g->title().isEmpty()) return false;
+        *fg = pal.color(QPalette::Active, QPalette::WindowText);
+        *bg = backgroundBehind(w);
+        return true;
+    }
+    return false;
+}
+
+QColor colourOf(const QVariant& v) {
+    if (v.canConvert<QBrush>()) {
+        const QBrush b = v.value<QBrush>();
+        if (b.style() != Qt::NoBrush) return b.color();
+    }
+    if (v.canConvert<QColor>()) return v.value<QColor>();
+    return {};
+}
+
+struct PaintedColours {
+    QColor background;   // the commonest colour
+    QColor text;         // of the colours seen on a few pixels at least, the one of most contrast to it; invalid when none
+};
+
+PaintedColours paintedColours(const QImage& picture, const QRect& r);
+
+}  // namespace
+
+double relativeLuminance(const QColor& c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string widgetPath(const QWidget* w) {
+    std::vector<std::string> parts;
+    for (const QWidget* x = w; x && !x->isWindow(); x = x->parentWidget()) {
+        QString name = x->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) {
+            name = QString::fromLatin1(x->metaObject()->className());
+            if (const QWidget* p = x->parentWidget()) {
+                int index = 0;
+                for (const QObject* o : p->children()) {
+                    if (o == x) break;
+                    if (o->isWidgetType() && o->metaObject() == x->metaObject()) ++index;
+                }
+                name += QStringLiteral("#%1").arg(index);
+            }
+        }
+        parts.push_back(utf8(name));
+    }
+    std::string path;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+    return path.empty() ? "(window)" : path;
+}
+
+WindowSweep::WindowSweep(QRect screen, std::vector<SweepException> exceptions)
+    : m_screen(screen), m_exceptions(std::move(exceptions)), m_used(m_exceptions.size(), false) {}
+
+void WindowSweep::add(const std::string& window, const std::string& widget, const std::string& check, const std::string& detail) {
+    for (std::size_t i = 0; i < m_exceptions.size(); ++i) {
+        const SweepException& e = m_exceptions[i];
+        // The window's name, whatever the scheme and page told after it.
+        if (e.window && *e.window && window != e.window && window.rfind(std::string(e.window) + " ", 0) != 0) continue;
+        if (e.check && *e.check && check != e.check) continue;
+        // The offender's path, or the other widget named in the figures (an overlap's partner).
+        if (e.widget && *e.widget && widget.find(e.widget) == std::string::npos && detail.find(e.widget) == std::string::npos) continue;
+        m_used[i] = true;
+        return;
+    }
+    offences.push_back({window, widget, check, detail});
+}
+
+std::vector<const SweepException*> WindowSweep::unusedExceptions() const {
+    std::vector<const SweepException*> out;
+    for (std::size_t i = 0; i < m_exceptions.size(); ++i)
+        if (!m_used[i]) out.push_back(&m_exceptions[i]);
+    return out;
+}
+
+std::string WindowSweep::report() const {
+    std::ostringstream out;
+    for (const SweepOffence& o : offences) out << o.window << " | " << o.widget << " | " << o.check << " | " << o.detail << "\n";
+    return out.str();
+}
+
+void WindowSweep::check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night) {
+    const std::string name = windowName + " (" + scheme + ")";
+    // The window itself on the screen.
+    const QRect frame = window->frameGeometry();
+    if (!m_screen.contains(frame)) add(name, "(window)", "cut", "window " + rectText(frame) + " outside the screen " + rectText(m_screen));
+
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    std::vector<QWidget*> widgets;
+    for (QWidget* w : all) {
+        if (!shown(w)) continue;
+        if (w != window && w->window() != window) continue;   // a window of its own is swept on its own
+        // Inside a composite: the composite is looked at, not its parts (but a scroll area's content is).
+        bool inner = false;
+        for (const QWidget* x = w; x && x != window; x = x->parentWidget())
+            if (isInner(x) && !isScrollViewport(x)) {
+                inner = true;
+                break;
+            }
+        if (inner) continue;
+        widgets.push_back(w);
+    }
+
+    QImage picture;
+    if (night) picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    for (QWidget* w : widgets) {
+        const std::string path = widgetPath(w);
+        QWidget* parent = w->parentWidget();
+        // 1. Cut by its parent (a scroll area's content scrolls on purpose).
+        if (w != window && parent && !isScrollViewport(parent) && !parent->rect().contains(w->geometry()))
+            add(name, path, "cut", rectText(w->geometry()) + " outside its parent's " + rectText(parent->rect()) + " (" + widgetPath(parent) + ")");
+
+        // 2. Overlapping a later visible sibling.
+        if (w != window && parent && !isScrollViewport(w) && !qobject_cast<QStackedWidget*>(parent)) {
+            bool after = false;
+            for (QObject* o : parent->children()) {
+                if (o == w) {
+                    after = true;
+                    continue;
+                }
+                auto* s = qobject_cast<QWidget*>(o);
+                if (!after || !s || s->isWindow() || !shown(s) || isInner(s)) continue;
+                const QRect both = w->geometry().intersected(s->geometry());
+                if (both.width() > 0 && both.height() > 0)
+                    add(name, path, "overlap", "overlaps " + widgetPath(s) + " by " + rectText(both));
+            }
+        }
+
+        // 3. Text wider than its room.
+        const QFontMetrics fm(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && l->pixmap().isNull()) {
+            if (l->wordWrap()) {
+                const int needed = l->heightForWidth(l->width());
+                if (needed > l->height() + 1)
+                    add(name, path, "text room", "\"" + utf8(l->text().left(40)) + "\" needs " + std::to_string(needed) + " px height, has " +
+                                                     std::to_string(l->height()));
+            } else {
+                const QSize needed = l->minimumSizeHint();
+                if (needed.width() > l->width() + 1)
+                    add(name, path, "text room", "\"" + utf8(l->text().left(40)) + "\" needs " + std::to_string(needed.width()) + " px, has " +
+                                                     std::to_string(l->width()));
+                else if (fm.height() > l->contentsRect().height() + 2)
+                    add(name, path, "text room", "\"" + utf8(l->text().left(40)) + "\" needs " + std::to_string(fm.height()) +
+                                                     " px height, has " + std::to_string(l->contentsRect().height()));
+            }
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            const QString text = shownText(b->text());
+            int room = 0;
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            opt.icon = b->icon();
+            opt.iconSize = b->iconSize();
+            if (auto* p = qobject_cast<QPushButton*>(b)) {
+                if (p->isFlat()) opt.features |= QStyleOptionButton::Flat;
+                room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+                if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
+                if (p->menu()) room -= b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, b);
+            } else if (qobject_cast<QCheckBox*>(b)) {
+                room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+                if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
+            } else if (qobject_cast<QRadioButton*>(b)) {
+                room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+                if (!b->icon().isNull()) room -= b->iconSize().width() + 4;
+            } else if (auto* t = qobject_cast<QToolButton*>(b)) {
+                if (t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull()) room = 1 << 20;
+                else room = t->width() - 6 - (t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !t->icon().isNull() ? t->iconSize().width() + 4 : 0);
+            } else {
+                room = b->width();
+            }
+            int needed = 0;
+            for (const QString& line : text.split(QLatin1Char('\n'))) needed = std::max(needed, fm.horizontalAdvance(line));
+            if (needed > room + 1)
+                add(name, path, "text room", "\"" + utf8(text) + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+        } else if (auto* tb = qobject_cast<QTabBar*>(w); tb && tb->elideMode() == Qt::ElideNone) {
+            const int space = tb->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tb);
+            for (int i = 0; i < tb->count(); ++i) {
+                if (!tb->isTabVisible(i)) continue;
+                const QString text = shownText(tb->tabText(i));
+                const int needed = fm.horizontalAdvance(text) + (tb->tabIcon(i).isNull() ? 0 : tb->iconSize().width() + 4);
+                const int room = tb->tabRect(i).width() - space;
+                if (needed > room + 1)
+                    add(name, path, "text room", "tab \"" + utf8(text) + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+            }
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (fm.height() > c->height())
+                add(name, path, "text room", "\"" + utf8(c->currentText().left(40)) + "\" needs " + std::to_string(fm.height()) +
+                                                 " px height, has " + std::to_string(c->height()));
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            opt.subControls = QStyle::SC_All;
+            const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+            std::string wide;
+            int worst = 0;
+            for (int i = 0; i < std::min(c->count(), 200); ++i) {
+                const int needed = fm.horizontalAdvance(c->itemText(i)) + (c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4);
+                if (needed > room + 1) {
+                    worst = std::max(worst, needed);
+                    if (wide.size() < 160) wide += (wide.empty() ? "\"" : ", \"") + utf8(c->itemText(i)) + "\"";
+                }
+            }
+            if (worst > 0)
+                add(name, path, "text room", "entries " + wide + " need up to " + std::to_string(worst) + " px, have " + std::to_string(room));
+        }
+
+        // 4. Contrast of the widget's own text (greyed widgets are dim on purpose).
+        QColor fg, bg;
+        if (w->isEnabled() && textColours(w, &fg, &bg)) {
+            const double ratio = contrastRatio(fg, bg);
+            if (ratio < kMinimumContrast)
+                add(name, path, "contrast", "text " + colourText(fg) + " on " + colourText(bg) + ": " + figure(ratio) + ":1");
+        }
+        // ... and of an item view's items in sight, from the pixels its delegate really paints: the
+        // commonest colour of a cell is its background, the colour furthest from it its text.
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && w->isEnabled()) {
+            const QAbstractItemModel* m = v->model();
+            const QImage cells = v->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect sight = v->viewport()->rect();
+            std::string worstItem, brightItem;
+            double worst = 99;
+            const int rows = std::min(m->rowCount(v->rootIndex()), 300), cols = std::min(m->columnCount(v->rootIndex()), 12);
+            for (int r = 0; r < rows; ++r)
+                for (int k = 0; k < cols; ++k) {
+                    const QModelIndex i = m->index(r, k, v->rootIndex());
+                    const QRect at = v->visualRect(i).intersected(sight).adjusted(2, 2, -2, -2);
+                    if (at.width() < 4 || at.height() < 4) continue;
+                    // A greyed item is dim on purpose.
+                    const QString text = (i.flags() & Qt::ItemIsEnabled) ? i.data(Qt::DisplayRole).toString().trimmed() : QString();
+                    const PaintedColours pc = paintedColours(cells, at);
+                    if (!text.isEmpty()) {
+                        const double ratio = pc.text.isValid() ? contrastRatio(pc.text, pc.background) : 1.0;
+                        if (ratio < worst) {
+                            worst = ratio;
+                            worstItem = "item \"" + utf8(text.left(40)) + "\" " + (pc.text.isValid() ? colourText(pc.text) : colourText(pc.background)) +
+                                        " on " + colourText(pc.background);
+                        }
+                    }
+                    const bool selected = v->selectionModel() && v->selectionModel()->isSelected(i);
+                    if (night && !selected && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
+                        brightItem = "item \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
+                                     figure(relativeLuminance(pc.background)) + ")";
+                }
+            // Anti-aliased glyphs of a small face seldom show their full colour: measured from the pixels, a
+            // text of 3:1 shows a little less.
+            if (worst < kMinimumContrast * 0.8) add(name, path, "contrast", worstItem + ": " + figure(worst) + ":1 (painted)");
+            if (!brightItem.empty()) add(name, path, "night background", brightItem);
+        }
+
+        // 5. At night, no bright window area, field, table or read-out: its palette ...
+        if (night) {
+            QPalette::ColorRole role;
+            const bool areaLike = !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w);
+            if (areaLike && paintsBackground(w, &role)) {
+                const QColor c = w->palette().color(QPalette::Active, role);
+                if (relativeLuminance(c) > kNightLuminance)
+                    add(name, path, "night background", "background " + colourText(c) + " (luminance " + figure(relativeLuminance(c)) + ")");
+            }
+            // ... and the pixels it really paints, for a widget of some size that holds no visible widget of its own.
+            bool leaf = true;
+            if (!isComposite(w))
+                for (QObject* o : w->children())
+                    if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && shown(c) && !isInner(c)) {
+                        leaf = false;
+                        break;
+                    }
+            if (leaf && w->width() * w->height() >= 1200 && !picture.isNull()) {
+                const QRect r = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).intersected(picture.rect());
+                int bright = 0, sampled = 0;
+                for (int y = r.top(); y <= r.bottom(); y += 3)
+                    for (int x = r.left(); x <= r.right(); x += 3) {
+                        ++sampled;
+                        if (relativeLuminance(QColor(picture.pixel(x, y))) > kNightLuminance) ++bright;
+                    }
+                if (sampled > 0 && bright * 2 > sampled)
+                    add(name, path, "night background",
+                        std::to_string(bright * 100 / sampled) + "% of its painted pixels brighter than luminance " + figure(kNightLuminance));
+            }
+        }
+    }
+}
+
+void WindowSweep::checkPages(QWidget* window, const std::string& windowName, const std::string& scheme, bool night,
+                             const std::function<void(QWidget*, const std::string&)>& shown) {
+    QApplication::processEvents();
+    check(window, windowName, scheme, night);
+    if (shown) shown(window, windowName);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible()) continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == was || !tabs->isTabVisible(i)) continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            const std::string page = windowName + " page \"" + utf8(tabs->tabText(i)) + "\"";
+            check(window, page, scheme, night);
+            if (shown) shown(window, page);
+        }
+        tabs->setCurrentIndex(was);
+        QApplication::processEvents();
+    }
+    // Every drop-down's list on the screen.
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!c->isVisible() || c->count() == 0) continue;
+        c->showPopup();
+        QApplication::processEvents();
+        QWidget* popup = c->view()->window();
+        if (popup && popup != window && popup->isVisible() && !m_screen.contains(popup->frameGeometry()))
+            add(windowName + " (" + scheme + ")", widgetPath(c), "cut", "its list " + rectText(popup->frameGeometry()) + " off the screen");
+        c->hidePopup();
+    }
+    QApplication::processEvents();
+}
+
+namespace {
+
+PaintedColours paintedColours(const QImage& picture, const QRect& area) {
+    std::map<QRgb, int> counts;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[line[x] | 0xFF000000u];
+    }
+    PaintedColours out;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            most = n;
+            out.background = QColor::fromRgb(c);
+        }
+    double best = 1.0;
+    for (const auto& [c, n] : counts) {
+        if (n < 4) continue;
+        const double ratio = contrastRatio(QColor::fromRgb(c), out.background);
+        if (ratio > best) {
+            best = ratio;
+            out.text = QColor::fromRgb(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+}  // namespace orveld::testing

@@ -1,0 +1,81 @@
+// Fixture helper: looks over a shown window for what makes it cut, crowded or unreadable - a child that lies
+// partly outside its parent or the screen, two visible siblings that overlap, a text wider than the room its
+// widget gives it, text against its own background below 3:1 contrast (relative luminance as in WCAG 2, from
+// the colours the widget paints with: its palette after the style sheet's polish, and an item view's own
+// item colours), and at night a bright window area, field, table or read-out (relative luminance above 0.12,
+// from the palette and from the pixels the window really paints). Every offender is kept, not only the first.
+//
+// Composite Qt widgets are looked at as one (a combo box's inner parts, a scroll area's scroll bars and
+// viewport, a tab widget's bar and pages): their inner geometry is the style's. Disabled widgets are left out
+// of the contrast check (greyed on purpose). A widget whose text is elided on purpose (a tab bar with an
+// elide mode) is left out of the text-room check.
+//
+// Example:
+//   testing::WindowSweep sweep(QGuiApplication::primaryScreen()->geometry());
+//   sweep.check(window, "TWeatherDlg2", "night", true);
+//   EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace orveld::testing {
+
+// WCAG 2 relative luminance of a colour (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21).
+[[nodiscard]] double relativeLuminance(const QColor& c);
+[[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
+
+inline constexpr double kMinimumContrast = 3.0;
+inline constexpr double kNightLuminance = 0.12;
+
+struct SweepOffence {
+    std::string window;   // the window's name as the sweep was told it
+    std::string widget;   // the widget's path below the window (object names, else class names)
+    std::string check;    // "cut", "overlap", "text room", "contrast", "night background"
+    std::string detail;   // the figures
+};
+
+// An offence the sweep lets stand, with its reason. Empty fields match anything; widget matches when the
+// offender's path contains it.
+struct SweepException {
+    const char* window;
+    const char* widget;
+    const char* check;
+    const char* reason;
+};
+
+class WindowSweep {
+public:
+    explicit WindowSweep(QRect screen, std::vector<SweepException> exceptions = {});
+    // Looks over the window (shown, its layout settled) in the named colour scheme; night adds the
+    // background check.
+    void check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night);
+    // check() on the window as it shows, then on each other page of its tab widgets, and every drop-down's
+    // list opened on the screen. shown(window, name) is called for each state looked at (to keep a picture).
+    void checkPages(QWidget* window, const std::string& windowName, const std::string& scheme, bool night,
+                    const std::function<void(QWidget*, const std::string&)>& shown = {});
+    // Every offence in one text, one a line.
+    [[nodiscard]] std::string report() const;
+    // The exceptions that matched nothing (a stale exception is a fault of the list).
+    [[nodiscard]] std::vector<const SweepException*> unusedExceptions() const;
+
+    std::vector<SweepOffence> offences;
+
+private:
+    void add(const std::string& window, const std::string& widget, const std::string& check, const std::string& detail);
+
+    QRect m_screen;
+    std::vector<SweepException> m_exceptions;
+    std::vector<bool> m_used;
+};
+
+// The widget's path below the window: object names, else class names, joined by "/".
+[[nodiscard]] std::string widgetPath(const QWidget* w);
+
+}  // namespace orveld::testing
