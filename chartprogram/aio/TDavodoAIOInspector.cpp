@@ -55,6 +55,15 @@ constexpr int kFormHeight = 245;
 constexpr int kFormWidth = 851;
 constexpr int kFormLeft = 252;
 constexpr int kDetailsNameWidth = 177;
+// The speed buttons as designed: 85 x 25, a pixel apart, 2 in from the row's edge; wider or taller where their
+// caption needs it in the window's font.
+constexpr int kButtonWidth = 85;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 1;
+constexpr int kButtonMargin = 2;
+// The options area as designed: its controls 89 wide at x 8 in a panel of 106.
+constexpr int kOptionsInnerWidth = 89;
+constexpr int kOptionsPanelWidth = 106;
 constexpr int kGridRowHeight = 26;
 constexpr int kPictureTag = 1000;
 constexpr int kCellObjectRole = Qt::UserRole + 1;
@@ -452,13 +461,14 @@ void TDavodoAIOInspector::buildControls()
     PanelLeftBottom->setObjectName(QStringLiteral("PanelLeftBottom"));
     PanelLeftBottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelLeftBottom->setFixedHeight(29);
+    PanelLeftBottom->installEventFilter(this);
     const auto speedButton = [this](const char* name, const char* caption, int x, bool checkable) {
         auto* b = new QToolButton(PanelLeftBottom);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromLatin1(caption));
         b->setCheckable(checkable);
         b->setAutoRaise(false);
-        b->setGeometry(x, 2, 85, 25);
+        b->setGeometry(x, 2, kButtonWidth, kButtonHeight);
         return b;
     };
     ButtonDetails = speedButton("ButtonDetails", "Details", 2, true);
@@ -532,10 +542,8 @@ void TDavodoAIOInspector::buildControls()
     options->addWidget(PanelOptionsBottom);
     QWidget* o = PanelOptionsBottom;
     LabelOptions = label(o, "LabelOptions", "AIO Options", QRect(8, 2, 89, 22));
-    label(o, "LabelT", "T", QRect(6, 27, 17, 22));
-    label(o, "LabelP", "P", QRect(30, 27, 17, 22));
-    label(o, "LabelEP", "EP", QRect(51, 27, 27, 22));
-    label(o, "LabelNI", "N.I.", QRect(78, 27, 24, 22), Qt::AlignLeft | Qt::AlignTop);
+    m_visLabels = {label(o, "LabelT", "T", QRect(6, 27, 17, 22)), label(o, "LabelP", "P", QRect(30, 27, 17, 22)),
+                   label(o, "LabelEP", "EP", QRect(51, 27, 27, 22)), label(o, "LabelNI", "N.I.", QRect(78, 27, 24, 22))};
     const auto check = [this, o](const char* name, const char* caption, QRect at) {
         auto* c = new QCheckBox(QString::fromLatin1(caption), o);
         c->setObjectName(QString::fromLatin1(name));
@@ -578,6 +586,7 @@ void TDavodoAIOInspector::buildControls()
     ButtonZoomIn = zoomButton("ButtonZoomIn", "+", 72);
     PanelZoom->hide();
     PanelOptions->hide();
+    layoutOptionsArea();
 
     m_body->addWidget(PanelLeft);
     m_body->addWidget(PanelRight, 1);
@@ -621,10 +630,101 @@ void TDavodoAIOInspector::setPanelLeftClient(bool client)
         m_body->setStretchFactor(PanelLeft, 1);
         PanelRight->hide();
     } else {
-        PanelLeft->setFixedWidth(kDetailsNameWidth);
+        PanelLeft->setFixedWidth(DetailsNameWidth());
         m_body->setStretchFactor(PanelLeft, 0);
         PanelRight->show();
     }
+}
+
+QSize TDavodoAIOInspector::ButtonSize() const
+{
+    QSize size(kButtonWidth, kButtonHeight);
+    for (const QToolButton* b : {ButtonDetails, ButtonChart, ButtonOptions, ButtonDatasets}) size = size.expandedTo(b->sizeHint());
+    return size;
+}
+
+int TDavodoAIOInspector::DetailsNameWidth() const
+{
+    // The Name column as designed, or the room for two of the four buttons side by side (they then take two rows).
+    return std::max(kDetailsNameWidth, 2 * kButtonMargin + 2 * ButtonSize().width() + kButtonGap);
+}
+
+void TDavodoAIOInspector::layoutButtonRow()
+{
+    // The four buttons in their order, as many to a row as the panel's width holds (all in one row on the list
+    // and status pages, two rows beside the details): none lies outside the panel, whatever its width.
+    const QSize size = ButtonSize();
+    const int width = PanelLeftBottom->width();
+    const int perRow = std::max(1, (width - 2 * kButtonMargin + kButtonGap) / (size.width() + kButtonGap));
+    QToolButton* const order[] = {ButtonDetails, ButtonChart, ButtonOptions, ButtonDatasets};
+    int index = 0;
+    for (QToolButton* b : order) {
+        const int row = index / perRow;
+        const int column = index % perRow;
+        b->setGeometry(kButtonMargin + column * (size.width() + kButtonGap), kButtonMargin + row * (size.height() + kButtonGap),
+                       size.width(), size.height());
+        ++index;
+    }
+    const int rows = (index + perRow - 1) / perRow;
+    const int needed = 2 * kButtonMargin + rows * size.height() + (rows - 1) * kButtonGap;
+    if (PanelLeftBottom->height() != needed) PanelLeftBottom->setFixedHeight(needed);
+}
+
+void TDavodoAIOInspector::layoutOptionsArea()
+{
+    // The controls as designed (8 in, 89 wide, in a panel of 106) where the window's font fits them; a font that
+    // needs more room widens the panel and every row with it, and rows as high as its lines.
+    const QFontMetrics metrics(PanelOptions->font());
+    int inner = kOptionsInnerWidth;
+    for (const QLabel* l : {LabelOptions, LabelFind, LabelZoom}) inner = std::max(inner, metrics.horizontalAdvance(l->text()) + 4);
+    for (const QCheckBox* c : {CheckBoxText, CheckBoxArea, CheckBoxFill}) inner = std::max(inner, c->sizeHint().width());
+    int column = 0;
+    for (const QLabel* l : m_visLabels) column = std::max(column, metrics.horizontalAdvance(l->text()) + 2);
+    inner = std::max(inner, 4 * std::max(column, CheckBoxT->sizeHint().width()));
+    const int percent = metrics.horizontalAdvance(QStringLiteral("1000%")) + 4;
+    inner = std::max(inner, 2 * 25 + percent + 4);
+    PanelOptions->setFixedWidth(kOptionsPanelWidth - kOptionsInnerWidth + inner);
+
+    const int line = std::max(22, metrics.height());
+    const int left = 8;
+    int y = 2;
+    LabelOptions->setGeometry(left, y, inner, line);
+    y += line + 1;
+    const int quarter = inner / 4;
+    QCheckBox* const visBoxes[] = {CheckBoxT, CheckBoxP, CheckBoxEP, CheckBoxNI};
+    const int boxWidth = std::min(quarter, CheckBoxT->sizeHint().width());
+    const int boxHeight = std::max(17, CheckBoxT->sizeHint().height());
+    for (int i = 0; i < 4; ++i) {
+        m_visLabels[static_cast<std::size_t>(i)]->setGeometry(left + i * quarter, y, quarter, line);
+        m_visLabels[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        visBoxes[i]->setGeometry(left + i * quarter + (quarter - boxWidth) / 2, y + line, boxWidth, boxHeight);
+    }
+    y += line + boxHeight + 4;
+    BevelOptions1->setGeometry(left, y, inner, 2);
+    y += 6;
+    const int check = std::max(17, CheckBoxText->sizeHint().height());
+    for (QCheckBox* c : {CheckBoxText, CheckBoxArea, CheckBoxFill}) {
+        c->setGeometry(left, y, inner, check);
+        y += check;
+    }
+    y += 2;
+    BevelOptions2->setGeometry(left, y, inner, 2);
+    y += 3;
+    LabelFind->setGeometry(left, y, inner, line);
+    y += line + 1;
+    EditFind->setGeometry(left - 2, y, inner + 2, std::max(30, metrics.height() + 6));
+    y += EditFind->height() + 2;
+    m_optionsHeight = y;
+
+    // The zoom controls: the bevel and caption, then "-", the percentage and "+" across the width.
+    const int zoomButton = 25;
+    BevelZoom->setGeometry(left - 2, 1, inner, 2);
+    LabelZoom->setGeometry(left, 4, inner, line);
+    const int row = 4 + line + 4;
+    ButtonZoomOut->setGeometry(left, row, zoomButton, zoomButton);
+    ButtonZoomIn->setGeometry(left + inner - zoomButton, row, zoomButton, zoomButton);
+    LabelZoomPercent->setGeometry(left + zoomButton + 2, row + 1, inner - 2 * zoomButton - 4, line);
+    PanelZoom->resize(PanelZoom->width(), std::max(64, row + zoomButton + 4));
 }
 
 // ---- public operations -------------------------------------------------------------------------------------
@@ -700,7 +800,7 @@ void TDavodoAIOInspector::ButtonDetailsClick(QToolButton* sender)
         // 2. Details page.
         PageControl->show();
         setPanelLeftClient(false);
-        FeatureGrid->setColumnWidth(0, kDetailsNameWidth);
+        FeatureGrid->setColumnWidth(0, DetailsNameWidth());
         FeatureGrid->show();
         MemoDatasets->hide();
         MemoDatasets->setFixedHeight(89);
@@ -745,17 +845,26 @@ void TDavodoAIOInspector::FormResize()
     // Child geometry follows the window before the columns are measured against it.
     if (layout()) layout()->activate();
     // 1.
+    // Where the window's font needs more room than the designed heights give, the area grows to hold its controls.
+    const int zoomHeight = PanelZoom->height();
     if (ButtonOptions->isChecked()) {
-        PanelOptionsBottom->setFixedHeight(height() >= 308 && PanelZoom->isVisibleTo(PanelOptions) ? 273 : 210);
+        const bool withZoom = height() >= 308 && PanelZoom->isVisibleTo(PanelOptions);
+        PanelOptionsBottom->setFixedHeight(withZoom ? std::max(273, m_optionsHeight + zoomHeight) : std::max(210, m_optionsHeight));
         BevelZoom->show();
     } else {
-        PanelOptionsBottom->setFixedHeight(68);
+        PanelOptionsBottom->setFixedHeight(std::max(68, zoomHeight + 4));
         BevelZoom->hide();
     }
+    // With Options up the area holds the zoom controls alone: the options would only stick out of it.
+    const bool options = ButtonOptions->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelOptions, CheckBoxT, CheckBoxP, CheckBoxEP, CheckBoxNI, BevelOptions1, CheckBoxText,
+                                                      CheckBoxArea, CheckBoxFill, BevelOptions2, LabelFind, EditFind})
+        w->setVisible(options);
+    for (QLabel* l : m_visLabels) l->setVisible(options);
     if (layout()) layout()->activate();
     // 2.
     if (ButtonDetails->isChecked()) {
-        FeatureGrid->setColumnWidth(0, kDetailsNameWidth);
+        FeatureGrid->setColumnWidth(0, DetailsNameWidth());
     } else if (FeatureGrid->columnCount() >= 5) {
         int wanted = 325;
         const int rows = m_grid->RowCount();
@@ -843,8 +952,11 @@ bool TDavodoAIOInspector::eventFilter(QObject* watched, QEvent* event)
         LayoutAttributeColumns();
     } else if (watched == PanelOptionsBottom && event->type() == QEvent::Resize) {
         // The zoom controls lie along the foot of the options area.
-        PanelZoom->setGeometry(0, PanelOptionsBottom->height() - 64, PanelOptionsBottom->width(), 64);
+        const int zoomHeight = PanelZoom->height();
+        PanelZoom->setGeometry(0, PanelOptionsBottom->height() - zoomHeight, PanelOptionsBottom->width(), zoomHeight);
         PanelZoom->raise();
+    } else if (watched == PanelLeftBottom && event->type() == QEvent::Resize) {
+        layoutButtonRow();
     }
     return QDialog::eventFilter(watched, event);
 }

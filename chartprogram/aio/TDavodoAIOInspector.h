@@ -22,6 +22,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QDialog>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -202,6 +203,12 @@ private:
     static void DrawCellFrame(QPainter& canvas, const QRect& cell);
     void buildControls();
     void setPanelLeftClient(bool client);
+    // The size every speed button of the row takes: the designed 85 x 25, or what the widest caption needs.
+    [[nodiscard]] QSize ButtonSize() const;
+    // The left panel's width beside the details: the designed 177, or two buttons side by side.
+    [[nodiscard]] int DetailsNameWidth() const;
+    void layoutButtonRow();
+    void layoutOptionsArea();
 
     std::unique_ptr<AioNoticesHost> m_host;
     std::unique_ptr<GridAdapter> m_grid;
@@ -214,6 +221,8 @@ private:
     QBoxLayout* m_body = nullptr;
     bool m_selecting = false;   // the program selects: no select-cell handling
     bool m_visChecking = false;
+    std::array<QLabel*, 4> m_visLabels{};   // LabelT, LabelP, LabelEP, LabelNI
+    int m_optionsHeight = 208;              // the options area's controls, top to the foot of EditFind
 };
 
 }  // namespace orveld

@@ -144,6 +144,8 @@ void ChartCatalog::LoadList(std::vector<std::string> names, std::string selected
         m_form.LblCCInit->hide();
         m_form.VirtualTreeDatasets->show();
         m_removable = false;
+        m_removalRefusal.clear();
+        m_form.ClearRemovalRefusal();
         m_busy = false;
         m_form.EnableListPanel(true);
         m_form.BtnCCBMarkAll->setEnabled(true);
@@ -238,9 +240,19 @@ DatasetTree ChartCatalog::BuildDatasetTree(const chartengine::ChartDatabase& dat
 
 bool ChartCatalog::IsRemovable(const std::string& databaseName, std::int32_t datasetCount, bool importerExists)
 {
-    if (datasetCount <= 1 || !importerExists || databaseName.size() <= 3) return false;
-    const bool prefix = databaseName.rfind("(S57", 0) == 0 || databaseName.rfind("(S63", 0) == 0;
-    return prefix && databaseName.back() == ')';
+    return RemovalRefusal(databaseName, datasetCount, importerExists).empty();
+}
+
+std::string ChartCatalog::RemovalRefusal(const std::string& databaseName, std::int32_t datasetCount, bool importerExists)
+{
+    // Only the loader's own imports can lose a cell: other databases are installed whole by their producer.
+    const bool imported = databaseName.size() > 3 && (databaseName.rfind("(S57", 0) == 0 || databaseName.rfind("(S63", 0) == 0) &&
+                          databaseName.back() == ')';
+    if (!imported) return "Only cells of an imported S-57 or S-63 database, named \"(S57 ...)\" or \"(S63 ...)\", can be removed.";
+    // A database keeps at least one cell.
+    if (datasetCount <= 1) return "The last cell of a database cannot be removed.";
+    if (!importerExists) return "Cells cannot be removed while the chart import is not available.";
+    return {};
 }
 
 fs::path ChartCatalog::ImportNotePath(const fs::path& databasesFolder, const std::string& databaseName, const std::string& cellName)
@@ -328,6 +340,7 @@ void ChartCatalog::SelectionChanged()
     const int entry = focused.data(kEntryRole).toInt();
     if (entry < 0 || entry >= static_cast<int>(m_tree.entries.size())) {
         m_removable = false;
+        m_removalRefusal.clear();
     } else {
         const std::string dbName = m_form.ComboCCDatabase->currentText().toLocal8Bit().toStdString();
         if (const chartengine::ChartDatabasePtr db = m_source->Database(dbName)) {
@@ -337,9 +350,11 @@ void ChartCatalog::SelectionChanged()
                 lines << local(l);
             m_form.MemoCCDatasetInfo->setPlainText(lines.join('\n'));
         }
-        m_removable = IsRemovable(dbName, m_datasetCount, m_source->ImporterExists());
+        m_removalRefusal = RemovalRefusal(dbName, m_datasetCount, m_source->ImporterExists());
+        m_removable = m_removalRefusal.empty();
     }
     m_form.BtnCCRemoveDataset->setEnabled(m_removable);
+    m_form.ShowRemovalStatus(m_removalRefusal);
 }
 
 void ChartCatalog::CentreOnDataset(std::int32_t index)

@@ -111,6 +111,8 @@ public:
 
     [[nodiscard]] bool busy() const { return m_busy.load(); }
     [[nodiscard]] bool removable() const { return m_removable; }
+    // Why the selected data set may not be removed (empty when it may, or when no data set is selected).
+    [[nodiscard]] const std::string& removalRefusal() const { return m_removalRefusal; }
     [[nodiscard]] std::int32_t datasetCount() const { return m_datasetCount; }
     [[nodiscard]] ChartCatalogSource& source() { return *m_source; }
     // Waits until the running load (if any) has ended and its posted changes have been applied (tests).
@@ -129,6 +131,8 @@ public:
     [[nodiscard]] static int ProgressMaximum(const std::string& databaseName);
     // A cell may be removed: more than one data set, an importer, and a "(S57...)" or "(S63...)" database.
     [[nodiscard]] static bool IsRemovable(const std::string& databaseName, std::int32_t datasetCount, bool importerExists);
+    // Why a cell of that database may not be removed, in the operator's words; empty when it may.
+    [[nodiscard]] static std::string RemovalRefusal(const std::string& databaseName, std::int32_t datasetCount, bool importerExists);
     // The memo lines of a data set: "label : value" per pair of the description, then the import log
     // ("", "S57 Import log:", its lines) when the cell's .LLL note exists. Database and cell names that could
     // leave the databases folder read nothing.
@@ -152,6 +156,7 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_cancel{false};
     bool m_removable = false;
+    std::string m_removalRefusal;
     std::int32_t m_datasetCount = 0;
     DatasetTree m_tree;          // guarded by the form's tree lock
     std::vector<QPersistentModelIndex> m_nodes;   // the tree node of each entry of m_tree

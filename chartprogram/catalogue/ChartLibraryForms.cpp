@@ -22,9 +22,10 @@ void RegisterChartLibraryForms(FormRegistry& forms, std::function<void(TFormCC&)
     });
     forms.add("TFormCC", [connect = std::move(connect)] {
         auto form = std::make_unique<TFormCC>();
-        if (connect) connect(*form);
-        // The update window has no place of its own in the creation order: it lives with the chart library.
+        // The update window has no place of its own in the creation order: it lives with the chart library
+        // (made first, so that the connection reaches it too).
         new TCm93Update(form.get());
+        if (connect) connect(*form);
         return form;
     });
     forms.add("TCM93Inspector", [] { return std::make_unique<TCM93Inspector>(); });

@@ -130,6 +130,11 @@ void TFormCC::build()
     buttonRow->addWidget(BtnCCLoadCharts);
     buttonRow->addWidget(BtnCCRemoveDataset);
     left->addLayout(buttonRow);
+    LblCCRemoveStatus = new QLabel(PanelCCLeft);
+    LblCCRemoveStatus->setObjectName(QStringLiteral("LblCCRemoveStatus"));
+    LblCCRemoveStatus->setWordWrap(true);
+    LblCCRemoveStatus->hide();
+    left->addWidget(LblCCRemoveStatus);
     outer->addWidget(PanelCCLeft, 2);
 
     // The right pages: the catalogue, and the import page (no tabs shown).
@@ -198,7 +203,10 @@ void TFormCC::build()
     PagesCCRight->addWidget(TabCCS57);
     outer->addWidget(PagesCCRight, 3);
 
-    connect(ComboCCDatabase, &QComboBox::activated, this, [this] { m_catalog->StartLoad(); });
+    connect(ComboCCDatabase, &QComboBox::activated, this, [this] {
+        ShowRemovalStatus({});   // another database: a done removal was in the one left
+        m_catalog->StartLoad();
+    });
     connect(BtnCCBMarkAll, &QPushButton::clicked, this, [this] { BtnCCBMarkAllClick(); });
     connect(BtnCCBClearAll, &QPushButton::clicked, this, [this] { BtnCCBClearAllClick(); });
     connect(BtnCCRemoveDataset, &QPushButton::clicked, this, [this] { BtnCCRemoveDatasetClick(); });
@@ -327,6 +335,8 @@ void TFormCC::VirtualTreeDatasetsDblClick()
         const QModelIndex node = VirtualTreeDatasets->indexAt(QPoint(m_mouseX, m_mouseY));
         if (node.isValid()) entry = node.data(kEntryRole).toInt();
     }
+    // A group node only opens or closes: the chart stays where it is.
+    if (entry >= 0 && releaseAutoFollow) releaseAutoFollow();
     m_catalog->CentreOnDataset(entry);
 }
 
@@ -344,6 +354,7 @@ void TFormCC::EditCCFindKeyUp(int key)
             const QModelIndex focused = VirtualTreeDatasets->currentIndex();
             if (focused.isValid()) entry = focused.data(kEntryRole).toInt();
         }
+        if (entry >= 0 && releaseAutoFollow) releaseAutoFollow();
         m_catalog->CentreOnDataset(entry);
     } else if (!EditCCFind->text().isEmpty()) {
         (void)m_catalog->FindDataset(EditCCFind->text().toLocal8Bit().toStdString());
@@ -369,8 +380,36 @@ void TFormCC::BtnCCRemoveDatasetClick()
                                     : QMessageBox::question(this, QStringLiteral("Orveld"), QString::fromLocal8Bit(question.c_str()),
                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes) return;
-    if (ChartLoaderWindow* loader = planningLinks().chartLoader)
-        loader->DeleteDatabaseCell(ComboCCDatabase->currentText().toLocal8Bit().toStdString(), cell);
+    if (ChartLoaderWindow* loader = planningLinks().chartLoader) {
+        m_removingCell = cell;
+        m_removingDatabase = ComboCCDatabase->currentText().toLocal8Bit().toStdString();
+        loader->DeleteDatabaseCell(m_removingDatabase, cell);
+    }
+}
+
+void TFormCC::ShowRemovalStatus(const std::string& refusal)
+{
+    const QString text = QString::fromLocal8Bit(refusal.c_str());
+    BtnCCRemoveDataset->setToolTip(text);
+    LblCCRemoveStatus->setText(text);
+    LblCCRemoveStatus->setVisible(!text.isEmpty());
+    m_removalDoneShown = false;
+}
+
+void TFormCC::ClearRemovalRefusal()
+{
+    if (!m_removalDoneShown) ShowRemovalStatus({});
+}
+
+void TFormCC::CellRemoved()
+{
+    if (m_removingCell.empty()) return;
+    ShowRemovalStatus({});
+    LblCCRemoveStatus->setText(QString::fromLocal8Bit(("Cell " + m_removingCell + " removed from the database " + m_removingDatabase + ".").c_str()));
+    LblCCRemoveStatus->show();
+    m_removalDoneShown = true;
+    m_removingCell.clear();
+    m_removingDatabase.clear();
 }
 
 void TFormCC::BtnCCLoadChartsClick()

@@ -64,6 +64,12 @@ public:
     void VirtualTreeDatasetsDblClick();
     void EditCCFindKeyUp(int key);
     void BtnCCRemoveDatasetClick();
+    // Beneath "Remove Dataset": why the selected cell may not be removed (also the button's hint; empty when
+    // it may), and after the loader removed a cell, that it did.
+    void ShowRemovalStatus(const std::string& refusal);
+    void ClearRemovalRefusal();
+    // The loader removed the cell this window asked it to remove.
+    void CellRemoved();
     void BtnCCLoadChartsClick();
     void ShowImportLogClick();
     void ShowVerifierLogClick();
@@ -75,6 +81,9 @@ public:
     // "Load Charts": the main window closes its chart information windows (this one among them) before the
     // loader shows; without a main window only this window closes.
     std::function<void()> hideChartInfoWindows;
+    // Centring the chart on a cell moves it as the operator's pan does: the main window's Auto buttons go up,
+    // or following own ship would take the chart straight back.
+    std::function<void()> releaseAutoFollow;
 
     // Controls (names as the window's designer gave them).
     QComboBox* ComboCCDatabase = nullptr;
@@ -86,6 +95,7 @@ public:
     QLineEdit* EditCCFind = nullptr;
     QPushButton* BtnCCLoadCharts = nullptr;
     QPushButton* BtnCCRemoveDataset = nullptr;
+    QLabel* LblCCRemoveStatus = nullptr;
     QWidget* PanelCCLeft = nullptr;
     QStackedWidget* PagesCCRight = nullptr;
     QWidget* TabCCCat = nullptr;
@@ -126,6 +136,11 @@ private:
     int m_mouseY = -1;
     int m_page = -1;
     bool m_suppressBandEvents = false;
+    // The cell and database of the removal the loader is carrying out (empty when none), and whether the
+    // status line tells of a done removal.
+    std::string m_removingCell;
+    std::string m_removingDatabase;
+    bool m_removalDoneShown = false;
     bool m_justShown = false;
 };
 

@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 
+#include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/chartloader/DavodoS63Manager.h"
 #include "chartprogram/chartloader/SENCBuilderManager.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
@@ -13,6 +14,7 @@
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/MountedVolumes.h"
 
 #include <filesystem>
@@ -72,8 +74,12 @@ void ConnectChartLoader(TCIMainWin& loader, TForm1* form) {
     h.HideChartLibrary = [] {
         if (QWidget* library = QtLanguageTargets::window("TFormCC"); library && library->isVisible()) library->hide();
     };
+    // The loader hands back to the library after it removed the cell the library asked for.
     h.ShowChartLibrary = [] {
-        if (QWidget* library = QtLanguageTargets::window("TFormCC")) library->show();
+        auto* library = qobject_cast<TFormCC*>(QtLanguageTargets::window("TFormCC"));
+        if (library == nullptr) return;
+        library->show();
+        library->CellRemoved();
     };
 }
 
@@ -147,7 +153,14 @@ void ChartSetupMenuCommand(int item) {
     static constexpr int kKinds[] = {0, 3, 4, 2, 1};   // menu item -> chart-work kind
     if (item < 1 || item > 4) return;
     TCIMainWin* loader = chartLoaderWindow();
-    if (item != 2 && loader && loader->isVisible()) return;
+    // The chart windows read and change the databases the loader is working on: they wait until it is closed,
+    // and the operator is told so rather than left with a menu that does nothing.
+    if (item != 2 && loader && loader->isVisible()) {
+        static constexpr const char* kWaiting[] = {"", "The Chart Library", "The Manual Update window", "", "The chart database update"};
+        loader->raise();
+        (void)os::showMessageBox(std::string(kWaiting[item]) + " opens when the chart loader is closed. Close the chart loader first.", "Note !");
+        return;
+    }
     if (ChartSyncLink* sync = planningLinks().sync) {
         (void)sync->RequestChartWork(kKinds[item]);
         return;

@@ -1,14 +1,18 @@
 #include "chartprogram/mainwindow/ManualUpdateWiring.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 
+#include "chartprogram/catalogue/TCm93Update.h"
 #include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
 
 namespace orveld {
 
@@ -54,6 +58,17 @@ void ConnectChartLibrary(TFormCC& library)
         std::int32_t keepLoader = 0;
         if (g_form) g_form->HideChartInfoWindows(keepLoader);
     };
+    library.releaseAutoFollow = [] {
+        if (g_form) g_form->SetAutoButtons(false);
+    };
+    // The chart update's findings are asked in the program's update message window.
+    if (auto* update = library.findChild<TCm93Update*>())
+        update->askUpdate = [](const std::string& text) {
+            auto* dialog = qobject_cast<TUpdateMsgDlg*>(QtLanguageTargets::window("TUpdateMsgDlg"));
+            if (dialog == nullptr) return static_cast<int>(TUpdateMsgDlg::Stop);
+            dialog->Label->setText(QString::fromLocal8Bit(text.c_str()));
+            return dialog->exec();   // Continue 1, Skip 2, Stop 3 (the close box stops too)
+        };
 }
 
 bool OfferChartPositionToManualUpdate(GeoPoint position)

@@ -548,6 +548,23 @@ private:
     OverlayButtons* m_buttons;
 };
 
+// The Bearing buttons: every press is operator activity; the right one shows the bearing list when it is
+// hidden and hides it otherwise (the left one stays the button's own click).
+class BearingButtonPress final : public QObject {
+public:
+    explicit BearingButtonPress(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
+        ReportOperatorActivity(0);
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return QObject::eventFilter(watched, event);
+        if (g.list) {
+            g.list->setVisible(!g.list->isVisible());
+            if (g.form) g.form->LayoutPanels();
+        }
+        return true;
+    }
+};
+
 void sendAutopilot(int kind, double value) {
     if (RouteMonitorHost* h = routeMonitor().host) h->ComposeTrackControlSentences(kind, 0, value);
 }
@@ -698,6 +715,8 @@ void NavToolsWiringAccess::install(TForm1& f) {
         for (const char* name : {"ConningBtn", "ConningBtn2"})
             if (QToolButton* b = f.toolButton(name)) b->installEventFilter(new ConningRightClick(f.m_overlayButtons.get(), b));
     }
+    for (const char* name : {"BearingBtn", "BearingBtn2"})
+        if (QToolButton* b = f.toolButton(name)) b->installEventFilter(new BearingButtonPress(b));
     for (const char* name : {"CalcBtn", "CalcBtn2"})
         if (QToolButton* b = f.toolButton(name)) {
             b->setCheckable(true);

@@ -192,11 +192,66 @@ TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
     fillRows({wide + wide});
     window->FormResize();
     EXPECT_EQ(columns(), (std::vector<int>{100, 703, 45, 45, 0}));
-    // The details page shows the Name column alone, 177 wide.
+    // The details page shows the Name column alone, 177 wide or as wide as two buttons side by side, the panel
+    // with it.
     window->SetDetailsDown(true);
     window->ButtonDetailsClick();
-    EXPECT_EQ(window->FeatureGrid->columnWidth(0), 177);
-    EXPECT_EQ(window->PanelLeft->width(), 177);
+    EXPECT_GE(window->FeatureGrid->columnWidth(0), 177);
+    EXPECT_GE(window->FeatureGrid->columnWidth(0), 2 * window->ButtonOptions->width() + 5);
+    EXPECT_EQ(window->PanelLeft->width(), window->FeatureGrid->columnWidth(0));
+}
+
+// Every control of the button row and the options area lies inside its panel and the window, and its caption
+// fits its width, on each page with Options down and up, at the designed width and at a chart area's width of
+// a 1920 x 1080 screen. Found 2026-12-16: beside the details (a panel 177 wide) "Options" stood at x 174 and
+// "AIO Status" at x 260, so "Find notice" could not be reached; "Image Zoom" and "100%" were cut.
+TEST_F(TDavodoAIOInspectorTest, EveryButtonAndOptionLiesInsideItsPanelAndShowsItsCaption)
+{
+    window->Tabs()->SetTabs({{"Attributes", -1}, {"Text", 0}, {"Image", 1000}});
+    const auto inside = [](QWidget* w, const std::string& where) {
+        for (QWidget* parent = w->parentWidget(); parent != nullptr && !w->isWindow(); w = parent, parent = w->parentWidget())
+            EXPECT_TRUE(parent->rect().contains(w->geometry())) << where << ": " << w->objectName().toStdString() << " at "
+                                                                 << w->x() << "," << w->y() << " " << w->width() << "x" << w->height()
+                                                                 << " outside " << parent->objectName().toStdString() << " "
+                                                                 << parent->width() << "x" << parent->height();
+    };
+    const auto fits = [](QWidget* w, const QString& text, int room, const std::string& where) {
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room) << where << ": \"" << text.toStdString() << "\" in "
+                                                                   << w->objectName().toStdString();
+    };
+    struct Page {
+        const char* name;
+        bool details;
+        bool status;
+        int tab;   // the picture tab shows the zoom controls
+    };
+    for (const int width : {851, 1560})
+        for (const Page page : {Page{"list", false, false, 0}, Page{"details", true, false, 0}, Page{"picture", true, false, 2},
+                                Page{"status", false, true, 0}})
+            for (const bool options : {true, false}) {
+                const std::string where = std::string(page.name) + (options ? " with options" : "") + " at " + std::to_string(width);
+                showAt(width, 245);
+                window->SetDetailsDown(page.details);
+                window->ButtonDatasets->setChecked(page.status);
+                window->SetOptionsDown(options);
+                window->Tabs()->SetSelectedIndex(page.tab);
+                window->ButtonDetailsClick(page.status ? window->ButtonDatasets : window->ButtonDetails);
+                QApplication::processEvents();
+                for (QToolButton* b : {window->ButtonDetails, window->ButtonChart, window->ButtonOptions, window->ButtonDatasets}) {
+                    ASSERT_TRUE(b->isVisibleTo(window.get())) << where;
+                    inside(b, where);
+                    fits(b, b->text(), b->width() - 6, where);
+                }
+                if (!window->PanelOptions->isVisibleTo(window.get())) continue;
+                for (QWidget* w : window->PanelOptionsBottom->findChildren<QWidget*>()) {
+                    if (!w->isVisibleTo(window.get())) continue;
+                    inside(w, where);
+                    if (auto* l = qobject_cast<QLabel*>(w)) fits(l, l->text(), l->width(), where);
+                    if (auto* c = qobject_cast<QCheckBox*>(w); c && !c->text().isEmpty())
+                        EXPECT_LE(c->sizeHint().width(), c->width()) << where << ": " << c->text().toStdString();
+                }
+                EXPECT_EQ(window->EditFind->isVisibleTo(window.get()), options) << where;
+            }
 }
 
 TEST_F(TDavodoAIOInspectorTest, AttributeListColumnsByItsWidth)
@@ -252,7 +307,9 @@ TEST_F(TDavodoAIOInspectorTest, OptionsAreaHeightFollowsTheFormAndTheZoomControl
         window->resize(851, c.formHeight);
         QApplication::processEvents();
         window->ButtonOptionsClick();
-        EXPECT_EQ(window->PanelOptionsBottom->height(), c.areaHeight) << c.formHeight;
+        // As designed, or taller where the window's font needs the room for the controls.
+        EXPECT_GE(window->PanelOptionsBottom->height(), c.areaHeight) << c.formHeight;
+        EXPECT_LE(window->PanelOptionsBottom->height(), c.formHeight) << c.formHeight;
         EXPECT_EQ(window->BevelZoom->isVisibleTo(window->PanelZoom), c.bevel) << c.formHeight;
         // The zoom controls keep the options area open with Options up.
         EXPECT_TRUE(window->PanelOptions->isVisibleTo(window.get()));

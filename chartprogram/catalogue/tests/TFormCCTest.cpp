@@ -306,17 +306,25 @@ TEST_F(TFormCCTest, BandBoxesDrawTheOutlinesOfTheirBands)
 
 TEST_F(TFormCCTest, RemovalOnlyInAnS57OrS63DatabaseWithMoreThanOneCell)
 {
+    // Why not, as the window tells it beneath the button.
+    const std::string notImported = "Only cells of an imported S-57 or S-63 database, named \"(S57 ...)\" or \"(S63 ...)\", can be removed.";
+    const std::string lastCell = "The last cell of a database cannot be removed.";
+    const std::string noImport = "Cells cannot be removed while the chart import is not available.";
     struct Case {
         const char* database;
         std::int32_t count;
         bool importer;
-        bool removable;
+        std::string refusal;   // empty: removable
     } cases[] = {
-        {"(S57 Library)", 2, true, true},   {"(S63-GB)", 5, true, true},    {"(S57 Library)", 1, true, false},
-        {"(S57 Library)", 2, false, false}, {"World", 5, true, false},       {"(S57", 5, true, false},
-        {"(S57 x", 5, true, false},         {"S57 x)", 5, true, false},      {"(S5)", 5, true, false},
+        {"(S57 Library)", 2, true, ""},        {"(S63-GB)", 5, true, ""},          {"(S57 Library)", 1, true, lastCell},
+        {"(S57 Library)", 2, false, noImport}, {"World", 5, true, notImported},    {"(S57", 5, true, notImported},
+        {"(S57 x", 5, true, notImported},      {"S57 x)", 5, true, notImported},   {"(S5)", 5, true, notImported},
+        {"TestENC", 1, true, notImported},     {"(S57 One)", 1, false, lastCell},
     };
-    for (const auto& c : cases) EXPECT_EQ(ChartCatalog::IsRemovable(c.database, c.count, c.importer), c.removable) << c.database << " " << c.count;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChartCatalog::IsRemovable(c.database, c.count, c.importer), c.refusal.empty()) << c.database << " " << c.count;
+        EXPECT_EQ(ChartCatalog::RemovalRefusal(c.database, c.count, c.importer), c.refusal) << c.database << " " << c.count;
+    }
 
     showLoaded();
     std::vector<std::string> questions;
@@ -326,21 +334,39 @@ TEST_F(TFormCCTest, RemovalOnlyInAnS57OrS63DatabaseWithMoreThanOneCell)
     };
     select(node("AA500006_E1U2"));
     ASSERT_TRUE(form->BtnCCRemoveDataset->isEnabled());
+    EXPECT_FALSE(form->LblCCRemoveStatus->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->BtnCCRemoveDataset->toolTip().isEmpty());
     form->BtnCCRemoveDataset->click();
     EXPECT_TRUE(loader.deleted.empty());
     form->BtnCCRemoveDataset->click();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0], "WARNING: This will remove the cell AA500006 and all associated updates! Do you want to do this?");
     EXPECT_EQ(loader.deleted, (std::vector<std::pair<std::string, std::string>>{{kLibrary, "AA500006"}}));
-
-    // In "World" no cell can be removed.
-    form->ComboCCDatabase->setCurrentText(QStringLiteral("World"));
+    // The loader reports the cell removed: the window says so, through the next load of its lists.
+    form->CellRemoved();
+    EXPECT_EQ(form->LblCCRemoveStatus->text().toStdString(), "Cell AA500006 removed from the database (S57 Library).");
+    EXPECT_TRUE(form->LblCCRemoveStatus->isVisibleTo(form.get()));
     form->catalog().StartLoad();
     form->catalog().WaitForLoad();
+    EXPECT_EQ(form->LblCCRemoveStatus->text().toStdString(), "Cell AA500006 removed from the database (S57 Library).");
+    form->CellRemoved();   // no second report of the same removal
+    EXPECT_EQ(form->LblCCRemoveStatus->text().toStdString(), "Cell AA500006 removed from the database (S57 Library).");
+
+    // In "World" no cell can be removed: the greyed button tells why, beneath it and as its hint.
+    form->ComboCCDatabase->setCurrentText(QStringLiteral("World"));
+    emit form->ComboCCDatabase->activated(form->ComboCCDatabase->currentIndex());
+    form->catalog().WaitForLoad();
+    EXPECT_FALSE(form->LblCCRemoveStatus->isVisibleTo(form.get())) << "another database, nothing selected: nothing to tell";
     select(node("AA500006_E1U2"));
     EXPECT_FALSE(form->BtnCCRemoveDataset->isEnabled());
+    EXPECT_EQ(form->LblCCRemoveStatus->text().toStdString(), notImported);
+    EXPECT_TRUE(form->LblCCRemoveStatus->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BtnCCRemoveDataset->toolTip().toStdString(), notImported);
     form->BtnCCRemoveDataset->click();
     EXPECT_EQ(questions.size(), 2u);
+    // A group node has nothing to remove and nothing to tell.
+    select(node("AA500006_E1U2").parent());
+    EXPECT_FALSE(form->LblCCRemoveStatus->isVisibleTo(form.get()));
 }
 
 TEST_F(TFormCCTest, DoubleClickCentresOnlyAfterAMouseUpOnACell)
@@ -351,14 +377,23 @@ TEST_F(TFormCCTest, DoubleClickCentresOnlyAfterAMouseUpOnACell)
     EXPECT_TRUE(source->centred.empty());
     const QModelIndex target = node("AA500006_E1U2");
     form->VirtualTreeDatasets->scrollTo(target);
+    int released = 0;
+    form->releaseAutoFollow = [&] { ++released; };
     form->setLastMouseUp(form->VirtualTreeDatasets->visualRect(target).center());
     form->VirtualTreeDatasetsDblClick();
     ASSERT_EQ(source->centred.size(), 1u);
+    EXPECT_EQ(released, 1) << "own-ship following lets go of the chart, or it would take it straight back";
     EXPECT_EQ(source->centred[0].second, com::Guid::fromBytes(chartengine::MakeDataSetKey("AA500006").data()));
     // A group node centres nothing.
     form->setLastMouseUp(form->VirtualTreeDatasets->visualRect(target.parent()).center());
     form->VirtualTreeDatasetsDblClick();
     EXPECT_EQ(source->centred.size(), 1u);
+    EXPECT_EQ(released, 1) << "a group node leaves the following as it is";
+    // Enter in the find box centres on the focused cell the same way.
+    select(target);
+    form->EditCCFindKeyUp(Qt::Key_Return);
+    EXPECT_EQ(source->centred.size(), 2u);
+    EXPECT_EQ(released, 2);
 }
 
 TEST_F(TFormCCTest, ABusyImporterKeepsTheListsAndTheWindowOpen)

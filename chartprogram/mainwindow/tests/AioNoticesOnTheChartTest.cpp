@@ -24,6 +24,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
@@ -346,6 +347,52 @@ TEST_F(AioNoticesOnTheChartTest, FindingTheWreckCentresTheChartOnItAndQueryChart
                 objects.join('|').contains(QStringLiteral("Depth area"), Qt::CaseInsensitive))
         << objects.join('|').toStdString();
     shot(form, inspector, "h67-query-chart.png");
+    form.ExitExecute();
+}
+
+// The operator's way to the notice search: the query click opens the window beside the details of the notice
+// hit, "Options" (where the window shows it) opens the options area, a click into "Find notice", "Wreck" typed
+// and Enter: the chart goes to the wreck and the window shows it. Each control is clicked where the window
+// shows it: the control under that point is the one meant, or the operator could not reach it.
+TEST_F(AioNoticesOnTheChartTest, TheOperatorFindsTheWreckThroughTheWindowsOptions) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    TDavodoAIOInspector window(std::make_unique<AioNoticesWiring>());
+    MapView& map = *form.g_map();
+    S63Manager cells;
+    ASSERT_EQ(cells.RefreshDatabaseState("(S63-GB)", cells.databaseState, nullptr), 0);
+    setS63Manager(&cells);
+    const std::optional<QPoint> at = insideWreck(form);
+    ASSERT_TRUE(at);
+    queryClick(form, *at);
+    ASSERT_TRUE(window.isVisible());
+    ASSERT_TRUE(window.ButtonDetails->isChecked()) << "the window opens beside the details";
+    QApplication::processEvents();
+    const auto clickAsSeen = [&](QWidget* control) {
+        const QPoint centre = control->mapTo(&window, control->rect().center());
+        QWidget* seen = window.childAt(centre);
+        EXPECT_TRUE(seen == control || control->isAncestorOf(seen))
+            << control->objectName().toStdString() << " is covered by " << (seen ? seen->objectName().toStdString() : "nothing") << " at "
+            << centre.x() << "," << centre.y();
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        QApplication::processEvents();
+    };
+    clickAsSeen(window.ButtonOptions);
+    ASSERT_TRUE(window.EditFind->isVisible()) << "\"Find notice\" shows with Options down";
+    // Away from the notices at another scale, as after the operator's own panning.
+    const GeoPoint away{map.centreLon + deg2nrm(0.2), map.centreLat - deg2nrm(0.1)};
+    map.BeginUpdate();
+    (void)map.SetCenter(&away);
+    (void)map.SetScale(90000, 0);
+    map.EndUpdate(false);
+    ASSERT_TRUE(settled(map));
+    clickAsSeen(window.EditFind);
+    QTest::keyClicks(window.EditFind, QStringLiteral("Wreck"));
+    QTest::keyClick(window.EditFind, Qt::Key_Return);
+    EXPECT_EQ(map.scale, static_cast<double>(compilationScale));
+    EXPECT_EQ(selectedName(window), kWreck);
+    shot(form, window, "h80b-find-through-options.png");
+    form.toolButton("QueryBtn")->setChecked(false);
     form.ExitExecute();
 }
 

@@ -4,6 +4,7 @@
 // manual-update trees take the window colours. "Remove Dataset" end to end: the cell leaves the database, the
 // library's list and the chart.
 #include "chartprogram/catalogue/ChartCatalog.h"
+#include "chartprogram/catalogue/TCm93Update.h"
 #include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
@@ -13,16 +14,25 @@
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/UiColourApply.h"
+#include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
+#include "platform/geodesy/Geodesy.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "platform/chartengine/CatalogueManager.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/EngineFactory.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
 
 #include <QtGui/QStandardItemModel>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 
@@ -74,6 +84,32 @@ TEST_F(ChartLibraryWiringTest, PresentationSetsTheSupplementaryWindowsS52ModeAnd
         EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(0x30, 0x20, 0x10)) << tree->objectName().toStdString();
         EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(0xC0, 0xB0, 0xA0));
     }
+}
+
+// The chart database update's question on an update's findings comes in the program's update message window
+// ("Continue", "Skip", "Stop"), and its answer goes back to the import.
+TEST_F(ChartLibraryWiringTest, AnUpdatesFindingsAreAskedInTheUpdateMessageWindow)
+{
+    auto* library = qobject_cast<TFormCC*>(windows["TFormCC"].get());
+    ASSERT_NE(library, nullptr);
+    auto* update = library->findChild<TCm93Update*>();
+    auto* dialog = qobject_cast<TUpdateMsgDlg*>(windows["TUpdateMsgDlg"].get());
+    ASSERT_NE(update, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    bool shown = false;
+    QString text;
+    QTimer::singleShot(0, dialog, [&] {
+        shown = dialog->isVisible();
+        text = dialog->Label->text();
+        if (shown) dialog->btnSkip->click();
+        else if (QWidget* other = QApplication::activeModalWidget()) other->close();   // asked elsewhere: no hang
+    });
+    std::int32_t answer = -1;
+    update->UpdatesPanelAX1S57UpdatesProgress(2, &answer, "3 warnings in GB5X01NW.001", "GB5X01NW");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text.toStdString(), "3 warnings in GB5X01NW.001");
+    EXPECT_EQ(answer, chartengine::kAnswerSkip);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 // "Remove Dataset" through the running program: the library's button, the program's loader window and its
@@ -163,13 +199,89 @@ TEST_F(ChartLibraryRemovalTest, RemoveDatasetTakesTheCellOutOfTheDatabaseTheList
     const std::string catalogueText((std::istreambuf_iterator<char>(catalogueFile)), std::istreambuf_iterator<char>());
     EXPECT_EQ(catalogueText.find("GB5X01NW"), std::string::npos);
     EXPECT_NE(catalogueText.find("AA500003"), std::string::npos);
-    // Gone from the library's list once it has read the database again.
+    // Gone from the library's list once it has read the database again; the library says it was removed.
     library->catalog().WaitForLoad();
     EXPECT_FALSE(cellNode(*library, QStringLiteral("GB5X01NW")).isValid());
     EXPECT_TRUE(cellNode(*library, QStringLiteral("AA500003")).isValid());
+    EXPECT_EQ(library->LblCCRemoveStatus->text().toStdString(), "Cell GB5X01NW removed from the database (S57 Harbour).");
+    EXPECT_TRUE(library->LblCCRemoveStatus->isVisible());
+    // The database's last cell stays: the greyed button says why.
+    library->VirtualTreeDatasets->selectionModel()->setCurrentIndex(cellNode(*library, QStringLiteral("AA500003")),
+                                                                    QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(library->BtnCCRemoveDataset->isEnabled());
+    EXPECT_EQ(library->LblCCRemoveStatus->text().toStdString(), "The last cell of a database cannot be removed.");
+    EXPECT_TRUE(library->LblCCRemoveStatus->isVisible());
     // Gone from the chart: the main view has the database back without it.
     EXPECT_FALSE(drawn(*view, "GB5X01NW"));
     EXPECT_TRUE(drawn(*view, "AA500003"));
+    library->hide();
+}
+
+// A double click on a cell far from own ship in the library brings the cell onto the chart and keeps it there
+// while fixes come in, as the operator's pan does: following own ship lets go of the chart (Auto up).
+TEST_F(ChartLibraryRemovalTest, ADoubleClickedCellFarFromOwnShipComesOnTheChartAndStays)
+{
+    form->resize(1200, 800);
+    form->show();
+    mainwindowtest::startUp(*form);
+    MapView* view = MainChartView();
+    ASSERT_NE(view, nullptr);
+    // Own ship in the Oslofjord with a fresh fix, the chart following it.
+    PositionSourceSlot& gps = ownShipState().positionSlot[0];
+    const auto fix = [&](double lat) {
+        gps.position = GeoPoint{deg2nrm(10.5), deg2nrm(lat)};
+        gps.fixQuality = 1;
+        gps.sog = 11.0;
+        RestartSensorTimeout(0, 10);
+        RestartSensorTimeout(2, 10);
+        requestFlags().PositionReceived = true;
+        requestFlags().NewPositionData = true;
+    };
+    fix(59.5);
+    for (int i = 0; i < 30 && !mainWindowState().PositionValid; ++i) form->iTimers1Timer1();
+    ASSERT_TRUE(mainWindowState().PositionValid);
+    QToolButton* autoButton = form->toolButton("AutoBtn");
+    ASSERT_TRUE(autoButton->isEnabled());
+    if (!autoButton->isChecked()) autoButton->click();
+    ASSERT_TRUE(mainWindowState().AutoBtnDown);
+    const auto nearOwnShip = [&] { return std::abs(nrm2deg(view->centreLat) - 59.5) < 1.0 && std::abs(nrm2deg(view->centreLon) - 10.5) < 1.0; };
+    for (int i = 0; i < 10 && !nearOwnShip(); ++i) {
+        fix(59.5);
+        form->iTimers1Timer1();
+    }
+    ASSERT_TRUE(nearOwnShip()) << "the chart does not follow own ship: " << nrm2deg(view->centreLat) << " " << nrm2deg(view->centreLon);
+
+    auto* library = qobject_cast<TFormCC*>(windows["TFormCC"].get());
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->catalog().WaitForLoad();
+    const QModelIndex node = cellNode(*library, QStringLiteral("AA500003"));
+    ASSERT_TRUE(node.isValid());
+    std::optional<chartengine::CellRecord> cell;
+    for (const auto& d : view->databases)
+        if (d.drawDatabase && d.drawDatabase->Name() == kDatabase) cell = d.drawDatabase->CellByName("AA500003");
+    ASSERT_TRUE(cell.has_value());
+    ASSERT_FALSE(cell->extent.contains(GeoPoint{view->centreLon, view->centreLat}));
+    // The operator's double click on the cell's row.
+    QTreeView* tree = library->VirtualTreeDatasets;
+    tree->expand(node.parent());
+    tree->scrollTo(node);
+    QCoreApplication::processEvents();
+    const QPoint at = tree->visualRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(cell->extent.contains(GeoPoint{view->centreLon, view->centreLat})) << "the chart centres on the cell";
+    EXPECT_FALSE(mainWindowState().AutoBtnDown);
+    EXPECT_FALSE(form->toolButton("AutoBtn")->isChecked());
+    EXPECT_FALSE(form->toolButton("AutoBtn2")->isChecked());
+    // Fixes keep coming while the operator looks at the cell: the chart stays on it.
+    for (int step = 1; step <= 5; ++step) {
+        fix(59.5 + step * 0.001);
+        for (int i = 0; i < 5; ++i) form->iTimers1Timer1();
+        form->iTimers1Timer3();
+    }
+    EXPECT_TRUE(cell->extent.contains(GeoPoint{view->centreLon, view->centreLat}))
+        << "the chart went back to " << nrm2deg(view->centreLat) << " " << nrm2deg(view->centreLon);
     library->hide();
 }
 

@@ -94,8 +94,12 @@ TEST_F(ChartLoaderProgramTest, TheSetupMenuOpensItsWindowsAndReturnsToItsTitle) 
     ASSERT_NE(library, nullptr);
     choose(2);
     EXPECT_TRUE(loader->isVisible());
+    boxes.clear();
     choose(1);
     EXPECT_FALSE(library->isVisible()) << "the chart catalogue waits while the loader shows";
+    ASSERT_EQ(boxes.size(), 1U) << "the operator is told why nothing opens";
+    EXPECT_EQ(boxes[0].text, "The Chart Library opens when the chart loader is closed. Close the chart loader first.");
+    EXPECT_EQ(boxes[0].caption, "Note !");
     loader->hide();
     choose(1);
     EXPECT_TRUE(library->isVisible());

@@ -11,6 +11,7 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/ToolClicks.h"
 #include "chartprogram/sensors/OwnShipState.h"
+#include "chartprogram/sensors/SensorTimeouts.h"
 #include "chartprogram/sensors/TrackControl.h"
 #include "chartprogram/startup/SaveSettings.h"
 #include "chartprogram/tools/BearingList.h"
@@ -21,6 +22,7 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QTabWidget>
@@ -62,6 +64,30 @@ TEST_F(NavToolsWiringTest, CalculatorButtonsShowAndHideTheCalculator) {
     EXPECT_TRUE(form->toolButton("CalcBtn2")->isChecked());
     NavCalculator()->hide();
     EXPECT_FALSE(calc->isChecked()) << "closing the window releases its buttons";
+}
+
+// The right mouse button on Bearing shows the bearing list and, pressed again, hides it; the button itself
+// stays as it was (the left button is its own click). Every press counts as operator activity.
+TEST_F(NavToolsWiringTest, TheRightButtonOnBearingShowsAndHidesTheBearingList) {
+    form->show();
+    startUp(*form);
+    // The pair's button of the bar that shows (the screen's size chooses the bar).
+    QToolButton* bearing = form->toolButton("BearingBtn");
+    if (QToolButton* twin = form->toolButton("BearingBtn2"); twin && twin->isVisible()) bearing = twin;
+    ASSERT_NE(bearing, nullptr);
+    ASSERT_TRUE(bearing->isVisible());
+    ASSERT_FALSE(NavBearingList()->isVisible());
+    operatorActivity().counter = -1;
+    QTest::mouseClick(bearing, Qt::RightButton);
+    EXPECT_TRUE(NavBearingList()->isVisible());
+    EXPECT_FALSE(bearing->isChecked()) << "the right button does not work the bearing tool";
+    EXPECT_EQ(operatorActivity().counter, 0);
+    QTest::mouseClick(bearing, Qt::RightButton);
+    EXPECT_FALSE(NavBearingList()->isVisible());
+    // The left button still works the tool and leaves the list alone.
+    QTest::mouseClick(bearing, Qt::LeftButton);
+    EXPECT_TRUE(bearing->isChecked());
+    EXPECT_FALSE(NavBearingList()->isVisible());
 }
 
 TEST_F(NavToolsWiringTest, ObservedBearingsGoToTheCalculatorsLopPageOrTheBearingList) {
