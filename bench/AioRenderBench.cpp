@@ -2,7 +2,9 @@
 // - one notice pass of 500 notices (20-vertex areas, ten in each of 50 visible cells) at 1920 × 1080, the
 //   texture copies included, against plain QPainter filling and stroking the same paths clipped to the
 //   same cells: at most twice as long;
-// - the text pass over those notices: at most 5 ms.
+// - the text pass over those notices: at most 5 ms (warm; the process's first pass, with its fonts to
+//   load, stands apart as first_ms).
+#include "bench/FirstApart.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -278,8 +280,9 @@ void BM_TextPass(benchmark::State& state)
     const AioDrawContext canvas = w.canvas(&p);
     if (r->pass(&p, canvas, w.workspace.get()) != 0) state.SkipWithError("the notice pass failed");
     davodo::DavodoAIOTextLayerRendererSP texts(new davodo::DavodoAIOTextLayerRenderer(w.manager, davodo::DavodoAIOLayerRendererSP(r.get())));
-    for (auto _ : state)
-        if (texts->Render(&canvas, &p) != 0) state.SkipWithError("the text pass failed");
+    bool failed = false;
+    bench::firstApartThenWarm(state, "text", [&] { failed = failed || texts->Render(&canvas, &p) != 0; });
+    if (failed) state.SkipWithError("the text pass failed");
 }
 BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,9 @@
 // - finding the last notice of the store by name (FindNotice): at most 100 ms; peer: one pass over every
 //   notice of the store reading its OBJNAM;
 // - showing the window (TDavodoAIOInspector) holding the 200 picked notices with one's details, from show()
-//   to its first paint (offscreen): at most 100 ms.
+//   to its first paint (offscreen): at most 100 ms (repeated shows; the window's first opening apart as
+//   first_ms).
+#include "bench/FirstApart.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -201,20 +203,30 @@ void BM_ShowTheWindowToFirstPaint(benchmark::State& state)
     Home& h = home();
     if (!h.ok) return state.SkipWithError("no store");
     const AioFeatures picks = picked200(h);
+    bench::mainWindowShownOnce();
     TDavodoAIOInspector window(std::make_unique<QuietHost>());
     // The grid's rows are painted in its viewport: a shown window whose grid painted nothing is no figure.
     PaintCount painted;
     window.FeatureGrid->viewport()->installEventFilter(&painted);
     int rows = 0;
+    // The window system paints a newly shown window from the event loop, once it is exposed.
+    const auto showOnce = [&] {
+        const int before = painted.paints;
+        window.show();
+        for (int spins = 0; painted.paints == before && spins < 100000; ++spins) QApplication::processEvents();
+    };
+    // The window's first opening, apart from the repeated shows; the first iteration's show is no longer
+    // the window's first, so the paint count check below allows for this one.
+    window.ShowFeatures(GeoPoint{}, picks, picks[100]);
+    state.counters["first_ms"] = bench::keepFirst("notices", bench::wallMs(showOnce));
+    window.hide();
+    QApplication::processEvents();
     for (auto _ : state) {
         // As a pick does: the notices listed and one's details, then the window shown.
         state.PauseTiming();
         window.ShowFeatures(GeoPoint{}, picks, picks[100]);
         state.ResumeTiming();
-        // The window system paints a newly shown window from the event loop, once it is exposed.
-        const int before = painted.paints;
-        window.show();
-        for (int spins = 0; painted.paints == before && spins < 100000; ++spins) QApplication::processEvents();
+        showOnce();
         state.PauseTiming();
         rows = window.Grid()->RowCount() - 1;
         window.hide();
@@ -222,7 +234,7 @@ void BM_ShowTheWindowToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
-    if (painted.paints < static_cast<int>(state.iterations())) state.SkipWithError("the grid was not painted on every show");
+    if (painted.paints < static_cast<int>(state.iterations()) + 1) state.SkipWithError("the grid was not painted on every show");
 }
 BENCHMARK(BM_ShowTheWindowToFirstPaint)->Unit(benchmark::kMillisecond);
 

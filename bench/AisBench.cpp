@@ -1,8 +1,12 @@
 // AIS decoding and target supervision speed.
 //  - AisDecode: the AIVDM sentences of the gpsd sample log (ais/sample.aivdm of the public test data,
 //    read at run time; ORVELD_TESTDATA or the configured folder), repeated: fragment parsing, per-port
-//    assembly and payload decoding; items per second = AIS sentences.
-//  - AisDecodeMessages: the assembled payloads alone; items per second = messages decoded.
+//    assembly and payload decoding; items per second = AIS sentences. The counters say how many messages
+//    a pass assembles (messages_per_pass) and how many of them it decodes fully (decoded_per_pass: the
+//    types the chart program uses; the others are passed over), so that a peer decoding every type is
+//    compared per message decoded, not per sentence read.
+//  - AisDecodeMessages: the assembled payloads alone; items per second = messages given, with the same two
+//    counters.
 //  - AisDecodePayloadFile: the payloads of a file named by ORVELD_AIS_PAYLOADS ("payload,fill" per line;
 //    bench/ais_compare.sh writes those of the types libais decodes too); items per second = messages.
 //  - AisDecodeAndStore: the full path into a target table (decoder, store, association).
@@ -74,18 +78,21 @@ void AisDecode(benchmark::State& state) {
     }
     orveld::AisAssembler assembler;
     orveld::AisMessage msg;
-    std::size_t decoded = 0;
+    std::size_t decoded = 0, messages = 0;
     for (auto _ : state) {
         for (const std::string& s : lines) {
             orveld::AisFragment f;
             if (!orveld::ParseAisFragment(s, f)) continue;
-            if (auto done = assembler.Add(0, f))
+            if (auto done = assembler.Add(0, f)) {
+                ++messages;
                 decoded += orveld::DecodeAisPayload(done->payload, done->fillBits, done->channel, msg) ==
                            orveld::AisPayloadStatus::Ok;
+            }
         }
         benchmark::DoNotOptimize(msg);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+    state.counters["messages_per_pass"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
     state.counters["decoded_per_pass"] = static_cast<double>(decoded) / static_cast<double>(state.iterations());
 }
 BENCHMARK(AisDecode);
@@ -93,10 +100,14 @@ BENCHMARK(AisDecode);
 void AisDecodeMessages(benchmark::State& state) {
     const auto& p = payloads();
     orveld::AisMessage msg;
+    std::size_t decoded = 0;
     for (auto _ : state) {
-        for (const Payload& m : p) benchmark::DoNotOptimize(orveld::DecodeAisPayload(m.text, m.fill, m.channel, msg));
+        for (const Payload& m : p) decoded += orveld::DecodeAisPayload(m.text, m.fill, m.channel, msg) == orveld::AisPayloadStatus::Ok;
+        benchmark::DoNotOptimize(msg);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
+    state.counters["messages_per_pass"] = static_cast<double>(p.size());
+    state.counters["decoded_per_pass"] = static_cast<double>(decoded) / static_cast<double>(state.iterations());
 }
 BENCHMARK(AisDecodeMessages);
 

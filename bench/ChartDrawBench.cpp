@@ -1,8 +1,9 @@
 // Chart drawing speed: a full 1920x1080 redraw of GB5X01NW (the densest test cell; else the cell with the
 // most objects) at its compilation scale in the day palette: backdrop, draw query, symbolisation and painting with the
-// draw events. Goal: under 10 ms per redraw in a Release build. PlayOnly paints objects already collected
-// and QueryOnly collects them without painting, to show how the time divides between the database and
-// the painting.
+// draw events. Goal: 5 ms or less per redraw in a Release build on a quiet machine. The player paints a plain
+// picture in bands side by side (as many as the machine has processors, at most 4; FullRedraw/0); FullRedraw/1
+// is the same redraw on the picture's one painter. PlayOnly paints objects already collected and QueryOnly
+// collects them without painting, to show how the time divides between the database and the painting.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -68,6 +69,7 @@ void FullRedraw(benchmark::State& state)
     com::ComPtr<Presentation> s52;
     (void)lib.Create(defaultTopicId(), "S52", kPpm, kPpm, s52);
     auto player = com::makeComObject<Player>();
+    if (state.range(0) > 0) player->SetPictureBands(static_cast<int>(state.range(0)));
     QImage image(1920, 1080, QImage::Format_RGB32);
     const QPoint backdrop[] = {{0, 0}, {1920, 0}, {1920, 1080}, {0, 1080}, {0, 0}};
     const DrawProperties props{{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}};
@@ -88,8 +90,10 @@ void FullRedraw(benchmark::State& state)
         (void)player->EndPlay(ctx);
     }
     state.SetLabel(s.densest.name + ", " + std::to_string(objects) + " objects");
+    state.counters["bands"] = player->PictureBandCount();
 }
-BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+// Arg 0: the machine's bands; 1: one painter.
+BENCHMARK(FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void QueryOnly(benchmark::State& state)
 {

@@ -1,6 +1,8 @@
 // The chart loader window's speed goals: showing the window on the plain S-57 exchange set AA500006 until
 // its page is filled (goal 100 ms), one progress tick draining 1,000 queued lines (16 ms), and the logs
 // page over 1,000 day logs (50 ms); the tick is also timed with the window shown on its processing page.
+// The show is timed repeated and, apart as first_ms, at the window's first opening.
+#include "bench/FirstApart.h"
 #include "bench/WidgetBenchMain.h"
 #include "bench/ChartEngineHome.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
@@ -41,19 +43,29 @@ TCIMainWin& window() {
 }
 
 void BM_ShowFilledS57Page(benchmark::State& state) {
+    orveld::bench::mainWindowShownOnce();
     TCIMainWin& w = window();
     const std::string folder = (orveld::bench::testData() / "enc/s58/datasets/AA500006/ENC_ROOT").string();
-    for (auto _ : state) {
+    const auto showOnce = [&] {
         w.SourcePath = folder;
         w.show();
         QApplication::processEvents();
-        if (w.PageControlChartRight->currentWidget() != w.TabChartS57) {
+        return w.PageControlChartRight->currentWidget() == w.TabChartS57;
+    };
+    const auto hideAgain = [&] {
+        w.hide();
+        w.LabelMessage->clear();
+    };
+    bool shown = true;
+    state.counters["first_ms"] = orveld::bench::keepFirst("loader", orveld::bench::wallMs([&] { shown = showOnce(); }));
+    hideAgain();
+    for (auto _ : state) {
+        if (!shown || !showOnce()) {
             state.SkipWithError("the S-57 page did not show");
             break;   // no timing calls after an error
         }
         state.PauseTiming();
-        w.hide();
-        w.LabelMessage->clear();
+        hideAgain();
         state.ResumeTiming();
     }
 }

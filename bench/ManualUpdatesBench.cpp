@@ -5,11 +5,13 @@
 // - building the manual-update window's history tree of 1,000 update records (500 moves spread over the point
 //   objects of GB5X01NW, 500 local additions): at most 50 ms;
 // - filling the chart library's tree with 10,000 cells of 40 producing agencies (read on its loading thread,
-//   sorted, grouped and put into the shown window's tree): at most 200 ms;
+//   sorted, grouped and put into the shown window's tree): at most 200 ms (the window's first opening with
+//   its first load apart as first_ms);
 // - showing the manual-update window over that history, from show() to the first paint of its history tree
-//   (offscreen): at most 100 ms.
+//   (offscreen): at most 100 ms (repeated shows; the window's first opening apart as first_ms).
 // The databases are made before the timing; a case fails itself when its tree comes out empty or short, or a
 // show is not painted.
+#include "bench/FirstApart.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -350,10 +352,14 @@ void BM_FillDatasetTreeOf10000Cells(benchmark::State& state)
 {
     Home& h = home();
     if (!h.failure.empty()) return state.SkipWithError(h.failure.c_str());
+    bench::mainWindowShownOnce();
     TFormCC form(std::make_unique<LibrarySource>(h.library));
-    // Showing the window starts the first load; each iteration loads the list again into the shown tree.
-    form.show();
-    form.catalog().WaitForLoad();
+    // Showing the window starts the first load (the window's first opening, apart as first_ms); each
+    // iteration loads the list again into the shown tree.
+    state.counters["first_ms"] = bench::keepFirst("library", bench::wallMs([&] {
+        form.show();
+        form.catalog().WaitForLoad();
+    }));
     for (auto _ : state) {
         form.catalog().StartLoad();
         form.catalog().WaitForLoad();
@@ -371,8 +377,13 @@ void BM_ShowManualUpdateWindow(benchmark::State& state)
 {
     Home& h = home();
     if (!h.failure.empty()) return state.SkipWithError(h.failure.c_str());
+    bench::mainWindowShownOnce();
     MuWindow window(h.map);
     bool painted = true;
+    // The window's first opening, apart from the repeated shows.
+    state.counters["first_ms"] = bench::keepFirst("updates", bench::wallMs([&] { painted = showUntilPainted(window.form, window.painted); }));
+    window.form.hide();
+    QApplication::processEvents();
     for (auto _ : state) {
         // Showing reads the object catalogue, lists the databases and builds the first one's history.
         painted = showUntilPainted(window.form, window.painted) && painted;

@@ -53,7 +53,13 @@ struct Fixture {
 
     Fixture() {
         char tmpl[] = "/tmp/orveld-bench-media-XXXXXX";
-        dir = mkdtemp(tmpl) ? fs::path(tmpl) : fs::temp_directory_path();
+        // Without a folder of its own there is none to remove at exit (the temporary folder itself is not).
+        if (!mkdtemp(tmpl)) std::abort();
+        dir = tmpl;
+        // The manager's one-cell exchange sets go into temporary folders of their own, which only its
+        // destructor removes, and the manager is never destroyed (see fixture()): they are made inside this
+        // folder, which goes at exit.
+        setenv("TMPDIR", dir.c_str(), 1);
         manager.loadedMedium.Manager = &manager;
         manager.certificates = {installedKey(dir / "IHO.CRT", scheme.saCertificate(), "IHO"),
                                 installedKey(dir / "PRIMAR.CRT", scheme.dataServerCertificate(), "PRIMAR")};

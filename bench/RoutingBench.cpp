@@ -23,11 +23,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orveld;
 
+// The reply's folder, removed at exit.
+struct ReplyFolder {
+    fs::path dir = fs::temp_directory_path() / ("bench_routing_" + std::to_string(::getpid()));
+    ReplyFolder() { fs::create_directories(dir); }
+    ~ReplyFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 const fs::path& replyFile()
 {
+    static const ReplyFolder folder;
     static const fs::path file = [] {
-        const fs::path dir = fs::temp_directory_path() / ("bench_routing_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const fs::path& dir = folder.dir;
         xmlBStringBuffer rsp;
         SWRouting::sample::response(551)->Write(&rsp);
         const fs::path p = dir / "1f0e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.rsp";

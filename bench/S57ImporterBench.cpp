@@ -4,6 +4,8 @@
 //    re-reads of the updates, the transactions, the events and notes).
 //  - BM_Ogr2ogrS58Sets: GDAL's own ogr2ogr writing each base cell of the same sets (its updates applied)
 //    into an SQLite file, in the same run. Goal: the import within 2x of it.
+//    Both are timed on the wall clock: ogr2ogr runs in child processes, whose time the benchmark's own
+//    CPU clock never sees (it then ran for minutes to gather its minimum time from the parent's waiting).
 //  - BM_RefreshAndSave10000: the installed-cell state of a database of 10,000 cells read from the engine
 //    and saved as its state file. Goal: <= 50 ms.
 // Run the Release build: bench_s57importer [--benchmark_filter=...]
@@ -83,7 +85,7 @@ void BM_ImportS58Sets(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(sets.size());
     state.counters["imported"] = static_cast<double>(loaded);
 }
-BENCHMARK(BM_ImportS58Sets)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_ImportS58Sets)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_Ogr2ogrS58Sets(benchmark::State& state) {
     std::vector<fs::path> bases;
@@ -104,7 +106,7 @@ void BM_Ogr2ogrS58Sets(benchmark::State& state) {
     }
     state.counters["cells"] = static_cast<double>(bases.size());
 }
-BENCHMARK(BM_Ogr2ogrS58Sets)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_Ogr2ogrS58Sets)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // A registered database of 10,000 cells (records only: the state needs no objects).
 const std::string& bigDatabase() {

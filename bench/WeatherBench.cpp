@@ -1,6 +1,9 @@
 // Speed goals of the weather overlay:
 //   - a weather file's load (decode and snapshot) within 1.25x of ecCodes decoding the same messages in
-//     the same run (BM_WeatherLoad/i against BM_EcCodesDecode/i, i the file's number);
+//     the same run (BM_WeatherLoad/i against BM_EcCodesDecode/i, i the file's number). Both report warm
+//     loads: the first load of each case runs before the timed ones and stands apart as first_ms (the
+//     process's first, with its libraries' own start-up, in the first case of each); a slow first load
+//     alone made a case of one iteration and a ratio that compared a cold load with a warm one;
 //   - AnalyzeRouteWeather over 960 route points (ten days at 15 minutes) within 5 ms;
 //   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms
 //     (BM_ClearPicture1920x1080: the part of it that is the benchmark's own clearing of the picture).
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/FirstApart.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/chartengine/Player.h"
 #include "platform/geodesy/Geodesy.h"
@@ -34,14 +38,34 @@ std::string gribPath(std::int64_t i) { return std::string(ORVELD_TESTDATA_DIR) +
 void BM_WeatherLoad(benchmark::State& state)
 {
     const std::string path = gribPath(state.range(0));
-    for (auto _ : state) {
+    bool failed = false;
+    bench::firstApartThenWarm(state, "load" + std::to_string(state.range(0)), [&] {
         weather::WeatherComponent c;
-        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) state.SkipWithError("load failed");
+        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) failed = true;
         benchmark::DoNotOptimize(c.Snapshot());
-    }
+    });
+    if (failed) state.SkipWithError("load failed");
     state.SetLabel(kFiles[state.range(0)]);
 }
 BENCHMARK(BM_WeatherLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first load of gfs.grb as a user meets it, the process's first: /0 cold, /1 after the start-up's
+// preparation (prepareGribDecoding, which the program runs on a worker thread while it starts; untimed
+// here). first_ms is the figure; the process's first only when the case runs alone
+// (--benchmark_filter='BM_FirstLoad/0$', then '/1$').
+void BM_FirstLoad(benchmark::State& state)
+{
+    if (state.range(0) == 1) weather::prepareGribDecoding();
+    const std::string path = gribPath(0);
+    bool failed = false;
+    bench::firstApartThenWarm(state, "first" + std::to_string(state.range(0)), [&] {
+        weather::WeatherComponent c;
+        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) failed = true;
+        benchmark::DoNotOptimize(c.Snapshot());
+    });
+    if (failed) state.SkipWithError("load failed");
+}
+BENCHMARK(BM_FirstLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ecCodes alone on the same messages: every field read from the file, the values decoded of those the
 // overlay shows.
@@ -50,7 +74,7 @@ void BM_EcCodesDecode(benchmark::State& state)
     const std::string path = gribPath(state.range(0));
     codes_grib_multi_support_on(nullptr);
     std::vector<double> values;
-    for (auto _ : state) {
+    bench::firstApartThenWarm(state, "eccodes" + std::to_string(state.range(0)), [&] {
         FILE* f = std::fopen(path.c_str(), "rb");
         int err = 0;
         while (codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err)) {
@@ -69,7 +93,7 @@ void BM_EcCodesDecode(benchmark::State& state)
         }
         codes_grib_multi_support_reset_file(nullptr, f);
         std::fclose(f);
-    }
+    });
     state.SetLabel(kFiles[state.range(0)]);
 }
 BENCHMARK(BM_EcCodesDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

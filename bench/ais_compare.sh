@@ -4,7 +4,10 @@
 # sample log repeated. Two figures side by side, from one run on one input:
 #   (a) the whole sentence path: sentences in, fragments assembled, messages decoded. This program
 #       decodes only the message types the chart program uses and passes over the others; libais is
-#       driven by a Python loop that also assembles the fragments; gpsdecode is C from end to end.
+#       driven by a Python loop that also assembles the fragments; gpsdecode is C from end to end. Each
+#       line says how many of the messages that decoder decodes fully, and the ratios are given twice:
+#       per sentence read, and per message decoded fully (like with like when the decoders skip different
+#       types).
 #   (b) decoding alone, of the same pre-assembled payloads, only of the types both decode (1-3, 5,
 #       8 with DAC 1/FI 11, 12, 14, 18, 21, 24): DecodeAisPayload against ais.decode.
 # The message type mix of the input is printed too. The two packages are unpacked into a temporary
@@ -101,22 +104,28 @@ print('  types both decode: %d of %d messages (%.1f%%)' % (len(common), n, 100.0
 PY
 
 now() { date +%s.%N; }
-bench() {   # filter -> items per second
-    ORVELD_AIS_PAYLOADS="$WORK/common.txt" "$BENCH" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
-        awk -F, -v name="\"$1\"" '$1 == name { print int($(NF-4)) }'
+bench() {   # filter -> "items-per-second messages-per-pass decoded-per-pass"
+    ORVELD_AIS_PAYLOADS="$WORK/common.txt" "$BENCH" --benchmark_filter="^$1\$" --benchmark_format=json 2>/dev/null |
+        /usr/bin/python3 -c 'import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+print(int(b["items_per_second"]), int(b.get("messages_per_pass", 0)), int(b.get("decoded_per_pass", 0)))'
 }
 
 # (a) whole sentence path.
-OURS_A=$(bench AisDecode)
+set -- $(bench AisDecode)
+OURS_A=$1 OURS_MESSAGES=$2 OURS_DECODED=$3
 T0=$(now)
-LD_LIBRARY_PATH="$LIBS" "$GPSDECODE" < "$WORK/many.aivdm" > /dev/null
+LD_LIBRARY_PATH="$LIBS" "$GPSDECODE" < "$WORK/many.aivdm" > "$WORK/gpsdecode.json"
 T1=$(now)
 GPSD_A=$(echo "$TOTAL $T0 $T1" | awk '{ printf "%.0f", $1 / ($3 - $2) }')
-LIBAIS_A=$(/usr/bin/python3 - "$WORK/many.aivdm" <<'PY'
+# gpsdecode writes one report for each message it decodes.
+GPSD_DECODED=$(($(grep -c '"class":"AIS"' "$WORK/gpsdecode.json") / REPEATS))
+set -- $(/usr/bin/python3 - "$WORK/many.aivdm" "$REPEATS" <<'PY'
 import sys, time, ais
 lines = [l.split('*')[0].split(',') for l in open(sys.argv[1])]
 t0 = time.perf_counter()
 parts = []
+decoded = 0
 for f in lines:
     if len(f) < 7:
         continue
@@ -127,16 +136,19 @@ for f in lines:
     if number == total:
         try:
             ais.decode(''.join(parts), int(f[6][:1] or 0))
+            decoded += 1
         except Exception:
             pass
         parts = []
 t1 = time.perf_counter()
-print(int(len(lines) / (t1 - t0)))
+print(int(len(lines) / (t1 - t0)), decoded // int(sys.argv[2]))
 PY
 )
+LIBAIS_A=$1 LIBAIS_DECODED=$2
 
 # (b) decoding of the same pre-assembled payloads of the types both decode.
-OURS_B=$(bench AisDecodePayloadFile)
+set -- $(bench AisDecodePayloadFile)
+OURS_B=$1
 LIBAIS_B=$(/usr/bin/python3 - "$WORK/common.txt" "$REPEATS" <<'PY'
 import sys, time, ais
 payloads = [(p, int(f)) for p, f in (l.strip().split(',') for l in open(sys.argv[1]) if l.strip())]
@@ -158,10 +170,12 @@ LIBAIS_B_FAILED=${LIBAIS_B#* }
 
 echo
 echo "(a) whole sentence path, sentences per second (sample.aivdm x $REPEATS, $TOTAL sentences)"
-echo "    orveld     : $OURS_A   (decodes only the types above it uses)"
-echo "    libais     : $LIBAIS_A   (Python loop assembling fragments, ais.decode on every message)"
-echo "    gpsdecode  : $GPSD_A"
-echo "$OURS_A $LIBAIS_A $GPSD_A" | awk '{ printf "    ratio orveld/libais %.1f, orveld/gpsdecode %.1f\n", $1 / $2, $1 / $3 }'
+echo "    orveld     : $OURS_A   (decodes fully $OURS_DECODED of the $OURS_MESSAGES messages of a pass: the types above it uses)"
+echo "    libais     : $LIBAIS_A   (decodes fully $LIBAIS_DECODED; Python loop assembling fragments, ais.decode on every message)"
+echo "    gpsdecode  : $GPSD_A   (decodes fully $GPSD_DECODED)"
+echo "$OURS_A $LIBAIS_A $GPSD_A" | awk '{ printf "    ratio per sentence read:          orveld/libais %.1f, orveld/gpsdecode %.1f\n", $1 / $2, $1 / $3 }'
+echo "$OURS_A $OURS_DECODED $LIBAIS_A $LIBAIS_DECODED $GPSD_A $GPSD_DECODED" |
+    awk '{ printf "    ratio per message decoded fully:  orveld/libais %.1f, orveld/gpsdecode %.1f\n", ($1 * $2) / ($3 * $4), ($1 * $2) / ($5 * $6) }'
 echo "(b) decoding pre-assembled payloads of the types both decode, messages per second"
 echo "    orveld DecodeAisPayload : $OURS_B"
 echo "    libais ais.decode       : $LIBAIS_B_RATE   ($LIBAIS_B_FAILED of them refused per pass)"

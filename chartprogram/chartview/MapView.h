@@ -634,6 +634,8 @@ public:
     mutable std::mutex filterLock;
     // The screen size the window reported on the main thread (the drawing thread never asks a widget).
     [[nodiscard]] QSize ScreenSize() const;
+    // The size of the client area the picture shown was drawn for; empty before the first picture.
+    [[nodiscard]] QSize PictureSize() const;
     std::atomic<std::int32_t> screenWidthCache{0};
     std::atomic<std::int32_t> screenHeightCache{0};
 

@@ -242,6 +242,12 @@ void MapView::BK_Execute()
     Log(0, "<MapView::BK_Execute> Terminated");
 }
 
+QSize MapView::PictureSize() const
+{
+    const auto lock = LockPicture();
+    return {front.drawnRect.right - front.drawnRect.left, front.drawnRect.bottom - front.drawnRect.top};
+}
+
 bool MapView::sceneMatchesView(const Scene& scene, const WinRect& client) const
 {
     const auto lock = LockPicture();

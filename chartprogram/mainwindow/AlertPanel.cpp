@@ -3,10 +3,12 @@
 #include "chartprogram/common/HookSetReflection.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/chartview/ChartLog.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/mainwindow/ChartViewSignals.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/startup/SystemInit.h"
@@ -266,7 +268,7 @@ std::int32_t OnChartManagerMessage(std::int32_t code, std::int32_t, std::int32_t
     return 0;
 }
 
-std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, std::int32_t, const char*) {
+std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView* view, std::int32_t, const char*) {
     ChartViewSignals& s = chartViewSignals();
     RequestFlags& f = requestFlags();
     // Every new picture is served by the main tick as an area change.
@@ -274,7 +276,16 @@ std::int32_t OnMainViewEvent(std::int32_t code, std::int32_t value, MapView*, st
     switch (code) {
     case kNotifyNewPicture:
         if (value == 1) {
-            if (s.mainViewFirstPicture.exchange(true)) s.newMainPicture = true;
+            if (s.mainViewFirstPicture.exchange(true)) {
+                s.newMainPicture = true;
+            } else {
+                // The start-up's figure: how long the user waited for the chart (debug output).
+                char line[160];
+                const QSize size = view ? view->PictureSize() : QSize();
+                std::snprintf(line, sizeof line, "<Startup> First chart picture shown %.0f ms after the start (%d x %d pixels)",
+                              MillisecondsSinceProcessStart(), size.width(), size.height());
+                OutputDebugLine(line);
+            }
         } else {
             s.chartRedrawRequested = true;
         }

@@ -48,6 +48,7 @@ void RegisterProgramForms(FormRegistry& forms) {
     auto mainForm = std::make_shared<QPointer<TForm1>>();
     forms.add("TForm1", [mainForm] {
         auto form = std::make_unique<TForm1>();
+        form->programStart = true;
         *mainForm = form.get();
         return form;
     });

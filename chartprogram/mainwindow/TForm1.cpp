@@ -41,6 +41,7 @@
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/mainwindow/StartupPreparation.h"
 #include "chartprogram/mainwindow/RouteHandOver.h"
 #include "chartprogram/mainwindow/WindowMessages.h"
 #include "chartprogram/mainwindow/ViewChangeStep.h"
@@ -123,6 +124,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QWindow>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtGui/QCloseEvent>
@@ -1229,13 +1231,16 @@ void TForm1::finishStartup() {
         RestartSensorTimeout(18, kMonitorLinkStartS);
     }
     CloseSplash();
+    ArrangeDataPanels(0);
+    if (pnLogo->isVisible()) pnLogo->raise();
+    // The views draw first once the window's layout has settled at its final size: the data panels just
+    // arranged narrow the chart box, and a pass begun before would draw at the passing size.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (m_startupBracketsOpen) {
         m_startupBracketsOpen = false;
         if (m_map) m_map->EndUpdate(false);
         if (m_mini) m_mini->EndUpdate(false);
     }
-    ArrangeDataPanels(0);
-    if (pnLogo->isVisible()) pnLogo->raise();
     // Without a window manager (a bare X server) nobody honours the maximised state: when the window
     // still does not fill the screen a little later, it takes the screen's room itself.
     QTimer::singleShot(kMaximiseCheckMs, this, [this] {
@@ -1275,6 +1280,17 @@ void TForm1::FormShow() {
     if (m_shownOnce) return;
     m_shownOnce = true;
     for (int n = 1; n <= iTimers1->count(); ++n) iTimers1->setEnabled(n, n == 3);
+    if (programStart) {
+        m_preparation = std::make_unique<StartupPreparation>(StartupPreparation::ProgramTasks());
+        // The first tick once the window system has shown the window (at its maximised size, its frame
+        // taken off): the start-up lays the window out and draws the chart in that size.
+        if (windowHandle() && !windowHandle()->isExposed()) {
+            windowHandle()->installEventFilter(this);
+            m_firstTickOnExpose = true;
+        } else {
+            QTimer::singleShot(0, this, [this] { iTimers1Timer3(); });
+        }
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -1337,7 +1353,10 @@ void TForm1::iTimers1Timer2() {
 
 void TForm1::iTimers1Timer3() {
     guarded([this] {
+        const StartupPhase before = m_startup.phase();
         if (!shuttingDown()) m_startup.tick();
+        if (programStart && before != StartupPhase::SessionReady && m_startup.phase() == StartupPhase::SessionReady)
+            QTimer::singleShot(0, this, [this] { iTimers1Timer3(); });
         if (!shuttingDown() && startupComplete()) settingsTabsTick();
     });
 }

@@ -73,6 +73,7 @@ class ExitSequence;
 class MainTick;
 class MapManager;
 class MapView;
+class StartupPreparation;
 class NetworkEndpoints;
 class RemoteCommandServer;
 class RemoteViewControl;
@@ -187,6 +188,9 @@ public:
     // Runs where the session step applies the stored settings to the main window's controls: tests change
     // the settings there (or raise, as settings that cannot be applied do). Empty in the program.
     std::function<void()> applyStoredSettingsForTesting;
+
+    // The first-use preparation started at the program's first show; nullptr before and without it.
+    [[nodiscard]] const StartupPreparation* startupPreparation() const { return m_preparation.get(); }
 
     // Start-up steps (the 1 s timer): managers and chart system, then the session state.
     void InitChartSystem();
@@ -799,6 +803,17 @@ private:
     QPointer<QWidget> m_replayDlg;
     QPointer<QWidget> m_fileEdit;
     QLabel* m_settingsStatus = nullptr;   // in the status bar
+    // The program's start (programStart): the first-use preparation, and the first start-up tick waiting for
+    // the window system to show the window.
+    std::unique_ptr<StartupPreparation> m_preparation;
+    bool m_firstTickOnExpose = false;
+
+public:
+    // The program's own start (the program sets it; a window made for a test keeps its ticks to the test):
+    // the start-up's ticks follow one another at once instead of a second apart, the first at the first show
+    // and the "Maximize" tick right after the phases (the chart is on the screen about two seconds earlier),
+    // and what a first use would wait for is prepared on a worker thread meanwhile (StartupPreparation).
+    bool programStart = false;
 };
 
 }  // namespace orveld

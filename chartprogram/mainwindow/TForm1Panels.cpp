@@ -25,6 +25,7 @@
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/chartview/MapView.h"
 
+#include <QtGui/QWindow>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -382,6 +383,11 @@ void TForm1::twinClicked(QToolButton* button) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (m_firstTickOnExpose && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        m_firstTickOnExpose = false;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { iTimers1Timer3(); });
+    }
     if (controlsEventFilter(watched, event)) return true;
     if (watched == m_body && event->type() == QEvent::Resize) layoutBody();
     if (watched == m_body && event->type() == QEvent::MouseMove) {

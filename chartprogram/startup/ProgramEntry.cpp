@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
@@ -18,7 +19,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <system_error>
 
 namespace orveld {
@@ -276,9 +282,35 @@ void QtEntryHost::createForm(std::string_view, const FormRegistry::Factory& fact
     d->forms.push_back(std::move(form));
 }
 
+void ShowMaximisedAtScreenSize(QWidget& window) {
+    if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.show();
+}
+
+double MillisecondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat: the start in clock ticks after boot, on the clock CLOCK_BOOTTIME reads.
+    std::ifstream in("/proc/self/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return 0;
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (startTicks == 0 || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return nowMs - static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticksPerSecond);
+}
+
 void QtEntryHost::runMessageLoop() {
     d->loopError = nullptr;
-    if (d->mainForm) d->mainForm->show();
+    // The main window opens maximised at its final size (the start-up's "Maximize" step finds it so).
+    if (d->mainForm) ShowMaximisedAtScreenSize(*d->mainForm);
     // The splash stays above the main window also where no window manager keeps it on top.
     if (frmSplash && frmSplash->isVisible()) frmSplash->raise();
     QApplication::exec();

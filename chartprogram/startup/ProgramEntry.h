@@ -130,6 +130,14 @@ void HandleApplicationException(std::exception_ptr error);
 using CopyDataHandler = std::function<void(std::uint32_t id, const std::string& bytes, const os::CopyDataSender& from)>;
 [[nodiscard]] CopyDataHandler& copyDataHandler();
 
+// Shows a main window maximised at its screen's working area from its first show: the window appears at
+// its final size, so that nothing in it is laid out or drawn first at a passing size (without a window
+// manager nobody else would give it that size; with one, the maximised state comes with the window).
+void ShowMaximisedAtScreenSize(QWidget& window);
+
+// Milliseconds since the process started (its start time as the kernel recorded it); 0 when unknown.
+[[nodiscard]] double MillisecondsSinceProcessStart();
+
 // The real host: Qt widgets, platform window directory and message boxes. Owns the windows it creates
 // and destroys them in reverse order of creation.
 class QtEntryHost : public EntryHost {

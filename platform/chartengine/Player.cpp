@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 
 #include "platform/chartengine/Geometry.h"
+#include "platform/chartengine/detail/PictureBands.h"
 #include "platform/chartengine/detail/PixelMapper.h"
 #include "platform/chartengine/detail/Surroundings.h"
 #include "platform/chartengine/SymbolPainter.h"
@@ -218,7 +220,10 @@ com::HRESULT Player::raise(QPainter* painter, std::int32_t priority)
     return com::S_OK;
 }
 
-Player::Player() : m_cache(std::make_unique<detail::SymbolCache>()) {}
+Player::Player() : m_cache(std::make_unique<detail::SymbolCache>())
+{
+    if (const int bands = detail::PictureBands::DefaultCount(); bands > 1) m_bands = std::make_unique<detail::PictureBands>(bands);
+}
 Player::~Player() = default;
 
 com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
@@ -319,12 +324,12 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // Symbolise and sort into the display-priority layers.
     const detail::PixelMapper mapper(ctx);
     std::array<std::vector<Item>, 10> layers;
-    for (const auto& po : ctx.pending) {
-        if (hidden(po)) continue;
+    const auto symboliseInto = [&](const PendingObject& po, std::array<std::vector<Item>, 10>& into) {
+        if (hidden(po)) return;
         const auto& o = po.object;
         if (isHiddenByScamin(o, displayScale)) {
             record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::Scamin);
-            continue;
+            return;
         }
         const Presentation* pres = po.presentation.get();
         MarinerSettings m = mariner;
@@ -344,7 +349,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         item.symbolisation = symbolise(o, sc);
         if (!isDrawn(item.symbolisation, sc.mariner)) {
             if (!item.symbolisation.instructions.empty()) record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::DisplayCategory);
-            continue;
+            return;
         }
         bool firstPart = true;
         const bool area = o.primitive == Primitive::Area;
@@ -373,10 +378,26 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         }
         if (item.parts.empty() || !item.bounds.adjusted(-1, -1, 1, 1).intersects(picture)) {
             if (!item.parts.empty()) record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::OutsidePicture);
-            continue;
+            return;
         }
         const int layer = std::clamp(item.symbolisation.displayPriority, 0, 9);
-        layers[static_cast<std::size_t>(layer)].push_back(std::move(item));
+        into[static_cast<std::size_t>(layer)].push_back(std::move(item));
+    };
+    // Each object is symbolised on its own (the procedures only read the surroundings): without a draw
+    // list the objects are shared out to the bands' threads in runs, and the runs' layers joined in order.
+    const std::size_t pendingCount = ctx.pending.size();
+    if (m_bands && !list && pendingCount >= 64) {
+        const auto runs = static_cast<std::size_t>(m_bands->Count());
+        std::vector<std::array<std::vector<Item>, 10>> parts(runs);
+        m_bands->run([&](int band) {
+            const auto b = static_cast<std::size_t>(band);
+            for (std::size_t i = pendingCount * b / runs; i < pendingCount * (b + 1) / runs; ++i) symboliseInto(ctx.pending[i], parts[b]);
+        });
+        for (auto& part : parts)
+            for (std::size_t l = 0; l < layers.size(); ++l)
+                std::move(part[l].begin(), part[l].end(), std::back_inserter(layers[l]));
+    } else {
+        for (const auto& po : ctx.pending) symboliseInto(po, layers);
     }
     for (auto& l : layers)
         std::stable_sort(l.begin(), l.end(), [](const Item& a, const Item& b) {
@@ -389,21 +410,111 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // Pixels per nautical mile at the centre: 1852 m of the earth at the chart scale.
     const double pxPerNm = ctx.projection.GetInit().scale ? 1852.0 * ctx.projection.GetInit().ppmX / ctx.projection.GetInit().scale : 0;
 
+    const auto makeEnv = [&](const Presentation* pres, QPainter* target, detail::SymbolCache* cache) {
+        detail::PaintEnv e;
+        e.painter = target;
+        e.colours = &pres->colours();
+        e.pixelsPerMm = pres->ResolutionX() / 1000.0;
+        e.pixelsPerNm = pxPerNm;
+        e.chartRotationDeg = ctx.viewport.GetRotation();
+        e.fonts = &pres->fonts();
+        e.library = lib;
+        e.cache = cache;
+        return e;
+    };
     detail::PaintEnv env;
     const Presentation* envFor = nullptr;
     const auto envOf = [&](const Presentation* pres) -> detail::PaintEnv& {
         if (pres != envFor) {
             envFor = pres;
-            env.painter = &painter;
-            env.colours = &pres->colours();
-            env.pixelsPerMm = pres->ResolutionX() / 1000.0;
-            env.pixelsPerNm = pxPerNm;
-            env.chartRotationDeg = ctx.viewport.GetRotation();
-            env.fonts = &pres->fonts();
-            env.library = lib;
-            env.cache = m_cache.get();
+            env = makeEnv(pres, &painter, m_cache.get());
         }
         return env;
+    };
+
+    Occupancy occupied(ctx.size);
+    // Paints an item's instructions but its texts (those are placed with the layer's texts).
+    const auto paintItem = [&](const Item& item, detail::PaintEnv& e) {
+        const auto& po = *item.pending;
+        const auto& o = po.object;
+        QPainterPath areaPath;
+        const bool filled = std::any_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
+                                        [](const Instruction& i) { return std::holds_alternative<AreaFill>(i) || std::holds_alternative<AreaPattern>(i); });
+        if (o.primitive == Primitive::Area && filled) {
+            areaPath.setFillRule(Qt::OddEvenFill);
+            for (const auto& ring : item.parts) {
+                areaPath.addPolygon(ring);
+                areaPath.closeSubpath();
+            }
+        }
+        std::optional<QPointF> anchorCache;   // computed when an instruction needs it
+        const auto anchor = [&]() {
+            if (!anchorCache) anchorCache = anchorPoint(item, screen);
+            return *anchorCache;
+        };
+        const std::int32_t priority = item.symbolisation.displayPriority;
+        for (const Instruction& ins : item.symbolisation.instructions) {
+            if (const auto* f = std::get_if<AreaFill>(&ins)) {
+                if (o.primitive != Primitive::Area) continue;
+                detail::paintAreaFill(e, areaPath, *f);
+                if (auto* r = record(po, DrawRecord::Kind::AreaFill, DrawRecord::Hidden::No, list ? std::string(colourTokenName(f->colour)) : std::string())) r->colour = f->colour;
+            } else if (const auto* ap = std::get_if<AreaPattern>(&ins)) {
+                if (o.primitive != Primitive::Area) continue;
+                detail::paintAreaPattern(e, areaPath, *ap);
+                record(po, DrawRecord::Kind::AreaPattern, DrawRecord::Hidden::No, list ? patternName(*ap, lib) : std::string());
+            } else if (const auto* ls = std::get_if<LineStyle>(&ins)) {
+                if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
+                detail::paintLines(e, item.parts, *ls);
+                if (auto* r = record(po, DrawRecord::Kind::Line, DrawRecord::Hidden::No, list ? linePatternName(ls->pattern) : "")) r->colour = ls->colour;
+            } else if (const auto* cl = std::get_if<ComplexLine>(&ins)) {
+                if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
+                detail::paintComplexLines(e, item.parts, *cl);
+                record(po, DrawRecord::Kind::ComplexLine, DrawRecord::Hidden::No, list ? lineStyleName(*cl, lib) : std::string());
+            } else if (const auto* sy = std::get_if<Symbol>(&ins)) {
+                const auto paintAt = [&](QPointF at) {
+                    const QRectF box = detail::paintSymbol(e, at, *sy);
+                    if (auto* r = record(po, DrawRecord::Kind::Symbol, DrawRecord::Hidden::No, list ? symbolName(*sy, lib) : std::string())) {
+                        r->box = box;
+                        r->displayPriority = priority;
+                        r->rotationDeg = sy->rotationDeg;
+                        r->trueBearing = sy->trueBearing;
+                    }
+                };
+                if (o.primitive == Primitive::PointSet) {
+                    for (const auto& part : item.parts)
+                        for (const QPointF& pt : part)
+                            if (picture.contains(pt)) paintAt(pt);
+                } else {
+                    paintAt(anchor());
+                }
+            } else if (const auto* snd = std::get_if<Sounding>(&ins)) {
+                const bool ownPoint = snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size();
+                const QPointF at = ownPoint ? item.parts[0][snd->pointIndex] : anchor();
+                if (!picture.contains(at)) continue;
+                const QRectF box = detail::paintSounding(e, at, *snd);
+                occupied.take(box);
+                if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, list ? detail::soundingText(snd->depthM) : std::string())) {
+                    r->box = box;
+                    r->colour = snd->colour;
+                }
+            } else if (const auto* sec = std::get_if<LightSector>(&ins)) {
+                detail::paintLightSector(e, anchor(), *sec);
+                record(po, DrawRecord::Kind::LightSector, DrawRecord::Hidden::No, sec->directional ? "directional" : "sector");
+            }
+        }
+    };
+
+    // The picture in horizontal bands, one painter and symbol cache for each, painted side by side. Each
+    // band painter covers the whole picture and is clipped to its rows: the painter's geometry is that of
+    // the whole picture, so every pixel comes out as one painter would draw it. Areas, lines, symbols and
+    // light sectors go to the bands; soundings and texts (text drawing keeps to one thread, and they take
+    // their room in the picture in turn) and the draw events stay on the picture's own painter, in the same
+    // order as before.
+    detail::PictureBands* const bands = m_bands && list == nullptr ? m_bands->begin(painter, ctx.size) : nullptr;
+    const auto bandable = [](const Item& item) {
+        return item.pending->presentation &&
+               std::none_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
+                            [](const Instruction& i) { return std::holds_alternative<Sounding>(i); });
     };
 
     struct PendingText {
@@ -413,82 +524,43 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         int rank = 0;
     };
     std::vector<PendingText> texts;
-    Occupancy occupied(ctx.size);
     for (int layer = 0; layer < 10; ++layer) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (const Item& item : layers[static_cast<std::size_t>(layer)]) {
-            const Presentation* pres = item.pending->presentation.get();
-            if (!pres) continue;
-            detail::PaintEnv& e = envOf(pres);
-            const auto& po = *item.pending;
-            const auto& o = po.object;
-            QPainterPath areaPath;
-            const bool filled = std::any_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
-                                            [](const Instruction& i) { return std::holds_alternative<AreaFill>(i) || std::holds_alternative<AreaPattern>(i); });
-            if (o.primitive == Primitive::Area && filled) {
-                areaPath.setFillRule(Qt::OddEvenFill);
-                for (const auto& ring : item.parts) {
-                    areaPath.addPolygon(ring);
-                    areaPath.closeSubpath();
-                }
-            }
-            std::optional<QPointF> anchorCache;   // computed when an instruction needs it
-            const auto anchor = [&]() {
-                if (!anchorCache) anchorCache = anchorPoint(item, screen);
-                return *anchorCache;
-            };
-            const std::int32_t priority = item.symbolisation.displayPriority;
-            for (const Instruction& ins : item.symbolisation.instructions) {
-                if (const auto* f = std::get_if<AreaFill>(&ins)) {
-                    if (o.primitive != Primitive::Area) continue;
-                    detail::paintAreaFill(e, areaPath, *f);
-                    if (auto* r = record(po, DrawRecord::Kind::AreaFill, DrawRecord::Hidden::No, list ? std::string(colourTokenName(f->colour)) : std::string())) r->colour = f->colour;
-                } else if (const auto* ap = std::get_if<AreaPattern>(&ins)) {
-                    if (o.primitive != Primitive::Area) continue;
-                    detail::paintAreaPattern(e, areaPath, *ap);
-                    record(po, DrawRecord::Kind::AreaPattern, DrawRecord::Hidden::No, list ? patternName(*ap, lib) : std::string());
-                } else if (const auto* ls = std::get_if<LineStyle>(&ins)) {
-                    if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
-                    detail::paintLines(e, item.parts, *ls);
-                    if (auto* r = record(po, DrawRecord::Kind::Line, DrawRecord::Hidden::No, list ? linePatternName(ls->pattern) : "")) r->colour = ls->colour;
-                } else if (const auto* cl = std::get_if<ComplexLine>(&ins)) {
-                    if (o.primitive != Primitive::Area && o.primitive != Primitive::Line) continue;
-                    detail::paintComplexLines(e, item.parts, *cl);
-                    record(po, DrawRecord::Kind::ComplexLine, DrawRecord::Hidden::No, list ? lineStyleName(*cl, lib) : std::string());
-                } else if (const auto* sy = std::get_if<Symbol>(&ins)) {
-                    const auto paintAt = [&](QPointF at) {
-                        const QRectF box = detail::paintSymbol(e, at, *sy);
-                        if (auto* r = record(po, DrawRecord::Kind::Symbol, DrawRecord::Hidden::No, list ? symbolName(*sy, lib) : std::string())) {
-                            r->box = box;
-                            r->displayPriority = priority;
-                            r->rotationDeg = sy->rotationDeg;
-                            r->trueBearing = sy->trueBearing;
+        const auto& items = layers[static_cast<std::size_t>(layer)];
+        for (const Item& item : items) {
+            if (!item.pending->presentation) continue;
+            for (const Instruction& ins : item.symbolisation.instructions)
+                if (const auto* tx = std::get_if<Text>(&ins)) texts.push_back({&item, tx, anchorPoint(item, screen), textRank(tx->group)});
+        }
+        for (std::size_t i = 0; i < items.size();) {
+            std::size_t run = i;
+            if (bands)
+                while (run < items.size() && bandable(items[run])) ++run;
+            if (run - i >= detail::PictureBands::kSmallestRun) {
+                // The symbols, patterns and line styles are rendered here first, as one painter would have
+                // them, and the bands read them from the frozen cache.
+                for (std::size_t k = i; k < run; ++k)
+                    for (const Instruction& ins : items[k].symbolisation.instructions) detail::prepareCache(envOf(items[k].pending->presentation.get()), ins);
+                m_cache->setFrozen(true);
+                bands->paint([&, first = i, last = run](QPainter& bandPainter) {
+                    detail::PaintEnv e;
+                    const Presentation* eFor = nullptr;
+                    for (std::size_t k = first; k < last; ++k) {
+                        const Presentation* pres = items[k].pending->presentation.get();
+                        if (pres != eFor) {
+                            eFor = pres;
+                            e = makeEnv(pres, &bandPainter, m_cache.get());
                         }
-                    };
-                    if (o.primitive == Primitive::PointSet) {
-                        for (const auto& part : item.parts)
-                            for (const QPointF& pt : part)
-                                if (picture.contains(pt)) paintAt(pt);
-                    } else {
-                        paintAt(anchor());
+                        paintItem(items[k], e);
                     }
-                } else if (const auto* snd = std::get_if<Sounding>(&ins)) {
-                    const bool ownPoint = snd->pointIndex >= 0 && !item.parts.empty() && snd->pointIndex < item.parts[0].size();
-                    const QPointF at = ownPoint ? item.parts[0][snd->pointIndex] : anchor();
-                    if (!picture.contains(at)) continue;
-                    const QRectF box = detail::paintSounding(e, at, *snd);
-                    occupied.take(box);
-                    if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, list ? detail::soundingText(snd->depthM) : std::string())) {
-                        r->box = box;
-                        r->colour = snd->colour;
-                    }
-                } else if (const auto* sec = std::get_if<LightSector>(&ins)) {
-                    detail::paintLightSector(e, anchor(), *sec);
-                    record(po, DrawRecord::Kind::LightSector, DrawRecord::Hidden::No, sec->directional ? "directional" : "sector");
-                } else if (const auto* tx = std::get_if<Text>(&ins)) {
-                    texts.push_back({&item, tx, anchor(), textRank(tx->group)});
-                }
+                });
+                m_cache->setFrozen(false);
+                i = run;
+                continue;
             }
+            const std::size_t last = std::max(run, i + 1);
+            for (; i < last; ++i)
+                if (const Presentation* pres = items[i].pending->presentation.get()) paintItem(items[i], envOf(pres));
         }
         if (layer == 8) {
             // Chart texts lie above every chart layer below 9 and below the listeners of 8100. Texts of
@@ -525,10 +597,19 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         m_layerMs[static_cast<std::size_t>(layer)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)]);
     }
+    if (bands) m_bands->end();
     painter.restore();
 
     return com::S_OK;
 }
+
+void Player::SetPictureBands(int count)
+{
+    if (count == PictureBandCount()) return;
+    m_bands = count > 1 ? std::make_unique<detail::PictureBands>(count) : nullptr;
+}
+
+int Player::PictureBandCount() const { return m_bands ? m_bands->Count() : 1; }
 
 com::HRESULT Player::EndPlay(DrawContext& ctx)
 {

@@ -16,6 +16,10 @@
 // Symbols, patterns and line styles come from the presentation library (S52Library.h), drawn at the
 // presentation's pixels per metre; their renderings are cached per palette in the player.
 //
+// A plain picture (a QImage painted without transform or clip) has its areas and lines painted in
+// horizontal bands side by side, the same pixels as one painter gives (detail/PictureBands.h); the
+// draw events, soundings and texts stay on the picture's painter.
+//
 // A draw context may carry a DrawList: Play then records every instruction it drew and every object or
 // text it left out (DrawList.h).
 //
@@ -59,6 +63,7 @@ class QPainter;
 namespace orveld::chartengine {
 
 namespace detail {
+class PictureBands;
 class SymbolCache;
 }
 
@@ -126,6 +131,11 @@ public:
     // the chart view's overscale indication.
     [[nodiscard]] double LastOverscaleFactor() const { return m_overscale; }
 
+    // How many bands a plain picture is painted in (1: on the picture's painter alone); the machine's
+    // processors decide at first, at most 4.
+    void SetPictureBands(int count);
+    [[nodiscard]] int PictureBandCount() const;
+
     // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
 
@@ -138,6 +148,7 @@ private:
     std::array<double, 10> m_layerMs{};
     double m_overscale = 1.0;
     std::unique_ptr<detail::SymbolCache> m_cache;   // used by Play only (one thread at a time)
+    std::unique_ptr<detail::PictureBands> m_bands;  // used by Play only; none on a one-processor machine
 };
 
 }  // namespace orveld::chartengine

@@ -4,10 +4,12 @@
 // resolution. Point symbols, pattern tiles and complex-line pieces are rendered once per palette and pixel
 // pitch and kept in a SymbolCache.
 //
-// Thread safety: one painter and one cache per thread.
+// Thread safety: one painter and one cache per thread; a frozen cache may be read by several threads at
+// once (see SymbolCache::setFrozen).
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -63,6 +65,10 @@ public:
     const QBrush& pattern(const S52Library& lib, std::uint16_t pattern, const ColourSet& colours, double pxPerMm);
     const LineStamp& lineStyle(const S52Library& lib, std::uint16_t style, const ColourSet& colours, double pxPerMm);
     void clear();
+    // A frozen cache changes no more: what it holds may be read by several threads at once, and a rendering
+    // it lacks is made for the asking thread alone (kept until that thread's next such asking). Freezing and
+    // thawing happen while no other thread reads.
+    void setFrozen(bool frozen) { m_frozen.store(frozen, std::memory_order_relaxed); }
 
 private:
     struct Key {
@@ -80,6 +86,7 @@ private:
     std::unordered_map<Key, SymbolImage, KeyHash> m_symbols;
     std::unordered_map<Key, QBrush, KeyHash> m_patterns;
     std::unordered_map<Key, LineStamp, KeyHash> m_lines;
+    std::atomic<bool> m_frozen{false};
 };
 
 struct PaintEnv {
@@ -100,6 +107,10 @@ struct PaintEnv {
 // Draws a drawing's items; transform maps 0.01 mm item units to the painter's coordinates.
 void drawItems(QPainter& p, const std::vector<VectorItem>& items, const QTransform& transform, const ColourSet& colours,
                const ObjectColours& objectColours);
+
+// Renders into the environment's cache what painting the instruction there will look up (patterns, line
+// styles, symbols), so that painters on other threads find it in the frozen cache.
+void prepareCache(PaintEnv& env, const Instruction& instruction);
 
 void paintAreaFill(PaintEnv& env, const QPainterPath& path, const AreaFill& fill);
 void paintAreaPattern(PaintEnv& env, const QPainterPath& path, const AreaPattern& pattern);

@@ -391,6 +391,22 @@ com::HRESULT readGribFolder(const std::filesystem::path& folder, std::vector<std
     return readGribBytes(bytes, out);
 }
 
+void prepareGribDecoding()
+{
+    silenceEcCodes();
+    for (const char* sample : {"regular_ll_sfc_grib1", "regular_ll_sfc_grib2"}) {
+        codes_handle* h = codes_grib_handle_new_from_samples(nullptr, sample);
+        if (!h) continue;
+        const void* message = nullptr;
+        std::size_t size = 0;
+        if (codes_get_message(h, &message, &size) == 0 && message) {
+            std::vector<std::shared_ptr<const WeatherField>> fields;
+            (void)readGribBytes(std::string_view(static_cast<const char*>(message), size), fields);
+        }
+        codes_handle_delete(h);
+    }
+}
+
 com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<const WeatherField>>& out)
 {
     silenceEcCodes();

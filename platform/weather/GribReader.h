@@ -40,6 +40,11 @@ namespace orveld::weather {
 // The same over bytes in memory (the fuzz target's entry).
 [[nodiscard]] com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<const WeatherField>>& out);
 
+// Has ecCodes read the definitions a GRIB read needs (editions 1 and 2), by reading two of its own sample
+// messages: the first read of a weather file then spends its time on the file alone. Any thread, at any time
+// (a program calls it on a worker thread at start-up).
+void prepareGribDecoding();
+
 // The row a GRIB parameter belongs to: type and component (0 none).
 struct GribParameterRole {
     std::int32_t type = 0;

@@ -20,6 +20,7 @@
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/TargetTable.h"
+#include "chartprogram/startup/ProgramEntry.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/geodesy/Geodesy.h"
@@ -46,6 +47,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orveld {
@@ -153,6 +155,49 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     // The first main tick follows own ship (the Auto buttons go down).
     form.iTimers1Timer1();
     EXPECT_TRUE(mainWindowState().AutoBtnDown);
+    form.ExitExecute();
+}
+
+
+// The program's start: the window opens maximised, its start-up ticks follow one another at once, and the
+// main view draws its first picture in the window's final size; no pass draws at a passing size (the
+// window used to open at its own size and be maximised only by the "Maximize" tick, which ended the view's
+// brackets before the window had taken its new size).
+TEST_F(MainWindowPhasesTest, TheFirstChartIsDrawnAtTheWindowsFinalSize) {
+    importCells({"AA500011", "AA500012"});
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    TForm1 form;
+    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.programStart = true;
+    std::mutex m;
+    std::vector<QSize> drawnFor;
+    // Every pass of the main view, from its creation on, is recorded with the size it drew for.
+    auto& hooks = form.startupHooks();
+    hooks.afterChartSystem = [&, original = hooks.afterChartSystem] {
+        if (original) original();
+        MapView* map = form.g_map();
+        ASSERT_NE(map, nullptr);
+        map->drawnHookForTesting = [&, map] {
+            const auto lock = map->LockPicture();
+            const WinRect r = map->back.drawnRect;
+            std::lock_guard g(m);
+            drawnFor.emplace_back(r.right - r.left, r.bottom - r.top);
+        };
+    };
+    FormsCreated = true;
+    ShowMaximisedAtScreenSize(form);
+    ASSERT_TRUE(testing::waitUntil([&] { return form.startup().phase() == StartupPhase::Running; }, testing::kWaitMs, "start-up"));
+    waitForSettledPicture(form);
+    MapView& map = *form.g_map();
+    // The picture shown now is of the window's final size (with the view's margin around its client area).
+    const QSize final = map.PictureSize();
+    EXPECT_GT(final.width(), map.window->ClientSize().width() / 2);
+    {
+        std::lock_guard g(m);
+        ASSERT_FALSE(drawnFor.empty());
+        for (const QSize& s : drawnFor) EXPECT_EQ(s, final) << "a pass drew for " << s.width() << " x " << s.height();
+    }
+    map.drawnHookForTesting = nullptr;
     form.ExitExecute();
 }
 

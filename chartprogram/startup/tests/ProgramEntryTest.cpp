@@ -8,7 +8,10 @@
 #include "testing/TempProgramFolder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 #include <QtGui/QCloseEvent>
@@ -407,6 +410,22 @@ TEST_F(QtEntryHostTest, FullRunRegistersTheTitleShowsTheMainWindowAndDestroysThe
     bool splashDuringLoop = false;
     bool mainShown = false;
     std::string info;
+    // The main window's state and size at its first show: maximised at the screen's working area already,
+    // so that nothing in it is laid out or drawn at another size first.
+    struct FirstShow final : QObject {
+        bool seen = false;
+        bool maximised = false;
+        QRect geometry;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && !seen) {
+                auto* w = static_cast<QWidget*>(o);
+                seen = true;
+                maximised = w->isMaximized();
+                geometry = w->geometry();
+            }
+            return false;
+        }
+    } firstShow;
     // Armed when the windows are created, after the splash step has processed its messages, so the
     // check runs inside the message loop.
     auto inLoop = [&] {
@@ -419,10 +438,17 @@ TEST_F(QtEntryHostTest, FullRunRegistersTheTitleShowsTheMainWindowAndDestroysThe
     FormRegistry forms;
     forms.add("TForm1", [&] {
         QTimer::singleShot(0, inLoop);
-        return std::make_unique<QWidget>();
+        auto form = std::make_unique<QWidget>();
+        form->resize(300, 200);
+        form->installEventFilter(&firstShow);
+        return form;
     });
     forms.add("TArpaDlg", [] { return std::make_unique<QWidget>(); });
     EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+    ASSERT_TRUE(firstShow.seen);
+    EXPECT_TRUE(firstShow.maximised);
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(firstShow.geometry, QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_TRUE(registeredDuringLoop);
     EXPECT_TRUE(splashDuringLoop);
     EXPECT_EQ(info, "Run application");
@@ -430,6 +456,14 @@ TEST_F(QtEntryHostTest, FullRunRegistersTheTitleShowsTheMainWindowAndDestroysThe
     EXPECT_EQ(host.formCount(), 2u);
     EXPECT_FALSE(frmSplash);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST(ProcessStart, MillisecondsSinceTheStartArePositiveAndGrow) {
+    const double first = MillisecondsSinceProcessStart();
+    EXPECT_GT(first, 0.0);
+    EXPECT_LT(first, 24.0 * 3600 * 1000);   // the test program did not run for a day
+    QThread::msleep(30);
+    EXPECT_GE(MillisecondsSinceProcessStart(), first + 20);   // clock ticks of 10 ms
 }
 
 TEST_F(QtEntryHostTest, CloseRequestFromAnotherProgramClosesTheMainWindow) {

@@ -350,6 +350,11 @@ const SymbolCache::SymbolImage& SymbolCache::symbol(const S52Library& lib, const
     });
     if (!usesObject) key.colours = ObjectColours{};
     auto it = m_symbols.find(key);
+    if (it == m_symbols.end() && m_frozen.load(std::memory_order_relaxed)) {
+        thread_local SymbolImage spare;
+        spare = renderSymbol(def, colours, key.colours, pxPerMm, key.rotation);
+        return spare;
+    }
     if (it == m_symbols.end()) {
         if (m_symbols.size() > kMaxCacheEntries) m_symbols.clear();
         it = m_symbols.emplace(key, renderSymbol(def, colours, key.colours, pxPerMm, key.rotation)).first;
@@ -366,7 +371,8 @@ const QBrush& SymbolCache::pattern(const S52Library& lib, std::uint16_t pattern,
     key.pitch = static_cast<std::int32_t>(std::lround(pxPerMm * 1000));
     auto it = m_patterns.find(key);
     if (it != m_patterns.end()) return it->second;
-    if (m_patterns.size() > kMaxCacheEntries) m_patterns.clear();
+    const bool frozen = m_frozen.load(std::memory_order_relaxed);
+    if (!frozen && m_patterns.size() > kMaxCacheEntries) m_patterns.clear();
     QBrush brush(Qt::NoBrush);
     if (pattern < lib.patterns().size()) {
         const PatternDefinition& def = lib.patterns()[pattern];
@@ -393,6 +399,11 @@ const QBrush& SymbolCache::pattern(const S52Library& lib, std::uint16_t pattern,
         p.end();
         brush = QBrush(tile);
     }
+    if (frozen) {
+        thread_local QBrush spare;
+        spare = brush;
+        return spare;
+    }
     return m_patterns.emplace(key, brush).first->second;
 }
 
@@ -405,7 +416,8 @@ const LineStamp& SymbolCache::lineStyle(const S52Library& lib, std::uint16_t sty
     key.pitch = static_cast<std::int32_t>(std::lround(pxPerMm * 1000));
     auto it = m_lines.find(key);
     if (it != m_lines.end()) return it->second;
-    if (m_lines.size() > kMaxCacheEntries) m_lines.clear();
+    const bool frozen = m_frozen.load(std::memory_order_relaxed);
+    if (!frozen && m_lines.size() > kMaxCacheEntries) m_lines.clear();
     LineStamp stamp;
     if (style < lib.lineStyles().size()) {
         const LineStyleDefinition& def = lib.lineStyles()[style];
@@ -481,6 +493,11 @@ const LineStamp& SymbolCache::lineStyle(const S52Library& lib, std::uint16_t sty
         }
         if (!haveRemainder) stamp.remainder = stamp.pens.empty() ? QPen(qcolour(colours, CT::CHMGD), 1.0) : stamp.pens.front();
     }
+    if (frozen) {
+        thread_local LineStamp spare;
+        spare = std::move(stamp);
+        return spare;
+    }
     return m_lines.emplace(key, std::move(stamp)).first->second;
 }
 
@@ -489,6 +506,20 @@ void SymbolCache::clear()
     m_symbols.clear();
     m_patterns.clear();
     m_lines.clear();
+}
+
+void prepareCache(PaintEnv& env, const Instruction& instruction)
+{
+    if (!env.library || !env.cache) return;
+    if (const auto* ap = std::get_if<AreaPattern>(&instruction)) {
+        (void)env.cache->pattern(*env.library, ap->pattern, *env.colours, env.pixelsPerMm);
+    } else if (const auto* cl = std::get_if<ComplexLine>(&instruction)) {
+        (void)env.cache->lineStyle(*env.library, cl->style, *env.colours, env.pixelsPerMm);
+    } else if (const auto* s = std::get_if<Symbol>(&instruction)) {
+        // The rotation as paintSymbol asks for it.
+        const int rotation = static_cast<int>(std::lround(s->trueBearing ? screenAngle(env, s->rotationDeg) : s->rotationDeg));
+        (void)env.cache->symbol(*env.library, *s, *env.colours, env.pixelsPerMm, rotation);
+    }
 }
 
 void paintAreaFill(PaintEnv& env, const QPainterPath& path, const AreaFill& fill)

@@ -603,5 +603,64 @@ TEST(DrawList, SymbolsHaveTheirSizeInMillimetresAtAnyResolution)
     }
 }
 
+// A picture painted in bands side by side is the picture one painter paints, pixel for pixel: each cell at
+// its compilation scale and, for the densest cells, the whole cell and a quarter of the compilation scale;
+// band counts that split the rows evenly and unevenly; with a listener of the draw events painting between
+// the layers, and on a picture of another pixel format.
+TEST(DrawList, APicturePaintedInBandsIsThePictureOfOnePainter)
+{
+    struct Painting : IGeoDrawEvents {
+        com::HRESULT Invoke(std::int32_t, const std::vector<com::Variant>& args) override
+        {
+            QPainter* p = painterFromHandle(*args[0].toInt32());
+            if (p && *args[1].toInt32() == 5100) p->fillRect(QRectF(100.5, 80.25, 300, 500), QColor(255, 0, 0, 90));
+            return com::S_OK;
+        }
+    };
+    const auto draw = [](const CellRecord& cell, double scale, QSize size, int bands, bool listener, QImage::Format format) {
+        const auto& shared = testsupport::sharedDatabase();
+        Chart chart;
+        chart.player->SetPictureBands(bands);
+        EXPECT_EQ(chart.player->PictureBandCount(), bands);
+        Painting sink;
+        if (listener) chart.player->Advise(&sink);
+        QImage image(size, format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawContext ctx;
+        ctx.painter = &painter;
+        ctx.size = size;
+        const GeoPoint c{static_cast<std::int32_t>((static_cast<std::int64_t>(cell.extent.lon1) + cell.extent.lon2) / 2),
+                         static_cast<std::int32_t>((static_cast<std::int64_t>(cell.extent.lat1) + cell.extent.lat2) / 2)};
+        EXPECT_EQ(ctx.projection.SetInit({static_cast<std::uint32_t>(scale), c.x, c.y, 2000, 2000, kPpm96, kPpm96}), com::S_OK);
+        GeoQuery query(shared.db);
+        query.SetDataSetRestriction({cell.name});
+        for (auto& o : query.Objects()) ctx.pending.push_back({chart.s52, shared.db, std::move(o)});
+        EXPECT_EQ(chart.player->Play(ctx, {{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}}), com::S_OK);
+        return image;
+    };
+    const auto& shared = testsupport::sharedDatabase();
+    ASSERT_TRUE(shared.db);
+    const QSize size(1280, 720);
+    for (const CellRecord& cell : shared.db->Cells()) {
+        std::vector<double> scales{cell.compilationScale > 0 ? static_cast<double>(cell.compilationScale) : fitScale(cell, size)};
+        if (cell.name == "GB5X01NW" || cell.name == "AA400002") scales = {fitScale(cell, size), scales[0], scales[0] / 4};
+        for (double scale : scales) {
+            // The first drawing of a text in the process may differ from later ones in a few pixels of
+            // its glyphs' edges: the pictures compared are drawn after a first one.
+            (void)draw(cell, scale, size, 1, false, QImage::Format_RGB32);
+            const QImage one = draw(cell, scale, size, 1, false, QImage::Format_RGB32);
+            for (int bands : {2, 3, 4}) EXPECT_TRUE(draw(cell, scale, size, bands, false, QImage::Format_RGB32) == one) << cell.name << " 1:" << scale << ", " << bands << " bands";
+        }
+    }
+    const CellRecord dense = cellNamed("GB5X01NW");
+    const double scale = dense.compilationScale;
+    const QImage withListener = draw(dense, scale, size, 1, true, QImage::Format_RGB32);
+    EXPECT_TRUE(draw(dense, scale, size, 3, true, QImage::Format_RGB32) == withListener) << "with a listener";
+    (void)draw(dense, scale, size, 1, false, QImage::Format_ARGB32_Premultiplied);
+    const QImage premultiplied = draw(dense, scale, size, 1, false, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(draw(dense, scale, size, 4, false, QImage::Format_ARGB32_Premultiplied) == premultiplied) << "premultiplied";
+}
+
 }  // namespace
 }  // namespace orveld::chartengine

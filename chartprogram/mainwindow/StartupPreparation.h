@@ -1,0 +1,35 @@
+// StartupPreparation: work a user would otherwise wait for at its first use, done on one worker thread while
+// the program starts: the GRIB definitions of the weather file reader, and the fonts the chart's notice
+// names are drawn in (their first drawing on a thread loads and measures the faces). Each task is safe
+// on any thread; the main window starts them at its first show and the destructor waits for them.
+//
+// Thread safety: made and destroyed on the main thread; the tasks run on the worker.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace orveld {
+
+class StartupPreparation {
+public:
+    using Task = std::function<void()>;
+    // The program's tasks (see above).
+    [[nodiscard]] static std::vector<Task> ProgramTasks();
+
+    explicit StartupPreparation(std::vector<Task> tasks);
+    ~StartupPreparation();
+    StartupPreparation(const StartupPreparation&) = delete;
+    StartupPreparation& operator=(const StartupPreparation&) = delete;
+
+    // Every task has run.
+    [[nodiscard]] bool Finished() const { return m_finished.load(); }
+
+private:
+    std::atomic<bool> m_finished{false};
+    std::thread m_worker;
+};
+
+}  // namespace orveld
