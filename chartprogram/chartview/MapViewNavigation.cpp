@@ -151,12 +151,16 @@ com::HRESULT MapView::SetViewState(double newScale, std::int32_t lon, std::int32
     if (newDataScale == dataScale && newRotation == rotation && lon == centreLon && lat == centreLat && integerScale == scale)
         return com::S_OK;
     BeginUpdate();
-    scaleValue = newScale;
-    scale = integerScale;
-    rotation = newRotation;
-    dataScale = newDataScale;
-    centreLon = lon;
-    centreLat = lat;
+    {
+        // The drawing thread copies the state under pictureLock at the start of each pass.
+        const auto lock = LockPicture();
+        scaleValue = newScale;
+        scale = integerScale;
+        rotation = newRotation;
+        dataScale = newDataScale;
+        centreLon = lon;
+        centreLat = lat;
+    }
     ownShipBearing = 0.0;
     if (viewId == 27 && ownShipValid) {
         double bearing = 0;
@@ -274,8 +278,11 @@ void MapView::applyLimitsTo(chartengine::TGeoProjectionInit& state)
 
 void MapView::ApplyViewLimits(bool push)
 {
-    applyLimitsTo(*this);
-    scaleValue = scale;
+    {
+        const auto lock = LockPicture();
+        applyLimitsTo(*this);
+        scaleValue = scale;
+    }
     if (!push || !canvasProjection) return;
     std::lock_guard canvas(canvasLock);
     if (canvasProjection->SetInit(*this) == com::S_OK)
