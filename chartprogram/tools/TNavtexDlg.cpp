@@ -201,7 +201,11 @@ void TNavtexDlg::setMessageControlsVisible(bool on)
 void TNavtexDlg::FillGrid()
 {
     if (!Ring || !Stations) return;
-    if (OwnShip) MarkNearestNavtexStation(Stations(), OwnShip());
+    // Without a position fix (own ship still at 0°N 0°E) no station is the nearest one.
+    if (OwnShip) {
+        const GeoPoint own = OwnShip();
+        if (own.x != 0 || own.y != 0) MarkNearestNavtexStation(Stations(), own);
+    }
     m_rows = FillNavtexRows(Ring(), Stations(), m_filter, m_selected, Now ? Now() : 0, TimeZone ? TimeZone() : 0, &m_listed);
     m_busy = true;
     Grid->setUpdatesEnabled(false);

@@ -167,7 +167,7 @@ TEST_F(MainWindowPhasesTest, TheFirstChartIsDrawnAtTheWindowsFinalSize) {
     importCells({"AA500011", "AA500012"});
     home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
     TForm1 form;
-    form.applyStoredSettings = [] { storeOwnPosition(kStoredPosition); };
+    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
     form.programStart = true;
     std::mutex m;
     std::vector<QSize> drawnFor;

@@ -161,12 +161,6 @@ TEST_F(ProgramCallbacksTest, NavtexMessagesComeInOnlyFromTheSelectedStationsTran
     home.writeFile("NavtexStations.txt", "");
     startUp(*form);
     ASSERT_TRUE(settingsImage().get(SettingsFields::show_navtex));
-    // One station selected: "N" on 490 kHz, "B" on 518 kHz.
-    NavtexStation& station = navtexStations()[0];
-    station.name = "ROGALAND";
-    station.ident1 = 'B';
-    station.ident2 = 'N';
-    station.selected = true;
     const auto send = [](const std::string& code, int frequency) {
         const std::string bytes = sentence("$CRNRX,001,001,00," + code + "," + std::to_string(frequency) +
                                            ",093000.00,04,01,2026,,,A,ZCZC_" + code + "^0D^0AGALE_WARNING_");
@@ -176,6 +170,15 @@ TEST_F(ProgramCallbacksTest, NavtexMessagesComeInOnlyFromTheSelectedStationsTran
         const auto& records = navtexRing().records;
         return std::any_of(records.begin(), records.end(), [&](const navtexmsgtyp& m) { return m.code == code; });
     };
+    // Before any station is selected a warning is kept, whichever transmitter sent it.
+    send("XA11", 2);
+    EXPECT_TRUE(stored("XA11"));
+    // One station selected: "N" on 490 kHz, "B" on 518 kHz.
+    NavtexStation& station = navtexStations()[0];
+    station.name = "ROGALAND";
+    station.ident1 = 'B';
+    station.ident2 = 'N';
+    station.selected = true;
     send("NA12", 1);
     send("BA13", 2);
     send("XA14", 1);   // a transmitter no selected station has

@@ -67,8 +67,6 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TDockingForm", "", "overlap", "the wind arrow's square picture reaches under the corners of the stern lamps; the arrow itself does not"},
     {"TSetupPort", "SensorGrid", "contrast", "the status column's lamps: the cell's colour is the reading, its '?' is drawn in it on purpose"},
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
-    // Mended on their own elsewhere.
-    {"TDavodoAIOInspector", "", "", "the notices window's panel layout is being reworked in a change of its own"},
     // Seen and not mended yet.
     {"TWpDlg", "gbDefault/", "", "not mended yet: the waypoint defaults' edits run 7 px under their up-down arrows"},
     {"TWpDlg", "Grid", "overlap", "not mended yet: the keyboard button stands over the grid's heading"},
@@ -134,7 +132,7 @@ protected:
         auto* form = qobject_cast<TForm1*>(windows["TForm1"].get());
         if (!form) return nullptr;
         // Own ship inside the test charts, as the demonstration voyage starts.
-        form->applyStoredSettings = [] { storeOwnPosition(GeoPoint{deg2nrm(61.11), deg2nrm(-32.515)}); };
+        form->applyStoredSettingsForTesting = [] { storeOwnPosition(GeoPoint{deg2nrm(61.11), deg2nrm(-32.515)}); };
         form->setGeometry(0, 0, kScreenWidth, kScreenHeight);
         form->show();
         startUp(*form);
