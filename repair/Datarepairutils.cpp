@@ -157,12 +157,14 @@ std::string FolderText(const fs::path& folder) {
     return text;
 }
 
+// The index files of the object database and the AIS store: where each lies and the name a message gives it.
+constexpr std::pair<const char*, const char*> kIndexFiles[] = {
+    {"Data_A\\point.idx", "point.idx"}, {"Data_A\\id.idx", "id.idx"},       {"Data_A\\info.idx", "info.idx"},
+    {"Data_A\\seadpt.idx", "seadpt.idx"}, {"Replay\\aisinfo.idx", "aisinfo.idx"},
+};
+
 bool RemoveIndexFiles(const fs::path& folder, std::string& error) {
     error.clear();
-    static constexpr std::pair<const char*, const char*> kIndexFiles[] = {
-        {"Data_A\\point.idx", "point.idx"}, {"Data_A\\id.idx", "id.idx"},       {"Data_A\\info.idx", "info.idx"},
-        {"Data_A\\seadpt.idx", "seadpt.idx"}, {"Replay\\aisinfo.idx", "aisinfo.idx"},
-    };
     for (const auto& [relative, name] : kIndexFiles) {
         const fs::path file = UserDataPath(folder, relative);
         std::error_code ec;
@@ -207,10 +209,6 @@ void putBack(const KeptIndexFile& k) {
 
 bool SetIndexFilesAside(const fs::path& folder, std::vector<KeptIndexFile>& kept, std::string& error) {
     error.clear();
-    static constexpr std::pair<const char*, const char*> kIndexFiles[] = {
-        {"Data_A\\point.idx", "point.idx"}, {"Data_A\\id.idx", "id.idx"},       {"Data_A\\info.idx", "info.idx"},
-        {"Data_A\\seadpt.idx", "seadpt.idx"}, {"Replay\\aisinfo.idx", "aisinfo.idx"},
-    };
     for (const auto& [relative, name] : kIndexFiles) {
         const fs::path file = UserDataPath(folder, relative);
         std::error_code ec;
