@@ -560,6 +560,7 @@ TEST_F(MapViewDrawingTest, TheMainViewDrawsTheWeatherLayerOncePerPassAtSmallScal
     // Installed after the views, as the main window does.
     ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
     ShownWeather weather;
+    const std::uint64_t passesAtInstall = rig.view->drawingPasses.load();
     SetWeatherOverlayInstance(&weather);
     ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 1000000));
     const auto draws = [&] {
@@ -574,7 +575,12 @@ TEST_F(MapViewDrawingTest, TheMainViewDrawsTheWeatherLayerOncePerPassAtSmallScal
         EXPECT_EQ(weather.layer->lastBlock, weather.GetDrawProperties());
     }
     ASSERT_TRUE(redraw(rig));
-    EXPECT_EQ(draws(), afterFirst + 1);
+    // A pass still drawing when the redraw was asked for may show its picture first; the redraw's own pass
+    // follows it and draws the layer too. Once per pass: never more draws than passes since the layer came
+    // (one more for a pass that was drawing when it came; the count of a pass grows after its layers).
+    const auto passesSinceInstall = [&] { return static_cast<int>(rig.view->drawingPasses.load() - passesAtInstall); };
+    EXPECT_TRUE(testing::waitUntil([&] { return draws() >= afterFirst + 1; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return draws() <= passesSinceInstall() + 1; }));
     // Larger than 1:500 000: no weather.
     ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 499999));
     const int atLarge = draws();
