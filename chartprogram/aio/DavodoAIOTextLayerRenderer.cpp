@@ -115,11 +115,18 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     const Translation t = CentredTranslation(origin.x, origin.y, size.width, size.height);
     StartFinishDraw draw(target);
     if (sdkFailed(target->SetTransform({1, 0, 0, 1, t.dx, t.dy}))) return step.fail("Failed to apply transformation matrix to render target", failure);
-    for (const auto& [id, feature] : map) {
-        if (!texts && !(id == selected)) continue;
-        if (sdkFailed(RenderFeatureText(feature, target, id == selected))) {
-            step.fail("Failed to render AIO feature text", failure);
-            break;
+    // Names give way to the names written before them (the render target keeps them for the drawing), so
+    // the selected notice's name is written first and stands; the others follow in the map's order.
+    const auto chosen = map.find(selected);
+    if (chosen != map.end() && sdkFailed(RenderFeatureText(chosen->second, target, true))) {
+        step.fail("Failed to render AIO feature text", failure);
+    } else if (texts) {
+        for (const auto& [id, feature] : map) {
+            if (id == selected) continue;
+            if (sdkFailed(RenderFeatureText(feature, target, false))) {
+                step.fail("Failed to render AIO feature text", failure);
+                break;
+            }
         }
     }
     return step.failed() ? failure : kSdkOk;

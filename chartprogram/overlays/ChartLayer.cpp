@@ -11,6 +11,7 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/OwnShipLayers.h"
 #include "chartprogram/overlays/OwnTrackRing.h"
+#include "chartprogram/overlays/TargetPainter.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/NavtexStore.h"
 
@@ -547,6 +548,8 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
     if (h.ClearOverlayRedrawRequest) h.ClearOverlayRedrawRequest();
     ctx.state.InfoLabelList.clear();
     ctx.state.ChartLabels.Clear();
+    ctx.state.ChartSymbols.Clear();
+    TakeSymbolSpace(ctx.state.ChartSymbols, ctx.state.PanOffset);
     drawLights(ctx, canvas);
 
     if (ui.SimulationActive) {

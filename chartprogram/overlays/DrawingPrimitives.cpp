@@ -198,33 +198,62 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
     if (!VisibleSegmentEnds(ctx.in.ui.ChartBoxRect, p1, p2, &a, &b)) return false;
     canvas.Font().size = labelFontSize();
     const int d = ((direction > 90 && direction < 180) || direction > 270) ? -15 : 15;
-    const QPoint m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
-    QPoint q(m.x() - 25, m.y() - d);
-    QPoint r(m.x() + 25, m.y() + d);
+    const QSize e1 = text1.empty() ? QSize(0, 0) : canvas.TextExtent(text1);
+    const QSize e2 = text2.empty() ? QSize(0, 0) : canvas.TextExtent(text2);
+    // The two texts' centres and boxes beside the point m of the segment.
+    struct Placed {
+        QPoint q, r;
+        QRect box1, box2;
+    };
+    const auto placeAt = [&](QPoint m) {
+        Placed p{QPoint(m.x() - 25, m.y() - d), QPoint(m.x() + 25, m.y() + d), {}, {}};
+        int hx = e1.width() / 2, hy = e1.height() / 2;
+        if (hx > 25) p.q.rx() -= hx - 25;
+        if (hy > 15) p.q.ry() -= hy - 15;
+        p.box1 = QRect(QPoint(p.q.x() - hx, p.q.y() - hy), e1);
+        hx = e2.width() / 2;
+        hy = e2.height() / 2;
+        if (hx > 25) p.r.rx() += hx - 25;
+        if (hy > 15) p.r.ry() += hy - 15;
+        p.box2 = QRect(QPoint(p.r.x() - hx, p.r.y() - hy), e2);
+        return p;
+    };
+    const auto along = [&](double f) {
+        return QPoint(a.x() + static_cast<int>(std::lround((b.x() - a.x()) * f)), a.y() + static_cast<int>(std::lround((b.y() - a.y()) * f)));
+    };
+    // Beside the middle of the visible part. A label kept for the picture gives way, as the chart's texts
+    // do, to own ship, the target symbols and the labels placed before it: it moves along its segment to
+    // the first free place, or is left out.
+    Placed placed = placeAt(QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
+    if (record) {
+        const auto free = [&](const Placed& p) {
+            return ctx.state.ChartLabels.Free(p.box1) && ctx.state.ChartLabels.Free(p.box2) && ctx.state.ChartSymbols.Free(p.box1) &&
+                   ctx.state.ChartSymbols.Free(p.box2);
+        };
+        bool found = free(placed);
+        for (const double f : {0.35, 0.65, 0.2, 0.8}) {
+            if (found) break;
+            const Placed p = placeAt(along(f));
+            if (free(p)) {
+                placed = p;
+                found = true;
+            }
+        }
+        if (!found) return false;
+    }
     const ColourValue ninfo = paletteColours().NINFO;
     canvas.Pen().colour = ninfo;
     canvas.Font().colour = ninfo;
-
-    const QSize e1 = text1.empty() ? QSize(0, 0) : canvas.TextExtent(text1);
-    int hx = e1.width() / 2, hy = e1.height() / 2;
-    if (hx > 25) q.rx() -= hx - 25;
-    if (hy > 15) q.ry() -= hy - 15;
-    canvas.TextOut(q.x() - hx, q.y() - hy, text1);
+    canvas.TextOut(placed.box1.left(), placed.box1.top(), text1);
     if (record) {
-        ctx.state.InfoLabelList.push_back({std::string(text1), q.x(), q.y()});
-        ctx.state.ChartLabels.Take(QRect(QPoint(q.x() - hx, q.y() - hy), e1));
+        ctx.state.InfoLabelList.push_back({std::string(text1), placed.q.x(), placed.q.y()});
+        ctx.state.ChartLabels.Take(placed.box1);
     }
-
     if (!text2.empty()) {
-        const QSize e2 = canvas.TextExtent(text2);
-        hx = e2.width() / 2;
-        hy = e2.height() / 2;
-        if (hx > 25) r.rx() += hx - 25;
-        if (hy > 15) r.ry() += hy - 15;
-        canvas.TextOut(r.x() - hx, r.y() - hy, text2);
+        canvas.TextOut(placed.box2.left(), placed.box2.top(), text2);
         if (record) {
-            ctx.state.InfoLabelList.push_back({std::string(text2), r.x(), r.y()});
-            ctx.state.ChartLabels.Take(QRect(QPoint(r.x() - hx, r.y() - hy), e2));
+            ctx.state.InfoLabelList.push_back({std::string(text2), placed.r.x(), placed.r.y()});
+            ctx.state.ChartLabels.Take(placed.box2);
         }
     }
     return true;

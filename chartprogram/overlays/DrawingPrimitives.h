@@ -61,7 +61,9 @@ PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, st
 void DrawStyledLine(Canvas& canvas, ColourValue colour, int width, QPoint from, QPoint to, int style);
 // The two texts of the segment p1-p2 beside the middle of its part inside the chart box; direction in
 // degrees (negative + 360). Short segments (Manhattan length below 200) only when forced; record appends
-// the placed texts to InfoLabelList. True when written.
+// the placed texts to InfoLabelList and ChartLabels, and first makes the label give way to own ship, the
+// target symbols (ChartSymbols) and the labels already kept: it moves along the segment to a free place or
+// is left out. True when written.
 bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2, double direction, std::string_view text2,
                    bool force, bool record);
 // count arrow heads pointing along angle (radians, clockwise from north on the chart), the first tip at

@@ -232,8 +232,11 @@ void EditingLayers::Targets(Canvas& overlay)
     const OwnShipInputs& own = m_ctx.in.own;
     const OverlayControls& ui = m_ctx.in.ui;
     const QPoint pan = m_ctx.state.PanOffset;
-    // Target names give way to the route labels of the chart picture and to the names placed before them.
+    // Target names give way to own ship, to every target symbol, to the route labels of the chart picture
+    // and to the names placed before them.
     LabelPlacement labels = m_ctx.state.ChartLabels.Moved(pan);
+    LabelPlacement symbols;
+    TakeSymbolSpace(symbols, pan);
     // Thousands of targets: their pixels are written by the band workers, what they are is decided here.
     overlay.BeginBands();
     for (int i = 0; i < kTargetSlotCount; ++i) {
@@ -264,17 +267,17 @@ void EditingLayers::Targets(Canvas& overlay)
         }
         if (t.kind == kTargetRadar && (t.radar_flags & 0x30) == 0x30) {
             t.alert_state = 5;
-            DrawTargets(overlay, i, true, pan.x(), pan.y(), &labels);
+            DrawTargets(overlay, i, true, pan.x(), pan.y(), &labels, &symbols);
             continue;
         }
         if (t.alert_state == 5) t.alert_state = 0;
         else if (t.alert_state == 3) t.alert_state = 2;
         if (t.kind < 4) {
-            if ((ui.Arpa1Btn && t.id < 3000) || (ui.Arpa2Btn && t.id >= 3000)) DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels);
+            if ((ui.Arpa1Btn && t.id < 3000) || (ui.Arpa2Btn && t.id >= 3000)) DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels, &symbols);
         } else if (t.kind == kTargetAisVessel || t.kind == kTargetAisStation) {
-            if (ui.AisBtn) DrawTargets(overlay, i, t.alert_state == 1, pan.x(), pan.y(), &labels);
+            if (ui.AisBtn) DrawTargets(overlay, i, t.alert_state == 1, pan.x(), pan.y(), &labels, &symbols);
         } else if (t.kind == kTargetProprietary) {
-            DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels);
+            DrawTargets(overlay, i, false, pan.x(), pan.y(), &labels, &symbols);
         }
     }
     overlay.EndBands();

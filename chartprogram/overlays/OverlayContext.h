@@ -417,6 +417,9 @@ struct OverlayState {
     std::vector<infolabeltyp> InfoLabelList;
     // The rectangles the chart layer's labels took in the chart picture; later labels give way to them.
     LabelPlacement ChartLabels;
+    // Own ship and the target symbols where they stood when the chart layer was drawn: its labels give way
+    // to them.
+    LabelPlacement ChartSymbols;
     int LastTimeLabelMinute = -1;
     int LastTimeLabelHour = -1;
     bool CurvedVectorActive = false;

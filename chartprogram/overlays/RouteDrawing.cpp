@@ -55,6 +55,12 @@ double radiusNm(const R_typ& r, int i) {
     return (radius != 0 ? radius : r.def_turn) * 0.01;
 }
 
+// The points the route's legs run through: its waypoints, and while it is drawn the moving point after them.
+int legEnds(const R_typ& r) {
+    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
+    return r.state == 2 ? count + 1 : count;
+}
+
 bool screen(GeoPoint g, QPoint pan, QPoint* out) {
     QPoint p;
     if (!MainViewPoint(g, &p)) return false;
@@ -171,8 +177,9 @@ CorridorJoin computeJoin(const CorridorJoinInputs& in) {
     return j;
 }
 
-// The join at waypoint i (1 <= i <= count - 2). A leg asks for the join at its start and the one at its
-// end, and the next leg for the same end join again: joins are kept while nothing they were made of changed.
+// The join at waypoint i (1 <= i <= count - 2, or count - 1 toward the point being placed while the route
+// is drawn). A leg asks for the join at its start and the one at its end, and the next leg for the same end
+// join again: joins are kept while nothing they were made of changed.
 const CorridorSide& corridorJoin(const R_typ& r, int i, int side, QPoint pan) {
     struct Memo {
         CorridorJoinInputs in;
@@ -314,8 +321,7 @@ bool CorridorCornerIsCurve(double radiusNm, double turnDeg, bool limitsEqual) {
 CorridorCorner ComputeCorridorCorner(int i, int side, QPoint pan) {
     CorridorCorner c;
     const R_typ& r = *EditedRoute();
-    const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
-    if (i < 1 || i + 1 >= count) return c;
+    if (i < 1 || i + 1 >= legEnds(r)) return c;
     side = side >= 0 ? 1 : -1;
     const CorridorSide& j = corridorJoin(r, i, side, pan);
     c.code = j.code;
@@ -418,7 +424,12 @@ void DrawCorridorCorner(Canvas& canvas, const CorridorCorner& corner, ColourValu
 void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueCheck, RouteCheckQueue* check) {
     R_typ& r = *EditedRoute();
     const int count = std::clamp(r.count, 0, kMaxRouteWaypoints);
-    if (i < 0 || i + 1 >= kRouteSlots || i + 1 > count) return;
+    // The slot after the last waypoint is a point only while the route is drawn (the moving point).
+    const int ends = legEnds(r);
+    if (i < 0 || i + 1 >= kRouteSlots || i + 1 >= ends) return;
+    // 5. (first part) The point being placed goes on along the leg to it until the pointer says otherwise:
+    // placed by a click, it keeps that course instead of turning onto whatever course its slot held.
+    if (r.state == 2 && i + 1 == count) r.wp[static_cast<std::size_t>(i + 1)].leg_course = r.wp[static_cast<std::size_t>(i)].leg_course;
     const WP_typ& wi = wpAt(r, i);
     const WP_typ& wn = wpAt(r, i + 1);
     const RouteMonitor& mon = routeMonitor();
@@ -537,7 +548,8 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
     if (lanesShown) {
         const ColourValue sideColour = CorridorLineColour(wi.check_flags);
         const ColourValue cornerColour = CorridorCornerColour(wpAt(r, RouteInStoredOrder() ? i : std::max(i - 1, 0)).check_flags);
-        const bool cornerHere = i >= 1 && i + 1 < count, cornerNext = i + 2 < count;
+        // The corners at both ends of the leg, the turn toward the point being placed included.
+        const bool cornerHere = i >= 1 && i + 1 < ends, cornerNext = i + 2 < ends;
         const ChartShift shift = cornerHere && cornerNext ? ChartShift{} : starboardShift(wi.turn_end, wi.leg_course, m);
         for (const int side : {1, -1}) {
             GeoPoint from = shifted(wi.turn_end, shift, side), to = shifted(wn.turn_start, shift, side);

@@ -33,6 +33,8 @@ class RouteCheckQueue;
 bool ComputeWheelOverLine(int i, GeoPoint* end1, GeoPoint* end2);
 
 // Draws the leg from waypoint i to i + 1 of EditedRoute; queueCheck also queues it on the route check.
+// While the route is drawn (state 2) i + 1 may be the moving point after the last waypoint: the leg to it
+// gets its corner at i, and the moving point takes the leg's course; otherwise a leg needs two waypoints.
 void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueCheck, RouteCheckQueue* check = nullptr);
 // Draws the great-circle leg from waypoint i; false when nothing was drawn (the caller draws the leg).
 bool DrawGreatCircleLeg(Canvas& canvas, int i, QPoint pan, int width);

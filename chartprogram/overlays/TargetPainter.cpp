@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace orveld {
@@ -231,7 +232,51 @@ void DrawAtonSymbol(Canvas& canvas, int x, int y, bool highlighted, int flags, i
     }
 }
 
-void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels)
+bool TargetShown(int index)
+{
+    if (!TargetTable::IsTargetIndex(index)) return false;
+    const OverlayContext& ctx = overlayContext();
+    const Arpa_typ& t = targetTable()[index];
+    if (t.id == -1) return false;
+    const OverlayControls& ui = ctx.in.ui;
+    // Radar targets of a guard zone are drawn as dangerous whatever their button and filter.
+    if (t.kind == kTargetRadar && (t.radar_flags & 0x30) == 0x30) return true;
+    bool shown = false;
+    if (t.kind < 4) shown = (ui.Arpa1Btn && t.id < 3000) || (ui.Arpa2Btn && t.id >= 3000);
+    else if (t.kind == kTargetAisVessel || t.kind == kTargetAisStation) shown = ui.AisBtn;
+    else shown = t.kind == kTargetProprietary;
+    if (!shown) return false;
+    // A dangerous AIS vessel passes the filter; any other target as the filter says.
+    if (t.kind == kTargetAisVessel && t.alert_state == 1) return true;
+    return ctx.hooks.IsTargetVisible ? ctx.hooks.IsTargetVisible(index, false) : true;
+}
+
+void TakeSymbolSpace(LabelPlacement& labels, QPoint pan)
+{
+    const OverlayContext& ctx = overlayContext();
+    const OwnShipInputs& own = ctx.in.own;
+    // Own ship's double circle or outline and its vector's root; a target's symbol at its largest (the
+    // dangerous triangle, 16.7 px to the bow).
+    constexpr int kOwnShip = 20;
+    if (own.PositionValid || own.latitudeDeg != 0 || own.longitudeDeg != 0) {
+        const QPoint o = own.OwnShipScreenPoint + pan;
+        labels.Take(QRect(o.x() - kOwnShip, o.y() - kOwnShip, 2 * kOwnShip + 1, 2 * kOwnShip + 1));
+    }
+    for (int i = 0; i < kTargetSlotCount; ++i) {
+        if (!TargetShown(i)) continue;
+        const Arpa_typ& t = targetTable()[i];
+        const int x = t.screen_pos.x + pan.x(), y = t.screen_pos.y + pan.y();
+        labels.Take(TargetSymbolBox(x, y));
+    }
+}
+
+QRect TargetSymbolBox(int x, int y)
+{
+    constexpr int kTarget = 17;
+    return QRect(x - kTarget, y - kTarget, 2 * kTarget + 1, 2 * kTarget + 1);
+}
+
+void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels, const LabelPlacement* symbols)
 {
     if (!TargetTable::IsTargetIndex(index)) return;
     OverlayContext& ctx = overlayContext();
@@ -549,16 +594,18 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
                 AddRepaintRect(x - 16, y - 1, x + w2 + 13, y + 47);
             }
         } else if (t.kind != kTargetProprietary) {
-            QPoint at(x + 6, y + 6);
+            std::optional<QPoint> at = QPoint(x + 6, y + 6);
             if (labels != nullptr) {
-                // Below right of the symbol; where an earlier label (a route's, another target's) stands
-                // there, above right, then below and above left.
+                // Below right of the symbol; where own ship, a target symbol or an earlier label (a route's,
+                // another target's) stands there, above right, then below and above left; where all four
+                // are covered the name is left out rather than piled on the others.
                 const QSize box = TextBoxSize(canvas, text);
                 at = labels->Place(box, {QPoint(x + 6, y + 6), QPoint(x + 6, y - 6 - box.height()), QPoint(x - 6 - box.width(), y + 6),
-                                         QPoint(x - 6 - box.width(), y - 6 - box.height())});
-                AddRepaintRect(at.x() - 2, at.y() - 2, at.x() + box.width() + 2, at.y() + box.height() + 2);
+                                         QPoint(x - 6 - box.width(), y - 6 - box.height())},
+                                  symbols, TargetSymbolBox(x, y));
+                if (at) AddRepaintRect(at->x() - 2, at->y() - 2, at->x() + box.width() + 2, at->y() + box.height() + 2);
             }
-            width = DrawTextBox(canvas, at.x(), at.y(), set.pres_mode == 1 ? clWindow : clNone, text, colour);
+            if (at) width = DrawTextBox(canvas, at->x(), at->y(), set.pres_mode == 1 ? clWindow : clNone, text, colour);
         }
         AddRepaintRect(x - 16, y - 16, x + width + 13, y + 30);
     } else if (t.kind == kTargetRadar && t.state == 'Q') {

@@ -25,9 +25,20 @@
 
 namespace orveld {
 
-// labels: the picture's placement list; the target's name gives way to the labels already in it and is
-// added to it (none: the name stands below right of the symbol whatever lies there).
-void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels = nullptr);
+// labels: the picture's placement list; the target's name gives way to what is already in it (own ship, the
+// target symbols, earlier labels), moving round its symbol or being left out, and is added to it (none: the
+// name stands below right of the symbol whatever lies there).
+// symbols: own ship and the target symbols (TakeSymbolSpace), which names must not cover, this target's own
+// symbol aside.
+void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels = nullptr,
+                 const LabelPlacement* symbols = nullptr);
+// True when the target layer draws the slot's target with the present buttons and filters.
+[[nodiscard]] bool TargetShown(int index);
+// Takes own ship's symbol and the symbol of every target shown (TargetShown) into labels, at their
+// chart-picture points plus pan: labels must not cover them.
+void TakeSymbolSpace(LabelPlacement& labels, QPoint pan);
+// The box TakeSymbolSpace takes for a target symbol centred on (x, y).
+[[nodiscard]] QRect TargetSymbolBox(int x, int y);
 // (x, y) with the pan offset already added; flags: 1 virtual, 2 off position, 4 unlit, 8 racon error;
 // type the AIS aid-to-navigation type 0..31.
 void DrawAtonSymbol(Canvas& canvas, int x, int y, bool highlighted, int atonFlags, int atonType);

@@ -17,6 +17,7 @@
 #include "platform/chartengine/detail/PixelMapper.h"
 #include "platform/chartengine/detail/Surroundings.h"
 #include "platform/chartengine/SymbolPainter.h"
+#include "platform/chartengine/TextSpace.h"
 
 namespace orveld::chartengine {
 
@@ -107,46 +108,6 @@ int textRank(std::int32_t group)
     if (group == 26) return 2;                                  // geographic names
     return 3;
 }
-
-// Rectangles taken by texts, in a grid of buckets.
-class Occupancy {
-public:
-    explicit Occupancy(QSize size) : m_cols(size.width() / kCell + 3), m_rows(size.height() / kCell + 3), m_cells(static_cast<std::size_t>(m_cols * m_rows)) {}
-    [[nodiscard]] bool free(const QRectF& r) const
-    {
-        bool clear = true;
-        visit(r, [&](const std::vector<QRectF>& cell) {
-            for (const QRectF& o : cell)
-                if (o.intersects(r)) clear = false;
-        });
-        return clear;
-    }
-    void take(const QRectF& r)
-    {
-        visit(r, [&](std::vector<QRectF>& cell) { cell.push_back(r); });
-    }
-
-private:
-    static constexpr int kCell = 64;
-    template <class F>
-    void visit(const QRectF& r, F&& f) const
-    {
-        const_cast<Occupancy*>(this)->visit(r, std::forward<F>(f));
-    }
-    template <class F>
-    void visit(const QRectF& r, F&& f)
-    {
-        const int c0 = std::clamp(static_cast<int>(std::floor(r.left() / kCell)) + 1, 0, m_cols - 1);
-        const int c1 = std::clamp(static_cast<int>(std::floor(r.right() / kCell)) + 1, 0, m_cols - 1);
-        const int r0 = std::clamp(static_cast<int>(std::floor(r.top() / kCell)) + 1, 0, m_rows - 1);
-        const int r1 = std::clamp(static_cast<int>(std::floor(r.bottom() / kCell)) + 1, 0, m_rows - 1);
-        for (int y = r0; y <= r1; ++y)
-            for (int x = c0; x <= c1; ++x) f(m_cells[static_cast<std::size_t>(y * m_cols + x)]);
-    }
-    int m_cols;
-    int m_rows;
-    std::vector<std::vector<QRectF>> m_cells;
-};
 
 const char* linePatternName(LinePattern p)
 {
@@ -432,7 +393,8 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         return env;
     };
 
-    Occupancy occupied(ctx.size);
+    // The texts placed so far: the same rule as the overlays' labels and the notice names.
+    TextSpace occupied;
     // Paints an item's instructions but its texts (those are placed with the layer's texts).
     const auto paintItem = [&](const Item& item, detail::PaintEnv& e) {
         const auto& po = *item.pending;
@@ -492,7 +454,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                 const QPointF at = ownPoint ? item.parts[0][snd->pointIndex] : anchor();
                 if (!picture.contains(at)) continue;
                 const QRectF box = detail::paintSounding(e, at, *snd);
-                occupied.take(box);
+                occupied.Take(box);
                 if (auto* r = record(po, DrawRecord::Kind::Sounding, DrawRecord::Hidden::No, list ? detail::soundingText(snd->depthM) : std::string())) {
                     r->box = box;
                     r->colour = snd->colour;
@@ -579,10 +541,10 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                 } else {
                     layout = detail::layoutText(e, pt.at, *pt.text);
                     if (!layout.box.intersects(screen)) why = DrawRecord::Hidden::OutsidePicture;
-                    else if (!occupied.free(layout.box)) why = DrawRecord::Hidden::Overprint;
+                    else if (!occupied.Free(layout.box)) why = DrawRecord::Hidden::Overprint;
                 }
                 if (why == DrawRecord::Hidden::No) {
-                    occupied.take(layout.box);
+                    occupied.Take(layout.box);
                     detail::paintText(e, layout, pt.text->colour);
                 }
                 if (auto* r = record(po, DrawRecord::Kind::Text, why, list ? pt.text->text : std::string())) {

@@ -11,6 +11,7 @@
 #include <QPainterPathStroker>
 #include <QRegion>
 
+#include "platform/chartengine/TextSpace.h"
 #include "platform/davodo/detail/QtDrawing.h"
 
 namespace orveld::sdk {
@@ -662,6 +663,7 @@ public:
         if (m_painter.isActive() || m_texture->busy) return kSdkCannotPerform;
         if (!m_painter.begin(&m_texture->clearedImage())) return kSdkInternalError;
         m_texture->busy = true;
+        m_texts.Clear();
         m_painter.setRenderHint(QPainter::Antialiasing, m_antiAlias);
         applyTransform();
         return kSdkOk;
@@ -752,6 +754,7 @@ public:
         if (dpi) *dpi = m_dpi;
         return m_painter.isActive() ? &m_painter : nullptr;
     }
+    chartengine::TextSpace* texts() { return m_painter.isActive() ? &m_texts : nullptr; }
 
 private:
     // Under every stacked matrix lies the picture's logical frame: centred, y up.
@@ -770,6 +773,8 @@ private:
     std::vector<QTransform> m_transforms;
     float m_dpi = 96.0f;
     bool m_antiAlias = false;
+    // The texts written since BeginDraw: a name gives way to those before it.
+    chartengine::TextSpace m_texts;
 };
 
 }  // namespace
@@ -868,6 +873,12 @@ QPainter* painterOfTarget(gfx::I2DRenderTarget* target, float* dpi)
 {
     auto* t = dynamic_cast<gfx::RenderTarget*>(target);
     return t ? t->painter(dpi) : nullptr;
+}
+
+chartengine::TextSpace* textSpaceOfTarget(gfx::I2DRenderTarget* target)
+{
+    auto* t = dynamic_cast<gfx::RenderTarget*>(target);
+    return t ? t->texts() : nullptr;
 }
 
 }  // namespace detail

@@ -148,7 +148,7 @@ NameImageCache& nameImages()
 }
 
 SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const std::string& palette, const ColourLookup& colour,
-                     const PathShape* shape, const QTransform& matrix)
+                     const PathShape* shape, const QTransform& matrix, chartengine::TextSpace* texts)
 {
     const double pxPerMm = dpi / kMmPerInch;
     const std::string id = d.set + "." + d.symbol;
@@ -226,7 +226,13 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             look.haloPx = kHaloPx;
             NameImageCache& names = nameImages();
             names.usePaletteAndDpi(palette, dpi);
-            names.draw(painter, QString::fromStdString(text->second), look, origin);
+            const QString name = QString::fromStdString(text->second);
+            // A name gives way to the names written before it in this drawing, halo and all.
+            const QRectF box = names.boxOf(name, look, origin);
+            if (texts == nullptr || texts->Free(box)) {
+                if (texts != nullptr) texts->Take(box);
+                names.draw(painter, name, look, origin);
+            }
         }
     } else {
         result = kSdkNotImplemented;

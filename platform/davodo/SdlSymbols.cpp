@@ -763,7 +763,8 @@ public:
             std::lock_guard guard(state->lock);
             return state->colour(palette, token, argb);
         };
-        return detail::drawSymbol(*painter, dpi, visual->drawing, palette, lookup, shape, detail::toQTransform(transform));
+        return detail::drawSymbol(*painter, dpi, visual->drawing, palette, lookup, shape, detail::toQTransform(transform),
+                                  detail::textSpaceOfTarget(target));
     }
 
 private:

@@ -491,6 +491,33 @@ TEST_F(AioTextLayerTest, NamesAreCentredOnTheirPathsAndSizedBySelection)
     EXPECT_TRUE(inked(allPicture).contains(QPoint(400 - 275, 300 + 175)));
 }
 
+// Two notices whose names would overprint each other (a light and a wreck a few metres apart): the later
+// name in the map's order gives way, as the chart's own texts do, and a selected notice's name stands
+// whatever its place in the map.
+TEST_F(AioTextLayerTest, NamesGiveWayToEachOtherAndTheSelectedNameStands)
+{
+    const RenderedFeature light = notice({1, 1}, "T 1/25 Light", QRectF(10, 20, 100, 40));
+    const RenderedFeature wreck = notice({2, 1}, "T 123/24 Wreck", QRectF(14, 24, 100, 40));
+    const auto only = [&](ObjectID id, const RenderedFeature& f) {
+        EXPECT_EQ(renderer->SetRenderedFeatureMap({{id, f}}), sdk::kSdkOk);
+        auto [result, picture] = renderTexts();
+        EXPECT_EQ(result, sdk::kSdkOk);
+        return picture;
+    };
+    const QImage lightAlone = only({1, 1}, light);
+    ASSERT_EQ(renderer->SetRenderedFeatureMap({{{1, 1}, light}, {{2, 1}, wreck}}), sdk::kSdkOk);
+    auto [result, both] = renderTexts();
+    ASSERT_EQ(result, sdk::kSdkOk);
+    EXPECT_EQ(both, lightAlone);
+
+    ASSERT_EQ(renderer->SetSelectedFeature({2, 1}), sdk::kSdkOk);
+    const QImage wreckSelectedAlone = only({2, 1}, wreck);
+    ASSERT_EQ(renderer->SetRenderedFeatureMap({{{1, 1}, light}, {{2, 1}, wreck}}), sdk::kSdkOk);
+    auto [selectedResult, selected] = renderTexts();
+    ASSERT_EQ(selectedResult, sdk::kSdkOk);
+    EXPECT_EQ(selected, wreckSelectedAlone);
+}
+
 TEST_F(AioTextLayerTest, ASymbolSetWithoutTheTextSymbolFailsThePass)
 {
     // The AIO set as shipped, without its text symbol.

@@ -217,25 +217,26 @@ TEST_F(AioSceneTest, NamesAtThreeQuartersTheSelectedOneWhole)
     ASSERT_TRUE(redraw());
     const QImage unnamed = picture();
 
-    // Measured on the light's name, which lies clear of the cell's edge (the chart's boundary lines are
-    // drawn over the names and would hide part of the wreck's).
+    // Measured on the buoy's name, which lies clear of the cell's edge (the chart's boundary lines are
+    // drawn over the names and would hide part of the wreck's). The light's notice has the same centre: its
+    // name gives way to the buoy's, written before it, and only one name stands there.
     RenderedFeatureMap map;
     ASSERT_EQ(notices()->CopyRenderedFeatureMap(map), sdk::kSdkOk);
-    std::optional<ObjectID> light;
+    std::optional<ObjectID> buoy;
     QPointF centre;
     for (const auto& [id, f] : map) {
         sdk::SDKAny v;
-        if (f.feature->GetAttribute(kAttributeObjectName, v) != sdk::kSdkOk || sdk::GetAnyValue<std::string>(v) != "T 1/25 Light") continue;
-        light = id;
+        if (f.feature->GetAttribute(kAttributeObjectName, v) != sdk::kSdkOk || sdk::GetAnyValue<std::string>(v) != "T 9/24 Buoy") continue;
+        buoy = id;
         sdk::geometry::GeometryPathUtilsSP utils;
         ASSERT_EQ(f.path->QueryInterface(sdk::MakeSdkId("I2DGeometryPathUtils"), utils.out()), sdk::kSdkOk);
         sdk::RectF b;
         ASSERT_EQ(utils->GetBounds(sdk::kIdentityMatrix, b), sdk::kSdkOk);
         centre = QPointF(400 + b.x + b.width / 2, 300 - (b.y + b.height / 2));
     }
-    ASSERT_TRUE(light);
+    ASSERT_TRUE(buoy);
     const int before = scene->pictures();
-    view->SelectAioFeature({static_cast<std::int32_t>(light->id1), static_cast<std::int32_t>(light->id2)});
+    view->SelectAioFeature({static_cast<std::int32_t>(buoy->id1), static_cast<std::int32_t>(buoy->id2)});
     ASSERT_TRUE(scene->waitForPicture(before));
     const QImage selected = picture();
 

@@ -6,6 +6,7 @@
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/WaypointTurn.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RouteCheck.h"
 #include "chartprogram/overlays/RouteMonitor.h"
@@ -38,6 +39,8 @@ protected:
         }
     }
     int Draw(R_typ& r) {
+        // One chart picture: its labels start afresh.
+        overlayContext().state.ChartLabels.Clear();
         image = overlaytest::WhiteImage();
         Canvas canvas(&image, state);
         EditedRouteSwitch use(r);
@@ -315,6 +318,107 @@ TEST(RouteGreatCircleDrawing, LegDrawnThroughItsPoints) {
     }
     EXPECT_GT(overlaytest::CountColour(image, paletteColours().PLRTE), 60);
     routetest::ResetRouteWorld();
+}
+
+}  // namespace
+}  // namespace orveld
+
+namespace orveld {
+namespace {
+
+// A route being drawn, north, 60 degrees to starboard, north again toward the moving point, and then placed
+// by a click: every corridor line stays along the legs (none leaves a wheel-over point on a course the
+// route does not take), and the turn toward the point being placed has its corner.
+TEST_F(CorridorCornerTest, TheCorridorOfARouteBeingDrawnStaysAlongItsLegs) {
+    const GeoPoint c = view.centre();
+    const GeoPoint a = routetest::Along(c, 180.0, 1.0), b = routetest::Along(c, 60.0, 1.0), d = routetest::Along(b, 0.0, 0.7);
+    R_typ& r = Route1();
+    routetest::BuildRoute(r, {a, c, b, d}, 10, 30);
+    const auto onScreen = [&](int slot, int nudge) {
+        WP_typ& w = r.wp[static_cast<std::size_t>(slot)];
+        const QPoint p = view.point(w.pos);
+        w.screen_x = p.x() + nudge;
+        w.screen_y = p.y();
+    };
+    const auto turns = [&](int last) {
+        EditedRouteSwitch use(r);
+        for (int i = 0; i <= last; ++i) ComputeWaypointTurn(i);
+        // The moving point's wheel-over point is the pointer (the chart's cursor), here on it.
+        r.wp[static_cast<std::size_t>(r.count)].turn_start = r.wp[static_cast<std::size_t>(r.count)].pos;
+    };
+    const double ppn = chartDisplayValues().PixelsPerNm;
+    const std::vector<QPoint> legs = {view.point(a), view.point(c), view.point(b), view.point(d)};
+    // The corridor's pixels farther from the legs than its half width (the turn arcs' bulge and smoothing
+    // allowed), the labels' texts aside.
+    const auto strayPixels = [&]() {
+        const double allowed = 0.1 * ppn + 0.05 * 0.3 * ppn + 3;
+        int stray = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (overlaytest::CountColour(image, paletteColours().NINFO, QRect(x, y, 1, 1)) == 0) continue;
+                bool label = false;
+                for (const QRect& t : overlayContext().state.ChartLabels.Taken()) label = label || t.adjusted(-2, -2, 2, 2).contains(x, y);
+                if (label) continue;
+                double best = 1e9;
+                for (std::size_t k = 0; k + 1 < legs.size(); ++k) {
+                    const QPointF p(x, y), s0(legs[k]), s1(legs[k + 1]);
+                    const QPointF v = s1 - s0;
+                    const double t = std::clamp(QPointF::dotProduct(p - s0, v) / QPointF::dotProduct(v, v), 0.0, 1.0);
+                    const QPointF q = s0 + t * v - p;
+                    best = std::min(best, std::hypot(q.x(), q.y()));
+                }
+                if (best > allowed) ++stray;
+            }
+        return stray;
+    };
+    // Drawn up to b, the pointer at d; slot 3 still holds a course of an earlier life.
+    r.state = 2;
+    r.count = 3;
+    r.wp[3].leg_course = 270;
+    turns(3);
+    for (int i = 0; i <= 3; ++i) onScreen(i, 0);
+    Draw(r);
+    {
+        Canvas canvas(&image, state);
+        EditedRouteSwitch use(r);
+        DrawRouteLeg(canvas, 1, {}, true, false);
+        DrawRouteLeg(canvas, 2, {}, true, false);
+    }
+    EXPECT_EQ(strayPixels(), 0);
+    // The corner at b, toward the point being placed, is drawn on both sides.
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        EditedRouteSwitch use(r);
+        const CorridorCorner k = ComputeCorridorCorner(2, side, {});
+        EXPECT_NE(k.kind, CorridorCornerKind::None);
+        if (k.kind != CorridorCornerKind::None && k.kind != CorridorCornerKind::Crossing) EXPECT_GT(DrawnShare(k, paletteColours().NINFO), 0.9);
+    }
+    // The click at d: d is waypoint 3, the moving point stands beside it.
+    r.count = 4;
+    r.wp[4].pos = d;
+    turns(4);
+    onScreen(4, 1);
+    Draw(r);
+    {
+        Canvas canvas(&image, state);
+        EditedRouteSwitch use(r);
+        DrawRouteLeg(canvas, 2, {}, true, false);
+        DrawRouteLeg(canvas, 3, {}, true, false);
+    }
+    EXPECT_EQ(strayPixels(), 0);
+    // Stored, the route ends at d: the slot after it is no point to draw a leg to.
+    r.state = 1;
+    r.count = 3;
+    r.wp[3].pos = routetest::Along(b, 270.0, 0.7);
+    r.wp[3].turn_start = r.wp[3].pos;
+    onScreen(3, 0);
+    image = overlaytest::WhiteImage();
+    {
+        Canvas canvas(&image, state);
+        EditedRouteSwitch use(r);
+        DrawRouteLeg(canvas, 2, {}, true, false);
+    }
+    EXPECT_EQ(overlaytest::CountDifferent(image, overlaytest::WhiteImage()), 0);
 }
 
 }  // namespace

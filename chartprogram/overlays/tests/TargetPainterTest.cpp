@@ -275,7 +275,7 @@ TEST_F(Targets, UnnamedAisTargetIsLabelledWithItsMmsi)
 
 // Target names give way to the route labels of the chart picture and to the names placed before them: a
 // name whose place below right of its symbol is taken moves above right, then to the left; with every
-// place taken it stays below right.
+// place taken it is left out.
 TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
 {
     OverlayContext& ctx = overlayContext();
@@ -305,7 +305,7 @@ TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
         {"a route label below right", {belowRight.adjusted(4, 2, 20, 0)}, aboveRight},
         {"both right places taken", {belowRight, aboveRight}, belowLeft},
         {"only above left free", {belowRight, aboveRight, belowLeft}, aboveLeft},
-        {"every place taken", {belowRight, aboveRight, belowLeft, aboveLeft}, belowRight},
+        {"every place taken: left out", {belowRight, aboveRight, belowLeft, aboveLeft}, QRect()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,15 +317,17 @@ TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
             Canvas canvas(&img, s);
             EditingLayers(ctx).Targets(canvas);
         }
-        QImage expected = WhiteImage();
-        {
-            CanvasState s;
-            Canvas canvas(&expected, s);
-            DrawTextBox(canvas, c.expected.x(), c.expected.y(), clWindow, "VESTFJORD", paletteColours().ARPAT);
+        if (!c.expected.isNull()) {
+            QImage expected = WhiteImage();
+            {
+                CanvasState s;
+                Canvas canvas(&expected, s);
+                DrawTextBox(canvas, c.expected.x(), c.expected.y(), clWindow, "VESTFJORD", paletteColours().ARPAT);
+            }
+            // The name's box where expected (away from the symbol's own pixels)...
+            const QRect clearOfSymbol = c.expected.x() > p.x() ? c.expected.adjusted(6, 0, 0, 0) : c.expected.adjusted(0, 0, -6, 0);
+            EXPECT_EQ(CountDifferent(img, expected, clearOfSymbol), 0);
         }
-        // The name's box where expected (away from the symbol's own pixels)...
-        const QRect clearOfSymbol = c.expected.x() > p.x() ? c.expected.adjusted(6, 0, 0, 0) : c.expected.adjusted(0, 0, -6, 0);
-        EXPECT_EQ(CountDifferent(img, expected, clearOfSymbol), 0);
         // ... and nothing written into the taken places it left (the symbol's ring excepted).
         for (const QRect& r : c.taken) {
             if (r == c.expected) continue;
@@ -351,6 +353,62 @@ TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
     ASSERT_EQ(labels.Taken().size(), 2U);
     EXPECT_EQ(labels.Taken()[0], belowRight);
     EXPECT_FALSE(labels.Taken()[1].intersects(labels.Taken()[0]));
+}
+
+// At a small scale the targets of a harbour fall within a few pixels: their names (AIS and radar) neither
+// pile on each other nor cover own ship or another target's symbol; the names without room are left out.
+TEST_F(Targets, CrowdedNamesNeitherPileNorCoverSymbols)
+{
+    OverlayContext& ctx = overlayContext();
+    ctx.in.settings.targets_show_name = true;
+    ctx.in.settings.pres_mode = 1;
+    ctx.in.ui.AisBtn = true;
+    ctx.in.ui.Arpa1Btn = true;
+    const QPoint centre(400, 300);
+    ctx.in.own.PositionValid = true;
+    ctx.in.own.OwnShipScreenPoint = centre + QPoint(30, 30);
+    const char* names[] = {"VESTFJORD", "NORDKAPP", "LOFOTEN", "SENJA", "ANDOY", "HAMAROY"};
+    int slot = 20, placedTargets = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col, ++slot) {
+            const bool radar = (row + col) % 3 == 0;
+            Arpa_typ& t = make(slot, radar ? kTargetRadar : kTargetAisVessel);
+            t.activated = 1;
+            if (!radar) CopyText(t.name, names[slot % 6]);
+            t.screen_pos = ScreenPoint{centre.x() + col * 14, centre.y() + row * 11};
+            ++placedTargets;
+        }
+    // As the target layer places them: own ship and the symbols first, then the names.
+    LabelPlacement labels, symbols;
+    TakeSymbolSpace(symbols, QPoint());
+    ASSERT_EQ(static_cast<int>(symbols.Taken().size()), placedTargets + 1);
+    QImage img = WhiteImage();
+    {
+        CanvasState s;
+        Canvas canvas(&img, s);
+        for (int i = 20; i < slot; ++i) DrawTargets(canvas, i, false, 0, 0, &labels, &symbols);
+    }
+    const std::vector<QRect>& placed = labels.Taken();
+    EXPECT_GE(placed.size(), 2U);
+    EXPECT_LT(static_cast<int>(placed.size()), placedTargets);
+    for (std::size_t a = 0; a < placed.size(); ++a)
+        for (std::size_t b = a + 1; b < placed.size(); ++b) EXPECT_FALSE(placed[a].intersects(placed[b])) << a << " " << b;
+    // Each name covers no symbol but, at most, its own target's.
+    for (const QRect& name : placed) {
+        int covered = 0;
+        for (const QRect& symbol : symbols.Taken()) covered += name.intersects(symbol) ? 1 : 0;
+        EXPECT_LE(covered, 1) << name.x() << "," << name.y();
+        const QRect own = symbols.Taken().front();
+        EXPECT_FALSE(name.intersects(own));
+    }
+    // Through the target layer: the same picture.
+    QImage layer = WhiteImage();
+    {
+        CanvasState s;
+        Canvas canvas(&layer, s);
+        EditingLayers(ctx).Targets(canvas);
+    }
+    EXPECT_EQ(CountDifferent(layer, img), 0);
 }
 
 TEST_F(Targets, CameraTargetTexts)

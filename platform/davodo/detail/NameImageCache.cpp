@@ -126,6 +126,15 @@ void NameImageCache::trim(const Entry& keep)
     }
 }
 
+QRectF NameImageCache::boxOf(const QString& text, const NameLook& look, QPointF centre)
+{
+    if (text.isEmpty()) return {};
+    const Entry& e = entryFor(text, look);
+    QRectF box = e.bounds.adjusted(-look.haloPx, -look.haloPx, look.haloPx, look.haloPx);
+    box.moveCenter(centre);
+    return box;
+}
+
 void NameImageCache::draw(QPainter& painter, const QString& text, const NameLook& look, QPointF centre)
 {
     if (text.isEmpty() || !std::isfinite(centre.x()) || !std::isfinite(centre.y()) || std::abs(centre.x()) > kFarPx ||

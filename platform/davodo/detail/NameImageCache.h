@@ -53,6 +53,8 @@ public:
     // clip, opacity and composition mode apply), the glyphs' bounds centred on `centre`. A name off any
     // sensible canvas (not finite, or beyond ±2^30 px) is not drawn.
     void draw(QPainter& painter, const QString& text, const NameLook& look, QPointF centre);
+    // The device pixels the name covers when drawn centred on `centre`: its glyphs' bounds and the halo.
+    [[nodiscard]] QRectF boxOf(const QString& text, const NameLook& look, QPointF centre);
 
     void clear();
     [[nodiscard]] std::size_t bytes() const { return m_bytes; }

@@ -12,6 +12,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include "platform/chartengine/TextSpace.h"
 #include "platform/davodo/SdkGraphics.h"
 #include "platform/davodo/SdlSymbols.h"
 
@@ -65,6 +66,9 @@ private:
 // The painter of a render target while it draws (its transform in force), and the target's DPI; null
 // outside begin/end draw or for another object.
 [[nodiscard]] QPainter* painterOfTarget(gfx::I2DRenderTarget* target, float* dpi);
+// The texts a render target has written since its drawing began (names give way to them); null outside
+// begin/end draw or for another object.
+[[nodiscard]] chartengine::TextSpace* textSpaceOfTarget(gfx::I2DRenderTarget* target);
 
 // A visual object: the symbol, its parameters by name, the size factor and the set's font for it.
 struct SymbolDrawing {
@@ -84,7 +88,9 @@ NameImageCache& nameImages();
 // Draws the object with the painter (its transform in force, then matrix) along the shape (null: at the
 // origin). kSdkWrongArgument for a bad parameter or a path symbol without shape, kSdkNotFound for an
 // unknown colour token, kSdkNotImplemented for a symbol this layer cannot draw.
+// texts: where a name (AOI_NAME) would overlap a text written before in the same drawing it is left out,
+// as the chart's own texts give way; null draws every name.
 SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& drawing, const std::string& palette, const ColourLookup& colour,
-                     const PathShape* shape, const QTransform& matrix);
+                     const PathShape* shape, const QTransform& matrix, chartengine::TextSpace* texts = nullptr);
 
 }  // namespace orveld::sdk::detail

@@ -750,6 +750,65 @@ TEST_F(SdlDrawingTest, NameIsCentredOnTheOriginWithAHaloAndScaledBySize)
     EXPECT_EQ(picture(), pixelFrame);
 }
 
+// Within one drawing a notice's name that would overprint a name written before it is left out, as the
+// chart's own texts give way; names clear of each other all stand, and the next drawing starts afresh.
+TEST_F(SdlDrawingTest, NamesGiveWayToTheNamesWrittenBeforeThemInTheSameDrawing)
+{
+    std::uint16_t set = 0, symbol = 0, parameter = 0;
+    ASSERT_EQ(catalog->GetSymbolSetIdByName(L"aio", set), kSdkOk);
+    ASSERT_EQ(catalog->GetSymbolIdByName(set, L"AOI_NAME", symbol), kSdkOk);
+    ASSERT_EQ(catalog->GetParameterIdByName(set, symbol, L"STRING", parameter), kSdkOk);
+    const auto serialized = [&](const wchar_t* name) {
+        vis::sdl::ISDLScriptSP script;
+        EXPECT_EQ(catalog->CreateScript(script.put()), kSdkOk);
+        vis::sdl::ISDLParametersCollectionSP parameters;
+        EXPECT_EQ(script->CreateParameters(parameters.put()), kSdkOk);
+        EXPECT_EQ(parameters->Add(parameter, SDKAny::fromWideString(name)), kSdkOk);
+        base::ISDKStreamSP out;
+        EXPECT_EQ(parameters->Serialize(out.put()), kSdkOk);
+        return out;
+    };
+    const base::ISDKStreamSP light = serialized(L"T 1/25 Light"), wreck = serialized(L"T 123/24 Wreck");
+    const auto write = [&](const base::ISDKStreamSP& name, float x, float y) {
+        vis::sdl::IVisualObjectSP text;
+        ASSERT_EQ(symbolizer->CreateVisualObject(text.put(), symbol, rt.get(), 0.75f, name.get()), kSdkOk);
+        ASSERT_EQ(symbolizer->Symbolize(text.get(), rt.get(), nullptr, {1, 0, 0, 1, x, y}, nullptr), kSdkOk);
+    };
+    const auto alone = [&](const base::ISDKStreamSP& name, float x, float y) {
+        target(300, 120);
+        write(name, x, y);
+        EXPECT_EQ(rt->EndDraw(), kSdkOk);
+        return picture();
+    };
+    const QImage onlyLight = alone(light, 150, 40), onlyWreck = alone(wreck, 156, 46), wreckBelow = alone(wreck, 150, 95);
+
+    // The wreck's name would overprint the light's: left out.
+    target(300, 120);
+    write(light, 150, 40);
+    write(wreck, 156, 46);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    EXPECT_EQ(picture(), onlyLight);
+
+    // Clear of it: both stand, each as written alone.
+    target(300, 120);
+    write(light, 150, 40);
+    write(wreck, 150, 95);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    const QImage both = picture();
+    int differing = 0;
+    for (int y = 0; y < both.height(); ++y)
+        for (int x = 0; x < both.width(); ++x)
+            if (both.pixel(x, y) != (y < 68 ? onlyLight : wreckBelow).pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+
+    // The next drawing on the same target has nothing written yet.
+    ASSERT_EQ(rt->BeginDraw(), kSdkOk);
+    ASSERT_EQ(rt->Clear({0, 0, 0, 0}), kSdkOk);
+    write(wreck, 156, 46);
+    ASSERT_EQ(rt->EndDraw(), kSdkOk);
+    EXPECT_EQ(picture(), onlyWreck);
+}
+
 TEST_F(SdlDrawingTest, PaletteAndMisuseDecideWhatIsDrawn)
 {
     const auto area = path({{square(0, 0, 20, 20)}});
