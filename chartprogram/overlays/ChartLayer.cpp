@@ -11,7 +11,6 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/OwnShipLayers.h"
 #include "chartprogram/overlays/OwnTrackRing.h"
-#include "chartprogram/overlays/TargetPainter.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/NavtexStore.h"
 
@@ -549,7 +548,7 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
     ctx.state.InfoLabelList.clear();
     ctx.state.ChartLabels.Clear();
     ctx.state.ChartSymbols.Clear();
-    TakeSymbolSpace(ctx.state.ChartSymbols, ctx.state.PanOffset);
+    ctx.state.ChartSymbolsTaken = false;
     drawLights(ctx, canvas);
 
     if (ui.SimulationActive) {

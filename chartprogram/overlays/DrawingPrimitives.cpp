@@ -4,6 +4,7 @@
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/overlays/TargetPainter.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -226,6 +227,10 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
     // the first free place, or is left out.
     Placed placed = placeAt(QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
     if (record) {
+        if (!ctx.state.ChartSymbolsTaken) {
+            TakeSymbolSpace(ctx.state.ChartSymbols, ctx.state.PanOffset);
+            ctx.state.ChartSymbolsTaken = true;
+        }
         const auto free = [&](const Placed& p) {
             return ctx.state.ChartLabels.Free(p.box1) && ctx.state.ChartLabels.Free(p.box2) && ctx.state.ChartSymbols.Free(p.box1) &&
                    ctx.state.ChartSymbols.Free(p.box2);

@@ -235,8 +235,10 @@ void EditingLayers::Targets(Canvas& overlay)
     // Target names give way to own ship, to every target symbol, to the route labels of the chart picture
     // and to the names placed before them.
     LabelPlacement labels = m_ctx.state.ChartLabels.Moved(pan);
+    // Only names placed round their symbols need the symbols' places (thousands of targets: none taken
+    // when no name is shown).
     LabelPlacement symbols;
-    TakeSymbolSpace(symbols, pan);
+    if (m_ctx.in.settings.targets_show_name) TakeSymbolSpace(symbols, pan);
     // Thousands of targets: their pixels are written by the band workers, what they are is decided here.
     overlay.BeginBands();
     for (int i = 0; i < kTargetSlotCount; ++i) {

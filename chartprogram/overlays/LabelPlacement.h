@@ -34,9 +34,9 @@ public:
     void Take(const QRect& r);
     // True when r overlaps none of the taken rectangles.
     [[nodiscard]] bool Free(const QRect& r) const { return r.isEmpty() || m_space.Free(QRectF(r)); }
-    // The first candidate top-left at which a label of size overlaps nothing taken (nor anything of symbols
-    // but own, the label's own symbol), that rectangle taken; nothing when every candidate overlaps (the
-    // label gives way and is left out).
+    // The first candidate top-left at which a label of size overlaps nothing taken (nor any of symbols but
+    // those centred in own, the spot of the label's own symbol), that rectangle taken; nothing when every
+    // candidate overlaps (the label gives way and is left out).
     std::optional<QPoint> Place(QSize size, std::initializer_list<QPoint> candidates, const LabelPlacement* symbols = nullptr,
                                 const QRect& own = QRect());
     // A copy with every rectangle moved by offset.

@@ -417,9 +417,10 @@ struct OverlayState {
     std::vector<infolabeltyp> InfoLabelList;
     // The rectangles the chart layer's labels took in the chart picture; later labels give way to them.
     LabelPlacement ChartLabels;
-    // Own ship and the target symbols where they stood when the chart layer was drawn: its labels give way
-    // to them.
+    // Own ship and the target symbols where they stood when the chart layer placed its first kept label
+    // (taken then, once per picture): its labels give way to them.
     LabelPlacement ChartSymbols;
+    bool ChartSymbolsTaken = false;
     int LastTimeLabelMinute = -1;
     int LastTimeLabelHour = -1;
     bool CurvedVectorActive = false;

@@ -276,6 +276,13 @@ QRect TargetSymbolBox(int x, int y)
     return QRect(x - kTarget, y - kTarget, 2 * kTarget + 1, 2 * kTarget + 1);
 }
 
+QRect TargetSymbolSpot(int x, int y)
+{
+    // As far as a name stands off its symbol's centre.
+    constexpr int kSpot = 6;
+    return QRect(x - kSpot, y - kSpot, 2 * kSpot + 1, 2 * kSpot + 1);
+}
+
 void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, LabelPlacement* labels, const LabelPlacement* symbols)
 {
     if (!TargetTable::IsTargetIndex(index)) return;
@@ -583,15 +590,27 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
         }
         int width = 0;
         if (hovered) {
-            // The label the operator points at stays beside its symbol; later labels give way to it.
-            if (labels != nullptr) labels->Take(QRect(QPoint(x + 6, y + 6), LabelBoxSize(canvas, text)));
-            width = DrawLabelBox(canvas, x + 6, y + 6, clWindow, text, colour);
-            if (set.ais_show_cpa && t.kind != kTargetSimulated && t.cpa < kNa && t.tcpa < kNa) {
-                char line[64];
-                std::snprintf(line, sizeof line, "CPA: %.2f NM  TCPA: %.1f min.", t.cpa, t.tcpa);
-                if (labels != nullptr) labels->Take(QRect(QPoint(x + 6, y + 23), TextBoxSize(canvas, line)));
-                const int w2 = DrawTextBox(canvas, x + 6, y + 23, clWindow, line, colour);
-                AddRepaintRect(x - 16, y - 1, x + w2 + 13, y + 47);
+            // The label the operator points at stays beside its symbol; later labels give way to it. Where
+            // several targets lie under the pointer (a small scale), the later ones give way in turn as any
+            // name does, with their CPA line below them, or are left out.
+            const bool cpaLine = set.ais_show_cpa && t.kind != kTargetSimulated && t.cpa < kNa && t.tcpa < kNa;
+            char line[64] = "";
+            if (cpaLine) std::snprintf(line, sizeof line, "CPA: %.2f NM  TCPA: %.1f min.", t.cpa, t.tcpa);
+            const QSize nameBox = LabelBoxSize(canvas, text);
+            const QSize lineBox = cpaLine ? TextBoxSize(canvas, line) : QSize(0, 0);
+            const QSize box(std::max(nameBox.width(), lineBox.width()), cpaLine ? 17 + lineBox.height() : nameBox.height());
+            std::optional<QPoint> at = QPoint(x + 6, y + 6);
+            if (labels != nullptr) {
+                if (labels->Free(QRect(*at, box))) labels->Take(QRect(*at, box));
+                else
+                    at = labels->Place(box, {QPoint(x + 6, y + 6), QPoint(x + 6, y - 6 - box.height()), QPoint(x - 6 - box.width(), y + 6),
+                                             QPoint(x - 6 - box.width(), y - 6 - box.height())},
+                                       symbols, TargetSymbolSpot(x, y));
+            }
+            if (at) {
+                width = DrawLabelBox(canvas, at->x(), at->y(), clWindow, text, colour);
+                AddRepaintRect(at->x() - 22, at->y() - 7, at->x() + box.width() + 13, at->y() + box.height() + 7);
+                if (cpaLine) (void)DrawTextBox(canvas, at->x(), at->y() + 17, clWindow, line, colour);
             }
         } else if (t.kind != kTargetProprietary) {
             std::optional<QPoint> at = QPoint(x + 6, y + 6);
@@ -602,7 +621,7 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
                 const QSize box = TextBoxSize(canvas, text);
                 at = labels->Place(box, {QPoint(x + 6, y + 6), QPoint(x + 6, y - 6 - box.height()), QPoint(x - 6 - box.width(), y + 6),
                                          QPoint(x - 6 - box.width(), y - 6 - box.height())},
-                                  symbols, TargetSymbolBox(x, y));
+                                  symbols, TargetSymbolSpot(x, y));
                 if (at) AddRepaintRect(at->x() - 2, at->y() - 2, at->x() + box.width() + 2, at->y() + box.height() + 2);
             }
             if (at) width = DrawTextBox(canvas, at->x(), at->y(), set.pres_mode == 1 ? clWindow : clNone, text, colour);

@@ -39,6 +39,9 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
 void TakeSymbolSpace(LabelPlacement& labels, QPoint pan);
 // The box TakeSymbolSpace takes for a target symbol centred on (x, y).
 [[nodiscard]] QRect TargetSymbolBox(int x, int y);
+// The spot of a target's symbol: symbols centred in it stand where the target stands (the same vessel by
+// AIS and radar) and do not push its name away.
+[[nodiscard]] QRect TargetSymbolSpot(int x, int y);
 // (x, y) with the pan offset already added; flags: 1 virtual, 2 off position, 4 unlit, 8 racon error;
 // type the AIS aid-to-navigation type 0..31.
 void DrawAtonSymbol(Canvas& canvas, int x, int y, bool highlighted, int atonFlags, int atonType);

@@ -44,13 +44,14 @@ void TextSpace::Take(const QRectF& r)
 bool TextSpace::FreeBeside(const QRectF& r, const QRectF& own) const
 {
     if (r.isEmpty() || !r.isValid()) return true;
+    const bool ownSpot = !own.isEmpty();
     bool free = true;
     forCells(r, [&](std::uint64_t key) {
         if (!free) return;
         const auto it = m_cells.find(key);
         if (it == m_cells.end()) return;
         for (const std::uint32_t i : it->second)
-            if (m_taken[i].intersects(r) && m_taken[i] != own) {
+            if (m_taken[i].intersects(r) && !(ownSpot && own.contains(m_taken[i].center()))) {
                 free = false;
                 return;
             }

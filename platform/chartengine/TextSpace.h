@@ -34,7 +34,8 @@ public:
     void Take(const QRectF& r);
     // True when r overlaps none of the taken rectangles (touching edges do not overlap).
     [[nodiscard]] bool Free(const QRectF& r) const { return FreeBeside(r, QRectF()); }
-    // As Free, rectangles equal to own not counted: a label beside its own symbol, which is taken too.
+    // As Free, rectangles whose centre lies in own not counted: a label beside its own symbol, which is
+    // taken too, as are the symbols drawn on the same spot (one vessel seen by AIS and by radar).
     [[nodiscard]] bool FreeBeside(const QRectF& r, const QRectF& own) const;
     // The first candidate top-left at which a text of `size` overlaps nothing taken; that rectangle is
     // taken. Nothing (and nothing taken) when every candidate overlaps: the text is left out.

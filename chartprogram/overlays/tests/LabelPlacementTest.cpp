@@ -44,13 +44,15 @@ TEST(LabelPlacement, TheFirstFreeCandidateIsTakenOrTheLabelGivesWay)
             EXPECT_EQ(p.Taken().size(), k.taken.size());
         }
     }
-    // Symbols: a label stands beside its own symbol but covers no other one.
+    // Symbols: a label stands beside its own symbol (and one on the same spot) but covers no other one.
     LabelPlacement symbols;
-    const QRect own(80, 80, 35, 35), other(135, 80, 35, 35);
+    const QRect own(80, 80, 35, 35), sameSpot(82, 79, 35, 35), other(135, 80, 35, 35);
     symbols.Take(own);
+    symbols.Take(sameSpot);
     symbols.Take(other);
+    const QRect spot(91, 91, 13, 13);   // round own's centre
     LabelPlacement labels;
-    EXPECT_EQ(labels.Place(size, {a, b, c}, &symbols, own), c);   // a and b reach into the other symbol
+    EXPECT_EQ(labels.Place(size, {a, b, c}, &symbols, spot), c);   // a and b reach into the other symbol
     EXPECT_EQ(labels.Place(QSize(10, 10), {QPoint(100, 100)}, &symbols, QRect()), std::nullopt);
     EXPECT_EQ(labels.Taken().size(), 1U);
     LabelPlacement negative;
@@ -134,12 +136,13 @@ TEST(LabelPlacement, RouteLabelsGiveWayToOwnShipAndTargets)
             t.state = 'T';
             t.screen_pos = ScreenPoint{c.targets[k].x(), c.targets[k].y()};
         }
+        // A new chart picture: the first kept label takes own ship and the symbols.
         ctx.state.ChartLabels.Clear();
         ctx.state.ChartSymbols.Clear();
-        TakeSymbolSpace(ctx.state.ChartSymbols, QPoint());
-        ASSERT_EQ(ctx.state.ChartSymbols.Taken().size(), c.targets.size() + (c.ownShip ? 1 : 0));
+        ctx.state.ChartSymbolsTaken = false;
         img = overlaytest::WhiteImage();
         EXPECT_EQ(drawLabel(img), c.drawn);
+        ASSERT_EQ(ctx.state.ChartSymbols.Taken().size(), c.targets.size() + (c.ownShip ? 1 : 0));
         // No text over a symbol; left out, no text at all.
         for (const QRect& symbol : ctx.state.ChartSymbols.Taken()) {
             EXPECT_EQ(overlaytest::CountDifferent(img, overlaytest::WhiteImage(), symbol), 0);

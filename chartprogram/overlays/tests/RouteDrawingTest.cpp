@@ -41,6 +41,8 @@ protected:
     int Draw(R_typ& r) {
         // One chart picture: its labels start afresh.
         overlayContext().state.ChartLabels.Clear();
+        overlayContext().state.ChartSymbols.Clear();
+        overlayContext().state.ChartSymbolsTaken = false;
         image = overlaytest::WhiteImage();
         Canvas canvas(&image, state);
         EditedRouteSwitch use(r);

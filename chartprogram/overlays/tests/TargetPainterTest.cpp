@@ -402,6 +402,7 @@ TEST_F(Targets, CrowdedNamesNeitherPileNorCoverSymbols)
         EXPECT_FALSE(name.intersects(own));
     }
     // Through the target layer: the same picture.
+    ctx.in.ui.ChartMousePoint = QPoint(-10000, -10000);
     QImage layer = WhiteImage();
     {
         CanvasState s;
@@ -409,6 +410,22 @@ TEST_F(Targets, CrowdedNamesNeitherPileNorCoverSymbols)
         EditingLayers(ctx).Targets(canvas);
     }
     EXPECT_EQ(CountDifferent(layer, img), 0);
+
+    // The pointer left among them: every target near it counts as pointed at; their labels (with the CPA
+    // line) do not pile either.
+    ctx.in.settings.ais_show_cpa = true;
+    ctx.in.ui.ChartMousePoint = centre + QPoint(20, 10);
+    LabelPlacement pointed;
+    QImage hoveredImg = WhiteImage();
+    {
+        CanvasState s;
+        Canvas canvas(&hoveredImg, s);
+        for (int i = 20; i < slot; ++i) DrawTargets(canvas, i, false, 0, 0, &pointed, &symbols);
+    }
+    const std::vector<QRect>& boxes = pointed.Taken();
+    EXPECT_GE(boxes.size(), 2U);
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) EXPECT_FALSE(boxes[a].intersects(boxes[b])) << a << " " << b;
 }
 
 TEST_F(Targets, CameraTargetTexts)
