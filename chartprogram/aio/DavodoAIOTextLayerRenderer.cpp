@@ -8,6 +8,7 @@
 #include "chartprogram/aio/AioRenderStep.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkAnyValue.h"
+#include "platform/davodo/SdlSymbols.h"
 
 namespace orveld::davodo {
 
@@ -115,6 +116,12 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     const Translation t = CentredTranslation(origin.x, origin.y, size.width, size.height);
     StartFinishDraw draw(target);
     if (sdkFailed(target->SetTransform({1, 0, 0, 1, t.dx, t.dy}))) return step.fail("Failed to apply transformation matrix to render target", failure);
+    // Names this drawing thread has not drawn yet are made on several threads before the pass draws them
+    // (the first drawing in a process makes every name's halo); the picture is the same.
+    (void)sdk::vis::sdl::PrepareNamesOfPass([&] {
+        for (const auto& [id, feature] : map)
+            if (texts || id == selected) (void)RenderFeatureText(feature, target, id == selected);
+    });
     for (const auto& [id, feature] : map) {
         if (!texts && !(id == selected)) continue;
         if (sdkFailed(RenderFeatureText(feature, target, id == selected))) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "platform/chartengine/SymbolPainter.h"
 #include "platform/davodo/detail/NameImageCache.h"
 #include "platform/davodo/detail/QtDrawing.h"
+#include "platform/davodo/SdlSymbols.h"
 
 namespace orveld::sdk::detail {
 namespace {
@@ -146,6 +148,35 @@ NameImageCache& nameImages()
     thread_local NameImageCache names;
     return names;
 }
+
+}  // namespace orveld::sdk::detail
+
+namespace orveld::sdk::vis::sdl {
+
+bool PrepareNamesOfPass(const std::function<void()>& sweep)
+{
+    // A pass after one that made this many images itself sweeps first (a new palette, new notices, a
+    // view that placed the names anew); fewer are made in the pass as they come.
+    constexpr std::size_t kImagesMadeToSweep = 8;
+    detail::NameImageCache& names = detail::nameImages();
+    if (!sweep || (names.names() > 0 && names.takeImagesMade() < kImagesMadeToSweep)) return false;
+    names.startCollecting();
+    try {
+        sweep();
+    } catch (...) {
+        (void)names.stopCollecting();
+        throw;
+    }
+    const std::vector<detail::NameRequest> wanted = names.stopCollecting();
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    names.prepare(wanted, wanted.size() < 16 ? 1 : threads);
+    (void)names.takeImagesMade();
+    return true;
+}
+
+}  // namespace orveld::sdk::vis::sdl
+
+namespace orveld::sdk::detail {
 
 SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const std::string& palette, const ColourLookup& colour,
                      const PathShape* shape, const QTransform& matrix)
