@@ -739,8 +739,11 @@ std::vector<CellRecord> ChartDatabase::Cells() const
     std::lock_guard lock(d->mutex);
     std::vector<CellRecord> out;
     if (!d->db) return out;
-    Statement s(d->db, (std::string("SELECT ") + kCellColumns + " FROM cells ORDER BY name").c_str());
+    // Read in the table's order and sorted here: walking the name index looks every row up in the table
+    // again, which took most of the reading of a large library. Names are unique; byte order, as SQLite's.
+    Statement s(d->db, (std::string("SELECT ") + kCellColumns + " FROM cells").c_str());
     while (s.step() == SQLITE_ROW) out.push_back(readCell(s));
+    std::sort(out.begin(), out.end(), [](const CellRecord& a, const CellRecord& b) { return a.name < b.name; });
     return out;
 }
 
