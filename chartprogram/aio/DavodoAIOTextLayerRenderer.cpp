@@ -8,6 +8,7 @@
 #include "chartprogram/aio/AioRenderStep.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkAnyValue.h"
+#include "platform/davodo/SdlSymbols.h"
 
 namespace orveld::davodo {
 
@@ -116,8 +117,16 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     StartFinishDraw draw(target);
     if (sdkFailed(target->SetTransform({1, 0, 0, 1, t.dx, t.dy}))) return step.fail("Failed to apply transformation matrix to render target", failure);
     // Names give way to the names written before them (the render target keeps them for the drawing), so
-    // the selected notice's name is written first and stands; the others follow in the map's order.
+    // the selected notice's name is written first and stands; the others follow in the map's order. Names
+    // this drawing thread has not drawn yet are made on several threads first (the first drawing in a
+    // process makes every name's halo); the picture is the same.
     const auto chosen = map.find(selected);
+    (void)sdk::vis::sdl::PrepareNamesOfPass([&] {
+        if (chosen != map.end()) (void)RenderFeatureText(chosen->second, target, true);
+        if (texts)
+            for (const auto& [id, feature] : map)
+                if (id != selected) (void)RenderFeatureText(feature, target, false);
+    });
     if (chosen != map.end() && sdkFailed(RenderFeatureText(chosen->second, target, true))) {
         step.fail("Failed to render AIO feature text", failure);
     } else if (texts) {

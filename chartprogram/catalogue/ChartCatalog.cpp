@@ -160,19 +160,33 @@ void ChartCatalog::InstallTree(DatasetTree tree)
     const std::lock_guard lock(m_form.treeLock());
     QStandardItemModel* model = m_form.treeModel;
     model->clear();
-    m_nodes.assign(tree.entries.size(), QPersistentModelIndex());
+    // Each group is filled before it goes into the model: a row put into a shown model tells the view each
+    // time, and the cells one by one took longer than the rest of the loading of a large library.
+    QList<QStandardItem*> groups;
+    groups.reserve(static_cast<qsizetype>(tree.groups.size()));
     for (const DatasetGroup& g : tree.groups) {
         auto* groupItem = new QStandardItem(local(g.name));
         groupItem->setEditable(false);
         groupItem->setData(-1, kEntryRole);
-        model->appendRow(groupItem);
+        QList<QStandardItem*> rows;
+        rows.reserve(static_cast<qsizetype>(g.entries.size()));
         for (std::int32_t i : g.entries) {
             auto* item = new QStandardItem(local(tree.entries[static_cast<std::size_t>(i)].text));
             item->setEditable(false);
             item->setData(i, kEntryRole);
-            groupItem->appendRow(item);
-            m_nodes[static_cast<std::size_t>(i)] = QPersistentModelIndex(item->index());
+            rows.append(item);
         }
+        groupItem->appendRows(rows);
+        groups.append(groupItem);
+        // One group at a time: a list of rows put in at once does not hand the model to their children.
+        model->appendRow(groupItem);
+    }
+    m_nodes.assign(tree.entries.size(), QPersistentModelIndex());
+    for (std::size_t gr = 0; gr < tree.groups.size(); ++gr) {
+        const QStandardItem* groupItem = groups[static_cast<qsizetype>(gr)];
+        const std::vector<std::int32_t>& entries = tree.groups[gr].entries;
+        for (std::size_t r = 0; r < entries.size(); ++r)
+            m_nodes[static_cast<std::size_t>(entries[r])] = QPersistentModelIndex(groupItem->child(static_cast<int>(r))->index());
     }
     m_datasetCount = static_cast<std::int32_t>(tree.entries.size());
     m_tree = std::move(tree);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <mutex>
 
@@ -739,8 +740,17 @@ std::vector<CellRecord> ChartDatabase::Cells() const
     std::lock_guard lock(d->mutex);
     std::vector<CellRecord> out;
     if (!d->db) return out;
-    Statement s(d->db, (std::string("SELECT ") + kCellColumns + " FROM cells ORDER BY name").c_str());
-    while (s.step() == SQLITE_ROW) out.push_back(readCell(s));
+    // Read in the table's order and sorted here: walking the name index looks every row up in the table
+    // again, which took most of the reading of a large library. Names are unique; byte order, as SQLite's.
+    Statement s(d->db, (std::string("SELECT ") + kCellColumns + " FROM cells").c_str());
+    std::vector<CellRecord> rows;
+    while (s.step() == SQLITE_ROW) rows.push_back(readCell(s));
+    // The order is found on the names alone; each record is then moved once.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) { return rows[a].name < rows[b].name; });
+    out.reserve(rows.size());
+    for (const std::size_t i : order) out.push_back(std::move(rows[i]));
     return out;
 }
 

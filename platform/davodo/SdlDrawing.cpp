@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "platform/chartengine/SymbolPainter.h"
 #include "platform/davodo/detail/NameImageCache.h"
 #include "platform/davodo/detail/QtDrawing.h"
+#include "platform/davodo/SdlSymbols.h"
 
 namespace orveld::sdk::detail {
 namespace {
@@ -147,6 +149,35 @@ NameImageCache& nameImages()
     return names;
 }
 
+}  // namespace orveld::sdk::detail
+
+namespace orveld::sdk::vis::sdl {
+
+bool PrepareNamesOfPass(const std::function<void()>& sweep)
+{
+    // A pass after one that made this many images itself sweeps first (a new palette, new notices, a
+    // view that placed the names anew); fewer are made in the pass as they come.
+    constexpr std::size_t kImagesMadeToSweep = 8;
+    detail::NameImageCache& names = detail::nameImages();
+    if (!sweep || (names.names() > 0 && names.takeImagesMade() < kImagesMadeToSweep)) return false;
+    names.startCollecting();
+    try {
+        sweep();
+    } catch (...) {
+        (void)names.stopCollecting();
+        throw;
+    }
+    const std::vector<detail::NameRequest> wanted = names.stopCollecting();
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    names.prepare(wanted, wanted.size() < 16 ? 1 : threads);
+    (void)names.takeImagesMade();
+    return true;
+}
+
+}  // namespace orveld::sdk::vis::sdl
+
+namespace orveld::sdk::detail {
+
 SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const std::string& palette, const ColourLookup& colour,
                      const PathShape* shape, const QTransform& matrix, chartengine::TextSpace* texts)
 {
@@ -227,9 +258,11 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             NameImageCache& names = nameImages();
             names.usePaletteAndDpi(palette, dpi);
             const QString name = QString::fromStdString(text->second);
-            // A name gives way to the names written before it in this drawing, halo and all.
-            const QRectF box = names.boxOf(name, look, origin);
-            if (texts == nullptr || texts->Free(box)) {
+            // A name gives way to the names written before it in this drawing, halo and all. A pass that
+            // only collects the names to prepare takes no room: the drawing pass after it places them.
+            if (names.collecting()) {
+                names.draw(painter, name, look, origin);
+            } else if (const QRectF box = names.boxOf(name, look, origin); texts == nullptr || texts->Free(box)) {
                 if (texts != nullptr) texts->Take(box);
                 names.draw(painter, name, look, origin);
             }

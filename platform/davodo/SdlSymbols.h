@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -132,6 +133,14 @@ struct SymbolSetDefinition {
 bool ParsePsc(std::string_view text, SymbolSetDefinition& out, std::string* error = nullptr);
 // Splits an SDL command into symbol and parameters (names checked by the symbolizer); false when malformed.
 bool ParseSdlCommand(std::string_view text, SdlCommand& out);
+
+// Names (aio.AOI_NAME) are kept per drawing thread as images that later passes only copy; making one
+// (outlines, halo stroke) costs far more than copying it. A pass about to draw names calls this on its
+// drawing thread first: when the thread keeps no names yet or its last pass had to make some, `sweep`
+// (the pass's symbolizing, on this thread, same target) runs once with the names noted instead of drawn,
+// and the images they need are made on several threads; the pass then draws them from the cache. The
+// picture is the same either way. True when it swept.
+bool PrepareNamesOfPass(const std::function<void()>& sweep);
 
 class IPaletteManager : public ISDKComponent {
 public:

@@ -1,7 +1,10 @@
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include <QImage>
 #include <QPainter>
@@ -535,6 +538,43 @@ TEST_F(AioTextLayerTest, ASymbolSetWithoutTheTextSymbolFailsThePass)
     // Nothing drawn by the notices: nothing to do.
     ASSERT_EQ(renderer->ClearRenderedFeatureMap(), sdk::kSdkOk);
     EXPECT_EQ(renderTexts().first, sdk::kSdkOk);
+}
+
+// The first text pass of a drawing thread has its names made on several threads before it draws them; its
+// picture is the picture of names made one by one as they are drawn (a thread that already keeps a name and
+// made none in its last pass draws the others one by one), and of the pass drawn again from the kept images.
+TEST_F(AioTextLayerTest, NamesMadeAheadOnSeveralThreadsDrawTheSamePicture)
+{
+    RenderedFeatureMap many;
+    for (std::uint32_t i = 1; i <= 40; ++i) {
+        const double x = -380 + (i % 8) * 95 + 0.3 * (i % 3), y = -280 + (i / 8) * 110 + 0.45 * (i % 4);
+        const std::string name = "T " + std::to_string(i) + "/24";
+        many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(x, y, 60 + i % 5, 30 + i % 7));
+    }
+    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    QImage prepared, again, oneByOne;
+    onNewThread([&] {
+        ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
+        auto [first, picture] = renderTexts();
+        ASSERT_EQ(first, sdk::kSdkOk);
+        prepared = picture;
+        auto [second, secondPicture] = renderTexts();
+        ASSERT_EQ(second, sdk::kSdkOk);
+        again = secondPicture;
+    });
+    onNewThread([&] {
+        ASSERT_EQ(renderer->SetRenderedFeatureMap({{{99, 1}, notice({99, 1}, "WARM", QRectF(10, 20, 100, 40))}}), sdk::kSdkOk);
+        ASSERT_EQ(renderTexts().first, sdk::kSdkOk);
+        ASSERT_EQ(renderTexts().first, sdk::kSdkOk);
+        ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
+        auto [result, picture] = renderTexts();
+        ASSERT_EQ(result, sdk::kSdkOk);
+        oneByOne = picture;
+    });
+    ASSERT_FALSE(prepared.isNull());
+    EXPECT_GT(inked(prepared).width(), 200) << "the names are drawn";
+    EXPECT_TRUE(prepared == oneByOne);
+    EXPECT_TRUE(prepared == again);
 }
 
 }  // namespace

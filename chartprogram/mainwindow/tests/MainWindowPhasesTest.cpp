@@ -14,6 +14,7 @@
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/mainwindow/StartupPreparation.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
@@ -120,6 +121,8 @@ TEST_F(MainWindowPhasesTest, PhasesSplashTextsAndTheChartPlacedAtOwnShip) {
     form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
     form.resize(1200, 800);
     form.show();
+    // A window made for a test keeps the program's start-up preparation out of it.
+    EXPECT_EQ(form.startupPreparation(), nullptr);
     FormsCreated = true;
     form.iTimers1Timer3();
     // Phase 1 and phase 2 in the first tick.
@@ -186,7 +189,10 @@ TEST_F(MainWindowPhasesTest, TheFirstChartIsDrawnAtTheWindowsFinalSize) {
     };
     FormsCreated = true;
     ShowMaximisedAtScreenSize(form);
+    // The program's start prepares the first uses on a worker thread from the first show on.
+    ASSERT_NE(form.startupPreparation(), nullptr);
     ASSERT_TRUE(testing::waitUntil([&] { return form.startup().phase() == StartupPhase::Running; }, testing::kWaitMs, "start-up"));
+    EXPECT_TRUE(testing::waitUntil([&] { return form.startupPreparation()->Finished(); }, testing::kWaitMs, "start-up preparation"));
     waitForSettledPicture(form);
     MapView& map = *form.g_map();
     // The picture shown now is of the window's final size (with the view's margin around its client area).

@@ -284,6 +284,14 @@ TEST(DataSetRecords, KeysBandsAndRecordFields)
     EXPECT_EQ(db->CellByGuid(cell->guid())->id, cell->id);
 }
 
+// The cells come in the order of their names (as bytes), whatever order they were imported in.
+TEST(DataSetRecords, CellsComeInNameOrder)
+{
+    const auto cells = testsupport::sharedDatabase().db->Cells();
+    ASSERT_GT(cells.size(), 2u);
+    for (std::size_t i = 1; i < cells.size(); ++i) EXPECT_LT(cells[i - 1].name, cells[i].name) << i;
+}
+
 TEST(DataSetRecords, KeysFollowTheCellsAndTheCover)
 {
     const auto& db = testsupport::sharedDatabase().db;

@@ -1,7 +1,12 @@
 #include "platform/davodo/detail/NameImageCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <QFont>
 #include <QHashFunctions>
@@ -26,6 +31,35 @@ void strokeAndFill(QPainter& p, const QPainterPath& glyphs, QPointF shift, QRgb 
     p.setBrush(Qt::NoBrush);
     p.drawPath(glyphs);
     p.fillPath(glyphs, QColor::fromRgba(ink));
+}
+
+// A name draw() would draw: not empty, its centre finite and on a sensible canvas (within ±2^30 px).
+bool drawable(const QString& text, QPointF centre)
+{
+    return !text.isEmpty() && std::isfinite(centre.x()) && std::isfinite(centre.y()) && std::abs(centre.x()) <= kFarPx &&
+           std::abs(centre.y()) <= kFarPx;
+}
+
+// Runs job(0 .. count-1) on up to `threads` threads, the calling one among them.
+template <class Job>
+void runSpread(std::size_t count, int threads, const Job& job)
+{
+    const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0 ? 1 : 0);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) job(i);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;   // no more threads: the ones there (and this one) do the rest
+        }
+    }
+    work();
+    for (std::thread& w : workers) w.join();
 }
 
 }  // namespace
@@ -73,6 +107,15 @@ int NameImageCache::imagesOf(const QString& text, const NameLook& look) const
     return n;
 }
 
+void NameImageCache::outline(Entry& e, const NameLook& look)
+{
+    QFont font(look.family);
+    font.setPixelSize(look.pixelSize);
+    e.glyphs.addText(0, 0, font, e.key.text);
+    e.bounds = e.glyphs.boundingRect();
+    e.bytes = pathBytes(e.glyphs);
+}
+
 NameImageCache::Entry& NameImageCache::entryFor(const QString& text, const NameLook& look)
 {
     Key key = keyOf(text, look);
@@ -82,39 +125,140 @@ NameImageCache::Entry& NameImageCache::entryFor(const QString& text, const NameL
     }
     Entry e;
     e.key = std::move(key);
-    QFont font(look.family);
-    font.setPixelSize(look.pixelSize);
-    e.glyphs.addText(0, 0, font, text);
-    e.bounds = e.glyphs.boundingRect();
-    e.bytes = pathBytes(e.glyphs);
+    outline(e, look);
     m_entries.push_front(std::move(e));
     m_index.emplace(m_entries.front().key, m_entries.begin());
     m_bytes += m_entries.front().bytes;
     return m_entries.front();
 }
 
-const QImage& NameImageCache::imageFor(Entry& e, int phaseX, int phaseY, QPoint& offset)
+NameImageCache::Placement NameImageCache::placementOf(const Entry& e, QPointF centre)
+{
+    Placement p;
+    // Glyph coordinates move by `shift` onto the device: a whole-pixel part and a quarter-pixel phase.
+    p.shift = centre - e.bounds.center();
+    const double side = 2 * (e.key.haloPx + 2);
+    p.fromOutlines = (e.bounds.width() + side) * (e.bounds.height() + side) * 4 > double(kLargestImageBytes);
+    const long long qx = std::llround(p.shift.x() * kPhases), qy = std::llround(p.shift.y() * kPhases);
+    p.wholeX = qx >= 0 ? qx / kPhases : -((-qx + kPhases - 1) / kPhases);
+    p.wholeY = qy >= 0 ? qy / kPhases : -((-qy + kPhases - 1) / kPhases);
+    p.phaseX = static_cast<int>(qx - p.wholeX * kPhases);
+    p.phaseY = static_cast<int>(qy - p.wholeY * kPhases);
+    return p;
+}
+
+QPoint NameImageCache::offsetOf(const Entry& e)
 {
     // The halo's stroke reaches haloPx beyond the outline, anti-aliasing one pixel more.
     const double margin = e.key.haloPx + 1.0;
     const QRectF padded = e.bounds.adjusted(-margin, -margin, margin, margin);
-    offset = QPoint(static_cast<int>(std::floor(padded.left())), static_cast<int>(std::floor(padded.top())));
-    QImage& image = e.images[phaseY * kPhases + phaseX];
-    if (!image.isNull()) return image;
+    return {static_cast<int>(std::floor(padded.left())), static_cast<int>(std::floor(padded.top()))};
+}
+
+QImage NameImageCache::renderImage(const Entry& e, int phaseX, int phaseY)
+{
+    const double margin = e.key.haloPx + 1.0;
+    const QRectF padded = e.bounds.adjusted(-margin, -margin, margin, margin);
+    const QPoint offset = offsetOf(e);
     const QPointF phase(double(phaseX) / kPhases, double(phaseY) / kPhases);
     // One pixel more than the padded bounds for the phase's shift.
     const int w = static_cast<int>(std::ceil(padded.right() - offset.x())) + 1;
     const int h = static_cast<int>(std::ceil(padded.bottom() - offset.y())) + 1;
-    image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
     image.fill(Qt::transparent);
     QPainter p(&image);
     strokeAndFill(p, e.glyphs, phase - QPointF(offset), e.key.ink, e.key.halo, e.key.haloPx);
     p.end();
+    return image;
+}
+
+const QImage& NameImageCache::imageFor(Entry& e, int phaseX, int phaseY, QPoint& offset)
+{
+    offset = offsetOf(e);
+    QImage& image = e.images[phaseY * kPhases + phaseX];
+    if (!image.isNull()) return image;
+    image = renderImage(e, phaseX, phaseY);
+    if (image.isNull()) return image;
+    ++m_imagesMade;
     const auto added = static_cast<std::size_t>(image.sizeInBytes());
     e.bytes += added;
     m_bytes += added;
     return image;
+}
+
+void NameImageCache::startCollecting()
+{
+    m_collected.clear();
+    m_collecting = true;
+}
+
+std::vector<NameRequest> NameImageCache::stopCollecting()
+{
+    m_collecting = false;
+    return std::exchange(m_collected, {});
+}
+
+std::size_t NameImageCache::takeImagesMade() { return std::exchange(m_imagesMade, 0); }
+
+void NameImageCache::prepare(const std::vector<NameRequest>& names, int threads)
+{
+    // The outlines of names not kept yet, made apart and then kept in the order asked.
+    std::vector<Entry*> fresh;
+    std::vector<const NameLook*> looks;
+    for (const NameRequest& n : names) {
+        if (!drawable(n.text, n.centre)) continue;
+        Key key = keyOf(n.text, n.look);
+        if (m_index.count(key)) continue;
+        Entry e;
+        e.key = std::move(key);
+        m_entries.push_front(std::move(e));
+        m_index.emplace(m_entries.front().key, m_entries.begin());
+        fresh.push_back(&m_entries.front());
+        looks.push_back(&n.look);
+    }
+    runSpread(fresh.size(), threads, [&](std::size_t i) { outline(*fresh[i], *looks[i]); });
+    for (const Entry* e : fresh) m_bytes += e->bytes;
+
+    // Then each placement image missing, once, while the cache has room. One thread makes all of a name's
+    // images: drawing a path fills caches inside it, so two threads never draw the same one.
+    struct Job {
+        Entry* entry;
+        std::vector<int> placements;
+        std::vector<QImage> images;
+    };
+    std::vector<Job> jobs;
+    std::unordered_map<const Entry*, std::size_t> jobOf;
+    std::size_t planned = m_bytes;
+    for (const NameRequest& n : names) {
+        if (!drawable(n.text, n.centre)) continue;
+        auto it = m_index.find(keyOf(n.text, n.look));
+        if (it == m_index.end()) continue;
+        Entry& e = *it->second;
+        const Placement p = placementOf(e, n.centre);
+        if (p.fromOutlines) continue;
+        const int slot = p.phaseY * kPhases + p.phaseX;
+        if (!e.images[slot].isNull()) continue;
+        auto [at, added] = jobOf.try_emplace(&e, jobs.size());
+        if (added) jobs.push_back({&e, {}, {}});
+        std::vector<int>& placements = jobs[at->second].placements;
+        if (std::find(placements.begin(), placements.end(), slot) != placements.end()) continue;
+        // Roughly what the image will take: its padded bounds.
+        planned += static_cast<std::size_t>((e.bounds.width() + 2 * e.key.haloPx + 4) * (e.bounds.height() + 2 * e.key.haloPx + 4) * 4);
+        if (planned > m_byteLimit) break;
+        placements.push_back(slot);
+    }
+    runSpread(jobs.size(), threads, [&](std::size_t i) {
+        for (const int slot : jobs[i].placements) jobs[i].images.push_back(renderImage(*jobs[i].entry, slot % kPhases, slot / kPhases));
+    });
+    for (Job& j : jobs)
+        for (std::size_t k = 0; k < j.images.size(); ++k) {
+            if (j.images[k].isNull()) continue;
+            const auto added = static_cast<std::size_t>(j.images[k].sizeInBytes());
+            j.entry->images[j.placements[k]] = std::move(j.images[k]);
+            j.entry->bytes += added;
+            m_bytes += added;
+        }
 }
 
 void NameImageCache::trim(const Entry& keep)
@@ -137,29 +281,26 @@ QRectF NameImageCache::boxOf(const QString& text, const NameLook& look, QPointF 
 
 void NameImageCache::draw(QPainter& painter, const QString& text, const NameLook& look, QPointF centre)
 {
-    if (text.isEmpty() || !std::isfinite(centre.x()) || !std::isfinite(centre.y()) || std::abs(centre.x()) > kFarPx ||
-        std::abs(centre.y()) > kFarPx)
+    if (!drawable(text, centre)) return;
+    if (m_collecting) {
+        m_collected.push_back({text, look, centre});
         return;
+    }
     Entry& e = entryFor(text, look);
-    // Glyph coordinates move by `shift` onto the device: a whole-pixel part and a quarter-pixel phase.
-    const QPointF shift = centre - e.bounds.center();
+    const Placement p = placementOf(e, centre);
     // A name too large to keep (a huge font) is drawn from its outlines each time, exactly where asked.
-    const double side = 2 * (e.key.haloPx + 2);
-    if ((e.bounds.width() + side) * (e.bounds.height() + side) * 4 > double(kLargestImageBytes)) {
+    if (p.fromOutlines) {
         painter.save();
         painter.resetTransform();
-        strokeAndFill(painter, e.glyphs, shift, e.key.ink, e.key.halo, e.key.haloPx);
+        strokeAndFill(painter, e.glyphs, p.shift, e.key.ink, e.key.halo, e.key.haloPx);
         painter.restore();
         trim(e);
         return;
     }
-    const long long qx = std::llround(shift.x() * kPhases), qy = std::llround(shift.y() * kPhases);
-    const long long wholeX = qx >= 0 ? qx / kPhases : -((-qx + kPhases - 1) / kPhases);
-    const long long wholeY = qy >= 0 ? qy / kPhases : -((-qy + kPhases - 1) / kPhases);
     QPoint offset;
-    const QImage& image = imageFor(e, static_cast<int>(qx - wholeX * kPhases), static_cast<int>(qy - wholeY * kPhases), offset);
+    const QImage& image = imageFor(e, p.phaseX, p.phaseY, offset);
     if (!image.isNull()) {
-        const QPoint at(static_cast<int>(wholeX) + offset.x(), static_cast<int>(wholeY) + offset.y());
+        const QPoint at(static_cast<int>(p.wholeX) + offset.x(), static_cast<int>(p.wholeY) + offset.y());
         const bool transformed = !painter.transform().isIdentity();
         if (transformed) {
             painter.save();

@@ -7,7 +7,13 @@
 // names go first) and emptied when the palette or the DPI changes, since none of its names is drawn again.
 // A name whose image would take more than kLargestImageBytes is drawn from its outlines every time.
 //
-// Thread safety: none; one cache per drawing thread (the symbolizer keeps one per thread).
+// A pass that draws many names not yet kept (the first drawing in a process, a new palette) can have them
+// made on several threads first: collect the pass's names (startCollecting: draw() only notes them), make
+// the missing outlines and images (prepare), then draw the pass. The images are the ones draw() would make
+// itself, so the picture is the same whichever way a name's image was made.
+//
+// Thread safety: none; one cache per drawing thread (the symbolizer keeps one per thread). prepare() uses
+// worker threads of its own and returns when they have ended.
 //
 // Example:
 //   NameImageCache names;
@@ -19,6 +25,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QImage>
 #include <QPainterPath>
@@ -39,6 +46,13 @@ struct NameLook {
     double haloPx = 2.0;
 };
 
+// A name a pass draws, noted while collecting.
+struct NameRequest {
+    QString text;
+    NameLook look;
+    QPointF centre;
+};
+
 class NameImageCache {
 public:
     static constexpr std::size_t kDefaultByteLimit = std::size_t{16} << 20;
@@ -55,6 +69,17 @@ public:
     void draw(QPainter& painter, const QString& text, const NameLook& look, QPointF centre);
     // The device pixels the name covers when drawn centred on `centre`: its glyphs' bounds and the halo.
     [[nodiscard]] QRectF boxOf(const QString& text, const NameLook& look, QPointF centre);
+
+    // While collecting, draw() notes the names instead of drawing them; stopCollecting hands them over.
+    void startCollecting();
+    [[nodiscard]] std::vector<NameRequest> stopCollecting();
+    [[nodiscard]] bool collecting() const { return m_collecting; }
+    // Makes the outlines and placement images draw() would need for the names, on up to `threads` threads
+    // (1: on the calling thread); names already kept are left as they are, and it stops adding once the
+    // cache holds its byte limit.
+    void prepare(const std::vector<NameRequest>& names, int threads);
+    // Images draw() had to make itself since the last call.
+    [[nodiscard]] std::size_t takeImagesMade();
 
     void clear();
     [[nodiscard]] std::size_t bytes() const { return m_bytes; }
@@ -83,8 +108,20 @@ private:
         std::size_t bytes = 0;
     };
     using List = std::list<Entry>;
+    // Where a name centred on a point goes: a whole-pixel shift and a quarter-pixel phase, or drawn from
+    // its outlines (too large to keep).
+    struct Placement {
+        bool fromOutlines = false;
+        QPointF shift;
+        long long wholeX = 0, wholeY = 0;
+        int phaseX = 0, phaseY = 0;
+    };
 
     Entry& entryFor(const QString& text, const NameLook& look);
+    static void outline(Entry& e, const NameLook& look);
+    static Placement placementOf(const Entry& e, QPointF centre);
+    static QPoint offsetOf(const Entry& e);
+    static QImage renderImage(const Entry& e, int phaseX, int phaseY);
     const QImage& imageFor(Entry& e, int phaseX, int phaseY, QPoint& offset);
     void trim(const Entry& keep);
     static Key keyOf(const QString& text, const NameLook& look);
@@ -95,6 +132,9 @@ private:
     std::unordered_map<Key, List::iterator, KeyHash> m_index;
     std::string m_palette;
     float m_dpi = 0;
+    bool m_collecting = false;
+    std::vector<NameRequest> m_collected;
+    std::size_t m_imagesMade = 0;
 };
 
 }  // namespace orveld::sdk::detail

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include <QFont>
 #include <QPainter>
@@ -237,6 +238,66 @@ TEST(NameImageCache, FarOffOrEmptyNamesDrawNothing)
     p.end();
     EXPECT_EQ(img, background);
     EXPECT_EQ(names.names(), 0u);
+}
+
+// Names made ahead on several threads (collected, then prepared) give the very pictures the names drawn one
+// by one give, and the pass that follows makes no image itself. Collecting draws nothing.
+TEST(NameImageCache, NamesPreparedOnSeveralThreadsDrawTheSamePicture)
+{
+    const NameLook dusk{"Sans", 10, qRgb(200, 200, 200), qRgb(20, 30, 40), 2.0};
+    std::vector<NameRequest> pass;
+    for (int i = 0; i < 60; ++i) {
+        const QString text = QStringLiteral("T %1/24").arg(i % 45);   // some names twice, at other placements
+        pass.push_back({text, i % 3 == 0 ? dusk : kDayLook, QPointF(10 + (i * 37) % 180 + 0.13 * (i % 8), 8 + (i * 11) % 45 + 0.29 * (i % 5))});
+    }
+    pass.push_back({"", kDayLook, {50, 30}});
+    pass.push_back({"FAR", kDayLook, {3e9, 30}});
+    const QImage background = canvas(qRgb(200, 220, 240));
+    const auto drawPass = [&](NameImageCache& names) {
+        QImage img = background;
+        QPainter p(&img);
+        for (const NameRequest& n : pass) names.draw(p, n.text, n.look, n.centre);
+        return img;
+    };
+
+    NameImageCache oneByOne;
+    const QImage expected = drawPass(oneByOne);
+    EXPECT_GT(oneByOne.takeImagesMade(), 50u);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        NameImageCache names;
+        names.startCollecting();
+        EXPECT_EQ(drawPass(names), background) << "collecting draws nothing";
+        const std::vector<NameRequest> collected = names.stopCollecting();
+        EXPECT_EQ(collected.size(), pass.size() - 2) << "an empty or far-off name is not collected";
+        EXPECT_EQ(names.names(), 0u);
+        names.prepare(collected, threads);
+        EXPECT_EQ(names.names(), oneByOne.names());
+        EXPECT_EQ(names.bytes(), oneByOne.bytes());
+        EXPECT_EQ(drawPass(names), expected);
+        EXPECT_EQ(names.takeImagesMade(), 0u) << "every image was ready";
+    }
+}
+
+// Preparing makes no image beyond the byte bound; what it left out is made when drawn, the same picture.
+TEST(NameImageCache, PreparingStopsAtTheBound)
+{
+    const QImage background = canvas(qRgb(255, 255, 255));
+    QImage expected = background, drawn = background;
+    NameImageCache roomy, tiny(1);
+    {
+        QPainter p(&expected);
+        roomy.draw(p, "NAME A", kDayLook, {50.2, 30.7});
+    }
+    tiny.prepare({{"NAME A", kDayLook, {50.2, 30.7}}, {"NAME B", kDayLook, {80, 30}}}, 2);
+    EXPECT_EQ(tiny.imagesOf("NAME A", kDayLook), 0);
+    EXPECT_EQ(tiny.imagesOf("NAME B", kDayLook), 0);
+    {
+        QPainter p(&drawn);
+        tiny.draw(p, "NAME A", kDayLook, {50.2, 30.7});
+    }
+    EXPECT_EQ(tiny.takeImagesMade(), 1u);
+    EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace
