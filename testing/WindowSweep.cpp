@@ -94,6 +94,8 @@ bool isScrollViewport(const QWidget* w) {
 bool isInner(const QWidget* w) {
     const QWidget* p = w->parentWidget();
     if (!p) return false;
+    // A tab widget's pages are the window's content: looked at as any other (only its bar is its own).
+    if (qobject_cast<const QTabWidget*>(p) && qobject_cast<const QStackedWidget*>(w)) return false;
     if (isComposite(p)) return true;
     // A scroll area's viewport, scroll bars and corner are the area's own.
     if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
@@ -291,6 +293,14 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
         if (w != window && parent && !isScrollViewport(parent) && !parent->rect().contains(w->geometry()))
             add(name, path, "cut", rectText(w->geometry()) + " outside its parent's " + rectText(parent->rect()) + " (" + widgetPath(parent) + ")");
 
+        // ... and a scroll area's content wider than its view where it never scrolls sideways: its right part
+        // cannot be reached (a vertical scroll bar coming takes its width from the content's view).
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isVisible() &&
+                                                        area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                                                        area->widget()->width() > area->viewport()->width())
+            add(name, path, "cut", "its content " + rectText(area->widget()->geometry()) + " wider than its view " +
+                                       rectText(area->viewport()->rect()) + ", which never scrolls sideways");
+
         // 2. Overlapping a later visible sibling.
         if (w != window && parent && !isScrollViewport(w) && !qobject_cast<QStackedWidget*>(parent)) {
             bool after = false;
@@ -464,9 +474,23 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
 
 void WindowSweep::checkPages(QWidget* window, const std::string& windowName, const std::string& scheme, bool night,
                              const std::function<void(QWidget*, const std::string&)>& shown) {
+    // Every drop-down's list in sight on the screen (each page's own as the page shows).
+    const auto dropDowns = [&](const std::string& page) {
+        for (QComboBox* c : window->findChildren<QComboBox*>()) {
+            if (!c->isVisible() || c->count() == 0) continue;
+            c->showPopup();
+            QApplication::processEvents();
+            QWidget* popup = c->view()->window();
+            if (popup && popup != window && popup->isVisible() && !m_screen.contains(popup->frameGeometry()))
+                add(page + " (" + scheme + ")", widgetPath(c), "cut", "its list " + rectText(popup->frameGeometry()) + " off the screen");
+            c->hidePopup();
+        }
+        QApplication::processEvents();
+    };
     QApplication::processEvents();
     check(window, windowName, scheme, night);
     if (shown) shown(window, windowName);
+    dropDowns(windowName);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisible()) continue;
         const int was = tabs->currentIndex();
@@ -477,21 +501,11 @@ void WindowSweep::checkPages(QWidget* window, const std::string& windowName, con
             const std::string page = windowName + " page \"" + utf8(tabs->tabText(i)) + "\"";
             check(window, page, scheme, night);
             if (shown) shown(window, page);
+            dropDowns(page);
         }
         tabs->setCurrentIndex(was);
         QApplication::processEvents();
     }
-    // Every drop-down's list on the screen.
-    for (QComboBox* c : window->findChildren<QComboBox*>()) {
-        if (!c->isVisible() || c->count() == 0) continue;
-        c->showPopup();
-        QApplication::processEvents();
-        QWidget* popup = c->view()->window();
-        if (popup && popup != window && popup->isVisible() && !m_screen.contains(popup->frameGeometry()))
-            add(windowName + " (" + scheme + ")", widgetPath(c), "cut", "its list " + rectText(popup->frameGeometry()) + " off the screen");
-        c->hidePopup();
-    }
-    QApplication::processEvents();
 }
 
 namespace {

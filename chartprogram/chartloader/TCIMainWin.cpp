@@ -10,6 +10,7 @@
 #include "chartprogram/chartloader/SetupManager.h"
 #include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/LoaderProgress.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/Clock.h"
@@ -40,12 +41,14 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -586,11 +589,13 @@ void TCIMainWin::buildLogsPage() {
     auto* h = new QHBoxLayout(TabLogs);
     ListBoxLogDates = new QListWidget(TabLogs);
     ListBoxLogDates->setObjectName(QStringLiteral("ListBoxLogDates"));
-    ListBoxLogDates->setMaximumWidth(260);
+    ListBoxLogDates->setFixedWidth(kLogListWidth);
     MemoLog = memo(TabLogs, "MemoLog");
     MemoLog->hide();
     h->addWidget(ListBoxLogDates);
     h->addWidget(MemoLog, 1);
+    // Until a day is chosen the list stands at the left, not in the middle of the empty page.
+    h->addStretch(0);
     connect(ListBoxLogDates, &QListWidget::itemClicked, this, [this] { ListBoxLogDatesClick(); });
     PageControlMainSub->addTab(TabLogs, QStringLiteral("View Logs"));
 }
@@ -945,18 +950,35 @@ void TCIMainWin::SetPalette(int index, const std::vector<std::uint32_t>& colours
         } else if (index == 1) {
             HighlightColours = {Colours{0xB4B4FF, text}, Colours{0xB4FFFF, text}, Colours{0xB4FFB4, text}};
         }
+        // The certificate panes coloured already take the colours of the new scheme (they kept the day's
+        // pastel boxes at night).
+        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
+            if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
         update();
     } catch (...) {
     }
 }
 
 void TCIMainWin::colourPane(QPlainTextEdit* pane, int which) {
-    const Colours& c = HighlightColours[static_cast<std::size_t>(which)];
+    Colours c = HighlightColours[static_cast<std::size_t>(which)];
+    // At dusk and at night the panes take the window's own colours, whether or not the chart palette reached
+    // the loader: the day's pink and green boxes glare on the dark bridge.
+    if (UiColourScheme().Scheme > 0)
+        c = {bgrOf(QApplication::palette().color(QPalette::Window)), bgrOf(QApplication::palette().color(QPalette::WindowText))};
     QPalette p = pane->palette();
     p.setColor(QPalette::Base, uiColour(c.background));
     p.setColor(QPalette::Text, uiColour(c.text));
     pane->setPalette(p);
     pane->setProperty("highlight", which);
+}
+
+void TCIMainWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A scheme change: the certificate panes coloured already follow it.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
+            if (pane != nullptr)
+                if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
 }
 
 // ---- LoaderWindowSteps -----------------------------------------------------------------------------------------
@@ -1328,6 +1350,13 @@ void TCIMainWin::TabLogsShow() {
         auto* item = new QListWidgetItem(QLocale().toString(date, QLocale::LongFormat), ListBoxLogDates);
         item->setData(Qt::UserRole, date);
     }
+    // The list is as wide as its longest day with the scroll bar beside it ("Wednesday, 16 December 2" was cut
+    // once the log stood beside it); the log takes the rest.
+    int widest = 0;
+    for (int i = 0; i < ListBoxLogDates->count(); ++i)
+        widest = std::max(widest, ListBoxLogDates->fontMetrics().horizontalAdvance(ListBoxLogDates->item(i)->text()));
+    ListBoxLogDates->setFixedWidth(std::max(kLogListWidth, widest + 2 * ListBoxLogDates->frameWidth() + 12 +
+                                                               ListBoxLogDates->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBoxLogDates)));
     ListBoxLogDates->setUpdatesEnabled(true);
 }
 

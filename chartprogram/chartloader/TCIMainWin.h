@@ -149,6 +149,7 @@ class TCIMainWin : public QWidget, public LoaderWindowSteps, public ChartLoaderW
 public:
     static constexpr int kWidth = 1015;
     static constexpr int kLoadHeight = 399;
+    static constexpr int kLogListWidth = 200;   // the View Logs page's list of days, at least
     static constexpr int kProcessingHeight = 241;
 
     explicit TCIMainWin(QWidget* parent = nullptr);
@@ -433,6 +434,7 @@ private:
     void updateMediaSelectButton();
     void placeWindow();
     void colourPane(QPlainTextEdit* pane, int which);
+    void changeEvent(QEvent* event) override;
     void startWorker(std::unique_ptr<LoaderWorker> worker);
     bool ask(const std::string& text, const std::string& caption = "Orveld Chart Loading");
     void tell(const std::string& text, const std::string& caption = "Orveld Chart Loading");

@@ -18,6 +18,7 @@
 #include "platform/os/MountedVolumes.h"
 
 #include <filesystem>
+#include <QtWidgets/QStatusBar>
 
 namespace orveld {
 
@@ -66,7 +67,10 @@ void ConnectChartLoader(TCIMainWin& loader, TForm1* form) {
     h.DockPoint = [form]() -> std::optional<QPoint> {
         if (!form || !form->MapPanel) return std::nullopt;
         const QPoint left = form->MapPanel->mapToGlobal(QPoint(0, 0));
-        return QPoint(left.x(), form->frameGeometry().bottom() + 1);
+        // On the status line, not over it: the line belongs to the chart (the pointer's position, warnings).
+        const QStatusBar* status = form->statusBar();
+        const int bottom = status && status->isVisible() ? status->mapToGlobal(QPoint(0, 0)).y() : form->frameGeometry().bottom() + 1;
+        return QPoint(left.x(), bottom);
     };
     h.DatabaseOpen = [form](const std::string& name) { return form && form->mapManager() && form->mapManager()->HasBase(name); };
     h.AioLayerShown = MainAioLayerShown;

@@ -218,7 +218,9 @@ DataPanelWidget::DataPanelWidget(QWidget* parent) : QWidget(parent) {
             g->addWidget(c, r, 0);
             QLabel* v = addValue(value, size);
             v->setParent(panel);
-            g->addWidget(v, r, 1);
+            // A value without an extra one takes the extra's column too: the wide positions then leave the
+            // extras ("9 sat", the COG and SOG references) their room inside the column.
+            g->addWidget(v, r, 1, 1, extra ? 1 : 2);
             if (extra) {
                 QLabel* e = addValue(extra, 9);
                 e->setParent(panel);

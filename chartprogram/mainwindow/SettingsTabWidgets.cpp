@@ -104,7 +104,8 @@ QScrollArea* scrolled(QWidget* page) {
     page->setObjectName(page->objectName() + QStringLiteral("Content"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page wider than the column (the target and data pages) scrolls sideways too: its right part was out of reach.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidget(page);
     return area;
 }

@@ -1,6 +1,7 @@
 #include "chartprogram/routing/RoutingTableView.h"
 
 #include "chartprogram/routing/RoutingGrid.h"
+#include "chartprogram/common/UiColours.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -14,6 +15,19 @@ QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), stat
 QColor shifted(const QColor& c, int delta)
 {
     return QColor((c.red() + delta + 256) % 256, (c.green() + delta + 256) % 256, (c.blue() + delta + 256) % 256);
+}
+UiColour uiColour(const QColor& c) { return RgbColour(c.red(), c.green(), c.blue()); }
+QColor qColour(UiColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The table's colours are the day's (white cells, pastel marks). At dusk and at night a fifth of each is laid
+// over the scheme's own field colour, so the marks keep their hue without a bright box, and the text is made
+// to read on the cell it stands on.
+std::pair<QColor, QColor> forScheme(const QColor& back, const QColor& text)
+{
+    const UiColourSet& set = UiColourScheme();
+    if (set.Scheme <= 0) return {back, text};
+    const UiColour cell = BlendColour(uiColour(back), 0.2, set.sys(SysColour::Window));
+    return {qColour(cell), qColour(LegibleOn(uiColour(text), {cell}))};
 }
 }  // namespace
 
@@ -97,9 +111,9 @@ std::pair<QColor, QColor> RoutingCellDelegate::Colours(const RoutingGrid& grid, 
 {
     const bool fixed = row == 0 || col == 0;
     const int mark = grid.Mark(col, row);
-    if (m_kind == Kind::RouteTable) return {RouteTableCellBackground(mark, fixed, selected), font};
+    if (m_kind == Kind::RouteTable) return forScheme(RouteTableCellBackground(mark, fixed, selected), font);
     const bool hidden = col == HiddenRouteColumn(m_shownRoute ? m_shownRoute() : 1, grid.ColCount());
-    return {SummaryCellBackground(mark, fixed, hidden), SummaryTextColour(font, hidden)};
+    return forScheme(SummaryCellBackground(mark, fixed, hidden), SummaryTextColour(font, hidden));
 }
 
 void RoutingCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

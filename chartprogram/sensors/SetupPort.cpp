@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orveld {
 
 namespace {
@@ -47,7 +49,6 @@ TSetupPort::TSetupPort(QWidget* parent) : QDialog(parent) {
     setObjectName("SetupPort");
     setWindowTitle("Nmea data inputs");
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(444, 484);
 
     SensorGrid = new QTableWidget(16, 5, this);
     SensorGrid->setObjectName("SensorGrid");
@@ -59,10 +60,18 @@ TSetupPort::TSetupPort(QWidget* parent) : QDialog(parent) {
     SensorGrid->setSelectionMode(QAbstractItemView::NoSelection);
     SensorGrid->setShowGrid(false);
     SensorGrid->setItemDelegate(new FramedCellDelegate(SensorGrid));
-    const int widths[5] = {102, 61, 45, 148, 61};
-    for (int c = 0; c < 5; ++c) SensorGrid->setColumnWidth(c, widths[c]);
+    // The status column holds its longest text ("port 12: device gone" was cut to "port 1:..."); the window
+    // grows by what it takes.
+    const int status = std::max(61, SensorGrid->fontMetrics().horizontalAdvance(QString::fromStdString(SetupPortStatusCell(0, 12, true))) + 12);
+    const int widths[5] = {102, 61, 45, 148, status};
+    int gridWidth = 11;
+    for (int c = 0; c < 5; ++c) {
+        SensorGrid->setColumnWidth(c, widths[c]);
+        gridWidth += widths[c];
+    }
     for (int r = 0; r < 16; ++r) SensorGrid->setRowHeight(r, 24);
-    SensorGrid->setGeometry(8, 8, 428, 16 * 24 + 4);
+    SensorGrid->setGeometry(8, 8, gridWidth, 16 * 24 + 4);
+    setFixedSize(gridWidth + 16, 484);
 
     auto* use = new QLabel("Use", this);
     use->setObjectName("tx1");
@@ -79,7 +88,7 @@ TSetupPort::TSetupPort(QWidget* parent) : QDialog(parent) {
     ckBoth->setGeometry(8, 428, 330, 24);
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(356, 448, 80, 28);
+    Button1->setGeometry(width() - 88, 448, 80, 28);
 
     connect(cbPos, &QComboBox::activated, this, &TSetupPort::cbPosChange);
     connect(ckBoth, &QCheckBox::clicked, this, &TSetupPort::ckBothClick);

@@ -1,5 +1,8 @@
 #include "chartprogram/weather/Dlgweather2.h"
 
+#include "chartprogram/common/UiColours.h"
+#include "platform/weather/WeatherRenderer.h"
+
 #include "chartprogram/weather/RouteDepartures.h"
 #include "chartprogram/weather/WeatherAlarmEditor.h"
 #include "chartprogram/weather/WeatherGraphPage.h"
@@ -11,7 +14,9 @@
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHideEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +49,30 @@ QTime timeOf(double fraction)
 }
 double fractionOf(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A legend picture (drawn for the day: black on white) in the colours of the scheme. At dusk and at night its
+// white and black, and the greys of their smoothed edges, become the window's background and text colours,
+// and its colours are dimmed as the layer's on the chart are, so that legend and chart still agree.
+QImage legendForScheme(QImage picture, int scheme, const QColor& back, const QColor& text)
+{
+    if (scheme <= 0) return picture;
+    const double bright = weather::paletteBrightness(scheme == 1 ? 3 : 4);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= 8) {
+                const double f = (r + g + b) / (3.0 * 255.0);   // 1 white .. 0 black
+                const auto mix = [f](int paper, int ink) { return static_cast<int>(std::lround(ink + (paper - ink) * f)); };
+                line[x] = qRgb(mix(back.red(), text.red()), mix(back.green(), text.green()), mix(back.blue(), text.blue()));
+            } else {
+                line[x] = qRgb(static_cast<int>(r * bright), static_cast<int>(g * bright), static_cast<int>(b * bright));
+            }
+        }
+    }
+    return picture;
+}
 
 template <class W>
 W* named(W* w, const char* name)
@@ -282,6 +311,8 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     auto* legendTopRow = new QHBoxLayout(legendTop);
     legendTopRow->setContentsMargins(0, 0, 0, 0);
     cmbLegend = named(new QComboBox(legendTop), "cmbLegend");
+    // As wide as its longest entry ("Ice Consentr.", "Temperature" were cut).
+    cmbLegend->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     legendTopRow->addWidget(cmbLegend);
     legendTopRow->addStretch();
     legend->addWidget(legendTop);
@@ -917,9 +948,20 @@ void TWeatherDlg2::ShowLegendImage(std::int32_t type, std::int32_t unitCode)
     const WeatherManager2* m = manager();
     const std::string file = LegendFileName(type, unitCode, m == nullptr || m->GetWindInKnots());
     if (file.empty()) return;
-    QPixmap picture;
+    QImage picture;
     // A missing or unreadable picture keeps the one shown.
-    if (picture.load(QString::fromStdString((m_host->LegendFolder() / file).string()))) ImageLegend->setPixmap(picture);
+    if (!picture.load(QString::fromStdString((m_host->LegendFolder() / file).string()))) return;
+    m_legendShown = {type, unitCode};
+    ImageLegend->setPixmap(QPixmap::fromImage(legendForScheme(std::move(picture), UiColourScheme().Scheme, palette().color(QPalette::Window),
+                                                              palette().color(QPalette::WindowText))));
+}
+
+void TWeatherDlg2::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A scheme change while the legend is shown: the picture in the new colours.
+    if (event->type() == QEvent::PaletteChange && m_legendShown && sbtLegend && sbtLegend->isChecked())
+        ShowLegendImage(m_legendShown->first, m_legendShown->second);
 }
 
 void TWeatherDlg2::OpenUnitsPage()

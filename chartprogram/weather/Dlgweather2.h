@@ -493,8 +493,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_legendShown;   // the legend picture's type and unit
     WeatherManager2* manager() const;
     bool managerReady() const;
     bool dataLoaded() const;

@@ -27,12 +27,9 @@ constexpr double kRad = std::numbers::pi / 180.0;
 constexpr int kFillStep = 6;       // pixels between lattice points of fills, isolines and the alarm zone
 constexpr int kSymbolStep = 48;    // pixels between point symbols
 
-// Brightness of the day, dusk and night palettes.
-double paletteFactor(std::int32_t paletteType) { return paletteType == 4 ? 0.35 : paletteType == 3 ? 0.6 : 1.0; }
-
 QColor shade(QColor c, std::int32_t paletteType)
 {
-    const double f = paletteFactor(paletteType);
+    const double f = paletteBrightness(paletteType);
     return QColor(static_cast<int>(c.red() * f), static_cast<int>(c.green() * f), static_cast<int>(c.blue() * f), c.alpha());
 }
 
@@ -42,6 +39,40 @@ QColor ink(std::int32_t paletteType)
     return paletteType >= 3 ? QColor(150, 150, 140) : QColor(20, 20, 30);
 }
 QColor halo(std::int32_t paletteType) { return paletteType >= 3 ? QColor(20, 20, 20, 170) : QColor(255, 255, 255, 190); }
+
+double luminance(QColor c)
+{
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// A text of the layer (isobar values, H and L marks, names) on the dark charts: the line or mark colour is
+// dimmed with the chart and would vanish into it, so the text keeps its hue but is lightened (then towards
+// white) just until it reads at 3:1 on the chart's dark background and on the label halo. By day it stands as
+// it is.
+QColor textColour(QColor c, std::int32_t paletteType)
+{
+    if (paletteType < 3) return c;
+    const double backdrop = luminance(QColor(20, 20, 20));   // the halo; the chart's own background is darker
+    const auto reads = [&](QColor t) { return (luminance(t) + 0.05) / (backdrop + 0.05) >= 3.05; };
+    if (reads(c)) return c;
+    const int top = std::max({c.red(), c.green(), c.blue(), 1});
+    // t in 0..1 scales the colour up to its brightest of the same hue, 1..2 mixes that with white.
+    const auto at = [&](double t) {
+        const double k = 1.0 + std::min(t, 1.0) * (255.0 / top - 1.0), w = std::max(t - 1.0, 0.0);
+        const auto ch = [&](int v) { return static_cast<int>(std::lround(std::min(255.0, v * k) * (1 - w) + 255.0 * w)); };
+        return QColor(ch(c.red()), ch(c.green()), ch(c.blue()), c.alpha());
+    };
+    double lo = 0, hi = 2;
+    for (int i = 0; i < 24; ++i) {
+        const double mid = (lo + hi) / 2;
+        (reads(at(mid)) ? hi : lo) = mid;
+    }
+    return at(hi);
+}
 
 std::int32_t viewInt(const WeatherDrawSettings& s, std::int32_t property, std::int32_t fallback)
 {
@@ -383,12 +414,13 @@ void drawIsolines(Pass& pass, std::int32_t type)
     const LabelFont font(f);
     useLabelFont(pass, font);
     const int decimals = step < 1 ? 2 : 0;
+    const QColor labelColour = textColour(colour, pass.palette);
     for (const auto& [n, lines] : levels) {
         const QString text = number(n * step, decimals);
         const qreal advance = font.advance(text);
         int placed = 0;
         for (std::size_t i = lines.size() / 3; i < lines.size() && placed < 6; i += 7)
-            if (drawLabel(pass, lines[i].center(), text, advance, font, colour)) ++placed;
+            if (drawLabel(pass, lines[i].center(), text, advance, font, labelColour)) ++placed;
     }
     pass.p->restore();
 }
@@ -576,7 +608,7 @@ void drawHighsAndLows(Pass& pass)
             }
             if (!high && !low) continue;
             const QPointF centre(c * kSub * l.step, r * kSub * l.step);
-            const QColor colour = shade(high ? QColor(20, 60, 190) : QColor(200, 30, 30), pass.palette);
+            const QColor colour = textColour(shade(high ? QColor(20, 60, 190) : QColor(200, 30, 30), pass.palette), pass.palette);
             p->setPen(colour);
             p->setFont(big);
             p->drawText(QRectF(centre.x() - 15, centre.y() - 16, 30, 24), Qt::AlignCenter, high ? "H" : "L");
@@ -621,7 +653,7 @@ void drawCyclones(Pass& pass, bool tracks, bool marks)
             if (!fix) continue;
             const QPointF at = pass.ctx->toPixel(GeoPoint{deg2nrm(fix->point.longitude), deg2nrm(fix->point.latitude)});
             drawCycloneMark(p, at, colour, fix->point.latitude < 0);
-            if (!c.name.empty()) (void)drawLabel(pass, at + QPointF(0, 22), QString::fromLatin1(c.name.c_str()), font, colour, true);
+            if (!c.name.empty()) (void)drawLabel(pass, at + QPointF(0, 22), QString::fromLatin1(c.name.c_str()), font, textColour(colour, pass.palette), true);
         }
     }
     p->restore();
@@ -703,6 +735,8 @@ std::int32_t displayAttribute(std::int32_t type)
     default: return 0;
     }
 }
+
+double paletteBrightness(std::int32_t paletteType) { return paletteType == 4 ? 0.35 : paletteType == 3 ? 0.6 : 1.0; }
 
 std::vector<RampStop> fillRamp(std::int32_t type, std::int32_t paletteType)
 {

@@ -37,6 +37,8 @@ struct RampStop {
     double value = 0;   // base units (Pa, K, m/s, mm/h, %, m)
     QColor colour;
 };
+// How bright the layer's colours are drawn on a palette type: 1 by day, 0.6 at dusk (3), 0.35 at night (4).
+[[nodiscard]] double paletteBrightness(std::int32_t paletteType);
 // The fill ramp of a type for a palette type (empty for types without a fill).
 [[nodiscard]] std::vector<RampStop> fillRamp(std::int32_t type, std::int32_t paletteType);
 // The colour of a value on a ramp (linear between stops, the end colours beyond them).

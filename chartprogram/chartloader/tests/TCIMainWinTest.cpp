@@ -26,6 +26,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -37,6 +38,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
@@ -656,6 +658,30 @@ TEST_F(LoaderWindowTest, TheLogsPageListsDaysInNameOrderUntilAnImpossibleDate) {
     w->ListBoxLogDatesClick();
     EXPECT_FALSE(w->MemoLog->isHidden());
     EXPECT_EQ(w->MemoLog->toPlainText().trimmed().toStdString(), "loaded");
+}
+
+// The longest day names of the year in full beside the log shown.
+TEST_F(LoaderWindowTest, TheLogsPageShowsEachDayInFullBesideTheLog) {
+    trustScheme();
+    auto w = started();
+    engine.home.writeFile("Log/S63Import 260916.log", "loaded\r\n");
+    engine.home.writeFile("Log/S63Import 261216.log", "loaded\r\n");
+    w->show();
+    w->PageControlMainSub->setCurrentWidget(w->TabLogs);
+    w->TabLogsShow();
+    ASSERT_EQ(w->ListBoxLogDates->count(), 2);
+    w->ListBoxLogDates->setCurrentRow(1);
+    w->ListBoxLogDatesClick();
+    ASSERT_FALSE(w->MemoLog->isHidden());
+    QApplication::processEvents();
+    const QFontMetrics fm(w->ListBoxLogDates->font());
+    for (int i = 0; i < w->ListBoxLogDates->count(); ++i) {
+        const QListWidgetItem* item = w->ListBoxLogDates->item(i);
+        // Beside a scroll bar, should the days fill the list.
+        const int room = w->ListBoxLogDates->viewport()->width() -
+                         (w->ListBoxLogDates->verticalScrollBar()->isVisible() ? 0 : w->ListBoxLogDates->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        EXPECT_LE(fm.horizontalAdvance(item->text()) + 6, room) << item->text().toStdString();
+    }
 }
 
 // ---- commands ------------------------------------------------------------------------------------------------

@@ -172,6 +172,38 @@ TEST_F(DataColumnTest, TheOverviewKeepsAUsableHeightWhileTheDataPanelsScroll) {
     }
 }
 
+// The own ship's values of a voyage stand whole inside the column beside its scroll bar: "9 sats" and the
+// COG and SOG references were cut at the right edge once the route panels made the column scroll.
+TEST_F(DataColumnTest, TheShipsValuesStandInsideTheColumnBesideItsScrollBar) {
+    TForm1 form;
+    form.resize(1920, 1080);
+    form.show();
+    for (const char* name : {"WpPanel", "ApPanel", "Notice"})
+        if (auto* w = form.MainPanel->findChild<QWidget*>(QString::fromLatin1(name))) w->show();
+    const std::pair<const char*, const char*> values[] = {
+        {"TimeDateLabel", "17.12.26"}, {"txLat", " 32\u00b0 29.099' S"}, {"txLon", "061\u00b0 05.247' E"}, {"txGPS", "GPS"},
+        {"txSats", "9 sats"},          {"txCOG", "090.0 \u00b0"},        {"txCOGref", "T"},                   {"txSOG", "10.0"},
+        {"txSOGref", "W"},             {"txHDT", "087.0 \u00b0"},        {"txSTW", "9.6"}};
+    for (const auto& [name, text] : values) {
+        auto* l = form.dataPanelWidget->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(l, nullptr) << name;
+        l->setText(QString::fromUtf8(text));
+    }
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        form.MainPanel->layout()->activate();
+    }
+    auto* scroll = form.MainPanel->findChild<QScrollArea*>(QStringLiteral("DataPanelScroll"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column scrolls";
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    for (const auto& [name, text] : values) {
+        const auto* l = form.dataPanelWidget->findChild<QLabel*>(QString::fromLatin1(name));
+        const int right = l->mapTo(scroll->viewport(), QPoint(l->width() - 1, 0)).x();
+        EXPECT_LT(right, scroll->viewport()->width()) << name;
+    }
+}
+
 // The column's arrangement depends on its size and on what it shows, not on what it showed before: a data
 // panel that comes or goes while the window stands (a sensor found or lost) leaves the column as a window
 // opened with the panels of that moment has it. Otherwise the data panels kept a scroll bar they no longer

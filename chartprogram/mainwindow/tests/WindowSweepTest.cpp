@@ -10,6 +10,8 @@
 #include "chartprogram/aio/TDavodoAIOInspector.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/catalogue/TFormMU.h"
+#include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -18,19 +20,28 @@
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/WeatherWiring.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
+#include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
+#include "chartprogram/routing/tests/RoutingTestSupport.h"
+#include "chartprogram/S63Loader/tests/ImportTestSupport.h"
 #include "chartprogram/sensors/PortTable.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TRadarDlg.h"
+#include "chartprogram/weather/Dlgweather2.h"
+#include "chartprogram/weather/WeatherManager2.h"
+#include "chartprogram/weather/WeatherLegends.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/FakeClock.h"
+#include "testing/S63Fixtures.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 #include "testing/WindowSweep.h"
 
 #include <QtGui/QGuiApplication>
@@ -39,6 +50,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -80,6 +92,9 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TAisDbDlg", "QLabel#1", "overlap", "not mended yet: a caption 4 px under the IMO field"},
     {"TArpaDlg", "gbTrack/pn", "night background", "not mended yet: the target window's track colour swatches keep the day colours at night"},
     {"TForm1", "Body/MainPanel/Notice", "contrast", "not mended yet: by day the notice box stays black on black until its blink paints it"},
+    // Seen with data in the windows.
+    {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
+    {"TSWRoutingDlg", "PanelRtSumBottom/", "cut", "not mended yet: the summary's alarm fields lie above their bar, as the graph's do"},
 };
 
 class WindowSweepTest : public ::testing::Test {
@@ -107,6 +122,7 @@ protected:
             fs::copy_file(grib, home.path() / "Weather" / "gfs.grb", fs::copy_options::overwrite_existing);
         }
         davodo::InstallAioLayerManagerFactory();
+        installDataForStates();
     }
     void TearDown() override {
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -174,6 +190,61 @@ protected:
         w->grab().save(QString::fromStdString((fs::path(folder) / (name + "-" + scheme + ".png")).string()), "PNG");
     }
 
+    // ---- Windows with data in them ----------------------------------------------------------------------------
+    // Some windows show their coloured parts only with data: a certificate in the chart loader's store (its
+    // key panes), the catalogue's object list of the manual updates, the legend of a loaded forecast and a
+    // routing result's tables. The data is put in place before the start ...
+    void installDataForStates() {
+        const fs::path store = home.path() / "S63SYS" / "CERT";
+        testing::S63Scheme::installCertificate(store, "IHO", importtest::fixtureScheme().saCertificate(), true);
+        testing::S63Scheme::installCertificate(store, "GB", importtest::fixtureScheme().dataServerCertificate(), false);
+        home.writeFile("S63SYS/CERT/GB.TXT", testing::keyText(importtest::fixtureScheme().dataServer));
+        ASSERT_EQ(WriteWeatherLegends(home.path() / "Weatherlegend"), static_cast<int>(WeatherLegendFiles().size()));
+    }
+    // ... loaded after it (the forecast as the data page's Import loads it; a result into routing slot 1) ...
+    void loadDataForStates(TForm1& form) {
+        WeatherWiring* wiring = form.weatherWiring();
+        WeatherManager2* weather = form.weatherManager();
+        ASSERT_TRUE(wiring && weather && weather->IsInitialized());
+        // The weather button opens the window, whose data page imports the forecast.
+        QToolButton* button = form.toolButton("WeatherBtn");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        TWeatherDlg2* window = wiring->window();
+        ASSERT_NE(window, nullptr);
+        const fs::path grib = home.path() / "Weather" / "gfs.grb";
+        ASSERT_TRUE(fs::exists(grib));
+        window->OpenWeatherFileDialogForTesting = [grib](const std::string&) { return grib.string(); };
+        window->WDLbtnImportClick();
+        ASSERT_TRUE(testing::waitUntil([&] { return weather->IsDataLoaded() && weather->IsOverlayVisible(); }, testing::kPictureWaitMs,
+                                       "the forecast loaded"));
+        window->hide();
+        ASSERT_NE(routingManager(), nullptr);
+        auto request = routingtest::request();
+        request->SetBasicLoadingCondition(SWRouting::TheSWRoutingAcceptor.Factory()->CreateBasicLoadingCondition());
+        const fs::path answer = routingtest::writePair(home.path() / "Routing", *routingtest::response(routingtest::fourWaypoints(), 3, 1, "Sweep route"),
+                                                       request.get(), "00000000-0000-0000-0000-000000000001");
+        ASSERT_TRUE(routingManager()->LoadResponseFile(answer, 1)) << routingManager()->GetLastError();
+        (void)routingManager()->SetCurrentRouteSlot(1);
+    }
+    // ... and each window shown in its state (false: the window has none).
+    static bool showDataState(QWidget* w) {
+        if (auto* updates = qobject_cast<catalogue::TFormMU*>(w)) {
+            updates->BtnMUAddNewClick();
+            return true;
+        }
+        if (auto* weather = qobject_cast<TWeatherDlg2*>(w)) {
+            if (!weather->sbtLegend->isChecked()) weather->sbtLegend->click();
+            return true;
+        }
+        if (auto* routing = qobject_cast<TSWRoutingDlg*>(w)) {
+            routing->ShowRouteResult(1);
+            routing->ShowTablePage();
+            return true;
+        }
+        return false;
+    }
+
     testing::TempProgramFolder home;
     std::map<std::string, std::unique_ptr<QWidget>> windows;
     std::vector<std::string> order;
@@ -232,6 +303,9 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
         if (auto* w = form->MainPanel->findChild<QWidget*>(QString::fromLatin1(panel))) w->show();
     for (int i = 0; i < 10; ++i) form->iTimers1Timer1();
 
+    loadDataForStates(*form);
+    ASSERT_FALSE(HasFatalFailure());
+
     // The settings pages of the data column (the Tools button) with the route panel beside them.
     form->ToolsExecute(true);
     // Each scheme built anew (the first is the start-up's own).
@@ -260,11 +334,16 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
             form->LayoutPanels();
             sweepWindow(w, name, schemes[s], s == 2);
             keepsTheStatusLineClear(*form, w, name, schemes[s]);
+            if (showDataState(w)) {
+                form->LayoutPanels();
+                sweepWindow(w, name + " with data", schemes[s], s == 2);
+            }
             w->hide();
         }
         if (RoutingWiring* r = routingWiring(); r && r->window()) {
             r->window()->show();
             sweepWindow(r->window(), "TSWRoutingDlg", schemes[s], s == 2);
+            if (showDataState(r->window())) sweepWindow(r->window(), "TSWRoutingDlg with data", schemes[s], s == 2);
             r->window()->hide();
         }
     }

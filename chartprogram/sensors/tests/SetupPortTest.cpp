@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace orveld {
@@ -88,6 +90,21 @@ TEST_F(SetupPortTest, ShowFillsTheGridFromTheSensorTableAndCountdowns) {
     sensorTimeouts().store(1, -1);   // position 2 lost: the choice is locked
     w.Update();
     EXPECT_FALSE(w.cbPos->isEnabled());
+}
+
+// A port whose device vanished shows so in full in the status column, inside the window.
+TEST_F(SetupPortTest, TheStatusColumnHoldsAGoneDevicesText) {
+    TSetupPort w;
+    w.show();
+    const QFontMetrics fm(w.SensorGrid->font());
+    const QString longest = QString::fromStdString(SetupPortStatusCell(0, 12, true));
+    // The item's text margins: 3 px a side in the styles the program runs with.
+    EXPECT_LE(fm.horizontalAdvance(longest) + 6, w.SensorGrid->columnWidth(4));
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) columns += w.SensorGrid->columnWidth(c);
+    EXPECT_LE(columns, w.SensorGrid->viewport()->width());
+    EXPECT_LE(w.SensorGrid->geometry().right(), w.width() - 1);
+    EXPECT_LE(w.Button1->geometry().right(), w.width() - 1);
 }
 
 TEST_F(SetupPortTest, DeadReckoningCannotBeChosenHerePositionTwoSwaps) {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
+
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include "GribFixtures.h"
+#include "platform/chartengine/ColourTable.h"
 #include "platform/chartengine/Player.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/weather/WeatherComponent.h"
@@ -15,11 +20,11 @@ namespace {
 
 using testing::gribFile;
 
-chartengine::DrawContext northAtlantic(QSize size)
+chartengine::DrawContext northAtlantic(QSize size, double scale = 20000000)
 {
     chartengine::DrawContext ctx;
     ctx.size = size;
-    ctx.projection.SetInit({20000000, deg2nrm(-35.0), deg2nrm(45.0), 2000, 2000, 3780.0, 3780.0});
+    ctx.projection.SetInit({scale, deg2nrm(-35.0), deg2nrm(45.0), 2000, 2000, 3780.0, 3780.0});
     return ctx;
 }
 
@@ -104,6 +109,56 @@ TEST_F(WeatherDrawing, DuskAndNightAreDarker)
     const double d = meanLuminance(draw(b, day)), u = meanLuminance(draw(b, dusk)), n = meanLuminance(draw(b, night));
     EXPECT_GT(d, u);
     EXPECT_GT(u, n);
+}
+
+// The texts on the weather layer (isobar values, the H and L marks and their pressures) read on the dark
+// charts: of the colours painted on a few pixels at least, the one of most contrast to the chart's own
+// background (its deep-water colour) is the text's; by hue for the H (blue) and L (red) marks.
+TEST_F(WeatherDrawing, IsobarLabelsAndHighLowMarksReadOnTheDarkCharts)
+{
+    const auto contrast = [](QRgb a, QRgb b) {
+        const auto lum = [](QRgb c) {
+            const auto ch = [](int v) {
+                const double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+        };
+        const double la = lum(a), lb = lum(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct Case {
+        const char* what;
+        std::int32_t cls, type;
+        std::function<bool(QRgb)> hue;
+    };
+    const Case cases[] = {
+        {"isobar values", kDrawLines, kTypePressure, [](QRgb) { return true; }},
+        {"H marks", kDrawSymbols, kTypePressureHL, [](QRgb c) { return qBlue(c) > qRed(c) + 20; }},
+        {"L marks", kDrawSymbols, kTypePressureHL, [](QRgb c) { return qRed(c) > qBlue(c) + 20; }},
+    };
+    for (const chartengine::PaletteType palette : {chartengine::PaletteType::Dusk, chartengine::PaletteType::Night}) {
+        const chartengine::ColorRef deep = chartengine::standardColours(palette)[static_cast<int>(chartengine::ColourToken::DEPDW)];
+        const QRgb background = qRgb(chartengine::redOf(deep), chartengine::greenOf(deep), chartengine::blueOf(deep));
+        WeatherDrawSettings s;
+        s.paletteType = static_cast<std::int32_t>(palette);
+        for (const Case& c : cases) {
+            // The whole North Atlantic, with its highs and lows.
+            QImage img(1600, 1000, QImage::Format_RGB32);
+            img.fill(background);
+            {
+                QPainter p(&img);
+                ASSERT_EQ(component->Draw(&p, northAtlantic(img.size(), 40000000), block({{c.cls, c.type}}, 40827.0), s), com::S_OK);
+            }
+            std::map<QRgb, int> seen;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) ++seen[img.pixel(x, y)];
+            double best = 1.0;
+            for (const auto& [colour, n] : seen)
+                if (n >= 4 && c.hue(colour)) best = std::max(best, contrast(colour, background));
+            EXPECT_GE(best, 3.0) << c.what << " at palette " << s.paletteType;
+        }
+    }
 }
 
 TEST_F(WeatherDrawing, TheAlarmZoneCoversWhereTheExpressionHolds)
