@@ -77,6 +77,19 @@ double ContrastRatio(UiColour a, UiColour b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+UiColour DimmedForScheme(UiColour colour, int scheme) {
+    if (scheme <= 0) return colour;
+    const double limit = scheme == 1 ? kDuskColourLuminance : kNightColourLuminance;
+    if (RelativeLuminance(colour) <= limit) return colour;
+    // The largest scale that keeps under the limit (luminance grows with the scale).
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (RelativeLuminance(ScaleColour(colour, mid)) <= limit ? lo : hi) = mid;
+    }
+    return ScaleColour(colour, lo);
+}
+
 UiColour LegibleOn(UiColour text, std::initializer_list<UiColour> backgrounds, double minimum) {
     if (backgrounds.size() == 0) return text;
     const auto worst = [&](UiColour c) {

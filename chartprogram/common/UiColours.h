@@ -53,6 +53,13 @@ using UiColour = std::uint32_t;   // 0x00BBGGRR
 // that reads already is returned as it is.
 inline constexpr double kLegibleContrast = 3.0;
 [[nodiscard]] UiColour LegibleOn(UiColour text, std::initializer_list<UiColour> backgrounds, double minimum = kLegibleContrast);
+// A colour that stands for itself (a colour swatch, a mark colour) in the scheme's brightness: by day as
+// it is; at dusk and at night its channels scaled down together (the hue kept) just far enough that its
+// relative luminance is at most the scheme's limit (kDuskColourLuminance, kNightColourLuminance), no
+// brighter than the chart's own colours of that scheme. A colour as dark already is returned as it is.
+inline constexpr double kDuskColourLuminance = 0.27;
+inline constexpr double kNightColourLuminance = 0.08;
+[[nodiscard]] UiColour DimmedForScheme(UiColour colour, int scheme);
 // Exchanges the red and blue bytes (a colour for a device-independent bitmap's colour table).
 [[nodiscard]] UiColour SwapRedBlue(UiColour colour);
 // The channels rotated: new red = old green, new green = old blue, new blue = old red.

@@ -278,6 +278,7 @@ void TCRoutesDlg::build() {
     PageControl->addWidget(TabSheetInfo);
     PageControl->addWidget(TabSheetMore);
     PageControl->addWidget(TabSheetKey);
+    PageControl->hide();   // the window starts closed
 
     GroupBoxDetails = named(new QGroupBox(QStringLiteral("Details for %s"), TabSheetInfo), "GroupBoxDetails");
     GroupBoxDetails->setGeometry(8, 2, 568, 156);
@@ -286,9 +287,10 @@ void TCRoutesDlg::build() {
     const char* valueNames[] = {"LabelCountryValue", "LabelDepthValue", "LabelSizeValue", "LabelWebValue", "LabelEmailValue"};
     for (int i = 0; i < 5; ++i) {
         auto* c = new QLabel(QString::fromLatin1(captions[i]), GroupBoxDetails);
-        c->setGeometry(8, 20 + i * 26, 100, 24);
+        // Rows as high as the facility column's, so that the Chart button finds room below the last.
+        c->setGeometry(8, 20 + i * 22, 100, 22);
         *values[i] = named(new QLabel(GroupBoxDetails), valueNames[i]);
-        (*values[i])->setGeometry(110, 20 + i * 26, 250, 24);
+        (*values[i])->setGeometry(110, 20 + i * 22, 250, 22);
     }
     const char* facilities[] = {"Fixed Cranes", "Mobile Cranes", "Floating Cranes", "Pilotage Compulsory", "Assist Tugs", "Oil Terminal"};
     for (int i = 0; i < 6; ++i) {
@@ -296,7 +298,7 @@ void TCRoutesDlg::build() {
         FacilityLabels[static_cast<std::size_t>(i)]->setGeometry(370, 20 + i * 22, 190, 22);
     }
     ButtonPortChart = named(new QPushButton(QStringLiteral("Chart"), GroupBoxDetails), "ButtonPortChart");
-    ButtonPortChart->setGeometry(8, 124, 80, 26);
+    ButtonPortChart->setGeometry(8, 130, 80, 24);
 
     LabelPassages = named(new QLabel(QStringLiteral("Passages Allowed"), TabSheetMore), "LabelPassages");
     LabelPassages->setGeometry(8, 2, 250, 24);
@@ -379,7 +381,11 @@ void TCRoutesDlg::build() {
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { hide(); });
 }
 
-void TCRoutesDlg::setHeight(int height) { setFixedSize(kClientWidth, height); }
+void TCRoutesDlg::setHeight(int height) {
+    setFixedSize(kClientWidth, height);
+    // The pages stand below the closed window's edge: they show only while it is open.
+    PageControl->setVisible(height > kHeightClosed);
+}
 
 void TCRoutesDlg::groupPressed(QToolButton* pressed) {
     if (!pressed->isChecked()) return;

@@ -36,6 +36,12 @@ void CorrectSessionSettings(SettingsImage& s, std::optional<int> systemBiasMinut
     namespace F = SettingsFields;
     const int screen = s.get(F::screen_size);
     if (screen < 15 || screen > 32) s.set(F::screen_size, std::int16_t{20});
+    // The chart views take their pixel density from the monitor's diagonal. A fresh installation read the
+    // monitor file while the record's whole-inch size was still 0, so its first run drew the charts with the
+    // views' built-in density and every later run, reading the corrected size back, with another: own ship
+    // turned from outline to double circle between the first and the second start at the same scale.
+    const float diagonal = s.get(F::ScreenSize);
+    if (!(std::isfinite(diagonal) && diagonal > 0)) s.set(F::ScreenSize, static_cast<float>(s.get(F::screen_size)));
     if (s.get(F::boat_length) == 0) s.set(F::boat_length, std::int16_t{20});
     if (s.get(F::boat_width) == 0) s.set(F::boat_width, std::int16_t{5});
     const std::int16_t length = s.get(F::boat_length);

@@ -58,6 +58,7 @@ class QToolButton;
 
 namespace orveld {
 
+struct UiColourPair;
 class AlarmManager;
 class AlertWindowHost;
 class AntigroundingWiring;
@@ -742,6 +743,7 @@ private:
     // A glyph list's bar is shown (2 symbol bar, 3 line bar, 5 route editor, 6 logo).
     [[nodiscard]] bool imageListShown(int list) const;
     void showAlertPanel();
+    void paintNotice(const UiColourPair* pair);
     void setAlarmRelay(bool on);
     void alarmPortPulse();
     void clearLostTarget(int slot);

@@ -385,7 +385,7 @@ void TForm1::showAlertPanel() {
     f.setBold(st.NoticeBlinkState >= 2);
     Notice->setFont(f);
     const UiColourSet& set = UiColourScheme();
-    paintControl(Notice, st.NoticePair >= 0 ? &set.AlertPairs[static_cast<std::size_t>(st.NoticePair)] : nullptr);
+    paintNotice(st.NoticePair >= 0 ? &set.AlertPairs[static_cast<std::size_t>(st.NoticePair)] : nullptr);
     txAlarms->setText(QString::number(st.AlarmCount));
     txCautions->setText(QString::number(st.WarningCount));
     txMessages->setText(QString::number(st.CautionCount));
@@ -395,8 +395,10 @@ void TForm1::showAlertPanel() {
 void TForm1::SetNoticePair(int phase) {
     const int pair = NoticeBlinkPair(alertPanelState().NoticeBlinkState, phase);
     if (pair < 0 || !Notice) return;
-    paintControl(Notice, &UiColourScheme().AlertPairs[static_cast<std::size_t>(pair)]);
+    paintNotice(&UiColourScheme().AlertPairs[static_cast<std::size_t>(pair)]);
 }
+
+void TForm1::paintNotice(const UiColourPair* pair) { paintControl(Notice, pair); }
 
 void TForm1::SetStandbyColours(int entry) {
     // Entries 10 and 11 of the main window's colour set are the standby pairs of the interface set.
@@ -429,6 +431,10 @@ void TForm1::colourMainWindow() {
     // The wind rose is a picture: drawn again in the new colours.
     if (dataPanelWidget && dataPanelWidget->WindPanelX->isVisible())
         DrawWindRose(dataPanelWidget->btnTR->text() == QLatin1String("R"));
+    // The notice box as well, in the new scheme's colours at once: left to its blink, it kept the colours it
+    // was painted in before the scheme's colours were built (black on black by day) until the blink came.
+    const AlertPanelState& notice = alertPanelState();
+    paintNotice(notice.NoticePair >= 0 ? &s.AlertPairs[static_cast<std::size_t>(notice.NoticePair)] : nullptr);
     paintControl(txAlarms, &s.AlertPairs[4]);
     paintControl(txCautions, &s.AlertPairs[5]);
     paintControl(txMessages, &s.AlertPairs[6]);

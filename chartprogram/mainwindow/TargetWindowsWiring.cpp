@@ -4,6 +4,7 @@
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -263,12 +264,13 @@ bool TargetWindowsWiring::VideoSwitched() const { return m_form.MonitorVideoSwit
 void TargetWindowsWiring::RestoreMonitorVideoInput() { m_form.RestoreMonitorVideoInput(); }
 
 // Marks 1..6 of the scheme's palette (red, blue, green, yellow, magenta, black), so that the target
-// window's colour panels follow day, dusk and night.
+// window's colour panels follow day, dusk and night. The fixed mark colours (fixed colour presentation)
+// are the day ones in every scheme: after dark the swatches show them dimmed, their hue kept.
 std::array<TargetRgb, 6> TargetWindowsWiring::MarkColours() const {
     std::array<TargetRgb, 6> out{};
     const PaletteColours& p = paletteColours();
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const ColourValue c = p.TargetMarkColours[i + 1];
+        const ColourValue c = DimmedForScheme(p.TargetMarkColours[i + 1], p.ColourScheme);
         out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
     return out;

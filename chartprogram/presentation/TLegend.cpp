@@ -105,7 +105,8 @@ TLegend::TLegend(QWidget* owner)
 
     Grid = new QTableWidget(kRows, 2, this);
     Grid->setObjectName("Grid");
-    Grid->setGeometry(0, 27, 361, 504);
+    // Below the tab bar and inside the window (the designed 361 x 504 at y 27 reached under both).
+    Grid->setGeometry(0, tcDataSet->geometry().bottom() + 1, width(), height() - tcDataSet->geometry().bottom() - 1);
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

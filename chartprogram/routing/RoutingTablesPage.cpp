@@ -139,8 +139,12 @@ void TSWRoutingDlg::placeBar(QFrame* bar)
     for (QWidget* b : {graph ? static_cast<QWidget*>(btnTables) : btnGraph, graph ? static_cast<QWidget*>(sbGraphLimits) : sbTableLimits,
                        graph ? static_cast<QWidget*>(btnGraphSave) : btnTabSave})
         if (b != nullptr) b->move(b->x(), buttons);
+    // In the 33-px bar the row would stand above the bar's top edge: it is hidden there, not clipped.
+    const bool rowShown = row >= 0;
     const auto place = [&](QWidget* w, int x, int y, int width, int height) {
-        if (w != nullptr) w->setGeometry(x, row + y, width, height);
+        if (w == nullptr) return;
+        w->setGeometry(x, row + y, width, height);
+        w->setVisible(rowShown);
     };
     place(graph ? lblGWindAlarm : lblWindAlarm, 7, 5, 35, 20);
     place(graph ? edGWindAlarm : edWindAlarm, 42, 0, 47, 30);

@@ -62,7 +62,7 @@ TAisDbDlg::TAisDbDlg(AisDatabaseSearchContext context, QWidget* parent)
     (new QLabel("MMSI", this))->setGeometry(4, 34, 40, 26);
     edMmsi = edit("edMmsi", 44, 34, 96);
     (new QLabel("IMO", this))->setGeometry(146, 34, 30, 26);
-    edImo = edit("edImo", 172, 34, 74);
+    edImo = edit("edImo", 176, 34, 70);   // beside its caption, not over its end
     (new QLabel("CALL:", this))->setGeometry(4, 64, 40, 26);
     edCall = edit("edCall", 44, 64, 96);
     edCall->setMaxLength(7);

@@ -148,9 +148,10 @@ void TArpaDlg::buildHeaderAndPanel() {
     label(Panel1, "txHeading", QString(), QRect(c1, row(4), 96, 18));
     label(Panel1, "lbRot", "ROT:", QRect(c2, row(4), 40, 18));
     label(Panel1, "txRot", QString(), QRect(c3, row(4), 92, 18));
-    label(Panel1, "txStatus", QString(), QRect(c0, row(5), 230, 18));
-    label(Panel1, "txArpaPosQual", QString(), QRect(250, row(5), 26, 18));
-    label(Panel1, "txOwnShip", QString(), QRect(c0, row(5), 230, 18));
+    // The last row is a pixel shorter than the others: it ends on the panel's bottom edge, not below it.
+    label(Panel1, "txStatus", QString(), QRect(c0, row(5), 230, kRowHeight - 2));
+    label(Panel1, "txArpaPosQual", QString(), QRect(250, row(5), 26, kRowHeight - 2));
+    label(Panel1, "txOwnShip", QString(), QRect(c0, row(5), 230, kRowHeight - 2));
     txArpaLat = Panel1->findChild<QLabel*>("txArpaLat");
     txArpaLon = Panel1->findChild<QLabel*>("txArpaLon");
     txStatus = Panel1->findChild<QLabel*>("txStatus");
@@ -469,7 +470,17 @@ void TArpaDlg::ShowAisSendFailure(std::int32_t mmsi) {
 
 void TArpaDlg::ApplyMarkColours(bool apply) {
     m_model.ApplyMarkColours(apply);
-    if (!apply) return;
+    if (apply) paintColourPanels();
+}
+
+// Whichever way the window comes back, its swatches show the colours of the scheme of the moment (a
+// scheme change repaints only a window in sight).
+void TArpaDlg::showEvent(QShowEvent* event) {
+    paintColourPanels();
+    QWidget::showEvent(event);
+}
+
+void TArpaDlg::paintColourPanels() {
     const auto colours = host().MarkColours();
     for (std::size_t i = 0; i < colourPanels.size(); ++i) {
         QPalette p = colourPanels[i]->palette();

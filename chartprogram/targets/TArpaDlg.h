@@ -133,9 +133,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintColourPanels();
     void buildHeaderAndPanel();
     void buildControls();
     void buildPages();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace orveld {
@@ -55,6 +56,13 @@ TDlgFileEdit::TDlgFileEdit(QWidget* parent) : QDialog(parent) {
     OKBtn->setObjectName("OKBtn");
     PrintBtn = new QPushButton("Print", this);
     PrintBtn->setObjectName("PrintBtn");
+    // Never so small that the buttons lie over the memo or lose their captions: three buttons of their own
+    // width side by side, the memo at least as high as a button. It opens at the smallest size the main
+    // window gives it (the file information, 735 x 250) until a caller sizes it.
+    int button = 0;
+    for (QPushButton* b : {CancelBtn, OKBtn, PrintBtn}) button = std::max(button, b->sizeHint().width());
+    setMinimumSize(3 * button + 8, 3 * CancelBtn->sizeHint().height() + 16);
+    resize(735, 250);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });

@@ -72,10 +72,12 @@ TPositionDlg::~TPositionDlg() {
 
 void TPositionDlg::layoutControls() {
     const int w = 206;
-    edLat->setGeometry(4, 4, 150, 28);
-    edLon->setGeometry(4, 36, 150, 28);
-    SecBtn->setGeometry(158, 4, w - 162, 28);
-    btnKbd->setGeometry(158, 36, w - 162, 28);
+    // The edits give the format switch the few pixels its caption needs ("° ' /100"); the positions
+    // still fit them with room to spare.
+    edLat->setGeometry(4, 4, 146, 28);
+    edLon->setGeometry(4, 36, 146, 28);
+    SecBtn->setGeometry(154, 4, w - 158, 28);
+    btnKbd->setGeometry(154, 36, w - 158, 28);
     OKBtn->setGeometry(4, 66, w - 8, 24);
     iKeyBoard1->setGeometry(4, 94, w - 8, std::max(0, height() - 98));
     iKeyBoard1->setVisible(height() > 92);

@@ -9,6 +9,8 @@
 #include "platform/os/Paths.h"
 #include "platform/os/TextCodec.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -19,6 +21,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimeEdit>
 
 namespace orveld {
@@ -33,6 +37,36 @@ QString shown(const std::string& text) {
 }
 
 std::string stored(const QString& text) { return WithCrLf(os::fromQString(text)); }
+
+// The keyboard takes a quarter of the screen's width: at 1920 px its two-unit keys ("Home", "Caps") are
+// narrower than their captions in the window's font. It gets the window's font, made smaller until every
+// caption fits its key at the keyboard's width (worked out from the key grid: a hidden keyboard has not
+// placed its keys yet).
+void fitKeyCaptions(OnScreenKeyboard& keyboard, const QFont& font) {
+    int columns = 1;
+    for (const OnScreenKeyboard::Key& k : keyboard.keys()) columns = std::max(columns, k.column + k.width);
+    const double unit = double(keyboard.width()) / columns;
+    QFont f = font;
+    const bool pixels = f.pixelSize() > 0;
+    for (int size = pixels ? f.pixelSize() : f.pointSize(); size > 6; --size) {
+        if (pixels) f.setPixelSize(size);
+        else f.setPointSize(size);
+        const QFontMetrics fm(f);
+        bool fits = true;
+        for (std::size_t i = 0; fits && i < keyboard.keys().size(); ++i) {
+            const OnScreenKeyboard::Key& k = keyboard.keys()[i];
+            const QPushButton* b = keyboard.button(int(i));
+            if (b == nullptr) continue;
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.rect = QRect(0, 0, int(k.width * unit) - 1, b->height());
+            const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+            fits = fm.horizontalAdvance(k.label) <= room;
+        }
+        if (fits) break;
+    }
+    if (keyboard.font() != f) keyboard.setFont(f);
+}
 
 }  // namespace
 
@@ -168,6 +202,7 @@ void TQueryDlg::layoutControls() {
     Panel1->setGeometry(w - keyboardWidth, 0, keyboardWidth, h);
     iKeyBoard1->setGeometry(0, 0, keyboardWidth, h);
     iKeyBoard2->setGeometry(0, 0, keyboardWidth, h);
+    for (OnScreenKeyboard* k : {iKeyBoard1, iKeyBoard2}) fitKeyCaptions(*k, font());
     const int left = w - keyboardWidth;
     Panel3->setGeometry(0, h - buttonRow, left, buttonRow);
     const bool route = m.WpBtnVisible;

@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kGridLeft = 106;
 constexpr int kKeypadWidth = 190;
+constexpr int kDefaultEditWidth = 40;
+constexpr int kButtonColumn = 86;
 
 QColor rgb(std::uint32_t v) { return QColor::fromRgb(v); }
 
@@ -424,8 +426,11 @@ TWpDlg::TWpDlg(QWidget* parent) : QDialog(parent) {
     gbDefault = new QGroupBox("Default", this);
     gbDefault->setObjectName("gbDefault");
     auto* defaults = new QGridLayout(gbDefault);
+    // Caption, edit and its arrows side by side in the box's 102 px: the edits are as narrow as their
+    // values allow, and each row as high as its pair of arrows.
     defaults->setContentsMargins(3, 2, 3, 2);
-    defaults->setVerticalSpacing(1);
+    defaults->setHorizontalSpacing(2);
+    defaults->setVerticalSpacing(0);
     auto makeEdit = [this](WpDlgModel::DefaultEdit which, const char* name, KeyUpEdit*& edit, UpDownArrows*& arrows) {
         edit = new KeyUpEdit(this);
         edit->setObjectName(name);
@@ -447,6 +452,7 @@ TWpDlg::TWpDlg(QWidget* parent) : QDialog(parent) {
     makeEdit(WpDlgModel::kLane, "edIdx", edIdx, udIdx);
     makeEdit(WpDlgModel::kTurn, "edTurn", edTurn, udTurn);
     makeEdit(WpDlgModel::kZone, "edEta", edEta, udEta);
+    for (KeyUpEdit* e : {edSpd, edIdx, edTurn}) e->setFixedWidth(kDefaultEditWidth);
     udSpd->setObjectName("udSpd");
     udIdx->setObjectName("udIdx");
     udTurn->setObjectName("udTurn");
@@ -515,17 +521,20 @@ void TWpDlg::btnXClick() { wpDlgModel().btnXClick(); }
 
 void TWpDlg::layoutControls() {
     const int w = width(), h = height();
-    gbDefault->setGeometry(2, 0, kGridLeft - 4, 86);
-    txZone->setGeometry(4, 88, 40, 20);
-    edEta->setGeometry(4, 108, 48, 22);
-    udEta->setGeometry(54, 108, 18, 24);
-    ckEditWp->setGeometry(2, 134, kGridLeft - 2, 20);
-    ckShowLanes->setGeometry(2, 154, kGridLeft - 2, 20);
-    ckShowInfo->setGeometry(2, 174, kGridLeft - 2, 20);
+    // The box takes the height its rows need (at least the designed 86 px); what stands below follows it.
+    const int box = std::max(86, gbDefault->sizeHint().height());
+    gbDefault->setGeometry(2, 0, kGridLeft - 4, box);
+    txZone->setGeometry(4, box, 40, 18);
+    edEta->setGeometry(4, box + 18, 48, 24);
+    udEta->setGeometry(54, box + 18, 18, 24);
+    ckEditWp->setGeometry(2, box + 43, kGridLeft - 2, 19);
+    ckShowLanes->setGeometry(2, box + 62, kGridLeft - 2, 19);
+    ckShowInfo->setGeometry(2, box + 81, kGridLeft - 2, 19);
     const WpDlgModel& m = wpDlgModel();
     const bool keypad = m.keypadVisible && (screen() == nullptr || screen()->geometry().width() >= 1020);
-    Grid->setGeometry(kGridLeft, 0, std::max(100, w - kGridLeft), std::max(40, h - 2));
-    // The keypad stands over the right end of the grid, the buttons on the header row.
+    // The grid leaves a column at its right for the Keyboard button (over the grid it hid the right
+    // columns' headings); the keypad, when shown, stands over the grid's right end and that column.
+    Grid->setGeometry(kGridLeft, 0, std::max(100, w - kGridLeft - kButtonColumn), std::max(40, h - 2));
     btnKbd->setGeometry(w - (keypad ? 112 : 84), 0, 82, 22);
     btnKbd->raise();
     iKeyBoard1->setVisible(keypad);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <cmath>
@@ -114,6 +115,29 @@ TEST(UiColours, LegibleTextMovesJustFarEnoughFromItsBackgrounds) {
     }
     EXPECT_EQ(LegibleOn(C(0, 0, 0), {C(255, 255, 255)}), C(0, 0, 0)) << "black on white reads already";
     EXPECT_EQ(LegibleOn(C(150, 70, 16), {C(7, 9, 9)}), C(150, 70, 16));
+}
+
+// Colour swatches keep their hue in every scheme and are dimmed after dark no further than to the scheme's limit.
+TEST(UiColours, SwatchColoursAreDimmedAfterDarkKeepingTheirHue) {
+    const UiColour swatches[] = {C(255, 0, 0), C(0, 0, 255), C(0, 160, 0), C(255, 255, 0), C(255, 0, 255), C(0, 0, 0), C(255, 128, 0)};
+    for (UiColour c : swatches) {
+        EXPECT_EQ(DimmedForScheme(c, 0), c) << "by day as it is";
+        for (int scheme : {1, 2}) {
+            const UiColour out = DimmedForScheme(c, scheme);
+            const double limit = scheme == 1 ? kDuskColourLuminance : kNightColourLuminance;
+            EXPECT_LE(RelativeLuminance(out), limit) << std::hex << c << " scheme " << scheme;
+            if (RelativeLuminance(c) <= limit) {
+                EXPECT_EQ(out, c) << "dark enough already";
+                continue;
+            }
+            EXPECT_GT(RelativeLuminance(out), limit * 0.9) << std::hex << c << ": no darker than needed";
+            // The hue: each channel scaled by the same factor.
+            const int top = std::max({RedOf(c), GreenOf(c), BlueOf(c)});
+            const double f = double(std::max({RedOf(out), GreenOf(out), BlueOf(out)})) / top;
+            for (auto ch : {&RedOf, &GreenOf, &BlueOf}) EXPECT_NEAR(ch(out), ch(c) * f, 1.5) << std::hex << c;
+        }
+    }
+    EXPECT_LT(RelativeLuminance(DimmedForScheme(C(255, 255, 0), 2)), 0.12) << "the yellow swatch no longer glares at night";
 }
 
 TEST(UiColours, DayPairsAreBlackOnTheColourAndDarkSchemesTheColourOnItsDimVersion) {

@@ -105,6 +105,22 @@ TEST_F(MainWindowServicesUiTest, TheAlertPanelShowsAnAlarmInTheSchemesColoursAnd
     EXPECT_EQ(u, 1);
 }
 
+// A change of scheme paints the notice box in the new scheme's colours at once: it does not wait for its
+// blink (by day it stayed black on black until then).
+TEST_F(MainWindowServicesUiTest, TheNoticeTakesANewSchemesColoursWithoutWaitingForItsBlink) {
+    TForm1 form;
+    form.show();
+    BuildUiColourScheme(2);
+    manager.RaiseAlert(1263, 263, "");
+    for (int scheme : {0, 1, 2, 0}) {
+        BuildUiColourScheme(scheme);
+        QApplication::processEvents();
+        const UiColourPair& pair = UiColourScheme().AlertPairs[static_cast<std::size_t>(alertPanelState().NoticePair)];
+        EXPECT_EQ(background(form.Notice), colour(pair.Background)) << "scheme " << scheme;
+        EXPECT_EQ(form.Notice->palette().color(QPalette::WindowText), colour(pair.Text)) << "scheme " << scheme;
+    }
+}
+
 TEST_F(MainWindowServicesUiTest, NoticeBlinksPairAThenPairBWhileAnAlarmWaits) {
     TForm1 form;
     BuildUiColourScheme(0);

@@ -5,9 +5,14 @@
 
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/mainwindow/ScaleLadder.h"
+#include "chartprogram/startup/MainSettings.h"
+#include "chartprogram/startup/MonitorConfig.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "platform/os/IniFile.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace orveld {
 namespace {
@@ -91,6 +96,40 @@ TEST(StartupRules, OtherSessionCorrections) {
     // Where the program keeps the system's zone, the setting follows it.
     CorrectSessionSettings(s, -120);
     EXPECT_EQ(s.get(F::time_zone), -12);
+}
+
+// The screen diagonal the chart views are given at the end of the start-up (record read, monitor file read,
+// session corrections), for a monitor file with the given text.
+float diagonalAfterStart(SettingsImage& s, std::string_view monitorFile) {
+    MainSettings m;
+    const auto cfg = os::IniFile::fromText(monitorFile);
+    ReadMonitorConfig(*cfg, s, m, 1920, 1080);
+    CorrectSessionSettings(s, std::nullopt);
+    return s.get(F::ScreenSize);
+}
+
+TEST(StartupRules, TheFirstStartGivesTheChartsTheScreenSizeOfEveryLaterStart) {
+    // A fresh installation has no record; the second start reads back the record the first one wrote. The
+    // charts' pixel density (and with it whether own ship is drawn as its outline) must not differ.
+    const struct {
+        const char* monitorFile;
+        float expected;
+    } cases[] = {
+        {"", 20.0f},                                // no monitor file: the corrected whole-inch size
+        {"[Monitor]\nScreenSize=0\n", 20.0f},     // an unusable size as well
+        {"[Monitor]\nScreenSize=24.5\n", 24.5f},  // the monitor's own size stays
+    };
+    const auto missing = std::filesystem::temp_directory_path() / "orveld-no-such-folder" / "dta4.res";
+    for (const auto& c : cases) {
+        SettingsImage first;
+        ASSERT_EQ(readSettingsRecord(first, missing, true), SettingsRecordStatus::Missing);
+        const float firstDiagonal = diagonalAfterStart(first, c.monitorFile);
+        SettingsImage later;
+        ASSERT_EQ(readSettingsRecordBytes(later, settingsRecordBytes(first), true), SettingsRecordStatus::Valid);
+        const float laterDiagonal = diagonalAfterStart(later, c.monitorFile);
+        EXPECT_EQ(firstDiagonal, c.expected) << c.monitorFile;
+        EXPECT_EQ(laterDiagonal, c.expected) << c.monitorFile;
+    }
 }
 
 TEST(StartupRules, ChartSetListAndButtons) {

@@ -70,7 +70,7 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
-// What the sweep lets stand, and why. The last group are faults seen and not mended yet: each is to go once mended.
+// What the sweep lets stand, and why. A fault seen and not mended yet may stand here for a while, with its reason.
 const std::vector<testing::SweepException> kExceptions = {
     // Designed so.
     {"", "btnWindowClose", "overlap", "the tool windows' own close cross stands in their top-right corner, over the first control's corner"},
@@ -79,19 +79,6 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TDockingForm", "", "overlap", "the wind arrow's square picture reaches under the corners of the stern lamps; the arrow itself does not"},
     {"TSetupPort", "SensorGrid", "contrast", "the status column's lamps: the cell's colour is the reading, its '?' is drawn in it on purpose"},
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
-    // Seen and not mended yet.
-    {"TWpDlg", "gbDefault/", "", "not mended yet: the waypoint defaults' edits run 7 px under their up-down arrows"},
-    {"TWpDlg", "Grid", "overlap", "not mended yet: the keyboard button stands over the grid's heading"},
-    {"TSWRoutingDlg", "PanelGraphLeftBottom/", "cut", "not mended yet: the graph's alarm fields lie above their panel"},
-    {"TArpaDlg", "Panel1/", "cut", "not mended yet: the status line ends 1 px below its panel"},
-    {"TLegend", "", "", "not mended yet: the grid is 1 px wider than the window and 2 px under the tabs"},
-    {"TCRoutesDlg", "PageControl", "", "not mended yet: the closed window keeps its lower pages below its edge; a caption under the Chart button"},
-    {"TDlgFileEdit", "", "", "not mended yet: the memo lies under the three 30-px buttons"},
-    {"TPositionDlg", "SecBtn", "text room", "not mended yet: 2 px short"},
-    {"TQueryDlg", "iKeyBoard1", "text room", "not mended yet: the on-screen keyboard's \"Home\" key"},
-    {"TAisDbDlg", "QLabel#1", "overlap", "not mended yet: a caption 4 px under the IMO field"},
-    {"TArpaDlg", "gbTrack/pn", "night background", "not mended yet: the target window's track colour swatches keep the day colours at night"},
-    {"TForm1", "Body/MainPanel/Notice", "contrast", "not mended yet: by day the notice box stays black on black until its blink paints it"},
     // Seen with data in the windows.
     {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
     {"TSWRoutingDlg", "PanelRtSumBottom/", "cut", "not mended yet: the summary's alarm fields lie above their bar, as the graph's do"},
@@ -313,6 +300,19 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     const char* schemes[] = {"day", "dusk", "night"};
     for (int s = 0; s < 3; ++s) {
         form->ViewColourScheme(s);
+        // The drawing colours of the scheme, read from the chart's palette once the view has drawn in it
+        // (the target window's swatches, the marks), as the running program has them a moment later.
+        ASSERT_TRUE(testing::waitUntil(
+            [&] {
+                form->iTimers1Timer1();
+                QApplication::processEvents();
+                return !requestFlags().PaletteChangePending;
+            },
+            testing::kPictureWaitMs, "the scheme's palette read"));
+        // The main window as the new colours first paint it, before any blink or tick has painted again
+        // (by day the notice box stayed black on black until its blink came).
+        QApplication::processEvents();
+        sweep.check(form, std::string("TForm1 first paint"), schemes[s], s == 2);
         // The ticks that paint what the scheme change leaves to them (the notice's blink colours).
         form->iTimers1Timer1();
         form->iTimers1Timer2();
