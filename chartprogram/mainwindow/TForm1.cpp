@@ -358,6 +358,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
             VerticalToolBarFor(settingsImage().get(SettingsFields::menu_toolbar), st.ScreenWidth, st.ScreenHeight);
         st.IntegratedNavigation = mainSettings().trackControlAvailable;
         st.ServiceMode = ReadServiceModeSetting(os::mapPath("Mirrow.ini"));
+        if (cmbAux) cmbAux->setVisible(st.ServiceMode);
         const auto& libs = keyboard::optionalLibraries();
         st.StationLinkLoaded = libs.stationLink;
         m_heartbeatPublished = libs.keyMailbox;
