@@ -2,13 +2,16 @@
 // driven through each window's way in (a tool button, its right mouse button, a menu entry, the Tools pages,
 // the Setup page's window list, a click on the chart, sentences arriving on a port) and the window must show
 // what it is for. The program folder is set up as a bridge installation would be: a chart database with the
-// cell of an underwater rock, a tide database with the demonstration's tide station and a piracy reports set,
-// the ship's sensors and an autopilot on serial ports (pseudo-terminals), and the service mode. The
-// registry's windows are listed from the program's own form registration: a window that no way below
-// reaches, and that is not in the list of windows only outside data or no command brings up, fails the test.
+// cell of an underwater rock, a tide database with the demonstration's tide station and a piracy reports
+// set, the information overlay's notices over a third database, the ship's sensors and an autopilot on
+// serial ports (pseudo-terminals), and the service mode. The registry's windows are listed from the
+// program's own form registration: a window that no way below reaches, and that is not in the list of
+// windows only the questions of an import or no command brings up, fails the test.
 //
 // It needs a 1920 x 1080 screen (a smaller one leaves tool buttons out): ctest runs it as
 // mainwindow_window_reachability on an offscreen screen of that size; on a smaller screen it is skipped.
+#include "chartprogram/aio/DavodoAIOLayerManager.h"
+#include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
 #include "chartprogram/aio/TDavodoAIOInspector.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
@@ -39,10 +42,14 @@
 #include "chartprogram/startup/ProgramEntry.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/ChartInstallation.h"
+#include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SencBuilder.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Registry.h"
 #include "platform/serial/SerialPort.h"
+#include "testing/AioFixtures.h"
+#include "testing/AioScene.h"
 #include "testing/PtyPair.h"
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
@@ -73,6 +80,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <set>
 #include <string>
@@ -119,13 +127,33 @@ protected:
         piracy.supplementaryTitle = "Piracy";
         ASSERT_EQ(tides->ImportCell(orveld::testing::testDataFolder() / "enc/s58/datasets/AA500001/ENC_ROOT/AA500001.000", piracy).result, com::S_OK);
         tides->Close();
+        // The information overlay's notices over GB500003 of the chart database "(S63-GB)", with the program's
+        // own SDK configuration (version 1.5.4, its converter tool, the stores below Charts/ and the shipped
+        // portrayal), as the demonstration's program folder holds them.
+        home.writeFile("Davodo/sdk.ini",
+                       "[config]\r\nglobal/version/sdk_version=1.5.4\r\ngeodatabase/root_path=Charts/geodatabase\r\n"
+                       "tools/s57_senc_converter=import_charts\r\nglobal/program_files/root_path=Davodo\r\nportrayal/root_path=portrayal\r\n"
+                       "portrayal/s52/path=s52/s52.pct\r\nportrayal/aio/path=aio/aio.pct\r\n");
+        home.writeFile("import_charts", "");
+        std::filesystem::copy(ORVELD_PORTRAYAL_DATA, home.path() / "Davodo/portrayal", std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        orveld::testing::AioSource aio;
+        ASSERT_TRUE(orveld::testing::writeAioSource(home.path() / "medium", aio, &why)) << why;
+        ASSERT_TRUE(orveld::testing::buildAioStore(aio.folder, home.path() / "Charts/geodatabase", &why)) << why;
+        auto avcs = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(avcs->Open(home.path() / "Charts/avcs", "(S63-GB)"), com::S_OK);
+        ASSERT_EQ(avcs->ImportCell(aio.gb500003).result, com::S_OK);
+        avcs->Close();
+        ASSERT_EQ(chartengine::RegisterChartDatabase(os::Registry::machine(), "(S63-GB)", (home.path() / "Charts/avcs").string(), "AVCS cells"), com::S_OK);
+        // As the program's entry does: every chart view holds the overlay's layer manager.
+        davodo::InstallAioLayerManagerFactory();
         // The ship's position (RMC) and course and speed (VTG) on COM1, the autopilot on COM2; the ship 12 m
         // high; the maintenance mode of the installation, which shows the monitor's service list.
         serial::setDevicePath(1, sensors.slavePath());
         serial::setDevicePath(2, autopilot.slavePath());
         home.writeFile("Mirrow.ini", std::string(kConfiguredShip) +
                                          "boat_height=12\r\n[Setup]\r\nshow_navtex=1\r\nservice_mode=1\r\ntc_ap_type=0\r\n"
-                                         "[SelectedChartDBs]\r\nTestENC=1\r\nTides=1\r\n"
+                                         "[SelectedChartDBs]\r\nTestENC=1\r\nTides=1\r\n(S63-GB)=1\r\n"
                                          "[NmeaPort]\r\nport_alarm=255\r\nsensor_port_1=1\r\nsensor_id_1=3\r\nport_active_1=1\r\n"
                                          "sensor_port_3=1\r\nsensor_id_3=10\r\nsensor_port_29=2\r\nport_active_2=1\r\n");
         // The program's entry asks the installation for the chart engine's version (5.2) before the splash.
@@ -134,7 +162,19 @@ protected:
     void TearDown() override {
         portTable().CloseComPorts();
         ProgramWindowsTest::TearDown();
+        sdk::SetSencSourceReader(nullptr);
+        SetAioLayerManagerFactory({});
+        sdk::resetSdkConfigForTesting();
+        davodo::DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
         resetEngineEnvironmentForTesting();
+    }
+    void resetSubsystemState() override {
+        resetEngineEnvironmentForTesting();
+        sdk::resetSdkConfigForTesting();
+        davodo::DavodoAIOWorkspaceProvider::resetGeodatabasePathForTesting();
+        // An earlier main window of this process may have set the S-63 reader up, which takes encrypted cells
+        // only; the overlay's source is plain.
+        sdk::SetSencSourceReader(nullptr);
     }
     // A menu entry of the menu bar, chosen as the operator does: it must be there and enabled.
     void menu(const char* title, const char* entry) {
@@ -224,6 +264,16 @@ protected:
         }, orveld::testing::kPictureWaitMs);
     }
 
+    // Of the supplementary data window (shown), the set of a database, that database chosen in its list.
+    QListWidgetItem* supplementarySet(const char* database, const char* title) {
+        auto* layers = qobject_cast<TSupplementaryDlg*>(windows["TSupplementaryDlg"].get());
+        if (!layers->isVisible()) return nullptr;
+        for (int i = 0; i < layers->cmbDatabase->count(); ++i)
+            if (layers->cmbDatabase->itemText(i).startsWith(QLatin1String(database))) layers->cmbDatabase->setCurrentIndex(i);
+        for (int i = 0; i < layers->cklSuppData->count(); ++i)
+            if (layers->cklSuppData->item(i)->text().contains(QLatin1String(title))) return layers->cklSuppData->item(i);
+        return nullptr;
+    }
     // A left click on the chart box. The operator's first clicks acknowledge the standing alerts (the missing
     // sensors' among them); the click meant comes after them.
     void chartClick(QPoint at) {
@@ -270,8 +320,6 @@ const Outside kOutside[] = {
      "a modal question on the findings of an outside chart update"},
     {"TFormCCErrorReport", "the chart loader's import of an exchange set with errors asks how to go on",
      "a modal question on an outside exchange set's errors"},
-    {"TDavodoAIOInspector", "a Query click on a notice of the information overlay, installed from its medium by the chart loader",
-     "needs the overlay's data: driven in AioNoticesOnTheChartTest"},
     {"TFormCCNewDBName", "none: it belongs to the chart library's S-57 import page, which no command of the program shows",
      "no operation reaches the page or this window; it is kept for that page"},
 };
@@ -417,6 +465,38 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
              EXPECT_FALSE(viewer->Image1->pixmap().isNull()) << "the picture is shown";
              press("QueryBtn");   // the tool put down again
          }},
+        {"TDavodoAIOInspector", "Layers, the overlay's AIO set of (S63-GB) on, the Query button and a click on a notice", [this] {
+             press("btnSupData");
+             QListWidgetItem* overlay = supplementarySet("(S63-GB)", "AIO");
+             ASSERT_NE(overlay, nullptr);
+             ASSERT_TRUE(overlay->flags() & Qt::ItemIsEnabled) << "the overlay's layer is loaded";
+             if (overlay->checkState() != Qt::Checked) overlay->setCheckState(Qt::Checked);
+             press("btnSupData");   // the window put away
+             MapView& map = *form->g_map();
+             ASSERT_TRUE(map.aioShown);
+             ASSERT_TRUE(centreOn(orveld::testing::aioSceneCentre(), 45000));
+             // A point of the chart box on a drawn notice, found as the operator's eye finds it.
+             const int w = form->MapPanel->width(), h = form->MapPanel->height();
+             std::optional<QPoint> notice;
+             ASSERT_TRUE(orveld::testing::waitUntil([&] {
+                 QCoreApplication::processEvents();
+                 if (map.bkDrawing || !map.aioAreaRenderer) return false;
+                 for (int r = 0; r <= 200 && !notice; r += 10)
+                     for (int dy = -r; dy <= r && !notice; dy += 10)
+                         for (int dx = -r; dx <= r && !notice; dx += 10) {
+                             AioFeatures hits;
+                             if (map.aioAreaRenderer->HitTest(dx, -dy, hits) == com::S_OK && !hits.empty()) notice = QPoint(w / 2 + dx, h / 2 + dy);
+                         }
+                 return notice.has_value();
+             }, orveld::testing::kPictureWaitMs)) << "no drawn notice near the scene's centre";
+             press("QueryBtn");
+             chartClick(*notice);
+         },
+         [this] {
+             auto* notices = qobject_cast<TDavodoAIOInspector*>(windows["TDavodoAIOInspector"].get());
+             EXPECT_GT(notices->Grid()->RowCount(), 1) << "the notices at the click are listed";
+             press("QueryBtn");   // the tool put down again
+         }},
         {"TAPForm", "the autopilot reporting external control on its port", [this] {
              autopilot.write(sentence("$PANZSTA,A,E,x,x,x,A,x,FFFFFFFF,0"));
              ASSERT_TRUE(runUntil([this] { return windows["TAPForm"]->isVisible(); })) << "the autopilot's report did not show its panel";
@@ -452,18 +532,18 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
              auto* groups = qobject_cast<TViewGroupsDlg*>(windows["TViewGroupsDlg"].get());
              EXPECT_GT(groups->GroupTree->topLevelItemCount(), 0) << "the viewing groups are listed";
          }},
-        {"TSupplementaryDlg", "Layers under the data panels (a chart database with a supplementary data set)", [this] { press("btnSupData"); },
+        {"TSupplementaryDlg", "Layers under the data panels (chart databases with supplementary data sets)", [this] { press("btnSupData"); },
          [this] {
              auto* layers = qobject_cast<TSupplementaryDlg*>(windows["TSupplementaryDlg"].get());
-             ASSERT_EQ(layers->cklSuppData->count(), 1);
-             EXPECT_EQ(layers->cklSuppData->item(0)->text(), QStringLiteral("Piracy"));
+             ASSERT_EQ(layers->cmbDatabase->count(), 2) << "the two databases with sets";
+             QListWidgetItem* piracy = supplementarySet("Tides", "Piracy");
+             ASSERT_NE(piracy, nullptr);
+             EXPECT_EQ(piracy->checkState(), Qt::Checked) << "a new set is shown";
          }},
         {"TPiracyInfo", "Layers, the piracy reports set switched off and on again", [this] {
              press("btnSupData");
-             auto* layers = qobject_cast<TSupplementaryDlg*>(windows["TSupplementaryDlg"].get());
-             ASSERT_TRUE(layers->isVisible());
-             ASSERT_EQ(layers->cklSuppData->count(), 1);
-             QListWidgetItem* set = layers->cklSuppData->item(0);
+             QListWidgetItem* set = supplementarySet("Tides", "Piracy");
+             ASSERT_NE(set, nullptr);
              ASSERT_EQ(set->checkState(), Qt::Checked) << "a new set is shown";
              set->setCheckState(Qt::Unchecked);
              EXPECT_FALSE(windows["TPiracyInfo"]->isVisible());
