@@ -6,7 +6,9 @@
 // set, the information overlay's notices over a third database, the ship's sensors and an autopilot on
 // serial ports (pseudo-terminals), and the service mode. The registry's windows are listed from the
 // program's own form registration: a window that no way below reaches, and that is not in the list of
-// windows only the questions of an import or no command brings up, fails the test.
+// windows no command brings up, fails the test. The questions of an import or an update (replace a stored
+// object, an update's findings, an exchange set's errors) are driven too: made to arise from files the test
+// writes or takes from the test data, answered from inside their modal run.
 //
 // It needs a 1920 x 1080 screen (a smaller one leaves tool buttons out): ctest runs it as
 // mainwindow_window_reachability on an offscreen screen of that size; on a smaller screen it is skipped.
@@ -17,6 +19,15 @@
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/catalogue/TCM93Inspector.h"
+#include "chartprogram/catalogue/TCm93Update.h"
+#include "chartprogram/catalogue/TFormCC.h"
+#include "chartprogram/catalogue/TFormCCErrorReport.h"
+#include "chartprogram/chartloader/TCIMainWin.h"
+#include "chartprogram/common/LoadThreadHost.h"
+#include "chartprogram/common/LoaderProgress.h"
+#include "chartprogram/mainwindow/DataTab.h"
+#include "chartprogram/mainwindow/SettingsTabWidgets.h"
+#include "chartprogram/userobjects/TDlgCopy.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/catalogue/TObjPic.h"
 #include "chartprogram/catalogue/TSupplementaryDlg.h"
@@ -58,21 +69,27 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
+#include <QtGui/QFileSystemModel>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -90,6 +107,35 @@ namespace orveld {
 namespace {
 
 using namespace mainwindowtest;
+
+// Answers a modal question window from inside its own event loop (the program's exec()) each time it shows:
+// answer sees the window as the operator does and presses one of its buttons.
+class AnswerWhenShown : public QObject {
+public:
+    AnswerWhenShown(QDialog* dialog, std::function<void(QDialog&)> answer) : m_dialog(dialog), m_answer(std::move(answer)) {
+        m_dialog->installEventFilter(this);
+    }
+    ~AnswerWhenShown() override { m_dialog->removeEventFilter(this); }
+    AnswerWhenShown(const AnswerWhenShown&) = delete;
+    AnswerWhenShown& operator=(const AnswerWhenShown&) = delete;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, m_dialog, [this] {
+                if (m_dialog->isVisible()) m_answer(*m_dialog);
+                if (m_dialog->isVisible()) m_dialog->reject();   // never left waiting
+            });
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_dialog;
+    std::function<void(QDialog&)> m_answer;
+};
 
 class WindowReachabilityTest : public ProgramWindowsTest {
 protected:
@@ -312,14 +358,8 @@ struct Outside {
     const char* why;
 };
 
-// The windows that only the questions of an import or an update, or no command at all, bring up.
+// The windows that no command brings up.
 const Outside kOutside[] = {
-    {"TDlgCopy", "Data > \"Copy IN from file\" of a file holding an older copy of a stored object asks whether to replace it",
-     "a modal question of an import file's contents"},
-    {"TUpdateMsgDlg", "Setup's window list > chart database update > Apply updates of an update with findings asks how to go on",
-     "a modal question on the findings of an outside chart update"},
-    {"TFormCCErrorReport", "the chart loader's import of an exchange set with errors asks how to go on",
-     "a modal question on an outside exchange set's errors"},
     {"TFormCCNewDBName", "none: it belongs to the chart library's S-57 import page, which no command of the program shows",
      "no operation reaches the page or this window; it is kept for that page"},
 };
@@ -565,6 +605,109 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
              dialog->WaitForExport();
              EXPECT_FALSE(dialog->isVisible());
              EXPECT_TRUE(std::filesystem::exists(TdlgDBexport::TargetPath())) << "the databases' status was exported";
+         },
+         {}, true},
+        {"TDlgCopy", "a stored route written to a file, stored again later, Data > \"Copy IN from file\" of the file", [this] {
+             if (EditedRoute()->count == 0) ASSERT_NE(importRoute({"5930.000,N,01030.000,E", "5931.000,N,01032.000,E"}), nullptr);
+             // The file as Copy OUT writes it, by the program's own writer.
+             const std::filesystem::path older = home.path() / "Data" / "older.zip";
+             userDataState().paths.targetPath = older.string();
+             ASSERT_TRUE(userObjects().BackupUserData(false, true, false, false, false, false, true, true, true, true, false, false));
+             ASSERT_TRUE(std::filesystem::exists(older));
+             // The route comes in again from its route file an hour younger (a route file's time is its file's):
+             // the stored route is now newer than the one in the file. The file dialogs answer with the files.
+             DataTabHooks& data = form->settingsTabs()->data().hooks();
+             const std::filesystem::path lst = home.path() / "Data" / "fjord.lst";
+             std::filesystem::last_write_time(lst, std::filesystem::last_write_time(lst) + std::chrono::hours(1));
+             data.ChooseOpenFile = [lst] { return std::optional<std::string>(lst.string()); };
+             menu("Data", "Copy IN from file");
+             auto* question = qobject_cast<TDlgCopy*>(windows["TDlgCopy"].get());
+             QString caption, name, dated, olderTime;
+             AnswerWhenShown answer(question, [&](QDialog&) {
+                 caption = question->windowTitle();
+                 name = question->Text->text();
+                 dated = question->TxtDated->text();
+                 olderTime = question->TxtOlder->text();
+                 QTest::mouseClick(question->btnNoAll, Qt::LeftButton, {}, question->btnNoAll->rect().center());
+             });
+             data.ChooseOpenFile = [older] { return std::optional<std::string>(older.string()); };
+             menu("Data", "Copy IN from file");
+             data.ChooseOpenFile = {};
+             EXPECT_EQ(answer.shown, 1) << "the question of the older route";
+             EXPECT_TRUE(caption.startsWith(QLatin1String("Replace route "))) << caption.toStdString();
+             EXPECT_EQ(name, QStringLiteral("Fjord"));
+             EXPECT_FALSE(dated.isEmpty());
+             EXPECT_FALSE(olderTime.isEmpty());
+             EXPECT_NE(dated, olderTime) << "the stored route's time and the file's";
+             EXPECT_FALSE(question->isVisible());
+         },
+         {}, true},
+        {"TUpdateMsgDlg", "Tools > Setup > the window list's chart database update, TestENC, Apply updates of an update whose cell is not installed", [this] {
+             // The update folder: an update of a cell TestENC does not hold.
+             const std::filesystem::path folder = home.path() / "medium" / "updates";
+             std::filesystem::create_directories(folder);
+             std::error_code ec;
+             std::filesystem::copy_file(orveld::testing::testDataFolder() / "enc/s58/datasets/AA500008/ENC_ROOT/AA500008.001", folder / "AA500008.001", ec);
+             ASSERT_FALSE(ec) << ec.message();
+             windowList(4);
+             auto* update = windows["TFormCC"]->findChild<TCm93Update*>();
+             ASSERT_NE(update, nullptr);
+             ASSERT_TRUE(update->isVisible()) << "the chart database update window";
+             const int testEnc = update->databases->findText(QStringLiteral("TestENC"));
+             ASSERT_GE(testEnc, 0);
+             update->databases->setCurrentIndex(testEnc);
+             emit update->databases->textActivated(QStringLiteral("TestENC"));
+             update->chooseFolder = [folder] { return folder.string(); };   // the folder dialog's answer
+             auto* question = qobject_cast<TUpdateMsgDlg*>(windows["TUpdateMsgDlg"].get());
+             QString text;
+             AnswerWhenShown answer(question, [&](QDialog&) {
+                 text = question->Label->text();
+                 QTest::mouseClick(question->btnContinue, Qt::LeftButton, {}, question->btnContinue->rect().center());
+             });
+             QTest::mouseClick(update->applyUpdates, Qt::LeftButton, {}, update->applyUpdates->rect().center());
+             EXPECT_EQ(answer.shown, 1) << "the findings of the update";
+             EXPECT_NE(text.indexOf(QLatin1String("AA500008.001")), -1) << text.toStdString();
+             EXPECT_NE(text.indexOf(QLatin1String("No base cell of AA500008 is installed")), -1) << text.toStdString();
+             EXPECT_FALSE(question->isVisible());
+             update->hide();
+         },
+         {}, true},
+        {"TFormCCErrorReport", "Tools > Setup > Load Charts, an exchange set whose update is out of sequence chosen in the folder list, Load Charts", [this] {
+             auto* report = qobject_cast<TFormCCErrorReport*>(windows["TFormCCErrorReport"].get());
+             ASSERT_NE(report, nullptr);
+             std::vector<std::string> asked;
+             bool shown = false;
+             report->runModalForTesting = [&](TFormCCErrorReport& f) {
+                 shown = f.isVisible();
+                 asked.push_back(f.MemoCCError->toPlainText().toStdString());
+                 return kErrorReportSkip;
+             };
+             windowList(2);
+             auto* loader = qobject_cast<TCIMainWin*>(windows["TCIMainWin"].get());
+             ASSERT_TRUE(loader && loader->isVisible());
+             if (loader->PageControlMain->currentWidget() == loader->TabMessage)
+                 QTest::mouseClick(loader->ButtonMessageOk, Qt::LeftButton, {}, loader->ButtonMessageOk->rect().center());
+             // The operator picks the exchange set's folder in the folder list.
+             const QString set = QString::fromStdString((orveld::testing::testDataFolder() / "enc/s58/datasets/AA500010/ENC_ROOT").string());
+             QTreeView* folders = loader->DirListCD->view();
+             const QModelIndex at = static_cast<QFileSystemModel*>(folders->model())->index(set);
+             ASSERT_TRUE(at.isValid());
+             folders->setCurrentIndex(at);
+             ASSERT_TRUE(loader->ButtonLoadChartsS57->isEnabled()) << "the exchange set is offered";
+             // The errors are asked about with "Ignore S-57 Import Errors / Warnings" unticked.
+             QCheckBox* ignore = loader->CheckBoxIgnoreErrors2;
+             ASSERT_TRUE(ignore->isVisible());
+             if (ignore->isChecked()) QTest::mouseClick(ignore, Qt::LeftButton, {}, ignore->rect().center());
+             ASSERT_FALSE(ignore->isChecked());
+             QTest::mouseClick(loader->ButtonLoadChartsS57, Qt::LeftButton, {}, loader->ButtonLoadChartsS57->rect().center());
+             ASSERT_TRUE(ORVELD_WAIT_UNTIL(!LoaderBusy.load() && loader->ButtonProcessingStop->text() == QStringLiteral("Return")));
+             report->runModalForTesting = {};
+             EXPECT_TRUE(shown) << "the report was shown; the load said: " << ::testing::PrintToString(loader->ProcessingLines());
+             ASSERT_FALSE(asked.empty());
+             EXPECT_NE(asked.front().find("AA500010.001"), std::string::npos) << asked.front();
+             EXPECT_NE(asked.front().find("out of sequence"), std::string::npos) << asked.front();
+             EXPECT_FALSE(report->isVisible());
+             QTest::mouseClick(loader->ButtonProcessingStop, Qt::LeftButton, {}, loader->ButtonProcessingStop->rect().center());
          },
          {}, true},
     };
