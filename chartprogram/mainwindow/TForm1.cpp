@@ -320,7 +320,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // An AIS target that became lost: its notice in the program's message text, unless "Standby Mode" is on.
     m_targets->env.view.lostTargetNotice = [](int index) {
         if (mainWindowState().NoAlarmChecked || index < 0 || index >= kTargetSlotCount) return;
-        std::snprintf(ScratchText, kScratchTextSize, "Lost near Ais: %s", targetTable()[index].name);
+        std::snprintf(ScratchText, kScratchTextSize, "%s", LostNearAisText(targetTable()[index]).c_str());
     };
     // 7. The master volume.
     m_volume = std::make_unique<VolumeManager>();
