@@ -320,7 +320,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // An AIS target that became lost: its notice in the program's message text, unless "Standby Mode" is on.
     m_targets->env.view.lostTargetNotice = [](int index) {
         if (mainWindowState().NoAlarmChecked || index < 0 || index >= kTargetSlotCount) return;
-        std::snprintf(ScratchText, kScratchTextSize, "Lost near Ais: %s", targetTable()[index].name);
+        std::snprintf(ScratchText, kScratchTextSize, "%s", LostNearAisText(targetTable()[index]).c_str());
     };
     // 7. The master volume.
     m_volume = std::make_unique<VolumeManager>();
@@ -358,6 +358,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
             VerticalToolBarFor(settingsImage().get(SettingsFields::menu_toolbar), st.ScreenWidth, st.ScreenHeight);
         st.IntegratedNavigation = mainSettings().trackControlAvailable;
         st.ServiceMode = ReadServiceModeSetting(os::mapPath("Mirrow.ini"));
+        if (cmbAux) cmbAux->setVisible(st.ServiceMode);
         const auto& libs = keyboard::optionalLibraries();
         st.StationLinkLoaded = libs.stationLink;
         m_heartbeatPublished = libs.keyMailbox;

@@ -459,6 +459,9 @@ public:
     QCheckBox* ckNoAlarm = nullptr;       // "Standby Mode": no alarm relay
     QComboBox* cmbLanguage = nullptr;     // the language list
     QComboBox* cmbSetup = nullptr;        // the window menu of the Setup page
+    // The monitor's service list (re-read the monitor file, station state bits, "Export DB Status"): shown on
+    // the Setup page only in service mode, hidden from the ordinary watch.
+    QComboBox* cmbAux = nullptr;
     QLabel* txAlert = nullptr;            // "Alerts"
     QLabel* txAlarms = nullptr;           // the alarm, warning and caution counts
     QLabel* txCautions = nullptr;

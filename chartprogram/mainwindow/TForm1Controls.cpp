@@ -751,7 +751,10 @@ void TForm1::buildControls() {
     mh.ShowFunctionKeyPanel = [this] {
         if (m_settingsTabs) m_settingsTabs->ShowFunctionKeyPanel();
     };
-    mh.SelectAuxItem0 = [] { monitorControlState().AuxItem = 0; };
+    mh.SelectAuxItem0 = [this] {
+        monitorControlState().AuxItem = 0;
+        if (cmbAux) cmbAux->setCurrentIndex(0);
+    };
     monitorControlState().StationStateWord = settingsImage().get(SettingsFields::station_state) & 3;
     m_monitor = std::make_unique<MonitorControl>(std::move(mh));
 

@@ -29,6 +29,7 @@
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
+#include "chartprogram/mainwindow/MonitorControl.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SchemeCursors.h"
 #include "chartprogram/mainwindow/ToolbarGlyphs.h"
@@ -147,6 +148,16 @@ void TForm1::buildServiceControls() {
     cmbSetup->setMaxVisibleItems(8);
     connect(cmbSetup, &QComboBox::activated, this, [this] { cmbSetupChange(); });
     setup->addWidget(cmbSetup);
+    cmbAux = new QComboBox(TabSetup);
+    cmbAux->setObjectName(QStringLiteral("cmbAux"));
+    // The language file names the first four; the status export is always the fifth.
+    for (const char* item : {"!", "!", "!", "!", "Export DB Status"}) cmbAux->addItem(QString::fromLatin1(item));
+    cmbAux->setMaxVisibleItems(6);
+    connect(cmbAux, &QComboBox::activated, this, [this](int item) {
+        if (m_monitor) m_monitor->AuxChange(item);
+    });
+    setup->addWidget(cmbAux);
+    cmbAux->hide();   // until the start-up finds service mode
     setup->addStretch(1);
     PageControl->addTab(TabSetup, QStringLiteral("Setup"));
     // Its own height always (ToolsExecute gives it what its pages need): the column's data panels scroll, the

@@ -4,6 +4,7 @@
 #include "platform/geodesy/Geodesy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace orveld {
@@ -32,6 +33,12 @@ Limits limitsOf(const Arpa_typ& t) {
 }
 
 }  // namespace
+
+std::string LostNearAisText(const Arpa_typ& target) {
+    const std::string name(target.name, strnlen(target.name, sizeof target.name));
+    const bool named = name.find_first_not_of(' ') != std::string::npos;
+    return std::string(kLostNearAis) + (named ? name : std::to_string(target.ais_mmsi));
+}
 
 void TargetAgeing::ReleaseTarget(int index) {
     if (!TargetTable::IsTargetIndex(index)) return;
@@ -122,7 +129,7 @@ void TargetAgeing::Tick() {
                 if (oldState != 'L' && m_env.view.lostTargetNotice) m_env.view.lostTargetNotice(i);
                 // Raised on every tick while the target stays lost (the alert manager keeps one entry).
                 if (!m_env.view.alarmsOff && m_env.settings.ais_lost_alarm && m_env.alerts != nullptr)
-                    m_env.alerts->RaiseAlert(3000 + i, kLostTargetAlert, std::string(kLostNearAis) + t.name);
+                    m_env.alerts->RaiseAlert(3000 + i, kLostTargetAlert, LostNearAisText(t));
             }
         }
         recordTrack(t, now);

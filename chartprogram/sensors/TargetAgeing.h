@@ -14,7 +14,13 @@
 #include "chartprogram/sensors/TargetEnvironment.h"
 #include "chartprogram/sensors/TargetTable.h"
 
+#include <string>
+
 namespace orveld {
+
+// The text of a lost AIS target's notice and alert: "Lost near Ais: " and the target's name, or its MMSI
+// when it has sent no name (a notice ending in nothing names no target).
+[[nodiscard]] std::string LostNearAisText(const Arpa_typ& target);
 
 class TargetAgeing {
 public:

@@ -74,6 +74,19 @@ TEST_F(ProgramCallbacksTest, AnAisTargetThatBecomesLostGivesTheLostTargetNotice)
     ASSERT_EQ(t.state, 'L');
     EXPECT_STREQ(ScratchText, "Lost near Ais: GONE");
 
+    // A target that sent no name is named by its MMSI.
+    Arpa_typ& unnamed = targetTable()[9];
+    unnamed = t;
+    unnamed.state = 'A';
+    unnamed.age = 120;
+    unnamed.id = 257000009;
+    unnamed.ais_mmsi = 257000009;
+    CopyText(unnamed.name, "");
+    std::snprintf(ScratchText, kScratchTextSize, "%s", "");
+    form->iTimers1Timer3();
+    ASSERT_EQ(unnamed.state, 'L');
+    EXPECT_STREQ(ScratchText, "Lost near Ais: 257000009");
+
     // "Standby Mode" keeps it quiet.
     Arpa_typ& other = targetTable()[8];
     other = t;

@@ -116,6 +116,34 @@ TEST(TargetAgeing, LostAisTargetRaisesTheNoticeOnceAndTheAlarmOnEveryTick) {
     EXPECT_TRUE(w.alerts.calls.empty());
 }
 
+// A target that sent no name (or only blanks) is named by its MMSI in the lost-target alert: the text
+// ended in nothing and named no target.
+TEST(TargetAgeing, TheLostAisAlertNamesTheTargetOrItsMmsi) {
+    struct Case {
+        const char* name;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"GONE", "Lost near Ais: GONE"},
+        {"", "Lost near Ais: 257000007"},
+        {"    ", "Lost near Ais: 257000007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("name \"") + c.name + "\"");
+        AgeingWorld w;
+        w.env.settings.ais_lost_alarm = true;
+        Arpa_typ& t = w.Target(7, kTargetAisVessel, 12.0f, 0);
+        CopyText(t.name, c.name);
+        t.ais_mmsi = 257000007;
+        t.age = 120;
+        w.ageing.Tick();
+        ASSERT_EQ(t.state, 'L');
+        ASSERT_FALSE(w.alerts.calls.empty());
+        EXPECT_EQ(w.alerts.calls.back(), (AlertCall{true, 3007, 281, c.alert}));
+        EXPECT_EQ(LostNearAisText(t), c.alert);
+    }
+}
+
 TEST(TargetAgeing, TrackKeepsAtMost119Points) {
     AgeingWorld w;
     w.env.settings.ais_track_del = 0;
