@@ -188,6 +188,38 @@ TEST_F(MapViewDrawingTest, ARedrawAskedForDuringAPassReachesThePicture)
     EXPECT_TRUE(ORVELD_WAIT_UNTIL(onShaft(frontPicture(v)) >= 45));
 }
 
+// Found 2026-12-17: a colour scheme switched on the main thread rewrote the presentation's colour table in
+// place while the drawing thread read it (a data race: ThreadSanitizer reported it in this test). A pass now
+// draws with the colours it took at its start, and after a run of switches, each made while the pass of the one
+// before draws, the picture is pixel for pixel the one of the last scheme.
+TEST_F(MapViewDrawingTest, ColourSchemesSwitchedWhilePassesDrawEndInThePictureOfTheLastScheme)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 1, 1, 1);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const QImage day = frontPicture(v);
+    ASSERT_TRUE(v.SetColourScheme(2));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    const QImage night = frontPicture(v);
+    ASSERT_NE(day, night);
+
+    for (int i = 0; i < 24; ++i) {
+        const int before = NotifyCapture::pictures(v.viewId);
+        v.Redraw();
+        // The next switch comes once the drawing thread has taken up the pass (or already shown it).
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.bkDrawing.load() || NotifyCapture::pictures(v.viewId) > before));
+        ASSERT_TRUE(v.SetColourScheme(i % 3));
+    }
+    ASSERT_TRUE(v.SetColourScheme(0));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    EXPECT_EQ(frontPicture(v), day);
+    ASSERT_TRUE(v.SetColourScheme(2));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    EXPECT_EQ(frontPicture(v), night);
+}
+
 TEST_F(MapViewDrawingTest, TheDataLimitIsDrawnWhereTheCellsEnd)
 {
     ViewRig rig({"(S63-GB)"});   // AA500001 alone: 60.9..60.933 E, 32.5..32.467 S
