@@ -288,11 +288,12 @@ void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Pres
     if (plainBackground == 0 && base) {
         bool needsDrawing = true;
         ChartPalette paletteCopy;
+        std::int32_t resolution = 0;
         {
             const auto lock = LockPicture();
             paletteCopy = palette;
+            resolution = manager ? manager->resolutionX : static_cast<std::int32_t>(ppmX);
         }
-        const std::int32_t resolution = manager ? manager->resolutionX : static_cast<std::int32_t>(ppmX);
         QImage* picture = backdrop.Prepare(screen, a, {0, 0}, 1, 0.0, resolution, paletteCopy, 0, &needsDrawing);
         if (!picture) {
             // No backdrop picture: the background colour, so that no earlier picture shows through.
