@@ -19,6 +19,11 @@ function(orveld_apply_common target)
                                              -fno-sanitize-recover=undefined,float-cast-overflow -O0)
     target_link_options(${target} PRIVATE -fsanitize=${ORVELD_SANITIZERS})
   endif()
+  if(ORVELD_TSAN)
+    # Only our own code is instrumented: races inside Qt or GDAL go to testing/tsan.supp.
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -O1)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
   if(ORVELD_LIBFUZZER AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Every library carries the coverage instrumentation libFuzzer steers by, not only the harness.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
@@ -72,9 +77,11 @@ function(orveld_folder_tests name)
     target_precompile_headers(${_target} REUSE_FROM orveld_pch)
   endif()
   add_test(NAME ${name} COMMAND ${_target})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELD_TESTDATA=${ORVELD_TESTDATA};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
-    TIMEOUT 900)
+  set(_env "QT_QPA_PLATFORM=offscreen;ORVELD_TESTDATA=${ORVELD_TESTDATA};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+  if(ORVELD_TSAN)
+    list(APPEND _env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/tsan.supp:ignore_noninstrumented_modules=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)
 endfunction()
 
 function(orveld_fuzzer name)

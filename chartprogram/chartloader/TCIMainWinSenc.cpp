@@ -23,6 +23,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <set>
 
 namespace orveld {
@@ -205,7 +206,21 @@ void TCIMainWin::InstallSencFromMediaList() {
         folders.push_back(withoutTrailingSeparator(v.Medium.MediaPath) + "/ENC_ROOT");
     }
     if (folders.empty()) return;
-    if (!sencImportChecks(true, lines)) return;
+    // One question for the whole install, as for a single medium, when any checked volume verifies only with
+    // the certificate it carries itself; without the yes the build would refuse those cells' signatures.
+    const bool vouchesForItself = std::any_of(listing.Volumes.begin(), listing.Volumes.end(), [](const S63_MediaListingEntry& v) {
+        return v.Selected && AuthenticationLevel(v.Medium) == 1;
+    });
+    if (vouchesForItself) {
+        os::MessageBoxRequest request{kIncludedCertificateQuestion, "Orveld Chart Loading", os::MessageIcon::Warning,
+                                      os::MessageButtons::YesNo, true};
+        if (os::showMessageBox(request) != os::MessageResult::Yes) return;
+        S63SourceReader::AcceptIncludedCertificate(true);
+    }
+    if (!sencImportChecks(true, lines)) {
+        S63SourceReader::AcceptIncludedCertificate(false);
+        return;
+    }
     ReleaseDatabase("");
     m_install->SetSourceFlags(false, false, false);
     (void)m_install->StartRun(folders, 0, "", "", lines, LogFileName, labels);

@@ -19,6 +19,15 @@ int categoryIndex(const std::string& name)
     if (name == "S52 Other") return 2;
     return 3;
 }
+
+// The views' drawing threads read the manager's display category under their picture locks (their queries).
+void setDisplayCategoryUnderViewLocks(const std::vector<MapView*>& views, std::int32_t& category, std::int32_t value)
+{
+    std::vector<std::unique_lock<std::recursive_mutex>> locks;
+    for (MapView* v : views)
+        if (v) locks.push_back(v->LockPicture());
+    category = value;
+}
 }  // namespace
 
 com::HRESULT MapManager::PutDisplay(MapView* view, std::int32_t category, const std::string& name)
@@ -42,7 +51,7 @@ com::HRESULT MapManager::applyDisplayCategory(MapView* view, const std::string& 
         view->BeginUpdate();
         view->overrideFilterOn = true;
         (void)view->PutEngineObject(engineobject::kDisplayCategory, EngineObject(com::ComPtr<chartengine::DisplayCategory>()));
-        displayCategory = 2;
+        setDisplayCategoryUnderViewLocks(views, displayCategory, 2);
         (void)view->SetViewProperty(10, com::Variant::fromInt32(2));
         view->EndUpdate(false);
         return com::S_OK;
@@ -115,7 +124,7 @@ com::HRESULT MapManager::applyDisplayCategory(MapView* view, const std::string& 
 
     (void)view->PutEngineObject(engineobject::kDisplayCategory, EngineObject(category));
     const int index = categoryIndex(name);
-    displayCategory = index == 3 ? 2 : index;
+    setDisplayCategoryUnderViewLocks(views, displayCategory, index == 3 ? 2 : index);
     (void)view->SetViewProperty(10, com::Variant::fromInt32(index));
     view->EndUpdate(false);
     return com::S_OK;

@@ -290,8 +290,14 @@ std::string MapManager::GetBaseNames() const
 
 void MapManager::SetScreenResolution(std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY)
 {
-    resolutionX = pixelsPerMetreX;
-    resolutionY = pixelsPerMetreY;
+    {
+        // The views' drawing threads read the resolution under their picture locks (the backdrop).
+        std::vector<std::unique_lock<std::recursive_mutex>> locks;
+        for (MapView* v : views)
+            if (v) locks.push_back(v->LockPicture());
+        resolutionX = pixelsPerMetreX;
+        resolutionY = pixelsPerMetreY;
+    }
     if (views.empty()) return;
     for (MapView* v : views)
         if (v && v->initialised) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -127,6 +128,10 @@ struct PassState {
     std::int32_t databaseCount = 0;
 };
 
+// The redraw requests counted when the pass of this drawing thread began; read when its picture is presented.
+// Each view has a drawing thread of its own; on other threads it stays unset.
+thread_local std::optional<std::uint32_t> t_passRequests;
+
 }  // namespace
 
 void MapView::BK_Execute()
@@ -176,6 +181,7 @@ void MapView::BK_Execute()
             if (passHookForTesting) passHookForTesting();
 
             const std::uint32_t requested = redrawRequests.load();
+            t_passRequests = requested;
             PassState state;
             {
                 const auto lock = LockPicture();
@@ -277,6 +283,9 @@ void MapView::PresentNewPicture(bool swap)
             const auto lock = LockPicture();
             front.Swap(back);
             foreground.info = front.info;
+            // A redraw asked for while the pass drew may not be in its picture: it is shown stale at once,
+            // under the same lock, so that nothing takes it for the picture of that redraw even for a moment.
+            if (t_passRequests && redrawRequests.load() != *t_passRequests) front.state |= Scene::kDirty;
         }
         // The foreground conversions follow the picture shown.
         std::lock_guard canvas(canvasLock);

@@ -189,9 +189,15 @@ com::HRESULT MapView::ConfigureQuery(const GeoQueryPtr& q, const TMapViewDatabas
         q->SetDisplayLevelQuery(entry.dangerQuery, flags | queryflag::kSpecial);
     } else if (flags & queryflag::kNoDisplayLevel) {
         q->SetDisplayLevelQuery(nullptr, flags);
-    } else if (db && db->GetTopicId() == kDefaultTopic && manager && (manager->displayCategory == 1 || manager->displayCategory == 2)) {
-        if (const auto& levelQuery = entry.levelQueries[static_cast<std::size_t>(manager->displayCategory)])
-            q->SetDisplayLevelQuery(levelQuery, flags);
+    } else if (db && db->GetTopicId() == kDefaultTopic && manager) {
+        // The manager's category is set on the main thread under this view's picture lock.
+        std::int32_t category = 0;
+        {
+            const auto lock = LockPicture();
+            category = manager->displayCategory;
+        }
+        if (category == 1 || category == 2)
+            if (const auto& levelQuery = entry.levelQueries[static_cast<std::size_t>(category)]) q->SetDisplayLevelQuery(levelQuery, flags);
     }
     if (lights && lightsFilter) q->SetFilter(lightsFilter.get());
     else if (danger && filter3D) q->SetFilter(filter3D.get());

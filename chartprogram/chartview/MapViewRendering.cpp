@@ -288,11 +288,12 @@ void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Pres
     if (plainBackground == 0 && base) {
         bool needsDrawing = true;
         ChartPalette paletteCopy;
+        std::int32_t resolution = 0;
         {
             const auto lock = LockPicture();
             paletteCopy = palette;
+            resolution = manager ? manager->resolutionX : static_cast<std::int32_t>(ppmX);
         }
-        const std::int32_t resolution = manager ? manager->resolutionX : static_cast<std::int32_t>(ppmX);
         QImage* picture = backdrop.Prepare(screen, a, {0, 0}, 1, 0.0, resolution, paletteCopy, 0, &needsDrawing);
         if (!picture) {
             // No backdrop picture: the background colour, so that no earlier picture shows through.
@@ -308,8 +309,10 @@ void MapView::DrawBackdrop(QPainter* target, const com::ComPtr<chartengine::Pres
             const QPoint ring[] = {{a.left, a.top}, {a.right, a.top}, {a.right, a.bottom}, {a.left, a.bottom}, {a.left, a.top}};
             bool drawn = false;
             if (base->GetName() == "S52") {
-                drawn = base->DrawWithStyle(chartengine::kStyleBackdrop, &p, ring, 5, 1, 0, 0) == com::S_OK &&
-                        base->DrawWithStyle(chartengine::kStyleBackdropPattern, &p, ring, 5, 1, 0, 0) == com::S_OK;
+                // The fill and its pattern in the colours of one palette, whatever switches meanwhile.
+                const auto colours = base->colours();
+                drawn = base->DrawWithStyle(*colours, chartengine::kStyleBackdrop, &p, ring, 5) == com::S_OK &&
+                        base->DrawWithStyle(*colours, chartengine::kStyleBackdropPattern, &p, ring, 5) == com::S_OK;
             }
             if (!drawn) {
                 p.resetTransform();
@@ -371,10 +374,11 @@ void MapView::DrawDataLimit(chartengine::Presentation* symb, TMapDrawContext& ct
         if (ctx.player->GetCoverageRegion(c.database, c.cell, engine, coverage) == com::S_OK) w -= coverage;
     }
     const QPoint origin = originOf(dc);
+    const auto colours = symb->colours();
     for (auto ring : logicalRings(w, origin)) {
         ReversePoints(ring.data(), static_cast<std::int32_t>(ring.size()));
         for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-            if (SegmentTouchesRect(ctx.rect, ring[i], ring[i + 1])) (void)symb->DrawWithStyle(chartengine::kStyleDataLimit, dc, &ring[i], 2);
+            if (SegmentTouchesRect(ctx.rect, ring[i], ring[i + 1])) (void)symb->DrawWithStyle(*colours, chartengine::kStyleDataLimit, dc, &ring[i], 2);
     }
 }
 
@@ -417,9 +421,10 @@ void MapView::DrawScaleBoundaries(chartengine::Presentation* symb, TMapDrawConte
                 if (!duplicate && !alongEdge(q, p)) segments.emplace_back(q, p);
             }
     }
+    const auto colours = symb->colours();
     for (const auto& [a, b] : segments) {
         const QPoint line[] = {a, b};
-        (void)symb->DrawWithStyle(chartengine::kStyleScaleBoundary, dc, line, 2);
+        (void)symb->DrawWithStyle(*colours, chartengine::kStyleScaleBoundary, dc, line, 2);
     }
 }
 

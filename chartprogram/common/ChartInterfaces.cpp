@@ -7,7 +7,8 @@ namespace orveld {
 
 namespace {
 struct Slots {
-    RadarOverlayManager* radar = nullptr;
+    // Read by the views' drawing threads (a picture handed to the radar) while the main thread installs it.
+    std::atomic<RadarOverlayManager*> radar{nullptr};
     ColourCalibrator* calibrator = nullptr;
     ClassDescriptions* descriptions = nullptr;
     ChartCatalogueFactory catalogue;

@@ -371,10 +371,25 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // Pixels per nautical mile at the centre: 1852 m of the earth at the chart scale.
     const double pxPerNm = ctx.projection.GetInit().scale ? 1852.0 * ctx.projection.GetInit().ppmX / ctx.projection.GetInit().scale : 0;
 
+    // Each presentation's colours are taken once for the whole pass (the bands included): a palette switched
+    // meanwhile is drawn by the next pass, never half of it by this one.
+    std::vector<std::pair<const Presentation*, std::shared_ptr<const ColourSet>>> passColours;
+    for (const auto& layer : layers)
+        for (const Item& item : layer) {
+            const Presentation* pres = item.pending->presentation.get();
+            if (pres && std::none_of(passColours.begin(), passColours.end(), [pres](const auto& c) { return c.first == pres; }))
+                passColours.emplace_back(pres, pres->colours());
+        }
+    const auto coloursOf = [&passColours](const Presentation* pres) -> const ColourSet* {
+        for (const auto& c : passColours)
+            if (c.first == pres) return c.second.get();
+        return nullptr;
+    };
+
     const auto makeEnv = [&](const Presentation* pres, QPainter* target, detail::SymbolCache* cache) {
         detail::PaintEnv e;
         e.painter = target;
-        e.colours = &pres->colours();
+        e.colours = coloursOf(pres);
         e.pixelsPerMm = pres->ResolutionX() / 1000.0;
         e.pixelsPerNm = pxPerNm;
         e.chartRotationDeg = ctx.viewport.GetRotation();

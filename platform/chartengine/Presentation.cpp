@@ -78,7 +78,8 @@ bool isKnownPresentationName(std::string_view name)
 Presentation::Presentation(com::Guid topic, std::string name, double resolutionX, double resolutionY)
     : m_topic(topic), m_name(std::move(name)), m_resX(resolutionX > 0 ? resolutionX : 3779.5), m_resY(resolutionY > 0 ? resolutionY : 3779.5)
 {
-    for (int t = 0; t < kPaletteTypeCount; ++t) m_colours[t] = standardColours(static_cast<PaletteType>(t));
+    for (int t = 0; t < kPaletteTypeCount; ++t)
+        m_colours[t] = std::make_shared<const ColourSet>(standardColours(static_cast<PaletteType>(t)));
     // Chart text sizes: names 3.5 mm, light texts 3 mm, soundings 3 mm high (S-52 recommends at least 3 mm).
     const double pxPerMm = m_resX / 1000.0;
     QFont large(QStringLiteral("DejaVu Sans"));
@@ -101,19 +102,43 @@ com::HRESULT Presentation::GetColours(std::int32_t type, std::int32_t count, tag
     const auto pt = paletteTypeFromInt(type);
     if (!pt || count < 0) return com::E_INVALIDARG;
     if (!out && count > 0) return com::E_POINTER;
-    const auto& set = m_colours[static_cast<int>(*pt)];
-    for (std::int32_t i = 0; i < count && i < kColourTokenCount; ++i) out[i] = {set[i], 0};
+    std::shared_ptr<const ColourSet> set;
+    {
+        const std::lock_guard lock(m_colourMutex);
+        set = m_colours[static_cast<int>(*pt)];
+    }
+    for (std::int32_t i = 0; i < count && i < kColourTokenCount; ++i) out[i] = {(*set)[i], 0};
     return com::S_OK;
 }
 
 void Presentation::SetColours(PaletteType type, const std::vector<ColorRef>& colours)
 {
-    auto& set = m_colours[static_cast<int>(type)];
-    set = standardColours(type);
-    for (std::size_t i = 0; i < colours.size() && i < set.size(); ++i) set[i] = colours[i];
+    // A new set replaces the old one whole: a pass drawing with the old set keeps it to its end.
+    auto set = std::make_shared<ColourSet>(standardColours(type));
+    for (std::size_t i = 0; i < colours.size() && i < set->size(); ++i) (*set)[i] = colours[i];
+    const std::lock_guard lock(m_colourMutex);
+    m_colours[static_cast<int>(type)] = std::move(set);
 }
 
-ColorRef Presentation::colour(ColourToken token) const { return colours()[static_cast<std::size_t>(token)]; }
+void Presentation::SetPaletteType(PaletteType type)
+{
+    const std::lock_guard lock(m_colourMutex);
+    m_type = type;
+}
+
+PaletteType Presentation::GetPaletteType() const
+{
+    const std::lock_guard lock(m_colourMutex);
+    return m_type;
+}
+
+std::shared_ptr<const ColourSet> Presentation::colours() const
+{
+    const std::lock_guard lock(m_colourMutex);
+    return m_colours[static_cast<int>(m_type)];
+}
+
+ColorRef Presentation::colour(ColourToken token) const { return (*colours())[static_cast<std::size_t>(token)]; }
 
 com::HRESULT Presentation::SetPaletteIndexes(std::int32_t n, const std::uint16_t* indexes)
 {
@@ -135,13 +160,18 @@ void Presentation::SetFonts(const QFont& large, const QFont& medium, const QFont
 com::HRESULT Presentation::DrawWithStyle(std::int32_t style, QPainter* dc, const QPoint* points, std::int32_t n, std::int32_t,
                                          std::int32_t, std::int32_t) const
 {
+    return DrawWithStyle(*colours(), style, dc, points, n);
+}
+
+com::HRESULT Presentation::DrawWithStyle(const ColourSet& set, std::int32_t style, QPainter* dc, const QPoint* points,
+                                         std::int32_t n) const
+{
     if (style != kStyleBackdrop && style != kStyleBackdropPattern && style != kStyleScaleBoundary && style != kStyleDataLimit)
         return com::E_INVALIDARG;
     if (!dc || (!points && n > 0)) return com::E_POINTER;
     if (n < 2) return com::S_FALSE;
     QPolygon poly(n);
     for (std::int32_t i = 0; i < n; ++i) poly[i] = points[i];
-    const ColourSet& set = colours();
     dc->save();
     switch (style) {
     case kStyleBackdrop:
@@ -253,7 +283,7 @@ com::HRESULT PresentationLibrary::BuildPalette(std::int32_t type, Palette& out, 
         }
         pres->SetPaletteType(*pt);
         std::vector<std::uint16_t> indexes;
-        for (ColorRef c : pres->colours()) {
+        for (ColorRef c : *pres->colours()) {
             auto it = std::find(out.entries.begin(), out.entries.end(), c);
             if (it == out.entries.end() && out.entries.size() < kMaxPaletteEntries) {
                 out.entries.push_back(c);

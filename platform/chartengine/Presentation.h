@@ -8,8 +8,10 @@
 // A presentation collects the objects of the draw queries (QueryDrawExt) into a DrawContext; the Player
 // then paints them (Player.h).
 //
-// Thread safety: a presentation's colours and settings are changed on the main thread between drawing
-// passes; drawing reads them on the drawing thread (callers bracket changes with their update lock).
+// Thread safety: a presentation's settings are changed on the main thread between drawing passes; drawing
+// reads them on the drawing thread (callers bracket changes with their update lock). The colours may change
+// while a pass draws (a palette switch): they are published as an immutable colour set that a pass takes
+// once (colours()) and draws with to its end, so that a pass never sees half a palette.
 //
 // Example:
 //   PresentationLibrary lib;
@@ -25,6 +27,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,10 +112,11 @@ public:
     // standard colour. An empty list returns the type to the standard colours.
     void SetColours(PaletteType type, const std::vector<ColorRef>& colours);
     // The palette type drawn with.
-    void SetPaletteType(PaletteType type) { m_type = type; }
-    [[nodiscard]] PaletteType GetPaletteType() const { return m_type; }
+    void SetPaletteType(PaletteType type);
+    [[nodiscard]] PaletteType GetPaletteType() const;
     [[nodiscard]] ColorRef colour(ColourToken token) const;
-    [[nodiscard]] const ColourSet& colours() const { return m_colours[static_cast<int>(m_type)]; }
+    // The colours of the palette type drawn with, as they stand now; later changes leave this set alone.
+    [[nodiscard]] std::shared_ptr<const ColourSet> colours() const;
 
     // Indexes of the colours in the view's palette; read back as colourMap. E_INVALIDARG for n < 0 or a null
     // array with n > 0.
@@ -131,6 +136,9 @@ public:
     // E_INVALIDARG for an unknown style, E_POINTER without painter or points, S_FALSE for too few points.
     com::HRESULT DrawWithStyle(std::int32_t style, QPainter* dc, const QPoint* points, std::int32_t n, std::int32_t a = 1,
                                std::int32_t b = 0, std::int32_t c = 0) const;
+    // The same with the colours a drawing pass took (colours()).
+    com::HRESULT DrawWithStyle(const ColourSet& colours, std::int32_t style, QPainter* dc, const QPoint* points,
+                               std::int32_t n) const;
 
     // Runs the queries (with their filters) and adds their objects to the context's drawing for Play.
     // E_POINTER for a null query; the result of the last query otherwise (S_FALSE when none matched).
@@ -158,8 +166,10 @@ private:
     std::string m_name;
     double m_resX;
     double m_resY;
+    // Guards m_type and the colour sets (the pointers; the sets themselves never change once published).
+    mutable std::mutex m_colourMutex;
     PaletteType m_type = PaletteType::DayBright;
-    std::array<ColourSet, kPaletteTypeCount> m_colours{};
+    std::array<std::shared_ptr<const ColourSet>, kPaletteTypeCount> m_colours{};
     std::vector<std::uint16_t> m_colourMap;
     SymbolSet m_symbolSet = SymbolSet::Fullsym;
     std::array<QFont, 3> m_fonts;

@@ -340,6 +340,58 @@ TEST_F(SencRunsTest, MultiVolumeImportTakesTheCheckedVolumesOnly) {
     EXPECT_TRUE(w->ProcessingLines().empty());
 }
 
+// Found 2026-12-17: an install of checked volumes from the media list never asked the question a single medium
+// signed only with its own certificate asks, so the build refused those volumes' signatures without a word. It
+// asks once for the whole install, whichever and however many checked volumes vouch for themselves.
+TEST_F(SencRunsTest, MultiVolumeImportAsksOnceForVolumesThatVouchForThemselves) {
+    struct Case {
+        const char* what;
+        std::vector<bool> selfSigned;   // per volume V1..V3, all checked but V3
+        os::MessageResult reply;
+        int questions;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"two checked volumes vouch for themselves, yes", {true, true, false}, os::MessageResult::Yes, 1, true},
+        {"two checked volumes vouch for themselves, no", {true, true, false}, os::MessageResult::No, 1, false},
+        {"one checked volume vouches for itself, yes", {false, true, false}, os::MessageResult::Yes, 1, true},
+        {"only the unchecked volume vouches for itself", {false, false, true}, os::MessageResult::No, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        answer = c.reply;
+        S63SourceReader::AcceptIncludedCertificate(true);   // left over from an earlier build
+        auto w = started(true);
+        S63_MediaListing& listing = s63Manager()->listing;
+        listing = S63_MediaListing{};
+        listing.ListingRead = true;
+        listing.MediumName = "AVCS";
+        for (std::size_t i = 0; i < 3; ++i) {
+            S63_MediaListingEntry e;
+            e.Title = "V" + std::to_string(i + 1);
+            e.Description = "volume " + e.Title;
+            e.Medium.MediaPath = "/media/avcs/" + e.Title + "/";
+            e.Medium.Confidence = 4;
+            e.Medium.SignedByIho = !c.selfSigned[i];
+            e.Medium.SignedByIncludedCertificate = c.selfSigned[i];
+            e.Selected = i != 2;
+            listing.Volumes.push_back(e);
+        }
+        w->InstallSencFromMediaList();
+        const auto texts = boxTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(kIncludedCertificateQuestion)), c.questions);
+        if (c.questions > 0) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.front().caption, "Orveld Chart Loading");
+        }
+        EXPECT_EQ(S63SourceReader::IncludedCertificateAccepted(), c.questions > 0 && c.reply == os::MessageResult::Yes);
+        EXPECT_EQ(w->TimerDavodoLoad->isActive(), c.starts);
+        if (c.starts) runToEnd(*w);
+    }
+    S63SourceReader::AcceptIncludedCertificate(false);
+}
+
 TEST_F(SencRunsTest, RemoveInstalledByPage) {
     struct Case {
         const char* what;

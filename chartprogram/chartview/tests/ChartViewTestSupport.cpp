@@ -139,6 +139,11 @@ std::vector<NotifyCapture::Entry>& notifyEntries()
     static std::vector<NotifyCapture::Entry> entries;
     return entries;
 }
+std::function<void(MapView&)>& newPictureHook()
+{
+    static std::function<void(MapView&)> hook;
+    return hook;
+}
 }  // namespace
 
 std::int32_t NotifyCapture::callback(std::int32_t code, std::int32_t value, MapView* view, std::int32_t, const char* text)
@@ -148,7 +153,21 @@ std::int32_t NotifyCapture::callback(std::int32_t code, std::int32_t value, MapV
         notifyEntries().push_back({view ? view->viewId : 0, code, value, text ? text : ""});
     }
     notifyChanged().notify_all();
+    if (code == kNotifyNewPicture && value == 1 && view) {
+        std::function<void(MapView&)> hook;
+        {
+            std::lock_guard lock(notifyMutex());
+            hook = newPictureHook();
+        }
+        if (hook) hook(*view);
+    }
     return 0;
+}
+
+void NotifyCapture::onNewPicture(std::function<void(MapView&)> hook)
+{
+    std::lock_guard lock(notifyMutex());
+    newPictureHook() = std::move(hook);
 }
 
 std::vector<NotifyCapture::Entry> NotifyCapture::snapshot()
@@ -169,6 +188,7 @@ void NotifyCapture::clear()
 {
     std::lock_guard lock(notifyMutex());
     notifyEntries().clear();
+    newPictureHook() = nullptr;
 }
 
 int NotifyCapture::pictures(std::int32_t viewId)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ struct NotifyCapture {
     // Notifications of a code from a view so far, and the wait for at least `count` of them.
     static int count(std::int32_t viewId, std::int32_t code);
     static bool waitForCode(std::int32_t viewId, std::int32_t code, int count, int timeoutMs = testing::kWaitMs);
+    // Called with the view on the thread that reports each new picture, as it reports it (clear() removes it).
+    static void onNewPicture(std::function<void(MapView&)> hook);
 };
 
 // A chart manager with one view on a fake window, attached to the given databases and ready: its drawing

@@ -61,12 +61,15 @@ protected:
         v.showScaleBoundaries = boundaries;
         v.showNorthArrow = arrow;
     }
-    // Redraws the view and waits for the picture.
+    // Redraws the view and waits for the picture of the redraw: a new one that is current. A pass begun before
+    // the redraw (under load, one woken earlier may still be drawing) shows its picture first, stale at once.
     static bool redraw(ViewRig& rig)
     {
         const int before = NotifyCapture::pictures(rig.view->viewId);
         rig.view->Redraw();
-        return NotifyCapture::waitForPictures(rig.view->viewId, before + 1);
+        return testing::waitUntil(
+            [&] { return NotifyCapture::pictures(rig.view->viewId) > before && rig.view->ShowsCurrentState(); },
+            testing::kPictureWaitMs, "the picture of the redraw");
     }
 };
 
@@ -186,6 +189,103 @@ TEST_F(MapViewDrawingTest, ARedrawAskedForDuringAPassReachesThePicture)
     v.Redraw();
     release = true;
     EXPECT_TRUE(ORVELD_WAIT_UNTIL(onShaft(frontPicture(v)) >= 45));
+}
+
+// Found 2026-12-17: a colour scheme switched on the main thread rewrote the presentation's colour table in
+// place while the drawing thread read it (a data race: ThreadSanitizer reported it in this test). A pass now
+// draws with the colours it took at its start, and after a run of switches, each made while the pass of the one
+// before draws, the picture is pixel for pixel the one of the last scheme.
+TEST_F(MapViewDrawingTest, ColourSchemesSwitchedWhilePassesDrawEndInThePictureOfTheLastScheme)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 1, 1, 1);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    const QImage day = frontPicture(v);
+    ASSERT_TRUE(v.SetColourScheme(2));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    const QImage night = frontPicture(v);
+    ASSERT_NE(day, night);
+
+    // A switch made while a pass is held at its first draw event, between its chart layers: the layers after
+    // it are drawn after the switch. The hold is let go through a relaxed flag, which orders nothing, so what
+    // the pass reads afterwards is as unordered with the switch as when a switch merely happens to come then.
+    struct HoldAtFirstEvent : chartengine::IGeoDrawEvents {
+        std::atomic<bool> armed{true};
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        com::HRESULT Invoke(std::int32_t, const std::vector<com::Variant>&) override
+        {
+            if (!armed.exchange(false)) return com::S_OK;
+            held = true;
+            while (!release.load(std::memory_order_relaxed)) std::this_thread::yield();
+            return com::S_OK;
+        }
+    } hold;
+    ASSERT_TRUE(v.bkPlayer);
+    const std::uint32_t cookie = v.bkPlayer->Advise(&hold);
+    const std::unique_ptr<void, std::function<void(void*)>> unadvise(&v, [&](void*) {
+        hold.release.store(true, std::memory_order_relaxed);
+        (void)ORVELD_WAIT_UNTIL(!v.bkDrawing.load());
+        if (v.bkPlayer) (void)v.bkPlayer->Unadvise(cookie);
+    });
+    v.Redraw();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold.held.load()));
+    ASSERT_TRUE(v.SetColourScheme(0));
+    hold.release.store(true, std::memory_order_relaxed);
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    EXPECT_EQ(frontPicture(v), day);
+
+    for (int i = 0; i < 24; ++i) {
+        const int before = NotifyCapture::pictures(v.viewId);
+        v.Redraw();
+        // The next switch comes once the drawing thread has taken up the pass (or already shown it).
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.bkDrawing.load() || NotifyCapture::pictures(v.viewId) > before));
+        ASSERT_TRUE(v.SetColourScheme(i % 3));
+    }
+    ASSERT_TRUE(v.SetColourScheme(0));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    EXPECT_EQ(frontPicture(v), day);
+    ASSERT_TRUE(v.SetColourScheme(2));
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(v.ShowsCurrentState()));
+    EXPECT_EQ(frontPicture(v), night);
+}
+
+// Found 2026-12-17 (a scale-boundary test failed under load): the picture of a pass begun before a redraw was
+// asked for was shown clean and marked stale only afterwards, so for that moment the view said it showed the
+// current state with a picture older than the redraw, and a wait for the redraw's picture took it.
+TEST_F(MapViewDrawingTest, APictureOlderThanARedrawIsNeverShownAsCurrent)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 0, 0, 0);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> currentWhenShown{-1};
+    const std::unique_ptr<void, std::function<void(void*)>> unhook(&v, [&](void*) {
+        release = true;
+        (void)ORVELD_WAIT_UNTIL(!v.bkDrawing.load());
+        v.drawnHookForTesting = nullptr;
+        NotifyCapture::onNewPicture(nullptr);
+    });
+    v.drawnHookForTesting = [&] {
+        if (drawn.exchange(true)) return;
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    v.Redraw();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(drawn.load()));   // drawn, not yet shown
+    v.Redraw();                                      // asked for while that pass is past its state
+    NotifyCapture::onNewPicture([&](MapView& view) {
+        int unset = -1;
+        (void)currentWhenShown.compare_exchange_strong(unset, view.ShowsCurrentState() ? 1 : 0);
+    });
+    release = true;
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(currentWhenShown.load() != -1));
+    EXPECT_EQ(currentWhenShown.load(), 0) << "the older pass's picture was shown as the current one";
+    EXPECT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState(); }, testing::kPictureWaitMs));
 }
 
 TEST_F(MapViewDrawingTest, TheDataLimitIsDrawnWhereTheCellsEnd)

@@ -74,7 +74,7 @@ TEST(Presentation, PaletteLoaderTakesTheFileColoursAndSharesPaletteEntries)
     // Every colour of every presentation is in the palette once, and its index points at it.
     for (const auto& p : {s52, cmap}) {
         ASSERT_EQ(p->colourMap().size(), 63u);
-        for (int i = 0; i < 63; ++i) EXPECT_EQ(palette.entries[p->colourMap()[i]], p->colours()[i]);
+        for (int i = 0; i < 63; ++i) EXPECT_EQ(palette.entries[p->colourMap()[i]], (*p->colours())[i]);
     }
     std::vector<ColorRef> sorted = palette.entries;
     std::sort(sorted.begin(), sorted.end());
