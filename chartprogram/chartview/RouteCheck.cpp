@@ -246,8 +246,10 @@ int MapView::StartRouteCheck()
     if (!Usable()) return 1;
     int started = 0;
     if (!routeCheck.running) started = routeCheck.Start(this, &MapView::RouteCheckThread) ? 1 : 0;
-    routeCheckStarted = true;
-    // The next drawing pass of this view wakes the worker.
+    // A worker started just now takes the queue at once (its wake event starts set); a second wake from the
+    // drawing pass would find the queue empty and clear the results before they are taken. A worker already
+    // waiting is woken by the next drawing pass of this view.
+    if (started == 0) routeCheckStarted = true;
     BeginUpdate();
     EndUpdate(false);
     return started;
