@@ -133,6 +133,11 @@ TEST_F(ChartControlsTest, TheWheelStepsTheLadderAndArrowKeysMoveSevenTenthsOfThe
     form.chartInput().FormMouseWheel(-120);
     form.chartInput().FormMouseWheel(-120);
     EXPECT_EQ(map->scale, ScaleLadder[17]);
+    // The arrow keys at a scale whose moves stay clear of the view's limits near the poles (at 1:20 000 000 a
+    // move north from these latitudes is held back by them, by how much depending on the chart box's height).
+    form.chartInput().FormMouseWheel(120);
+    form.chartInput().FormMouseWheel(120);
+    ASSERT_EQ(map->scale, ScaleLadder[15]);
 
     struct Case {
         int key;
