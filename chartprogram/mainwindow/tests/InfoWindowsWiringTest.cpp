@@ -4,7 +4,11 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/tools/TNavtexDlg.h"
@@ -13,6 +17,11 @@
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "testing/TestData.h"
+#include "testing/demodata/DemoTide.h"
+#include "platform/os/Clock.h"
+#include "testing/WaitUntil.h"
+
+#include <QtTest/QTest>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -74,6 +83,91 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonOpensTheNearestStationOfTheChartsAndT
     tide->show();
     tide->hide();
     EXPECT_FALSE(button->isChecked()) << "hiding the window raises the button";
+}
+
+// A plain left click on a tide station of a chart opens the tide window for that station instead of zooming
+// in; a click away from the stations zooms as any click does. The stations: AA400002's unnamed time series,
+// and the demonstration's named station, a cell of its own over the coverage of AA400009. Only a drawn station
+// can be picked.
+TEST_F(InfoWindowsWiringTest, AClickOnATideStationOfTheChartOpensTheTideWindowForIt) {
+    const auto datasets = orveld::testing::testDataFolder() / "enc/s58/datasets";
+    struct Case {
+        const char* what;
+        std::vector<std::filesystem::path> cells;
+        bool demonstration;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"AA400002's stations", {datasets / "AA400002/ENC_ROOT/AA400002.000"}, false, " Tide Info  (GMT)"},
+        {"the demonstration's station", {datasets / "AA400009/ENC_ROOT/AA400009.000"}, true, " Orveld Demo Harbour  (GMT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // The demonstration's charts are in the test database (installTestCharts registers "TestENC").
+        const std::string name = c.demonstration ? "TestENC" : "Tides";
+        if (!c.demonstration) (void)chartengine::RegisterChartDatabase(os::Registry::machine(), "Tides", "Charts\\Tides", "Tide stations");
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / name, name), com::S_OK);
+        std::vector<std::filesystem::path> cells = c.cells;
+        if (c.demonstration) {
+            std::string why;
+            const double now = os::toDateValue(os::clock().nowUtc());
+            ASSERT_TRUE(demo::WriteDemoTideCell(cells[0], home.path() / "tide" / "AA4TIDE1.000", now, &why)) << why;
+            cells.push_back(home.path() / "tide" / "AA4TIDE1.000");
+        }
+        for (const auto& cell : cells) ASSERT_EQ(db->ImportCell(cell).result, com::S_OK) << cell;
+        db->Close();
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\n" + name + "=1\r\n");
+        form->resize(1400, 900);
+        form->show();
+        startUp(*form);
+        mainWindowState().SystemReady = true;
+        mainWindowState().AutoBtnDown = false;
+        for (int i = 0; i < 50 && AcknowledgeAlerts(true, false, 0); ++i) {
+        }
+        TTideWin* tide = InfoTideWindow();
+        ASSERT_NE(tide, nullptr);
+        MapManager* manager = form->mapManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_FALSE(manager->tidePorts.empty()) << "the stations of the charts are the tide ports";
+        MapView& map = *form->g_map();
+        const auto settled = [&map] {
+            return orveld::testing::waitUntil([&] { return !map.bkDrawing && map.ShowsCurrentState(); }, orveld::testing::kPictureWaitMs);
+        };
+        // The demonstration's station by its name, else the last station of the charts.
+        GeoPoint station = manager->tidePorts.back().position;
+        for (const TMapTidePort& port : manager->tidePorts) {
+            chartengine::GeoObject o;
+            if (c.demonstration && manager->GetTidePortObject(port.objectId, &o) == 1 &&
+                o.attributeText(chartengine::kAttrObjectName) == demo::kDemoTideStation)
+                station = port.position;
+        }
+        map.BeginUpdate();
+        (void)map.SetCenter(&station);
+        form->scaleControl().SelectBand(5);
+        map.EndUpdate(false);
+        chartDisplayValues().ScaleIndex = 7;   // 1:30 000
+        form->SetChartScale(false);
+        ASSERT_TRUE(settled());
+        const int index = chartDisplayValues().ScaleIndex;
+        QPoint at;
+        ASSERT_TRUE(map.GeoToScreenPoint(station, &at));
+        QTest::mouseMove(form->MapPanel, at);
+        QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(tide->isVisible()) << "a click on the station at " << at.x() << "," << at.y() << " opened nothing";
+        EXPECT_EQ(tide->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, index) << "the click on the station does not zoom";
+        tide->hide();
+
+        ASSERT_TRUE(settled());
+        const QPoint away = at + QPoint(at.x() < 500 ? 250 : -250, 0);
+        QTest::mouseMove(form->MapPanel, away);
+        QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, away);
+        EXPECT_FALSE(tide->isVisible());
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, index - 1);
+    }
 }
 
 // A "Tide" press whose search finds no tide station (the only port is one no chart database holds)

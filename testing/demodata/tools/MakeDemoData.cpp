@@ -3,8 +3,9 @@
 //   make_demo_data weather --home FOLDER --grib FILE [--grib FILE]... [--days N] [--step HOURS]
 //       today's demonstration forecast (wind and pressure, 00 UTC run, 5 days at 3 hours by default) in
 //       FOLDER/Weather with its description, listed by the weather window (DemoForecast.h)
-//   make_demo_data tide --source AA400009.000 --out FOLDER
-//       the tide station cell FOLDER/AA4TIDE1.000 with high and low waters around today (DemoTide.h)
+//   make_demo_data tide --source AA400009.000 --out FOLDER [--written-days-ago N]
+//       the tide station cell FOLDER/AA4TIDE1.000 with high and low waters around today (DemoTide.h), or
+//       around N days ago as a run then wrote it (for the tests of its renewal)
 #include "platform/os/Clock.h"
 #include "testing/demodata/DemoForecast.h"
 #include "testing/demodata/DemoTide.h"
@@ -21,7 +22,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: make_demo_data weather --home FOLDER --grib FILE [--grib FILE]... [--days N] [--step HOURS]\n"
-                         "       make_demo_data tide --source AA400009.000 --out FOLDER\n");
+                         "       make_demo_data tide --source AA400009.000 --out FOLDER [--written-days-ago N]\n");
     return 2;
 }
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     const std::string what = argv[1];
     std::filesystem::path home, source, out;
     std::vector<std::filesystem::path> gribs;
-    int days = 5, step = 3;
+    int days = 5, step = 3, writtenDaysAgo = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return usage();
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         else if (a == "--step") step = std::atoi(argv[++i]);
         else if (a == "--source") source = argv[++i];
         else if (a == "--out") out = argv[++i];
+        else if (a == "--written-days-ago") writtenDaysAgo = std::atoi(argv[++i]);
         else return usage();
     }
     const double now = os::toDateValue(os::clock().nowUtc());
@@ -61,8 +63,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (what == "tide" && !source.empty() && !out.empty()) {
+        if (writtenDaysAgo < 0 || writtenDaysAgo > 3650) return usage();
         const auto cell = out / (std::string(demo::kDemoTideCell) + ".000");
-        if (!demo::WriteDemoTideCell(source, cell, now, &why)) {
+        if (!demo::WriteDemoTideCell(source, cell, now - writtenDaysAgo, &why)) {
             std::fprintf(stderr, "the tide station cell was not written: %s\n", why.c_str());
             return 1;
         }
