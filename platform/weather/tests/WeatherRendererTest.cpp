@@ -20,7 +20,7 @@ namespace {
 
 using testing::gribFile;
 
-chartengine::DrawContext northAtlantic(QSize size, double scale = 20000000)
+chartengine::DrawContext northAtlantic(QSize size, std::uint32_t scale = 20000000)
 {
     chartengine::DrawContext ctx;
     ctx.size = size;
