@@ -155,6 +155,9 @@ void TForm1::PageControl1Change(int index) {
         m_filling = true;
         cbWpWarning->clear();
         for (const auto& item : ShipDataModel::WaypointWarningItems(settings.autopilotType())) cbWpWarning->addItem(os::toQString(item));
+        // The entries follow the autopilot: the drop-down is made as wide as the longest of them, which
+        // the page's layout would otherwise squeeze.
+        cbWpWarning->setMinimumWidth(cbWpWarning->sizeHint().width());
         cbWpWarning->setCurrentIndex(std::min(static_cast<int>(settings.image.get(F::tc_warning)), cbWpWarning->count() - 1));
         m_filling = false;
     }

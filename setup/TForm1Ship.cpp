@@ -206,6 +206,7 @@ void TForm1::buildTrackPage() {
     form->addWidget(cbLaneDelta, line++, 1);
     cbWpWarning = new QComboBox(TabTrack);
     cbWpWarning->setObjectName("cbWpWarning");
+    cbWpWarning->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // its entries change with the autopilot
     form->addWidget(new QLabel("WP warning and alarm time"), line, 0);
     form->addWidget(cbWpWarning, line++, 1);
     auto* aw = new QCheckBox("Class AW", TabTrack);

@@ -415,8 +415,12 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             for (int r = 0; r < rows; ++r)
                 for (int k = 0; k < cols; ++k) {
                     const QModelIndex i = m->index(r, k, v->rootIndex());
-                    const QRect at = v->visualRect(i).intersected(sight).adjusted(2, 2, -2, -2);
+                    const QRect cell = v->visualRect(i);
+                    const QRect at = cell.intersected(sight).adjusted(2, 2, -2, -2);
                     if (at.width() < 4 || at.height() < 4) continue;
+                    // A row scrolled partly out of sight may show none of its text's pixels: it is judged
+                    // when it is in sight, not read as a text painted in its background's colour.
+                    if (cell.intersected(sight).height() < cell.height()) continue;
                     // A greyed item is dim on purpose.
                     const QString text = (i.flags() & Qt::ItemIsEnabled) ? i.data(Qt::DisplayRole).toString().trimmed() : QString();
                     const PaintedColours pc = paintedColours(cells, at);

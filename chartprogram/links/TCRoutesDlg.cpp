@@ -18,8 +18,10 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -218,6 +220,10 @@ void TCRoutesDlg::build() {
     ComboBoxToPort->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxToPort->setGeometry(110, 116, 212, 28);
     ComboBoxToPort->lineEdit()->installEventFilter(this);
+    // Its list drops over the "Info" button under the box: it is outlined in the text colour so that it stands
+    // out from the group's face in every colour scheme (the style's own grey line melted into it). The style
+    // sets the list's frame again when it changes, so the outline is given each time the list shows.
+    ComboBoxToPort->view()->parentWidget()->installEventFilter(this);
     SpeedButtonToPortInfo = speedButton(GroupBoxAddStop, "SpeedButtonToPortInfo", QStringLiteral("Info"), false);
     SpeedButtonToPortInfo->setGeometry(110, 148, 60, 24);
     SpeedButtonToPortInfo->setEnabled(false);   // nothing enables it
@@ -407,6 +413,13 @@ void TCRoutesDlg::hideEvent(QHideEvent* event) {
 }
 
 bool TCRoutesDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == ComboBoxToPort->view()->parentWidget()) {
+        if (auto* list = qobject_cast<QFrame*>(watched)) {
+            list->setFrameStyle(QFrame::Box | QFrame::Plain);
+            list->setLineWidth(1);
+        }
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         // The control that gets the focus is what both keyboards type into.
         if (auto* w = qobject_cast<QWidget*>(watched); w && w != iKeyBoard1 && w != iKeyBoard2) {

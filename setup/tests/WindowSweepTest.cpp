@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 
 // What the sweep lets stand, and why.
 const std::vector<testing::SweepException> kExceptions = {
-    // Seen once the tab pages' contents were looked at, not mended yet.
-    {"Setup", "sgInput", "contrast", "not mended yet: a \"- - -\" cell of the input grid is painted white on white"},
-    {"Setup", "cbWpWarning", "text room", "not mended yet: the waypoint warning entries are wider than their drop-down"},
 };
 
 TEST(SetupWindowSweep, EveryPageIsWholeAndReadable) {

@@ -10,7 +10,10 @@
 #include "chartprogram/userobjects/OnScreenKeyboard.h"
 #include "platform/os/MessageBox.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WindowSweep.h"
 
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -169,6 +172,30 @@ TEST_F(CRoutesDialog, ShowingStartsAfresh) {
     dialog->hide();
     EXPECT_FALSE(host.toolButtonDown);
     EXPECT_EQ(host.keypadMode, 0);
+}
+
+// The port list drops below its box, as wide as it, with an outline that stands out from the window behind it
+// (a list without one melted into the group's face over the "Info" button under the box).
+TEST_F(CRoutesDialog, PortListDropsFramedBelowItsBox) {
+    dialog->ComboBoxToCountry->setCurrentText("France");
+    ASSERT_GT(dialog->ComboBoxToPort->count(), 0);
+    dialog->ComboBoxToPort->showPopup();
+    QApplication::processEvents();
+    QWidget* list = dialog->ComboBoxToPort->view()->window();
+    ASSERT_NE(list, dialog.get());
+    ASSERT_TRUE(list->isVisible());
+    const QRect box(dialog->ComboBoxToPort->mapToGlobal(QPoint(0, 0)), dialog->ComboBoxToPort->size());
+    EXPECT_GE(list->geometry().top(), box.bottom() - 1);
+    EXPECT_EQ(list->geometry().left(), box.left());
+    EXPECT_GE(list->width(), box.width());
+    const QImage picture = list->grab().toImage();
+    const QColor face = dialog->palette().color(QPalette::Window);
+    for (const QPoint edge : {QPoint(0, picture.height() / 2), QPoint(picture.width() - 1, picture.height() / 2),
+                              QPoint(picture.width() / 2, 0), QPoint(picture.width() / 2, picture.height() - 1)})
+        EXPECT_GE(testing::contrastRatio(picture.pixelColor(edge), face), 3.0)
+            << "outline at " << edge.x() << "," << edge.y() << " " << picture.pixelColor(edge).name().toStdString() << " on "
+            << face.name().toStdString();
+    dialog->ComboBoxToPort->hidePopup();
 }
 
 TEST_F(CRoutesDialog, TypingWithAllAsksTheEngineOnceAtTheThirdCharacter) {
