@@ -81,7 +81,6 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
     // Seen with data in the windows.
     {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
-    {"TSWRoutingDlg", "PanelRtSumBottom/", "cut", "not mended yet: the summary's alarm fields lie above their bar, as the graph's do"},
 };
 
 class WindowSweepTest : public ::testing::Test {
