@@ -30,6 +30,8 @@
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
@@ -260,6 +262,38 @@ std::string WindowSweep::report() const {
     return out.str();
 }
 
+void WindowSweep::checkHeader(QHeaderView* header, const std::string& name, const std::string& path, bool night) {
+    if (!header || !shown(header) || !header->model()) return;
+    const QImage cells = header->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::string worstSection, brightSection;
+    double worst = 99;
+    const int count = std::min(header->count(), 40);
+    for (int i = 0; i < count; ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const int at = header->sectionViewportPosition(i), size = header->sectionSize(i);
+        const QRect r = (header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->height()) : QRect(0, at, header->width(), size))
+                            .intersected(header->viewport()->rect())
+                            .adjusted(2, 2, -2, -2);
+        if (r.width() < 4 || r.height() < 4) continue;
+        const QString text = header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString().trimmed();
+        const PaintedColours pc = paintedColours(cells, r);
+        // A caption of one or two letters has too few glyph pixels of one colour to be measured from them.
+        if (text.size() >= 3) {
+            const double ratio = pc.text.isValid() ? contrastRatio(pc.text, pc.background) : 1.0;
+            if (ratio < worst) {
+                worst = ratio;
+                worstSection = "header \"" + utf8(text.left(40)) + "\" " + (pc.text.isValid() ? colourText(pc.text) : colourText(pc.background)) +
+                               " on " + colourText(pc.background);
+            }
+        }
+        if (night && relativeLuminance(pc.background) > kNightLuminance && brightSection.empty())
+            brightSection = "header \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
+                            figure(relativeLuminance(pc.background)) + ")";
+    }
+    if (worst < kMinimumContrast * 0.8) add(name, path + "/header", "contrast", worstSection + ": " + figure(worst) + ":1 (painted)");
+    if (!brightSection.empty()) add(name, path + "/header", "night background", brightSection);
+}
+
 void WindowSweep::check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night) {
     const std::string name = windowName + " (" + scheme + ")";
     // The window itself on the screen.
@@ -432,8 +466,8 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
                                         " on " + colourText(pc.background);
                         }
                     }
-                    const bool selected = v->selectionModel() && v->selectionModel()->isSelected(i);
-                    if (night && !selected && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
+                    // A selected row too: the selection must not light up at night.
+                    if (night && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
                         brightItem = "item \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
                                      figure(relativeLuminance(pc.background)) + ")";
                 }
@@ -441,6 +475,9 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             // text of 3:1 shows a little less.
             if (worst < kMinimumContrast * 0.8) add(name, path, "contrast", worstItem + ": " + figure(worst) + ":1 (painted)");
             if (!brightItem.empty()) add(name, path, "night background", brightItem);
+            // ... and its header row: a part of the view, painted by the style or a style sheet of its own.
+            if (auto* t = qobject_cast<QTableView*>(v)) checkHeader(t->horizontalHeader(), name, path, night);
+            else if (auto* tree = qobject_cast<QTreeView*>(v)) checkHeader(tree->header(), name, path, night);
         }
 
         // 5. At night, no bright window area, field, table or read-out: its palette ...

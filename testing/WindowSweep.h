@@ -2,8 +2,10 @@
 // partly outside its parent or the screen, two visible siblings that overlap, a text wider than the room its
 // widget gives it, text against its own background below 3:1 contrast (relative luminance as in WCAG 2, from
 // the colours the widget paints with: its palette after the style sheet's polish, and an item view's own
-// item colours), and at night a bright window area, field, table or read-out (relative luminance above 0.12,
-// from the palette and from the pixels the window really paints). Every offender is kept, not only the first.
+// item colours), and at night a bright window area, field, table, selected row, header row or read-out
+// (relative luminance above 0.12, from the palette and from the pixels the window really paints). An item
+// view's header row is measured from its painted pixels as its items are. Every offender is kept, not only
+// the first.
 //
 // Composite Qt widgets are looked at as one (a combo box's inner parts, a scroll area's scroll bars and
 // viewport, a tab widget's bar and pages): their inner geometry is the style's. Disabled widgets are left out
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class QHeaderView;
 class QWidget;
 
 namespace orveld::testing {
@@ -69,6 +72,8 @@ public:
 
 private:
     void add(const std::string& window, const std::string& widget, const std::string& check, const std::string& detail);
+    // The header row of an item view: the contrast of its captions and, at night, its painted background.
+    void checkHeader(QHeaderView* header, const std::string& name, const std::string& path, bool night);
 
     QRect m_screen;
     std::vector<SweepException> m_exceptions;

@@ -2,6 +2,7 @@
 
 #include "chartprogram/common/AlarmDlgHost.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace orveld {
 
@@ -83,8 +86,6 @@ TAlarmDlg::TAlarmDlg(AlarmDlgHost* host, QWidget* parent)
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setItemDelegate(new DangerCellDelegate(this));
-    m_grid->setStyleSheet("QTableWidget { background-color: #1c2228; gridline-color: gray; }"
-                          "QHeaderView::section { background-color: #3a4048; color: #e0e0e0; border: 1px solid gray; padding-left: 3px; }");
     m_grid->viewport()->installEventFilter(this);
     m_grid->horizontalHeader()->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
@@ -100,8 +101,20 @@ TAlarmDlg::TAlarmDlg(AlarmDlgHost* host, QWidget* parent)
         m_buttons[static_cast<std::size_t>(b)] = button;
     }
     m_panel->hide();
+    SetColours(m_model.Colours);
     layoutChildren();
     Refresh();
+}
+
+void TAlarmDlg::SetColours(const AlarmDlgColours& colours)
+{
+    m_model.Colours = colours;
+    // The header row in the program's button colours, so that it dims with the day, dusk and night colours.
+    const QPalette app = QApplication::palette();
+    m_grid->setStyleSheet(QString("QTableWidget { background-color: %1; gridline-color: gray; }"
+                                  "QHeaderView::section { background-color: %2; color: %3; border: 1px solid gray; padding-left: 3px; }")
+                              .arg(app.color(QPalette::Base).name(), app.color(QPalette::Button).name(), app.color(QPalette::ButtonText).name()));
+    m_grid->viewport()->update();
 }
 
 TAlarmDlg::~TAlarmDlg() = default;
@@ -112,7 +125,23 @@ void TAlarmDlg::layoutChildren()
     m_grid->setGeometry(0, 0, width(), height() - panel);
     m_panel->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
     const int gap = 4, w = (width() - 6 * gap) / 5;
-    for (int b = 0; b < 5; ++b) m_buttons[static_cast<std::size_t>(b)]->setGeometry(gap + b * (w + gap), (kPanelHeight - kButtonHeight) / 2, w, kButtonHeight);
+    // The window's face is wide for five captions side by side: the buttons take the largest size up to it at
+    // which the widest caption fits its button.
+    QFont face = font();
+    int widest = 0;
+    const auto widestCaption = [this, &face] {
+        const QFontMetrics fm(face);
+        int most = 0;
+        for (const QPushButton* b : m_buttons) most = std::max(most, fm.horizontalAdvance(b->text()));
+        return most;
+    };
+    const int room = w - 12;
+    for (widest = widestCaption(); widest > room && face.pixelSize() > 9; widest = widestCaption()) face.setPixelSize(face.pixelSize() - 1);
+    for (int b = 0; b < 5; ++b) {
+        QPushButton* button = m_buttons[static_cast<std::size_t>(b)];
+        button->setFont(face);
+        button->setGeometry(gap + b * (w + gap), (kPanelHeight - kButtonHeight) / 2, w, kButtonHeight);
+    }
 }
 
 void TAlarmDlg::Refresh()

@@ -43,6 +43,8 @@ public:
     void LoadCaptions();
     // Shows the model's state in the grid, the caption and the route-walk bar.
     void Refresh();
+    // The cells' colours of the colour scheme; the grid and its header row take the program's colours with them.
+    void SetColours(const AlarmDlgColours& colours);
 
     [[nodiscard]] QTableWidget* Grid() const { return m_grid; }
     [[nodiscard]] QWidget* PanelRouteWalk() const { return m_panel; }

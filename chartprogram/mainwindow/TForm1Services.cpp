@@ -15,6 +15,7 @@
 #include "chartprogram/common/RouteBuffers.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
@@ -102,6 +103,20 @@ AlarmListColours alarmListColours(const UiColourSet& s) {
     c.AcknowledgedWarningText = rgb(s.AlertPairs[10].Text);
     c.CautionText = rgb(s.AlertPairs[11].Text);
     c.PanelBackground = rgb(s.AlertPairs[9].Background);
+    return c;
+}
+
+// The danger list's cell colours of the current scheme: the selection in the system highlight colours, the
+// dangers in the unacknowledged-alarm pair, the cautions in the caution pair, the failed-check markers on the
+// button face.
+AlarmDlgColours alarmDlgColours(const UiColourSet& s) {
+    const auto rgb = [](UiColour c) { return static_cast<std::uint32_t>((RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c)); };
+    const auto pair = [&rgb](UiColour text, UiColour background) { return ColourPair{rgb(text), rgb(background)}; };
+    AlarmDlgColours c;
+    c.Highlight = pair(s.sys(SysColour::HighlightText), s.sys(SysColour::Highlight));
+    c.Danger = pair(s.AlertPairs[0].Text, s.AlertPairs[0].Background);
+    c.Caution = pair(s.AlertPairs[6].Text, s.AlertPairs[6].Background);
+    c.ButtonFace = pair(s.sys(SysColour::WindowText), s.sys(SysColour::BtnFace));
     return c;
 }
 
@@ -459,6 +474,7 @@ void TForm1::colourMainWindow() {
     m_settingsStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 1px 6px; font-weight: bold; }")
                                         .arg(qcolour(s.AlertPairs[12].Text).name(), qcolour(s.AlertPairs[12].Background).name()));
     if (auto* l = qobject_cast<TAlarmList*>(m_alarmList)) l->SetColours(alarmListColours(s));
+    if (TAlarmDlg* dangers = m_antigrounding ? m_antigrounding->dialog() : nullptr) dangers->SetColours(alarmDlgColours(s));
 }
 
 void TForm1::NoticeClick() { (void)AcknowledgeAlerts(false, false, 0); }

@@ -182,6 +182,13 @@ void TAisDbDlg::showEvent(QShowEvent* event) {
     applyFields();
 }
 
+void TAisDbDlg::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The fields hold colours of their own, taken from the window's: a new colour scheme while the window is
+    // open (night falling) gives them the new ones, else they stay light at night.
+    if (event->type() == QEvent::PaletteChange && edName != nullptr) HighlightSearchField();
+}
+
 void TAisDbDlg::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_model.FormHide();

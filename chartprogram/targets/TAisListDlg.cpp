@@ -1,6 +1,7 @@
 #include "chartprogram/targets/TAisListDlg.h"
 
 #include "chartprogram/common/TargetWindowHost.h"
+#include "chartprogram/common/UiColours.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtCore/QSignalBlocker>
@@ -182,7 +183,11 @@ void TAisListDlg::applyRows() {
             QFont bold = font();
             bold.setBold(true);
             title->setFont(bold);
-            title->setForeground(m_model.ListSorted ? colourOf(targetWindowHost().HighlightTextColour())
+            // The highlight colour made to read on the header's face (dark blue on the night face did not).
+            const QColor face = Grid->horizontalHeader()->palette().color(QPalette::Button);
+            const QColor sorted = colourOf(targetWindowHost().HighlightTextColour());
+            const UiColour legible = LegibleOn(RgbColour(sorted.red(), sorted.green(), sorted.blue()), {RgbColour(face.red(), face.green(), face.blue())});
+            title->setForeground(m_model.ListSorted ? QColor(RedOf(legible), GreenOf(legible), BlueOf(legible))
                                                     : palette().color(QPalette::WindowText));
         }
         Grid->setHorizontalHeaderItem(c, title);

@@ -2,13 +2,15 @@
 // and at night: the real main window started on the demonstration data of the installation (data/default
 // with test charts and the test forecast), then every window and dialog the program creates opened one after
 // the other, each looked over by testing::WindowSweep (cut, overlapping, text without room, contrast below
-// 3:1, bright areas at night). What the sweep must let stand is in kExceptions, with its reason.
+// 3:1, bright areas at night), and once more each window left open while night falls. What the sweep must
+// let stand is in kExceptions, with its reason.
 //
 // It needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep on an offscreen screen of that size
 // (tests/reference/screen-1920x1080.json); on a smaller screen it is skipped.
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/TDavodoAIOInspector.h"
 #include "chartprogram/alerts/AlarmManager.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
@@ -81,6 +83,15 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
     // Seen with data in the windows.
     {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
+    // Not mended yet: windows that set colours of their own when they show or build, and keep the day's
+    // while they stay open into the night (shown again, they take the night's).
+    {"TSimDlg open at nightfall", "", "night background", "not mended yet: the simulator's window and read-out keep the day's teal face"},
+    {"TSarDlg open at nightfall", "pCol", "night background", "not mended yet: the search pattern's colour sample keeps the day's colour"},
+    {"TDockingForm open at nightfall", "iLabel", "contrast", "not mended yet: the instrument captions keep the day's black text"},
+    {"TAPForm open at nightfall", "iLabel", "contrast", "not mended yet: the instrument captions keep the day's black text"},
+    {"TListDlg open at nightfall", "Grid", "night background", "not mended yet: the list's cells keep the day's colours until it is filled again"},
+    {"TAisListDlg open at nightfall", "Grid/header", "contrast", "not mended yet: the sort column's caption keeps the colour made for the day's face until the list is built again"},
+    {"TEtaList open at nightfall", "PanelEtaType", "night background", "not mended yet: the ETA kind panel keeps the day's light face"},
 };
 
 class WindowSweepTest : public ::testing::Test {
@@ -146,6 +157,19 @@ protected:
         for (int i = 0; i < 20; ++i) form->iTimers1Timer1();
         QApplication::processEvents();
         return form;
+    }
+
+    // The scheme chosen, and its drawing colours read from the chart's palette once the view has drawn in it
+    // (the target window's swatches, the marks), as the running program has them a moment later.
+    static void chooseScheme(TForm1& form, int scheme) {
+        form.ViewColourScheme(scheme);
+        ASSERT_TRUE(testing::waitUntil(
+            [&] {
+                form.iTimers1Timer1();
+                QApplication::processEvents();
+                return !requestFlags().PaletteChangePending;
+            },
+            testing::kPictureWaitMs, "the scheme's palette read"));
     }
 
     void sweepWindow(QWidget* w, const std::string& name, const std::string& scheme, bool night) {
@@ -223,6 +247,29 @@ protected:
             if (!weather->sbtLegend->isChecked()) weather->sbtLegend->click();
             return true;
         }
+        // The danger list of a checked route: dangers, cautions and a failed-check marker, a row selected,
+        // and the route-walk bar of a route of more than two waypoints.
+        if (auto* dangers = qobject_cast<TAlarmDlg*>(w)) {
+            AlarmDlgModel& m = dangers->Model();
+            m.Rows.resize(1);
+            m.LoadCaptions();
+            const auto row = [&m](const char* type, const char* depth, const char* chart, int leg, int list) {
+                AlarmDlgRow r;
+                r.cells = {type, depth, chart};
+                r.leg = leg;
+                r.list = list;
+                m.Rows.push_back(r);
+            };
+            row("1 =  Underwater rock", "2.0", "AA500011", 0, 1);
+            row("2 =  Wreck", "4.5", "AA500012", 1, 1);
+            m.FirstSecondListRow = m.RowCount();
+            row("2 +  Obstruction", "9.0", "AA500011", 1, 0);
+            row(("3 =  " + std::string(kInvalidCheckText)).c_str(), "", "", 2, 0);
+            m.SelectedRow = 2;
+            m.RouteWalkVisible = true;
+            dangers->Refresh();
+            return true;
+        }
         if (auto* routing = qobject_cast<TSWRoutingDlg*>(w)) {
             routing->ShowRouteResult(1);
             routing->ShowTablePage();
@@ -298,16 +345,8 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     form->ViewColourScheme(2);
     const char* schemes[] = {"day", "dusk", "night"};
     for (int s = 0; s < 3; ++s) {
-        form->ViewColourScheme(s);
-        // The drawing colours of the scheme, read from the chart's palette once the view has drawn in it
-        // (the target window's swatches, the marks), as the running program has them a moment later.
-        ASSERT_TRUE(testing::waitUntil(
-            [&] {
-                form->iTimers1Timer1();
-                QApplication::processEvents();
-                return !requestFlags().PaletteChangePending;
-            },
-            testing::kPictureWaitMs, "the scheme's palette read"));
+        chooseScheme(*form, s);
+        ASSERT_FALSE(HasFatalFailure());
         // The main window as the new colours first paint it, before any blink or tick has painted again
         // (by day the notice box stayed black on black until its blink came).
         QApplication::processEvents();
@@ -345,6 +384,25 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
             if (showDataState(r->window())) sweepWindow(r->window(), "TSWRoutingDlg with data", schemes[s], s == 2);
             r->window()->hide();
         }
+    }
+    // Night falls on an open window: each window shown by day, then the night scheme chosen while it stays
+    // open (a colour a window set for itself when it showed kept the day's).
+    for (const std::string& name : order) {
+        if (name == "TForm1") continue;
+        QWidget* w = windows[name].get();
+        chooseScheme(*form, 0);
+        if (name == "TArpaDlg") {
+            if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
+        } else if (name == "TAlarmList") {
+            form->ShowAlarmList();
+        } else {
+            w->show();
+        }
+        form->LayoutPanels();
+        QApplication::processEvents();
+        chooseScheme(*form, 2);
+        sweep.check(w, name + " open at nightfall", "night", true);
+        w->hide();
     }
     form->ViewColourScheme(0);
     EXPECT_TRUE(sweep.offences.empty()) << sweep.offences.size() << " offences:\n" << sweep.report();
