@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "chartprogram/aio/AioInspectorPanel.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "platform/chartengine/tests/GdalTestCell.h"
 #include "testing/AioFixtures.h"

@@ -2,7 +2,7 @@
 // program in its fixed order, the message loop and the recovery from a settings record that makes
 // the start-up fail (see chartprogram/startup/ProgramEntry.h).
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/ProgramForms.h"

@@ -9,7 +9,7 @@
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 #include "chartprogram/aio/DavodoAIOManager.h"
 #include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/catalogue/TCM93Inspector.h"
 #include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/mainwindow/RequestFlags.h"

@@ -14,7 +14,7 @@
 // mainwindow_window_reachability on an offscreen screen of that size; on a smaller screen it is skipped.
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"

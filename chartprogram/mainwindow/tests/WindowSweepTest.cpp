@@ -8,7 +8,7 @@
 // It needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep on an offscreen screen of that size
 // (tests/reference/screen-1920x1080.json); on a smaller screen it is skipped.
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"

@@ -18,7 +18,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "platform/chartengine/TXPICREPView.h"

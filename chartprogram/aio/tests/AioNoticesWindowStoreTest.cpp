@@ -18,7 +18,7 @@
 #include "chartprogram/aio/AioInspectorPanel.h"
 #include "chartprogram/aio/DavodoAIOManager.h"
 #include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "platform/chartengine/TXPICREPView.h"

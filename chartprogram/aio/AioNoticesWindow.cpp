@@ -1,4 +1,4 @@
-#include "chartprogram/aio/TDavodoAIOInspector.h"
+#include "chartprogram/aio/AioNoticesWindow.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QFontInfo>
