@@ -3,7 +3,7 @@
 //   texture copies included, against plain QPainter filling and stroking the same paths clipped to the
 //   same cells: at most twice as long;
 // - the text pass over those notices: at most 5 ms (warm; the process's first pass, with its fonts to
-//   load, stands apart as first_ms).
+//   load, stands apart as first_ms; the first pass after a change of colour scheme as night_first_ms).
 #include "bench/FirstApart.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include "chartprogram/chartview/MapManager.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkConfig.h"
+#include "platform/davodo/SdlSymbols.h"
 #include "platform/davodo/SencStore.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Paths.h"
@@ -280,8 +282,16 @@ void BM_TextPass(benchmark::State& state)
     const AioDrawContext canvas = w.canvas(&p);
     if (r->pass(&p, canvas, w.workspace.get()) != 0) state.SkipWithError("the notice pass failed");
     davodo::DavodoAIOTextLayerRendererSP texts(new davodo::DavodoAIOTextLayerRenderer(w.manager, davodo::DavodoAIOLayerRendererSP(r.get())));
+    // Day colours, then the first pass after the colour scheme changes to night (every name made anew), apart
+    // as night_first_ms; day again for the next run.
+    sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
+    if (w.manager->GetSDLSymbolizer(symbolizer) != sdk::kSdkOk || !symbolizer || symbolizer->SetCurrentPalette("DAY") != sdk::kSdkOk)
+        return state.SkipWithError("no day colours");
     bool failed = false;
     bench::firstApartThenWarm(state, "text", [&] { failed = failed || texts->Render(&canvas, &p) != 0; });
+    if (symbolizer->SetCurrentPalette("NIGHT") != sdk::kSdkOk) return state.SkipWithError("no night colours");
+    state.counters["night_first_ms"] = bench::keepFirst("text-night", bench::wallMs([&] { failed = failed || texts->Render(&canvas, &p) != 0; }));
+    (void)symbolizer->SetCurrentPalette("DAY");
     if (failed) state.SkipWithError("the text pass failed");
 }
 BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "chartprogram/aio/DavodoAIOTextLayerRenderer.h"
 
+#include <string>
 
 #include <QPainter>
 
@@ -121,12 +122,19 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     // this drawing thread has not drawn yet are made on several threads first (the first drawing in a
     // process makes every name's halo); the picture is the same.
     const auto chosen = map.find(selected);
-    (void)sdk::vis::sdl::PrepareNamesOfPass([&] {
-        if (chosen != map.end()) (void)RenderFeatureText(chosen->second, target, true);
-        if (texts)
-            for (const auto& [id, feature] : map)
-                if (id != selected) (void)RenderFeatureText(feature, target, false);
-    });
+    // The palette and DPI the names are drawn in, as the symbolizer and the target give them to the drawing;
+    // without them the pass is drawn unprepared (and reports what it lacks).
+    std::string palette;
+    float dpi = 0;
+    sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
+    if (m_manager && !sdkFailed(m_manager->GetSDLSymbolizer(symbolizer)) && symbolizer && !sdkFailed(symbolizer->GetCurrentPalette(palette)) &&
+        !sdkFailed(target->GetDPI(dpi)))
+        (void)sdk::vis::sdl::PrepareNamesOfPass(palette, dpi, [&] {
+            if (chosen != map.end()) (void)RenderFeatureText(chosen->second, target, true);
+            if (texts)
+                for (const auto& [id, feature] : map)
+                    if (id != selected) (void)RenderFeatureText(feature, target, false);
+        });
     if (chosen != map.end() && sdkFailed(RenderFeatureText(chosen->second, target, true))) {
         step.fail("Failed to render AIO feature text", failure);
     } else if (texts) {

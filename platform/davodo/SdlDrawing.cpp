@@ -153,13 +153,17 @@ NameImageCache& nameImages()
 
 namespace orveld::sdk::vis::sdl {
 
-bool PrepareNamesOfPass(const std::function<void()>& sweep)
+bool PrepareNamesOfPass(const std::string& palette, float dpi, const std::function<void()>& sweep)
 {
-    // A pass after one that made this many images itself sweeps first (a new palette, new notices, a
-    // view that placed the names anew); fewer are made in the pass as they come.
+    // A pass after one that made this many images itself sweeps first (new notices, a view that placed the
+    // names anew); fewer are made in the pass as they come.
     constexpr std::size_t kImagesMadeToSweep = 8;
     detail::NameImageCache& names = detail::nameImages();
-    if (!sweep || (names.names() > 0 && names.takeImagesMade() < kImagesMadeToSweep)) return false;
+    if (!sweep) return false;
+    // The pass itself would let the names of another palette or DPI go at its first name and make all of
+    // them one by one; let go here, the pass is swept instead.
+    names.usePaletteAndDpi(palette, dpi);
+    if (names.names() > 0 && names.takeImagesMade() < kImagesMadeToSweep) return false;
     names.startCollecting();
     try {
         sweep();

@@ -139,8 +139,10 @@ bool ParseSdlCommand(std::string_view text, SdlCommand& out);
 // drawing thread first: when the thread keeps no names yet or its last pass had to make some, `sweep`
 // (the pass's symbolizing, on this thread, same target) runs once with the names noted instead of drawn,
 // and the images they need are made on several threads; the pass then draws them from the cache. The
-// picture is the same either way. True when it swept.
-bool PrepareNamesOfPass(const std::function<void()>& sweep);
+// picture is the same either way. `palette` and `dpi` are the ones the pass draws in: names kept for another
+// palette or DPI are let go first, so that the first pass after a change of either is swept too. True when it
+// swept.
+bool PrepareNamesOfPass(const std::string& palette, float dpi, const std::function<void()>& sweep);
 
 class IPaletteManager : public ISDKComponent {
 public:

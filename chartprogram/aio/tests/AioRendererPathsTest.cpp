@@ -16,6 +16,9 @@
 #include "chartprogram/aio/tests/AioTestSupport.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkAnyValue.h"
+#include "platform/davodo/SdlSymbols.h"
+#include "platform/davodo/detail/NameImageCache.h"
+#include "platform/davodo/detail/QtDrawing.h"
 #include "platform/geodesy/Geodesy.h"
 
 namespace orveld::davodo {
@@ -575,6 +578,53 @@ TEST_F(AioTextLayerTest, NamesMadeAheadOnSeveralThreadsDrawTheSamePicture)
     EXPECT_GT(inked(prepared).width(), 200) << "the names are drawn";
     EXPECT_TRUE(prepared == oneByOne);
     EXPECT_TRUE(prepared == again);
+}
+
+// The first text pass in another palette or at another DPI has its names made ahead as well, not one by one
+// in the pass: the names kept for the palette or DPI before are no use to it. Its picture is the picture a
+// thread that never drew in the palette before draws.
+TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
+{
+    RenderedFeatureMap many;
+    for (std::uint32_t i = 1; i <= 30; ++i) {
+        const std::string name = "N " + std::to_string(i);
+        many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 6) * 120 + 0.2 * (i % 3), -250 + (i / 6) * 100, 70, 40));
+    }
+    ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
+    sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
+    ASSERT_EQ(manager->GetSDLSymbolizer(symbolizer), sdk::kSdkOk);
+    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    struct Case {
+        const char* what;
+        const char* palette;
+        double ppm;
+    };
+    for (const Case& k : {Case{"night", "NIGHT", 3779.5}, Case{"a finer screen", "DAY", 4900.0}}) {
+        SCOPED_TRACE(k.what);
+        QImage before, after, fresh;
+        std::size_t madeInThePass = 0;
+        onNewThread([&] {
+            ASSERT_EQ(symbolizer->SetCurrentPalette("DAY"), sdk::kSdkOk);
+            (void)projection.SetInit({20000, deg2nrm(10.0), deg2nrm(55.0), 2000, 2000, 3779.5, 3779.5});
+            auto [first, picture] = renderTexts();
+            ASSERT_EQ(first, sdk::kSdkOk);
+            before = picture;
+            ASSERT_EQ(symbolizer->SetCurrentPalette(k.palette), sdk::kSdkOk);
+            (void)projection.SetInit({20000, deg2nrm(10.0), deg2nrm(55.0), 2000, 2000, k.ppm, k.ppm});
+            auto [second, changed] = renderTexts();
+            ASSERT_EQ(second, sdk::kSdkOk);
+            after = changed;
+            madeInThePass = sdk::detail::nameImages().takeImagesMade();
+        });
+        onNewThread([&] {
+            auto [result, picture] = renderTexts();
+            ASSERT_EQ(result, sdk::kSdkOk);
+            fresh = picture;
+        });
+        EXPECT_EQ(madeInThePass, 0u) << "the pass drew every name from images made ahead";
+        EXPECT_FALSE(after == before);
+        EXPECT_TRUE(after == fresh);
+    }
 }
 
 }  // namespace
