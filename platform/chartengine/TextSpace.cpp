@@ -23,13 +23,47 @@ void TextSpace::forCells(const QRectF& r, F&& f)
     const std::int32_t left = cellOf(r.left(), kCell), right = cellOf(r.right(), kCell);
     const std::int32_t top = cellOf(r.top(), kCell), bottom = cellOf(r.bottom(), kCell);
     for (std::int32_t cy = top; cy <= bottom; ++cy)
-        for (std::int32_t cx = left; cx <= right; ++cx)
-            f((static_cast<std::uint64_t>(static_cast<std::uint32_t>(cy)) << 32) | static_cast<std::uint32_t>(cx));
+        for (std::int32_t cx = left; cx <= right; ++cx) f(cx, cy);
+}
+
+namespace {
+
+bool inGrid(std::int32_t cx, std::int32_t cy, std::int32_t first, std::int32_t columns, std::int32_t rows)
+{
+    return cx >= first && cx < first + columns && cy >= first && cy < first + rows;
+}
+
+std::uint64_t keyOf(std::int32_t cx, std::int32_t cy)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cy)) << 32) | static_cast<std::uint32_t>(cx);
+}
+
+}  // namespace
+
+const std::vector<std::uint32_t>* TextSpace::cell(std::int32_t cx, std::int32_t cy) const
+{
+    if (inGrid(cx, cy, kFirstCell, kColumns, kRows)) {
+        if (m_grid.empty()) return nullptr;
+        return &m_grid[static_cast<std::size_t>((cy - kFirstCell) * kColumns + (cx - kFirstCell))];
+    }
+    if (m_cells.empty()) return nullptr;
+    const auto it = m_cells.find(keyOf(cx, cy));
+    return it == m_cells.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint32_t>& TextSpace::cellToTake(std::int32_t cx, std::int32_t cy)
+{
+    if (inGrid(cx, cy, kFirstCell, kColumns, kRows)) {
+        if (m_grid.empty()) m_grid.resize(static_cast<std::size_t>(kColumns) * kRows);
+        return m_grid[static_cast<std::size_t>((cy - kFirstCell) * kColumns + (cx - kFirstCell))];
+    }
+    return m_cells[keyOf(cx, cy)];
 }
 
 void TextSpace::Clear()
 {
     m_taken.clear();
+    m_grid.clear();
     m_cells.clear();
 }
 
@@ -38,23 +72,31 @@ void TextSpace::Take(const QRectF& r)
     if (r.isEmpty() || !r.isValid()) return;
     const auto index = static_cast<std::uint32_t>(m_taken.size());
     m_taken.push_back(r);
-    forCells(r, [&](std::uint64_t key) { m_cells[key].push_back(index); });
+    // A rectangle too thin to have a right edge apart from its left one where it stands (a tiny width far
+    // out) overlaps nothing, as QRectF::intersects has it.
+    if (!(r.left() < r.right() && r.top() < r.bottom())) return;
+    forCells(r, [&](std::int32_t cx, std::int32_t cy) { cellToTake(cx, cy).push_back(index); });
 }
 
 bool TextSpace::FreeBeside(const QRectF& r, const QRectF& own) const
 {
-    if (r.isEmpty() || !r.isValid()) return true;
+    if (m_taken.empty() || r.isEmpty() || !r.isValid() || !(r.left() < r.right() && r.top() < r.bottom())) return true;
     const bool ownSpot = !own.isEmpty();
     bool free = true;
-    forCells(r, [&](std::uint64_t key) {
+    forCells(r, [&](std::int32_t cx, std::int32_t cy) {
         if (!free) return;
-        const auto it = m_cells.find(key);
-        if (it == m_cells.end()) return;
-        for (const std::uint32_t i : it->second)
-            if (m_taken[i].intersects(r) && !(ownSpot && own.contains(m_taken[i].center()))) {
+        const std::vector<std::uint32_t>* taken = cell(cx, cy);
+        if (!taken) return;
+        // Taken and asked rectangles are valid (positive width and height): QRectF::intersects comes to these
+        // four comparisons, here without a call per rectangle.
+        const double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+        for (const std::uint32_t i : *taken) {
+            const QRectF& t = m_taken[i];
+            if (t.left() < right && left < t.right() && t.top() < bottom && top < t.bottom() && !(ownSpot && own.contains(t.center()))) {
                 free = false;
                 return;
             }
+        }
     });
     return free;
 }

@@ -5,7 +5,9 @@
 // taken, and is left out where every candidate would.
 //
 // Rectangles are found through a grid of square cells, so that thousands of texts stay cheap to place;
-// any coordinates, negative ones too, may be used.
+// any coordinates, negative ones too, may be used. The cells of a picture and its surroundings are kept in
+// a plain array (made at the first Take), the rare ones beyond it in a map: looking a cell up in the map cost
+// more than comparing the rectangles found in it.
 //
 // Thread safety: none; one picture's drawing thread.
 //
@@ -48,10 +50,18 @@ public:
 
 private:
     static constexpr double kCell = 64;
+    // The array's cells: columns and rows kFirstCell .. kFirstCell + kColumns/kRows - 1 (from -1024 px to
+    // 4096 px across and 3072 px down).
+    static constexpr std::int32_t kFirstCell = -16;
+    static constexpr std::int32_t kColumns = 80;
+    static constexpr std::int32_t kRows = 64;
     template <typename F>
     static void forCells(const QRectF& r, F&& f);
+    [[nodiscard]] const std::vector<std::uint32_t>* cell(std::int32_t cx, std::int32_t cy) const;
+    std::vector<std::uint32_t>& cellToTake(std::int32_t cx, std::int32_t cy);
     std::vector<QRectF> m_taken;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+    std::vector<std::vector<std::uint32_t>> m_grid;   // kColumns × kRows once anything is taken
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;   // cells beyond the array
 };
 
 }  // namespace orveld::chartengine
