@@ -389,7 +389,8 @@ struct ChartDatabase::Impl {
     std::optional<CellRecord> cellWhere(const char* where, const std::function<void(Statement&)>& bind) const
     {
         if (!db) return std::nullopt;
-        Statement s(db, (std::string("SELECT ") + kCellColumns + " FROM cells WHERE " + where).c_str());
+        detail::KeptQuery q(db, kept, std::string("SELECT ") + kCellColumns + " FROM cells WHERE " + where);
+        Statement& s = *q;
         bind(s);
         if (s.step() != SQLITE_ROW) return std::nullopt;
         return readCell(s);
@@ -796,9 +797,12 @@ std::vector<CellRecord> ChartDatabase::CellsCovering(const GeoRect& area, std::i
     for (int h = 0; h < (area.lon1 <= area.lon2 ? 1 : 2); ++h) {
         const GeoRect& a = halves[h];
         // A cell across the antimeridian (lon1 > lon2) reaches from lon1 east to 180° and on to lon2.
-        Statement s(d->db, (std::string("SELECT ") + kCellColumns +
-                            " FROM cells WHERE ((lon1 <= lon2 AND lon2 >= ?1 AND lon1 <= ?2) OR (lon1 > lon2 AND (lon1 <= ?2 OR lon2 >= ?1)))"
-                            " AND lat2 >= ?3 AND lat1 <= ?4 AND (((?5 = 0 OR scale >= ?5) AND (?6 = 0 OR scale <= ?6)) OR name = ?7)").c_str());
+        // Kept prepared: every drawing pass asks.
+        static const std::string kCovering = std::string("SELECT ") + kCellColumns +
+                                             " FROM cells WHERE ((lon1 <= lon2 AND lon2 >= ?1 AND lon1 <= ?2) OR (lon1 > lon2 AND (lon1 <= ?2 OR lon2 >= ?1)))"
+                                             " AND lat2 >= ?3 AND lat1 <= ?4 AND (((?5 = 0 OR scale >= ?5) AND (?6 = 0 OR scale <= ?6)) OR name = ?7)";
+        detail::KeptQuery q(d->db, d->kept, kCovering);
+        Statement& s = *q;
         s.bind(1, a.lon1).bind(2, a.lon2).bind(3, a.lat1).bind(4, a.lat2).bind(5, minScale).bind(6, maxScale);
         // The scale-independent data set of local manual updates is drawn at every scale.
         s.bind(7, std::string_view(kScaleIndependentDataSet));
@@ -1222,8 +1226,8 @@ std::set<std::int64_t> ChartDatabase::HiddenSupplementaryCells() const
     std::lock_guard lock(d->mutex);
     std::set<std::int64_t> out;
     if (!d->db) return out;
-    Statement s(d->db, "SELECT c.cell_id FROM supplementary_cells c JOIN supplementary_sets s ON s.number = c.number WHERE s.shown = 0");
-    while (s.step() == SQLITE_ROW) out.insert(s.i64(0));
+    detail::KeptQuery s(d->db, d->kept, "SELECT c.cell_id FROM supplementary_cells c JOIN supplementary_sets s ON s.number = c.number WHERE s.shown = 0");
+    while (s->step() == SQLITE_ROW) out.insert(s->i64(0));
     return out;
 }
 

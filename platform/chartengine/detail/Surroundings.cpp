@@ -58,7 +58,7 @@ void Surroundings::add(const void* database, const GeoObject& o)
     if (o.classCode == s57class::DEPCNT) v = o.attribute(s57attr::VALDCO);
     else if ((o.classCode == s57class::DEPARE || o.classCode == s57class::DRGARE) && o.primitive == Primitive::Area) {
         v = o.attribute(s57attr::DRVAL1);
-        m_depthAreas[key].push_back(&o);
+        m_depthAreas[key].push_back({&o, o.geometry.extent()});
     }
     auto& depths = m_contourDepths[key];
     if (v)
@@ -95,8 +95,9 @@ void Surroundings::apply(const void* database, const GeoObject& o, SymbolContext
         const GeoPoint at = o.primitive == Primitive::Line ? o.geometry.parts[0][o.geometry.parts[0].size() / 2] : *first;
         const auto areas = m_depthAreas.find(key);
         if (areas == m_depthAreas.end()) return;
-        for (const GeoObject* area : areas->second) {
-            if (!area->geometry.extent().contains(at) || !areaContains(*area, at)) continue;
+        for (const DepthArea& depthArea : areas->second) {
+            const GeoObject* area = depthArea.object;
+            if (!depthArea.extent.contains(at) || !areaContains(*area, at)) continue;
             // An area of unknown (or NaN) depth counts as drying.
             double d = area->attribute(s57attr::DRVAL1).value_or(com::Variant::fromDouble(-1)).toDouble().value_or(-1);
             if (!std::isfinite(d)) d = -1;

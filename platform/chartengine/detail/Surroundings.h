@@ -37,7 +37,11 @@ private:
     std::map<CellKey, double> m_safety;
     std::unordered_set<std::uint64_t> m_floating;
     std::unordered_map<std::uint64_t, std::vector<const GeoObject*>> m_lightsAt;
-    std::map<CellKey, std::vector<const GeoObject*>> m_depthAreas;
+    struct DepthArea {
+        const GeoObject* object = nullptr;
+        GeoRect extent;   // taken once: every danger of the cell tests it
+    };
+    std::map<CellKey, std::vector<DepthArea>> m_depthAreas;
 };
 
 }  // namespace orveld::chartengine::detail
