@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -494,6 +495,20 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             [](const Instruction& i) { return std::holds_alternative<Sounding>(i); });
     };
 
+    // How far beyond its geometry's box an item of area fills, area patterns and plain lines only can paint:
+    // its widest line (its strands and their mitres reach a line's width to either side of the geometry) and
+    // a pixel of antialiasing. A band whose rows that reach misses leaves the item out, since it could write
+    // none of them; every painting step sets the painter state it uses, so the items after it are painted as
+    // before. Nothing for items of other instructions (symbols, light sectors, complex lines reach further).
+    const auto plainReach = [](const Item& item, double pixelsPerMm) -> std::optional<double> {
+        double widest = 1;
+        for (const Instruction& ins : item.symbolisation.instructions) {
+            if (const auto* ls = std::get_if<LineStyle>(&ins)) widest = std::max(widest, ls->width * 0.32 * pixelsPerMm);
+            else if (!std::holds_alternative<AreaFill>(ins) && !std::holds_alternative<AreaPattern>(ins)) return std::nullopt;
+        }
+        return widest + 2;
+    };
+
     struct PendingText {
         const Item* item = nullptr;
         const Text* text = nullptr;
@@ -520,6 +535,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                     for (const Instruction& ins : items[k].symbolisation.instructions) detail::prepareCache(envOf(items[k].pending->presentation.get()), ins);
                 m_cache->setFrozen(true);
                 bands->paint([&, first = i, last = run](QPainter& bandPainter) {
+                    const QRectF rows = bandPainter.clipBoundingRect();
                     detail::PaintEnv e;
                     const Presentation* eFor = nullptr;
                     for (std::size_t k = first; k < last; ++k) {
@@ -528,6 +544,8 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             eFor = pres;
                             e = makeEnv(pres, &bandPainter, m_cache.get());
                         }
+                        if (const std::optional<double> r = plainReach(items[k], e.pixelsPerMm); r && !items[k].bounds.adjusted(-*r, -*r, *r, *r).intersects(rows))
+                            continue;
                         paintItem(items[k], e);
                     }
                 });
