@@ -495,16 +495,33 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             [](const Instruction& i) { return std::holds_alternative<Sounding>(i); });
     };
 
-    // How far beyond its geometry's box an item of area fills, area patterns and plain lines only can paint:
-    // its widest line (its strands and their mitres reach a line's width to either side of the geometry) and
-    // a pixel of antialiasing. A band whose rows that reach misses leaves the item out, since it could write
-    // none of them; every painting step sets the painter state it uses, so the items after it are painted as
-    // before. Nothing for items of other instructions (symbols, light sectors, complex lines reach further).
-    const auto plainReach = [](const Item& item, double pixelsPerMm) -> std::optional<double> {
+    // How far beyond its geometry's box an item of area fills, area patterns, plain and complex lines only can
+    // paint: its widest line (a plain line's strands and their mitres reach its width to either side of the
+    // geometry), the farthest point of a complex line's pieces however they turn with the line and the
+    // widest of its pens (joins and all), and a pixel of antialiasing. A band whose rows that reach misses
+    // leaves the item out, since it could write none of them; every painting step sets the painter state it
+    // uses, so the items after it are painted as before. Nothing for items of other instructions (symbols,
+    // light sectors and texts are placed apart from the geometry).
+    const auto plainReach = [](const Item& item, const detail::PaintEnv& e) -> std::optional<double> {
         double widest = 1;
         for (const Instruction& ins : item.symbolisation.instructions) {
-            if (const auto* ls = std::get_if<LineStyle>(&ins)) widest = std::max(widest, ls->width * 0.32 * pixelsPerMm);
-            else if (!std::holds_alternative<AreaFill>(ins) && !std::holds_alternative<AreaPattern>(ins)) return std::nullopt;
+            if (const auto* ls = std::get_if<LineStyle>(&ins)) {
+                widest = std::max(widest, ls->width * 0.32 * e.pixelsPerMm);
+            } else if (const auto* cl = std::get_if<ComplexLine>(&ins)) {
+                if (!e.library || !e.cache || !e.colours) continue;   // not drawn
+                const detail::LineStamp& stamp = e.cache->lineStyle(*e.library, cl->style, *e.colours, e.pixelsPerMm);
+                double pen = stamp.remainder.widthF();
+                for (const QPen& p : stamp.pens) pen = std::max(pen, p.widthF());
+                double piece = 0;
+                for (const auto& pc : stamp.pieces) {
+                    const QRectF b = pc.path.boundingRect();
+                    for (const QPointF c : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
+                        piece = std::max(piece, std::hypot(c.x(), c.y()));
+                }
+                widest = std::max(widest, piece + pen);
+            } else if (!std::holds_alternative<AreaFill>(ins) && !std::holds_alternative<AreaPattern>(ins)) {
+                return std::nullopt;
+            }
         }
         return widest + 2;
     };
@@ -544,7 +561,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
                             eFor = pres;
                             e = makeEnv(pres, &bandPainter, m_cache.get());
                         }
-                        if (const std::optional<double> r = plainReach(items[k], e.pixelsPerMm); r && !items[k].bounds.adjusted(-*r, -*r, *r, *r).intersects(rows))
+                        if (const std::optional<double> r = plainReach(items[k], e); r && !items[k].bounds.adjusted(-*r, -*r, *r, *r).intersects(rows))
                             continue;
                         paintItem(items[k], e);
                     }

@@ -14,6 +14,7 @@
 #include "ChartTestSupport.h"
 #include "platform/chartengine/GeoQuery.h"
 #include "platform/chartengine/SymbolPainter.h"
+#include "platform/chartengine/detail/PictureBands.h"
 
 namespace orveld::chartengine {
 namespace {
@@ -660,6 +661,47 @@ TEST(DrawList, APicturePaintedInBandsIsThePictureOfOnePainter)
     (void)draw(dense, scale, size, 1, false, QImage::Format_ARGB32_Premultiplied);
     const QImage premultiplied = draw(dense, scale, size, 1, false, QImage::Format_ARGB32_Premultiplied);
     EXPECT_TRUE(draw(dense, scale, size, 4, false, QImage::Format_ARGB32_Premultiplied) == premultiplied) << "premultiplied";
+}
+
+// A band leaves out the lines that cannot reach its rows: a submarine cable's waves reach beyond the line's
+// own box, and a cable passing just above or below the border of two bands is painted into both as one
+// painter paints it, however near the border it lies.
+TEST(DrawList, ALineNearTheBorderOfTwoBandsReachesBoth)
+{
+    const double dpi = 192;
+    const QSize size(240, 200);   // two bands: rows 0-99 and 100-199
+    const auto draw = [&](int bands, double y) {
+        Chart chart(dpi / 0.0254);
+        chart.player->SetPictureBands(bands);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawContext ctx;
+        ctx.painter = &painter;
+        ctx.size = size;
+        EXPECT_EQ(ctx.projection.SetInit({10000, 0, 0, 2000, 2000, dpi / 0.0254, dpi / 0.0254}), com::S_OK);
+        const auto from = ctx.fromPixel(QPointF(10, y)), to = ctx.fromPixel(QPointF(230, y));
+        EXPECT_TRUE(from && to);
+        if (!from || !to) return image;
+        // Enough of them for the bands to take them (a short run is painted on the picture's painter).
+        for (int k = 0; k < 2 * static_cast<int>(detail::PictureBands::kSmallestRun); ++k) {
+            GeoObject cable;
+            cable.id = k + 1;
+            cable.classCode = s57class::CBLSUB;
+            cable.primitive = Primitive::Line;
+            cable.geometry.primitive = Primitive::Line;
+            cable.geometry.parts = {{*from, *to}};
+            ctx.pending.push_back({chart.s52, nullptr, cable});
+        }
+        EXPECT_EQ(chart.player->Play(ctx, {{drawprop::kDisplayCategory, com::Variant::fromInt32(2)}}), com::S_OK);
+        return image;
+    };
+    for (double off = 1; off <= 14; off += 1.25)
+        for (const double y : {100 - off, 100 + off}) {
+            const QImage one = draw(1, y);
+            EXPECT_FALSE(one == draw(1, 300)) << "the cable is drawn";
+            EXPECT_TRUE(draw(2, y) == one) << "a cable at row " << y;
+        }
 }
 
 }  // namespace
