@@ -33,6 +33,8 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TRadarDlg.h"
+#include "chartprogram/userobjects/PositionDlgModel.h"
+#include "chartprogram/userobjects/TPositionDlg.h"
 #include "chartprogram/weather/Dlgweather2.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherLegends.h"
@@ -259,6 +261,12 @@ protected:
             m.SelectedRow = 2;
             m.RouteWalkVisible = true;
             dangers->Refresh();
+            return true;
+        }
+        // Both position fields refused.
+        if (auto* position = qobject_cast<TPositionDlg*>(w)) {
+            positionDlgModel().latInvalid = positionDlgModel().lonInvalid = true;
+            position->Refresh();
             return true;
         }
         if (auto* routing = qobject_cast<TSWRoutingDlg*>(w)) {
