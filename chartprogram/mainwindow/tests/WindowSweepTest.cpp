@@ -35,6 +35,7 @@
 #include "chartprogram/targets/TRadarDlg.h"
 #include "chartprogram/userobjects/PositionDlgModel.h"
 #include "chartprogram/userobjects/TPositionDlg.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
 #include "chartprogram/weather/Dlgweather2.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherLegends.h"
@@ -261,6 +262,11 @@ protected:
             m.SelectedRow = 2;
             m.RouteWalkVisible = true;
             dangers->Refresh();
+            return true;
+        }
+        // The objects chosen by colour: the colour list in use.
+        if (auto* symbols = qobject_cast<TSymbDlg*>(w)) {
+            symbols->rbSelClick();
             return true;
         }
         // Both position fields refused.
