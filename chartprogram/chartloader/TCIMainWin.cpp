@@ -8,7 +8,6 @@
 #include "chartprogram/chartloader/ChartUpdateMonitorThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
 #include "chartprogram/chartloader/SetupManager.h"
-#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/UiColours.h"
@@ -265,11 +264,6 @@ TCIMainWin::TCIMainWin(QWidget* parent) : QWidget(parent) {
     buildForm();
     colourPane(MemoCertCRT, kGood);
     colourPane(MemoCertTXT, kGood);
-    // A scheme change: the certificate panes coloured already follow it.
-    FollowColourScheme(this, [this] {
-        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
-            if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
-    });
     resize(kWidth, kLoadHeight);
     // Long medium titles wrap or are cut inside the window: they never widen it.
     setFixedWidth(kWidth);
@@ -976,6 +970,15 @@ void TCIMainWin::colourPane(QPlainTextEdit* pane, int which) {
     p.setColor(QPalette::Text, uiColour(c.text));
     pane->setPalette(p);
     pane->setProperty("highlight", which);
+}
+
+void TCIMainWin::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A scheme change: the certificate panes coloured already follow it.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
+            if (pane != nullptr)
+                if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
 }
 
 // ---- LoaderWindowSteps -----------------------------------------------------------------------------------------
