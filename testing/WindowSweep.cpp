@@ -183,15 +183,6 @@ bool textColours(const QWidget* w, QColor* fg, QColor* bg) {
     return false;
 }
 
-QColor colourOf(const QVariant& v) {
-    if (v.canConvert<QBrush>()) {
-        const QBrush b = v.value<QBrush>();
-        if (b.style() != Qt::NoBrush) return b.color();
-    }
-    if (v.canConvert<QColor>()) return v.value<QColor>();
-    return {};
-}
-
 struct PaintedColours {
     QColor background;   // the commonest colour
     QColor text;         // of the colours seen on a few pixels at least, the one of most contrast to it; invalid when none

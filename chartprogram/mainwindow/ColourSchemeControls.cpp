@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/HookSetReflection.h"
 
 #include "chartprogram/overlays/StandardPaletteColours.h"
@@ -94,6 +95,8 @@ void ColourSchemeControls::ReadPaletteColours(int scheme)
     if (m_hooks.SymbolBitmap)
         if (QImage* symbols = m_hooks.SymbolBitmap()) RecolourSymbolBitmap(*symbols, p);
     call(m_hooks.ApplyTargetMarkColours);
+    // The scheme's colours are all in place: the windows that colour parts of themselves do so again.
+    ColourSchemeChanged();
 }
 
 double ColourSchemeControls::ModeRotation(int mode) const

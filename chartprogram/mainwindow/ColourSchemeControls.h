@@ -3,7 +3,8 @@
 // backlight (or colour preset), the console keyboard's lighting and, on the next tick, every colour the
 // program draws itself: ReadPaletteColours stores the tokens of the view's colour table into
 // paletteColours() (ARPAT adjusted for the S-52 presentation), fills TargetMarkColours, builds the interface
-// colours and recolours the symbol bitmap. The display mode sets the chart's orientation (north up, course
+// colours and recolours the symbol bitmap; then the windows that colour parts of themselves do so again
+// (ColourSchemeChanged). The display mode sets the chart's orientation (north up, course
 // up, head up, or as the radar shows) and whether auto-range may follow the radar.
 //
 // Thread safety: main thread only.
@@ -68,7 +69,8 @@ public:
 
     // Both combos take the index (the caller keeps them in step); 0 day, 1 dusk, 2 night.
     void DaylightChange(int index);
-    // Reads the main view's colour table of the scheme into the drawing colours.
+    // Reads the main view's colour table of the scheme into the drawing colours, and tells the windows
+    // that follow the scheme.
     void ReadPaletteColours(int scheme);
     // 0 north up, 1 and 2 course (2 head up for following), 3 and 4 as radar 1 or 2 shows.
     void DispModeChange(int mode);

@@ -12,6 +12,7 @@
 
 #include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/RouteBuffers.h"
 
 #include "chartprogram/alerts/AlarmManager.h"
@@ -527,6 +528,7 @@ void TForm1::ApplyColourScheme(int scheme) {
             StoreUiPaletteColours(table, scheme, settingsImage().get(SettingsFields::pres_mode) == 1);
     }
     BuildUiColourScheme(scheme);
+    ColourSchemeChanged();
 }
 
 bool IsOrdinaryKey(const QKeyEvent* event) {

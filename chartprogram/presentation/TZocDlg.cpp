@@ -1,5 +1,6 @@
 #include "chartprogram/presentation/TZocDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 #include "chartprogram/presentation/PresentationFont.h"
 #include "chartprogram/presentation/PresentationForms.h"
@@ -109,9 +110,8 @@ TZocDlg::TZocDlg(QWidget* owner)
     MemoInfo->setFocusPolicy(Qt::ClickFocus);
     MemoInfo->setFrameShape(QFrame::NoFrame);
     MemoInfo->setBackgroundRole(QPalette::Button);
-    QPalette memoPalette = MemoInfo->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
-    MemoInfo->setPalette(memoPalette);
+    colourNote();
+    FollowColourScheme(this, [this] { colourNote(); });
     MemoInfo->setPlainText("MemoInfo");
     MemoInfo->setGeometry(1, 1, 655, 143);
     MemoInfo->viewport()->installEventFilter(this);
@@ -121,6 +121,12 @@ TZocDlg::TZocDlg(QWidget* owner)
 }
 
 TZocDlg::~TZocDlg() = default;
+
+void TZocDlg::colourNote() {
+    QPalette p = MemoInfo->palette();
+    p.setColor(QPalette::Base, palette().color(QPalette::Button));
+    MemoInfo->setPalette(p);
+}
 
 TZocDlg* ZocDlg() { return static_cast<TZocDlg*>(detail::presentationForm(detail::PresentationFormKind::ZocDlg)); }
 

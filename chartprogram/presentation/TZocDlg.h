@@ -61,6 +61,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The note's box on the scheme's button face.
+    void colourNote();
+
     ZocNote m_note = ZocNote::None;
     bool m_filling = false;
 };

@@ -1,5 +1,6 @@
 #include "chartprogram/targets/TAisDbDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/TargetWindowHost.h"
 #include "platform/os/TextCodec.h"
 
@@ -93,6 +94,9 @@ TAisDbDlg::TAisDbDlg(AisDatabaseSearchContext context, QWidget* parent)
                 e->setCursorPosition(at);
             }
         });
+    // The fields hold colours of their own, taken from the window's: a new colour scheme while the window is
+    // open (night falling) gives them the new ones, else they stay light at night.
+    FollowColourScheme(this, [this] { HighlightSearchField(); });
 }
 
 TAisDbDlg::~TAisDbDlg() = default;
@@ -180,13 +184,6 @@ void TAisDbDlg::showEvent(QShowEvent* event) {
     move(host.MainWindowScreenX(), host.MainWindowScreenY() + std::max(0, host.MainWindowHeight() - height()));
     m_model.FormShow();
     applyFields();
-}
-
-void TAisDbDlg::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // The fields hold colours of their own, taken from the window's: a new colour scheme while the window is
-    // open (night falling) gives them the new ones, else they stay light at night.
-    if (event->type() == QEvent::PaletteChange && edName != nullptr) HighlightSearchField();
 }
 
 void TAisDbDlg::hideEvent(QHideEvent* event) {

@@ -1,5 +1,6 @@
 #include "chartprogram/targets/TAisListDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/TargetWindowHost.h"
 #include "chartprogram/common/UiColours.h"
 #include "platform/os/TextCodec.h"
@@ -97,6 +98,7 @@ TAisListDlg::TAisListDlg(AisTargetListContext context, QWidget* parent)
     connect(Grid, &QTableWidget::currentCellChanged, this, [this] {
         if (!m_applying) m_model.GridSelectCell();
     });
+    FollowColourScheme(this, [this] { applyTitles(); });
 }
 
 TAisListDlg::~TAisListDlg() = default;
@@ -176,6 +178,13 @@ void TAisListDlg::applyRows() {
             else Grid->setItem(r, c, new QTableWidgetItem(text));
         }
     }
+    applyTitles();
+    if (m_model.TopRow == 1) Grid->verticalScrollBar()->setValue(0);
+    Grid->viewport()->update();
+    m_applying = false;
+}
+
+void TAisListDlg::applyTitles() {
     // The titles, the sort column's in the highlight colour after a rebuild.
     for (int c = 0; c < 4; ++c) {
         auto* title = new QTableWidgetItem(kAisListTitles[static_cast<std::size_t>(c)]);
@@ -192,9 +201,6 @@ void TAisListDlg::applyRows() {
         }
         Grid->setHorizontalHeaderItem(c, title);
     }
-    if (m_model.TopRow == 1) Grid->verticalScrollBar()->setValue(0);
-    Grid->viewport()->update();
-    m_applying = false;
 }
 
 }  // namespace orveld

@@ -44,6 +44,9 @@ protected:
 
 private:
     void applyRows();
+    // The column titles, the sort column's bold and, once sorted, in the highlight colour made to read on
+    // the header's face of the scheme.
+    void applyTitles();
     void placeWindow();
 
     AisTargetListModel m_model;

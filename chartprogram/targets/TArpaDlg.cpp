@@ -1,5 +1,6 @@
 #include "chartprogram/targets/TArpaDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/targets/AisPortOutput.h"
 #include "chartprogram/userobjects/OnScreenKeyboard.h"
@@ -108,6 +109,7 @@ TArpaDlg::TArpaDlg(TargetWindowContext context, QWidget* parent)
     };
     m_model.paintMarkColours = [this] { ApplyMarkColours(true); };
     ApplyMarkColours(true);
+    FollowColourScheme(this, [this] { colourFields(); });
 }
 
 TArpaDlg::~TArpaDlg() = default;
@@ -634,9 +636,7 @@ void TArpaDlg::applyMessagePage() {
     cmbMess->setEditText(q(v.historyText));
     if (os::fromQString(memoTxt->toPlainText()) != v.messageText) memoTxt->setPlainText(q(v.messageText));
     memoTxt->setReadOnly(v.messageReadOnly);
-    QPalette p = memoTxt->palette();
-    p.setColor(QPalette::Base, v.messageReadOnly ? palette().color(QPalette::Button) : QColor(Qt::white));
-    memoTxt->setPalette(p);
+    colourFields();
     cmbMess->setEnabled(v.historyEnabled);
     btnNew->setEnabled(v.newEnabled);
     btnSend->setEnabled(v.sendEnabled);
@@ -668,6 +668,16 @@ void TArpaDlg::applyOwnPage() {
         edDraught->setText(q(v.draught).replace(' ', '0'));
     if (edPersons->displayText().replace('_', ' ').trimmed() != q(v.persons)) edPersons->setText(q(v.persons));
     btnSet->setEnabled(v.setEnabled);
+    colourFields();
+}
+
+void TArpaDlg::colourFields() {
+    const TargetWindowView& v = m_model.view();
+    // A message read is on the button face, one being written in the scheme's field colour (white stood out
+    // at night).
+    QPalette p = memoTxt->palette();
+    p.setColor(QPalette::Base, palette().color(v.messageReadOnly ? QPalette::Button : QPalette::Base));
+    memoTxt->setPalette(p);
     markChanged(cmbType, v.typeChanged);
     markChanged(cmbStatus, v.statusChanged);
     markChanged(cmbCargo, v.cargoChanged);

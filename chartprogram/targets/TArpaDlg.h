@@ -144,6 +144,8 @@ private:
     void applyView();
     void applyMessagePage();
     void applyOwnPage();
+    // The colours of the message box and the voyage page's fields, from the scheme's and the model's state.
+    void colourFields();
     void placeWindow();
     void markChanged(QWidget* control, bool changed);
 

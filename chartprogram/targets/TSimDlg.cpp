@@ -1,9 +1,8 @@
 #include "chartprogram/targets/TSimDlg.h"
-#include "chartprogram/common/UiColours.h"
 
-#include <QtWidgets/QApplication>
-
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/TargetWindowHost.h"
+#include "chartprogram/common/UiColours.h"
 #include "platform/os/TextCodec.h"
 
 #include <QtGui/QWheelEvent>
@@ -29,10 +28,8 @@ TSimDlg::TSimDlg(SimulatedTargetContext context, QWidget* parent)
     setToolTip("Parameters");
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
-    QPalette teal = palette();
-    teal.setColor(QPalette::Window, QColor(0, 128, 128));
-    teal.setColor(QPalette::WindowText, Qt::white);
-    setPalette(teal);
+    applyColours();
+    FollowColourScheme(this, [this] { applyColours(); });
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
@@ -90,6 +87,18 @@ TSimDlg::TSimDlg(SimulatedTargetContext context, QWidget* parent)
 
 TSimDlg::~TSimDlg() = default;
 
+void TSimDlg::applyColours() {
+    QPalette p = palette();
+    if (UiColourScheme().Scheme == 0) {
+        p.setColor(QPalette::Window, QColor(0, 128, 128));
+        p.setColor(QPalette::WindowText, Qt::white);
+    } else {
+        p.setColor(QPalette::Window, QColor(0, 24, 24));
+        p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    }
+    setPalette(p);
+}
+
 void TSimDlg::applyModel() {
     txTop->setText(os::toQString(m_model.txTop));
     CancelBtn->setText(os::toQString(m_model.CancelCaption));
@@ -103,16 +112,7 @@ void TSimDlg::applyModel() {
 
 void TSimDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Teal by day; after dark the teal dimmed below the night colours' brightness, its text the scheme's.
-    QPalette p = palette();
-    if (UiColourScheme().Scheme == 0) {
-        p.setColor(QPalette::Window, QColor(0, 128, 128));
-        p.setColor(QPalette::WindowText, Qt::white);
-    } else {
-        p.setColor(QPalette::Window, QColor(0, 24, 24));
-        p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    }
-    setPalette(p);
+    applyColours();
     m_model.FormShow();
     applyModel();
     // Beside the target window when it is visible, else at the right edge of the chart area.

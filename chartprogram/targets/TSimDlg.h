@@ -52,6 +52,8 @@ protected:
 
 private:
     void applyModel();
+    // Teal by day; after dark the teal dimmed below the night colours' brightness, its text the scheme's.
+    void applyColours();
 
     SimulatedTargetModel m_model;
 };

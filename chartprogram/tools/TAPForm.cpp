@@ -2,6 +2,7 @@
 
 #include "chartprogram/tools/PanelInstruments.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/presentation/SkinArchive.h"
@@ -119,6 +120,8 @@ TAPForm::TAPForm(ToolWindowHost& host, QWidget* parent)
     (void)ApplySkinShape("vok2.dat", "skin3CM.bmp");
     ApplyColourScheme();
     Refresh();
+    // The face, figures and captions are the scheme's also when the scheme changes while the panel is open.
+    FollowColourScheme(this, [this] { ApplyColourScheme(); });
 }
 
 TAPForm::~TAPForm() = default;

@@ -1,5 +1,6 @@
 #include "chartprogram/tools/TDockingForm.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/common/UiColours.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -137,6 +138,8 @@ TDockingForm::TDockingForm(ToolWindowHost& host, AnchorAlertSink* alerts, QWidge
     (void)ApplySkinShape("vok2.dat", "skin3BM.bmp");
     ssRangePositionChange(11);
     arrangeFace();
+    // The face, figures and captions are the scheme's also when the scheme changes while the panel is open.
+    FollowColourScheme(this, [this] { ApplyColourScheme(); });
 }
 
 TDockingForm::~TDockingForm() = default;

@@ -237,6 +237,11 @@ void SarDlgModel::ColourClick(int colour) {
     notify();
 }
 
+void SarDlgModel::SchemeChanged() {
+    pCol = routeEditingHost().LineColourValue(routeEditingHost().LineColour());
+    notify();
+}
+
 int SarDlgModel::BuildPattern(bool drawOnly, bool asLine, int dx, int dy) {
     RouteEditingHost& host = routeEditingHost();
     const int t = rgType;

@@ -92,6 +92,8 @@ public:
     void btnCancelClick();
     // A colour swatch (1 red, 2 blue, 3 green, 4 yellow, 5 magenta, 6 black).
     void ColourClick(int colour);
+    // A new colour scheme: the indicator in the chosen colour's shade of it.
+    void SchemeChanged();
     // The edit pause's rewrite: each edit whose text differs from its up-down.
     void RewriteEdits();
 

@@ -2,6 +2,7 @@
 
 #include "chartprogram/userobjects/EditorWidgets.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/userobjects/EtaListModel.h"
 #include "chartprogram/userobjects/WindowPlacement.h"
@@ -144,6 +145,7 @@ TEtaList::TEtaList(QWidget* parent) : QDialog(parent) {
     EtaListModel& m = etaListModel();
     resize(m.width, m.height);
     m.changed = [this] { Refresh(); };
+    FollowColourScheme(this, [this] { colourPanel(); });
 }
 
 TEtaList::~TEtaList() {
@@ -158,16 +160,21 @@ void TEtaList::Refresh() {
     const EtaListModel& m = etaListModel();
     setWindowTitle(os::toQString(m.caption));
     PanelEtaType->setText(os::toQString(m.panelText));
-    const RouteEditingColours colours = routeEditingHost().Colours();
-    QPalette pal = PanelEtaType->palette();
-    pal.setColor(QPalette::Window, rgb(m.panelHighlighted ? colours.highlightPanel : colours.buttonFace));
-    pal.setColor(QPalette::WindowText, rgb(m.panelHighlighted ? colours.highlightText : colours.windowText));
-    PanelEtaType->setPalette(pal);
+    colourPanel();
     if (isVisible()) {
         if (height() != m.height || width() != m.width) resize(m.width, m.height);
         moveOnScreen(*this, QPoint(m.left, m.top));
     }
     EtaGrid->refresh();
+}
+
+void TEtaList::colourPanel() {
+    const bool highlighted = etaListModel().panelHighlighted;
+    const RouteEditingColours colours = routeEditingHost().Colours();
+    QPalette pal = PanelEtaType->palette();
+    pal.setColor(QPalette::Window, rgb(highlighted ? colours.highlightPanel : colours.buttonFace));
+    pal.setColor(QPalette::WindowText, rgb(highlighted ? colours.highlightText : colours.windowText));
+    PanelEtaType->setPalette(pal);
 }
 
 void TEtaList::showEvent(QShowEvent* event) {

@@ -54,6 +54,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The kind panel in the scheme's face colours, or its highlight pair when the kind is not the planned.
+    void colourPanel();
 };
 
 }  // namespace orveld

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/ObjectWindowsHost.h"
 #include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -9,6 +10,7 @@
 #include "platform/os/TextCodec.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -76,6 +78,10 @@ TListDlg::TListDlg(QWidget* parent) : QDialog(parent) {
         FormResize();
     };
     resize(233, 3 * (kRowHeight + 1) + 37);
+    FollowColourScheme(this, [this] {
+        const QSignalBlocker quiet(Grid);
+        colourFixedCells();
+    });
 }
 
 TListDlg::~TListDlg() {
@@ -107,9 +113,6 @@ void TListDlg::RefreshGrid() {
     const auto fixedItem = [](const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled);
-        // The fixed cells in the program's face colour, which follows the day, dusk and night colours.
-        item->setBackground(QApplication::palette().brush(QPalette::Button));
-        item->setForeground(QApplication::palette().brush(QPalette::ButtonText));
         return item;
     };
     Grid->setItem(0, 0, fixedItem(model.lineMode ? "Pt." : "WP"));
@@ -121,7 +124,19 @@ void TListDlg::RefreshGrid() {
         Grid->setItem(r, 1, new QTableWidgetItem(point ? os::toQString(model.rows[std::size_t(r - 1)].latitude) : QString()));
         Grid->setItem(r, 2, new QTableWidgetItem(point ? os::toQString(model.rows[std::size_t(r - 1)].longitude) : QString()));
     }
+    colourFixedCells();
     Grid->blockSignals(false);
+}
+
+void TListDlg::colourFixedCells() {
+    // The fixed cells in the program's face colour, which follows the day, dusk and night colours.
+    const QBrush face = QApplication::palette().brush(QPalette::Button), text = QApplication::palette().brush(QPalette::ButtonText);
+    for (int r = 0; r < Grid->rowCount(); ++r)
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            if (QTableWidgetItem* item = Grid->item(r, c); item && (r == 0 || c == 0)) {
+                item->setBackground(face);
+                item->setForeground(text);
+            }
 }
 
 void TListDlg::FormShow() {

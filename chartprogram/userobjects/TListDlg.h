@@ -48,6 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The fixed cells (the captions and the numbers) in the program's face colours of the scheme.
+    void colourFixedCells();
     void storeRow();
     void moveTo(int column, int row);
     int m_row = 1;

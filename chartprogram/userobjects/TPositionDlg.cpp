@@ -1,5 +1,7 @@
 #include "chartprogram/userobjects/TPositionDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/userobjects/OnScreenKeyboard.h"
 #include "chartprogram/userobjects/PositionDlgModel.h"
 #include "platform/os/TextCodec.h"
@@ -61,6 +63,7 @@ TPositionDlg::TPositionDlg(QWidget* parent) : QDialog(parent) {
     m.focusLatitude = [this] { edLat->setFocus(); };
     setFixedWidth(206);
     Refresh();
+    FollowColourScheme(this, [this] { Refresh(); });
 }
 
 TPositionDlg::~TPositionDlg() {
@@ -93,8 +96,16 @@ void TPositionDlg::Refresh() {
     const QString lat = os::toQString(m.edLat), lon = os::toQString(m.edLon);
     if (edLat->displayText() != lat) edLat->setText(lat);
     if (edLon->displayText() != lon) edLon->setText(lon);
-    edLat->setStyleSheet(m.latInvalid ? "QLineEdit { background: #ff8080; }" : QString());
-    edLon->setStyleSheet(m.lonInvalid ? "QLineEdit { background: #ff8080; }" : QString());
+    // A refused entry on light red by day; at dusk and night the same red dimmed to the scheme's brightness
+    // (the day's red glared at night), its text made to read on it.
+    const UiColour refused = DimmedForScheme(RgbColour(0xFF, 0x80, 0x80), UiColourScheme().Scheme);
+    const QColor text = palette().color(QPalette::Text);
+    const UiColour refusedText = LegibleOn(RgbColour(text.red(), text.green(), text.blue()), {refused});
+    const QString sheet = QStringLiteral("QLineEdit { background: %1; color: %2; }")
+                              .arg(QColor(RedOf(refused), GreenOf(refused), BlueOf(refused)).name(),
+                                   QColor(RedOf(refusedText), GreenOf(refusedText), BlueOf(refusedText)).name());
+    edLat->setStyleSheet(m.latInvalid ? sheet : QString());
+    edLon->setStyleSheet(m.lonInvalid ? sheet : QString());
     SecBtn->setText(os::toQString(m.secBtnCaption));
     OKBtn->setText(os::toQString(m.okCaption));
     // The keypad switch's two captions are the down and up triangles.

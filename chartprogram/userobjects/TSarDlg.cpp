@@ -1,5 +1,6 @@
 #include "chartprogram/userobjects/TSarDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/RouteEditingHost.h"
 #include "chartprogram/userobjects/EditorWidgets.h"
 #include "chartprogram/userobjects/SarDlgModel.h"
@@ -143,6 +144,8 @@ TSarDlg::TSarDlg(QWidget* parent) : QDialog(parent) {
     m.hide = [this] { hide(); };
     m.rgTypeClick(m.rgType);
     Refresh();
+    // The colour sample shows the chosen colour as the chart draws it, in the scheme's shade.
+    FollowColourScheme(this, [] { sarDlgModel().SchemeChanged(); });
 }
 
 TSarDlg::~TSarDlg() {

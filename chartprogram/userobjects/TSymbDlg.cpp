@@ -1,8 +1,10 @@
 #include "chartprogram/userobjects/TSymbDlg.h"
 
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/ObjectWindowsHost.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/common/UserDataState.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -69,9 +71,9 @@ TSymbDlg::TSymbDlg(QWidget* parent) : QDialog(parent) {
         auto* item = new QListWidgetItem(kColourNames[i], cklSelObjColor);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        const std::uint32_t c = kColourSwatches[i];
-        item->setForeground(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
     }
+    colourList();
+    FollowColourScheme(this, [this] { colourList(); });
     // The list keeps room for its longest name beside the check box (the language file's names included): the
     // date fields beside it would squeeze it to a sliver.
     const auto fitColourList = [this] {
@@ -262,6 +264,18 @@ void TSymbDlg::ckAllClick(bool withSender) {
 }
 
 void TSymbDlg::rbSelClick() { ckAllClick(false); }
+
+void TSymbDlg::colourList() {
+    // Yellow did not read on the day's white, nor black on the night's dark list, and the full colours glared
+    // at night.
+    const QColor base = cklSelObjColor->palette().color(QPalette::Base);
+    for (int i = 0; i < 6; ++i) {
+        const std::uint32_t c = kColourSwatches[i];
+        const UiColour own = DimmedForScheme(RgbColour(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)), UiColourScheme().Scheme);
+        const UiColour shown = LegibleOn(own, {RgbColour(base.red(), base.green(), base.blue())});
+        cklSelObjColor->item(i)->setForeground(QColor(RedOf(shown), GreenOf(shown), BlueOf(shown)));
+    }
+}
 
 void TSymbDlg::ckShowDateClick() {
     settingsImage().set(F::obj_show_date, ckShowDate->isChecked());

@@ -84,6 +84,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Each colour's name in its colour, in the scheme's brightness and made to read on the list.
+    void colourList();
     void enableSelection(bool on);
     void endRouteEdit();
     bool m_loading = false;

@@ -1,5 +1,6 @@
 #include "chartprogram/weather/Dlgweather2.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/UiColours.h"
 #include "platform/weather/WeatherRenderer.h"
 
@@ -445,6 +446,11 @@ TWeatherDlg2::TWeatherDlg2(WeatherWindowHost* host, QWidget* parent) : QWidget(p
     PageControlClient->setCurrentWidget(TabSheetUnits);
     PageControlClient->hide();
     setWindowSize(WeatherPageSize(WeatherPage::None, m_host->Layout()));
+    // A scheme change: the legend picture shown and the coloured read-outs in the new colours.
+    FollowColourScheme(this, [this] {
+        if (m_legendShown && sbtLegend->isChecked()) ShowLegendImage(m_legendShown->first, m_legendShown->second);
+        colourWarningLabels();
+    });
 }
 
 TWeatherDlg2::~TWeatherDlg2() = default;
@@ -954,14 +960,6 @@ void TWeatherDlg2::ShowLegendImage(std::int32_t type, std::int32_t unitCode)
     m_legendShown = {type, unitCode};
     ImageLegend->setPixmap(QPixmap::fromImage(legendForScheme(std::move(picture), UiColourScheme().Scheme, palette().color(QPalette::Window),
                                                               palette().color(QPalette::WindowText))));
-}
-
-void TWeatherDlg2::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // A scheme change while the legend is shown: the picture in the new colours.
-    if (event->type() == QEvent::PaletteChange && m_legendShown && sbtLegend && sbtLegend->isChecked())
-        ShowLegendImage(m_legendShown->first, m_legendShown->second);
 }
 
 void TWeatherDlg2::OpenUnitsPage()

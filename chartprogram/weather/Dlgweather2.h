@@ -493,10 +493,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     std::optional<std::pair<std::int32_t, std::int32_t>> m_legendShown;   // the legend picture's type and unit
+    // The download page's size and area read-outs painted again in the scheme's text or warning colour.
+    void colourWarningLabels();
     WeatherManager2* manager() const;
     bool managerReady() const;
     bool dataLoaded() const;

@@ -1273,4 +1273,11 @@ void TWeatherDlg2::WDCbtnBackClick()
     InitRequestSetupPage();
 }
 
+void TWeatherDlg2::colourWarningLabels()
+{
+    for (QLabel* l : {WDSlblEstSize, WDSlblAreaDegrees})
+        if (l != nullptr)
+            if (const QVariant warning = l->property("warning"); warning.isValid()) paintLabel(l, warning.toBool());
+}
+
 }  // namespace orveld

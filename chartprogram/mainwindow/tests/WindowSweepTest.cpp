@@ -33,6 +33,9 @@
 #include "chartprogram/startup/Splash.h"
 #include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/targets/TRadarDlg.h"
+#include "chartprogram/userobjects/PositionDlgModel.h"
+#include "chartprogram/userobjects/TPositionDlg.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
 #include "chartprogram/weather/Dlgweather2.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherLegends.h"
@@ -83,15 +86,6 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
     // Seen with data in the windows.
     {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
-    // Not mended yet: windows that set colours of their own when they show or build, and keep the day's
-    // while they stay open into the night (shown again, they take the night's).
-    {"TSimDlg open at nightfall", "", "night background", "not mended yet: the simulator's window and read-out keep the day's teal face"},
-    {"TSarDlg open at nightfall", "pCol", "night background", "not mended yet: the search pattern's colour sample keeps the day's colour"},
-    {"TDockingForm open at nightfall", "iLabel", "contrast", "not mended yet: the instrument captions keep the day's black text"},
-    {"TAPForm open at nightfall", "iLabel", "contrast", "not mended yet: the instrument captions keep the day's black text"},
-    {"TListDlg open at nightfall", "Grid", "night background", "not mended yet: the list's cells keep the day's colours until it is filled again"},
-    {"TAisListDlg open at nightfall", "Grid/header", "contrast", "not mended yet: the sort column's caption keeps the colour made for the day's face until the list is built again"},
-    {"TEtaList open at nightfall", "PanelEtaType", "night background", "not mended yet: the ETA kind panel keeps the day's light face"},
 };
 
 class WindowSweepTest : public ::testing::Test {
@@ -268,6 +262,17 @@ protected:
             m.SelectedRow = 2;
             m.RouteWalkVisible = true;
             dangers->Refresh();
+            return true;
+        }
+        // The objects chosen by colour: the colour list in use.
+        if (auto* symbols = qobject_cast<TSymbDlg*>(w)) {
+            symbols->rbSelClick();
+            return true;
+        }
+        // Both position fields refused.
+        if (auto* position = qobject_cast<TPositionDlg*>(w)) {
+            positionDlgModel().latInvalid = positionDlgModel().lonInvalid = true;
+            position->Refresh();
             return true;
         }
         if (auto* routing = qobject_cast<TSWRoutingDlg*>(w)) {

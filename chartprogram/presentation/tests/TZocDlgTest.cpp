@@ -2,6 +2,7 @@
 // panel and legend; the table's texts, column widths and measured row heights; opening and closing notes.
 #include "chartprogram/presentation/TZocDlg.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 #include "chartprogram/presentation/PresentationForms.h"
 #include "platform/os/TextCodec.h"
@@ -130,6 +131,28 @@ TEST_F(TZocDlgTest, NotesOpenOverTheTableAndTheNextPressClosesThem) {
         press(c, r);
         EXPECT_FALSE(zoc.PanelInfo->isVisible()) << c << "," << r;
     }
+}
+
+// A note opened at night stands on the night's button face, not on the face of the scheme the window was
+// built in (a light grey box at night before).
+TEST_F(TZocDlgTest, ANoteStandsOnTheButtonFaceOfTheSchemeInForce) {
+    const QPalette day = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() {
+            QApplication::setPalette(palette);
+            ColourSchemeChanged();
+        }
+    } restore{day};
+    show();
+    EXPECT_EQ(zoc.MemoInfo->palette().color(QPalette::Base), day.color(QPalette::Button));
+    QPalette night = day;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) night.setColor(g, QPalette::Button, QColor(7, 9, 9));
+    QApplication::setPalette(night);
+    ColourSchemeChanged();
+    press(2, 1);
+    ASSERT_TRUE(zoc.PanelInfo->isVisible());
+    EXPECT_EQ(zoc.MemoInfo->palette().color(QPalette::Base), QColor(7, 9, 9));
 }
 
 TEST_F(TZocDlgTest, ANoteTooTallForAPanelCoversTheTable) {

@@ -2,6 +2,7 @@
 // clicks and keys to the models' handlers.
 #include "TargetWindowTestSupport.h"
 
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/userobjects/OnScreenKeyboard.h"
 #include "chartprogram/targets/TAisDbDlg.h"
 #include "chartprogram/targets/TAisListDlg.h"
@@ -150,6 +151,41 @@ TEST_F(TargetWidgetsTest, VoyagePageMarksChangedControls) {
     dlg->btnCancel->click();
     EXPECT_EQ(dlg->pages->currentWidget(), dlg->pnAis);
     EXPECT_FALSE(dlg->model().Editing());
+}
+
+// Night falls while a message is being written and the voyage page was looked at: the message box and the
+// voyage fields take the night's colours (the box stayed white, the fields' text the day's black).
+TEST_F(TargetWidgetsTest, MessageBoxAndVoyageFieldsTakeTheNightsColoursWhileOpen) {
+    const QPalette day = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() {
+            QApplication::setPalette(palette);
+            ColourSchemeChanged();
+        }
+    } restore{day};
+    Arpa_typ& own = w.table[kOwnAisSlot];
+    own.kind = kTargetMessageSource;
+    own.ais_mmsi = 257000000;
+    w.table.SelectedTarget = kOwnAisSlot;
+    dlg->ShowTarget();
+    dlg->btnOwn->click();
+    dlg->btnCancel->click();
+    dlg->btnMess->click();
+    dlg->btnNew->click();
+    ASSERT_FALSE(dlg->memoTxt->isReadOnly());
+    EXPECT_EQ(dlg->memoTxt->palette().color(QPalette::Base), day.color(QPalette::Base));
+    QPalette night = day;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        night.setColor(g, QPalette::Base, QColor(24, 30, 33));
+        night.setColor(g, QPalette::Button, QColor(7, 9, 9));
+        night.setColor(g, QPalette::Text, QColor(150, 90, 40));
+    }
+    QApplication::setPalette(night);
+    ColourSchemeChanged();
+    EXPECT_EQ(dlg->memoTxt->palette().color(QPalette::Base), QColor(24, 30, 33));
+    EXPECT_EQ(dlg->edEta->palette().color(QPalette::Text), QColor(150, 90, 40));
+    EXPECT_EQ(dlg->cmbType->palette().color(QPalette::Text), QColor(150, 90, 40));
 }
 
 TEST_F(TargetWidgetsTest, MetGridShowsTheStationsReport) {
