@@ -184,6 +184,18 @@ sdk::SDKResult DavodoAIOManager::GetSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis::sd
 
 sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out)
 {
+    MapView* view = MainChartView();
+    if (view && view->manager) return GetSDLSymbolizer(out, view->manager->paletteType);
+    return GetSDLSymbolizer(out, std::nullopt);
+}
+
+sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::int32_t paletteType)
+{
+    return GetSDLSymbolizer(out, std::optional<std::int32_t>(paletteType));
+}
+
+sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::optional<std::int32_t> paletteType)
+{
     try {
         out.reset();
         std::lock_guard guard(m_lock);
@@ -195,9 +207,8 @@ sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::
                 return sdk::kSdkInternalError;   // "Failed to create new SDL symbolizer instance"
             }
         }
-        MapView* view = MainChartView();
-        if (view && view->manager) {
-            if (sdk::sdkFailed(m_symbolizer->SetCurrentPalette(PaletteNameOfType(view->manager->paletteType))))
+        if (paletteType) {
+            if (sdk::sdkFailed(m_symbolizer->SetCurrentPalette(PaletteNameOfType(*paletteType))))
                 return sdk::kSdkInternalError;   // "Failed to set current palette for SDL symbolizer"
         }
         out = m_symbolizer;

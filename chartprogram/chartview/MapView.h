@@ -496,6 +496,8 @@ public:
         bool drawn = false;
     };
     WeatherPass weatherPass;
+    // The palette type of the pass under way (drawing thread only), handed to the overlays it draws.
+    std::int32_t passPaletteType = 0;
     MapViewNotify notify = nullptr;
     double filterDateFrom = 0;   // construction date - 84 days
     double filterDateTo = 0;     // construction date

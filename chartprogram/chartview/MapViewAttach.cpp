@@ -107,10 +107,13 @@ com::HRESULT MapView::GetEngineObject(std::int32_t code, EngineObject* out)
     case engineobject::kFrontPictureInfo:
         if (front.info) *out = front.info;
         break;
-    case engineobject::kChartCatalogue:
+    case engineobject::kChartCatalogue: {
+        // Made here on the first request, published under pictureLock: the drawing thread takes it from there.
+        const auto lock = LockPicture();
         if (!chartCatalogue) chartCatalogue = CreateChartCatalogue();
         if (chartCatalogue) *out = chartCatalogue;
         break;
+    }
     case engineobject::kPlayer:
         if (bkPlayer) *out = bkPlayer;
         else if (foreground.player) *out = foreground.player;

@@ -21,7 +21,11 @@ bool MapView::SetDisplayCategory(std::int32_t category)
     category = std::clamp(category, 0, 2);
     if (!Usable()) return false;
     const com::HRESULT r = manager->PutDisplay(this, category, std::string());
-    displayCategory = category;
+    {
+        // A drawing pass takes it at its start, under the picture lock.
+        const auto lock = LockPicture();
+        displayCategory = category;
+    }
     return r == com::S_OK;
 }
 

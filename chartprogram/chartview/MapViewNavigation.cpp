@@ -284,6 +284,8 @@ void MapView::ApplyViewLimits(bool push)
         scaleValue = scale;
     }
     if (!push || !canvasProjection) return;
+    // The state takes the canvas's reading of it: written under pictureLock, as the drawing thread reads it there.
+    const auto lock = LockPicture();
     std::lock_guard canvas(canvasLock);
     if (canvasProjection->SetInit(*this) == com::S_OK)
         static_cast<chartengine::TGeoProjectionInit&>(*this) = canvasProjection->GetInit();
@@ -311,8 +313,12 @@ com::HRESULT MapView::ZoomToGeoRect(double lat1, double lon1, double lat2, doubl
         BeginUpdate();
         GeoPoint centre = a;
         (void)CentreInUncoveredArea(a, &centre);
-        centreLon = centre.x;
-        centreLat = centre.y;
+        {
+            // The drawing thread copies the state under pictureLock at the start of each pass.
+            const auto lock = LockPicture();
+            centreLon = centre.x;
+            centreLat = centre.y;
+        }
         ApplyViewLimits(false);
         EndUpdate(false);
         return com::S_OK;
@@ -347,14 +353,18 @@ com::HRESULT MapView::ZoomToGeoRect(double lat1, double lon1, double lat2, doubl
         if (w == 0) w = span;
         const double fitted = w != 0 ? probe * span / w : 0;
         if (fitted != 0 && std::isfinite(fitted)) {
+            const auto lock = LockPicture();
             scaleValue = std::clamp(fitted, 1.0, static_cast<double>(kViewMaxScale));
             scale = static_cast<std::uint32_t>(std::floor(scaleValue));
         }
     }
     GeoPoint centre = middle;
     (void)CentreInUncoveredArea(middle, &centre);
-    centreLon = centre.x;
-    centreLat = centre.y;
+    {
+        const auto lock = LockPicture();
+        centreLon = centre.x;
+        centreLat = centre.y;
+    }
     ApplyViewLimits(false);
     EndUpdate(false);
     return com::S_OK;

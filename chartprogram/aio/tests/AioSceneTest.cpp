@@ -1,8 +1,11 @@
 // The overlay in a running main chart view: the fixture store over the chart database "(S63-GB)" holding
 // GB500003, drawn by the view's own drawing thread into an 800 x 600 picture.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -288,6 +291,56 @@ TEST_F(AioSceneTest, AttachPassesReattachAndDestructionWhileTheDrawingThreadRuns
     // Destruction while a pass may be running: the view stops its thread before the renderers go.
     view->Redraw();
     scene->stop();
+}
+
+// Found 2026-12-17: the notices' symbolizer took its palette from the chart manager's palette type, which the
+// main thread switches, while the drawing thread drew (a data race: ThreadSanitizer reported it). A pass now
+// hands the overlay the palette type it took at its start. A scheme switched while a pass is held between two
+// notices (the hold let go through relaxed flags, which order nothing): that pass ends, and the pictures that
+// follow show the notices in the new palette.
+TEST_F(AioSceneTest, ASchemeSwitchedWhileTheNoticesAreDrawnReachesThePicturesThatFollow)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(show());
+    struct Hold {
+        std::atomic<bool> armed{true};
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+    };
+    struct Holding : DavodoAIOLayerRenderer {
+        Holding(DavodoAIOManagerSP manager, std::shared_ptr<Hold> hold) : DavodoAIOLayerRenderer(std::move(manager)), hold(std::move(hold)) {}
+        sdk::SDKResult RenderFeature(const sdk::SDKRefPtr<sdk::gdb::IFeature>& feature, const AioDrawContext* canvas,
+                                     const sdk::gfx::RenderTargetSP& target, const sdk::gfx::RenderTargetFactorySP& targetFactory,
+                                     const sdk::geometry::GeometryPathFactorySP& pathFactory, RenderedFeatureMap& map,
+                                     const ObjectID& selected) override
+        {
+            const sdk::SDKResult r = DavodoAIOLayerRenderer::RenderFeature(feature, canvas, target, targetFactory, pathFactory, map, selected);
+            if (hold->armed.exchange(false, std::memory_order_relaxed)) {
+                hold->held.store(true, std::memory_order_relaxed);
+                while (!hold->release.load(std::memory_order_relaxed)) std::this_thread::yield();
+            }
+            return r;
+        }
+        std::shared_ptr<Hold> hold;
+    };
+    const auto hold = std::make_shared<Hold>();
+    {
+        const auto lock = view->LockPicture();
+        view->aioAreaRenderer = IAIOLayerRenderer::Share(new Holding(DavodoAIOManager::GetInstance(), hold));
+    }
+    ASSERT_EQ(view->SetAioDisplaySwitches({1, 1, 1, 1, 1, 1, 0}), 1);
+    const std::unique_ptr<void, std::function<void(void*)>> letGo(hold.get(), [hold](void*) { hold->release.store(true, std::memory_order_relaxed); });
+    view->Redraw();
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->held.load(std::memory_order_relaxed)));
+    ASSERT_TRUE(view->SetColourScheme(2));
+    hold->release.store(true, std::memory_order_relaxed);
+    ASSERT_TRUE(testing::waitUntil([&] { return view->ShowsCurrentState(); }, testing::kPictureWaitMs, "the night picture"));
+    view->aioShown = false;
+    ASSERT_TRUE(redraw());
+    const QImage chartOnly = picture();
+    view->aioShown = true;
+    ASSERT_TRUE(redraw());
+    EXPECT_GT(changedIn(chartOnly, picture(), rgbOf(view->GetS52Colour(5, 4))), 0) << "the T notices in the night's CHRED";
 }
 
 // Switched on through the chart manager (the supplementary-data dialog's tick), the notices come with a new
