@@ -164,7 +164,7 @@ sdk::SDKResult DavodoAIOManager::GetSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis::sd
         std::lock_guard guard(m_lock);
         if (m_catalog) {
             if (MapView* view = MainChartView()) {
-                const bool s52 = view->presentationName == "S52";
+                const bool s52 = view->PresentationName() == "S52";
                 if (m_builtForS52 != s52) {
                     m_catalog.reset();
                     m_symbolizer.reset();
@@ -269,7 +269,7 @@ sdk::SDKResult DavodoAIOManager::CreateSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis:
         sdk::SDKRefPtr<sdk::vis::sdl::IPaletteManager> palettes;
         if (sdk::sdkFailed(catalog->GetPaletteManager(palettes.put())) || !palettes) return result;
         MapView* view = MainChartView();
-        m_builtForS52 = !view || view->presentationName == "S52";
+        m_builtForS52 = !view || view->PresentationName() == "S52";
         const std::wstring s52 = names.count(SDL_S52) ? names[SDL_S52] : std::wstring();
         for (const auto& [type, palette] : m_paletteNames) {
             for (const auto& [token, tokenName] : m_colourTokens) {

@@ -474,6 +474,10 @@ public:
 
     // The front picture's information object, taken under pictureLock (the drawing thread exchanges pictures).
     [[nodiscard]] com::ComPtr<chartengine::GeoInfo> FrontInfo() const;
+    // The name of the view's presentation ("S52", "C-Map"), kept under pictureLock: the notice overlay asks on the
+    // drawing thread.
+    [[nodiscard]] std::string PresentationName() const;
+    void SetPresentationName(const std::string& name);
     // pictureLock held for the caller's block when the view has it.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> LockPicture() const;
 

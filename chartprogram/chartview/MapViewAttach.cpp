@@ -48,7 +48,11 @@ com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& obj
         com::ComPtr<chartengine::Presentation> p;
         if (!holdsOrNull(object, p)) return com::E_INVALIDARG;
         BeginUpdate();
-        symbolisation = p;
+        {
+            // The drawing pass copies it under the picture lock.
+            const auto lock = LockPicture();
+            symbolisation = p;
+        }
         if (p) (void)AddSymbolisation(p);
         EndUpdate(false);
         return com::S_OK;
@@ -56,6 +60,8 @@ com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& obj
     case engineobject::kBaseSymbolisation: {
         com::ComPtr<chartengine::Presentation> p;
         if (!holdsOrNull(object, p)) return com::E_INVALIDARG;
+        // The drawing pass copies it, and the colours take the colour map, under the picture lock.
+        const auto lock = LockPicture();
         baseSymbolisation = p;
         rebuildColourMap();
         return com::S_OK;

@@ -216,9 +216,21 @@ bool MapView::GetVisibleGeoRect(GeoRect* out) const
     GetUncoveredMargins(&left, &top, &right, &bottom);
     const double hw = s.width() / 2, hh = s.height() / 2;
     const PlaneRect device{-hw + left, -hh + bottom, hw - right, hh - top};
-    if (!setToState(*projection)) return false;
-    viewport->SetRotation(rotation);
-    const auto geo = projection->PlaneRectToGeo(viewport->DeviceRectToPlane(device));
+    // Worked out in a projection and viewport of its own with the state taken under pictureLock: the drawing
+    // thread asks too (is the own ship in view) while the main thread sets the view's scratch projection and
+    // moves the view.
+    chartengine::GeoProjection p;
+    chartengine::GeoViewport v;
+    chartengine::TGeoProjectionInit state;
+    double angle = 0;
+    {
+        const auto lock = LockPicture();
+        state = *this;
+        angle = rotation;
+    }
+    if (p.SetInit(state) != com::S_OK) return false;
+    v.SetRotation(angle);
+    const auto geo = p.PlaneRectToGeo(v.DeviceRectToPlane(device));
     if (!geo) return false;
     *out = *geo;
     return true;

@@ -293,8 +293,9 @@ TEST_F(MapViewDrawingTest, APictureOlderThanARedrawIsNeverShownAsCurrent)
 // relaxed flags, which order nothing: the pass's reads are as unordered with the change as when the change merely
 // happens to come while a pass draws, so ThreadSanitizer reports every access of the change that the view's own
 // locks leave unordered with the pass (found 2026-12-17: the chart catalogue made on request, a zoom to a
-// rectangle and the limits pushed to the canvas wrote the state outside the picture lock). Each change must then
-// reach the pictures that follow.
+// rectangle and the limits pushed to the canvas wrote the state outside the picture lock, and the visible area
+// was worked out in one projection object that the pass also set, to see whether the own ship is in view). Each
+// change must then reach the pictures that follow.
 TEST_F(MapViewDrawingTest, ChangesMadeWhileAPassDrawsReachTheFollowingPictures)
 {
     std::atomic<int> catalogueDrawings{0};
@@ -336,10 +337,21 @@ TEST_F(MapViewDrawingTest, ChangesMadeWhileAPassDrawsReachTheFollowingPictures)
          [&](MapView&) { return catalogueDrawings.load() > 0; }},
         {"a zoom to a rectangle", false,
          [](MapView& v) { ASSERT_EQ(v.ZoomToGeoRect(-32.53, 60.90, -32.50, 60.93, true), com::S_OK); },
-         [](MapView& v) {
+         [&](MapView& v) {
              // Fitted to the rectangle (1:22920 for this window) and centred on it.
              return current(v) && v.scale != 22000 && std::abs(v.centreLon - deg2nrm(60.915)) < deg2nrm(0.001) &&
                     std::abs(v.centreLat - deg2nrm(-32.515)) < deg2nrm(0.001);
+         }},
+        {"the visible area asked for with the own ship in view", true,
+         [&](MapView& v) {
+             ASSERT_EQ(v.SetOwnShip(kAA500003Middle.x, kAA500003Middle.y, 45.0, 10.0, 1, 0.0), 0);
+             chartengine::GeoRect visible;
+             ASSERT_TRUE(v.GetVisibleGeoRect(&visible));
+             EXPECT_TRUE(visible.contains(kAA500003Middle));
+         },
+         [&](MapView& v) {
+             chartengine::GeoRect visible;
+             return current(v) && v.GetVisibleGeoRect(&visible) && visible.contains(kAA500003Middle);
          }},
         {"the limits pushed to the canvas", true,
          [](MapView& v) {
@@ -361,19 +373,30 @@ TEST_F(MapViewDrawingTest, ChangesMadeWhileAPassDrawsReachTheFollowingPictures)
             std::atomic<bool> armed{true};
             std::atomic<bool> held{false};
             std::atomic<bool> release{false};
+            std::atomic<bool> drawn{false};   // the held pass has drawn
+            void here()
+            {
+                if (!armed.exchange(false, std::memory_order_relaxed)) return;
+                held.store(true, std::memory_order_relaxed);
+                while (!release.load(std::memory_order_relaxed)) std::this_thread::yield();
+            }
         };
         const auto hold = std::make_shared<Hold>();
-        const auto holdHere = [hold] {
-            if (!hold->armed.exchange(false, std::memory_order_relaxed)) return;
-            hold->held.store(true, std::memory_order_relaxed);
-            while (!hold->release.load(std::memory_order_relaxed)) std::this_thread::yield();
+        const bool atStart = c.atStart;
+        v.passHookForTesting = [hold, atStart] {
+            if (atStart) hold->here();
         };
-        (c.atStart ? v.passHookForTesting : v.drawnHookForTesting) = holdHere;
+        v.drawnHookForTesting = [hold, atStart] {
+            if (!atStart) hold->here();
+            if (hold->held.load(std::memory_order_relaxed)) hold->drawn.store(true, std::memory_order_relaxed);
+        };
         const std::unique_ptr<void, std::function<void(void*)>> letGo(&v, [hold](void*) { hold->release.store(true, std::memory_order_relaxed); });
         v.Redraw();
         ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->held.load(std::memory_order_relaxed)));
         c.make(v);
         hold->release.store(true, std::memory_order_relaxed);
+        // Nothing here takes a lock the pass takes until it has drawn, so nothing orders its reads after the change.
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->drawn.load(std::memory_order_relaxed)));
         EXPECT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState() && c.reached(v); }, testing::kPictureWaitMs, c.change));
     }
 }
