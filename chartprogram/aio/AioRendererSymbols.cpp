@@ -101,7 +101,7 @@ SDKResult DavodoAIOLayerRenderer::RenderFeature(const sdk::SDKRefPtr<sdk::gdb::I
             sdk::SDKRefPtr<sdk::vis::sdl::ISymbolSetCatalog> catalog;
             if (sdkFailed(m_manager->GetSymbolSetCatalog(catalog)) || !catalog) return step.fail("Failed to obtain an instance of SDK symbol-set catalog", failure);
             sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
-            if (sdkFailed(m_manager->GetSDLSymbolizer(symbolizer)) || !symbolizer) return step.fail("Failed to obtain an instance of SDL symbolizer", failure);
+            if (sdkFailed(m_manager->GetSDLSymbolizer(symbolizer, canvas->paletteType)) || !symbolizer) return step.fail("Failed to obtain an instance of SDL symbolizer", failure);
             std::wstring name;
             if (sdk::SDKAny value; feature->GetAttribute(kAttributeObjectName, value) == kSdkOk) (void)stringValue(value, name);
             const bool highlighted = areaFill || isSelected;

@@ -164,7 +164,7 @@ sdk::SDKResult DavodoAIOManager::GetSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis::sd
         std::lock_guard guard(m_lock);
         if (m_catalog) {
             if (MapView* view = MainChartView()) {
-                const bool s52 = view->presentationName == "S52";
+                const bool s52 = view->PresentationName() == "S52";
                 if (m_builtForS52 != s52) {
                     m_catalog.reset();
                     m_symbolizer.reset();
@@ -184,6 +184,18 @@ sdk::SDKResult DavodoAIOManager::GetSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis::sd
 
 sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out)
 {
+    MapView* view = MainChartView();
+    if (view && view->manager) return GetSDLSymbolizer(out, view->manager->paletteType);
+    return GetSDLSymbolizer(out, std::nullopt);
+}
+
+sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::int32_t paletteType)
+{
+    return GetSDLSymbolizer(out, std::optional<std::int32_t>(paletteType));
+}
+
+sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::optional<std::int32_t> paletteType)
+{
     try {
         out.reset();
         std::lock_guard guard(m_lock);
@@ -195,9 +207,8 @@ sdk::SDKResult DavodoAIOManager::GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::
                 return sdk::kSdkInternalError;   // "Failed to create new SDL symbolizer instance"
             }
         }
-        MapView* view = MainChartView();
-        if (view && view->manager) {
-            if (sdk::sdkFailed(m_symbolizer->SetCurrentPalette(PaletteNameOfType(view->manager->paletteType))))
+        if (paletteType) {
+            if (sdk::sdkFailed(m_symbolizer->SetCurrentPalette(PaletteNameOfType(*paletteType))))
                 return sdk::kSdkInternalError;   // "Failed to set current palette for SDL symbolizer"
         }
         out = m_symbolizer;
@@ -258,7 +269,7 @@ sdk::SDKResult DavodoAIOManager::CreateSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis:
         sdk::SDKRefPtr<sdk::vis::sdl::IPaletteManager> palettes;
         if (sdk::sdkFailed(catalog->GetPaletteManager(palettes.put())) || !palettes) return result;
         MapView* view = MainChartView();
-        m_builtForS52 = !view || view->presentationName == "S52";
+        m_builtForS52 = !view || view->PresentationName() == "S52";
         const std::wstring s52 = names.count(SDL_S52) ? names[SDL_S52] : std::wstring();
         for (const auto& [type, palette] : m_paletteNames) {
             for (const auto& [token, tokenName] : m_colourTokens) {

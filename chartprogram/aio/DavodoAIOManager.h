@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -53,8 +54,11 @@ public:
     virtual sdk::SDKResult GetWorkspaceProvider(DavodoAIOWorkspaceProviderSP& out);
     // 0 with the catalogue (built on first demand and after a presentation change); kSdkInternalError, empty.
     virtual sdk::SDKResult GetSymbolSetCatalog(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolSetCatalog>& out);
-    // 0 with the shared symbolizer, its palette chosen by the chart's palette type; kSdkInternalError, empty.
-    virtual sdk::SDKResult GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out);
+    // 0 with the shared symbolizer, its palette chosen by the chart palette type given; kSdkInternalError, empty.
+    // A drawing pass gives the type it took at its start (AioDrawContext::paletteType).
+    virtual sdk::SDKResult GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::int32_t paletteType);
+    // The same with the chart manager's current palette type (main thread; the palette stays without a main view).
+    sdk::SDKResult GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out);
     // 0 with the registered set name; kSdkNotFound (empty) before the first build.
     virtual sdk::SDKResult GetSymbolizationName(const SDLSymbolizations& which, std::wstring& out);
     // The main view's colour of the S-52 token (its current palette) over 255, alpha 1; black without a view.
@@ -84,6 +88,9 @@ protected:
     virtual sdk::SDKResult OnInitialized();
 
 private:
+    // Both forms: the symbolizer's palette set from the type given, left as it is without one.
+    sdk::SDKResult GetSDLSymbolizer(sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer>& out, std::optional<std::int32_t> paletteType);
+
     std::recursive_mutex m_lock;
     std::int32_t m_refs = 0;   // under the singleton mutex
     DavodoAIOWorkspaceProviderSP m_provider;

@@ -106,6 +106,7 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     if (!target) return step.fail("Passed instance of Render Target is NULL", kSdkNullPointer);
     if (!canvas) return step.fail("Passed instance of Geo Canvas is NULL", kSdkNullPointer);
     if (!canvas->projection) return step.fail("Passed instance of Geo Projection is NULL", kSdkNullPointer);
+    m_paletteType = canvas->paletteType;
     const SDKResult failure = kSdkInternalError;
     if (!canvas->projection->IsValid()) return step.fail("Failed to obtain Projection init parameters", failure);
     if (sdkFailed(target->SetDPI(PassDpi(*canvas->projection)))) return step.fail("Failed to apply new DPI to render target", failure);
@@ -172,7 +173,7 @@ SDKResult DavodoAIOTextLayerRenderer::RenderFeatureText(const RenderedFeature& f
         sdk::SDKRefPtr<sdk::vis::sdl::ISymbolSetCatalog> catalog;
         if (sdkFailed(m_manager->GetSymbolSetCatalog(catalog)) || !catalog) return step.fail("Failed to obtain an instance of SDK symbol-set catalog", failure);
         sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
-        if (sdkFailed(m_manager->GetSDLSymbolizer(symbolizer)) || !symbolizer) return step.fail("Failed to obtain an instance of SDL symbolizer", failure);
+        if (sdkFailed(m_manager->GetSDLSymbolizer(symbolizer, m_paletteType)) || !symbolizer) return step.fail("Failed to obtain an instance of SDL symbolizer", failure);
         sdk::RectF bounds;
         if (sdkFailed(utils->GetBounds(sdk::kIdentityMatrix, bounds))) return step.fail("Failed to calculate path bounds for geometry path", failure);
         const sdk::Matrix3x2F at{1, 0, 0, 1, bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f};

@@ -55,6 +55,8 @@ private:
     DavodoAIOManagerSP m_manager;
     DavodoAIOLayerRendererSP m_notices;
     sdk::vis::scene::IGraphicContextSP m_graphicContext;
+    // The palette type of the pass whose texts are drawn (the drawing thread's).
+    std::int32_t m_paletteType = 0;
 };
 
 }  // namespace orveld::davodo

@@ -140,7 +140,7 @@ com::HRESULT MapManager::SetViewPresentation(const std::string& name, MapView* v
     if (GetPresentationByName(name, &presentation) != com::S_OK) return com::E_INVALIDARG;
     view->BeginUpdate();
     (void)view->PutEngineObject(engineobject::kSymbolisation, EngineObject(presentation));
-    view->presentationName = name;
+    view->SetPresentationName(name);
     ChartPalette palette;
     (void)GetPresentationPalette(presentation.get(), &palette);
     (void)view->SetPalette(palette, paletteType);

@@ -65,7 +65,11 @@ int MapManager::InitializeView(MapView* view, const TMapViewInitialValues* value
         {"<MapManager::InitializeView> Exception (PutDisplay)",
          [&] {
              const std::int32_t category = values ? values->displayCategory : 2;
-             if (values) view->displayCategory = category;
+             if (values) {
+                 // The view's drawing thread runs by now; its pass takes the category under the picture lock.
+                 const auto lock = view->LockPicture();
+                 view->displayCategory = category;
+             }
              (void)PutDisplay(view, category, std::string());
          }},
     };
@@ -97,7 +101,7 @@ com::HRESULT MapManager::addDatabases(MapView* view)
 void MapManager::Symbs2View(MapView* view, const TMapViewInitialValues* values)
 {
     if (!view) return;
-    if (values) view->presentationName = values->presentationName;
+    if (values) view->SetPresentationName(values->presentationName);
     if (presentations.empty()) return;
     view->BeginUpdate();
 

@@ -54,6 +54,18 @@ std::unique_lock<std::recursive_mutex> MapView::LockPicture() const
     return std::unique_lock<std::recursive_mutex>(*pictureLock);
 }
 
+std::string MapView::PresentationName() const
+{
+    const auto lock = LockPicture();
+    return presentationName;
+}
+
+void MapView::SetPresentationName(const std::string& name)
+{
+    const auto lock = LockPicture();
+    presentationName = name;
+}
+
 com::ComPtr<chartengine::GeoInfo> MapView::FrontInfo() const
 {
     const auto lock = LockPicture();

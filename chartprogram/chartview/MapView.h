@@ -474,6 +474,10 @@ public:
 
     // The front picture's information object, taken under pictureLock (the drawing thread exchanges pictures).
     [[nodiscard]] com::ComPtr<chartengine::GeoInfo> FrontInfo() const;
+    // The name of the view's presentation ("S52", "C-Map"), kept under pictureLock: the notice overlay asks on the
+    // drawing thread.
+    [[nodiscard]] std::string PresentationName() const;
+    void SetPresentationName(const std::string& name);
     // pictureLock held for the caller's block when the view has it.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> LockPicture() const;
 
@@ -496,6 +500,8 @@ public:
         bool drawn = false;
     };
     WeatherPass weatherPass;
+    // The palette type of the pass under way (drawing thread only), handed to the overlays it draws.
+    std::int32_t passPaletteType = 0;
     MapViewNotify notify = nullptr;
     double filterDateFrom = 0;   // construction date - 84 days
     double filterDateTo = 0;     // construction date

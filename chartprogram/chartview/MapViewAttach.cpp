@@ -48,7 +48,11 @@ com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& obj
         com::ComPtr<chartengine::Presentation> p;
         if (!holdsOrNull(object, p)) return com::E_INVALIDARG;
         BeginUpdate();
-        symbolisation = p;
+        {
+            // The drawing pass copies it under the picture lock.
+            const auto lock = LockPicture();
+            symbolisation = p;
+        }
         if (p) (void)AddSymbolisation(p);
         EndUpdate(false);
         return com::S_OK;
@@ -56,6 +60,8 @@ com::HRESULT MapView::PutEngineObject(std::int32_t code, const EngineObject& obj
     case engineobject::kBaseSymbolisation: {
         com::ComPtr<chartengine::Presentation> p;
         if (!holdsOrNull(object, p)) return com::E_INVALIDARG;
+        // The drawing pass copies it, and the colours take the colour map, under the picture lock.
+        const auto lock = LockPicture();
         baseSymbolisation = p;
         rebuildColourMap();
         return com::S_OK;
@@ -107,10 +113,13 @@ com::HRESULT MapView::GetEngineObject(std::int32_t code, EngineObject* out)
     case engineobject::kFrontPictureInfo:
         if (front.info) *out = front.info;
         break;
-    case engineobject::kChartCatalogue:
+    case engineobject::kChartCatalogue: {
+        // Made here on the first request, published under pictureLock: the drawing thread takes it from there.
+        const auto lock = LockPicture();
         if (!chartCatalogue) chartCatalogue = CreateChartCatalogue();
         if (chartCatalogue) *out = chartCatalogue;
         break;
+    }
     case engineobject::kPlayer:
         if (bkPlayer) *out = bkPlayer;
         else if (foreground.player) *out = foreground.player;

@@ -21,7 +21,11 @@ bool MapView::SetDisplayCategory(std::int32_t category)
     category = std::clamp(category, 0, 2);
     if (!Usable()) return false;
     const com::HRESULT r = manager->PutDisplay(this, category, std::string());
-    displayCategory = category;
+    {
+        // A drawing pass takes it at its start, under the picture lock.
+        const auto lock = LockPicture();
+        displayCategory = category;
+    }
     return r == com::S_OK;
 }
 
@@ -108,10 +112,18 @@ bool MapView::GetColourTable(std::int32_t type, std::array<std::uint8_t, 189>* t
 chartengine::ColorRef MapView::GetS52Colour(std::int32_t index, std::int32_t type)
 {
     if (!initialised || index < 0 || index >= kColourTokens) return 0;
-    if (type < 0) type = paletteType;
+    // The notice overlay asks on the drawing thread while the main thread switches palette and presentation.
+    com::ComPtr<chartengine::Presentation> source;
+    bool product = false;
+    {
+        const auto lock = LockPicture();
+        if (type < 0) type = paletteType;
+        source = symbolisation;
+        product = presentationName != "S52";
+    }
     try {
         std::vector<chartengine::tagCMColorEntry> entries;
-        if (!readColours(symbolisation, manager, type, presentationName != "S52" ? 1 : 0, entries)) return 0;
+        if (!readColours(source, manager, type, product ? 1 : 0, entries)) return 0;
         if (index >= static_cast<std::int32_t>(entries.size())) return 0;
         return entries[static_cast<std::size_t>(index)].colour;
     } catch (...) {

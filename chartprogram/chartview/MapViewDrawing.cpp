@@ -123,6 +123,7 @@ struct PassState {
     std::uint32_t scale = 0;
     GeoPoint centre;
     std::int32_t ppm = 0;
+    double ppmY = 0;
     double rotation = 0;
     ChartPalette palette;
     std::int32_t databaseCount = 0;
@@ -185,10 +186,11 @@ void MapView::BK_Execute()
             PassState state;
             {
                 const auto lock = LockPicture();
-                state = {scale, {centreLon, centreLat}, static_cast<std::int32_t>(ppmX), rotation, palette, static_cast<std::int32_t>(databases.size())};
+                state = {scale,    {centreLon, centreLat}, static_cast<std::int32_t>(ppmX), static_cast<double>(ppmY), rotation,
+                         palette, static_cast<std::int32_t>(databases.size())};
             }
             chartengine::TGeoProjectionInit init{state.scale, state.centre.x, state.centre.y, 2000, 2000, static_cast<double>(state.ppm),
-                                                 static_cast<double>(ppmY)};
+                                                 state.ppmY};
             (void)bkProjection->SetInit(init);
             bkViewport->SetRotation(state.rotation);
 

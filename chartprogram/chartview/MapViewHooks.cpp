@@ -69,6 +69,7 @@ void MapView::DrawAioLayer(QPainter* dc, std::int32_t layer)
     canvas.projection = ctx->projection.get();
     canvas.viewport = ctx->viewport.get();
     canvas.info = ctx->info.get();
+    canvas.paletteType = passPaletteType;
     (void)renderer->Render(&canvas, dc);
 }
 

@@ -216,9 +216,21 @@ bool MapView::GetVisibleGeoRect(GeoRect* out) const
     GetUncoveredMargins(&left, &top, &right, &bottom);
     const double hw = s.width() / 2, hh = s.height() / 2;
     const PlaneRect device{-hw + left, -hh + bottom, hw - right, hh - top};
-    if (!setToState(*projection)) return false;
-    viewport->SetRotation(rotation);
-    const auto geo = projection->PlaneRectToGeo(viewport->DeviceRectToPlane(device));
+    // Worked out in a projection and viewport of its own with the state taken under pictureLock: the drawing
+    // thread asks too (is the own ship in view) while the main thread sets the view's scratch projection and
+    // moves the view.
+    chartengine::GeoProjection p;
+    chartengine::GeoViewport v;
+    chartengine::TGeoProjectionInit state;
+    double angle = 0;
+    {
+        const auto lock = LockPicture();
+        state = *this;
+        angle = rotation;
+    }
+    if (p.SetInit(state) != com::S_OK) return false;
+    v.SetRotation(angle);
+    const auto geo = p.PlaneRectToGeo(v.DeviceRectToPlane(device));
     if (!geo) return false;
     *out = *geo;
     return true;
@@ -284,6 +296,8 @@ void MapView::ApplyViewLimits(bool push)
         scaleValue = scale;
     }
     if (!push || !canvasProjection) return;
+    // The state takes the canvas's reading of it: written under pictureLock, as the drawing thread reads it there.
+    const auto lock = LockPicture();
     std::lock_guard canvas(canvasLock);
     if (canvasProjection->SetInit(*this) == com::S_OK)
         static_cast<chartengine::TGeoProjectionInit&>(*this) = canvasProjection->GetInit();
@@ -311,8 +325,12 @@ com::HRESULT MapView::ZoomToGeoRect(double lat1, double lon1, double lat2, doubl
         BeginUpdate();
         GeoPoint centre = a;
         (void)CentreInUncoveredArea(a, &centre);
-        centreLon = centre.x;
-        centreLat = centre.y;
+        {
+            // The drawing thread copies the state under pictureLock at the start of each pass.
+            const auto lock = LockPicture();
+            centreLon = centre.x;
+            centreLat = centre.y;
+        }
         ApplyViewLimits(false);
         EndUpdate(false);
         return com::S_OK;
@@ -347,14 +365,18 @@ com::HRESULT MapView::ZoomToGeoRect(double lat1, double lon1, double lat2, doubl
         if (w == 0) w = span;
         const double fitted = w != 0 ? probe * span / w : 0;
         if (fitted != 0 && std::isfinite(fitted)) {
+            const auto lock = LockPicture();
             scaleValue = std::clamp(fitted, 1.0, static_cast<double>(kViewMaxScale));
             scale = static_cast<std::uint32_t>(std::floor(scaleValue));
         }
     }
     GeoPoint centre = middle;
     (void)CentreInUncoveredArea(middle, &centre);
-    centreLon = centre.x;
-    centreLat = centre.y;
+    {
+        const auto lock = LockPicture();
+        centreLon = centre.x;
+        centreLat = centre.y;
+    }
     ApplyViewLimits(false);
     EndUpdate(false);
     return com::S_OK;

@@ -30,6 +30,8 @@ struct RenderInputs {
     std::shared_ptr<ChartCatalogueObject> catalogue;
     ViewPropertyTable properties;
     std::int32_t paletteType = 0;
+    std::int32_t displayCategory = 0;
+    bool code15 = false;
     bool hasDatabases = false;
 };
 
@@ -126,6 +128,8 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
         in.catalogue = chartCatalogue;
         (void)ViewPropertyTable::Copy(&in.properties, &properties);
         in.paletteType = paletteType;
+        in.displayCategory = displayCategory;
+        in.code15 = code15Flag;
         in.hasDatabases = !databases.empty();
     }
     // This engine's projection has no device rectangle of its own (its reference extent is not a window), so
@@ -154,6 +158,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
         DrawBackdrop(dc, in.baseSymbolisation);
         bool mixedScale = false;
         if (in.hasDatabases) (void)createQueries(set, q, ctx, kQueryDraw, &mixedScale);
+        passPaletteType = in.paletteType;
         // The weather layer of this pass: drawn by the draw-event sink at its priority, or after Play.
         weatherPass = WeatherPass{};
         if (set.weatherLayer) {
@@ -177,7 +182,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
             }
             SetDrawProperty(27, com::Variant::fromInt32(0));
             SetDrawProperty(12, com::Variant::fromInt32(0));
-            SetDrawProperty(15, com::Variant::fromInt32(code15Flag && mixedScale && displayCategory != 0 ? 1 : 0));
+            SetDrawProperty(15, com::Variant::fromInt32(in.code15 && mixedScale && in.displayCategory != 0 ? 1 : 0));
             SetDrawProperty(31, com::Variant::fromFloat(0.0f));
             const chartengine::DrawProperties props = [&] {
                 const auto lock = LockPicture();

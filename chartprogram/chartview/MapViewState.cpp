@@ -111,7 +111,11 @@ void MapView::PutViewSettings(const TMapViewSettings& s)
         else if (w.i4) v = com::Variant::fromInt32(s.*w.i4);
         else v = com::Variant::fromDouble(s.*w.r8);
         (void)SetViewProperty(w.code, v);
-        if (w.code == 15) code15Flag = s.value15 != 0;
+        if (w.code == 15) {
+            // A drawing pass takes it at its start, under the picture lock.
+            const auto lock = LockPicture();
+            code15Flag = s.value15 != 0;
+        }
     }
     if (ChartEngineVersion > 500) {
         (void)SetViewProperty(101, com::Variant::fromInt32(1));
@@ -122,8 +126,12 @@ void MapView::PutViewSettings(const TMapViewSettings& s)
     for (std::int32_t code : {69, 70, 71}) (void)SetViewProperty(code, com::Variant::fromInt32(0));
     (void)SetViewProperty(85, com::Variant::fromInt32(paletteCode));
     (void)SetViewProperty(80, com::Variant());
-    (void)SetViewProperty(90, com::Variant::fromInt32(front.width));
-    (void)SetViewProperty(91, com::Variant::fromInt32(front.height));
+    {
+        // The drawing thread exchanges the front picture under the picture lock.
+        const auto lock = LockPicture();
+        (void)SetViewProperty(90, com::Variant::fromInt32(front.width));
+        (void)SetViewProperty(91, com::Variant::fromInt32(front.height));
+    }
     (void)SetViewProperty(25, com::Variant::fromInt32(0));
     (void)SetViewProperty(32, com::Variant::fromInt32(INT32_MAX));
     (void)SetViewProperty(33, com::Variant::fromInt32(INT32_MAX));
@@ -161,18 +169,22 @@ int MapView::PutState(const TMapViewInitialValues* values)
 void MapView::PutProjectionState(const TMapViewInitialValues& values)
 {
     if (!canvasProjection) return;
-    centreLon = values.centreLon;
-    centreLat = values.centreLat;
-    // A scale or rotation that is not a finite number would reach the integer state as garbage: refused.
-    if (std::isfinite(values.scale)) {
-        const double s = std::clamp(values.scale, 1.0, static_cast<double>(kViewMaxScale));
-        scale = static_cast<std::uint32_t>(std::floor(s));
-        scaleValue = scale;
+    {
+        // The drawing thread copies the state under pictureLock at the start of each pass.
+        const auto lock = LockPicture();
+        centreLon = values.centreLon;
+        centreLat = values.centreLat;
+        // A scale or rotation that is not a finite number would reach the integer state as garbage: refused.
+        if (std::isfinite(values.scale)) {
+            const double s = std::clamp(values.scale, 1.0, static_cast<double>(kViewMaxScale));
+            scale = static_cast<std::uint32_t>(std::floor(s));
+            scaleValue = scale;
+        }
+        dataScale = values.dataScale;
+        refW = values.refWidth;
+        refH = values.refHeight;
+        if (std::isfinite(values.rotation)) rotation = values.rotation;
     }
-    dataScale = values.dataScale;
-    refW = values.refWidth;
-    refH = values.refHeight;
-    if (std::isfinite(values.rotation)) rotation = values.rotation;
     (void)SetScreenGeometry(values.screenDiagonal, values.aspectWidth, values.aspectHeight, values.resolutionX,
                             values.resolutionY);
     ApplyViewLimits(false);
@@ -200,8 +212,12 @@ bool MapView::SetScreenGeometry(double diagonal, double aspectWidth, double aspe
     bool result = false;
     if (canvasProjection && projection && projection2) {
         BeginUpdate();
-        ppmX = p;
-        ppmY = p;
+        {
+            // The drawing thread copies the state under pictureLock at the start of each pass.
+            const auto lock = LockPicture();
+            ppmX = p;
+            ppmY = p;
+        }
         ApplyViewLimits(false);
         EndUpdate(false);
         result = true;

@@ -179,6 +179,9 @@ struct AioDrawContext {
     const chartengine::GeoProjection* projection = nullptr;
     const chartengine::GeoViewport* viewport = nullptr;
     chartengine::GeoInfo* info = nullptr;
+    // The chart palette type the pass draws with (the view's, taken at the pass's start): the overlay's colours
+    // follow the picture's, whatever the main thread switches meanwhile.
+    std::int32_t paletteType = 0;
 };
 
 class AioLayerRenderer {

@@ -1,8 +1,11 @@
 // The overlay in a running main chart view: the fixture store over the chart database "(S63-GB)" holding
 // GB500003, drawn by the view's own drawing thread into an 800 x 600 picture.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -288,6 +291,71 @@ TEST_F(AioSceneTest, AttachPassesReattachAndDestructionWhileTheDrawingThreadRuns
     // Destruction while a pass may be running: the view stops its thread before the renderers go.
     view->Redraw();
     scene->stop();
+}
+
+// Found 2026-12-17: the notices' symbolizer took its palette from the chart manager's palette type, which the
+// main thread switches, while the drawing thread drew (a data race: ThreadSanitizer reported it). A pass now
+// hands the overlay the palette type it took at its start, and the view's colours are read under its picture lock
+// (the selection mark's colour was read beside the switch too). A scheme switched while a pass with a selected
+// notice is held between two notices (the hold let go through relaxed flags, which order nothing): that pass
+// ends, and the pictures that follow show the notices in the new palette.
+TEST_F(AioSceneTest, ASchemeSwitchedWhileTheNoticesAreDrawnReachesThePicturesThatFollow)
+{
+    startView("(S63-GB)");
+    ASSERT_TRUE(show());
+    RenderedFeatureMap drawn;
+    ASSERT_EQ(notices()->CopyRenderedFeatureMap(drawn), sdk::kSdkOk);
+    struct Hold {
+        std::atomic<bool> armed{true};
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> rendered{false};   // the held pass has drawn its notices
+    };
+    struct Holding : DavodoAIOLayerRenderer {
+        Holding(DavodoAIOManagerSP manager, std::shared_ptr<Hold> hold) : DavodoAIOLayerRenderer(std::move(manager)), hold(std::move(hold)) {}
+        sdk::SDKResult RenderFeature(const sdk::SDKRefPtr<sdk::gdb::IFeature>& feature, const AioDrawContext* canvas,
+                                     const sdk::gfx::RenderTargetSP& target, const sdk::gfx::RenderTargetFactorySP& targetFactory,
+                                     const sdk::geometry::GeometryPathFactorySP& pathFactory, RenderedFeatureMap& map,
+                                     const ObjectID& selected) override
+        {
+            const sdk::SDKResult r = DavodoAIOLayerRenderer::RenderFeature(feature, canvas, target, targetFactory, pathFactory, map, selected);
+            if (hold->armed.exchange(false, std::memory_order_relaxed)) {
+                hold->held.store(true, std::memory_order_relaxed);
+                while (!hold->release.load(std::memory_order_relaxed)) std::this_thread::yield();
+            }
+            return r;
+        }
+        com::HRESULT Render(const AioDrawContext* canvas, QPainter* dc) override
+        {
+            const com::HRESULT r = DavodoAIOLayerRenderer::Render(canvas, dc);
+            if (hold->held.load(std::memory_order_relaxed)) hold->rendered.store(true, std::memory_order_relaxed);
+            return r;
+        }
+        std::shared_ptr<Hold> hold;
+    };
+    const auto hold = std::make_shared<Hold>();
+    {
+        const auto lock = view->LockPicture();
+        view->aioAreaRenderer = IAIOLayerRenderer::Share(new Holding(DavodoAIOManager::GetInstance(), hold));
+    }
+    ASSERT_EQ(view->SetAioDisplaySwitches({1, 1, 1, 1, 1, 1, 0}), 1);
+    const std::unique_ptr<void, std::function<void(void*)>> letGo(hold.get(), [hold](void*) { hold->release.store(true, std::memory_order_relaxed); });
+    ASSERT_FALSE(drawn.empty());
+    const ObjectID selected = drawn.begin()->first;
+    // Selecting redraws: the pass held.
+    view->SelectAioFeature({static_cast<std::int32_t>(selected.id1), static_cast<std::int32_t>(selected.id2)});
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->held.load(std::memory_order_relaxed)));
+    ASSERT_TRUE(view->SetColourScheme(2));
+    hold->release.store(true, std::memory_order_relaxed);
+    // Nothing here takes a lock the pass takes until it has drawn the notices: nothing orders its reads after the switch.
+    ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->rendered.load(std::memory_order_relaxed)));
+    ASSERT_TRUE(testing::waitUntil([&] { return view->ShowsCurrentState(); }, testing::kPictureWaitMs, "the night picture"));
+    view->aioShown = false;
+    ASSERT_TRUE(redraw());
+    const QImage chartOnly = picture();
+    view->aioShown = true;
+    ASSERT_TRUE(redraw());
+    EXPECT_GT(changedIn(chartOnly, picture(), rgbOf(view->GetS52Colour(5, 4))), 0) << "the T notices in the night's CHRED";
 }
 
 // Switched on through the chart manager (the supplementary-data dialog's tick), the notices come with a new

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,37 @@ private:
     testing::TempProgramFolder m_home;
 };
 
+// A size a test sets on the main thread while the drawing thread reads it, as the program's chart panel keeps
+// its client size (in atomics).
+class SharedSize {
+public:
+    SharedSize(QSize s) : m_width(s.width()), m_height(s.height()) {}
+    SharedSize& operator=(QSize s)
+    {
+        std::lock_guard lock(m_mutex);
+        m_width = s.width();
+        m_height = s.height();
+        return *this;
+    }
+    operator QSize() const
+    {
+        std::lock_guard lock(m_mutex);
+        return {m_width, m_height};
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_width;
+    int m_height;
+};
+
 class FakeWindow : public ChartWindow {
 public:
     explicit FakeWindow(QSize client = {1920, 1080}, QSize screen = {1920, 1080}) : size(client), screen(screen) {}
     QSize ClientSize() const override { return size; }
     QSize ScreenSize() const override { return screen; }
     bool IsVisibleAt(QPoint) const override { return true; }
-    QSize size;
+    SharedSize size;
     QSize screen;
 };
 

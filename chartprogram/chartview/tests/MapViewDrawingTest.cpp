@@ -288,6 +288,154 @@ TEST_F(MapViewDrawingTest, APictureOlderThanARedrawIsNeverShownAsCurrent)
     EXPECT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState(); }, testing::kPictureWaitMs));
 }
 
+// Changes the main thread makes to a view while its drawing thread holds a pass, either at its start (before it
+// reads the view's state) or once it has drawn (before it is shown). The hold is signalled both ways through
+// relaxed flags, which order nothing: the pass's reads are as unordered with the change as when the change merely
+// happens to come while a pass draws, so ThreadSanitizer reports every access of the change that the view's own
+// locks leave unordered with the pass (found 2026-12-17: the chart catalogue made on request, a zoom to a
+// rectangle and the limits pushed to the canvas wrote the state outside the picture lock, and the visible area
+// was worked out in one projection object that the pass also set, to see whether the own ship is in view). Each
+// change must then reach the pictures that follow.
+TEST_F(MapViewDrawingTest, ChangesMadeWhileAPassDrawsReachTheFollowingPictures)
+{
+    std::atomic<int> catalogueDrawings{0};
+    struct Catalogue : ChartCatalogueObject {
+        explicit Catalogue(std::atomic<int>& drawings) : drawings(drawings) {}
+        com::HRESULT Draw(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*, int, int, int, int,
+                          std::uint32_t, std::uint32_t, std::uint32_t) override
+        {
+            ++drawings;
+            return com::S_OK;
+        }
+        std::atomic<int>& drawings;
+    };
+    struct Case {
+        const char* change;
+        bool atStart;   // held at the pass's start, else once it has drawn
+        std::function<void(MapView&)> make;
+        std::function<bool(MapView&)> reached;
+    };
+    const auto current = [](MapView& v) {
+        const auto lock = v.LockPicture();
+        return v.front.centreLon == v.centreLon && v.front.centreLat == v.centreLat && v.front.scale == v.scale;
+    };
+    const Case cases[] = {
+        {"the chart catalogue made on request", false,
+         [&](MapView& v) {
+             SetChartCatalogueFactory([&] { return std::make_shared<Catalogue>(catalogueDrawings); });
+             EngineObject catalogue;
+             ASSERT_EQ(v.GetEngineObject(engineobject::kChartCatalogue, &catalogue), com::S_OK);
+             v.Redraw();
+         },
+         [&](MapView&) { return catalogueDrawings.load() > 0; }},
+        {"the chart catalogue made on request, at the pass's start", true,
+         [&](MapView& v) {
+             SetChartCatalogueFactory([&] { return std::make_shared<Catalogue>(catalogueDrawings); });
+             EngineObject catalogue;
+             ASSERT_EQ(v.GetEngineObject(engineobject::kChartCatalogue, &catalogue), com::S_OK);
+         },
+         [&](MapView&) { return catalogueDrawings.load() > 0; }},
+        {"a zoom to a rectangle", false,
+         [](MapView& v) { ASSERT_EQ(v.ZoomToGeoRect(-32.53, 60.90, -32.50, 60.93, true), com::S_OK); },
+         [&](MapView& v) {
+             // Fitted to the rectangle (1:22920 for this window) and centred on it.
+             return current(v) && v.scale != 22000 && std::abs(v.centreLon - deg2nrm(60.915)) < deg2nrm(0.001) &&
+                    std::abs(v.centreLat - deg2nrm(-32.515)) < deg2nrm(0.001);
+         }},
+        {"the visible area asked for with the own ship in view", true,
+         [&](MapView& v) {
+             ASSERT_EQ(v.SetOwnShip(kAA500003Middle.x, kAA500003Middle.y, 45.0, 10.0, 1, 0.0), 0);
+             chartengine::GeoRect visible;
+             ASSERT_TRUE(v.GetVisibleGeoRect(&visible));
+             EXPECT_TRUE(visible.contains(kAA500003Middle));
+         },
+         [&](MapView& v) {
+             chartengine::GeoRect visible;
+             return current(v) && v.GetVisibleGeoRect(&visible) && visible.contains(kAA500003Middle);
+         }},
+        {"the limits pushed to the canvas", true,
+         [](MapView& v) {
+             v.maxLatitude = deg2nrm(32.51);
+             v.ApplyViewLimits(true);
+         },
+         [&](MapView& v) { return current(v) && v.centreLat == -deg2nrm(32.51); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        catalogueDrawings = 0;
+        ViewRig rig({"TestBase"});
+        ASSERT_TRUE(rig.ready);
+        MapView& v = *rig.view;
+        switches(v, 0, 0, 0);
+        ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+        // Shared with the hook, which stays (disarmed) until the view stops its thread.
+        struct Hold {
+            std::atomic<bool> armed{true};
+            std::atomic<bool> held{false};
+            std::atomic<bool> release{false};
+            std::atomic<bool> drawn{false};   // the held pass has drawn
+            void here()
+            {
+                if (!armed.exchange(false, std::memory_order_relaxed)) return;
+                held.store(true, std::memory_order_relaxed);
+                while (!release.load(std::memory_order_relaxed)) std::this_thread::yield();
+            }
+        };
+        const auto hold = std::make_shared<Hold>();
+        const bool atStart = c.atStart;
+        v.passHookForTesting = [hold, atStart] {
+            if (atStart) hold->here();
+        };
+        v.drawnHookForTesting = [hold, atStart] {
+            if (!atStart) hold->here();
+            if (hold->held.load(std::memory_order_relaxed)) hold->drawn.store(true, std::memory_order_relaxed);
+        };
+        const std::unique_ptr<void, std::function<void(void*)>> letGo(&v, [hold](void*) { hold->release.store(true, std::memory_order_relaxed); });
+        v.Redraw();
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->held.load(std::memory_order_relaxed)));
+        c.make(v);
+        hold->release.store(true, std::memory_order_relaxed);
+        // Nothing here takes a lock the pass takes until it has drawn, so nothing orders its reads after the change.
+        ASSERT_TRUE(ORVELD_WAIT_UNTIL(hold->drawn.load(std::memory_order_relaxed)));
+        EXPECT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState() && c.reached(v); }, testing::kPictureWaitMs, c.change));
+    }
+}
+
+// Found 2026-12-17: the settings wrote the view's code-15 setting on the main thread while the drawing thread read
+// it for its pass, and read the front picture's size while the drawing thread exchanged the pictures (data races:
+// ThreadSanitizer reported them in a run of this suite). Those accesses are a few instructions long, so the
+// settings are applied over and over while 30 passes draw (each application asks for a pass); the run ends with
+// passes drawn with the last settings.
+TEST_F(MapViewDrawingTest, SettingsAppliedWhilePassesDrawReachThePassesThatFollow)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    switches(v, 0, 0, 0);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    // The value a pass drew with (the view's settings as the pass took them).
+    const auto drawn = [&](std::int32_t code) {
+        const auto lock = v.LockPicture();
+        com::Variant value;
+        return v.drawProperties.Get(code, &value) == com::S_OK ? value.toInt32().value_or(-1) : -1;
+    };
+    TMapViewSettings settings;
+    MapView::GetDefaultInitialValues(settings);
+    ASSERT_EQ(settings.value16, 0);
+    ASSERT_EQ(drawn(16), 0);
+    const std::uint64_t first = v.drawingPasses.load();
+    for (int i = 0; i < 20000 && v.drawingPasses.load() < first + 30; ++i) {
+        settings.value15 = i % 2;
+        settings.value16 = i % 2;
+        (void)v.ApplyInitialValues(settings);
+    }
+    settings.value15 = 1;
+    settings.value16 = 1;
+    (void)v.ApplyInitialValues(settings);
+    EXPECT_TRUE(testing::waitUntil([&] { return v.ShowsCurrentState() && drawn(16) == 1; }, testing::kPictureWaitMs,
+                                   "a pass drawn with the last settings"));
+}
+
 TEST_F(MapViewDrawingTest, TheDataLimitIsDrawnWhereTheCellsEnd)
 {
     ViewRig rig({"(S63-GB)"});   // AA500001 alone: 60.9..60.933 E, 32.5..32.467 S

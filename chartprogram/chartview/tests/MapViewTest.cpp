@@ -281,12 +281,19 @@ TEST_F(MapViewTest, UpdateBracketsCountMarkAndWakeOnce)
     view.Redraw();
     EXPECT_FALSE(view.wakeEvent->isSet());
     manager.suspendReason = 2;
-    view.ownShipPosition = {view.centreLon, view.centreLat};
-    view.ownShipValid = true;
+    {
+        // Under the lock SetOwnShip writes it under: a drawing pass may read it.
+        std::lock_guard lock(view.ownShipLock);
+        view.ownShipPosition = {view.centreLon, view.centreLat};
+        view.ownShipValid = true;
+    }
     view.Redraw();
     EXPECT_FALSE(view.wakeEvent->isSet());
     EXPECT_EQ(manager.suspendReason, 2);
-    view.ownShipPosition = {view.centreLon + deg2nrm(40.0), view.centreLat};
+    {
+        std::lock_guard lock(view.ownShipLock);
+        view.ownShipPosition = {view.centreLon + deg2nrm(40.0), view.centreLat};
+    }
     view.Redraw();
     EXPECT_TRUE(view.wakeEvent->isSet());
     EXPECT_EQ(manager.suspendReason, 1);
@@ -664,7 +671,8 @@ TEST_F(MapViewTest, ZoomToARealCellShowsAllOfIt)
     const auto cell = manager.databases.front().drawDatabase->CellByName("GB5X01NW");
     ASSERT_TRUE(cell.has_value());
     const auto& e = cell->extent;
-    view.rotation = 0;
+    // Through the view, which writes its state under the picture lock: a pass may be drawing.
+    ASSERT_TRUE(view.SetRotation(0));
     ASSERT_EQ(view.ZoomToGeoRect(nrm2deg(e.lat1), nrm2deg(e.lon1), nrm2deg(e.lat2), nrm2deg(e.lon2), true), com::S_OK);
     chartengine::GeoRect visible;
     ASSERT_TRUE(view.GetVisibleGeoRect(&visible));

@@ -448,7 +448,12 @@ TEST_F(ObjectPickTest, DangerPainterSkipsWhatItCannotPlaceAndStaleMarksOfASlowSh
     EXPECT_EQ(differs(paint(v)), 0);   // no search running
     ASSERT_EQ(v.StartDangerSearch(60000), com::S_OK);
     ASSERT_EQ(v.ShowDangerObjects(1, 0), com::S_OK);
-    v.ownShipSpeed = 1.0;
+    // Under the lock SetOwnShip writes it under: the drawing thread's pass reads it.
+    const auto setOwnShipSpeed = [&](double knots) {
+        std::lock_guard lock(v.ownShipLock);
+        v.ownShipSpeed = knots;
+    };
+    setOwnShipSpeed(1.0);
     v.minSearchSpeed = 1.0;
     // The worker's first wake-up (no own ship: no search) publishes its empty per-database list, which replaces
     // marks set before it has run; then it waits for the interval. It has taken the wake once the event is
@@ -460,7 +465,7 @@ TEST_F(ObjectPickTest, DangerPainterSkipsWhatItCannotPlaceAndStaleMarksOfASlowSh
     };
     EXPECT_TRUE(ORVELD_WAIT_UNTIL((markRock(), differs(paint(v)) > 20))) << "exactly the minimum speed still paints";
     markRock();
-    v.ownShipSpeed = 0.9;
+    setOwnShipSpeed(0.9);
     EXPECT_EQ(differs(paint(v)), 0);
     {
         std::lock_guard lock(*v.dangerObjectsLock);
@@ -476,7 +481,7 @@ TEST_F(ObjectPickTest, DangerPainterSkipsWhatItCannotPlaceAndStaleMarksOfASlowSh
             std::lock_guard d(*v.dangerObjectsLock);
             v.dangerObjects = {{"TestBase", {rock.id}}};
         }
-        v.ownShipSpeed = 5.0;
+        setOwnShipSpeed(5.0);
         EXPECT_EQ(differs(paint(v)), 0);
         v.databases = saved;
     }
