@@ -8,6 +8,7 @@
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
@@ -22,6 +23,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -98,8 +100,8 @@ TEST_F(InfoWindowsWiringTest, AClickOnATideStationOfTheChartOpensTheTideWindowFo
         const char* title;
     };
     const Case cases[] = {
-        {"AA400002's stations", {datasets / "AA400002/ENC_ROOT/AA400002.000"}, false, " Tide Info  (GMT)"},
         {"the demonstration's station", {datasets / "AA400009/ENC_ROOT/AA400009.000"}, true, " Orveld Demo Harbour  (GMT)"},
+        {"AA400002's stations", {datasets / "AA400002/ENC_ROOT/AA400002.000"}, false, " Tide Info  (GMT)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +169,32 @@ TEST_F(InfoWindowsWiringTest, AClickOnATideStationOfTheChartOpensTheTideWindowFo
         QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, away);
         EXPECT_FALSE(tide->isVisible());
         EXPECT_EQ(chartDisplayValues().ScaleIndex, index - 1);
+        if (c.demonstration) continue;
+        // The Standard display (S-52 puts the stations in Other) neither draws them nor finds them under a
+        // click, until "Tides and currents" is ticked in the chart list.
+        const auto clickOnTheStation = [&] {
+            map.BeginUpdate();
+            (void)map.SetCenter(&station);
+            map.EndUpdate(false);
+            chartDisplayValues().ScaleIndex = 7;
+            form->SetChartScale(false);
+            EXPECT_TRUE(settled());
+            QPoint p;
+            EXPECT_TRUE(map.GeoToScreenPoint(station, &p));
+            QTest::mouseMove(form->MapPanel, p);
+            QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, p);
+            const bool opened = tide->isVisible();
+            tide->hide();
+            return opened;
+        };
+        PresentationControls& presentation = form->presentationControls();
+        presentation.StdExecute(true);
+        ASSERT_EQ(map.displayCategory, 1);
+        EXPECT_FALSE(clickOnTheStation()) << "Standard, tides and currents not ticked";
+        form->cklChart->item(10)->setCheckState(Qt::Checked);   // the tick, as the operator gives it
+        // ... applied as the supervision does once its delay has run out.
+        presentation.ApplyChartPresentation();
+        EXPECT_TRUE(clickOnTheStation()) << "Standard, tides and currents ticked";
     }
 }
 
