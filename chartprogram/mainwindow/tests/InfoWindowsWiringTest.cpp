@@ -13,6 +13,7 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/ChartInstallation.h"
@@ -23,7 +24,11 @@
 #include "testing/WaitUntil.h"
 
 #include <QtTest/QTest>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStatusBar>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -223,6 +228,38 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonWithoutATideStationSaysSo) {
     button->click();
     EXPECT_FALSE(tide->isVisible());
     manager->tidePorts.clear();
+}
+
+// The screenshots window keeps its place whichever layout placed it last: its own (shown, Show List / Hide
+// List) or the main window's, which keeps the status line clear (it moved the window up by the line's height
+// each time, and the window's own layout put it back over the line).
+TEST_F(InfoWindowsWiringTest, TheScreenshotsWindowKeepsItsPlaceBetweenItsOwnLayoutsAndTheMainWindows) {
+    home.writeFile("Screens/261216101010.jpg", "picture");
+    form->show();
+    startUp(*form);
+    // The main window covers the screen, as on the bridge.
+    form->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    QApplication::processEvents();
+    form->LayoutPanels();
+    QStatusBar* status = form->statusBar();
+    ASSERT_TRUE(status != nullptr && status->isVisible());
+    TScreenDlg* screens = InfoScreenWindow();
+    ASSERT_NE(screens, nullptr);
+    screens->show();
+    QApplication::processEvents();
+    ASSERT_EQ(screens->List().Entries().size(), 1U);
+    const int line = status->mapToGlobal(QPoint(0, 0)).y();
+    const auto bottom = [&] { return screens->frameGeometry().bottom(); };
+    EXPECT_EQ(bottom(), line - 1) << "on the status line";
+    form->LayoutPanels();
+    EXPECT_EQ(bottom(), line - 1) << "after the main window's layout";
+    for (const char* step : {"Show List", "Hide List"}) {
+        screens->ButtonListClick();
+        EXPECT_EQ(bottom(), line - 1) << step;
+        form->LayoutPanels();
+        EXPECT_EQ(bottom(), line - 1) << step << ", then the main window's layout";
+    }
+    screens->hide();
 }
 
 TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhenClosedWithTheButtonDown) {

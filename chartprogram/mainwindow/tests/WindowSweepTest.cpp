@@ -347,7 +347,7 @@ protected:
                  return scan(media / "volumes", loader->TabChartS63Media);
              }},
             State{"NavStick",
-             [=] {
+             [=, this] {
                  if (!fs::exists(media / "stick")) {
                      testing::writeExchangeSet(importtest::fixtureScheme(), media / "stick", set({"AA500006.000"}));
                      home.writeFile("media/stick/INFO/DAVODO/OpArea.GML", "<gml/>");
