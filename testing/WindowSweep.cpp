@@ -419,6 +419,18 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             }
             if (worst > 0)
                 add(name, path, "text room", "entries " + wide + " need up to " + std::to_string(worst) + " px, have " + std::to_string(room));
+        } else if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly() && !e->text().isEmpty()) {
+            // A read-only field shows a text of the program's, all of it (a field the operator types in
+            // scrolls to the cursor). The room is the style's contents less the text margins and the two
+            // pixels the field keeps each side.
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+            const QMargins margins = e->textMargins();
+            const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - margins.left() - margins.right() - 4;
+            const int needed = fm.horizontalAdvance(e->displayText());
+            if (needed > room + 1)
+                add(name, path, "text room", "\"" + utf8(e->text().left(40)) + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(room));
         }
 
         // 4. Contrast of the widget's own text (greyed widgets are dim on purpose).

@@ -4,7 +4,8 @@
 // the colours the widget paints with: its palette after the style sheet's polish, and an item view's own
 // item colours), and at night a bright window area, field, table, selected row, header row or read-out
 // (relative luminance above 0.12, from the palette and from the pixels the window really paints). An item
-// view's header row is measured from its painted pixels as its items are. Every offender is kept, not only
+// view's header row is measured from its painted pixels as its items are. A read-only field's text must fit
+// it whole (a field the operator types in scrolls). Every offender is kept, not only
 // the first.
 //
 // Composite Qt widgets are looked at as one (a combo box's inner parts, a scroll area's scroll bars and

@@ -40,6 +40,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QRadioButton>
@@ -416,25 +418,34 @@ QWidget* TCIMainWin::buildS57Page() {
     LabelS57Line2 = label(TabChartS57, "LabelS57Line2");
     v->addWidget(LabelS57Line1);
     v->addWidget(LabelS57Line2);
-    auto* db = new QHBoxLayout;
+    // The two choices side by side, the destination on a row of its own below them (beside its check box
+    // it had no room): the read-only field shows the frame of the name, the list stands in it between
+    // the frame's prefix and suffix.
+    auto* choices = new QHBoxLayout;
     CheckBoxS57SelDB = checkBox(TabChartS57, "CheckBoxS57SelDB", QStringLiteral("Specify chart database"));
+    CheckBoxS57LoadAll = checkBox(TabChartS57, "CheckBoxS57LoadAll", QStringLiteral("Load all cells and updates"), true);
+    choices->addWidget(CheckBoxS57SelDB);
+    choices->addWidget(CheckBoxS57LoadAll);
+    choices->addStretch(1);
+    v->addLayout(choices);
+    auto* db = new QHBoxLayout;
     LabelS57SelDB = label(TabChartS57, "LabelS57SelDB", QStringLiteral("Destination chart database"));
     EditS57SelDB = new QLineEdit(TabChartS57);
     EditS57SelDB->setObjectName(QStringLiteral("EditS57SelDB"));
     EditS57SelDB->setReadOnly(true);
-    EditS57SelDB->setText(QStringLiteral("(S57                  )"));
-    ComboBoxS57SelDB = new QComboBox(TabChartS57);
+    EditS57SelDB->setFocusPolicy(Qt::NoFocus);
+    ComboBoxS57SelDB = new QComboBox(EditS57SelDB);
     ComboBoxS57SelDB->setObjectName(QStringLiteral("ComboBoxS57SelDB"));
     ComboBoxS57SelDB->setEditable(true);
-    for (QWidget* w : {static_cast<QWidget*>(CheckBoxS57SelDB), static_cast<QWidget*>(LabelS57SelDB),
-                       static_cast<QWidget*>(EditS57SelDB), static_cast<QWidget*>(ComboBoxS57SelDB)})
-        db->addWidget(w);
+    EditS57SelDB->installEventFilter(this);
+    db->addWidget(LabelS57SelDB);
+    db->addWidget(EditS57SelDB);
+    db->addStretch(1);
+    frameS57Destination(QStringLiteral("(S57 "), QStringLiteral(")"), kS57ListWidth);
     LabelS57SelDB->hide();
     EditS57SelDB->hide();
     ComboBoxS57SelDB->hide();
     v->addLayout(db);
-    CheckBoxS57LoadAll = checkBox(TabChartS57, "CheckBoxS57LoadAll", QStringLiteral("Load all cells and updates"), true);
-    v->addWidget(CheckBoxS57LoadAll);
     CheckListBoxS57Cells = new QListWidget(TabChartS57);
     CheckListBoxS57Cells->setObjectName(QStringLiteral("CheckListBoxS57Cells"));
     CheckListBoxS57Cells->setLayoutDirection(Qt::RightToLeft);
@@ -472,6 +483,34 @@ QWidget* TCIMainWin::buildS57Page() {
     connect(CheckBoxIgnoreErrors2, &QCheckBox::clicked, this, [this] { CheckBoxIgnoreErrorsClick(CheckBoxIgnoreErrors2); });
     connect(CheckBoxFullVerify2, &QCheckBox::clicked, this, [this] { CheckBoxFullVerifyClick(CheckBoxFullVerify2); });
     return TabChartS57;
+}
+
+void TCIMainWin::frameS57Destination(const QString& prefix, const QString& suffix, int listWidth) {
+    m_s57Frame = {prefix, suffix, listWidth};
+    layoutS57Destination();
+}
+
+void TCIMainWin::layoutS57Destination() {
+    const auto& [prefix, suffix, listWidth] = m_s57Frame;
+    // Measured in the font the field shows (its style's font arrives when it is first shown).
+    EditS57SelDB->ensurePolished();
+    const QFontMetrics fm(EditS57SelDB->font());
+    const int space = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
+    // Blanks under the list, as many as it is wide, and one more each side of it (measured as a run: a
+    // blank's width need not be whole pixels).
+    QString blanks(listWidth / space + 2, QLatin1Char(' '));
+    while (fm.horizontalAdvance(blanks) < listWidth + 2 * space && blanks.size() < 400) blanks += QLatin1Char(' ');
+    EditS57SelDB->setText(prefix + blanks + suffix);
+    EditS57SelDB->setCursorPosition(0);
+    QStyleOptionFrame opt;
+    opt.initFrom(EditS57SelDB);
+    opt.lineWidth = EditS57SelDB->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, EditS57SelDB);
+    // The text starts 2 pixels inside the style's contents, as the field draws it.
+    const int inside = EditS57SelDB->style()->subElementRect(QStyle::SE_LineEditContents, &opt, EditS57SelDB).left() + 2;
+    const int height = std::max(EditS57SelDB->sizeHint().height(), ComboBoxS57SelDB->sizeHint().height() + 2 * opt.lineWidth);
+    EditS57SelDB->setFixedSize(2 * inside + fm.horizontalAdvance(EditS57SelDB->text()) + 2, height);
+    ComboBoxS57SelDB->setFixedWidth(listWidth);
+    ComboBoxS57SelDB->setGeometry(inside + fm.horizontalAdvance(prefix) + space, opt.lineWidth, listWidth, height - 2 * opt.lineWidth);
 }
 
 QWidget* TCIMainWin::buildCM93Page() {

@@ -149,6 +149,7 @@ class TCIMainWin : public QWidget, public LoaderWindowSteps, public ChartLoaderW
 public:
     static constexpr int kWidth = 1015;
     static constexpr int kLoadHeight = 399;
+    static constexpr int kS57ListWidth = 160;   // the destination database list in CM93v3 mode
     static constexpr int kLogListWidth = 200;   // the View Logs page's list of days, at least
     static constexpr int kProcessingHeight = 241;
 
@@ -416,6 +417,14 @@ private:
     void buildForm();
     QWidget* buildS63Page();
     QWidget* buildS57Page();
+    // The destination field shows prefix and suffix of the database name with the list, listWidth wide,
+    // standing between them.
+    void frameS57Destination(const QString& prefix, const QString& suffix, int listWidth);
+    void layoutS57Destination();
+    struct S57Frame {
+        QString prefix, suffix;
+        int listWidth = 0;
+    } m_s57Frame;
     QWidget* buildCM93Page();
     QWidget* buildNavSyncPage();
     QWidget* buildMediaPage();

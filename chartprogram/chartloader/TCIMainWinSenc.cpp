@@ -13,6 +13,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -303,6 +304,9 @@ void TCIMainWin::LabelDavodoTitleMouseDown(Qt::MouseButton button) {
 bool TCIMainWin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == LabelDavodoTitle && event->type() == QEvent::MouseButtonPress)
         LabelDavodoTitleMouseDown(static_cast<QMouseEvent*>(event)->button());
+    if (watched == static_cast<QObject*>(EditS57SelDB) &&
+        (event->type() == QEvent::Show || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        layoutS57Destination();
     return QWidget::eventFilter(watched, event);
 }
 

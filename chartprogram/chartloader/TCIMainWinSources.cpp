@@ -367,8 +367,13 @@ void TCIMainWin::ShowS57Source() {
         ButtonLoadChartsS57->setEnabled(!m.Cells.empty());
         ButtonReadme2->setEnabled(existingFile(m.ReadmePath));
         ReadmeFile = m.ReadmePath;
+        // No destination asked for: its row hidden with the box.
         setChecked(CheckBoxS57SelDB, false);
+        LabelS57SelDB->hide();
+        EditS57SelDB->hide();
+        ComboBoxS57SelDB->hide();
         if (!sencReady()) {
+            frameS57Destination(QStringLiteral("(S57 "), QStringLiteral(")"), kS57ListWidth);
             const QSignalBlocker block(ComboBoxS57SelDB);
             ComboBoxS57SelDB->clear();
             std::vector<std::string> names;
@@ -401,8 +406,7 @@ void TCIMainWin::ShowS57Source() {
             CheckBoxFullVerify2->hide();
             CheckBoxIgnoreErrors2->hide();
             m_manager->plainTargetDatabase = "S57";
-            EditS57SelDB->setText(QStringLiteral(" S57-"));
-            ComboBoxS57SelDB->setFixedWidth(129);
+            frameS57Destination(QStringLiteral(" S57-"), QString(), 129);
             const QSignalBlocker block(ComboBoxS57SelDB);
             ComboBoxS57SelDB->clear();
             std::vector<std::string> names;

@@ -8,6 +8,7 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "platform/chartengine/Presentation.h"
 #include "chartprogram/chartview/MapViewObjects.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "chartprogram/common/FileTime.h"
@@ -192,10 +193,16 @@ com::HRESULT MapView::ConfigureQuery(const GeoQueryPtr& q, const TMapViewDatabas
     } else if (db && db->GetTopicId() == kDefaultTopic && manager) {
         // The manager's category is set on the main thread under this view's picture lock.
         std::int32_t category = 0;
+        bool tides = false;
         {
             const auto lock = LockPicture();
             category = manager->displayCategory;
+            com::Variant v;
+            tides = properties.Get(chartengine::drawprop::kTidesAndCurrents, &v) == com::S_OK && v.toInt32().value_or(0) != 0;
         }
+        // The tide and stream stations asked for in the standard category: the query of every level, the
+        // presentation keeps of its other objects only the standard ones.
+        if (category == 1 && tides) category = 2;
         if (category == 1 || category == 2)
             if (const auto& levelQuery = entry.levelQueries[static_cast<std::size_t>(category)]) q->SetDisplayLevelQuery(levelQuery, flags);
     }

@@ -35,6 +35,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
@@ -238,7 +239,16 @@ void RegisterInfoWindowForms(FormRegistry& forms) {
     forms.add("TScreenDlg", [] {
         auto window = std::make_unique<TScreenDlg>();
         g_screens = window.get();
-        window->MainWindowRect = [] { return g_form ? g_form->frameGeometry() : QRect(); };
+        // It stands on the status line, which belongs to the chart and which the main window's layout keeps
+        // clear: standing on the window's bottom it was moved up by the line's height at the next layout,
+        // and down again each time it laid itself out.
+        window->MainWindowRect = [] {
+            if (!g_form) return QRect();
+            QRect r = g_form->frameGeometry();
+            const QStatusBar* status = g_form->statusBar();
+            if (status && status->isVisible()) r.setBottom(std::min(r.bottom(), status->mapToGlobal(QPoint(0, 0)).y() - 1));
+            return r;
+        };
         window->RightPanelWidth = [] { return g_form && g_form->MainPanel && g_form->MainPanel->isVisible() ? g_form->MainPanel->width() : 0; };
         // "Show": the picture viewer without its remove-picture button, captioned with the file's name; a file
         // that does not load leaves the viewer empty.

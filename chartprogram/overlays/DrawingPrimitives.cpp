@@ -189,6 +189,16 @@ bool VisibleSegmentEnds(const QRect& r, QPoint p1, QPoint p2, QPoint* a, QPoint*
     return true;
 }
 
+const LabelPlacement& KeptChartSymbols()
+{
+    OverlayContext& ctx = overlayContext();
+    if (!ctx.state.ChartSymbolsTaken) {
+        TakeSymbolSpace(ctx.state.ChartSymbols, ctx.state.PanOffset);
+        ctx.state.ChartSymbolsTaken = true;
+    }
+    return ctx.state.ChartSymbols;
+}
+
 bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2, double direction, std::string_view text2,
                    bool force, bool record)
 {
@@ -227,10 +237,7 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
     // the first free place, or is left out.
     Placed placed = placeAt(QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
     if (record) {
-        if (!ctx.state.ChartSymbolsTaken) {
-            TakeSymbolSpace(ctx.state.ChartSymbols, ctx.state.PanOffset);
-            ctx.state.ChartSymbolsTaken = true;
-        }
+        (void)KeptChartSymbols();
         const auto free = [&](const Placed& p) {
             return ctx.state.ChartLabels.Free(p.box1) && ctx.state.ChartLabels.Free(p.box2) && ctx.state.ChartSymbols.Free(p.box1) &&
                    ctx.state.ChartSymbols.Free(p.box2);

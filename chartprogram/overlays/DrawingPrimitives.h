@@ -25,6 +25,9 @@
 
 namespace orveld {
 
+class LabelPlacement;
+
+
 // Line styles of DrawStyledLine.
 inline constexpr int kStyleSolid = 0;
 inline constexpr int kStyleDash = 1;
@@ -64,6 +67,9 @@ void DrawStyledLine(Canvas& canvas, ColourValue colour, int width, QPoint from, 
 // the placed texts to InfoLabelList and ChartLabels, and first makes the label give way to own ship, the
 // target symbols (ChartSymbols) and the labels already kept: it moves along the segment to a free place or
 // is left out. True when written.
+// Own ship and the target symbols as the chart picture's kept labels give way to them (ChartSymbols), taken
+// the first time a picture asks.
+const LabelPlacement& KeptChartSymbols();
 bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2, double direction, std::string_view text2,
                    bool force, bool record);
 // count arrow heads pointing along angle (radians, clockwise from north on the chart), the first tip at

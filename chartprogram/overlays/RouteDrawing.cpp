@@ -534,10 +534,19 @@ void DrawRouteLeg(Canvas& canvas, int i, QPoint pan, bool drawLanes, bool queueC
                 canvas.Font().size = std::max(1, static_cast<int>(15 * dv.TextSizeFactor));
                 canvas.Font().colour = pc.NINFO;
                 canvas.Brush().style = BrushStyle::Clear;
-                const QPoint right = p1.x() > p2.x() ? p1 : p2;
-                canvas.TextOut(right.x() + 10, p1.y() - 12, text);
-                overlayContext().state.ChartLabels.Take(QRect(QPoint(right.x() + 10, p1.y() - 12), canvas.TextExtent(text)));
-                AddRepaintRect(right.x(), p1.y() - 30, right.x() + 120, p1.y() + 10);
+                const QPoint right = p1.x() > p2.x() ? p1 : p2, left = p1.x() > p2.x() ? p2 : p1;
+                const QSize size = canvas.TextExtent(text);
+                // Right of the line's right end, 12 px above its first end; where that covers own ship, a
+                // target or a label placed before it, below that end or beside the left end; left out where
+                // every place does, as the chart's other labels give way.
+                OverlayContext& ctx = overlayContext();
+                const std::optional<QPoint> at = ctx.state.ChartLabels.Place(
+                    size,
+                    {QPoint(right.x() + 10, p1.y() - 12), QPoint(right.x() + 10, right.y() + 4),
+                     QPoint(left.x() - 10 - size.width(), left.y() - 12), QPoint(left.x() - 10 - size.width(), left.y() + 4)},
+                    &KeptChartSymbols());
+                if (at) canvas.TextOut(at->x(), at->y(), text);
+                AddRepaintRect(left.x() - 130, std::min(p1.y(), p2.y()) - 30, right.x() + 130, std::max(p1.y(), p2.y()) + 30);
             }
         }
     }

@@ -39,9 +39,10 @@ std::vector<std::int32_t> propList(const DrawProperties& props, std::int32_t cod
     return out;
 }
 
-bool categoryDraws(const DrawContext& ctx, std::int32_t classCode)
+// The view's category list draws the class, or the mariner asked for the tide and stream stations.
+bool categoryDraws(const DrawContext& ctx, std::int32_t classCode, const MarinerSettings& mariner)
 {
-    return !ctx.category || ctx.category->IsClassDrawn(classCode);
+    return !ctx.category || ctx.category->IsClassDrawn(classCode) || (mariner.tidesAndCurrents && isTideOrStreamClass(classCode));
 }
 
 }  // namespace
@@ -57,6 +58,7 @@ MarinerSettings marinerFromProperties(const DrawProperties& props, MarinerSettin
         const int c = static_cast<int>(*v);
         m.category = c <= 0 ? DisplayBase::Base : c == 1 ? DisplayBase::Standard : DisplayBase::Other;
     }
+    if (auto v = propDouble(props, drawprop::kTidesAndCurrents)) m.tidesAndCurrents = *v != 0;
     if (auto v = propDouble(props, drawprop::kTwoShades)) m.twoShades = *v != 0;
     if (auto v = propDouble(props, drawprop::kShowText)) m.showText = *v != 0;
     if (auto v = propDouble(props, drawprop::kSymbolizedBoundaries)) m.symbolizedBoundaries = *v != 0;
@@ -198,8 +200,9 @@ com::HRESULT Presentation::DrawWithStyle(const ColourSet& set, std::int32_t styl
     return com::S_OK;
 }
 
-com::HRESULT Presentation::QueryDrawExt(const std::vector<GeoQuery*>& queries, DrawContext& ctx, const DrawProperties&)
+com::HRESULT Presentation::QueryDrawExt(const std::vector<GeoQuery*>& queries, DrawContext& ctx, const DrawProperties& props)
 {
+    const MarinerSettings mariner = marinerFromProperties(props);
     com::HRESULT result = com::S_FALSE;
     const com::ComPtr<Presentation> self(this);
     for (GeoQuery* q : queries) {
@@ -208,7 +211,7 @@ com::HRESULT Presentation::QueryDrawExt(const std::vector<GeoQuery*>& queries, D
         if (com::failed(result)) continue;
         GeoObject o;
         while (q->Next(o))
-            if (categoryDraws(ctx, o.classCode)) ctx.pending.push_back({self, q->Database(), std::move(o)});
+            if (categoryDraws(ctx, o.classCode, mariner)) ctx.pending.push_back({self, q->Database(), std::move(o)});
         q->Close();
     }
     return result;
@@ -240,7 +243,7 @@ com::HRESULT Presentation::GetVisibleObjectsExt(const std::vector<GeoQuery*>& qu
     std::vector<bool> keep(objects.size(), false);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const GeoObject& o = objects[i];
-        if (!categoryDraws(ctx, o.classCode) || isHiddenByScamin(o, displayScale)) continue;
+        if (!categoryDraws(ctx, o.classCode, mariner) || isHiddenByScamin(o, displayScale)) continue;
         SymbolContext sc;
         sc.mariner = mariner;
         surroundings.apply(nullptr, o, sc);

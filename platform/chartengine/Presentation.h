@@ -62,6 +62,7 @@ inline constexpr std::int32_t kDeepContour = 2;       // R4 metres
 inline constexpr std::int32_t kSimplifiedSymbols = 5; // I4, 1 = "Simpsym"
 inline constexpr std::int32_t kSafetyDepth = 7;       // R4 metres
 inline constexpr std::int32_t kDisplayCategory = 10;  // I4 0 base, 1 standard, 2 other, 3 named (as other)
+inline constexpr std::int32_t kTidesAndCurrents = 11; // I4, 1 = the tide and tidal stream stations in every category
 inline constexpr std::int32_t kTwoShades = 80;        // I4, 1 = two depth shades
 inline constexpr std::int32_t kShowText = 81;         // I4, 0 hides text
 // The engine's own presentation switches (absent: the default in brackets).

@@ -887,6 +887,7 @@ Symbolisation symbolise(const GeoObject& o, const SymbolContext& ctx)
     }
     s.displayPriority = entry->displayPriority;
     s.category = entry->category;
+    if (ctx.mariner.tidesAndCurrents && isTideOrStreamClass(o.classCode)) s.category = DisplayBase::Base;
     s.overRadar = entry->overRadar;
     s.viewingGroup = entry->viewingGroup;
     s.instructions.reserve(entry->instructions.size() + 2);
@@ -965,6 +966,12 @@ Symbolisation symbolise(const GeoObject& o, const SymbolContext& ctx)
             s.instructions.push_back(Symbol{sy(*lib, deleted ? "CHCRDEL1" : "CHCRID01"), 0, {}, false});
     }
     return s;
+}
+
+bool isTideOrStreamClass(std::int32_t classCode)
+{
+    constexpr std::int32_t kClasses[] = {136, 137, 138, 139, 140, 141, 142, 160};
+    return std::find(std::begin(kClasses), std::end(kClasses), classCode) != std::end(kClasses);
 }
 
 bool isDrawn(const Symbolisation& s, const MarinerSettings& mariner)

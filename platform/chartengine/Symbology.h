@@ -80,6 +80,7 @@ struct MarinerSettings {
     bool fullLengthSectors = false;     // sector legs to the light's nominal range
     bool symbolizedBoundaries = true;   // area boundaries with symbols (else plain lines)
     bool dataQuality = false;           // zones of confidence (M_QUAL CATZOC patterns)
+    bool tidesAndCurrents = false;      // the tide and tidal stream stations drawn in every display category
     SymbolSet symbolSet = SymbolSet::Fullsym;
     DisplayBase category = DisplayBase::Standard;
 };
@@ -179,6 +180,9 @@ struct Symbolisation {
 [[nodiscard]] LookupTable lookupTableFor(const GeoObject& object, const MarinerSettings& mariner);
 // Whether the symbolisation belongs to the mariner's display category and viewing groups.
 [[nodiscard]] bool isDrawn(const Symbolisation& s, const MarinerSettings& mariner);
+// The tide and tidal stream station classes (T_HMON, T_NHMN, T_TIMS, TS_PRH, TS_PNH, TS_PAD, TS_TIS, TS_FEB),
+// which S-52 puts in the Other category; MarinerSettings::tidesAndCurrents shows them in every category.
+[[nodiscard]] bool isTideOrStreamClass(std::int32_t classCode);
 // Whether a text group is shown under the mariner's text switches.
 [[nodiscard]] bool isTextGroupShown(std::int32_t group, const MarinerSettings& mariner);
 // SCAMIN: an object with SCAMIN s is hidden at display scales smaller than 1:s (denominator above s).

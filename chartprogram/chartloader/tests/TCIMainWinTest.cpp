@@ -41,6 +41,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
 
+#include <QtWidgets/QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -734,6 +736,49 @@ TEST_F(LoaderWindowTest, TheS57CellChoiceAndDestination) {
     w->ComboBoxS57SelDB->setEditText(QStringLiteral("a/b"));
     EXPECT_EQ(s63Manager()->plainTargetDatabase, "(S57 a b)");
     EXPECT_EQ(w->ComboBoxS57SelDB->currentText().toStdString(), "a b");
+}
+
+// The destination field shows the whole frame of the name, its prefix left of the list standing in it and
+// its suffix right of it, in either mode; a new source hides it with its box.
+TEST_F(LoaderWindowTest, TheDestinationFieldShowsItsFrameAroundTheList) {
+    trustScheme();
+    FakeSenc* senc = nullptr;
+    for (const bool sencMode : {false, true}) {
+        SCOPED_TRACE(sencMode ? "SENC" : "CM93v3");
+        SencChartMode = sencMode;
+        TCIMainWin::SetSencSourceQueriesFactory([&](const std::string&) {
+            auto s = std::make_unique<FakeSenc>();
+            senc = s.get();
+            return s;
+        });
+        auto w = started();
+        w->show();
+        scan(*w, (orveld::testing::testDataFolder() / "enc/s58/datasets/AA500006/ENC_ROOT").string());
+        ASSERT_EQ(w->PageControlChartRight->currentWidget(), w->TabChartS57);
+        w->CheckBoxS57SelDB->setChecked(true);
+        w->CheckBoxS57SelDBClick();
+        QApplication::processEvents();
+        QLineEdit* field = w->EditS57SelDB;
+        const QRect list = w->ComboBoxS57SelDB->geometry();
+        ASSERT_EQ(w->ComboBoxS57SelDB->parentWidget(), field);
+        EXPECT_TRUE(field->rect().contains(list)) << list.x() << "," << list.width() << " in " << field->width();
+        // Text pixels (the field's text colour) left of the list, and right of it where there is a suffix.
+        const QImage picture = field->grab().toImage();
+        const QColor ink = field->palette().color(QPalette::Text);
+        const auto inked = [&](int from, int to) {
+            int n = 0;
+            for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
+                for (int x = std::max(0, from); x < std::min(picture.width(), to); ++x)
+                    if (std::abs(QColor(picture.pixel(x, y)).lightness() - ink.lightness()) < 40) ++n;
+            return n;
+        };
+        EXPECT_GT(inked(0, list.left()), 10) << "the prefix";
+        if (!sencMode) EXPECT_GT(inked(list.right() + 3, field->width() - 3), 5) << "the suffix";
+        scan(*w, (orveld::testing::testDataFolder() / "enc/s58/datasets/AA500006/ENC_ROOT").string());
+        EXPECT_FALSE(w->CheckBoxS57SelDB->isChecked());
+        EXPECT_TRUE(field->isHidden());
+        EXPECT_TRUE(w->LabelS57SelDB->isHidden());
+    }
 }
 
 // ---- certificates --------------------------------------------------------------------------------------------

@@ -8,10 +8,12 @@
 #include "chartprogram/mainwindow/AlertPanel.h"
 #include "chartprogram/mainwindow/InfoWindowsWiring.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
+#include "chartprogram/mainwindow/PresentationControls.h"
 #include "chartprogram/mainwindow/ScaleControl.h"
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/ChartInstallation.h"
@@ -22,6 +24,11 @@
 #include "testing/WaitUntil.h"
 
 #include <QtTest/QTest>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QStatusBar>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -98,8 +105,8 @@ TEST_F(InfoWindowsWiringTest, AClickOnATideStationOfTheChartOpensTheTideWindowFo
         const char* title;
     };
     const Case cases[] = {
-        {"AA400002's stations", {datasets / "AA400002/ENC_ROOT/AA400002.000"}, false, " Tide Info  (GMT)"},
         {"the demonstration's station", {datasets / "AA400009/ENC_ROOT/AA400009.000"}, true, " Orveld Demo Harbour  (GMT)"},
+        {"AA400002's stations", {datasets / "AA400002/ENC_ROOT/AA400002.000"}, false, " Tide Info  (GMT)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +174,32 @@ TEST_F(InfoWindowsWiringTest, AClickOnATideStationOfTheChartOpensTheTideWindowFo
         QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, away);
         EXPECT_FALSE(tide->isVisible());
         EXPECT_EQ(chartDisplayValues().ScaleIndex, index - 1);
+        if (c.demonstration) continue;
+        // The Standard display (S-52 puts the stations in Other) neither draws them nor finds them under a
+        // click, until "Tides and currents" is ticked in the chart list.
+        const auto clickOnTheStation = [&] {
+            map.BeginUpdate();
+            (void)map.SetCenter(&station);
+            map.EndUpdate(false);
+            chartDisplayValues().ScaleIndex = 7;
+            form->SetChartScale(false);
+            EXPECT_TRUE(settled());
+            QPoint p;
+            EXPECT_TRUE(map.GeoToScreenPoint(station, &p));
+            QTest::mouseMove(form->MapPanel, p);
+            QTest::mouseClick(form->MapPanel, Qt::LeftButton, {}, p);
+            const bool opened = tide->isVisible();
+            tide->hide();
+            return opened;
+        };
+        PresentationControls& presentation = form->presentationControls();
+        presentation.StdExecute(true);
+        ASSERT_EQ(map.displayCategory, 1);
+        EXPECT_FALSE(clickOnTheStation()) << "Standard, tides and currents not ticked";
+        form->cklChart->item(10)->setCheckState(Qt::Checked);   // the tick, as the operator gives it
+        // ... applied as the supervision does once its delay has run out.
+        presentation.ApplyChartPresentation();
+        EXPECT_TRUE(clickOnTheStation()) << "Standard, tides and currents ticked";
     }
 }
 
@@ -195,6 +228,38 @@ TEST_F(InfoWindowsWiringTest, TheTideButtonWithoutATideStationSaysSo) {
     button->click();
     EXPECT_FALSE(tide->isVisible());
     manager->tidePorts.clear();
+}
+
+// The screenshots window keeps its place whichever layout placed it last: its own (shown, Show List / Hide
+// List) or the main window's, which keeps the status line clear (it moved the window up by the line's height
+// each time, and the window's own layout put it back over the line).
+TEST_F(InfoWindowsWiringTest, TheScreenshotsWindowKeepsItsPlaceBetweenItsOwnLayoutsAndTheMainWindows) {
+    home.writeFile("Screens/261216101010.jpg", "picture");
+    form->show();
+    startUp(*form);
+    // The main window covers the screen, as on the bridge.
+    form->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    QApplication::processEvents();
+    form->LayoutPanels();
+    QStatusBar* status = form->statusBar();
+    ASSERT_TRUE(status != nullptr && status->isVisible());
+    TScreenDlg* screens = InfoScreenWindow();
+    ASSERT_NE(screens, nullptr);
+    screens->show();
+    QApplication::processEvents();
+    ASSERT_EQ(screens->List().Entries().size(), 1U);
+    const int line = status->mapToGlobal(QPoint(0, 0)).y();
+    const auto bottom = [&] { return screens->frameGeometry().bottom(); };
+    EXPECT_EQ(bottom(), line - 1) << "on the status line";
+    form->LayoutPanels();
+    EXPECT_EQ(bottom(), line - 1) << "after the main window's layout";
+    for (const char* step : {"Show List", "Hide List"}) {
+        screens->ButtonListClick();
+        EXPECT_EQ(bottom(), line - 1) << step;
+        form->LayoutPanels();
+        EXPECT_EQ(bottom(), line - 1) << step << ", then the main window's layout";
+    }
+    screens->hide();
 }
 
 TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhenClosedWithTheButtonDown) {

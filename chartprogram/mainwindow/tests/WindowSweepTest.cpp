@@ -40,10 +40,12 @@
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherLegends.h"
 #include "platform/chartengine/ChartDatabase.h"
+#include "platform/chartengine/DatabaseAdmin.h"
 #include "platform/os/MessageBox.h"
 #include "platform/serial/SerialPort.h"
 #include "testing/FakeClock.h"
 #include "testing/S63Fixtures.h"
+#include "testing/S63Media.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
@@ -52,7 +54,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -62,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -283,6 +288,94 @@ protected:
         return false;
     }
 
+    // ---- The chart loader's pages of a source kind -------------------------------------------------------------
+    // The loader's right-hand page shows only for a source of its kind, so each is chosen in turn: an S-57
+    // exchange set of the public test data (read where it lies), as it opens and with a destination database
+    // and the cell list asked for, and media written for the test (an S-63 exchange set, a multi-volume
+    // medium, a NavStick, a CM93v3 database medium). Each state's name, and how it is brought about (false:
+    // the page did not show).
+    using State = std::pair<std::string, std::function<bool()>>;
+    std::vector<State> sourceStates(QWidget* w) {
+        auto* loader = qobject_cast<TCIMainWin*>(w);
+        if (!loader) return {};
+        const fs::path media = home.path() / "media";
+        const auto scan = [loader](const fs::path& folder, QWidget* page) {
+            // Past the start-up's certificate message (the store holds a certificate not trusted yet), on
+            // the Load Charts tab.
+            if (loader->PageControlMain->currentWidget() == loader->TabMessage) loader->ButtonMessageOk->click();
+            loader->PageControlMainSub->setCurrentWidget(loader->TabLoadCharts);
+            loader->SourcePath = folder.string();
+            loader->ScanSource();
+            QApplication::processEvents();
+            return loader->PageControlMain->currentWidget() == loader->TabMain && loader->PageControlChartRight->currentWidget() == page;
+        };
+        const auto s57 = [loader, scan] {
+            return scan(testing::testDataFolder() / "enc" / "s58" / "datasets" / "AA500006" / "ENC_ROOT", loader->TabChartS57);
+        };
+        const auto set = [](std::initializer_list<const char*> cells) {
+            testing::ExchangeSetSpec spec;
+            for (const char* c : cells) spec.cells.push_back(testing::MediumCell::from(importtest::s58File(c)));
+            return spec;
+        };
+        return {
+            State{"S-57 source", s57},
+            State{"S-57 source, destination and cells chosen",
+             [loader, s57] {
+                 if (!s57()) return false;
+                 loader->CheckBoxS57SelDB->setChecked(true);
+                 loader->CheckBoxS57SelDBClick();
+                 loader->ComboBoxS57SelDB->setEditText(QStringLiteral("Coastal"));
+                 loader->CheckBoxS57LoadAll->setChecked(false);
+                 loader->CheckBoxS57LoadAllClick();
+                 return true;
+             }},
+            State{"S-63 source",
+             [=] {
+                 if (!fs::exists(media / "s63")) testing::writeExchangeSet(importtest::fixtureScheme(), media / "s63", set({"AA500006.000"}));
+                 return scan(media / "s63", loader->TabChartS63);
+             }},
+            State{"S-63 media of several volumes",
+             [=] {
+                 if (!fs::exists(media / "volumes")) {
+                     testing::ListingSpec spec;
+                     for (int i = 1; i <= 3; ++i) {
+                         testing::ListingVolume v;
+                         v.mediumId = "M1";
+                         v.volumeId = "B" + std::to_string(i);
+                         v.title = "Volume " + std::to_string(i) + " of the test service";
+                         v.set = set({"AA500006.000"});
+                         v.set.cells[0].mediaVolume = "M1;" + v.volumeId;
+                         spec.volumes.push_back(v);
+                     }
+                     testing::writeMultiVolumeMedium(importtest::fixtureScheme(), media / "volumes", spec);
+                 }
+                 return scan(media / "volumes", loader->TabChartS63Media);
+             }},
+            State{"NavStick",
+             [=, this] {
+                 if (!fs::exists(media / "stick")) {
+                     testing::writeExchangeSet(importtest::fixtureScheme(), media / "stick", set({"AA500006.000"}));
+                     home.writeFile("media/stick/INFO/DAVODO/OpArea.GML", "<gml/>");
+                     home.writeFile("media/stick/INFO/DAVODO/InternalDB/NavSync.db3", "db");
+                 }
+                 return scan(media / "stick", loader->TabChartNavSync);
+             }},
+            State{"CM93v3 medium",
+             [=] {
+                 const fs::path disc = media / "cd";
+                 if (!fs::exists(disc)) {
+                     auto db = com::makeComObject<chartengine::ChartDatabase>();
+                     if (db->Open(disc / "World", "World") != com::S_OK ||
+                         db->ImportCell(importtest::s58File("AA500012.000")).result != com::S_OK)
+                         return false;
+                     db->Close();
+                     if (chartengine::WriteMediumIdentity(disc / "World", "World", 17) != com::S_OK) return false;
+                 }
+                 return scan(disc, loader->TabChartCM93v3);
+             }},
+        };
+    }
+
     testing::TempProgramFolder home;
     std::map<std::string, std::unique_ptr<QWidget>> windows;
     std::vector<std::string> order;
@@ -380,6 +473,11 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
             if (showDataState(w)) {
                 form->LayoutPanels();
                 sweepWindow(w, name + " with data", schemes[s], s == 2);
+            }
+            for (const auto& [state, bring] : sourceStates(w)) {
+                EXPECT_TRUE(bring()) << name << ": " << state << " not shown";
+                form->LayoutPanels();
+                sweepWindow(w, name + " " + state, schemes[s], s == 2);
             }
             w->hide();
         }

@@ -10,9 +10,14 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/RouteCheck.h"
 #include "chartprogram/overlays/RouteMonitor.h"
+#include "chartprogram/sensors/TargetTable.h"
 #include "platform/geodesy/Geodesy.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace orveld {
 namespace {
@@ -106,6 +111,86 @@ TEST_F(RouteDrawingTest, WheelOverLineOfTheActiveWaypointWithItsTime) {
     EXPECT_FALSE(ComputeWheelOverLine(0, &e1, &e2));
     m.shared.RouteActivated = false;
     EXPECT_FALSE(ComputeWheelOverLine(1, &e1, &e2));
+}
+
+// The wheel-over time gives way, as the chart's other labels do, to own ship, the targets and the labels
+// placed before it: it moves beside the line's other end or below it, or is left out in a crowd.
+TEST_F(RouteDrawingTest, TheWheelOverTimeGivesWayToTargetsAndEarlierLabels) {
+    Lay(Route1(), 60.0);
+    RouteMonitor& m = routeMonitor();
+    m.shared.RouteActivated = true;
+    m.state.ActiveWp = 1;
+    m.settings.wol_dist = 20;
+    m.state.WheelOverTime = 1234;
+    overlayContext().in.ui.AisBtn = true;
+    GeoPoint e1, e2;
+    {
+        EditedRouteSwitch use(Route1());
+        ASSERT_TRUE(ComputeWheelOverLine(1, &e1, &e2));
+    }
+    const QPoint p1 = view.point(e1), p2 = view.point(e2);
+    const QPoint right = p1.x() > p2.x() ? p1 : p2;
+    // The picture drawn afresh with targets at the given points and labels placed before the route.
+    const auto draw = [&](const std::vector<QPoint>& targets, const std::vector<QRect>& earlier) {
+        targetTable().InitSlots();
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            Arpa_typ& t = targetTable()[static_cast<int>(k)];
+            t = Arpa_typ{};
+            t.id = 257000000 + static_cast<int>(k);
+            t.kind = static_cast<std::int8_t>(kTargetAisVessel);
+            t.state = 'T';
+            t.screen_pos = ScreenPoint{targets[k].x(), targets[k].y()};
+        }
+        OverlayContext& ctx = overlayContext();
+        ctx.state.ChartLabels.Clear();
+        ctx.state.ChartSymbols.Clear();
+        ctx.state.ChartSymbolsTaken = false;
+        for (const QRect& r : earlier) ctx.state.ChartLabels.Take(r);
+        image = overlaytest::WhiteImage();
+        Canvas canvas(&image, state);
+        EditedRouteSwitch use(Route1());
+        DrawRoute(canvas, Route1().id);
+        // The time's rectangle: the one taken right or left of the line's ends, none when it was left out.
+        std::optional<QRect> time;
+        for (const QRect& r : ctx.state.ChartLabels.Taken())
+            if (std::abs(r.center().y() - p1.y()) < 40 && std::abs(r.center().y() - p2.y()) < 200 &&
+                std::find(earlier.begin(), earlier.end(), r) == earlier.end() && r.height() < 40)
+                time = r;
+        return time;
+    };
+    // Alone: where it always stood, right of the line and 12 px above its first end.
+    const std::optional<QRect> alone = draw({}, {});
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(alone->topLeft(), QPoint(right.x() + 10, p1.y() - 12));
+    struct Case {
+        const char* what;
+        std::vector<QPoint> targets;
+        std::vector<QRect> earlier;
+        bool shown;
+    };
+    std::vector<QPoint> crowd;
+    for (int y = std::min(p1.y(), p2.y()) - 60; y <= std::max(p1.y(), p2.y()) + 60; y += 20)
+        for (int x = std::min(p1.x(), p2.x()) - 200; x <= right.x() + 200; x += 20) crowd.emplace_back(x, y);
+    const Case cases[] = {
+        {"a target on its place", {alone->center()}, {}, true},
+        {"a label placed before on its place", {}, {*alone}, true},
+        {"targets all about the line", crowd, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QRect> time = draw(c.targets, c.earlier);
+        ASSERT_EQ(time.has_value(), c.shown);
+        const int text = overlaytest::CountNear(image, paletteColours().NINFO, alone->adjusted(-2, -2, 2, 2));
+        if (!time) {
+            EXPECT_EQ(text, 0) << "left out, nothing written";
+            continue;
+        }
+        EXPECT_NE(time->topLeft(), alone->topLeft());
+        for (const QRect& symbol : overlayContext().state.ChartSymbols.Taken()) EXPECT_FALSE(time->intersects(symbol));
+        for (const QRect& r : c.earlier) EXPECT_FALSE(time->intersects(r));
+        EXPECT_GT(overlaytest::CountNear(image, paletteColours().NINFO, time->adjusted(-2, -2, 2, 2)), 20);
+    }
+    targetTable().InitSlots();
 }
 
 TEST_F(RouteDrawingTest, LegOnOnePixelIsNotDrawnAndLanesFollowTheirBox) {

@@ -1,4 +1,5 @@
 #include "platform/chartengine/Symbology.h"
+#include "platform/chartengine/Presentation.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,35 @@ TEST(Symbology, DisplayCategoriesAndViewingGroupsNest)
     EXPECT_TRUE(isDrawn(buoy, other));
     // Meta objects draw nothing.
     EXPECT_FALSE(isDrawn(symbolise(object(c::M_COVR, Primitive::Area), ctx), MarinerSettings{}));
+}
+
+// The mariner's "tides and currents" brings the tide and tidal stream stations into every display category
+// (S-52 puts them in Other); without it the category decides, as for any object.
+TEST(Symbology, TidesAndCurrentsShowTheStationsInEveryCategory)
+{
+    for (const std::int32_t cls : {140, 141, 142, 136, 139, 160}) {   // T_HMON, T_NHMN, T_TIMS, TS_PRH, TS_TIS, TS_FEB
+        SCOPED_TRACE(cls);
+        EXPECT_TRUE(isTideOrStreamClass(cls));
+        for (const DisplayBase category : {DisplayBase::Base, DisplayBase::Standard, DisplayBase::Other}) {
+            SymbolContext ctx;
+            ctx.mariner.category = category;
+            EXPECT_EQ(isDrawn(symbolise(object(cls, Primitive::Point), ctx), ctx.mariner), category == DisplayBase::Other);
+            ctx.mariner.tidesAndCurrents = true;
+            EXPECT_TRUE(isDrawn(symbolise(object(cls, Primitive::Point), ctx), ctx.mariner));
+        }
+    }
+    // Other objects keep their category.
+    SymbolContext ctx;
+    ctx.mariner.category = DisplayBase::Standard;
+    ctx.mariner.tidesAndCurrents = true;
+    GeoObject snd = object(c::SOUNDG, Primitive::PointSet);
+    snd.geometry.depths = {3.0f};
+    EXPECT_FALSE(isDrawn(symbolise(snd, ctx), ctx.mariner));
+    EXPECT_FALSE(isTideOrStreamClass(c::SOUNDG));
+    // The view's property 11 is the switch.
+    EXPECT_TRUE(marinerFromProperties({{drawprop::kTidesAndCurrents, com::Variant::fromInt32(1)}}).tidesAndCurrents);
+    EXPECT_FALSE(marinerFromProperties({{drawprop::kTidesAndCurrents, com::Variant::fromInt32(0)}}).tidesAndCurrents);
+    EXPECT_FALSE(marinerFromProperties({}).tidesAndCurrents);
 }
 
 TEST(Symbology, ScaminHidesObjectsAtSmallerScales)
