@@ -128,7 +128,7 @@ SDKResult DavodoAIOTextLayerRenderer::RenderTextLayer(const RenderedFeatureMap& 
     std::string palette;
     float dpi = 0;
     sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
-    if (m_manager && !sdkFailed(m_manager->GetSDLSymbolizer(symbolizer)) && symbolizer && !sdkFailed(symbolizer->GetCurrentPalette(palette)) &&
+    if (m_manager && !sdkFailed(m_manager->GetSDLSymbolizer(symbolizer, m_paletteType)) && symbolizer && !sdkFailed(symbolizer->GetCurrentPalette(palette)) &&
         !sdkFailed(target->GetDPI(dpi)))
         (void)sdk::vis::sdl::PrepareNamesOfPass(palette, dpi, [&] {
             if (chosen != map.end()) (void)RenderFeatureText(chosen->second, target, true);

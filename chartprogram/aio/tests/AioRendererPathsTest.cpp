@@ -432,14 +432,16 @@ protected:
         if (name) feature->attributes[kAttributeObjectName] = sdk::SDKAny::fromString(name);
         return {kClassTemporary, sdk::SDKRefPtr<sdk::gdb::IFeature>(feature.get()), path};
     }
-    // Renders the text layer over a white 800 x 600 picture; the result and the picture.
-    std::pair<com::HRESULT, QImage> renderTexts()
+    // Renders the text layer over a white 800 x 600 picture in the given palette type (as a drawing pass hands
+    // it over); the result and the picture.
+    std::pair<com::HRESULT, QImage> renderTexts(std::int32_t paletteType = 0)
     {
         QImage picture(800, 600, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::white);
         AioDrawContext canvas;
         canvas.projection = &projection;
         canvas.viewport = &viewport;
+        canvas.paletteType = paletteType;
         DavodoAIOTextLayerRendererSP texts(new DavodoAIOTextLayerRenderer(manager, DavodoAIOLayerRendererSP(renderer.get())));
         QPainter p(&picture);
         canvas.dc = &p;
@@ -591,33 +593,29 @@ TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
         many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 6) * 120 + 0.2 * (i % 3), -250 + (i / 6) * 100, 70, 40));
     }
     ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
-    sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
-    ASSERT_EQ(manager->GetSDLSymbolizer(symbolizer), sdk::kSdkOk);
     const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
     struct Case {
         const char* what;
-        const char* palette;
+        std::int32_t paletteType;   // as the drawing pass hands it over: 4 night, 0 day
         double ppm;
     };
-    for (const Case& k : {Case{"night", "NIGHT", 3779.5}, Case{"a finer screen", "DAY", 4900.0}}) {
+    for (const Case& k : {Case{"night", 4, 3779.5}, Case{"a finer screen", 0, 4900.0}}) {
         SCOPED_TRACE(k.what);
         QImage before, after, fresh;
         std::size_t madeInThePass = 0;
         onNewThread([&] {
-            ASSERT_EQ(symbolizer->SetCurrentPalette("DAY"), sdk::kSdkOk);
             (void)projection.SetInit({20000, deg2nrm(10.0), deg2nrm(55.0), 2000, 2000, 3779.5, 3779.5});
             auto [first, picture] = renderTexts();
             ASSERT_EQ(first, sdk::kSdkOk);
             before = picture;
-            ASSERT_EQ(symbolizer->SetCurrentPalette(k.palette), sdk::kSdkOk);
             (void)projection.SetInit({20000, deg2nrm(10.0), deg2nrm(55.0), 2000, 2000, k.ppm, k.ppm});
-            auto [second, changed] = renderTexts();
+            auto [second, changed] = renderTexts(k.paletteType);
             ASSERT_EQ(second, sdk::kSdkOk);
             after = changed;
             madeInThePass = sdk::detail::nameImages().takeImagesMade();
         });
         onNewThread([&] {
-            auto [result, picture] = renderTexts();
+            auto [result, picture] = renderTexts(k.paletteType);
             ASSERT_EQ(result, sdk::kSdkOk);
             fresh = picture;
         });
