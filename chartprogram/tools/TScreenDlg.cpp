@@ -1,5 +1,7 @@
 #include "chartprogram/tools/TScreenDlg.h"
 
+#include <exception>
+
 #include "chartprogram/tools/WindowPlacement.h"
 #include "chartprogram/startup/Screenshot.h"
 #include "chartprogram/startup/SystemInit.h"
@@ -148,7 +150,12 @@ void TScreenDlg::ButtonShowScreenClick()
 void TScreenDlg::ButtonScreenshotClick()
 {
     if (!ListShown()) {
-        if (TakeScreenshot) TakeScreenshot();
+        // A screenshot that could not be saved is told, as the hot key tells it; the window and its list stay.
+        try {
+            if (TakeScreenshot) TakeScreenshot();
+        } catch (const std::exception& e) {
+            if (ShowMessage) ShowMessage(QStringLiteral("Orveld"), QString::fromStdString(e.what()));
+        }
         FillList();
         UpdateLayout();
         return;

@@ -8,6 +8,7 @@
 #include "chartprogram/common/UiColours.h"
 #include "testing/TempProgramFolder.h"
 
+#include <stdexcept>
 #include <QtCore/QCoreApplication>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QCheckBox>
@@ -56,6 +57,15 @@ TEST(TScreenDlg, ListModeAndExport)
     EXPECT_EQ(dlg.ButtonScreenshot->text(), "Take Screenshot");
     for (int i = 0; i < 3; ++i) dlg.ButtonScreenshot->click();
     EXPECT_EQ(taken, 3);
+    // A screenshot that cannot be saved is told; the window and the pictures taken stay.
+    const auto take = dlg.TakeScreenshot;
+    dlg.TakeScreenshot = [] { throw std::runtime_error("Screenshot not saved: the screen could not be read"); };
+    dlg.ButtonScreenshot->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second, "Screenshot not saved: the screen could not be read");
+    EXPECT_TRUE(dlg.isVisible());
+    messages.clear();
+    dlg.TakeScreenshot = take;
     ASSERT_EQ(dlg.ListBoxScreens->count(), 3);
     EXPECT_TRUE(dlg.ButtonList->isVisible());
     EXPECT_EQ(dlg.ListBoxScreens->currentRow(), 2) << "the newest row current and selected";
