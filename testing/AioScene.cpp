@@ -149,9 +149,17 @@ bool AioScene::show(GeoPoint centre, double scale)
 
 bool AioScene::redraw()
 {
-    const int before = pictures();
+    int before = pictures();
     m_view->Redraw();
-    return waitForPicture(before);
+    // A pass begun before the request shows its picture too, marked stale; the request's own pass follows it.
+    // Taken for the redrawn picture, it may show the state from before the test's change.
+    for (int shown = 0; shown < 20; ++shown) {
+        if (!waitForPicture(before)) return false;
+        before = pictures();
+        const auto lock = m_view->LockPicture();
+        if ((m_view->front.state & Scene::kDirty) == 0) return true;
+    }
+    return false;
 }
 
 QImage AioScene::picture() const
