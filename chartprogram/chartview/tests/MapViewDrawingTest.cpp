@@ -599,11 +599,16 @@ TEST_F(MapViewDrawingTest, RestartsAfterRepeatedFailuresWaitLongerUntilAPassSucc
     };
     NotifyCapture::clear();
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(restartAfterFailure(n)) << n;
-    // A drawn pass starts the waiting over.
+    // A drawn pass starts the waiting over. Waited for by the count the restarts read: a picture notice may
+    // also come from a pass that ended before the failures began.
+    const std::uint64_t drawn = v.drawingPasses.load();
     failing = false;
-    v.centreLon += 500;
+    {
+        const auto lock = v.LockPicture();
+        v.centreLon += 500;
+    }
     v.Redraw();
-    ASSERT_TRUE(NotifyCapture::waitForPictures(27, 1));
+    ASSERT_TRUE(testing::waitUntil([&] { return v.drawingPasses.load() > drawn; }));
     failing = true;
     ASSERT_TRUE(restartAfterFailure(4));
     std::vector<std::string> waits;
