@@ -8,6 +8,7 @@
 #include "chartprogram/chartloader/ChartUpdateMonitorThread.h"
 #include "chartprogram/chartloader/LoaderNames.h"
 #include "chartprogram/chartloader/SetupManager.h"
+#include "chartprogram/common/ColourSchemeFollowers.h"
 #include "chartprogram/common/HookSetReflection.h"
 #include "chartprogram/common/LoaderProgress.h"
 #include "chartprogram/common/UiColours.h"
@@ -266,6 +267,12 @@ TCIMainWin::TCIMainWin(QWidget* parent) : QWidget(parent) {
     buildForm();
     colourPane(MemoCertCRT, kGood);
     colourPane(MemoCertTXT, kGood);
+    // A scheme change: the certificate panes keep the highlight they were given, in the new scheme's colours.
+    FollowColourScheme(this, [this] {
+        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
+            if (pane != nullptr)
+                if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
+    });
     resize(kWidth, kLoadHeight);
     // Long medium titles wrap or are cut inside the window: they never widen it.
     setFixedWidth(kWidth);
@@ -1009,15 +1016,6 @@ void TCIMainWin::colourPane(QPlainTextEdit* pane, int which) {
     p.setColor(QPalette::Text, uiColour(c.text));
     pane->setPalette(p);
     pane->setProperty("highlight", which);
-}
-
-void TCIMainWin::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A scheme change: the certificate panes coloured already follow it.
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
-        for (QPlainTextEdit* pane : {MemoCertCRT, MemoCertTXT})
-            if (pane != nullptr)
-                if (const QVariant which = pane->property("highlight"); which.isValid()) colourPane(pane, which.toInt());
 }
 
 // ---- LoaderWindowSteps -----------------------------------------------------------------------------------------

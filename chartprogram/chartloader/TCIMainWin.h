@@ -443,7 +443,6 @@ private:
     void updateMediaSelectButton();
     void placeWindow();
     void colourPane(QPlainTextEdit* pane, int which);
-    void changeEvent(QEvent* event) override;
     void startWorker(std::unique_ptr<LoaderWorker> worker);
     bool ask(const std::string& text, const std::string& caption = "Orveld Chart Loading");
     void tell(const std::string& text, const std::string& caption = "Orveld Chart Loading");

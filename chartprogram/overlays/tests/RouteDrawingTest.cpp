@@ -58,6 +58,17 @@ protected:
     overlaytest::PlainView view{{800, 600}, 60.92, -32.475, 25000};
     QImage image;
     CanvasState state;
+
+    // Route 1 laid at 60 degrees and monitored towards waypoint 1, with a wheel-over time to show.
+    RouteMonitor& MonitorRoute1WithAWheelOverTime() {
+        Lay(Route1(), 60.0);
+        RouteMonitor& m = routeMonitor();
+        m.shared.RouteActivated = true;
+        m.state.ActiveWp = 1;
+        m.settings.wol_dist = 20;
+        m.state.WheelOverTime = 1234;
+        return m;
+    }
 };
 
 TEST_F(RouteDrawingTest, MonitoredRouteIsDrawnDashedAndTwiceAsThickAsTheAlternative) {
@@ -72,12 +83,7 @@ TEST_F(RouteDrawingTest, MonitoredRouteIsDrawnDashedAndTwiceAsThickAsTheAlternat
 }
 
 TEST_F(RouteDrawingTest, WheelOverLineOfTheActiveWaypointWithItsTime) {
-    Lay(Route1(), 60.0);
-    RouteMonitor& m = routeMonitor();
-    m.shared.RouteActivated = true;
-    m.state.ActiveWp = 1;
-    m.settings.wol_dist = 20;
-    m.state.WheelOverTime = 1234;
+    RouteMonitor& m = MonitorRoute1WithAWheelOverTime();
     GeoPoint e1, e2;
     {
         EditedRouteSwitch use(Route1());
@@ -116,12 +122,7 @@ TEST_F(RouteDrawingTest, WheelOverLineOfTheActiveWaypointWithItsTime) {
 // The wheel-over time gives way, as the chart's other labels do, to own ship, the targets and the labels
 // placed before it: it moves beside the line's other end or below it, or is left out in a crowd.
 TEST_F(RouteDrawingTest, TheWheelOverTimeGivesWayToTargetsAndEarlierLabels) {
-    Lay(Route1(), 60.0);
-    RouteMonitor& m = routeMonitor();
-    m.shared.RouteActivated = true;
-    m.state.ActiveWp = 1;
-    m.settings.wol_dist = 20;
-    m.state.WheelOverTime = 1234;
+    RouteMonitor& m = MonitorRoute1WithAWheelOverTime();
     overlayContext().in.ui.AisBtn = true;
     GeoPoint e1, e2;
     {
