@@ -155,6 +155,9 @@ void MapView::BK_Execute()
             bkDrawing = false;
             if (wakeEvent) (void)wakeEvent->wait();
             if (!bkRun) break;
+            // The pass counts as running from the moment it takes the wake: a painter that finds neither the wake
+            // set nor a pass running wakes the thread again.
+            bkDrawing = true;
             // Reset before reading what this pass draws (the radar layer among it): a request made from here on
             // wakes the next pass instead of being cleared unserved.
             if (wakeEvent) wakeEvent->reset();
@@ -178,7 +181,6 @@ void MapView::BK_Execute()
                 aioTextDrawn = false;
                 if (!drawSink->Connect()) drawSink.reset();
             }
-            bkDrawing = true;
             if (passHookForTesting) passHookForTesting();
 
             const std::uint32_t requested = redrawRequests.load();

@@ -87,6 +87,20 @@ const std::map<std::string, std::filesystem::path>& testDatabaseFolders() { retu
 
 const std::filesystem::path& fixtureCellFolder() { return sharedRoot().fixtures; }
 
+void showSharedSupplementarySets()
+{
+    // The shared databases keep a set's shown state in their own files, so a test that switched one off would
+    // leave it off for every later test in the process.
+    for (const auto& [name, folder] : testDatabaseFolders()) {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        if (db->Open(folder, name) != com::S_OK) continue;
+        std::vector<std::int32_t> numbers;
+        if (db->GetSupplementaryList(numbers) == com::S_OK)
+            for (const auto n : numbers) (void)db->SetSupplementaryState(n, 1);
+        db->Close();
+    }
+}
+
 void ChartHome::registerAs(const std::string& name, const std::string& sharedDatabase) const
 {
     const auto it = testDatabaseFolders().find(sharedDatabase);

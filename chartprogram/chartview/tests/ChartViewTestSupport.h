@@ -29,6 +29,8 @@ const std::map<std::string, std::filesystem::path>& testDatabaseFolders();
 std::filesystem::path testCell(const std::string& relativeToEnc);
 // The folder holding the tide and piracy cells written for the shared databases.
 const std::filesystem::path& fixtureCellFolder();
+// Shows every supplementary set of the shared databases again, as they were written.
+void showSharedSupplementarySets();
 
 // A program folder with the engine registered and the given databases installed (the first is current).
 class ChartHome {

@@ -26,7 +26,11 @@ using namespace chartviewtest;
 class MapManagerLookupsTest : public ::testing::Test {
 protected:
     void SetUp() override { resetChartState(); }
-    void TearDown() override { resetChartState(); }
+    void TearDown() override
+    {
+        resetChartState();
+        showSharedSupplementarySets();
+    }
     // A manager with the given databases open (in that order) and the owner callback captured.
     void open(MapManager& m, const std::vector<std::string>& names)
     {
