@@ -269,8 +269,11 @@ bool ViewRig::showAndWait(GeoPoint centre, double scale)
     // The bracket opened by the constructor (creation) closes with the first move.
     while (view->updateCount > 0) view->EndUpdate(false);
     // The picture of this state (its size, centre, scale and palette), not merely the next one: a pass begun
-    // before the move may present its picture after it.
-    return testing::waitUntil([&] { return view->ShowsCurrentState(); }, testing::kPictureWaitMs, "the picture of the new state");
+    // before the move may present its picture after it. And the drawing thread idle with no wake pending, so
+    // no pass of before the move gives its picture notice after this returns, into what a test counts next.
+    return testing::waitUntil(
+        [&] { return view->ShowsCurrentState() && !view->bkDrawing.load() && !(view->wakeEvent && view->wakeEvent->isSet()); },
+        testing::kPictureWaitMs, "the picture of the new state, drawn by an idle thread");
 }
 
 void resetChartState()
