@@ -18,7 +18,8 @@
 //
 // A plain picture (a QImage painted without transform or clip) has its areas and lines painted in
 // horizontal bands side by side, the same pixels as one painter gives (detail/PictureBands.h); the
-// draw events, soundings and texts stay on the picture's painter.
+// bands' borders share an estimate of the painting cost evenly. The draw events, soundings and texts stay
+// on the picture's painter.
 //
 // A draw context may carry a DrawList: Play then records every instruction it drew and every object or
 // text it left out (DrawList.h).
@@ -135,6 +136,9 @@ public:
     // processors decide at first, at most 4.
     void SetPictureBands(int count);
     [[nodiscard]] int PictureBandCount() const;
+    // Bands of even rows, as without an estimate of the painting cost (a test that needs to know where the
+    // borders lie); by default the borders share the estimated cost of the picture evenly.
+    void SetEvenBandsForTesting(bool even) { m_evenBands = even; }
 
     // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
@@ -149,6 +153,7 @@ private:
     double m_overscale = 1.0;
     std::unique_ptr<detail::SymbolCache> m_cache;   // used by Play only (one thread at a time)
     std::unique_ptr<detail::PictureBands> m_bands;  // used by Play only; none on a one-processor machine
+    bool m_evenBands = false;
 };
 
 }  // namespace orveld::chartengine
