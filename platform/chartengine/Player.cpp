@@ -218,14 +218,17 @@ com::HRESULT Player::Unadvise(std::uint32_t cookie)
     return m_sinks.erase(cookie) ? com::S_OK : com::E_INVALIDARG;
 }
 
-com::HRESULT Player::raise(QPainter* painter, std::int32_t priority)
+std::vector<IGeoDrawEvents*> Player::listeners()
 {
     std::vector<IGeoDrawEvents*> sinks;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& [cookie, sink] : m_sinks)
-            if (sink) sinks.push_back(sink);
-    }
+    std::lock_guard lock(m_mutex);
+    for (const auto& [cookie, sink] : m_sinks)
+        if (sink) sinks.push_back(sink);
+    return sinks;
+}
+
+com::HRESULT Player::raise(QPainter* painter, std::int32_t priority, const std::vector<IGeoDrawEvents*>& sinks)
+{
     if (sinks.empty()) return com::S_OK;
     const HandleScope scope(painter);
     const std::vector<com::Variant> args{com::Variant::fromInt32(scope.handle()), com::Variant::fromInt32(priority)};
@@ -594,6 +597,46 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         QPointF at;
         int rank = 0;
     };
+    // Runs of items for the bands wait until the picture's own painter is needed next (an item of its own, the
+    // texts, a listener of the draw events) and are then painted in one go: the bands wait for each other at
+    // the end of each go, and a go of several runs shares the work out more evenly. Fewer items than the
+    // bands' smallest run are painted on the picture's own painter.
+    struct BandRun {
+        const std::vector<Item>* items = nullptr;
+        std::size_t first = 0, last = 0;
+    };
+    std::vector<BandRun> forTheBands;
+    std::size_t forTheBandsCount = 0;
+    const auto paintWaiting = [&] {
+        if (forTheBands.empty()) return;
+        if (forTheBandsCount < detail::PictureBands::kSmallestRun) {
+            for (const BandRun& r : forTheBands)
+                for (std::size_t k = r.first; k < r.last; ++k) paintItem((*r.items)[k], envOf((*r.items)[k].pending->presentation.get()));
+        } else {
+            m_cache->setFrozen(true);
+            bands->paint([&](QPainter& bandPainter) {
+                const QRectF rows = bandPainter.clipBoundingRect();
+                detail::PaintEnv e;
+                const Presentation* eFor = nullptr;
+                for (const BandRun& r : forTheBands)
+                    for (std::size_t k = r.first; k < r.last; ++k) {
+                        const Item& item = (*r.items)[k];
+                        const Presentation* pres = item.pending->presentation.get();
+                        if (pres != eFor) {
+                            eFor = pres;
+                            e = makeEnv(pres, &bandPainter, m_cache.get());
+                        }
+                        if (const std::optional<double> reach = plainReach(item, e); reach && !item.bounds.adjusted(-*reach, -*reach, *reach, *reach).intersects(rows))
+                            continue;
+                        paintItem(item, e);
+                    }
+            });
+            m_cache->setFrozen(false);
+        }
+        forTheBands.clear();
+        forTheBandsCount = 0;
+    };
+
     std::vector<PendingText> texts;
     for (int layer = 0; layer < 10; ++layer) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -607,38 +650,24 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             std::size_t run = i;
             if (bands)
                 while (run < items.size() && forBands(items[run])) ++run;
-            if (run - i >= detail::PictureBands::kSmallestRun) {
+            if (run > i) {
                 // The symbols, patterns and line styles are rendered here first, as one painter would have
                 // them, and the bands read them from the frozen cache.
                 for (std::size_t k = i; k < run; ++k)
                     for (const Instruction& ins : items[k].symbolisation.instructions) detail::prepareCache(envOf(items[k].pending->presentation.get()), ins);
-                m_cache->setFrozen(true);
-                bands->paint([&, first = i, last = run](QPainter& bandPainter) {
-                    const QRectF rows = bandPainter.clipBoundingRect();
-                    detail::PaintEnv e;
-                    const Presentation* eFor = nullptr;
-                    for (std::size_t k = first; k < last; ++k) {
-                        const Presentation* pres = items[k].pending->presentation.get();
-                        if (pres != eFor) {
-                            eFor = pres;
-                            e = makeEnv(pres, &bandPainter, m_cache.get());
-                        }
-                        if (const std::optional<double> r = plainReach(items[k], e); r && !items[k].bounds.adjusted(-*r, -*r, *r, *r).intersects(rows))
-                            continue;
-                        paintItem(items[k], e);
-                    }
-                });
-                m_cache->setFrozen(false);
+                forTheBands.push_back({&items, i, run});
+                forTheBandsCount += run - i;
                 i = run;
                 continue;
             }
-            const std::size_t last = std::max(run, i + 1);
-            for (; i < last; ++i)
-                if (const Presentation* pres = items[i].pending->presentation.get()) paintItem(items[i], envOf(pres));
+            paintWaiting();
+            if (const Presentation* pres = items[i].pending->presentation.get()) paintItem(items[i], envOf(pres));
+            ++i;
         }
         if (layer == 8) {
             // Chart texts lie above every chart layer below 9 and below the listeners of 8100. Texts of
             // higher rank are placed first; a text that would overprint one placed before is left out.
+            if (!texts.empty()) paintWaiting();
             std::stable_sort(texts.begin(), texts.end(), [](const PendingText& x, const PendingText& y) {
                 if (x.rank != y.rank) return x.rank < y.rank;
                 return x.item->symbolisation.displayPriority > y.item->symbolisation.displayPriority;
@@ -668,8 +697,11 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             }
             texts.clear();
         }
+        // A listener paints over what the layers below it have: what waits for the bands is painted first.
+        const std::vector<IGeoDrawEvents*> sinks = listeners();
+        if (!sinks.empty() || layer == 9) paintWaiting();
         m_layerMs[static_cast<std::size_t>(layer)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)]);
+        (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)], sinks);
     }
     if (bands) m_bands->end();
     painter.restore();

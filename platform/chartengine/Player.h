@@ -140,11 +140,14 @@ public:
     // borders lie); by default the borders share the estimated cost of the picture evenly.
     void SetEvenBandsForTesting(bool even) { m_evenBands = even; }
 
-    // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
+    // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8). Without a
+    // listener the bands paint several layers in one go, counted with the last of them.
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
 
 private:
-    com::HRESULT raise(QPainter* painter, std::int32_t priority);
+    // The listeners connected now.
+    std::vector<IGeoDrawEvents*> listeners();
+    com::HRESULT raise(QPainter* painter, std::int32_t priority, const std::vector<IGeoDrawEvents*>& sinks);
 
     std::mutex m_mutex;
     std::map<std::uint32_t, IGeoDrawEvents*> m_sinks;   // guarded by m_mutex

@@ -1,6 +1,7 @@
 #include "platform/chartengine/detail/PictureBands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QImage>
@@ -129,8 +130,8 @@ void PictureBands::run(int tasks, const std::function<void(int)>& job)
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(m_mutex);
-        m_job = &job;
-        m_completed = 0;
+        m_job.store(&job);
+        m_completed.store(0);
         generation = ++m_generation;
         m_ticket.store((generation << (2 * kTaskBits)) | (static_cast<std::uint64_t>(tasks) << kTaskBits));
     }
@@ -138,9 +139,13 @@ void PictureBands::run(int tasks, const std::function<void(int)>& job)
     // The calling thread takes tasks too: on a busy machine the workers may come late, and whatever they
     // have not started by then it does itself.
     takeTasks(generation, job);
+    // The others' last tasks end within a fraction of a millisecond mostly, sooner than a sleeping thread
+    // is woken: the caller looks out for them a while, giving way to other threads, before it sleeps.
+    const auto until = std::chrono::steady_clock::now() + kCallerSpin;
+    while (m_completed.load() != tasks && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this, tasks] { return m_completed == tasks; });
-    m_job = nullptr;
+    m_done.wait(lock, [this, tasks] { return m_completed.load() == tasks; });
+    m_job.store(nullptr);
 }
 
 void PictureBands::takeTasks(std::uint64_t generation, const std::function<void(int)>& job)
@@ -153,12 +158,11 @@ void PictureBands::takeTasks(std::uint64_t generation, const std::function<void(
         if ((ticket >> (2 * kTaskBits)) != generation || task >= tasks) return;
         if (!m_ticket.compare_exchange_weak(ticket, ticket + 1)) continue;
         job(task);
-        bool last = false;
-        {
+        if (m_completed.fetch_add(1) + 1 == tasks) {
+            // Under the mutex: the caller checks the count and goes to sleep under it, so it cannot miss this.
             std::lock_guard lock(m_mutex);
-            last = ++m_completed == tasks;
+            m_done.notify_all();
         }
-        if (last) m_done.notify_all();
     }
 }
 
@@ -166,16 +170,23 @@ void PictureBands::workerLoop()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        const std::function<void(int)>* job = nullptr;
-        {
+        // The next job of a picture mostly follows within a fraction of a millisecond, sooner than a sleeping
+        // thread is woken: a worker looks out for it a while, giving way to other threads, before it sleeps.
+        std::uint64_t generation = m_ticket.load() >> (2 * kTaskBits);
+        const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
+        while (generation == seen && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+            generation = m_ticket.load() >> (2 * kTaskBits);
+        }
+        if (generation == seen) {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop) return;
-            seen = m_generation;
-            job = m_job;
+            generation = m_generation;
         }
-        // A job of a generation that has ended is never called: its bands are all taken.
-        if (job) takeTasks(seen, *job);
+        seen = generation;
+        // A job of a generation that has ended is never called: its tasks are all taken.
+        if (const std::function<void(int)>* job = m_job.load()) takeTasks(seen, *job);
     }
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstddef>
@@ -72,6 +73,10 @@ private:
     struct Band;
     // A ticket: the generation, the number of tasks and the next task to take, 8 bits each of the last two.
     static constexpr unsigned kTaskBits = 8;
+    // How long a worker looks out for the next job before it sleeps, and the caller for the others' last
+    // tasks.
+    static constexpr std::chrono::microseconds kWorkerSpin{100};
+    static constexpr std::chrono::microseconds kCallerSpin{2000};
     void workerLoop();
     void takeTasks(std::uint64_t generation, const std::function<void(int)>& job);
 
@@ -82,10 +87,10 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::uint64_t m_generation = 0;                                        // guarded by m_mutex
-    int m_completed = 0;                                                   // guarded by m_mutex
-    std::atomic<std::uint64_t> m_ticket{0};
+    std::atomic<int> m_completed{0};                                       // tasks done; reset under m_mutex
+    std::atomic<std::uint64_t> m_ticket{0};                                // set under m_mutex
     bool m_stop = false;                                                   // guarded by m_mutex
-    const std::function<void(int)>* m_job = nullptr;                       // guarded by m_mutex
+    std::atomic<const std::function<void(int)>*> m_job{nullptr};           // set under m_mutex, before the ticket
     bool m_open = false;
 };
 
