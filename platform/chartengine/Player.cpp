@@ -101,6 +101,61 @@ QPointF anchorPoint(const Item& item, const QRectF& picture)
     return item.parts[0][0];
 }
 
+// What painting items on the picture bands costs each row of the picture, roughly, for the bands' borders
+// (only where they lie depends on it, never a pixel): every segment of a line or an outline a fixed cost
+// and its length in pixels spread over the rows it crosses, a filled area a 32nd of its width on every
+// row of its box, a symbol or a light sector a fixed cost at the middle of its box.
+class RowCosts {
+public:
+    explicit RowCosts(int height = 0) : m_steps(static_cast<std::size_t>(std::max(0, height)) + 1, 0.0), m_height(std::max(0, height)) {}
+
+    void addItem(const Item& item)
+    {
+        bool lines = false, filled = false, points = false;
+        for (const Instruction& ins : item.symbolisation.instructions) {
+            if (std::holds_alternative<LineStyle>(ins) || std::holds_alternative<ComplexLine>(ins)) lines = true;
+            else if (std::holds_alternative<AreaFill>(ins) || std::holds_alternative<AreaPattern>(ins)) filled = true;
+            else if (std::holds_alternative<Symbol>(ins) || std::holds_alternative<LightSector>(ins)) points = true;
+        }
+        const Primitive primitive = item.pending->object.primitive;
+        if (lines && (primitive == Primitive::Line || primitive == Primitive::Area))
+            for (const QPolygonF& part : item.parts)
+                for (qsizetype k = 1; k < part.size(); ++k) {
+                    const QPointF a = part[k - 1], b = part[k];
+                    add(std::min(a.y(), b.y()), std::max(a.y(), b.y()), kSegment + std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()));
+                }
+        if (filled && primitive == Primitive::Area) add(item.bounds.top(), item.bounds.bottom(), item.bounds.width() * item.bounds.height() / kFill);
+        if (points) add(item.bounds.center().y(), item.bounds.center().y(), kPoint);
+    }
+    void addAll(const RowCosts& other)
+    {
+        for (std::size_t y = 0; y < m_steps.size() && y < other.m_steps.size(); ++y) m_steps[y] += other.m_steps[y];
+    }
+    // The cost of each row.
+    [[nodiscard]] std::vector<double> rows() const
+    {
+        std::vector<double> out(static_cast<std::size_t>(m_height));
+        double level = 0;
+        for (std::size_t y = 0; y < out.size(); ++y) out[y] = level += m_steps[y];
+        return out;
+    }
+
+private:
+    static constexpr double kSegment = 8, kPoint = 40, kFill = 32;
+    // Spreads `cost` evenly over the rows from `top` to `bottom`; what falls outside the picture is dropped.
+    void add(double top, double bottom, double cost)
+    {
+        if (m_height == 0 || !(bottom >= top) || !(cost > 0)) return;
+        const double first = std::floor(top), last = std::floor(bottom);
+        if (last < 0 || first >= m_height) return;
+        const double perRow = cost / (last - first + 1);
+        m_steps[static_cast<std::size_t>(std::max(first, 0.0))] += perRow;
+        m_steps[static_cast<std::size_t>(std::min(last + 1, static_cast<double>(m_height)))] -= perRow;
+    }
+    std::vector<double> m_steps;   // the change of the cost per row from the row before
+    int m_height = 0;
+};
+
 // Text ranks for decluttering: lower ranks are placed first and win.
 int textRank(std::int32_t group)
 {
@@ -163,14 +218,17 @@ com::HRESULT Player::Unadvise(std::uint32_t cookie)
     return m_sinks.erase(cookie) ? com::S_OK : com::E_INVALIDARG;
 }
 
-com::HRESULT Player::raise(QPainter* painter, std::int32_t priority)
+std::vector<IGeoDrawEvents*> Player::listeners()
 {
     std::vector<IGeoDrawEvents*> sinks;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& [cookie, sink] : m_sinks)
-            if (sink) sinks.push_back(sink);
-    }
+    std::lock_guard lock(m_mutex);
+    for (const auto& [cookie, sink] : m_sinks)
+        if (sink) sinks.push_back(sink);
+    return sinks;
+}
+
+com::HRESULT Player::raise(QPainter* painter, std::int32_t priority, const std::vector<IGeoDrawEvents*>& sinks)
+{
     if (sinks.empty()) return com::S_OK;
     const HandleScope scope(painter);
     const std::vector<com::Variant> args{com::Variant::fromInt32(scope.handle()), com::Variant::fromInt32(priority)};
@@ -286,7 +344,14 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // Symbolise and sort into the display-priority layers.
     const detail::PixelMapper mapper(ctx);
     std::array<std::vector<Item>, 10> layers;
-    const auto symboliseInto = [&](const PendingObject& po, std::array<std::vector<Item>, 10>& into) {
+    // Items for the bands add their cost to the rows they are painted on, for the bands' borders.
+    const bool banded = m_bands && !list && m_bands->Splits(painter, ctx.size);
+    const auto forBands = [](const Item& item) {
+        return item.pending->presentation &&
+               std::none_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
+                            [](const Instruction& i) { return std::holds_alternative<Sounding>(i); });
+    };
+    const auto symboliseInto = [&](const PendingObject& po, std::array<std::vector<Item>, 10>& into, RowCosts& costs) {
         if (hidden(po)) return;
         const auto& o = po.object;
         if (isHiddenByScamin(o, displayScale)) {
@@ -342,24 +407,29 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             if (!item.parts.empty()) record(po, DrawRecord::Kind::Object, DrawRecord::Hidden::OutsidePicture);
             return;
         }
+        if (banded && forBands(item)) costs.addItem(item);
         const int layer = std::clamp(item.symbolisation.displayPriority, 0, 9);
         into[static_cast<std::size_t>(layer)].push_back(std::move(item));
     };
     // Each object is symbolised on its own (the procedures only read the surroundings): without a draw
     // list the objects are shared out to the bands' threads in runs, and the runs' layers joined in order.
     const std::size_t pendingCount = ctx.pending.size();
+    RowCosts rowCosts(banded ? ctx.size.height() : 0);
     if (m_bands && !list && pendingCount >= 64) {
-        const auto runs = static_cast<std::size_t>(m_bands->Count());
+        // More runs than bands, taken as the bands come free: the objects are not all as costly.
+        const auto runs = std::min(pendingCount / 16, static_cast<std::size_t>(m_bands->Count()) * 4);
         std::vector<std::array<std::vector<Item>, 10>> parts(runs);
-        m_bands->run([&](int band) {
-            const auto b = static_cast<std::size_t>(band);
-            for (std::size_t i = pendingCount * b / runs; i < pendingCount * (b + 1) / runs; ++i) symboliseInto(ctx.pending[i], parts[b]);
+        std::vector<RowCosts> partCosts(runs, RowCosts(banded ? ctx.size.height() : 0));
+        m_bands->run(static_cast<int>(runs), [&](int run) {
+            const auto r = static_cast<std::size_t>(run);
+            for (std::size_t i = pendingCount * r / runs; i < pendingCount * (r + 1) / runs; ++i) symboliseInto(ctx.pending[i], parts[r], partCosts[r]);
         });
         for (auto& part : parts)
             for (std::size_t l = 0; l < layers.size(); ++l)
                 std::move(part[l].begin(), part[l].end(), std::back_inserter(layers[l]));
+        for (const RowCosts& c : partCosts) rowCosts.addAll(c);
     } else {
-        for (const auto& po : ctx.pending) symboliseInto(po, layers);
+        for (const auto& po : ctx.pending) symboliseInto(po, layers, rowCosts);
     }
     for (auto& l : layers)
         std::stable_sort(l.begin(), l.end(), [](const Item& a, const Item& b) {
@@ -488,12 +558,7 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
     // light sectors go to the bands; soundings and texts (text drawing keeps to one thread, and they take
     // their room in the picture in turn) and the draw events stay on the picture's own painter, in the same
     // order as before.
-    detail::PictureBands* const bands = m_bands && list == nullptr ? m_bands->begin(painter, ctx.size) : nullptr;
-    const auto bandable = [](const Item& item) {
-        return item.pending->presentation &&
-               std::none_of(item.symbolisation.instructions.begin(), item.symbolisation.instructions.end(),
-                            [](const Instruction& i) { return std::holds_alternative<Sounding>(i); });
-    };
+    detail::PictureBands* const bands = banded ? m_bands->begin(painter, ctx.size, m_evenBands ? std::vector<double>() : rowCosts.rows()) : nullptr;
 
     // How far beyond its geometry's box an item of area fills, area patterns, plain and complex lines only can
     // paint: its widest line (a plain line's strands and their mitres reach its width to either side of the
@@ -532,6 +597,46 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         QPointF at;
         int rank = 0;
     };
+    // Runs of items for the bands wait until the picture's own painter is needed next (an item of its own, the
+    // texts, a listener of the draw events) and are then painted in one go: the bands wait for each other at
+    // the end of each go, and a go of several runs shares the work out more evenly. Fewer items than the
+    // bands' smallest run are painted on the picture's own painter.
+    struct BandRun {
+        const std::vector<Item>* items = nullptr;
+        std::size_t first = 0, last = 0;
+    };
+    std::vector<BandRun> forTheBands;
+    std::size_t forTheBandsCount = 0;
+    const auto paintWaiting = [&] {
+        if (forTheBands.empty()) return;
+        if (forTheBandsCount < detail::PictureBands::kSmallestRun) {
+            for (const BandRun& r : forTheBands)
+                for (std::size_t k = r.first; k < r.last; ++k) paintItem((*r.items)[k], envOf((*r.items)[k].pending->presentation.get()));
+        } else {
+            m_cache->setFrozen(true);
+            bands->paint([&](QPainter& bandPainter) {
+                const QRectF rows = bandPainter.clipBoundingRect();
+                detail::PaintEnv e;
+                const Presentation* eFor = nullptr;
+                for (const BandRun& r : forTheBands)
+                    for (std::size_t k = r.first; k < r.last; ++k) {
+                        const Item& item = (*r.items)[k];
+                        const Presentation* pres = item.pending->presentation.get();
+                        if (pres != eFor) {
+                            eFor = pres;
+                            e = makeEnv(pres, &bandPainter, m_cache.get());
+                        }
+                        if (const std::optional<double> reach = plainReach(item, e); reach && !item.bounds.adjusted(-*reach, -*reach, *reach, *reach).intersects(rows))
+                            continue;
+                        paintItem(item, e);
+                    }
+            });
+            m_cache->setFrozen(false);
+        }
+        forTheBands.clear();
+        forTheBandsCount = 0;
+    };
+
     std::vector<PendingText> texts;
     for (int layer = 0; layer < 10; ++layer) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -544,39 +649,25 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
         for (std::size_t i = 0; i < items.size();) {
             std::size_t run = i;
             if (bands)
-                while (run < items.size() && bandable(items[run])) ++run;
-            if (run - i >= detail::PictureBands::kSmallestRun) {
+                while (run < items.size() && forBands(items[run])) ++run;
+            if (run > i) {
                 // The symbols, patterns and line styles are rendered here first, as one painter would have
                 // them, and the bands read them from the frozen cache.
                 for (std::size_t k = i; k < run; ++k)
                     for (const Instruction& ins : items[k].symbolisation.instructions) detail::prepareCache(envOf(items[k].pending->presentation.get()), ins);
-                m_cache->setFrozen(true);
-                bands->paint([&, first = i, last = run](QPainter& bandPainter) {
-                    const QRectF rows = bandPainter.clipBoundingRect();
-                    detail::PaintEnv e;
-                    const Presentation* eFor = nullptr;
-                    for (std::size_t k = first; k < last; ++k) {
-                        const Presentation* pres = items[k].pending->presentation.get();
-                        if (pres != eFor) {
-                            eFor = pres;
-                            e = makeEnv(pres, &bandPainter, m_cache.get());
-                        }
-                        if (const std::optional<double> r = plainReach(items[k], e); r && !items[k].bounds.adjusted(-*r, -*r, *r, *r).intersects(rows))
-                            continue;
-                        paintItem(items[k], e);
-                    }
-                });
-                m_cache->setFrozen(false);
+                forTheBands.push_back({&items, i, run});
+                forTheBandsCount += run - i;
                 i = run;
                 continue;
             }
-            const std::size_t last = std::max(run, i + 1);
-            for (; i < last; ++i)
-                if (const Presentation* pres = items[i].pending->presentation.get()) paintItem(items[i], envOf(pres));
+            paintWaiting();
+            if (const Presentation* pres = items[i].pending->presentation.get()) paintItem(items[i], envOf(pres));
+            ++i;
         }
         if (layer == 8) {
             // Chart texts lie above every chart layer below 9 and below the listeners of 8100. Texts of
             // higher rank are placed first; a text that would overprint one placed before is left out.
+            if (!texts.empty()) paintWaiting();
             std::stable_sort(texts.begin(), texts.end(), [](const PendingText& x, const PendingText& y) {
                 if (x.rank != y.rank) return x.rank < y.rank;
                 return x.item->symbolisation.displayPriority > y.item->symbolisation.displayPriority;
@@ -606,8 +697,11 @@ com::HRESULT Player::Play(DrawContext& ctx, const DrawProperties& props)
             }
             texts.clear();
         }
+        // A listener paints over what the layers below it have: what waits for the bands is painted first.
+        const std::vector<IGeoDrawEvents*> sinks = listeners();
+        if (!sinks.empty() || layer == 9) paintWaiting();
         m_layerMs[static_cast<std::size_t>(layer)] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)]);
+        (void)raise(&painter, kDrawEventPriorities[static_cast<std::size_t>(layer)], sinks);
     }
     if (bands) m_bands->end();
     painter.restore();

@@ -18,7 +18,8 @@
 //
 // A plain picture (a QImage painted without transform or clip) has its areas and lines painted in
 // horizontal bands side by side, the same pixels as one painter gives (detail/PictureBands.h); the
-// draw events, soundings and texts stay on the picture's painter.
+// bands' borders share an estimate of the painting cost evenly. The draw events, soundings and texts stay
+// on the picture's painter.
 //
 // A draw context may carry a DrawList: Play then records every instruction it drew and every object or
 // text it left out (DrawList.h).
@@ -135,12 +136,18 @@ public:
     // processors decide at first, at most 4.
     void SetPictureBands(int count);
     [[nodiscard]] int PictureBandCount() const;
+    // Bands of even rows, as without an estimate of the painting cost (a test that needs to know where the
+    // borders lie); by default the borders share the estimated cost of the picture evenly.
+    void SetEvenBandsForTesting(bool even) { m_evenBands = even; }
 
-    // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8).
+    // Milliseconds each layer took in the last Play (priority 0..9; text counted with layer 8). Without a
+    // listener the bands paint several layers in one go, counted with the last of them.
     [[nodiscard]] const std::array<double, 10>& LastLayerMilliseconds() const { return m_layerMs; }
 
 private:
-    com::HRESULT raise(QPainter* painter, std::int32_t priority);
+    // The listeners connected now.
+    std::vector<IGeoDrawEvents*> listeners();
+    com::HRESULT raise(QPainter* painter, std::int32_t priority, const std::vector<IGeoDrawEvents*>& sinks);
 
     std::mutex m_mutex;
     std::map<std::uint32_t, IGeoDrawEvents*> m_sinks;   // guarded by m_mutex
@@ -149,6 +156,7 @@ private:
     double m_overscale = 1.0;
     std::unique_ptr<detail::SymbolCache> m_cache;   // used by Play only (one thread at a time)
     std::unique_ptr<detail::PictureBands> m_bands;  // used by Play only; none on a one-processor machine
+    bool m_evenBands = false;
 };
 
 }  // namespace orveld::chartengine

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -663,16 +665,50 @@ TEST(DrawList, APicturePaintedInBandsIsThePictureOfOnePainter)
     EXPECT_TRUE(draw(dense, scale, size, 4, false, QImage::Format_ARGB32_Premultiplied) == premultiplied) << "premultiplied";
 }
 
+// The bands' borders share the estimated cost of the rows evenly: a picture dense at its bottom gets more,
+// narrower bands there. Every band keeps its fewest rows, and without a cost (none given, all nought,
+// negative or not a number) the bands are even.
+TEST(DrawList, BandBordersShareTheCostOfTheRowsEvenly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> bottomHeavy(400, 1.0);
+    std::fill(bottomHeavy.begin() + 300, bottomHeavy.end(), 7.0);   // 100 + 700
+    std::vector<double> oneRow(400, 0.0);
+    oneRow[10] = 5;
+    struct Case {
+        const char* what;
+        int count;
+        int height;
+        std::vector<double> costs;
+        std::vector<int> borders;
+    };
+    const Case cases[] = {
+        {"no cost", 4, 400, {}, {0, 100, 200, 300, 400}},
+        {"even cost", 4, 400, std::vector<double>(400, 2.0), {0, 100, 200, 300, 400}},
+        {"uneven split", 3, 400, {}, {0, 133, 266, 400}},
+        {"bottom heavy", 4, 400, bottomHeavy, {0, 250, 329, 364, 400}},
+        {"costs for the top rows only", 2, 400, std::vector<double>(100, 1.0), {0, 50, 400}},
+        {"all in one row: the fewest rows", 4, 400, oneRow, {0, 10, 18, 26, 400}},
+        {"all nought", 2, 100, std::vector<double>(100, 0.0), {0, 50, 100}},
+        {"negative", 2, 100, std::vector<double>(100, -1.0), {0, 50, 100}},
+        {"not a number", 2, 100, std::vector<double>(100, nan), {0, 50, 100}},
+        {"too few rows for the fewest", 4, 20, std::vector<double>(20, 1.0), {0, 5, 10, 15, 20}},
+        {"one band", 1, 100, std::vector<double>(100, 1.0), {0, 100}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(detail::PictureBands::Borders(c.count, c.height, c.costs), c.borders) << c.what;
+}
+
 // A band leaves out the lines that cannot reach its rows: a submarine cable's waves reach beyond the line's
 // own box, and a cable passing just above or below the border of two bands is painted into both as one
 // painter paints it, however near the border it lies.
 TEST(DrawList, ALineNearTheBorderOfTwoBandsReachesBoth)
 {
     const double dpi = 192;
-    const QSize size(240, 200);   // two bands: rows 0-99 and 100-199
+    const QSize size(240, 200);   // two even bands: rows 0-99 and 100-199
     const auto draw = [&](int bands, double y) {
         Chart chart(dpi / 0.0254);
         chart.player->SetPictureBands(bands);
+        chart.player->SetEvenBandsForTesting(true);
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
