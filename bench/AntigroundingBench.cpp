@@ -109,10 +109,18 @@ struct SearchSetup {
     }
 };
 
+// Held until main ends it: the view's drawing thread paints with Qt, which must still be there when the view
+// stops (a static destroyed after main returned stopped it after the application had gone, and crashed).
+std::unique_ptr<SearchSetup>& searchSetupHolder()
+{
+    static std::unique_ptr<SearchSetup> s;
+    return s;
+}
 SearchSetup& searchSetup()
 {
-    static SearchSetup s;
-    return s;
+    auto& s = searchSetupHolder();
+    if (!s) s = std::make_unique<SearchSetup>();
+    return *s;
 }
 
 void BM_DangerSearchPass(benchmark::State& state)
@@ -174,5 +182,6 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    searchSetupHolder().reset();
     return 0;
 }

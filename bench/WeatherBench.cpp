@@ -20,12 +20,15 @@
 #include <string>
 
 #include "bench/FirstApart.h"
+#include "bench/ScratchFolder.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/chartengine/Player.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/weather/GribReader.h"
 #include "platform/weather/WeatherComponent.h"
+#include "testing/demodata/DemoForecast.h"
 
 namespace {
 
@@ -49,14 +52,33 @@ void BM_WeatherLoad(benchmark::State& state)
 }
 BENCHMARK(BM_WeatherLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The first load of gfs.grb as a user meets it, the process's first: /0 cold, /1 after the start-up's
-// preparation (prepareGribDecoding, which the program runs on a worker thread while it starts; untimed
-// here). first_ms is the figure; the process's first only when the case runs alone
-// (--benchmark_filter='BM_FirstLoad/0$', then '/1$').
+// The demonstration forecast that scripts/run puts into the program folder (five days at three hours of
+// wind and pressure around the demonstration charts), written once into a scratch folder.
+const std::string& demoForecastPath()
+{
+    static const bench::ScratchFolder scratch("orveld-bench-demoforecast");
+    static const std::string path = [] {
+        demo::DemoForecast forecast;
+        if (!forecast.Load({gribPath(0), gribPath(1)})) return std::string();
+        const double now = os::toDateValue(os::clock().nowUtc());
+        if (!demo::WriteDemoForecast(scratch.path(), forecast, now, 5, 3, demo::DemoForecastArea())) return std::string();
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(scratch.path() / "Weather", ec))
+            if (e.path().extension() == ".grb") return e.path().string();
+        return std::string();
+    }();
+    return path;
+}
+
+// The first load of a forecast as a user meets it, the process's first: /0 gfs.grb cold, /1 gfs.grb after
+// the start-up's preparation (prepareGribDecoding, which the program runs on a worker thread while it
+// starts; untimed here), /2 the demonstration forecast after the preparation. first_ms is the figure; the
+// process's first only when the case runs alone (--benchmark_filter='BM_FirstLoad/0$', then '/1$', '/2$').
 void BM_FirstLoad(benchmark::State& state)
 {
-    if (state.range(0) == 1) weather::prepareGribDecoding();
-    const std::string path = gribPath(0);
+    const std::string path = state.range(0) == 2 ? demoForecastPath() : gribPath(0);
+    if (path.empty()) return state.SkipWithError("no demonstration forecast");
+    if (state.range(0) >= 1) weather::prepareGribDecoding();
     bool failed = false;
     bench::firstApartThenWarm(state, "first" + std::to_string(state.range(0)), [&] {
         weather::WeatherComponent c;
@@ -65,7 +87,7 @@ void BM_FirstLoad(benchmark::State& state)
     });
     if (failed) state.SkipWithError("load failed");
 }
-BENCHMARK(BM_FirstLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // ecCodes alone on the same messages: every field read from the file, the values decoded of those the
 // overlay shows.
@@ -101,13 +123,12 @@ BENCHMARK(BM_EcCodesDecode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 struct Loaded {
     Loaded()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "bench_weather";
-        std::filesystem::create_directories(folder);
-        os::setProgramFolder(folder);
+        os::setProgramFolder(scratch.path());
         manager = std::make_unique<WeatherManager2>();
         (void)manager->Init(nullptr);
         (void)manager->LoadWeatherFile(gribPath(0));
     }
+    bench::ScratchFolder scratch{"orveld-bench-weather"};
     std::unique_ptr<WeatherManager2> manager;
 };
 Loaded& loaded()

@@ -2,6 +2,7 @@
 // descriptions (UTF-16 files of about 1 KB, four parameters each) in a temporary weather folder, and in the
 // same run libxml2 reading the same files and parsing them (xmlReadMemory, no network, no entities) as the
 // baseline. Goals: at most 50 ms, and at most 1.5 times the baseline.
+#include "bench/ScratchFolder.h"
 #include "chartprogram/weatherdownload/WeatherDLManager.h"
 #include "chartprogram/weatherdownload/WeatherFileInfo.h"
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 namespace {
@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 
 constexpr int kDescriptions = 1000;
 
-// A weather folder with kDescriptions descriptions, made once for the run.
+// A weather folder with kDescriptions descriptions, made once for the run and removed at its end.
 const fs::path& weatherFolder()
 {
+    static const bench::ScratchFolder scratch("orveld-bench-winfo");
     static const fs::path folder = [] {
-        std::random_device r;
-        const fs::path root = fs::temp_directory_path() / ("orveld-bench-winfo-" + std::to_string(r()));
+        const fs::path root = scratch.path();
         fs::create_directories(root / "winfo");
         for (int i = 0; i < kDescriptions; ++i) {
             WeatherFileInfo info;

@@ -3,6 +3,7 @@
 //     series into the same image in the same run (BM_QChartPeer);
 //   - opening the graph page (ShowGraphPage) to its first paint within 100 ms, gfs.grb loaded;
 //   - FillWeatherFileList of 1,000 forecasts within 50 ms.
+#include "bench/ScratchFolder.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -131,19 +132,12 @@ struct Host : WeatherWindowHost {
 struct Loaded {
     Loaded()
     {
-        scratch = std::filesystem::temp_directory_path() / "bench_weathergraph";
-        std::filesystem::create_directories(scratch);
-        os::setProgramFolder(scratch);
+        os::setProgramFolder(scratch.path());
         (void)manager.Init(&view);
         ok = manager.LoadWeatherFile(std::string(ORVELD_TESTDATA_DIR) + "/grib/gfs.grb") == com::S_OK;
         host.manager = &manager;
     }
-    ~Loaded()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
-    }
-    std::filesystem::path scratch;
+    bench::ScratchFolder scratch{"orveld-bench-weathergraph"};   // first: it goes after the manager has saved its settings
     MapView view;
     WeatherManager2 manager;
     Host host;

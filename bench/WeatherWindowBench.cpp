@@ -4,6 +4,7 @@
 //   - opening the alarms page over 50 alarm sets within 100 ms;
 //   - an easy-view click to the manager's SetParams within 5 ms.
 #include "bench/FirstApart.h"
+#include "bench/ScratchFolder.h"
 #include "bench/WidgetBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -31,9 +32,7 @@ struct Host : WeatherWindowHost {
 struct Loaded {
     Loaded()
     {
-        scratch = std::filesystem::temp_directory_path() / "bench_weatherwindow";
-        std::filesystem::create_directories(scratch);
-        os::setProgramFolder(scratch);
+        os::setProgramFolder(scratch.path());
         (void)manager.Init(&view);
         ok = manager.LoadWeatherFile(std::string(ORVELD_TESTDATA_DIR) + "/grib/gfs.grb") == com::S_OK;
         host.manager = &manager;
@@ -41,10 +40,8 @@ struct Loaded {
     ~Loaded()
     {
         manager.GetAlarmConditions().sets.clear();
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
     }
-    std::filesystem::path scratch;
+    bench::ScratchFolder scratch{"orveld-bench-weatherwindow"};   // first: it goes after the manager has saved its settings
     MapView view;
     WeatherManager2 manager;
     Host host;
