@@ -2,13 +2,13 @@
 // chart engine installed (S63SYS and Log made), removed at exit.
 #pragma once
 
+#include "bench/ScratchFolder.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace orveld::bench {
 
@@ -18,18 +18,15 @@ inline std::filesystem::path testData() {
 }
 
 struct ChartEngineHome {
-    std::filesystem::path dir;
+    ScratchFolder scratch{"orveld-bench-import"};
+    std::filesystem::path dir = scratch.path();
     ChartEngineHome() {
-        char tmpl[] = "/tmp/orveld-bench-import-XXXXXX";
-        dir = mkdtemp(tmpl) ? std::filesystem::path(tmpl) : std::filesystem::temp_directory_path();
+        // Without a folder of its own the engine would install into the temporary directory itself.
+        if (dir.empty()) std::abort();
         os::setProgramFolder(dir);
         std::filesystem::create_directories(dir / "S63SYS");
         std::filesystem::create_directories(dir / "Log");
         if (chartengine::RegisterChartEngine(os::Registry::machine()) != com::S_OK) std::abort();
-    }
-    ~ChartEngineHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -7,6 +7,7 @@
 // Run the Release build: bench_s63 [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "bench/ScratchFolder.h"
 #include "chartprogram/S63Loader/CellSignature.h"
 #include "chartprogram/S63Loader/EncCrc32.h"
 #include "chartprogram/S63Loader/S63Keys.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 using namespace orveld;
 namespace fs = std::filesystem;
@@ -33,7 +33,8 @@ fs::path testData() {
 }
 
 struct Fixture {
-    fs::path dir;
+    bench::ScratchFolder scratch{"orveld-bench-s63"};
+    fs::path dir = scratch.path();
     fs::path cellPath = testData() / "enc/s164/ExchangeSets/DualFuel/DualFuelSimple/ENC_ROOT/GB5X01NW.000";
     std::string cellBytes;
     testing::S63Scheme scheme = testing::S63Scheme::generate();
@@ -41,8 +42,7 @@ struct Fixture {
     S63_Cell cell;
 
     Fixture() {
-        char tmpl[] = "/tmp/orveld-bench-s63-XXXXXX";
-        dir = mkdtemp(tmpl) ? fs::path(tmpl) : fs::temp_directory_path();
+        if (dir.empty()) std::abort();
         cellBytes = testing::readBinaryFile(cellPath);
         testing::writeBinaryFile(dir / "IHO.CRT", scheme.saCertificate());
         testing::writeBinaryFile(dir / "GBM5X01NW.000", scheme.signatureFile(cellBytes));
@@ -54,10 +54,6 @@ struct Fixture {
         cell.SignaturePath = (dir / "GBM5X01NW.000").string();
         cell.Edition = 1;
         cell.Update = 0;
-    }
-    ~Fixture() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
