@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +15,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 
+#include "platform/threads/Spread.h"
 #include "platform/weather/WeatherTypes.h"
 
 namespace orveld::weather {
@@ -320,6 +323,96 @@ bool cloudLevel(std::string_view typeOfLevel)
            typeOfLevel == "surface";
 }
 
+// What a message's header says: whether its field is used, and what the rows need of it.
+struct FieldHeader {
+    enum class State { Passed, Corrupted, Used };
+    State state = State::Passed;
+    std::string shortName, typeOfLevel;
+    GribParameterRole role;
+    double time = 0;
+    long level = 0;
+    std::size_t count = 0;
+    double scale = 1.0;
+};
+
+FieldHeader readHeader(const FieldMessage& field)
+{
+    FieldHeader out;
+    std::vector<unsigned char> buffer;
+    field.assemble(buffer);
+    Handle msg;
+    msg.h = codes_handle_new_from_message(nullptr, buffer.data(), buffer.size());
+    if (!msg.h) {
+        out.state = FieldHeader::State::Corrupted;
+        return out;
+    }
+    out.shortName = getString(msg.h, "shortName");
+    out.typeOfLevel = getString(msg.h, "typeOfLevel");
+    out.role = gribParameterRole(out.shortName, out.typeOfLevel);
+    if (out.role.type == 0) return out;
+    const auto decoded = decodeGrid(msg.h);
+    if (!decoded) return out;
+    long vDate = 0, vTime = 0;
+    if (!forecastTimeSane(msg.h)) return out;
+    if (!getLong(msg.h, "validityDate", vDate) || !getLong(msg.h, "validityTime", vTime)) return out;
+    (void)getLong(msg.h, "level", out.level);
+    const auto time = validity(vDate, vTime);
+    if (!time) return out;
+    out.time = *time;
+    out.state = FieldHeader::State::Corrupted;
+    if (codes_get_size(msg.h, "values", &out.count) != 0) return out;
+    long declared = 0;
+    if (getLong(msg.h, "numberOfPoints", declared) && static_cast<std::size_t>(declared) != out.count) return out;
+    if (decoded->messagePoints != out.count) return out;
+    if (out.shortName == "prate") out.scale = 3600.0;   // kg m-2 s-1 = mm/s
+    if (out.shortName == "ci" || out.shortName == "tcc") {
+        const std::string units = getString(msg.h, "units");
+        if (units.find('%') == std::string::npos) out.scale = 100.0;   // a fraction
+    }
+    out.state = FieldHeader::State::Used;
+    return out;
+}
+
+// A used field's grid and its values on our nodes (not-a-number where missing); no grid when its values
+// cannot be read.
+struct FieldValues {
+    std::optional<GridGeometry> grid;
+    std::vector<float> values;
+};
+
+FieldValues readValues(const FieldMessage& field, const FieldHeader& header)
+{
+    FieldValues out;
+    std::vector<unsigned char> buffer;
+    field.assemble(buffer);
+    Handle msg;
+    msg.h = codes_handle_new_from_message(nullptr, buffer.data(), buffer.size());
+    if (!msg.h) return out;
+    auto decoded = decodeGrid(msg.h);   // as the header found it: the same message
+    if (!decoded) return out;
+    (void)codes_set_double(msg.h, "missingValue", kMissing);
+    std::vector<double> values(header.count);
+    std::size_t got = header.count;
+    if (codes_get_double_array(msg.h, "values", values.data(), &got) != 0 || got != header.count) return out;
+    out.values.resize(decoded->source.size());
+    for (std::size_t k = 0; k < decoded->source.size(); ++k) {
+        const double v = values[decoded->source[k]];
+        out.values[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * header.scale);
+    }
+    out.grid = std::move(decoded->grid);
+    return out;
+}
+
+std::atomic<unsigned> decodeThreadsForTesting{0};
+
+// Threads for this many messages: one per eight, up to the machine's cores (at most 8).
+unsigned decodeThreads(std::size_t messages)
+{
+    if (const unsigned forced = decodeThreadsForTesting.load()) return forced;
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return static_cast<unsigned>(std::clamp<std::size_t>(messages / 8, 1, cores));
+}
+
 }  // namespace
 
 GribParameterRole gribParameterRole(std::string_view s, std::string_view typeOfLevel)
@@ -391,19 +484,47 @@ com::HRESULT readGribFolder(const std::filesystem::path& folder, std::vector<std
     return readGribBytes(bytes, out);
 }
 
+void setGribDecodeThreadsForTesting(unsigned threads) { decodeThreadsForTesting = threads; }
+
 void prepareGribDecoding()
 {
     silenceEcCodes();
-    for (const char* sample : {"regular_ll_sfc_grib1", "regular_ll_sfc_grib2"}) {
-        codes_handle* h = codes_grib_handle_new_from_samples(nullptr, sample);
-        if (!h) continue;
-        const void* message = nullptr;
-        std::size_t size = 0;
-        if (codes_get_message(h, &message, &size) == 0 && message) {
-            std::vector<std::shared_ptr<const WeatherField>> fields;
-            (void)readGribBytes(std::string_view(static_cast<const char*>(message), size), fields);
+    // ecCodes reads its definitions as a message first needs them, and keeps them: the parameter names,
+    // levels and units of each centre apart (the general tables read again for each), and each template.
+    // Here for the centres most forecasts come from (ECMWF, NCEP), with the templates of their
+    // accumulations and their packing, from ecCodes's own samples.
+    constexpr std::array<long, 2> kCentres = {98, 7};
+    struct Variant {
+        const char* sample;
+        const char* key;   // a key set on the sample, or none
+        long value;
+        const char* packing;
+    };
+    constexpr std::array<Variant, 5> kVariants = {{
+        {"regular_ll_sfc_grib1", nullptr, 0, nullptr},
+        {"regular_ll_sfc_grib2", nullptr, 0, nullptr},
+        {"regular_ll_sfc_grib2", "parameterNumber", 255, nullptr},   // a name not known: the fallbacks read
+        {"regular_ll_sfc_grib2", "productDefinitionTemplateNumber", 8, nullptr},
+        {"regular_ll_sfc_grib2", nullptr, 0, "grid_complex_spatial_differencing"},
+    }};
+    for (const long centre : kCentres) {
+        for (const Variant& v : kVariants) {
+            Handle h;
+            h.h = codes_grib_handle_new_from_samples(nullptr, v.sample);
+            if (!h.h || codes_set_long(h.h, "centre", centre) != 0) continue;
+            if (v.key && codes_set_long(h.h, v.key, v.value) != 0) continue;
+            if (v.packing) {
+                std::size_t length = std::strlen(v.packing);
+                if (codes_set_string(h.h, "packingType", v.packing, &length) != 0) continue;
+            }
+            (void)getString(h.h, "units");   // read by a reading for its cloud and ice only
+            const void* message = nullptr;
+            std::size_t size = 0;
+            if (codes_get_message(h.h, &message, &size) == 0 && message) {
+                std::vector<std::shared_ptr<const WeatherField>> fields;
+                (void)readGribBytes(std::string_view(static_cast<const char*>(message), size), fields);
+            }
         }
-        codes_handle_delete(h);
     }
 }
 
@@ -419,7 +540,6 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
     std::vector<std::shared_ptr<const GridGeometry>> grids;
     std::size_t pointsRead = 0;
     bool anyPrecipitationRate = false;
-    std::vector<double> values;
 
     // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes, and its sections within
     // it (a GRIB 2 message's fill it exactly). Each field is read later from a message of its own.
@@ -464,73 +584,54 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
     }
     if (messages.empty()) return kFileCorrupted;
 
-    // Then each field, from its own copy of its message: ecCodes reads a buffer it is given in place and
-    // never frees it. Its shared context serves one decode at a time.
-    static std::mutex decoding;
-    const std::lock_guard lock(decoding);
-    std::vector<unsigned char> buffer;
-    for (const FieldMessage& field : messages) {
-        field.assemble(buffer);
-        Handle msg;
-        msg.h = codes_handle_new_from_message(nullptr, buffer.data(), buffer.size());
-        if (!msg.h) return kFileCorrupted;
-        const std::string shortName = getString(msg.h, "shortName");
-        const std::string typeOfLevel = getString(msg.h, "typeOfLevel");
-        const GribParameterRole role = gribParameterRole(shortName, typeOfLevel);
-        if (role.type == 0) continue;
-        auto decoded = decodeGrid(msg.h);
-        if (!decoded) continue;
-        long vDate = 0, vTime = 0, level = 0;
-        if (!forecastTimeSane(msg.h)) continue;
-        if (!getLong(msg.h, "validityDate", vDate) || !getLong(msg.h, "validityTime", vTime)) continue;
-        (void)getLong(msg.h, "level", level);
-        const auto time = validity(vDate, vTime);
-        if (!time) continue;
-        std::size_t count = 0;
-        if (codes_get_size(msg.h, "values", &count) != 0) return kFileCorrupted;
-        long declared = 0;
-        if (getLong(msg.h, "numberOfPoints", declared) && static_cast<std::size_t>(declared) != count) return kFileCorrupted;
-        if (decoded->messagePoints != count) return kFileCorrupted;
-        pointsRead += count;
-        if (pointsRead > kMaxGribPoints) return kFileNotAccessible;
-        (void)codes_set_double(msg.h, "missingValue", kMissing);
-        values.resize(count);
-        std::size_t got = count;
-        if (codes_get_double_array(msg.h, "values", values.data(), &got) != 0 || got != count) return kFileCorrupted;
-
-        double scale = 1.0;
-        if (shortName == "prate") scale = 3600.0;   // kg m-2 s-1 = mm/s
-        if (shortName == "ci" || shortName == "tcc") {
-            const std::string units = getString(msg.h, "units");
-            if (units.find('%') == std::string::npos) scale = 100.0;   // a fraction
+    // Then each field, from its own copy of its message (ecCodes reads a buffer it is given in place and never
+    // frees it), on several threads: making a handle is most of a read, and a file's unused messages cost as
+    // much as its used ones. First every message's header, then, within the points allowed, the values of
+    // those used; the rows are filled in the file's order, so the result and the first fault met are those
+    // of a reading one message after the other.
+    std::vector<FieldHeader> headers(messages.size());
+    threads::spreadOver(messages.size(), decodeThreads(messages.size()), [&](std::size_t i) { headers[i] = readHeader(messages[i]); });
+    com::HRESULT fault = com::S_OK;
+    std::vector<std::size_t> used;   // the messages whose values are read, in the file's order
+    for (std::size_t i = 0; i < headers.size() && fault == com::S_OK; ++i) {
+        const FieldHeader& h = headers[i];
+        if (h.state == FieldHeader::State::Corrupted) {
+            fault = kFileCorrupted;
+        } else if (h.state == FieldHeader::State::Used) {
+            pointsRead += h.count;
+            if (pointsRead > kMaxGribPoints) fault = kFileNotAccessible;
+            else used.push_back(i);
         }
-        if (shortName == "prate") anyPrecipitationRate = true;
+    }
+    std::vector<FieldValues> read(used.size());
+    threads::spreadOver(used.size(), decodeThreads(used.size()), [&](std::size_t k) { read[k] = readValues(messages[used[k]], headers[used[k]]); });
 
+    for (std::size_t k = 0; k < used.size(); ++k) {
+        const FieldHeader& h = headers[used[k]];
+        FieldValues& v = read[k];
+        if (!v.grid) return kFileCorrupted;
+        if (h.shortName == "prate") anyPrecipitationRate = true;
         // The grid's number among those seen (rows on different grids stay apart).
-        auto sameGrid = std::find_if(grids.begin(), grids.end(), [&](const auto& g) { return *g == decoded->grid; });
+        auto sameGrid = std::find_if(grids.begin(), grids.end(), [&](const auto& g) { return *g == *v.grid; });
         if (sameGrid == grids.end()) {
-            grids.push_back(std::make_shared<const GridGeometry>(decoded->grid));
+            grids.push_back(std::make_shared<const GridGeometry>(std::move(*v.grid)));
             sameGrid = std::prev(grids.end());
         }
         const std::size_t gridNumber = static_cast<std::size_t>(sameGrid - grids.begin());
-        const std::string levelText = typeOfLevel + " " + std::to_string(level);
-        RowBuilder& row = rows[Key{role.type, levelText, shortName == "tp", gridNumber}];
-        row.type = role.type;
-        row.components = role.components;
+        const std::string levelText = h.typeOfLevel + " " + std::to_string(h.level);
+        RowBuilder& row = rows[Key{h.role.type, levelText, h.shortName == "tp", gridNumber}];
+        row.type = h.role.type;
+        row.components = h.role.components;
         row.level = levelText;
-        row.fromTotalPrecipitation = shortName == "tp";
+        row.fromTotalPrecipitation = h.shortName == "tp";
         row.grid = *sameGrid;
-        Slot& slot = row.times[*time];
-        const auto c = static_cast<std::size_t>(role.component);
+        Slot& slot = row.times[h.time];
+        const auto c = static_cast<std::size_t>(h.role.component);
         if (slot.present[c]) continue;   // the first message of a time wins
-        std::vector<float>& target = slot.values[c];
-        target.resize(decoded->source.size());
-        for (std::size_t k = 0; k < decoded->source.size(); ++k) {
-            const double v = values[decoded->source[k]];
-            target[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * scale);
-        }
+        slot.values[c] = std::move(v.values);
         slot.present[c] = true;
     }
+    if (fault != com::S_OK) return fault;
 
     for (auto& [key, row] : rows) {
         if (row.fromTotalPrecipitation && anyPrecipitationRate) continue;

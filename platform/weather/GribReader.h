@@ -15,7 +15,8 @@
 // that cannot be read or is larger than kMaxGribFileBytes or holds more than kMaxGribPoints grid points
 // of the parameters read; kFileCorrupted for a damaged message or a file without a usable field.
 //
-// Thread safety: one read per call; calls on different threads may run at once.
+// Thread safety: one read per call; calls on different threads may run at once. A read decodes its messages
+// on threads of its own (ecCodes as Debian builds it is thread-safe).
 //
 // Example:
 //   std::vector<std::shared_ptr<const WeatherField>> fields;
@@ -44,6 +45,9 @@ namespace orveld::weather {
 // messages: the first read of a weather file then spends its time on the file alone. Any thread, at any time
 // (a program calls it on a worker thread at start-up).
 void prepareGribDecoding();
+
+// The threads a read decodes its messages on (0: as many as suit the file and the machine), for tests.
+void setGribDecodeThreadsForTesting(unsigned threads);
 
 // The row a GRIB parameter belongs to: type and component (0 none).
 struct GribParameterRole {

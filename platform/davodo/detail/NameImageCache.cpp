@@ -1,17 +1,16 @@
 #include "platform/davodo/detail/NameImageCache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <QFont>
 #include <QHashFunctions>
 #include <QPainter>
 #include <QPen>
+
+#include "platform/threads/Spread.h"
 
 namespace orveld::sdk::detail {
 
@@ -38,28 +37,6 @@ bool drawable(const QString& text, QPointF centre)
 {
     return !text.isEmpty() && std::isfinite(centre.x()) && std::isfinite(centre.y()) && std::abs(centre.x()) <= kFarPx &&
            std::abs(centre.y()) <= kFarPx;
-}
-
-// Runs job(0 .. count-1) on up to `threads` threads, the calling one among them.
-template <class Job>
-void runSpread(std::size_t count, int threads, const Job& job)
-{
-    const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0 ? 1 : 0);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) job(i);
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // no more threads: the ones there (and this one) do the rest
-        }
-    }
-    work();
-    for (std::thread& w : workers) w.join();
 }
 
 }  // namespace
@@ -217,7 +194,7 @@ void NameImageCache::prepare(const std::vector<NameRequest>& names, int threads)
         fresh.push_back(&m_entries.front());
         looks.push_back(&n.look);
     }
-    runSpread(fresh.size(), threads, [&](std::size_t i) { outline(*fresh[i], *looks[i]); });
+    orveld::threads::spreadOver(fresh.size(), static_cast<unsigned>(std::max(threads, 1)), [&](std::size_t i) { outline(*fresh[i], *looks[i]); });
     for (const Entry* e : fresh) m_bytes += e->bytes;
 
     // Then each placement image missing, once, while the cache has room. One thread makes all of a name's
@@ -248,7 +225,7 @@ void NameImageCache::prepare(const std::vector<NameRequest>& names, int threads)
         if (planned > m_byteLimit) break;
         placements.push_back(slot);
     }
-    runSpread(jobs.size(), threads, [&](std::size_t i) {
+    orveld::threads::spreadOver(jobs.size(), static_cast<unsigned>(std::max(threads, 1)), [&](std::size_t i) {
         for (const int slot : jobs[i].placements) jobs[i].images.push_back(renderImage(*jobs[i].entry, slot % kPhases, slot / kPhases));
     });
     for (Job& j : jobs)

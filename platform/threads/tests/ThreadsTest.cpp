@@ -1,5 +1,6 @@
 #include "platform/threads/Event.h"
 #include "platform/threads/Priority.h"
+#include "platform/threads/Spread.h"
 #include "platform/threads/WorkerThread.h"
 #include "testing/WaitUntil.h"
 
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -107,3 +110,31 @@ TEST(ThreadPriority, BelowNormalRaisesTheNiceValueByOne)
     EXPECT_EQ(after, std::min(before + 1, 19));
 }
 }  // namespace
+
+// Every job runs once, on up to the threads asked (the caller among them), whatever the count; the first
+// failure reaches the caller after the others have stopped.
+TEST(SpreadOver, RunsEachJobOnceOnTheThreadsAskedAndPassesAFailureOn) {
+    struct Case {
+        std::size_t count;
+        unsigned threads;
+    };
+    for (const Case c : {Case{0, 4}, Case{1, 4}, Case{5, 1}, Case{5, 0}, Case{100, 3}, Case{3, 8}}) {
+        std::vector<std::atomic<int>> runs(c.count);
+        std::mutex m;
+        std::vector<std::thread::id> ids;
+        orveld::threads::spreadOver(c.count, c.threads, [&](std::size_t i) {
+            ++runs[i];
+            const std::lock_guard lock(m);
+            if (std::find(ids.begin(), ids.end(), std::this_thread::get_id()) == ids.end()) ids.push_back(std::this_thread::get_id());
+        });
+        for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(runs[i].load(), 1) << c.count << " jobs, job " << i;
+        EXPECT_LE(ids.size(), std::max<std::size_t>(c.threads, 1)) << c.count << " jobs";
+        if (c.threads == 1 && c.count > 0) EXPECT_EQ(ids, std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+    std::atomic<int> ran{0};
+    EXPECT_THROW(orveld::threads::spreadOver(50, 4, [&](std::size_t i) {
+        ++ran;
+        if (i == 10) throw std::runtime_error("no memory");
+    }), std::runtime_error);
+    EXPECT_GE(ran.load(), 11);
+}

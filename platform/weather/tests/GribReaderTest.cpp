@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "GribFixtures.h"
 #include "platform/weather/WeatherTypes.h"
@@ -322,6 +324,102 @@ TEST(GribReader, ForecastTimesOutOfRangePassTheirMessageOver)
         ASSERT_EQ(fields.size(), 1u);
         ASSERT_EQ(fields[0]->times.size(), 1u);
         EXPECT_NEAR(fields[0]->times[0], t0 + c.days, 1e-6) << int(c.unit);
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool sameFields(const Fields& a, const Fields& b)
+{
+    const auto sameValue = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const auto& f, const auto& g) {
+        return f->type == g->type && f->level == g->level && f->times == g->times && *f->grid == *g->grid &&
+               f->components == g->components &&
+               std::equal(f->data.begin(), f->data.end(), g->data.begin(), g->data.end(), [&](const auto& x, const auto& y) {
+                   return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameValue);
+               });
+    });
+}
+
+// Messages are decoded on several threads; what a file gives, and the first fault in it, are those of one
+// message read after the other, whatever the number of threads.
+TEST(GribReader, AnyNumberOfDecodingThreadsReadsTheSame)
+{
+    struct Restore {
+        ~Restore() { setGribDecodeThreadsForTesting(0); }
+    } restore;
+    orveld::testing::TempProgramFolder home;
+    // Two constant temperature fields of 3000 x 3000 nodes (179 bytes each): together beyond the points a
+    // file may hold.
+    std::string large;
+    for (long hour : {0L, 6L}) {
+        codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "regular_ll_sfc_grib2");
+        ASSERT_NE(h, nullptr);
+        codes_set_string(h, "shortName", "2t", nullptr);
+        codes_set_long(h, "forecastTime", hour);
+        codes_set_long(h, "Ni", 3000);
+        codes_set_long(h, "Nj", 3000);
+        codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 59.98);
+        codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
+        codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
+        codes_set_double(h, "longitudeOfLastGridPointInDegrees", 29.99);
+        codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
+        codes_set_double(h, "jDirectionIncrementInDegrees", 0.02);
+        const std::vector<double> values(9000000, 280.0);
+        ASSERT_EQ(codes_set_double_array(h, "values", values.data(), values.size()), 0);
+        const void* message = nullptr;
+        std::size_t size = 0;
+        ASSERT_EQ(codes_get_message(h, &message, &size), 0);
+        large.append(static_cast<const char*>(message), size);
+        codes_handle_delete(h);
+    }
+    ASSERT_LT(large.size(), 1000u);
+    const std::string sound = [] {
+        std::string pair = kOverrunSection;
+        pair[17] = '\0';
+        return pair;
+    }();
+    const std::string twoTimes = [&] {
+        const auto file = home.path() / "two.grib";
+        for (long hour : {0L, 6L})
+            testing::writeSampleMessage(
+                file, "regular_ll_sfc_grib1",
+                [hour](codes_handle* h) {
+                    codes_set_long(h, "stepUnits", 1);
+                    codes_set_long(h, "P1", hour);
+                },
+                [hour](double lat, double lon) { return 280.0 + lat + lon / 100 + static_cast<double>(hour); });
+        return fileBytes(file);
+    }();
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        com::HRESULT expected;
+    };
+    const Case cases[] = {
+        {"gfs.grb", fileBytes(gribFile("gfs.grb")), com::S_OK},
+        {"gfs GRIB 2", fileBytes(gribFile("gfs.t12z.pgrbf120.2p5deg.grib2")), com::S_OK},
+        {"two times of one field", twoTimes, com::S_OK},
+        {"a wind pair", sound, com::S_OK},
+        {"the wind pair, then too many points", sound + large, kFileNotAccessible},
+        {"a Gaussian grid on no latitude of it", kGaussianOffGrid, kFileCorrupted},
+    };
+    for (const Case& c : cases) {
+        setGribDecodeThreadsForTesting(1);
+        Fields one;
+        ASSERT_EQ(readGribBytes(c.bytes, one), c.expected) << c.what;
+        EXPECT_EQ(one.empty(), c.expected != com::S_OK) << c.what;
+        for (unsigned threads : {2u, 3u, 8u}) {
+            setGribDecodeThreadsForTesting(threads);
+            Fields several;
+            EXPECT_EQ(readGribBytes(c.bytes, several), c.expected) << c.what << ", " << threads << " threads";
+            EXPECT_TRUE(sameFields(one, several)) << c.what << ", " << threads << " threads";
+        }
     }
 }
 
