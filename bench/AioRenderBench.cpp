@@ -273,9 +273,13 @@ void BM_PlainQPainterPeer(benchmark::State& state)
 }
 BENCHMARK(BM_PlainQPainterPeer)->Unit(benchmark::kMillisecond);
 
+// /0: the process's first pass cold; /1: after the start-up's preparation (PrepareNameDrawing, which the
+// program runs on a worker thread while it starts; untimed here). first_ms is the process's first only when
+// the case runs alone (--benchmark_filter='BM_TextPass/0$', then '/1$').
 void BM_TextPass(benchmark::State& state)
 {
     World& w = world();
+    if (state.range(0) == 1) sdk::vis::sdl::PrepareNameDrawing();
     sdk::SDKRefPtr<Renderer> r(new Renderer(w.manager));
     QImage picture = w.picture;
     QPainter p(&picture);
@@ -283,18 +287,17 @@ void BM_TextPass(benchmark::State& state)
     if (r->pass(&p, canvas, w.workspace.get()) != 0) state.SkipWithError("the notice pass failed");
     davodo::DavodoAIOTextLayerRendererSP texts(new davodo::DavodoAIOTextLayerRenderer(w.manager, davodo::DavodoAIOLayerRendererSP(r.get())));
     // Day colours, then the first pass after the colour scheme changes to night (every name made anew), apart
-    // as night_first_ms; day again for the next run.
-    sdk::SDKRefPtr<sdk::vis::sdl::ISymbolizer> symbolizer;
-    if (w.manager->GetSDLSymbolizer(symbolizer) != sdk::kSdkOk || !symbolizer || symbolizer->SetCurrentPalette("DAY") != sdk::kSdkOk)
-        return state.SkipWithError("no day colours");
+    // as night_first_ms. A pass draws in the palette its drawing record gives, as the view's passes do.
     bool failed = false;
-    bench::firstApartThenWarm(state, "text", [&] { failed = failed || texts->Render(&canvas, &p) != 0; });
-    if (symbolizer->SetCurrentPalette("NIGHT") != sdk::kSdkOk) return state.SkipWithError("no night colours");
-    state.counters["night_first_ms"] = bench::keepFirst("text-night", bench::wallMs([&] { failed = failed || texts->Render(&canvas, &p) != 0; }));
-    (void)symbolizer->SetCurrentPalette("DAY");
+    bench::firstApartThenWarm(state, "text" + std::to_string(state.range(0)), [&] { failed = failed || texts->Render(&canvas, &p) != 0; });
+    AioDrawContext night = canvas;
+    night.paletteType = 4;
+    state.counters["night_first_ms"] = bench::keepFirst("text-night" + std::to_string(state.range(0)), bench::wallMs([&] { failed = failed || texts->Render(&night, &p) != 0; }));
+    // Day again for the next run.
+    failed = failed || texts->Render(&canvas, &p) != 0;
     if (failed) state.SkipWithError("the text pass failed");
 }
-BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextPass)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "chartprogram/mainwindow/StartupPreparation.h"
 
+#include "platform/davodo/SdlSymbols.h"
 #include "platform/weather/GribReader.h"
 
 #include <exception>
@@ -9,7 +10,7 @@ namespace orveld {
 
 std::vector<StartupPreparation::Task> StartupPreparation::ProgramTasks()
 {
-    return {[] { weather::prepareGribDecoding(); }};
+    return {[] { weather::prepareGribDecoding(); }, [] { sdk::vis::sdl::PrepareNameDrawing(); }};
 }
 
 StartupPreparation::StartupPreparation(std::vector<Task> tasks)

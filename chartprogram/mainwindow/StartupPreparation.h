@@ -1,8 +1,9 @@
 // StartupPreparation: work a user would otherwise wait for at its first use, done on one worker thread while
-// the program starts: the GRIB definitions of the weather file reader. (The notice names' first drawing
-// spends its time on the names themselves, not on fonts: their images are made on several threads by the
-// drawing pass, see PrepareNamesOfPass.) Each task is safe on any thread; a task that throws leaves its work
-// to the first use. The main window starts them at its first show and the destructor waits for them.
+// the program starts: the GRIB definitions of the weather file reader (the centres and templates most
+// forecasts use), and a first drawing of notice names (the first pass's own names are made on several
+// threads by the pass, see PrepareNamesOfPass; what any drawing of them starts with once is done here).
+// Each task is safe on any thread; a task that throws leaves its work to the first use. The main window
+// starts them at its first show and the destructor waits for them.
 //
 // Thread safety: made and destroyed on the main thread; the tasks run on the worker.
 #pragma once

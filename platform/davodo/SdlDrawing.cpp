@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -153,6 +154,33 @@ NameImageCache& nameImages()
 
 namespace orveld::sdk::vis::sdl {
 
+namespace {
+
+// The threads a pass makes its names on.
+int nameThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+
+}  // namespace
+
+void PrepareNameDrawing()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;   // no fonts without one
+    // As many names as give each thread several, in the sizes and colours of notice names, at every
+    // quarter-pixel phase.
+    constexpr int kNames = 96;
+    std::vector<detail::NameRequest> names;
+    for (int i = 0; i < kNames; ++i) {
+        detail::NameLook look;
+        look.family = QStringLiteral("Sans");
+        look.pixelSize = 10 + i % 5;
+        look.ink = qRgb(0, 0, 0);
+        look.halo = qRgb(255, 255, 255);
+        look.haloPx = detail::kHaloPx;
+        names.push_back({QStringLiteral("Notice %1 AREA").arg(i), look, QPointF(100.0 + i * 7.25, 100.0 + i * 3.5)});
+    }
+    detail::NameImageCache cache;
+    cache.prepare(names, nameThreads());
+}
+
 bool PrepareNamesOfPass(const std::string& palette, float dpi, const std::function<void()>& sweep)
 {
     // A pass after one that made this many images itself sweeps first (new notices, a view that placed the
@@ -172,8 +200,7 @@ bool PrepareNamesOfPass(const std::string& palette, float dpi, const std::functi
         throw;
     }
     const std::vector<detail::NameRequest> wanted = names.stopCollecting();
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    names.prepare(wanted, wanted.size() < 16 ? 1 : threads);
+    names.prepare(wanted, wanted.size() < 16 ? 1 : nameThreads());
     (void)names.takeImagesMade();
     return true;
 }

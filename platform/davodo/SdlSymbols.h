@@ -143,6 +143,11 @@ bool ParseSdlCommand(std::string_view text, SdlCommand& out);
 // palette or DPI are let go first, so that the first pass after a change of either is swept too. True when it
 // swept.
 bool PrepareNamesOfPass(const std::string& palette, float dpi, const std::function<void()>& sweep);
+// Makes a few dozen names as the first pass's threads make theirs, and lets them go: the first drawing of
+// names in a process otherwise spends most of its time on what any drawing of them starts with once (the
+// threads' memory, the font files, the library calls bound). Any thread, at any time (a program calls it on
+// a worker thread at start-up); no drawing thread's names change. Nothing without a GUI application.
+void PrepareNameDrawing();
 
 class IPaletteManager : public ISDKComponent {
 public:

@@ -625,5 +625,45 @@ TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
     }
 }
 
+// The start-up's preparation of name drawing, on the drawing thread or any other, changes no thread's names:
+// a pass draws what it drew before, from the names it kept, and a thread that draws after it the same.
+TEST_F(AioTextLayerTest, PreparingNameDrawingLeavesThePassesAsTheyWere)
+{
+    RenderedFeatureMap many;
+    for (std::uint32_t i = 1; i <= 20; ++i) {
+        const std::string name = "P " + std::to_string(i);
+        many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 5) * 150 + 0.3 * (i % 4), -250 + (i / 5) * 110, 70, 40));
+    }
+    ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
+    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    QImage before, after, fresh;
+    std::size_t kept = 0, keptAfter = 0, madeInThePass = 0;
+    onNewThread([&] {
+        auto [first, picture] = renderTexts();
+        ASSERT_EQ(first, sdk::kSdkOk);
+        before = picture;
+        kept = sdk::detail::nameImages().names();
+        (void)sdk::detail::nameImages().takeImagesMade();
+        onNewThread([] { sdk::vis::sdl::PrepareNameDrawing(); });
+        sdk::vis::sdl::PrepareNameDrawing();
+        keptAfter = sdk::detail::nameImages().names();
+        auto [second, picture2] = renderTexts();
+        ASSERT_EQ(second, sdk::kSdkOk);
+        after = picture2;
+        madeInThePass = sdk::detail::nameImages().takeImagesMade();
+    });
+    onNewThread([&] {
+        sdk::vis::sdl::PrepareNameDrawing();
+        auto [result, picture] = renderTexts();
+        ASSERT_EQ(result, sdk::kSdkOk);
+        fresh = picture;
+    });
+    ASSERT_GT(inked(before).width(), 100) << "the names are drawn";
+    EXPECT_EQ(keptAfter, kept);
+    EXPECT_EQ(madeInThePass, 0u) << "the pass drew its kept names";
+    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(fresh == before);
+}
+
 }  // namespace
 }  // namespace orveld::davodo
