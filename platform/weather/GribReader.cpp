@@ -323,7 +323,34 @@ bool cloudLevel(std::string_view typeOfLevel)
            typeOfLevel == "surface";
 }
 
-// What a message's header says: whether its field is used, and what the rows need of it.
+std::atomic<unsigned> decodeThreadsForTesting{0};
+std::atomic<bool> valuesApartForTesting{false};
+
+// A used field's grid and its values on our nodes (not-a-number where missing); no grid when its values
+// cannot be read.
+struct FieldValues {
+    std::optional<GridGeometry> grid;
+    std::vector<float> values;
+};
+
+FieldValues decodeValues(codes_handle* h, DecodedGrid&& decoded, std::size_t count, double scale)
+{
+    FieldValues out;
+    (void)codes_set_double(h, "missingValue", kMissing);
+    std::vector<double> values(count);
+    std::size_t got = count;
+    if (codes_get_double_array(h, "values", values.data(), &got) != 0 || got != count) return out;
+    out.values.resize(decoded.source.size());
+    for (std::size_t k = 0; k < decoded.source.size(); ++k) {
+        const double v = values[decoded.source[k]];
+        out.values[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * scale);
+    }
+    out.grid = std::move(decoded.grid);
+    return out;
+}
+
+// What a message's header says: whether its field is used, and what the rows need of it; with its values
+// when they were read with it.
 struct FieldHeader {
     enum class State { Passed, Corrupted, Used };
     State state = State::Passed;
@@ -333,9 +360,13 @@ struct FieldHeader {
     long level = 0;
     std::size_t count = 0;
     double scale = 1.0;
+    std::optional<FieldValues> values;
 };
 
-FieldHeader readHeader(const FieldMessage& field)
+// The message's header, and the values of a used field while the points taken by values read so far
+// (`taken`, shared by the threads of a read) leave room for them: the file's points limit then bounds what
+// is held, whatever order the threads come in.
+FieldHeader readHeader(const FieldMessage& field, std::atomic<std::size_t>& taken)
 {
     FieldHeader out;
     std::vector<unsigned char> buffer;
@@ -350,7 +381,7 @@ FieldHeader readHeader(const FieldMessage& field)
     out.typeOfLevel = getString(msg.h, "typeOfLevel");
     out.role = gribParameterRole(out.shortName, out.typeOfLevel);
     if (out.role.type == 0) return out;
-    const auto decoded = decodeGrid(msg.h);
+    auto decoded = decodeGrid(msg.h);
     if (!decoded) return out;
     long vDate = 0, vTime = 0;
     if (!forecastTimeSane(msg.h)) return out;
@@ -370,40 +401,25 @@ FieldHeader readHeader(const FieldMessage& field)
         if (units.find('%') == std::string::npos) out.scale = 100.0;   // a fraction
     }
     out.state = FieldHeader::State::Used;
+    if (valuesApartForTesting) return out;
+    if (taken.fetch_add(out.count) + out.count <= kMaxGribPoints) out.values = decodeValues(msg.h, std::move(*decoded), out.count, out.scale);
+    else taken.fetch_sub(out.count);
     return out;
 }
 
-// A used field's grid and its values on our nodes (not-a-number where missing); no grid when its values
-// cannot be read.
-struct FieldValues {
-    std::optional<GridGeometry> grid;
-    std::vector<float> values;
-};
-
+// A used field's values read on their own, from a handle of their own.
 FieldValues readValues(const FieldMessage& field, const FieldHeader& header)
 {
-    FieldValues out;
     std::vector<unsigned char> buffer;
     field.assemble(buffer);
     Handle msg;
     msg.h = codes_handle_new_from_message(nullptr, buffer.data(), buffer.size());
-    if (!msg.h) return out;
+    if (!msg.h) return {};
     auto decoded = decodeGrid(msg.h);   // as the header found it: the same message
-    if (!decoded) return out;
-    (void)codes_set_double(msg.h, "missingValue", kMissing);
-    std::vector<double> values(header.count);
-    std::size_t got = header.count;
-    if (codes_get_double_array(msg.h, "values", values.data(), &got) != 0 || got != header.count) return out;
-    out.values.resize(decoded->source.size());
-    for (std::size_t k = 0; k < decoded->source.size(); ++k) {
-        const double v = values[decoded->source[k]];
-        out.values[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * header.scale);
-    }
-    out.grid = std::move(decoded->grid);
-    return out;
+    if (!decoded) return {};
+    return decodeValues(msg.h, std::move(*decoded), header.count, header.scale);
 }
 
-std::atomic<unsigned> decodeThreadsForTesting{0};
 
 // Threads for this many messages: one per eight, up to the machine's cores (at most 8).
 unsigned decodeThreads(std::size_t messages)
@@ -484,7 +500,11 @@ com::HRESULT readGribFolder(const std::filesystem::path& folder, std::vector<std
     return readGribBytes(bytes, out);
 }
 
-void setGribDecodeThreadsForTesting(unsigned threads) { decodeThreadsForTesting = threads; }
+void setGribDecodingForTesting(const GribDecodingForTesting& how)
+{
+    decodeThreadsForTesting = how.threads;
+    valuesApartForTesting = how.valuesApart;
+}
 
 void prepareGribDecoding()
 {
@@ -586,13 +606,15 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
 
     // Then each field, from its own copy of its message (ecCodes reads a buffer it is given in place and never
     // frees it), on several threads: making a handle is most of a read, and a file's unused messages cost as
-    // much as its used ones. First every message's header, then, within the points allowed, the values of
-    // those used; the rows are filled in the file's order, so the result and the first fault met are those
-    // of a reading one message after the other.
+    // much as its used ones. Every message's header first, with the values of the fields used while the
+    // points allowed leave room; then, within the points allowed in the file's order, the values still
+    // missing. The rows are filled in the file's order, so the result and the first fault met are those of a
+    // reading one message after the other.
     std::vector<FieldHeader> headers(messages.size());
-    threads::spreadOver(messages.size(), decodeThreads(messages.size()), [&](std::size_t i) { headers[i] = readHeader(messages[i]); });
+    std::atomic<std::size_t> taken{0};
+    threads::spreadOver(messages.size(), decodeThreads(messages.size()), [&](std::size_t i) { headers[i] = readHeader(messages[i], taken); });
     com::HRESULT fault = com::S_OK;
-    std::vector<std::size_t> used;   // the messages whose values are read, in the file's order
+    std::vector<std::size_t> used;   // the messages whose values go into the rows, in the file's order
     for (std::size_t i = 0; i < headers.size() && fault == com::S_OK; ++i) {
         const FieldHeader& h = headers[i];
         if (h.state == FieldHeader::State::Corrupted) {
@@ -603,12 +625,16 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
             else used.push_back(i);
         }
     }
-    std::vector<FieldValues> read(used.size());
-    threads::spreadOver(used.size(), decodeThreads(used.size()), [&](std::size_t k) { read[k] = readValues(messages[used[k]], headers[used[k]]); });
+    std::vector<std::size_t> missing;
+    for (const std::size_t i : used)
+        if (!headers[i].values) missing.push_back(i);
+    threads::spreadOver(missing.size(), decodeThreads(missing.size()), [&](std::size_t k) {
+        headers[missing[k]].values = readValues(messages[missing[k]], headers[missing[k]]);
+    });
 
-    for (std::size_t k = 0; k < used.size(); ++k) {
-        const FieldHeader& h = headers[used[k]];
-        FieldValues& v = read[k];
+    for (const std::size_t i : used) {
+        FieldHeader& h = headers[i];
+        FieldValues& v = *h.values;
         if (!v.grid) return kFileCorrupted;
         if (h.shortName == "prate") anyPrecipitationRate = true;
         // The grid's number among those seen (rows on different grids stay apart).

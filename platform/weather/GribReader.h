@@ -46,8 +46,14 @@ namespace orveld::weather {
 // (a program calls it on a worker thread at start-up).
 void prepareGribDecoding();
 
-// The threads a read decodes its messages on (0: as many as suit the file and the machine), for tests.
-void setGribDecodeThreadsForTesting(unsigned threads);
+// How reads decode, for tests: on `threads` threads (0: as many as suit the file and the machine), and
+// with every field's values read apart from its header (as the reader does when the points a read holds
+// leave no room).
+struct GribDecodingForTesting {
+    unsigned threads = 0;
+    bool valuesApart = false;
+};
+void setGribDecodingForTesting(const GribDecodingForTesting& how);
 
 // The row a GRIB parameter belongs to: type and component (0 none).
 struct GribParameterRole {

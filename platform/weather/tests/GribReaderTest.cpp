@@ -345,12 +345,12 @@ bool sameFields(const Fields& a, const Fields& b)
     });
 }
 
-// Messages are decoded on several threads; what a file gives, and the first fault in it, are those of one
-// message read after the other, whatever the number of threads.
+// Messages are decoded on several threads, a field's values with its header or apart; what a file gives,
+// and the first fault in it, are those of one message read after the other, whichever way.
 TEST(GribReader, AnyNumberOfDecodingThreadsReadsTheSame)
 {
     struct Restore {
-        ~Restore() { setGribDecodeThreadsForTesting(0); }
+        ~Restore() { setGribDecodingForTesting({}); }
     } restore;
     orveld::testing::TempProgramFolder home;
     // Two constant temperature fields of 3000 x 3000 nodes (179 bytes each): together beyond the points a
@@ -410,15 +410,17 @@ TEST(GribReader, AnyNumberOfDecodingThreadsReadsTheSame)
         {"a Gaussian grid on no latitude of it", kGaussianOffGrid, kFileCorrupted},
     };
     for (const Case& c : cases) {
-        setGribDecodeThreadsForTesting(1);
+        setGribDecodingForTesting({1, false});
         Fields one;
         ASSERT_EQ(readGribBytes(c.bytes, one), c.expected) << c.what;
         EXPECT_EQ(one.empty(), c.expected != com::S_OK) << c.what;
-        for (unsigned threads : {2u, 3u, 8u}) {
-            setGribDecodeThreadsForTesting(threads);
+        for (const GribDecodingForTesting how : {GribDecodingForTesting{2, false}, GribDecodingForTesting{3, false}, GribDecodingForTesting{8, false},
+                                                 GribDecodingForTesting{1, true}, GribDecodingForTesting{8, true}}) {
+            setGribDecodingForTesting(how);
             Fields several;
-            EXPECT_EQ(readGribBytes(c.bytes, several), c.expected) << c.what << ", " << threads << " threads";
-            EXPECT_TRUE(sameFields(one, several)) << c.what << ", " << threads << " threads";
+            const std::string trace = std::string(c.what) + ", " + std::to_string(how.threads) + " threads" + (how.valuesApart ? ", values apart" : "");
+            EXPECT_EQ(readGribBytes(c.bytes, several), c.expected) << trace;
+            EXPECT_TRUE(sameFields(one, several)) << trace;
         }
     }
 }
