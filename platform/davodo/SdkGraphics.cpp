@@ -525,11 +525,26 @@ public:
 
 namespace vis::scene {
 
+// The pixels of the last texture let go on this thread, for its next texture of the same size: the notice
+// and text passes each make a whole-screen texture, and memory a thread touches for the first time costs
+// far more than memory it reuses.
+thread_local QImage spareTexturePixels;
+
+QImage texturePixels(const SizeU& size)
+{
+    QImage spare;
+    spare.swap(spareTexturePixels);
+    if (spare.width() == static_cast<int>(size.width) && spare.height() == static_cast<int>(size.height)) return spare;
+    return QImage(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
+}
+
 class Texture final : public SdkSingleInterfaceComponent<ITexture> {
 public:
-    explicit Texture(const SizeU& size)
-        : SdkSingleInterfaceComponent("ITexture"), image(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied)
+    explicit Texture(const SizeU& size) : SdkSingleInterfaceComponent("ITexture"), image(texturePixels(size)) {}
+    ~Texture() override
     {
+        // Pixels another image still shares are left to it.
+        if (spareTexturePixels.isNull() && !image.isNull() && image.isDetached()) spareTexturePixels.swap(image);
     }
     SDKResult GetSize(SizeU& out) override
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -296,6 +298,26 @@ TEST_F(SdkGraphicsTest, PathFromRegionDataCoversTheRectanglesAndRefusesShortData
     ASSERT_EQ(win->CreatePathFromRegionData(huge.data(), huge.size(), p.put()), kSdkOk);
     EXPECT_TRUE(inside(p, 0, 0));
     EXPECT_EQ(win->CreatePathFromRegionData(nullptr, 0, p.put()), kSdkWrongFormat);
+}
+
+// A texture may take the pixels of one let go before it; it reads transparent all the same until written.
+TEST_F(SdkGraphicsTest, ANewTextureShowsNothingOfTheOneBeforeIt)
+{
+    for (const SizeU size : {SizeU{64, 32}, SizeU{64, 32}, SizeU{32, 64}}) {
+        vis::scene::ITextureSP old;
+        ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, size, old.put()), kSdkOk);
+        std::vector<std::uint32_t> red(size.width * size.height, 0xFFFF0000u);
+        const SDKArray in{static_cast<std::int64_t>(red.size() * 4), kArrayBytes, 1, red.data()};
+        ASSERT_EQ(old->SetUpFromImage(size, vis::scene::kPixelLayoutArgb32, size.width * 4, vis::scene::kPixelElementWord, in), kSdkOk);
+        old.reset();
+        vis::scene::ITextureSP fresh;
+        ASSERT_EQ(context->CreateTexture(vis::scene::kTextureArgbPremultiplied, size, fresh.put()), kSdkOk);
+        std::vector<std::uint32_t> seen(red.size(), 1u);
+        ASSERT_EQ(fresh->CopyOut({0, 0, size.width, size.height}, vis::scene::kPixelLayoutArgb32, size.width * 4, vis::scene::kPixelElementWord,
+                                 static_cast<std::uint32_t>(seen.size() * 4), seen.data()),
+                  kSdkOk);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u), static_cast<std::ptrdiff_t>(seen.size())) << size.width << " x " << size.height;
+    }
 }
 
 TEST_F(SdkGraphicsTest, TexturesCopyPixelsInAndOutWithinTheirBounds)
