@@ -528,6 +528,8 @@ namespace vis::scene {
 // The pixels of the last texture let go on this thread, for its next texture of the same size: the notice
 // and text passes each make a whole-screen texture, and memory a thread touches for the first time costs
 // far more than memory it reuses.
+namespace {
+
 thread_local QImage spareTexturePixels;
 
 QImage texturePixels(const SizeU& size)
@@ -537,6 +539,8 @@ QImage texturePixels(const SizeU& size)
     if (spare.width() == static_cast<int>(size.width) && spare.height() == static_cast<int>(size.height)) return spare;
     return QImage(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
 }
+
+}  // namespace
 
 class Texture final : public SdkSingleInterfaceComponent<ITexture> {
 public:

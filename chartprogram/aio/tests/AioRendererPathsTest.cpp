@@ -458,6 +458,17 @@ protected:
                 if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) r |= QRect(x, y, 1, 1);
         return r;
     }
+    // `count` names "N 1" ... in rows of six over the canvas, some off the whole pixel.
+    RenderedFeatureMap rowsOfNames(std::uint32_t count)
+    {
+        RenderedFeatureMap many;
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            const std::string name = "N " + std::to_string(i);
+            many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 6) * 120 + 0.2 * (i % 3), -250 + (i / 6) * 100, 70, 40));
+        }
+        return many;
+    }
+    static void onNewThread(const std::function<void()>& f) { std::thread(f).join(); }
 };
 
 TEST_F(AioTextLayerTest, NamesAreCentredOnTheirPathsAndSizedBySelection)
@@ -556,7 +567,6 @@ TEST_F(AioTextLayerTest, NamesMadeAheadOnSeveralThreadsDrawTheSamePicture)
         const std::string name = "T " + std::to_string(i) + "/24";
         many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(x, y, 60 + i % 5, 30 + i % 7));
     }
-    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
     QImage prepared, again, oneByOne;
     onNewThread([&] {
         ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
@@ -587,13 +597,7 @@ TEST_F(AioTextLayerTest, NamesMadeAheadOnSeveralThreadsDrawTheSamePicture)
 // thread that never drew in the palette before draws.
 TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
 {
-    RenderedFeatureMap many;
-    for (std::uint32_t i = 1; i <= 30; ++i) {
-        const std::string name = "N " + std::to_string(i);
-        many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 6) * 120 + 0.2 * (i % 3), -250 + (i / 6) * 100, 70, 40));
-    }
-    ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
-    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    ASSERT_EQ(renderer->SetRenderedFeatureMap(rowsOfNames(30)), sdk::kSdkOk);
     struct Case {
         const char* what;
         std::int32_t paletteType;   // as the drawing pass hands it over: 4 night, 0 day
@@ -629,13 +633,7 @@ TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
 // a pass draws what it drew before, from the names it kept, and a thread that draws after it the same.
 TEST_F(AioTextLayerTest, PreparingNameDrawingLeavesThePassesAsTheyWere)
 {
-    RenderedFeatureMap many;
-    for (std::uint32_t i = 1; i <= 20; ++i) {
-        const std::string name = "P " + std::to_string(i);
-        many[{i, 1}] = notice({i, 1}, name.c_str(), QRectF(-380 + (i % 5) * 150 + 0.3 * (i % 4), -250 + (i / 5) * 110, 70, 40));
-    }
-    ASSERT_EQ(renderer->SetRenderedFeatureMap(many), sdk::kSdkOk);
-    const auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+    ASSERT_EQ(renderer->SetRenderedFeatureMap(rowsOfNames(20)), sdk::kSdkOk);
     QImage before, after, fresh;
     std::size_t kept = 0, keptAfter = 0, madeInThePass = 0;
     onNewThread([&] {

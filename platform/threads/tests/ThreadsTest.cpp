@@ -109,7 +109,6 @@ TEST(ThreadPriority, BelowNormalRaisesTheNiceValueByOne)
     ASSERT_TRUE(set);
     EXPECT_EQ(after, std::min(before + 1, 19));
 }
-}  // namespace
 
 // Every job runs once, on up to the threads asked (the caller among them), whatever the count; the first
 // failure reaches the caller after the others have stopped.
@@ -138,3 +137,5 @@ TEST(SpreadOver, RunsEachJobOnceOnTheThreadsAskedAndPassesAFailureOn) {
     }), std::runtime_error);
     EXPECT_GE(ran.load(), 11);
 }
+
+}  // namespace
