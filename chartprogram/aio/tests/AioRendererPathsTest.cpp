@@ -633,7 +633,7 @@ TEST_F(AioTextLayerTest, TheFirstPassAfterAPaletteOrDpiChangeIsMadeAhead)
 // a pass draws what it drew before, from the names it kept, and a thread that draws after it the same.
 TEST_F(AioTextLayerTest, PreparingNameDrawingLeavesThePassesAsTheyWere)
 {
-    ASSERT_EQ(renderer->SetRenderedFeatureMap(rowsOfNames(20)), sdk::kSdkOk);
+    ASSERT_EQ(renderer->SetRenderedFeatureMap(rowsOfNames(30)), sdk::kSdkOk);
     QImage before, after, fresh;
     std::size_t kept = 0, keptAfter = 0, madeInThePass = 0;
     onNewThread([&] {
