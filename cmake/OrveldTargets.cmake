@@ -1,7 +1,7 @@
 # Small helpers that give every folder the same shape:
 #   orveld_library(<name> DEPS ...)        one library per folder: orveld_<name>, from the folder's *.cpp
 #   orveld_folder_tests(<name> DEPS ...)   one test program per folder, from tests/*.cpp, run by ctest
-#   orveld_fuzzer(<name> SOURCE f CORPUS d DEPS ...)
+#   orveld_fuzzer(<name> SOURCE f CORPUS d DEPS ... [LSAN_EXTRA suppression ...])
 #                                          a libFuzzer target; under a compiler without libFuzzer the same
 #                                          entry point runs its seed corpus as a ctest test
 #   orveld_benchmark(<name> SOURCES ... DEPS ...)   a Google Benchmark program (not run by ctest)
@@ -91,14 +91,24 @@ function(orveld_folder_tests name)
 endfunction()
 
 function(orveld_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS;LSAN_EXTRA" ${ARGN})
   set(_target fuzz_${name})
+  # The leak suppressions are built into every target, so a fuzzer started by hand (not by ctest, which
+  # also passes LSAN_OPTIONS) does not stop on the libraries' own known leaks; LSAN_EXTRA adds a target's own.
+  set(_supp "${CMAKE_BINARY_DIR}/fuzz/${name}_lsan.cpp")
+  file(STRINGS "${CMAKE_SOURCE_DIR}/testing/lsan.supp" _lines REGEX "^[a-z_]+:")
+  set(_text "")
+  foreach(_line IN LISTS ARG_LSAN_EXTRA _lines)
+    string(APPEND _text "           \"${_line}\\n\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${_supp}" CONTENT "// Made from testing/lsan.supp by orveld_fuzzer.\nextern \"C\" const char* __lsan_default_suppressions()\n{\n    return \"\"\n${_text}        ;\n}\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/testing/lsan.supp")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORVELD_LIBFUZZER)
-    add_executable(${_target} ${ARG_SOURCE})
+    add_executable(${_target} ${ARG_SOURCE} "${_supp}")
     target_compile_options(${_target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${_target} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${_target} ${ARG_SOURCE} "${CMAKE_SOURCE_DIR}/fuzz/CorpusDriver.cpp")
+    add_executable(${_target} ${ARG_SOURCE} "${CMAKE_SOURCE_DIR}/fuzz/CorpusDriver.cpp" "${_supp}")
   endif()
   target_link_libraries(${_target} PRIVATE ${ARG_DEPS})
   orveld_apply_common(${_target})

@@ -8,12 +8,6 @@
 
 #include "platform/chartengine/ChartDatabase.h"
 
-// GDAL's update reader leaks a string per refused update; LSan's fast unwinder stops at CPLMalloc.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:CPLMalloc\n";
-}
-
 namespace {
 struct Workspace {
     std::filesystem::path dir;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i + 1 < series->events.size(); ++i) {
             const TideEvent& a = series->events[i];
             const TideEvent& b = series->events[i + 1];
-            if (a.time > b.time) __builtin_trap();   // kept in time order
+            if (a.time >= b.time) __builtin_trap();   // in time order, no two at one time (such a text is refused)
             const auto h = TideHeightAt(series->events, (a.time + b.time) / 2);
             if (!h || *h < std::min(a.height, b.height) - 1e-9 || *h > std::max(a.height, b.height) + 1e-9) __builtin_trap();
         }

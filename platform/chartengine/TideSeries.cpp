@@ -91,6 +91,14 @@ std::optional<TideSeries> ParseTideSeries(std::string_view text)
     }
     std::stable_sort(series.events.begin(), series.events.end(),
                      [](const TideEvent& a, const TideEvent& b) { return a.time < b.time; });
+    // An event written twice is one event; two heights at one time contradict each other, and a curve
+    // through both would jump: the field is bad.
+    const auto sameTime = std::adjacent_find(series.events.begin(), series.events.end(),
+                                             [](const TideEvent& a, const TideEvent& b) { return a.time == b.time && a.height != b.height; });
+    if (sameTime != series.events.end()) return std::nullopt;
+    series.events.erase(std::unique(series.events.begin(), series.events.end(),
+                                    [](const TideEvent& a, const TideEvent& b) { return a.time == b.time; }),
+                        series.events.end());
     const std::size_t n = series.events.size();
     for (std::size_t i = 0; i < n; ++i) {
         TideEvent& e = series.events[i];

@@ -37,7 +37,8 @@ struct TideSeries {
     std::optional<std::pair<double, double>> pair;   // the "high,low" form
 };
 
-// nullopt for a text with any bad field (the station then gives no values).
+// nullopt for a text with any bad field (the station then gives no values), two different heights at one
+// time among them; an event repeated whole is kept once. The events come sorted by time, no two at one time.
 [[nodiscard]] std::optional<TideSeries> ParseTideSeries(std::string_view text);
 // "yyyymmddThhmm" or "yyyymmddThhmmss" as an OLE date; nullopt for anything else or an impossible date.
 [[nodiscard]] std::optional<double> ParseTideTime(std::string_view text);

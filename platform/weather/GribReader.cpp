@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -141,12 +142,24 @@ struct RowBuilder {
     std::map<double, Slot> times;
 };
 
-// The grid of a message with its nodes reordered to rows south to north and columns eastwards; the index
-// map gives, for each of our nodes, the node's index in the message's values. Nothing for grids not read.
+// The grid of a message with its nodes reordered to rows south to north and columns eastwards; `source`
+// gives, for each of our nodes, the node's index in the message's values (worked out per node: a map of
+// them would cost 8 bytes a node on top of the values). Nothing for grids not read.
 struct DecodedGrid {
     GridGeometry grid;
-    std::vector<std::size_t> source;
     std::size_t messagePoints = 0;   // Ni x Nj as the message has them
+    long ni = 0, nj = 0;             // as the message has them
+    bool rowsDescending = false, iNegative = false, jConsecutive = false;
+
+    std::size_t nodes() const { return static_cast<std::size_t>(grid.ni) * static_cast<std::size_t>(nj); }
+    std::size_t source(std::size_t node) const
+    {
+        const long r = static_cast<long>(node / static_cast<std::size_t>(grid.ni));
+        const long c = static_cast<long>(node % static_cast<std::size_t>(grid.ni));
+        const long srcRow = rowsDescending ? nj - 1 - r : r;
+        const long srcCol = iNegative ? ni - 1 - c : c;
+        return static_cast<std::size_t>(jConsecutive ? srcCol * nj + srcRow : srcRow * ni + srcCol);
+    }
 };
 // The latitudes of a Gaussian grid's rows, worked out here from its N: ecCodes's own coordinate iterator
 // loses memory when the first row is not one of the grid's latitudes. The rows run from the first one
@@ -217,17 +230,12 @@ std::optional<DecodedGrid> decodeGrid(codes_handle* h)
     } else {
         g.global = ni > 1 && static_cast<double>(ni) * g.lonStep >= 360.0 - g.lonStep * 1e-3;
     }
-    const std::int32_t keptNi = columns;
-    d.source.resize(static_cast<std::size_t>(keptNi) * static_cast<std::size_t>(nj));
-    for (long r = 0; r < nj; ++r) {
-        const long srcRow = rowsDescending ? nj - 1 - r : r;
-        for (long c = 0; c < keptNi; ++c) {
-            const long srcCol = iNeg ? ni - 1 - c : c;
-            const long index = jCons ? srcCol * nj + srcRow : srcRow * ni + srcCol;
-            d.source[static_cast<std::size_t>(r * keptNi + c)] = static_cast<std::size_t>(index);
-        }
-    }
-    g.ni = keptNi;
+    g.ni = columns;
+    d.ni = ni;
+    d.nj = nj;
+    d.rowsDescending = rowsDescending;
+    d.iNegative = iNeg != 0;
+    d.jConsecutive = jCons != 0;
     return d;
 }
 
@@ -317,6 +325,39 @@ bool grib1SectionsFit(const unsigned char* message, std::size_t length, bool lar
     return large ? end - at >= 11 : section(11);
 }
 
+// The length of a large GRIB 1 message (its 24-bit length with the top bit set) from its own bytes: the
+// sections before the binary data section are walked to that section's 3-byte length, and a length under 120
+// there means the message's length is counted in units of 120 bytes, less that length, plus 4. Nothing when
+// the walk runs past the bytes at hand or a section's length is too small to be one.
+std::optional<std::uint64_t> grib1LargeLength(const unsigned char* message, std::size_t available)
+{
+    std::size_t at = 8;
+    const auto length = [&](std::size_t minimum) -> std::optional<std::size_t> {
+        if (available < 3 || at > available - 3) return std::nullopt;
+        const auto n = static_cast<std::size_t>(bigEndian(message + at, 3));
+        if (n < minimum) return std::nullopt;
+        return n;
+    };
+    const auto skip = [&](std::size_t minimum) {
+        const auto n = length(minimum);
+        if (!n || *n > available - at) return false;
+        at += *n;
+        return true;
+    };
+    if (available < 16) return std::nullopt;
+    const int flags = message[15];
+    if (!skip(28)) return std::nullopt;
+    if ((flags & 0x80) != 0 && !skip(6)) return std::nullopt;
+    if ((flags & 0x40) != 0 && !skip(6)) return std::nullopt;
+    const auto binary = length(0);
+    if (!binary) return std::nullopt;
+    const std::uint64_t stated = bigEndian(message + 4, 3);
+    if (*binary >= 120) return stated;
+    const std::uint64_t total = (stated & 0x7fffffu) * 120u;
+    if (total < *binary) return std::nullopt;
+    return total - *binary + 4u;
+}
+
 bool cloudLevel(std::string_view typeOfLevel)
 {
     return typeOfLevel == "entireAtmosphere" || typeOfLevel == "atmosphereSingleLayer" || typeOfLevel == "atmosphere" ||
@@ -333,17 +374,36 @@ struct FieldValues {
     std::vector<float> values;
 };
 
+// The value of a simply packed field without a bitmap whose values take no bits: its reference value, as
+// ecCodes decodes such a field (and writes it: the decimal scale is not applied to it). Nothing for any
+// other field.
+std::optional<double> constantValue(codes_handle* h)
+{
+    long bits = -1, bitmap = 1;
+    double reference = 0;
+    if (getString(h, "packingType") != "grid_simple") return std::nullopt;
+    if (!getLong(h, "bitsPerValue", bits) || bits != 0) return std::nullopt;
+    if (!getLong(h, "bitmapPresent", bitmap) || bitmap != 0) return std::nullopt;
+    if (!getDouble(h, "referenceValue", reference)) return std::nullopt;
+    return reference;
+}
+
 FieldValues decodeValues(codes_handle* h, DecodedGrid&& decoded, std::size_t count, double scale)
 {
     FieldValues out;
+    const auto stored = [&](double v) {
+        return (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * scale);
+    };
     (void)codes_set_double(h, "missingValue", kMissing);
-    std::vector<double> values(count);
-    std::size_t got = count;
-    if (codes_get_double_array(h, "values", values.data(), &got) != 0 || got != count) return out;
-    out.values.resize(decoded.source.size());
-    for (std::size_t k = 0; k < decoded.source.size(); ++k) {
-        const double v = values[decoded.source[k]];
-        out.values[k] = (v == kMissing || !std::isfinite(v)) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v * scale);
+    if (const auto constant = constantValue(h)) {
+        // Every node holds the same value: no decoding of Ni x Nj doubles to learn it.
+        out.values.assign(decoded.nodes(), stored(*constant));
+    } else {
+        std::vector<double> values(count);
+        std::size_t got = count;
+        if (codes_get_double_array(h, "values", values.data(), &got) != 0 || got != count) return out;
+        out.values.resize(decoded.nodes());
+        for (std::size_t k = 0; k < out.values.size(); ++k) out.values[k] = stored(values[decoded.source(k)]);
     }
     out.grid = std::move(decoded.grid);
     return out;
@@ -583,12 +643,11 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
             continue;
         }
         if (edition == 1 && (length & 0x800000u) != 0) {
-            // A large GRIB 1 message states its length in parts; ecCodes works it out.
-            Handle large;
-            large.h = codes_handle_new_from_message(nullptr, data + pos, size - pos);
-            long total = 0;
-            if (!large.h || !getLong(large.h, "totalLength", total) || total <= 0) return kFileCorrupted;
-            length = static_cast<std::uint64_t>(total);
+            // A large GRIB 1 message states its length in parts. ecCodes is not asked: it reads the rest of
+            // the file as one message before any of the checks below, and aborts on some damaged ones.
+            const auto total = grib1LargeLength(data + pos, size - pos);
+            if (!total) return kFileCorrupted;
+            length = *total;
         }
         if (length < 24 || length > size - pos) return kFileCorrupted;
         if (std::memcmp(data + pos + length - 4, "7777", 4) != 0) return kFileCorrupted;

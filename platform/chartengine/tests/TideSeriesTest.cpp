@@ -37,6 +37,9 @@ TEST(TideSeries, ReadsSeriesAndPairsAndRefusesBadFields)
         {"19950428T1020,1e300", false, 0, false},
         {"19950428T1020,nan", false, 0, false},
         {"x,0.8", false, 0, false},
+        // Three heights at one time: no curve goes through them.
+        {"19950428T1020,2,19950428T1020,12,19950428T1020,19.", false, 0, false},
+        {"19950428T1020,1.2,19950428T1455,4.8,19950428T1020,1.2", true, 2, false},
     };
     for (const Case& c : cases) {
         const auto s = ParseTideSeries(c.text);

@@ -260,11 +260,106 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
         {"section 5 numbered as a second section 4", patched(143 + 4, 4)},
         {"section 3 shorter than its fixed part", patched(37 + 3, 13)},
         {"GRIB 1 grid section beyond the message", grib1},
+        // A large GRIB 1 message (its length's top bit set) whose sections, walked to its data section, say
+        // it runs far past the file's 109 bytes: once handed to ecCodes unchecked, which aborted.
+        {"a large GRIB 1 message beyond the file",
+         fromHex("47524942fdff6b0100003f348c6280ff80e5010000070317000703170c00010000000800ffff000000ffff000059000000000000000101"
+                 "0200010000000800000000150000000000000000000000000001010204006000ea800000000a753007d007d00000f700000000373737")},
+        // Its sections run past the bytes before its data section's length is reached.
+        {"a large GRIB 1 message cut inside its sections", fromHex("47524942ffff00010000000000000000ffffffff0393870000f000003f3737373f373737")},
     };
     for (const Case& c : cases) {
         Fields fields;
         EXPECT_EQ(readGribBytes(c.bytes, fields), kFileCorrupted) << c.what;
         EXPECT_TRUE(fields.empty()) << c.what;
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A GRIB 1 message of more than 8 MiB states its length in units of 120 bytes, less its data section's
+// stated length: the reader works the length out itself and finds the message after it.
+TEST(GribReader, LargeGrib1MessagesAreFramedFromTheirOwnBytes)
+{
+    constexpr long kNi = 3000, kNj = 1500;   // at 16 bits a value, 9 MB of data
+    codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "regular_ll_sfc_grib1");
+    ASSERT_NE(h, nullptr);
+    codes_set_long(h, "Ni", kNi);
+    codes_set_long(h, "Nj", kNj);
+    codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 29.985);
+    codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfLastGridPointInDegrees", 29.99);
+    codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
+    codes_set_double(h, "jDirectionIncrementInDegrees", 0.02);
+    codes_set_long(h, "bitsPerValue", 16);
+    std::vector<double> values(static_cast<std::size_t>(kNi * kNj));
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = 270.0 + static_cast<double>(k % 977) / 50.0;
+    ASSERT_EQ(codes_set_double_array(h, "values", values.data(), values.size()), 0);
+    const void* message = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(codes_get_message(h, &message, &size), 0);
+    std::string large(static_cast<const char*>(message), size);
+    codes_handle_delete(h);
+    ASSERT_GT(large.size(), 0x7fffffu);
+    ASSERT_NE(static_cast<unsigned char>(large[4]) & 0x80, 0) << "ecCodes wrote no large message";
+
+    orveld::testing::TempProgramFolder home;
+    const auto pressure = home.path() / "msl.grib";
+    testing::writeSampleMessage(
+        pressure, "regular_ll_sfc_grib1", [](codes_handle* m) { codes_set_string(m, "shortName", "msl", nullptr); },
+        [](double lat, double lon) { return 101000.0 + lat + lon; });
+    Fields fields;
+    ASSERT_EQ(readGribBytes(large + fileBytes(pressure), fields), com::S_OK);
+    ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypePressure, kTypeTemperature}));
+    const WeatherField& t = *fields[1];
+    EXPECT_EQ(t.grid->ni, kNi);
+    EXPECT_EQ(t.grid->nj, kNj);
+    // Rows run north to south in the message: its first value is the north-west node.
+    const auto nw = sampleField(t, t.times.front(), 29.985, 0.0);
+    ASSERT_TRUE(nw);
+    EXPECT_NEAR((*nw)[0], values[0], 0.01);
+    const auto next = sampleField(t, t.times.front(), 29.985, 0.01);
+    ASSERT_TRUE(next);
+    EXPECT_NEAR((*next)[0], values[1], 0.01);
+
+    // Cut by one byte, its end marker is no longer where its length says.
+    Fields none;
+    EXPECT_EQ(readGribBytes(large.substr(0, large.size() - 1), none), kFileCorrupted);
+}
+
+// A field whose values take no bits holds one value everywhere; it reads as ecCodes decodes it, in either
+// edition and with a decimal scale.
+TEST(GribReader, ConstantFieldsReadAsEcCodesDecodesThem)
+{
+    struct Case {
+        const char* sample;
+        double value;
+        long decimalScale;
+    };
+    for (const Case c : {Case{"regular_ll_sfc_grib1", 280.0, 0}, Case{"regular_ll_sfc_grib1", -3.75, 2}, Case{"regular_ll_sfc_grib2", 101325.5, 0},
+                         Case{"regular_ll_sfc_grib2", 0.125, 3}}) {
+        SCOPED_TRACE(std::string(c.sample) + " " + std::to_string(c.value));
+        orveld::testing::TempProgramFolder home;
+        const auto file = home.path() / "constant.grib";
+        testing::writeSampleMessage(
+            file, c.sample,
+            [&](codes_handle* m) {
+                codes_set_string(m, "shortName", "2t", nullptr);
+                codes_set_long(m, "decimalScaleFactor", c.decimalScale);
+            },
+            [&](double, double) { return c.value; });
+        const auto nodes = eccodesNodes(file, "2t");
+        ASSERT_FALSE(nodes.empty());
+        Fields fields;
+        ASSERT_EQ(readGribFile(file, fields), com::S_OK);
+        ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeTemperature}));
+        expectNodesEqual(*fields[0], nodes, fields[0]->times.front(), 1e-6);
+        EXPECT_NEAR(nodes.front().value, c.value, 1e-3);
     }
 }
 
@@ -325,12 +420,6 @@ TEST(GribReader, ForecastTimesOutOfRangePassTheirMessageOver)
         ASSERT_EQ(fields[0]->times.size(), 1u);
         EXPECT_NEAR(fields[0]->times[0], t0 + c.days, 1e-6) << int(c.unit);
     }
-}
-
-std::string fileBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 bool sameFields(const Fields& a, const Fields& b)
