@@ -381,34 +381,69 @@ bool DetectGraphicsCards(std::vector<std::string>& names, const GraphicsCardSour
     }
 }
 
-int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphicsCard, const GraphicsCardDetector& detector)
+int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphicsCard, const GraphicsCardDetector& detector,
+                          std::string* failure)
 {
     const fs::path profile(profilePath);
     const fs::path folder = profile.has_parent_path() ? profile.parent_path() : fs::path(".");
-    // The old Auto_ files go first, whatever follows.
-    for (const char* name : kOutputNames) removeNoCaseEntries(folder, name);
-
-    std::vector<fs::path> written;
+    // A missing or faulty profile takes the old Auto_ files away, so that the chart program falls back
+    // on the manually installed calibration. A profile that converts replaces them only once the new set
+    // lies written whole beside them: a failed write leaves the last good set as it was.
+    auto dropOldFiles = [&] {
+        for (const char* name : kOutputNames) removeNoCaseEntries(folder, name);
+    };
+    std::vector<fs::path> staged;
+    auto dropStaged = [&] {
+        std::error_code ec;
+        for (const auto& f : staged) fs::remove(f, ec);
+    };
     try {
         std::error_code ec;
-        if (!fs::is_regular_file(profile, ec)) return kNoProfile;
+        if (!fs::is_regular_file(profile, ec)) {
+            dropOldFiles();
+            return kNoProfile;
+        }
         std::vector<std::string> files[4];
         std::string text;
-        if (!os::readWholeFile(profile, text)) throw std::runtime_error("cannot read " + profile.string());
+        if (!os::readWholeFile(profile, text)) {
+            dropOldFiles();
+            throw std::runtime_error("cannot read " + profile.string());
+        }
         const int result = convertText(text, acceptAnyGraphicsCard, detector, files);
-        if (result != kProfileConverted) return result;
+        if (result != kProfileConverted) {
+            dropOldFiles();
+            return result;
+        }
         for (int i = 0; i < 4; ++i) {
-            const fs::path out = folder / kOutputNames[i];
-            if (!os::writeFileAtomically(out, joinCrLf(files[i]))) throw std::runtime_error("cannot write " + out.string());
-            written.push_back(out);
+            const fs::path temp = folder / (std::string(kOutputNames[i]) + ".new");
+            std::string error;
+            if (!os::writeFileAtomically(temp, joinCrLf(files[i]), &error)) {
+                dropStaged();
+                if (failure) *failure = (folder / kOutputNames[i]).string() + ": " + (error.empty() ? "cannot be written" : error);
+                return kCalibrationWriteError;
+            }
+            staged.push_back(temp);
+        }
+        for (int i = 0; i < 4; ++i) {
+            // An old file of the name in another letter case would stand beside the new one.
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (name != kOutputNames[i] && os::detail::equalNoCase(name, kOutputNames[i])) fs::remove(it->path(), ec);
+            }
+            const fs::path target = folder / kOutputNames[i];
+            fs::rename(staged[static_cast<std::size_t>(i)], target, ec);
+            if (ec) {
+                dropStaged();
+                if (failure) *failure = target.string() + ": " + ec.message();
+                return kCalibrationWriteError;
+            }
         }
         return kProfileConverted;
     } catch (const std::bad_alloc&) {
+        dropStaged();
         return kAllocationError;
     } catch (const std::exception&) {
-        // A half-written set would mix this calibration with the manual one: nothing of it stays.
-        std::error_code ec;
-        for (const auto& f : written) fs::remove(f, ec);
+        dropStaged();
         return kConversionError;
     }
 }
@@ -422,6 +457,7 @@ std::string_view ConvertResultMessage(int result)
     case kProfileFormatError: return "Format error reading monitor calibration.";
     case kAllocationError: return "Memory allocation error.";
     case kConversionError: return "Exception occurred while parsing monitor calibration.";
+    case kCalibrationWriteError: return "The monitor calibration files could not be written; the files of the last good run were kept.";
     default: return {};
     }
 }
@@ -429,8 +465,10 @@ std::string_view ConvertResultMessage(int result)
 int RunPirnel(const GraphicsCardDetector& detector)
 {
     const fs::path profile = os::mapPath("Color\\HattelandDisplayProfile.ini");
-    const int result = ConvertDisplayProfile(profile.string(), true, detector);
-    const std::string_view message = ConvertResultMessage(result);
+    std::string failure;
+    const int result = ConvertDisplayProfile(profile.string(), true, detector, &failure);
+    std::string message(ConvertResultMessage(result));
+    if (!failure.empty()) message += "\r\n" + failure;
     if (!message.empty()) os::showMessageBox(message, "Calibration Error", os::MessageIcon::Error);
     return result;
 }

@@ -2,9 +2,10 @@
 // the monitor settings file Color\Auto_Monitor.cfg and the three S-52 colour tables
 // Color\Auto_S52-DAY.PAL, Auto_S52-DUSK.PAL and Auto_S52-NIGHT.PAL, written beside the profile.
 //
-// The four Auto_ files are deleted first and written again only when the whole profile converts, so that
-// after a missing or faulty profile the chart program falls back on the manually installed calibration.
-// Every file is written by temp file and rename; CR LF ends every line.
+// A missing or faulty profile deletes the four Auto_ files, so that the chart program falls back on the
+// manually installed calibration. A profile that converts writes the new set beside the old one first
+// and renames it over the old files only when all four are written: a failed write (a read-only or full
+// Color folder) keeps the set of the last good run. CR LF ends every line.
 //
 // The profile: line 1 a header (more than ten characters; both the text before the last ten and the last
 // ten non-blank), line 2 the monitor type, then sections "[...]" of non-empty lines, each ended by an empty
@@ -35,6 +36,7 @@ inline constexpr int kEmptyProfile = -3;
 inline constexpr int kProfileFormatError = -4;
 inline constexpr int kAllocationError = -98;
 inline constexpr int kConversionError = -99;
+inline constexpr int kCalibrationWriteError = -5;   // the profile converted, the files could not be written
 
 // Where the graphics cards are looked up: the sysfs tree and the PCI name lists (pci.ids), first found used.
 struct GraphicsCardSources {
@@ -53,7 +55,9 @@ using GraphicsCardDetector = std::function<bool(std::vector<std::string>& names)
 // Converts the profile; the output files go to the profile's folder. An empty detector means
 // DetectGraphicsCards over the real system. With acceptAnyGraphicsCard false, one detected name must
 // contain the profile's graphics-card name (letter case aside).
-int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphicsCard, const GraphicsCardDetector& detector = {});
+// failure, when given, receives the file and the reason of kCalibrationWriteError.
+int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphicsCard, const GraphicsCardDetector& detector = {},
+                          std::string* failure = nullptr);
 
 // The "Calibration Error" message of a result; empty for 1 and 0.
 [[nodiscard]] std::string_view ConvertResultMessage(int result);

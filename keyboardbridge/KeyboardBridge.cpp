@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace orveld::lumvar {
 
@@ -72,6 +73,19 @@ bool KeyboardBridge::FormCreate() {
 
     const os::IniFile ini(m_iniPath);
     m_configuredPort = ini.readInteger("DATA", "Port", 0);
+    // A value that is no number reads as no port: say so rather than start without one in silence.
+    const std::string portText = ini.readString("DATA", "Port", "");
+    if (const auto first = portText.find_first_not_of(" \t"); first != std::string::npos) {
+        char* end = nullptr;
+        const std::string trimmed = portText.substr(first);
+        (void)std::strtol(trimmed.c_str(), &end, 10);
+        if (end == trimmed.c_str() || trimmed.find_first_not_of(" \t", static_cast<std::size_t>(end - trimmed.c_str())) != std::string::npos) {
+            const std::string notice = "Lumvar.ini: Port=" + portText + " is not a port number; no serial port is opened.";
+            std::fprintf(stderr, "Lumvar: %s\n", notice.c_str());
+            m_startNotices.push_back(notice);
+            m_configuredPort = 0;
+        }
+    }
     show([this](BridgeView& v) { v.showPortNumber(m_configuredPort); });
     if (m_configuredPort < 1)
         show([](BridgeView& v) { v.showPortState(false); });
@@ -93,7 +107,7 @@ void KeyboardBridge::Timer2Timer() {
         m_line->close();
         AddLogLine("Closing serialport: " + std::to_string(m_configuredPort));
     }
-    if (!m_line->open(n)) AddLogLine("Serialport " + std::to_string(n) + " not avaliable!");
+    if (!m_line->open(n)) AddLogLine("Serialport " + std::to_string(n) + " not available!");
     m_portOpen = m_line->isOpen();
     if (m_portOpen) {
         AddLogLine("Serialport " + std::to_string(n) + " opened at baudrate " + std::to_string(kBaudRate) + "!");
@@ -322,6 +336,13 @@ std::string KeyboardBridge::btnRegStartClick() {
     }
     m_autostart->add(m_programPath, "/s");
     return "&UnReg LUMVAR";
+}
+
+void KeyboardBridge::setDebugLog(bool on) {
+    m_debugLog = on;
+    if (!on) return;
+    for (const auto& notice : m_startNotices) AddLogLine(notice);
+    m_startNotices.clear();
 }
 
 void KeyboardBridge::AddLogLine(std::string_view text) {

@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace orveld::lumvar {
@@ -100,7 +101,10 @@ public:
 
     // Debug log (only while the debug-log flag is set; blank texts are not logged).
     void AddLogLine(std::string_view text);
-    void setDebugLog(bool on) { m_debugLog = on; }
+    // Turning the log on writes the notices of the start (a Port value that is no number) first.
+    void setDebugLog(bool on);
+    // Notices of the start that wait for the log.
+    [[nodiscard]] const std::vector<std::string>& startNotices() const { return m_startNotices; }
     [[nodiscard]] bool debugLog() const { return m_debugLog; }
     [[nodiscard]] const std::deque<std::string>& logLines() const { return m_log; }
 
@@ -142,6 +146,7 @@ private:
     int m_countdown = 0;
     bool m_debugLog = false;
     bool m_pointerNoticeDue = false;
+    std::vector<std::string> m_startNotices;
     std::filesystem::path m_iniPath;
     std::deque<std::string> m_log;
 

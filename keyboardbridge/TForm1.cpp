@@ -5,6 +5,8 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
 
+#include <cstdio>
+
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -246,7 +248,7 @@ void TForm1::Timer2Timer() {
 
 void TForm1::Timer3Timer() {
     Timer3->stop();
-    btnHideClick();
+    hideToTray(false);
 }
 
 void TForm1::btnOpenClick() {
@@ -256,8 +258,19 @@ void TForm1::btnOpenClick() {
                            os::MessageIcon::Error);
 }
 
-void TForm1::btnHideClick() {
+void TForm1::btnHideClick() { hideToTray(true); }
+
+void TForm1::hideToTray(bool askedByClick) {
     m_bridge->setDebugLog(true);
+    if (!m_trayHost->trayAvailable()) {
+        // Without a notification area the window is only minimised, which a desktop without a task bar
+        // does not show at all: say why it did not go.
+        const char* reason = "No notification area on this desktop: Lumvar cannot hide there and is only minimised.";
+        AddLogLine(reason);
+        std::fprintf(stderr, "Lumvar: %s\n", reason);
+        btnHide->setToolTip(QString::fromLatin1(reason));
+        if (askedByClick) os::showMessageBox(reason, kWindowCaption, os::MessageIcon::Information);
+    }
     m_trayHost->minimizeApplication();   // the tray component takes it from there
 }
 

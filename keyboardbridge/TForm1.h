@@ -121,6 +121,9 @@ private:
     void showMousePos(int x, int y) override;
     void logLineAdded(const std::string& line, int removedFromFront) override;
 
+    // Hide and "/S": into the notification area, or minimised with the reason when there is none (told
+    // in a box only when the operator asked).
+    void hideToTray(bool askedByClick);
     void buildControls();
     void setDebugControlsVisible(bool visible);
     void setBackground(const QColor& colour);

@@ -142,20 +142,34 @@ std::vector<std::pair<std::string, fs::path>> BackupRestore::PackageContents() c
     return out;
 }
 
-BackupRestore::BackupResult BackupRestore::Backup(fs::path* written) const {
+BackupRestore::BackupResult BackupRestore::Backup(fs::path* written, std::string* failure) const {
+    auto fail = [&](BackupResult result, const std::string& text) {
+        if (failure) *failure = text;
+        return result;
+    };
     const auto drive = MarkedDrive();
-    if (!drive) return BackupResult::NoMarkedDrive;
+    if (!drive) {
+        for (char c = 'C'; c <= 'G'; ++c) {
+            const Drive d = m_drives.drive(c);
+            if (d.missingFolder.empty()) continue;
+            return fail(BackupResult::DriveMissing, std::string("The settings backup was not written: drive ") + c + ": (" +
+                                                        d.missingFolder.string() + ") is not present.");
+        }
+        return BackupResult::NoMarkedDrive;
+    }
     const fs::path marker = os::findEntryNoCase(drive->root, kMarkerFile);
     std::error_code ec;
     const auto perms = fs::status(marker, ec).permissions();
     const auto writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (ec || (perms & writeBits) == fs::perms::none) return BackupResult::ReadOnlyMarker;
     const fs::path package = PackageName(*drive);
+    const std::string where = std::string("The settings backup was not written to ") + drive->letter + ": (" + package.string() + "): ";
     zip::ZipWriter zip;
-    if (zip.open(package.string()) != zip::ZipResult::kOk) return BackupResult::Failed;
+    if (zip.open(package.string()) != zip::ZipResult::kOk) return fail(BackupResult::Failed, where + "the drive cannot be written.");
     for (const auto& [name, file] : PackageContents())
-        if (zip.addFile(name, file.string()) == zip::ZipResult::kWriteFailed) return BackupResult::Failed;
-    if (zip.commit() != zip::ZipResult::kOk) return BackupResult::Failed;
+        if (zip.addFile(name, file.string()) == zip::ZipResult::kWriteFailed)
+            return fail(BackupResult::Failed, where + "writing " + name + " into it failed.");
+    if (zip.commit() != zip::ZipResult::kOk) return fail(BackupResult::Failed, where + "the package could not be completed.");
     if (written) *written = package;
     return BackupResult::Written;
 }
@@ -179,11 +193,25 @@ BackupRestore::RestoreResult BackupRestore::Restore(const fs::path& package, Res
     std::error_code ec;
     if (!fs::is_regular_file(package, ec)) return RestoreResult::NoSuchFile;
 
+    auto readFailed = [&](const std::string& why) {
+        os::showMessageBox("Nothing was restored: " + package.string() + " " + why + "\r\nThe settings are unchanged.",
+                           "Restore failed !", os::MessageIcon::Warning);
+        return RestoreResult::ReadFailed;
+    };
     zip::ZipReader zip;
-    if (zip.open(package.string()) != zip::ZipResult::kOk) return RestoreResult::ReadFailed;
+    if (zip.open(package.string()) != zip::ZipResult::kOk) return readFailed("is not a settings backup package (not a readable zip file).");
+    std::size_t restorable = 0;
+    for (const auto& e : zip.entries()) restorable += IsRestorableName(e.name) ? 1 : 0;
+    if (restorable == 0) return readFailed("holds no settings files.");
+    // The package replaces the settings files of this installation: ask first.
+    if (os::showMessageBox("Replace the settings of this installation with the " + std::to_string(restorable) +
+                               " settings files of " + package.string() + "?",
+                           "Restore saved default values", os::MessageIcon::Question,
+                           os::MessageButtons::YesNo) != os::MessageResult::Yes)
+        return RestoreResult::Declined;
     const fs::path tempRoot = os::findEntryNoCase(m_home, "Temp").empty() ? m_home / "Temp" : os::findEntryNoCase(m_home, "Temp");
     const fs::path work = MakeFreshFolder(tempRoot, "restore-");
-    if (work.empty()) return RestoreResult::ReadFailed;
+    if (work.empty()) return readFailed("could not be unpacked: no working folder could be made in " + tempRoot.string() + ".");
     for (std::size_t i = 0; i < zip.entries().size(); ++i) {
         const std::string& name = zip.entries()[i].name;
         // Two entries differing only in letter case would land on one file here: the first is taken.

@@ -55,21 +55,26 @@ public:
     // Entry name and file, in the package's order; files that do not exist are left out.
     [[nodiscard]] std::vector<std::pair<std::string, std::filesystem::path>> PackageContents() const;
 
-    enum class BackupResult { NoMarkedDrive, ReadOnlyMarker, Written, Failed };
-    // Writes the package (nothing is shown, as on close).
-    BackupResult Backup(std::filesystem::path* written = nullptr) const;
+    // DriveMissing: no drive is marked and a folder of the drive table (C: to G:) does not exist, so the
+    // stick the backup was meant for is not there.
+    enum class BackupResult { NoMarkedDrive, ReadOnlyMarker, Written, Failed, DriveMissing };
+    // Writes the package; nothing is shown here. failure, when given, receives what was not written and
+    // where it was meant to go for the results Failed and DriveMissing.
+    BackupResult Backup(std::filesystem::path* written = nullptr, std::string* failure = nullptr) const;
 
     // The open dialog of the restore.
     [[nodiscard]] std::string OpenDialogTitle() const;
     [[nodiscard]] std::filesystem::path OpenDialogFolder() const;   // the marked drive's root, or empty
 
-    enum class RestoreResult { WrongType, NoSuchFile, ReadFailed, Restored };
+    enum class RestoreResult { WrongType, NoSuchFile, ReadFailed, Restored, Declined };
     struct RestoreReport {
         std::vector<std::string> restored;   // file names put in place
         std::vector<std::string> skipped;    // entries not taken
         bool colourFilesMoved = false;
     };
-    // "File must have .tsz extention" / "Wrong file type!" for a name without ".tsz" (shown here).
+    // "File must have .tsz extention" / "Wrong file type!" for a name without ".tsz" (shown here). A
+    // package that cannot be read is told here and changes nothing. Before a readable package replaces
+    // the settings files, the operator is asked (Declined: nothing changed).
     RestoreResult Restore(const std::filesystem::path& package, RestoreReport* report = nullptr) const;
 
 private:

@@ -21,6 +21,7 @@ DriveMap::DriveMap() {
 void DriveMap::set(char letter, fs::path root, int type) {
     if (letter < kFirst || letter > kLast) return;
     Drive& d = m_drives[static_cast<std::size_t>(letter - kFirst)];
+    d.missingFolder.clear();
     d.root = std::move(root);
     d.type = d.root.empty() ? kDriveNotPresent : type;
 }
@@ -46,6 +47,7 @@ DriveMap DriveMap::FromSettings(const fs::path& programFolder) {
             std::error_code ec;
             if (!fs::is_directory(folder, ec)) {
                 map.set(c, {}, kDriveNotPresent);
+                map.m_drives[static_cast<std::size_t>(c - kFirst)].missingFolder = folder;
                 continue;
             }
             int type = ini.readInteger("Drives", key + "_type", -1);

@@ -38,6 +38,7 @@ struct Drive {
     char letter = 'C';
     std::filesystem::path root;   // empty when not present
     int type = kDriveNotPresent;
+    std::filesystem::path missingFolder;   // the drive table's folder for this letter when it does not exist
 };
 
 class DriveMap {

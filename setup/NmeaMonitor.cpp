@@ -208,7 +208,10 @@ void NmeaMonitor::setRowActive(int row, bool active) {
 void NmeaMonitor::firstTick() {
     m_firstDone = true;
     const int keyboardPort = slotIndex(kSlotControlUnit);
-    for (int i = 0; i < 12; ++i) m_open[i] = i == keyboardPort ? false : OpenMonitorPort(i);
+    for (int i = 0; i < 12; ++i) {
+        m_open[i] = i == keyboardPort ? false : OpenMonitorPort(i);
+        m_failed[i] = i != keyboardPort && !m_open[i];
+    }
     if (m_keyboard) m_keyboard->load();
     m_host.UpdateMonitorButtons();
     m_host.FirstTick();
@@ -610,6 +613,7 @@ void NmeaMonitor::TabSheet1Show() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     m_open[index] = OpenMonitorPort(index);
+    m_failed[index] = !m_open[index];
 }
 
 std::string SocketStateName(SocketState s) {

@@ -178,6 +178,9 @@ public:
     [[nodiscard]] bool rowActive(int row) const { return row >= 1 && row <= 25 && m_rowActive[row]; }
     [[nodiscard]] int counter(int row) const { return (row >= 1 && row <= kRowCounters) ? m_counters[row - 1] : -1; }
     [[nodiscard]] bool portOpenFlag(int index) const { return index >= 0 && index < 12 && m_open[index]; }
+    // The port could not be opened when the monitor took the ports (its device is missing or not ours);
+    // the keyboard bridge's port is not the monitor's to open and never counts.
+    [[nodiscard]] bool portFailed(int index) const { return index >= 0 && index < 12 && m_failed[index]; }
     [[nodiscard]] bool lampLit(int index) const { return index >= 0 && index < 12 && m_lit[index]; }
     [[nodiscard]] bool firstTickDone() const { return m_firstDone; }
     [[nodiscard]] int selectedPort() const { return m_selected; }
@@ -216,6 +219,7 @@ private:
     std::array<int, kRowCounters> m_counters{};
     std::array<bool, 26> m_rowActive{};
     std::array<bool, 12> m_open{};
+    std::array<bool, 12> m_failed{};
     std::array<bool, 12> m_lit{};
     bool m_firstDone = false;
     int m_selected = -1;

@@ -66,6 +66,11 @@ int parsePort(std::string_view text) {
 
 const InputRowInfo& InputRow(int row) { return kRows[(row >= 1 && row <= kInputRowCount) ? row : 0]; }
 
+bool RowOffersSentence(int row, int id) {
+    const auto& choices = InputRow(row).choices;
+    return std::find(choices.begin(), choices.end(), id) != choices.end();
+}
+
 int RowOfSlot(int slot) {
     for (int r = 1; r <= kInputRowCount; ++r)
         if (kRows[r].slot == slot) return r;
@@ -77,6 +82,8 @@ std::string SentenceName(int id) { return (id >= 0 && id <= 50) ? kSentenceNames
 std::string GridPortName(int port) {
     if (serialPort(port)) return "Com" + std::to_string(port);
     if (port >= 13 && port <= 16) return "IP" + std::to_string(port - 12);
+    // A number that names no port (from a hand-edited file) is shown, not hidden as "none".
+    if (PortOutOfRange(port)) return "?" + std::to_string(port);
     return "- - -";
 }
 
@@ -117,8 +124,7 @@ std::array<std::string, 6> PortConfig::GridRowCells(int row) const {
     // A slot that was never given a sentence of its row holds id 0, the name of a position sentence: show it
     // as unset rather than claim that COG/SOG 2 or Heading 2 reads GNS.
     const int id = m_s.slotId(info.slot);
-    const bool rowSentence = std::find(info.choices.begin(), info.choices.end(), id) != info.choices.end();
-    cells[1] = rowSentence ? SentenceName(id) : SentenceName(kNoSentence);
+    cells[1] = RowOffersSentence(row, id) ? SentenceName(id) : SentenceName(kNoSentence);
     cells[2] = GridPortName(port);
     if (port >= 13 && port <= 16) {
         cells[3] = m_s.tcpAddress(port - 12);
@@ -148,6 +154,8 @@ std::array<bool, kInputRowCount + 1> PortConfig::RowWarnings() const {
         if (p >= 1 && p <= 16 && uses[p] > 1) markPort(p);
     }
     if (m_s.monitor_forward_port > 0) markPort(m_s.monitor_forward_port);
+    for (int r = 1; r <= kInputRowCount; ++r)
+        if (PortOutOfRange(m_s.slotPort(kRows[r].slot))) red[r] = true;
     return red;
 }
 

@@ -39,6 +39,10 @@ struct InputRowInfo {
 [[nodiscard]] const InputRowInfo& InputRow(int row);
 // The grid row (1..25) that edits a slot; 0 for a slot without a row (15..19).
 [[nodiscard]] int RowOfSlot(int slot);
+// True when row (1..25) offers the sentence id among its choices.
+[[nodiscard]] bool RowOffersSentence(int row, int id);
+// True for a port byte that names no port of the lists (above 16).
+[[nodiscard]] constexpr bool PortOutOfRange(int port) { return port > 16; }
 // The six-character sentence names by id (0..50); "" outside the table.
 [[nodiscard]] std::string SentenceName(int id);
 // "- - -", "Com1".."Com12", "IP1".."IP4".

@@ -3,6 +3,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
+#include "setup/PortConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,6 +308,9 @@ bool SetupSettings::ReadMainSettingsFile(const fs::path& folder, ReadReport& rep
         if (fitness_alarm_mode < 0 || fitness_alarm_mode > 1) fitness_alarm_mode = 0;
         monitor_forward_port = r.integer("monitor_forward_port", 0);
         if (monitor_forward_port < 0 || monitor_forward_port > 12) monitor_forward_port = 0;
+        // Its radio button is hidden, so no one here can change it: an installation's choice is kept
+        // rather than written back as off.
+        useDavodoSdk = r.flag("use_davodo_sdk", useDavodoSdk);
     }
     {
         Reader r(ini, image, "Options");
@@ -419,18 +423,28 @@ void SetupSettings::CollectSettings() {
         }
         setPortActive(p, true);
     }
-    // 4. Console keyboard, NAVTEX receiver and camera: fixed rates, no output sentences.
+    // 4. Console keyboard, NAVTEX receiver and camera: fixed rates, no output sentences. A NAVTEX receiver
+    // read from a port that other inputs also use (one multiplexed feed) keeps that port's rate: forcing
+    // 4800 would slow every sensor of the feed.
     for (const auto& [slot, code] : {std::pair{kSlotControlUnit, kBaud19200}, std::pair{kSlotNavtex, kBaud4800},
                                      std::pair{kSlotCamera, kBaud4800}}) {
         const int p = slotPort(slot);
         if (!serial(p)) continue;
-        setBaudCode(p, code);
+        if (slot != kSlotNavtex || !portSharedByInputs(kSlotNavtex)) setBaudCode(p, code);
         setXmit(p, 0);
     }
     // 5. The alarm port as the output threads know it.
     const int alarm = slotPort(kSlotAlarm);
     image.set(F::port_alarm, static_cast<std::uint8_t>(alarm == 0 ? 255 : alarm - 1));
     if (serial(alarm)) setXmit(alarm, 0);
+}
+
+bool SetupSettings::portSharedByInputs(int slot) const {
+    const int port = slotPort(slot);
+    if (port < 1 || port > 16) return false;
+    for (int r = 1; r <= kInputRowCount; ++r)
+        if (InputRow(r).slot != slot && slotPort(InputRow(r).slot) == port) return true;
+    return false;
 }
 
 void SetupSettings::EraseSecondaryPastTrack() {
@@ -465,7 +479,10 @@ SetupSettings::WriteReport SetupSettings::WriteSettings(const fs::path& folder) 
         Writer w(ini, image, "NmeaPort");
         for (int k = 1; k <= kSetupSlotCount; ++k) {
             w.element("sensor_port_", F::sensor_port, k);
-            w.element("sensor_id_", F::sensor_id, k);
+            // An id that the slot's row does not offer (a zero record's 0, an id from another version) is
+            // not Setup's to write: the file keeps what it holds, or holds nothing.
+            const int row = RowOfSlot(k - 1);
+            if (row == 0 || RowOffersSentence(row, slotId(k - 1))) w.element("sensor_id_", F::sensor_id, k);
             w.text(numbered("sensor_txt_", k), image.get(F::sensor_txt, k));
         }
         for (int k = 1; k <= 16; ++k) w.element("port_active_", F::port_active, k);

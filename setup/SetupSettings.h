@@ -132,6 +132,9 @@ public:
     // Derivations from the controls before a save (port tables, alarm port, fixed baud rates).
     void CollectSettings();
 
+    // True when another input row reads from the serial or network port of slot.
+    [[nodiscard]] bool portSharedByInputs(int slot) const;
+
     // "Erase Secondary past track": the secondary past track and its count become zero.
     void EraseSecondaryPastTrack();
 

@@ -217,16 +217,20 @@ void ShipDataModel::SetName(std::string_view name) {
 
 std::string ShipDataModel::Name() const { return m_s.image.get(F::name); }
 
-void ShipDataModel::SetMmsiText(std::string_view digits) {
-    std::int64_t v = 0;
+bool ShipDataModel::SetMmsiText(std::string_view text) {
+    // An MMSI is nine digits: a shorter or mixed text ("12AB") is refused rather than read as 000000012.
+    // Blanks (the mask's unfilled places) are not part of it.
+    std::int32_t v = 0;
     int count = 0;
-    for (char ch : digits)
-        if (ch >= '0' && ch <= '9' && count < 9) {
-            v = v * 10 + (ch - '0');
-            ++count;
-        }
-    m_s.image.set(F::mmsi, static_cast<std::int32_t>(v));
+    for (char ch : text) {
+        if (ch == ' ') continue;
+        if (ch < '0' || ch > '9' || ++count > 9) return false;
+        v = v * 10 + (ch - '0');
+    }
+    if (count != 9) return false;
+    m_s.image.set(F::mmsi, v);
     m_s.modified = true;
+    return true;
 }
 
 std::string ShipDataModel::MmsiText() const {

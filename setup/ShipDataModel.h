@@ -79,7 +79,8 @@ public:
     // Name (upper case, at most 20 characters) and MMSI (nine digits).
     void SetName(std::string_view name);
     [[nodiscard]] std::string Name() const;
-    void SetMmsiText(std::string_view digits);
+    // Stores the MMSI when the text is exactly nine digits (blanks aside); false, storing nothing, otherwise.
+    bool SetMmsiText(std::string_view text);
     [[nodiscard]] std::string MmsiText() const;
 
     // Switches of the Specification page, by settings field; the menu layout 0..2.

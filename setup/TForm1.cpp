@@ -23,6 +23,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
@@ -182,7 +183,11 @@ void TForm1::FormClose() {
     WriteSettings();                                           // 1
     if (manager) {                                             // 2
         manager->WriteUserIni();
-        BackupRestore(os::programFolder(), DriveMap::FromSettings(os::programFolder()), manager->systemIdDigits).Backup();
+        std::string failure;
+        const auto result = BackupRestore(os::programFolder(), DriveMap::FromSettings(os::programFolder()), manager->systemIdDigits)
+                                .Backup(nullptr, &failure);
+        if (result == BackupRestore::BackupResult::Failed || result == BackupRestore::BackupResult::DriveMissing)
+            os::showMessageBox(failure, "Backup not written !", os::MessageIcon::Warning);
     }
     monitor->CloseAllPorts();                                  // 3
     dbPage.reset();                                            // 4
@@ -219,12 +224,30 @@ bool TForm1::WheelStep(int step) {
     return false;
 }
 
+namespace {
+
+// A list or spin edit, or a part of one (a spin edit's text box).
+bool insideValueControl(QWidget* w) {
+    for (; w != nullptr && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {
+            // The wheel steps the focused control only under the pointer: a list left focused after a
+            // choice must not lose that choice to a wheel meant for the table beside it. A list or spin
+            // edit without the focus ignores the wheel, so that no setting changes by passing over it;
+            // anything else (the table) scrolls as usual.
+            QWidget* focus = QApplication::focusWidget();
+            const bool overFocus = focus != nullptr && (w == focus || focus->isAncestorOf(w));
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            if (delta != 0 && WheelStep(delta > 0 ? 1 : -1)) return true;
+            if (overFocus && delta != 0 && WheelStep(delta > 0 ? 1 : -1)) return true;
+            if (!overFocus && insideValueControl(w)) return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -20,6 +20,7 @@
 #include "setup/SetupSettings.h"
 #include "setup/ShipDataModel.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QMainWindow>
 
 #include <array>
@@ -247,6 +248,9 @@ private:
     void clearLog();
     std::string logHeader() const;
     void showIpCaption();
+    // An input row's serial port (1..12) that the monitor could not open.
+    [[nodiscard]] bool inputPortFailed(int port) const;
+    [[nodiscard]] QColor portLampColour(int index) const;
 
     Options m_options;
     QGridLayout* m_opsLayout = nullptr;   // the stacked operations of the database page

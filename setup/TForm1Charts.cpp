@@ -333,7 +333,8 @@ void TForm1::btnReadDefaultsClick() {
                                                       QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     const auto result = backup.Restore(file.toStdString());
-    if (result == BackupRestore::RestoreResult::WrongType || result == BackupRestore::RestoreResult::NoSuchFile) return;
+    // Only a restore that put files in place reads the settings again; a failure was told by the restore.
+    if (result != BackupRestore::RestoreResult::Restored) return;
     FormShow(false);
 }
 

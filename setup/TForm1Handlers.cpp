@@ -41,10 +41,7 @@ void TForm1::connectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (!monitor->firstTickDone() && isVisible()) QCursor::setPos(geometry().left() + 480, geometry().top() + 420);
         monitor->Timer1Timer();
-        for (int i = 0; i < 12; ++i) {
-            if (!monitor->portOpenFlag(i)) pn[i]->setColour(kGrey);
-            else pn[i]->setColour(monitor->lampLit(i) ? kLime : kButtonFace);
-        }
+        for (int i = 0; i < 12; ++i) pn[i]->setColour(portLampColour(i));
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(tcNmea, &QTabWidget::currentChanged, this, [this](int index) {
@@ -222,7 +219,12 @@ void TForm1::connectHandlers() {
         edName->setText(os::toQString(ship.Name()));
         edName->setCursorPosition(cursor);
     });
-    connect(edMmsi, &QLineEdit::textEdited, this, [this](const QString& text) { ship.SetMmsiText(os::fromQString(text)); });
+    connect(edMmsi, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Until the box holds nine digits nothing is stored: the box says so, and the stored MMSI stays.
+        const bool stored = ship.SetMmsiText(os::fromQString(text));
+        edMmsi->setStyleSheet(stored ? QString() : QString("background-color: #ffb0b0;"));
+        edMmsi->setToolTip(stored ? QString() : QString("An MMSI has nine digits; %1 stays stored.").arg(os::toQString(ship.MmsiText())));
+    });
     connect(cmbMenu, qOverload<int>(&QComboBox::activated), this, [this](int index) { ship.SetMenuLayout(index); });
     const std::pair<const char*, Field<bool>> fieldSwitches[] = {
         {"ckBackward", F::backward},         {"ckTrueRadar", F::true_radar},     {"ckRadarAtConning", F::conning_radar},

@@ -248,11 +248,33 @@ void TForm1::buildNmeaPage() {
     outLayout->addWidget(special, 1, 0, 1, 4);
 }
 
+bool TForm1::inputPortFailed(int port) const {
+    if (port < 1 || port > 12 || !monitor->portFailed(port - 1)) return false;
+    for (int r = 1; r <= kInputRowCount; ++r)
+        if (settings.slotPort(InputRow(r).slot) == port) return true;
+    return false;
+}
+
+QColor TForm1::portLampColour(int index) const {
+    if (monitor->portOpenFlag(index)) return monitor->lampLit(index) ? kLime : kButtonFace;
+    // A port an input row reads from that could not be opened is not an unused port.
+    return inputPortFailed(index + 1) ? kRed : kGrey;
+}
+
 void TForm1::ShowGrid() {
-    const auto red = ports.RowWarnings();
+    auto red = ports.RowWarnings();
     const QColor green(0x00, 0xFF, 0x00), darkGreen(0x00, 0x80, 0x00);
     for (int r = 1; r <= kInputRowCount; ++r) {
-        const auto cells = ports.GridRowCells(r);
+        auto cells = ports.GridRowCells(r);
+        const int port = settings.slotPort(InputRow(r).slot);
+        QString tip;
+        if (inputPortFailed(port)) {
+            cells[4] = "failed";
+            red[r] = true;
+            tip = QString("COM %1 could not be opened: its device is missing or not accessible.").arg(port);
+        } else if (PortOutOfRange(port)) {
+            tip = QString("Port number %1 names no port (COM 1 to COM 12, IP 1 to IP 4); it is kept as it is until another port is chosen.").arg(port);
+        }
         QColor back = r % 2 ? QColor(Qt::white) : QColor(0xF7, 0xF7, 0xF7);
         QColor fore = Qt::black;
         if (red[r]) {
@@ -276,6 +298,7 @@ void TForm1::ShowGrid() {
             QTableWidgetItem* item = sgInput->item(r - 1, c);
             const QString text = q(cells[c]);
             if (item->text() != text) item->setText(text);
+            if (item->toolTip() != tip) item->setToolTip(tip);
             if (item->background().color() != back) item->setBackground(back);
             if (item->foreground().color() != fore) item->setForeground(fore);
         }
@@ -297,7 +320,8 @@ void TForm1::fillInputControls() {
         if (SentenceName(id) == current && selected < 0) selected = cbSentence->count() - 1;
     }
     cbSentence->setCurrentIndex(selected);
-    cbPort->setCurrentIndex(settings.slotPort(info.slot) <= 16 ? settings.slotPort(info.slot) : 0);
+    // A port number out of range shows as no choice rather than as "----", which it is not.
+    cbPort->setCurrentIndex(PortOutOfRange(settings.slotPort(info.slot)) ? -1 : settings.slotPort(info.slot));
     ShowPortKind(row);
     if (sgInput->currentRow() != row - 1) sgInput->selectRow(row - 1);
     m_filling = was;
@@ -307,7 +331,7 @@ void TForm1::SelectGridRow(int row) {
     if (row < 1 || row > kInputRowCount) return;
     ports.SelectRow(row);
     const int port = settings.slotPort(InputRow(row).slot);
-    monitor->setSelectedPort(port == 0 ? -1 : port - 1);
+    monitor->setSelectedPort(port == 0 || PortOutOfRange(port) ? -1 : port - 1);
     fillInputControls();
     if (WSocket1->connected()) WSocket1->Close();
     setPanelColour(pnTest, kButtonFace);
@@ -366,8 +390,11 @@ void TForm1::UpdateMonitorButtons() {
 
 void TForm1::FirstTick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int i = 0; i < 12; ++i)
-        if (!monitor->portOpenFlag(i)) pn[i]->setColour(kGrey);
+    for (int i = 0; i < 12; ++i) {
+        if (monitor->portOpenFlag(i)) continue;
+        pn[i]->setColour(portLampColour(i));
+        pn[i]->setToolTip(inputPortFailed(i + 1) ? QString("COM %1 could not be opened").arg(i + 1) : QString());
+    }
     PageControl1->setTabVisible(PageControl1->indexOf(TabTrack), true);
     switches["ckHDTalarm"]->setEnabled(false);
     settings.track_course_as_cts = true;

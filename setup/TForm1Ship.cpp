@@ -267,6 +267,8 @@ void TForm1::showShipControls() {
     }
     edName->setText(os::toQString(ship.Name()));
     edMmsi->setText(os::toQString(ship.MmsiText()));
+    edMmsi->setStyleSheet(QString());
+    edMmsi->setToolTip(QString());
     cmbMenu->setCurrentIndex(std::clamp(static_cast<int>(settings.image.get(F::menu_toolbar)), 0, 2));
     for (const auto& s : kSwitches) switches[s.name]->setChecked(settings.image.get(s.field));
     switches["ckCTSTrackCourse"]->setChecked(settings.track_course_as_cts);

@@ -245,10 +245,69 @@ TEST_F(Converter, AFailedWriteLeavesNoHalfSet)
 {
     home.writeFile("Color/HattelandDisplayProfile.ini", ProfileSpec().text());
     os::setWriteHookForTesting(&refuseSecondWrite);
-    const int result = ConvertDisplayProfile(profile(), true, anyCard);
+    std::string failure;
+    const int result = ConvertDisplayProfile(profile(), true, anyCard, &failure);
     os::setWriteHookForTesting(nullptr);
-    EXPECT_EQ(result, kConversionError);
+    EXPECT_EQ(result, kCalibrationWriteError);
+    EXPECT_NE(failure.find("Auto_S52-DAY.PAL"), std::string::npos) << failure;
     EXPECT_EQ(autoFiles(), 0);
+}
+
+// The sample profile the README offers for a first run converts, on any graphics card.
+TEST_F(Converter, TheSampleProfileConverts)
+{
+    std::string sample;
+    ASSERT_TRUE(os::readWholeFile(ORVELD_SAMPLE_PROFILE, sample));
+    EXPECT_EQ(convert(sample, true), kProfileConverted);
+    EXPECT_EQ(autoFiles(), 4);
+    EXPECT_NE(home.readFile("Color/Auto_Monitor.cfg").find("Type=SAMPLE-19"), std::string::npos);
+}
+
+bool refuseEveryWrite(const char*, const std::filesystem::path&) { return false; }
+int g_writesAllowed = 0;
+bool refuseAfterAllowedWrites(const char* step, const std::filesystem::path&)
+{
+    return std::string_view(step) != "write" || g_writesAllowed-- > 0;
+}
+
+// Found in use: on a Color folder that could not be written, the run said "Exception occurred while
+// parsing monitor calibration." and a failed run took the last good Auto_ files away, so the chart
+// program fell back on the manual calibration without a word.
+TEST_F(Converter, AFailedWriteKeepsTheLastGoodSetAndSaysSo)
+{
+    ASSERT_EQ(convert(ProfileSpec().text()), kProfileConverted);
+    std::vector<std::string> good;
+    for (const char* f : kAutoFiles) good.push_back(home.readFile(f));
+    ProfileSpec other;
+    other.brt = {"DAY;180", "DUSK;100", "NIGHT;30"};
+    home.writeFile("Color/HattelandDisplayProfile.ini", other.text());
+
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    for (auto* hook : {&refuseEveryWrite, &refuseAfterAllowedWrites}) {
+        boxes.clear();
+        g_writesAllowed = 2;   // two new files written, the third refused
+        os::setWriteHookForTesting(hook);
+        const int result = RunPirnel(anyCard);
+        os::setWriteHookForTesting(nullptr);
+        EXPECT_EQ(result, kCalibrationWriteError);
+        for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(home.readFile(kAutoFiles[i]), good[i]) << kAutoFiles[i];
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Calibration Error");
+        EXPECT_NE(boxes[0].text.find("could not be written"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.find("parsing"), std::string::npos) << boxes[0].text;
+        for (const auto& e : std::filesystem::directory_iterator(home.path() / "Color"))
+            EXPECT_NE(e.path().extension(), ".new") << "left behind: " << e.path();
+    }
+    os::setMessageBoxHandler(nullptr);
+    // A profile that converts replaces the set.
+    ASSERT_EQ(convert(other.text()), kProfileConverted);
+    std::vector<std::string> now;
+    for (const char* f : kAutoFiles) now.push_back(home.readFile(f));
+    EXPECT_NE(now, good);
 }
 
 TEST_F(Converter, PirnelShowsTheMessageOfAFailure)
@@ -282,6 +341,7 @@ TEST_F(Converter, PirnelShowsTheMessageOfAFailure)
         {-4, "Format error reading monitor calibration."},
         {-98, "Memory allocation error."},
         {-99, "Exception occurred while parsing monitor calibration."},
+        {-5, "The monitor calibration files could not be written; the files of the last good run were kept."},
         {0, ""},
         {1, ""},
     };

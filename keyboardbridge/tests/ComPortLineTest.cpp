@@ -112,7 +112,7 @@ TEST_F(OnAPty, FailedOpenReportsMinus99AndTurnsTheWindowRed) {
     EXPECT_EQ(fakes.mailbox.status, 1);
     EXPECT_EQ(form->backgroundColour(), QColor(255, 128, 128));
     EXPECT_FALSE(form->bridge().logLines().empty());
-    EXPECT_EQ(form->bridge().logLines().back(), "Serialport 5 not avaliable!");
+    EXPECT_EQ(form->bridge().logLines().back(), "Serialport 5 not available!");
     EXPECT_FALSE(home.exists("Lumvar.ini"));
 }
 

@@ -340,7 +340,7 @@ TEST_F(Bridge, PortRequestReopensOnAnotherPortAndAFailedOpenReportsMinus99) {
     EXPECT_EQ(fakes.mailbox.errors.back(), kPortOpenFailed);
     EXPECT_EQ(fakes.mailbox.status, 1);
     EXPECT_FALSE(view.portUsable);
-    EXPECT_EQ(view.lines.back(), "Serialport 9 not avaliable!");
+    EXPECT_EQ(view.lines.back(), "Serialport 9 not available!");
     EXPECT_EQ(os::IniFile(home.path() / "Lumvar.ini").readInteger("DATA", "Port", 0), 7);   // only after success
     const auto written = fakes.line.written.size();
     tick(frame("12"));   // the pump idles
@@ -363,7 +363,21 @@ TEST(KeyboardBridgeStart, SecondBridgeEndsAndMissingPortTurnsTheWindowRed) {
         KeyboardBridge late(fakes.parts());
         EXPECT_FALSE(late.FormCreate());
     }
-    for (const char* ini : {"", "[DATA]\r\nPort=0\r\n", "[DATA]\r\nPort=x\r\n", "[DATA]\r\nPort=-3\r\n"}) {
+    // Found in use: "Port=abc" became 0 without a word. A value that is no number is told (in the log
+    // once it is on); a number, even one that names no port, is no notice.
+    const struct {
+        const char* ini;
+        const char* notice;
+    } starts[] = {
+        {"", nullptr},
+        {"[DATA]\r\nPort=0\r\n", nullptr},
+        {"[DATA]\r\nPort=x\r\n", "Lumvar.ini: Port=x is not a port number; no serial port is opened."},
+        {"[DATA]\r\nPort=abc\r\n", "Lumvar.ini: Port=abc is not a port number; no serial port is opened."},
+        {"[DATA]\r\nPort=4x\r\n", "Lumvar.ini: Port=4x is not a port number; no serial port is opened."},
+        {"[DATA]\r\nPort=-3\r\n", nullptr},
+    };
+    for (const auto& start : starts) {
+        const char* ini = start.ini;
         home.writeFile("Lumvar.ini", ini);
         FakeParts fakes;
         RecordingView view;
@@ -374,6 +388,12 @@ TEST(KeyboardBridgeStart, SecondBridgeEndsAndMissingPortTurnsTheWindowRed) {
         EXPECT_FALSE(view.portUsable) << ini;
         EXPECT_EQ(fakes.mailbox.portRequest, 0) << ini;
         EXPECT_EQ(bridge.iniPath(), home.path() / "Lumvar.ini");
+        bridge.setDebugLog(true);
+        if (start.notice) {
+            EXPECT_EQ(view.lines, std::vector<std::string>{start.notice}) << ini;
+        } else {
+            EXPECT_TRUE(view.lines.empty()) << ini;
+        }
     }
     home.writeFile("Lumvar.ini", "[DATA]\r\nPort=3\r\n");
     FakeParts fakes;

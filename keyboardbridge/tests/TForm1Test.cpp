@@ -132,11 +132,22 @@ TEST_F(Window, OpenWithAPortTextThatIsNoNumberSaysSo) {
 TEST_F(Window, HideWithoutATrayOnlyMinimisesAndTheIconRestores) {
     auto form = make(nullptr);   // offscreen: no notification area
     form->show();
+    std::vector<std::string> boxes;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return os::MessageResult::Ok;
+    });
     form->btnHideClick();
+    os::setMessageBoxHandler(nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());   // never hidden without a way back
     EXPECT_TRUE(form->bridge().debugLog());
+    // Found in use: without a notification area "Hide" seemed to do nothing. It says why.
+    const std::string reason = "No notification area on this desktop: Lumvar cannot hide there and is only minimised.";
+    EXPECT_EQ(boxes, std::vector<std::string>{reason});
+    EXPECT_EQ(form->bridge().logLines().back(), reason);
+    EXPECT_EQ(form->btnHide->toolTip().toStdString(), reason);
     form->Systray1LeftClick();
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->isMinimized());
@@ -148,10 +159,19 @@ TEST_F(Window, SlashSHidesTheWindowShortlyAfterItIsShown) {
         auto form = make(nullptr, parameter);
         form->show();
         EXPECT_TRUE(form->Timer3->isActive()) << parameter;
+        std::vector<std::string> boxes;
+        os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return os::MessageResult::Ok;
+        });
         form->Timer3Timer();
+        os::setMessageBoxHandler(nullptr);
         QCoreApplication::processEvents();
         EXPECT_FALSE(form->Timer3->isActive());
         EXPECT_TRUE(form->isMinimized());
+        // A start with "/S" asks nothing of the operator; without a notification area the log says why.
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(form->btnHide->toolTip().toStdString().find("No notification area"), std::string::npos);
     }
     auto plain = make(nullptr, "/x");
     plain->show();

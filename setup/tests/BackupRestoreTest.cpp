@@ -182,9 +182,34 @@ TEST_F(BackupTest, OnlyTszPackagesThatExist) {
     EXPECT_EQ(messages.boxes[0].caption, "Wrong file type!");
     EXPECT_FALSE(home.exists("Mirrow.ini"));
     EXPECT_EQ(restore.Restore(home.path() / "missing.tsz"), BackupRestore::RestoreResult::NoSuchFile);
+    EXPECT_EQ(messages.boxes.size(), 1U) << "a name that does not exist does nothing";
+}
+
+// Found in use: a .tsz that was no zip changed nothing and said nothing, and the page went on as after
+// a success; a good package replaced the settings without a question.
+TEST_F(BackupTest, RestoreTellsAFailureAndAsksBeforeItReplaces) {
+    home.writeFile("Mirrow.ini", "[Setup]\r\nunit_3=0\r\n");
+    BackupRestore restore(home.path(), map, "7");
     home.writeFile("broken.tsz", "not a zip");
-    EXPECT_EQ(restore.Restore(home.path() / "broken.tsz"), BackupRestore::RestoreResult::ReadFailed);
-    EXPECT_EQ(messages.boxes.size(), 1U);
+    rawZip(home.path() / "alien.tsz", {{"quarn3", "a program"}, {"dta4.res", "another ship"}});
+    for (const char* name : {"broken.tsz", "alien.tsz"}) {
+        messages.boxes.clear();
+        EXPECT_EQ(restore.Restore(home.path() / name), BackupRestore::RestoreResult::ReadFailed) << name;
+        ASSERT_EQ(messages.boxes.size(), 1U) << name;
+        EXPECT_EQ(messages.boxes[0].caption, "Restore failed !");
+        EXPECT_NE(messages.boxes[0].text.find((home.path() / name).string()), std::string::npos) << messages.boxes[0].text;
+        EXPECT_EQ(home.readFile("Mirrow.ini"), "[Setup]\r\nunit_3=0\r\n");
+    }
+    rawZip(home.path() / "good.tsz", {{"Mirrow.ini", "[Setup]\r\nunit_3=1\r\n"}});
+    messages.boxes.clear();
+    messages.answers = {os::MessageResult::No};
+    EXPECT_EQ(restore.Restore(home.path() / "good.tsz"), BackupRestore::RestoreResult::Declined);
+    ASSERT_EQ(messages.boxes.size(), 1U);
+    EXPECT_EQ(messages.boxes[0].buttons, os::MessageButtons::YesNo);
+    EXPECT_EQ(home.readFile("Mirrow.ini"), "[Setup]\r\nunit_3=0\r\n") << "declined: nothing replaced";
+    messages.answers = {os::MessageResult::Yes};
+    EXPECT_EQ(restore.Restore(home.path() / "good.tsz"), BackupRestore::RestoreResult::Restored);
+    EXPECT_EQ(home.readFile("Mirrow.ini"), "[Setup]\r\nunit_3=1\r\n");
 }
 
 TEST(BackupNames, TheNamesABackupWrites) {

@@ -53,6 +53,14 @@ TEST_F(PortConfigTest, GridCellsOfSerialNetworkAndEmptyInputs) {
     s.setSlotId(5, 24);
     EXPECT_EQ(ports.GridRowCells(4)[1], "RMC");
     EXPECT_EQ(ports.GridRowCells(6)[1], "THS");
+    // Found in use: sensor_port_2=99 was shown as no port. A number that names no port is shown and the
+    // row marked.
+    EXPECT_FALSE(ports.RowWarnings()[2]);
+    s.setSlotPort(1, 99);
+    EXPECT_EQ(ports.GridRowCells(2)[2], "?99");
+    EXPECT_TRUE(ports.RowWarnings()[2]);
+    for (const auto& [port, name] : std::initializer_list<std::pair<int, const char*>>{{0, "- - -"}, {12, "Com12"}, {16, "IP4"}, {17, "?17"}, {255, "?255"}})
+        EXPECT_EQ(GridPortName(port), name) << port;
 }
 
 TEST_F(PortConfigTest, SentenceChoicesAndTheirSideEffects) {

@@ -393,6 +393,46 @@ TEST_F(SetupSettingsTest, DerivationsBeforeASave) {
     EXPECT_EQ(s.baudCode(3), kBaud9600) << "the NP5500's rate is the operator's";
 }
 
+// Found in use: with NAVTEX read from COM1 beside every other sensor of a 38400 feed, a save made COM1
+// 4800 and slowed the whole feed. The receiver's rate is forced only on a port of its own.
+TEST_F(SetupSettingsTest, NavtexOnASharedPortKeepsThePortsRate) {
+    const struct {
+        int otherInputPort;   // Position 1's port, 0 none
+        std::uint8_t expected;
+    } cases[] = {{1, kBaud38400}, {0, kBaud4800}, {2, kBaud4800}};
+    for (const auto& c : cases) {
+        SetupSettings s;
+        s.setSlotPort(0, static_cast<std::uint8_t>(c.otherInputPort));
+        s.setSlotPort(kSlotNavtex, 1);
+        s.setBaudCode(1, kBaud38400);
+        s.setXmit(1, 0x01);
+        s.CollectSettings();
+        EXPECT_EQ(s.baudCode(1), c.expected) << "other input on port " << c.otherInputPort;
+        EXPECT_EQ(s.xmit(1), 0) << "no output on the NAVTEX receiver's port";
+    }
+}
+
+// Found in use: a save wrote sensor_id_4=0 and sensor_id_6=0 (the GNS id) for COG/SOG 2 and Heading 2,
+// ids their rows do not offer. Such an id is left as the file has it; a port number that names no port
+// is kept as read.
+TEST_F(SetupSettingsTest, IdsTheRowDoesNotOfferAndUnknownPortsAreLeftAsTheFileHasThem) {
+    home.writeFile("Mirrow.ini", "[NmeaPort]\r\nsensor_id_2=77\r\nsensor_port_2=99\r\nsensor_id_9=50\r\n"
+                                 "sensor_id_16=5\r\n[Setup]\r\nrelease_ver=31\r\n");
+    SetupSettings s;
+    s.ReadSettings(home.path());
+    (void)s.WriteSettings(home.path());
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_2"), "77") << "an id Position 2 does not offer stays as the file has it";
+    EXPECT_EQ(ini("NmeaPort", "sensor_port_2"), "99");
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_4"), "<none>") << "COG/SOG 2 of a zero record";
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_6"), "<none>") << "Heading 2 of a zero record";
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_9"), "50") << "TTD, offered";
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_16"), "5") << "a slot without a row keeps its id";
+    // A choice the row offers is written.
+    s.setSlotId(3, 11);
+    (void)s.WriteSettings(home.path());
+    EXPECT_EQ(ini("NmeaPort", "sensor_id_4"), "11");
+}
+
 // Files written by the chart program, saved by the configuration program, read by the chart program
 // again: the same values, and keys neither program knows are kept.
 TEST_F(SetupSettingsTest, ChartProgramFilesSurviveASaveHere) {

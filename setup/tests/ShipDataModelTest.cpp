@@ -151,10 +151,17 @@ TEST_F(ShipDataTest, NameMmsiSwitchesAndLists) {
     ShipDataModel ship(s);
     ship.SetName("mv example of a long name");
     EXPECT_EQ(ship.Name(), "MV EXAMPLE OF A LONG");
-    ship.SetMmsiText("257 123 450 99");
+    EXPECT_TRUE(ship.SetMmsiText("257 123 450"));
     EXPECT_EQ(s.image.get(F::mmsi), 257123450);
     EXPECT_EQ(ship.MmsiText(), "257123450");
-    ship.SetMmsiText("12");
+    // Found in use: "12AB" was shown as 000000012 and saved as mmsi=12. Only nine digits are an MMSI.
+    for (const char* refused : {"12", "12AB", "2571234509", "25712345X", "", "257 123 450 99"}) {
+        s.modified = false;
+        EXPECT_FALSE(ship.SetMmsiText(refused)) << refused;
+        EXPECT_EQ(s.image.get(F::mmsi), 257123450) << refused << " left the stored MMSI";
+        EXPECT_FALSE(s.modified) << refused;
+    }
+    EXPECT_TRUE(ship.SetMmsiText("000000012"));
     EXPECT_EQ(ship.MmsiText(), "000000012");
     ship.SetMenuLayout(7);
     EXPECT_EQ(s.image.get(F::menu_toolbar), 2);

@@ -16,6 +16,7 @@
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace orveld::setup {
 namespace {
@@ -184,6 +186,94 @@ TEST_F(WindowTest, CloseWritesEverythingBacksUpAndHandsTheKeyboardPortBack) {
     *lib.symbol<int*>("fake_stat") = 0;
 }
 
+// Found in use: closing Setup did not say that the backup failed, on a stick that could not take the
+// package or a stick folder that was not there.
+TEST_F(WindowTest, CloseTellsABackupThatWasNotWritten) {
+    std::ofstream(drives.path() / "E" / "pradu.xxx") << "marked";
+    // The package's place is taken by a folder: the stick cannot take the package (root ignores modes).
+    const fs::path package = drives.path() / "E" / "T-setup-93V3.tsz";
+    fs::create_directories(package / "in-the-way");
+    {
+        auto form = makeWindow();
+        form->close();
+        ASSERT_FALSE(messages.boxes.empty());
+        EXPECT_EQ(messages.boxes.back().caption, "Backup not written !");
+        EXPECT_NE(messages.boxes.back().text.find(package.string()), std::string::npos) << messages.boxes.back().text;
+    }
+    // No marked drive, and the table's C: folder is not there: told, with the folder.
+    fs::remove(drives.path() / "E" / "pradu.xxx");
+    messages.boxes.clear();
+    {
+        auto form = makeWindow();
+        form->close();
+        ASSERT_EQ(messages.boxes.size(), 1U);
+        EXPECT_EQ(messages.boxes[0].text, "The settings backup was not written: drive C: (" + (drives.path() / "C-none").string() + ") is not present.");
+    }
+    // A good backup says nothing.
+    fs::remove_all(package);
+    std::ofstream(drives.path() / "E" / "pradu.xxx") << "marked";
+    messages.boxes.clear();
+    {
+        auto form = makeWindow();
+        form->close();
+        EXPECT_TRUE(messages.boxes.empty());
+        EXPECT_TRUE(fs::is_regular_file(package));
+    }
+}
+
+// Found in use: a sensor on COM3 whose device was missing looked like an unused port (empty port and
+// Info columns, a grey lamp). Its row says so and its lamp is red; an unused port that does not open
+// stays grey.
+TEST_F(WindowTest, AnInputPortThatCannotBeOpenedIsShownAsSuch) {
+    ports.p[2].refuse = true;   // COM3: Position 1's port below
+    ports.p[5].refuse = true;   // COM6: no input uses it
+    auto form = makeWindow();
+    form->settings.setSlotPort(0, 3);
+    form->monitor->Timer1Timer();
+    form->ShowGrid();
+    EXPECT_EQ(form->sgInput->item(0, 4)->text(), "failed");
+    EXPECT_FALSE(form->sgInput->item(0, 4)->toolTip().isEmpty());
+    EXPECT_EQ(form->sgInput->item(0, 0)->background().color(), QColor(0xFF, 0x40, 0x40));
+    EXPECT_EQ(form->pn[2]->palette().color(QPalette::Window), kRed);
+    EXPECT_EQ(form->pn[5]->palette().color(QPalette::Window), kGrey);
+    EXPECT_TRUE(messages.boxes.empty()) << "shown on the page, not in a box";
+    form->FormClose();
+}
+
+// Found in use: with TTD chosen for radar targets 1 by keyboard, one wheel step over the table set both
+// radar rows back to TTM. The wheel steps a focused list only with the pointer over it, and a list
+// without the focus ignores it.
+TEST_F(WindowTest, WheelOverTheTableLeavesTheFocusedListsChoice) {
+    auto form = makeWindow();
+    form->activateWindow();
+    form->SelectGridRow(8);   // Radar targets 1
+    const int ttd = form->cbSentence->findData(50);
+    ASSERT_GE(ttd, 0);
+    form->cbSentence->setCurrentIndex(ttd);
+    emit form->cbSentence->activated(ttd);
+    form->cbSentence->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != form->cbSentence) GTEST_SKIP() << "no keyboard focus offscreen";
+    ASSERT_EQ(form->settings.slotId(kSlotRadarTargets1), 50);
+    ASSERT_EQ(form->settings.slotId(kSlotRadarTargets2), 50) << "both radar rows carry one sentence";
+    const int port = form->settings.slotPort(kSlotRadarTargets1);
+    auto wheelOver = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    wheelOver(form->sgInput->viewport());
+    EXPECT_EQ(form->settings.slotId(kSlotRadarTargets1), 50);
+    EXPECT_EQ(form->settings.slotId(kSlotRadarTargets2), 50);
+    wheelOver(form->cbPort);   // a closed list without the focus
+    EXPECT_EQ(form->settings.slotPort(kSlotRadarTargets1), port);
+    EXPECT_EQ(form->settings.slotId(kSlotRadarTargets1), 50);
+    // Over the focused list itself the wheel steps it.
+    wheelOver(form->cbSentence);
+    EXPECT_EQ(form->settings.slotId(kSlotRadarTargets1), 9);
+    form->FormClose();
+}
+
 TEST_F(WindowTest, WheelMovesTheGridRowOrTheFocusedList) {
     auto form = makeWindow();
     form->activateWindow();
@@ -197,6 +287,102 @@ TEST_F(WindowTest, WheelMovesTheGridRowOrTheFocusedList) {
     EXPECT_TRUE(form->WheelStep(-1));
     EXPECT_EQ(form->ports.currentRow(), 1);
     form->FormClose();
+}
+
+// Opening and closing Setup without touching anything leaves every key of Mirrow.ini as it was.
+class NoChangeTest : public ::testing::Test {
+protected:
+    orveld::testing::TempProgramFolder home;
+    MessageRecorder messages;
+    FakeMonitorPorts ports;
+
+    void SetUp() override { ASSERT_EQ(chartengine::RegisterChartEngine(os::Registry::machine()), com::S_OK); }
+
+    // Opens the window as the program does (shown, first tick) and closes it; returns the keys of the file
+    // before whose value changed, as "[section] key: before -> after".
+    std::vector<std::string> openAndClose(const std::string& text) {
+        home.writeFile("Mirrow.ini", text);
+        const auto before = os::IniFile::fromText(text);
+        {
+            auto form = std::make_unique<TForm1>(TForm1::Options{&ports, false});
+            form->show();
+            form->monitor->Timer1Timer();
+            QApplication::processEvents();
+            form->close();
+        }
+        const os::IniFile after(home.path() / "Mirrow.ini");
+        std::vector<std::string> changed;
+        for (const auto& section : before->readSections())
+            for (const auto& key : before->readSection(section)) {
+                const std::string was = before->readString(section, key, "");
+                const std::string now = after.readString(section, key, "<missing>");
+                if (was != now) changed.push_back("[" + section + "] " + key + ": " + was + " -> " + now);
+            }
+        return changed;
+    }
+};
+
+// Found in use: on the demonstration's file a session without a change turned radar targets 1 from TTD
+// to TTM (sensor_id_8=50 -> 9), unassigned the NAVTEX receiver (sensor_port_26=1 -> 0), and would have
+// slowed the shared COM1 feed to 4800.
+TEST_F(NoChangeTest, TheDemonstrationsSettingsSurviveASession) {
+    std::ifstream in(fs::path(ORVELD_DEFAULT_DATA) / "Mirrow.ini", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(openAndClose(text.str()), std::vector<std::string>{});
+    const os::IniFile after(home.path() / "Mirrow.ini");
+    EXPECT_FALSE(after.valueExists("NmeaPort", "sensor_id_4")) << "no id COG/SOG 2 does not offer";
+    EXPECT_FALSE(after.valueExists("NmeaPort", "sensor_id_6")) << "no id Heading 2 does not offer";
+}
+
+// Every slot with a port and a sentence its row offers, every port kind, and the keys of every section
+// that Setup writes, in a consistent set: all of it comes back unchanged.
+TEST_F(NoChangeTest, AFullSetOfSlotsAndSentencesSurvivesASession) {
+    struct Slot {
+        int key;    // sensor_*_N
+        int port;
+        int id;
+    };
+    const Slot layout[] = {
+        {1, 1, 1},   {2, 13, 3},  {3, 1, 10},  {4, 1, 14},  {5, 1, 20},  {6, 1, 25},  {7, 1, 42},  {8, 1, 50},
+        {9, 1, 50},  {10, 1, 19}, {11, 1, 19}, {12, 1, 29}, {13, 1, 31}, {14, 1, 39}, {15, 1, 8},  {16, 0, 49},
+        {17, 0, 49}, {18, 0, 49}, {19, 0, 49}, {20, 11, 49}, {21, 3, 18}, {22, 7, 7},  {23, 8, 16}, {24, 9, 27},
+        {25, 10, 36}, {26, 1, 37}, {27, 6, 35}, {28, 4, 47}, {29, 5, 38}, {30, 2, 48},
+    };
+    std::string t = "; every slot\r\n[NmeaPort]\r\n";
+    for (const auto& s : layout) {
+        t += "sensor_port_" + std::to_string(s.key) + "=" + std::to_string(s.port) + "\r\n";
+        t += "sensor_id_" + std::to_string(s.key) + "=" + std::to_string(s.id) + "\r\n";
+        t += "sensor_txt_" + std::to_string(s.key) + "=Input " + std::to_string(s.key) + "\r\n";
+    }
+    // Ports in use: 1..11 by inputs and the GGA output, 12 by output sentences, IP 1.
+    for (int p = 1; p <= 16; ++p) t += "port_active_" + std::to_string(p) + "=" + (p <= 13 ? "1" : "0") + "\r\n";
+    const int baud[] = {0, 3, 2, 1, 4, 1, 1, 2, 2, 2, 2, 1, 1};   // COM1 38400 feed, COM2 monitor 9600, ...
+    for (int p = 1; p <= 12; ++p) t += "port_baud_" + std::to_string(p) + "=" + std::to_string(baud[p]) + "\r\n";
+    for (int p = 1; p <= 12; ++p) t += "port_xmit_" + std::to_string(p) + "=" + (p == 12 ? "7" : "0") + "\r\n";
+    t += "tcp_adr_1=10.0.0.1\r\ntcp_port_1=10110\r\n";
+    for (int k = 2; k <= 4; ++k) t += "tcp_adr_" + std::to_string(k) + "=0.0.0.0\r\ntcp_port_" + std::to_string(k) + "=0\r\n";
+    t += "tcp_adr_5=10.0.0.5\r\ntcp_port_5=0\r\ntcp_adr_6=10.0.0.6\r\ntcp_port_6=0\r\n"
+         "export_id=Bridge 2\r\nexport_id2=Bridge 3\r\nconning_ip=1\r\nport_alarm=2\r\n"
+         "[ShipData]\r\nboat_length=120\r\nboat_width=20\r\nboat_height=30\r\nconn_bow=40\r\nconn_stbd=0\r\n"
+         "conn_height=25\r\ngps_bow1=35\r\ngps_stbd1=2\r\ngps_bow2=36\r\ngps_stbd2=-2\r\ndpt_bow=60\r\n"
+         "radar_bow1=38\r\nradar_stbd1=1\r\nradar_bow2=39\r\nradar_stbd2=-1\r\nscreen_size=26\r\n"
+         "boat_transducer=15\r\nmenu_toolbar=1\r\nalarm_com_type=1\r\nname=EXAMPLE\r\nmmsi=257123450\r\n"
+         "sounder_set_to_desi=1\r\n"
+         "[MenuSetup]\r\nalarm_lane=1\r\n[Dialogs]\r\ntrue_radar=1\r\n"
+         "[Setup]\r\ndraught_min=50\r\ndraught_max=70\r\nsafe_depth=5\r\nconning_radar=1\r\nbackward=0\r\n"
+         "HDTalarm=1\r\nremote_silence=1\r\nalr_ack_alarm=1\r\nvdr_port=0\r\nfitness_alarm_port=0\r\n"
+         "fitness_alarm_mode=1\r\nmonitor_forward_port=0\r\nshow_navtex=1\r\ntc_ap_type=0\r\ntc_crs_delta=10\r\n"
+         "tc_lane_delta=2\r\ntc_speed_min=3\r\ntc_spd_std=12\r\ntc_index_std=1\r\ntc_turn_std=5\r\n"
+         "tc_radius_min=2\r\ntc_max_wol=9\r\ntc_rot_max=30\r\ntc_warning=1\r\ntc_heading_diff=15\r\n"
+         "tc_position_diff=8\r\ntc_class_AW=1\r\nselect_wp_access=1\r\nunit_3=1\r\ndraught_set_to_desi=1\r\n"
+         "off_course_alarm_limit=450\r\noff_course_alarm_enabled=1\r\ntrack_course_as_cts=1\r\nrelease_ver=31\r\n"
+         "use_davodo_sdk=1\r\nfuruno_net_own_ip=10.0.0.9\r\n"
+         "[Info]\r\nSetup=ver. 1.7.31\r\nreplication_active=0\r\n"
+         "[Options]\r\nother_video_source=3\r\nvideo_source_alt_protocol=1\r\nInhibitMCaT=0\r\n"
+         "[Custom]\r\nkept=yes\r\n";
+    EXPECT_EQ(openAndClose(t), std::vector<std::string>{});
 }
 
 }  // namespace
