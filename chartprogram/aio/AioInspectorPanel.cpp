@@ -434,12 +434,17 @@ bool cEcsAioInspectorPanel::FindNotice(const std::string& text, double& latitude
 
             sdk::SDKAny cellsValue;
             const sdk::SDKResult cr = feature->GetAttribute(kAttrEncaff, cellsValue);
-            if (cr == sdk::kSdkNotFound) continue;
-            if (cr != sdk::kSdkOk) return false;
-            const auto cells = wideText(cellsValue);
-            if (!cells) return false;
-            bool matched = false;
-            for (const std::wstring& piece : CutAioList(*cells)) {
+            // A notice that names no cell (no ENCAFF, or an empty one) is drawn over every chart, so it is
+            // found wherever it lies, with no affected cell; one that names cells is found only on them.
+            if (cr != sdk::kSdkOk && cr != sdk::kSdkNotFound) return false;
+            std::optional<std::wstring> cells;
+            if (cr == sdk::kSdkOk) {
+                cells = wideText(cellsValue);
+                if (!cells) return false;
+            }
+            const std::vector<std::wstring> pieces = cells ? CutAioList(*cells) : std::vector<std::wstring>{};
+            bool matched = pieces.empty();
+            for (const std::wstring& piece : pieces) {
                 std::string n = sdk::NarrowString(piece);
                 if (!matched && std::find(candidateCells.begin(), candidateCells.end(), n) != candidateCells.end()) matched = true;
                 affectedCells.push_back(std::move(n));

@@ -65,8 +65,9 @@ public:
     void AddDatasetInfo(sdk::gdb::IFeatureDataset* dataset);
     void ShowStatus();
     // The first T or P notice whose OBJNAM contains text (exact case), enabled by the three switches, and
-    // which affects one of the candidate cells: its centre (degrees; longitude may lie in 180..360), its
-    // ENCAFF cells, and the notice shown alone in the window's details page. False when none.
+    // which affects one of the candidate cells or names no cell at all (it is drawn over every chart): its
+    // centre (degrees; longitude may lie in 180..360), its ENCAFF cells (none for such a notice), and the
+    // notice shown alone in the window's details page. False when none.
     bool FindNotice(const std::string& text, double& latitude, double& longitude, const std::vector<std::string>& candidateCells,
                     std::vector<std::string>& affectedCells, bool showTemporary, bool showPreliminary, bool showEP);
 

@@ -645,8 +645,19 @@ QSize TDavodoAIOInspector::ButtonSize() const
 
 int TDavodoAIOInspector::DetailsNameWidth() const
 {
-    // The Name column as designed, or the room for two of the four buttons side by side (they then take two rows).
-    return std::max(kDetailsNameWidth, 2 * kButtonMargin + 2 * ButtonSize().width() + kButtonGap);
+    // The Name column as designed, or the room for two of the four buttons side by side (they then take two
+    // rows), or the room of the longest name listed: a name cut ("T 123/24 W") cannot be told from another.
+    // The names take at most half the window; the details keep the rest.
+    int names = 0;
+    const QFontMetrics metrics(FeatureGrid->font());
+    const int rows = m_grid ? m_grid->RowCount() : 0;
+    for (int row = 0; row < rows; ++row) names = std::max(names, metrics.horizontalAdvance(toQ(m_grid->Cell(0, row))));
+    if (names > 0) {
+        // The text's 4-pixel indent and as much again after it, the grid's frame and its scroll bar.
+        names += 8 + 2 * FeatureGrid->frameWidth() + scrollBarExtent(FeatureGrid);
+        names = std::min(names, std::max(kDetailsNameWidth, width() / 2));
+    }
+    return std::max({kDetailsNameWidth, 2 * kButtonMargin + 2 * ButtonSize().width() + kButtonGap, names});
 }
 
 void TDavodoAIOInspector::layoutButtonRow()
@@ -1026,7 +1037,6 @@ void TDavodoAIOInspector::AttributeListViewCustomDraw(QPainter& canvas)
     const QColor background = list.palette().color(QPalette::Base);
     const QColor textColour = list.palette().color(QPalette::Text);
     const QPen framePen = canvas.pen();
-    const int c = static_cast<int>(QFontInfo(list.font()).pointSizeF() * 0.5);
     // Draws one line: clipped and opaque, 4 pixels in from the line's left edge.
     const auto drawLine = [&](const std::string& text, const QRect& L) {
         canvas.fillRect(L, background);
@@ -1037,32 +1047,40 @@ void TDavodoAIOInspector::AttributeListViewCustomDraw(QPainter& canvas)
         canvas.restore();
         list.drawnLines.push_back({text, L});
     };
-    // The cell's text in its lines: one when it fits, else cut at blanks with an estimated width per piece;
-    // the cell grows one line per break.
-    const auto wrap = [&](const std::string& text, QRect& cell, int testWidth, int wrapWidth, bool breakEmpty) {
+    // The cell's text in its lines: one when it fits, else cut at blanks, each word measured in the list's
+    // font (a width estimated from the character count let "Pictorial representation" run out of its
+    // column, cut); a word wider than a whole line is cut between characters. The cell grows one line per
+    // break.
+    const auto wrap = [&](const std::string& text, QRect& cell, int testWidth, int wrapWidth) {
         QRect L(cell.left(), cell.top(), cell.width(), h);
         if (metrics.horizontalAdvance(toQ(text)) < testWidth) {
             drawLine(text, L);
             return;
         }
-        std::string line;
-        int used = 0;
+        // Room for the text after the 4-pixel indent.
+        const int room = std::max(1, wrapWidth - 4);
+        const auto widthOf = [&](const std::string& t) { return metrics.horizontalAdvance(toQ(t)); };
+        std::string line;   // the words so far, each with its blank
+        const auto breakLine = [&] {
+            drawLine(line, L);
+            NextLineRect(L);
+            cell.setHeight(cell.height() + h);
+            line.clear();
+        };
         std::size_t start = 0;
         for (;;) {
             const std::size_t blank = text.find(' ', start);
             const std::size_t end = blank == std::string::npos ? text.size() : blank;
-            const std::string piece = text.substr(start, end - start) + " ";
-            const int pieceWidth = static_cast<int>(piece.size()) * c;
-            if (used + pieceWidth > wrapWidth && (breakEmpty || used > 0)) {
-                drawLine(line, L);
-                NextLineRect(L);
-                cell.setHeight(cell.height() + h);
-                line = piece;
-                used = pieceWidth;
-            } else {
-                line += piece;
-                used += pieceWidth;
+            std::string word = text.substr(start, end - start);
+            if (!line.empty() && widthOf(line + word) > room) breakLine();
+            while (line.empty() && word.size() > 1 && widthOf(word) > room) {
+                std::size_t n = 1;
+                while (n + 1 < word.size() && widthOf(word.substr(0, n + 1)) <= room) ++n;
+                line = word.substr(0, n);
+                word.erase(0, n);
+                breakLine();
             }
+            line += word + " ";
             if (blank == std::string::npos) break;
             start = blank + 1;
         }
@@ -1074,10 +1092,10 @@ void TDavodoAIOInspector::AttributeListViewCustomDraw(QPainter& canvas)
         if (item.caption.empty()) continue;
         // a-c.
         QRect N = R;
-        wrap(item.caption, N, R.width() - 4, R.width(), true);
+        wrap(item.caption, N, R.width() - 4, R.width());
         // d.
         QRect W(R.left() + R.width(), R.top(), valueWidth - 2, h);
-        wrap(item.value, W, valueWidth - 4, valueWidth - 2, false);
+        wrap(item.value, W, valueWidth - 4, valueWidth - 2);
         // e.
         const int bottom = std::max(N.top() + N.height(), W.top() + W.height());
         N.setHeight(bottom - N.top());
@@ -1153,13 +1171,16 @@ void TDavodoAIOInspector::EditFindKeyDown(int key)
     }
     // 5. A longitude beyond 180 wraps into the engine's range.
     const GeoPoint at{deg2nrm(longitude), deg2nrm(latitude)};
-    const std::int32_t scale = static_cast<std::int32_t>(view->GetNamedCellScale(at, affected));
-    if (scale < 1) {
+    // A notice that names no cell is drawn over every chart: the scale of an installed cell under it, and
+    // without one the view keeps its scale and only moves there.
+    const bool namesCells = !affected.empty();
+    const std::int32_t scale = static_cast<std::int32_t>(view->GetNamedCellScale(at, namesCells ? affected : candidates));
+    if (scale < 1 && namesCells) {
         ClearDetails();
         return;
     }
     view->BeginUpdate();
-    (void)view->SetScale(scale, 0);
+    if (scale >= 1) (void)view->SetScale(scale, 0);
     (void)view->SetCenter(&at);
     view->EndUpdate(false);
 }

@@ -1,6 +1,7 @@
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 
 #include "chartprogram/aio/AioRenderStep.h"
+#include "chartprogram/aio/AioStoreCheck.h"
 
 namespace orveld::davodo {
 
@@ -42,6 +43,8 @@ sdk::SDKResult DavodoAIOLayerManager::CreateRenderers(DavodoAIOLayerRendererSP& 
         sdk::gdb::IWorkspaceSP workspace;
         if (sdk::sdkFailed(m_manager->GetWorkspaceProvider(provider)) || !provider || sdk::sdkFailed(provider->GetWorkspace(workspace)) || !workspace)
             return sdk::kSdkNotFound;
+        // The workspace opens without reading the store file: a damaged one would draw nothing unsaid.
+        (void)TellDamagedAioStoreOnce(workspace->Folder());
         return sdk::kSdkOk;
     } catch (...) {
         return sdk::kSdkInternalError;

@@ -30,7 +30,8 @@ public:
     sdk::SDKResult QueryInterface(const sdk::SdkId& id, void** out) override;
 
     // 0 with both renderers when the AIO workspace opened; kSdkNotFound (0x80000011) without it, both
-    // renderers still handed out; kSdkInternalError without an AIO manager.
+    // renderers still handed out; kSdkInternalError without an AIO manager. A store file that cannot be
+    // read is told once (AioStoreCheck.h).
     virtual sdk::SDKResult CreateRenderers(DavodoAIOLayerRendererSP& notices, DavodoAIOTextLayerRendererSP& texts);
 
     [[nodiscard]] DavodoAIOManager* Manager() const { return m_manager.get(); }

@@ -112,8 +112,17 @@ bool PathShape::isEmpty() const
 
 QRectF PathShape::bounds() const
 {
+    // A point or a straight line has bounds without area yet a place, so a flag and not QRectF::isNull
+    // tells whether a part was taken (a point's box is "null" wherever it lies).
     QRectF r;
-    if (!areaEmpty(area)) r = area.boundingRect();
+    bool any = false;
+    const auto take = [&](const QRectF& b) {
+        r = any ? QRectF(QPointF(std::min(r.left(), b.left()), std::min(r.top(), b.top())),
+                         QPointF(std::max(r.right(), b.right()), std::max(r.bottom(), b.bottom())))
+                : b;
+        any = true;
+    };
+    if (!areaEmpty(area)) take(area.boundingRect());
     for (const auto& f : lines) {
         if (!lineVisible(f)) continue;
         QRectF b = f.points.boundingRect();
@@ -123,8 +132,7 @@ QRectF PathShape::bounds() const
             const double l = std::max(b.left(), c.left()), t = std::max(b.top(), c.top());
             b = QRectF(QPointF(l, t), QPointF(std::max(l, std::min(b.right(), c.right())), std::max(t, std::min(b.bottom(), c.bottom()))));
         }
-        r = r.isNull() ? b : QRectF(QPointF(std::min(r.left(), b.left()), std::min(r.top(), b.top())),
-                                    QPointF(std::max(r.right(), b.right()), std::max(r.bottom(), b.bottom())));
+        take(b);
     }
     return r;
 }
@@ -282,8 +290,10 @@ public:
     {
         out = {};
         if (m_shape.infinite) return kSdkCannotPerform;
-        const QRectF r = m_shape.transformed(detail::toQTransform(transform)).bounds();
-        if (r.isNull()) return kSdkOk;
+        const PathShape s = m_shape.transformed(detail::toQTransform(transform));
+        // A point's box has no size but still its place: the bounds of a shape that shows anything.
+        if (s.isEmpty()) return kSdkOk;
+        const QRectF r = s.bounds();
         out = {static_cast<float>(r.x()), static_cast<float>(r.y()), static_cast<float>(r.width()), static_cast<float>(r.height())};
         return kSdkOk;
     }

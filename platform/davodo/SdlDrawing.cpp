@@ -255,10 +255,10 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
         if (!e.env.library) {
             result = kSdkNotImplemented;
         } else if (id == "s52.QUESMRK1") {
-            const QRectF b = shape->bounds();
             ce::Symbol s;
             s.symbol = e.env.library->questionMarkSymbol();
-            if (!b.isNull() && s.symbol != ce::S52Library::kNone) ce::detail::paintSymbol(e.env, b.center(), s);
+            // A point notice's shape has bounds without size: shown is what counts, not the box's area.
+            if (!shape->isEmpty() && s.symbol != ce::S52Library::kNone) ce::detail::paintSymbol(e.env, shape->bounds().center(), s);
         } else {
             ce::ComplexLine style;
             style.style = e.env.library->questionMarkLineStyle();

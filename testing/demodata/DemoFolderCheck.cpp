@@ -6,6 +6,7 @@
 #include "chartprogram/weatherdownload/WeatherFileInfo.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/TideSeries.h"
+#include "platform/davodo/SdkAnyValue.h"
 #include "platform/davodo/SdkConfig.h"
 #include "platform/davodo/SencFeatures.h"
 #include "platform/geodesy/Geodesy.h"
@@ -177,16 +178,29 @@ DemoCheck checkAio(const fs::path& home)
         c.detail = "no AIO store opens below the geodatabase root of Davodo/sdk.ini";
         return c;
     }
+    // Notices only, by kind as the notices window's boxes name them: the store also holds each cell's
+    // coverage, which is no notice.
+    constexpr std::int32_t kNoInformation = 21384, kTemporary = 21385, kPreliminary = 21386, kObjectName = 116;
     sdk::SDKRefPtr<sdk::gdb::IEnumFeature> all;
     int notices = 0;
-    if (ws->QueryFeatures(nullptr, {}, all.put()) == sdk::kSdkOk && all)
+    std::map<std::string, int> kinds;
+    if (ws->QueryFeatures(nullptr, {kNoInformation, kTemporary, kPreliminary}, all.put()) == sdk::kSdkOk && all)
         for (;;) {
             sdk::SDKRefPtr<sdk::gdb::IFeature> f;
             if (all->Next(f.put()) != sdk::kSdkOk || !f) break;
+            std::int32_t code = 0;
+            if (f->GetClass(code) != sdk::kSdkOk) continue;
+            sdk::SDKAny name;
+            const bool en = f->GetAttribute(kObjectName, name) == sdk::kSdkOk && name.type == sdk::kAnyString &&
+                            sdk::GetAnyValue<std::string>(name).find("(EP)") != std::string::npos;
             ++notices;
+            ++kinds[code == kTemporary ? "T" : code == kNoInformation ? "N.I." : en ? "EP" : "P"];
         }
+    std::string byKind;
+    for (const char* kind : {"T", "P", "EP", "N.I."})
+        if (kinds[kind] > 0) byKind += (byKind.empty() ? "" : ", ") + std::to_string(kinds[kind]) + " " + kind;
     c.ok = notices > 0;
-    c.detail = c.ok ? "the AIO store opens with " + std::to_string(notices) + " notices" : "the AIO store holds no notice";
+    c.detail = c.ok ? "the AIO store opens with " + std::to_string(notices) + " notices (" + byKind + ")" : "the AIO store holds no notice";
     return c;
 }
 

@@ -987,6 +987,7 @@ TEST_F(PanelOnStore, FindNoticeByNameKindAndCell)
         bool t, p, ep;
         std::vector<std::string> candidates;
         std::string found;   // "" none
+        std::vector<std::string> affected = {"GB500003"};
     };
     const std::vector<std::string> gb = {"GB500003"};
     const Case cases[] = {
@@ -997,7 +998,12 @@ TEST_F(PanelOnStore, FindNoticeByNameKindAndCell)
         {"Cable", true, false, true, gb, "EP 7/24 (EP) Cable"},    // EP alone enables the preliminary class
         {"Cable", true, true, false, gb, ""},                       // (EP) with EP off
         {"WRECK", true, true, true, gb, ""},                        // exact case
-        {"Light", true, true, true, gb, ""},                        // no ENCAFF
+        // The light names no cell (no ENCAFF): it is drawn over every chart and found by any part of its name.
+        {"Light", true, true, true, gb, "T 1/25 Light", {}},
+        {"1/25", true, true, true, gb, "T 1/25 Light", {}},
+        {"T 1/25", true, true, true, gb, "T 1/25 Light", {}},
+        {"T 1/25 Light", true, true, true, {"GB999999"}, "T 1/25 Light", {}},
+        {"Light", false, true, true, gb, ""},                       // T off
         {"Wreck", true, true, true, {"GB999999"}, ""},              // no candidate cell
         {"Wreck", true, true, true, {}, ""},
         {"24", true, true, true, gb, "T 9/24 Buoy"},                // the first in the store's order (lowest row)
@@ -1014,7 +1020,7 @@ TEST_F(PanelOnStore, FindNoticeByNameKindAndCell)
             EXPECT_TRUE(w.grid.cells.empty()) << c.text;
             continue;
         }
-        EXPECT_EQ(affected, gb) << c.text;
+        EXPECT_EQ(affected, c.affected) << c.text;
         EXPECT_EQ(w.grid.column(0), std::vector<std::string>{c.found}) << c.text;
         EXPECT_TRUE(w.detailsDown);
         EXPECT_EQ(w.detailsClicks, 1);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "chartprogram/aio/AioRenderMath.h"
+#include "chartprogram/aio/AioStoreCheck.h"
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/tests/AioTestSupport.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkAnyValue.h"
 #include "platform/geodesy/Geodesy.h"
+#include "platform/os/MessageBox.h"
 
 namespace orveld::davodo {
 namespace {
@@ -155,6 +158,68 @@ TEST_F(AioLayerRendererTest, TheLayerManagerMakesBothRenderersWithOrWithoutAStor
     EXPECT_EQ(adapter.CreateRenderers(area, text), sdk::kSdkOk);
     ASSERT_TRUE(dynamic_cast<DavodoAIOLayerRenderer*>(area.get()));
     ASSERT_TRUE(dynamic_cast<DavodoAIOTextLayerRenderer*>(text.get()));
+}
+
+// A store file overwritten at its head or emptied still opens as a workspace (the file is read on first
+// use), and nothing was drawn, listed or said. The layer set-up tells it once per file, in a box and in the
+// loader's day log, naming the file, and leaves the file byte for byte as it was.
+TEST_F(AioLayerRendererTest, ADamagedStoreIsToldOnceNamingItsFileAndIsLeftAsItIs)
+{
+    installStore();
+    const fs::path store = geo / "AIO" / "charts.sqlite";
+    ASSERT_TRUE(fs::is_regular_file(store));
+    const auto readAll = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sound = readAll(store);
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    struct Damage {
+        const char* what;
+        std::function<std::string(std::string)> apply;
+    };
+    const Damage damages[] = {
+        {"garbage over the head",
+         [](std::string bytes) {
+             for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 3000); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+             return bytes;
+         }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        resetToldAioStoresForTesting();
+        boxes.clear();
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << sound;
+        DavodoAIOLayerRendererSP notices;
+        DavodoAIOTextLayerRendererSP texts;
+        DavodoAIOLayerManagerSP layers(new DavodoAIOLayerManager);
+        EXPECT_EQ(layers->CreateRenderers(notices, texts), sdk::kSdkOk);
+        EXPECT_TRUE(boxes.empty()) << "a sound store says nothing";
+
+        const std::string damaged = d.apply(sound);
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << damaged;
+        DavodoAIOLayerManagerSP again(new DavodoAIOLayerManager);
+        (void)again->CreateRenderers(notices, texts);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, kDamagedAioStoreCaption);
+        EXPECT_NE(boxes[0].text.find(store.string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+        // Once: the next view's set-up (after a chart database change) says nothing more.
+        (void)again->CreateRenderers(notices, texts);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(readAll(store), damaged) << "the damaged file is kept as it is";
+        std::string log;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home.path() / "Log", ec))
+            if (entry.path().filename().string().starts_with("S63Import")) log += readAll(entry.path());
+        EXPECT_NE(log.find(store.string()), std::string::npos) << log;
+    }
+    os::setMessageBoxHandler(nullptr);
 }
 
 TEST_F(AioLayerRendererTest, RendererIdentityAndCounts)

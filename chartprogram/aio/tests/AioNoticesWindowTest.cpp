@@ -201,6 +201,41 @@ TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
     EXPECT_EQ(window->PanelLeft->width(), window->FeatureGrid->columnWidth(0));
 }
 
+// Beside the details the Name column alone shows the notices; at 177 pixels it cut "T 123/24 Wreck" to
+// "T 123/24 W" in the window's font. It is as wide as the longest name listed (up to half the window), and
+// the grid's visible part holds the whole of it.
+TEST_F(TDavodoAIOInspectorTest, DetailsNameColumnHoldsTheLongestNameWhole)
+{
+    showAt(851, 245);
+    const QFontMetrics metrics(window->FeatureGrid->font());
+    struct Case {
+        std::string name;
+        bool whole;   // fits within half the window
+    };
+    const Case cases[] = {
+        {"T 1", true}, {"T 123/24 Wreck", true}, {"T 123/24 Wreck of the NORDKAPP TRADER", true}, {std::string(200, 'W'), false}};
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("T 123/24 Wreck of the NORDKAPP TRADER")), 177) << "a name wider than the designed column";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        davodo::AioGridView& g = *window->Grid();
+        g.SetRowCount(3);
+        g.SetCell(0, 1, "T 1");
+        g.SetCell(0, 2, c.name);
+        window->SetDetailsDown(true);
+        window->ButtonDetailsClick();
+        QApplication::processEvents();
+        const int column = window->FeatureGrid->columnWidth(0);
+        EXPECT_GE(column, 177);
+        EXPECT_LE(column, std::max(177, window->width() / 2));
+        EXPECT_EQ(window->PanelLeft->width(), column);
+        if (c.whole) {
+            EXPECT_GE(window->FeatureGrid->viewport()->width(), 4 + metrics.horizontalAdvance(QString::fromStdString(c.name)));
+        }
+        window->SetDetailsDown(false);
+        window->ButtonDetailsClick();
+    }
+}
+
 // Every control of the button row and the options area lies inside its panel and the window, and its caption
 // fits its width, on each page with Options down and up, at the designed width and at a chart area's width of
 // a 1920 x 1080 screen. Found 2026-12-16: beside the details (a panel 177 wide) "Options" stood at x 174 and
@@ -414,39 +449,73 @@ TEST_F(TDavodoAIOInspectorTest, DoubleClickTogglesListAndDetailsAndTheMarksOpenT
     EXPECT_EQ(window->PageControl->currentWidget(), window->TextTab);
 }
 
-TEST_F(TDavodoAIOInspectorTest, AttributeValuesWrapByTheEstimatedWidth)
+// Captions and values that do not fit their column are wrapped at blanks, each line measured in the list's
+// font: the caption "Pictorial representation" ran out of its column as "Pictorial representa" (a width
+// estimated from the character count took it for one line); a word longer than a line is cut between its
+// characters. No line runs out of its cell and no word is lost.
+TEST_F(TDavodoAIOInspectorTest, AttributeCaptionsAndValuesWrapToTheirColumns)
 {
     showAt(851, 245);
     window->SetDetailsDown(true);
     window->ButtonDetailsClick();
-    QFont font(QStringLiteral("Haettenschweiler"));
-    font.setPointSize(15);
-    window->AttributeListView->setFont(font);
-    ASSERT_EQ(static_cast<int>(QFontInfo(font).pointSizeF() * 0.5), 7);
     std::string value;
     for (int i = 0; i < 20; ++i) value += (i ? " " : "") + std::string("abcde");
-    window->AttributeList()->AddRow("INFORM", value);
-    window->AttributeList()->AddRow("OBJNAM", "T 123/24 Wreck");
-    window->AttributeList()->AddRow("SORIND", "");
-    window->AttributeListView->columnWidths = {175, 325};
+    const std::string longWord(120, 'W');
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"Pictorial representation", "GB810001.TIF"}, {"INFORM", value}, {"OBJNAM", "T 123/24 Wreck"}, {"SORIND", ""}, {"NTXTDS", longWord}};
+    for (const auto& [caption, text] : rows) window->AttributeList()->AddRow(caption, text);
+    const int captionWidth = window->fontMetrics().horizontalAdvance(QStringLiteral("Pictorial representation")) * 2 / 3;
+    window->AttributeListView->columnWidths = {captionWidth, 325};
     (void)window->AttributeListView->viewport()->grab();
-    std::vector<std::string> lines;
-    for (const auto& line : window->AttributeListView->drawnLines) lines.push_back(line.text);
-    std::string seven, six;
-    for (int i = 0; i < 7; ++i) seven += "abcde ";
-    for (int i = 0; i < 6; ++i) six += "abcde ";
-    EXPECT_EQ(lines, (std::vector<std::string>{"INFORM", seven, seven, six, "OBJNAM", "T 123/24 Wreck", "SORIND", ""}));
-    // The value lines lie below each other in column 1; the next item starts below the wrapped one.
     const auto& drawn = window->AttributeListView->drawnLines;
+    const QFontMetrics metrics(window->AttributeListView->font());
+    const auto trimmed = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    // Every line fits its cell after the 4-pixel indent.
+    for (const auto& line : drawn)
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(trimmed(line.text))), line.rect.width() - 4) << line.text;
+    // The lines of each cell give back its text: captions in column 0, values right of it, in order.
+    std::vector<std::string> captions, values;
+    for (const auto& line : drawn) {
+        auto& cells = line.rect.left() < captionWidth ? captions : values;
+        cells.push_back(trimmed(line.text));
+    }
+    const auto joined = [](const std::vector<std::string>& lines, std::size_t from, std::size_t count, const char* glue) {
+        std::string t;
+        for (std::size_t i = from; i < from + count; ++i) t += (i > from ? glue : "") + lines[i];
+        return t;
+    };
+    ASSERT_EQ(captions.size(), 6u) << "the long caption in two lines, the others in one";
+    EXPECT_EQ(captions[0], "Pictorial");
+    EXPECT_EQ(captions[1], "representation");
+    EXPECT_EQ(joined(captions, 2, 4, "|"), "INFORM|OBJNAM|SORIND|NTXTDS");
+    ASSERT_GE(values.size(), 7u);
+    EXPECT_EQ(values[0], "GB810001.TIF");
+    // The twenty words over several lines, none lost or cut.
+    std::size_t valueLines = 0;
+    std::string words;
+    for (std::size_t i = 1; i < values.size() && values[i] != "T 123/24 Wreck"; ++i, ++valueLines) words += (i > 1 ? " " : "") + values[i];
+    EXPECT_GT(valueLines, 1u);
+    EXPECT_EQ(words, value);
+    // The long word in pieces that give it back whole.
+    const std::size_t wreck = 1 + valueLines;
+    ASSERT_LT(wreck + 2, values.size());
+    EXPECT_EQ(values[wreck], "T 123/24 Wreck");
+    EXPECT_EQ(values[wreck + 1], "");
+    EXPECT_GT(values.size() - (wreck + 2), 1u);
+    EXPECT_EQ(joined(values, wreck + 2, values.size() - (wreck + 2), ""), longWord);
+    // The value lines lie below each other in column 1; the next item starts below the wrapped one.
     const int h = window->AttributeListView->RowHeight();
-    EXPECT_EQ(drawn[1].rect.left(), 175);
-    EXPECT_EQ(drawn[2].rect.top(), drawn[1].rect.top() + h);
-    EXPECT_EQ(drawn[4].rect.top(), drawn[3].rect.top() + h);
-    // As many items as wrapped rows: 3 + 1 + 1.
-    EXPECT_EQ(window->AttributeListView->items.size(), 5u);
+    EXPECT_EQ(drawn[1].rect.top(), drawn[0].rect.top() + h) << "the caption's second line";
+    EXPECT_EQ(drawn[2].rect.left(), captionWidth);
+    EXPECT_EQ(drawn[3].rect.top(), drawn[1].rect.top() + h) << "the next item starts below the caption's two lines";
+    // As many items as wrapped rows; a second drawing keeps them.
+    const std::size_t rowsDrawn = 2 + valueLines + 1 + 1 + (values.size() - (wreck + 2));
+    EXPECT_EQ(window->AttributeListView->items.size(), rowsDrawn);
     (void)window->AttributeListView->viewport()->grab();
-    EXPECT_EQ(window->AttributeListView->drawnLines.size(), 8u);
-    EXPECT_EQ(window->AttributeListView->items.size(), 5u);
+    EXPECT_EQ(window->AttributeListView->items.size(), rowsDrawn);
     // An empty list draws nothing.
     window->AttributeList()->Clear();
     (void)window->AttributeListView->viewport()->grab();

@@ -510,6 +510,51 @@ TEST_F(AioTextLayerTest, NamesAreCentredOnTheirPathsAndSizedBySelection)
     EXPECT_TRUE(inked(allPicture).contains(QPoint(400 - 275, 300 + 175)));
 }
 
+// A point notice (a light) is drawn as a path of one point. Its name stands at the point and moves with it
+// when the chart is zoomed; it was drawn at the picture's centre whatever the point (its box had no size and
+// was taken for none), so the name stayed put at every scale, far from its notice.
+TEST_F(AioTextLayerTest, NamesOfPointNoticesStandAtTheirPoints)
+{
+    sdk::geometry::GeometryPathFactorySP f;
+    ASSERT_EQ(renderer->GetGeometryPathFactory(f), sdk::kSdkOk);
+    sdk::geometry::GeometryPathSP drawingRectangle;
+    ASSERT_EQ(renderer->BuildFigures(f, {{-400, -300}, {400, -300}, {400, 300}, {-400, 300}}, {4}, true, drawingRectangle), sdk::kSdkOk);
+    struct Case {
+        const char* what;
+        sdk::PointF2DVec points;   // logical, y up; one figure per point
+        bool clipped;              // clipped by the drawing rectangle, as a notice that lists no cell is
+        QPoint centre;             // of the inked name, in picture pixels
+    };
+    const std::vector<Case> cases = {
+        {"a light", {{-250, 150}}, false, {150, 150}},
+        {"the light clipped to the drawing rectangle", {{-250, 150}}, true, {150, 150}},
+        {"the light after zooming in", {{-120, 80}}, true, {280, 220}},
+        {"two buoys", {{-300, 100}, {-100, -100}}, true, {200, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sdk::geometry::GeometryPathSP path;
+        ASSERT_EQ(renderer->BuildFigures(f, c.points, std::vector<std::uint32_t>(c.points.size(), 1), false, path), sdk::kSdkOk);
+        if (c.clipped) {
+            sdk::geometry::GeometryPathTransformSP t;
+            ASSERT_EQ(path->QueryInterface(sdk::MakeSdkId("I2DGeometryPathTransform"), t.out()), sdk::kSdkOk);
+            sdk::geometry::GeometryPathSP clipped;
+            ASSERT_EQ(t->Combine(drawingRectangle.get(), sdk::kIdentityMatrix, sdk::geometry::kCombineIntersect, clipped.put()), sdk::kSdkOk);
+            path = clipped;
+        }
+        sdk::SDKRefPtr<FakeFeature> feature(new FakeFeature);
+        feature->id = {1, 1};
+        feature->attributes[kAttributeObjectName] = sdk::SDKAny::fromString("T 1/25 Light");
+        ASSERT_EQ(renderer->SetRenderedFeatureMap({{{1, 1}, {kClassTemporary, sdk::SDKRefPtr<sdk::gdb::IFeature>(feature.get()), path}}}), sdk::kSdkOk);
+        auto [result, picture] = renderTexts();
+        ASSERT_EQ(result, sdk::kSdkOk);
+        const QRect name = inked(picture);
+        ASSERT_FALSE(name.isNull());
+        EXPECT_NEAR(name.center().x(), c.centre.x(), 3);
+        EXPECT_NEAR(name.center().y(), c.centre.y(), 3);
+    }
+}
+
 // Two notices whose names would overprint each other (a light and a wreck a few metres apart): the later
 // name in the map's order gives way, as the chart's own texts do, and a selected notice's name stands
 // whatever its place in the map.

@@ -34,7 +34,8 @@ struct PathShape {
 
     [[nodiscard]] PathShape transformed(const QTransform& t) const;
     [[nodiscard]] bool isEmpty() const;
-    // Bounds of what is visible; empty for an empty shape (infinite shapes have none).
+    // Bounds of what is visible: a point's has no size but its place; a default QRectF for an empty shape
+    // (isEmpty tells the two apart; infinite shapes have none).
     [[nodiscard]] QRectF bounds() const;
     // Strokes every visible line of the shape with the painter's pen (clips set and restored).
     void strokeLines(QPainter& p) const;

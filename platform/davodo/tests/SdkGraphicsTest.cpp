@@ -201,6 +201,42 @@ TEST_F(SdkGraphicsTest, CombineUnitesAreasAndNarrowsLinesToTheOtherArea)
     EXPECT_FLOAT_EQ(bounds(moved).width, 10);
 }
 
+// A point notice's path is a figure of one point: its bounds have no size but lie at the point (a name is
+// centred there), also after clipping by an area that holds it; points of several figures all count.
+TEST_F(SdkGraphicsTest, BoundsOfPointsLieAtThePoints)
+{
+    const auto clip = path({{square(-400, -300, 400, 300)}});
+    struct Case {
+        const char* what;
+        std::vector<Figure> figures;
+        bool clipped;
+        RectF expected;
+    };
+    const std::vector<Case> cases = {
+        {"one point", {{{{-250, 150}}, false}}, false, {-250, 150, 0, 0}},
+        {"one point inside a clip", {{{{-250, 150}}, false}}, true, {-250, 150, 0, 0}},
+        {"two points", {{{{-300, 100}}, false}, {{{-100, -100}}, false}}, false, {-300, -100, 200, 200}},
+        {"two points inside a clip", {{{{-300, 100}}, false}, {{{-100, -100}}, false}}, true, {-300, -100, 200, 200}},
+        {"a point and a horizontal line", {{{{50, 20}}, false}, {{{-60, -40}, {10, -40}}, false}}, false, {-60, -40, 110, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto p = c.clipped ? combine(path(c.figures), clip, geometry::kCombineIntersect) : path(c.figures);
+        ASSERT_FALSE(empty(p));
+        const RectF r = bounds(p);
+        EXPECT_FLOAT_EQ(r.x, c.expected.x);
+        EXPECT_FLOAT_EQ(r.y, c.expected.y);
+        EXPECT_FLOAT_EQ(r.width, c.expected.width);
+        EXPECT_FLOAT_EQ(r.height, c.expected.height);
+    }
+    // A point outside the clip shows nothing and has no bounds.
+    const auto outside = combine(path({{{{900, 900}}, false}}), clip, geometry::kCombineIntersect);
+    EXPECT_TRUE(empty(outside));
+    const RectF none = bounds(outside);
+    EXPECT_EQ(none.width, 0.0f);
+    EXPECT_EQ(none.x, 0.0f);
+}
+
 TEST_F(SdkGraphicsTest, InfinitePathCoversEverythingAndLeavesIntersectionsAlone)
 {
     const auto all = infinite();
