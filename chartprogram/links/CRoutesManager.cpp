@@ -5,6 +5,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,12 @@ using croutes::column;
 
 constexpr double kRestrictionHalfWidthNm = 0.001;
 constexpr std::size_t kLegRecordBytes = 16;
+constexpr std::uint16_t kOnNetworkFlag = 1;   // a leg record's flag: the point lies on the sea-lane network
+
+double distanceNm(GeoPoint a, GeoPoint b) {
+    double d = 0;
+    return InvPosComputation(a, b, &d, nullptr) == 0 && std::isfinite(d) ? d : 0.0;
+}
 
 // An integer setting: the whole text is a decimal integer, else -1 ("absent").
 int flagValue(const std::string& text) {
@@ -467,6 +474,7 @@ com::HRESULT CRoutesManager::GetLeg(GeoPoint from, GeoPoint to, std::vector<TCRo
     if (samePosition(from, to)) return com::E_INVALIDARG;
     Variant result;
     LastLegError.clear();
+    LastLegStartJoinNm = LastLegEndJoinNm = -1;
     const com::HRESULT hr = m_engine->CalculateLeg(nrm2deg(from.y), nrm2deg(from.x), nrm2deg(to.y), nrm2deg(to.x), &result);
     const int version = chartEngineVersion ? chartEngineVersion() : 402;
     if (version >= 406 ? com::failed(hr) : hr != 0) {
@@ -476,10 +484,22 @@ com::HRESULT CRoutesManager::GetLeg(GeoPoint from, GeoPoint to, std::vector<TCRo
     if ((result.vt() & com::VT_ARRAY) != 0 && result.array() != nullptr) {
         const com::ByteArray& bytes = *result.array();
         const std::size_t records = result.elementCount() * std::max<std::size_t>(result.elementSize(), 1) / kLegRecordBytes;
-        if (records >= 2)
-            for (std::size_t i = 0; i < records; ++i)
+        if (records >= 2) {
+            std::size_t firstOnNetwork = records, lastOnNetwork = records;
+            for (std::size_t i = 0; i < records; ++i) {
                 points->push_back({GeoPoint{bytes.int32At(i * kLegRecordBytes), bytes.int32At(i * kLegRecordBytes + 4)},
                                    bytes.int32At(i * kLegRecordBytes + 8)});
+                if ((bytes.uint16At(i * kLegRecordBytes + 14) & kOnNetworkFlag) != 0) {
+                    if (firstOnNetwork == records) firstOnNetwork = i;
+                    lastOnNetwork = i;
+                }
+            }
+            if (firstOnNetwork != records) {
+                const std::size_t first = points->size() - records;
+                LastLegStartJoinNm = distanceNm((*points)[first].Position, (*points)[first + firstOnNetwork].Position);
+                LastLegEndJoinNm = distanceNm((*points)[first + lastOnNetwork].Position, points->back().Position);
+            }
+        }
     }
     return points->empty() ? com::E_FAIL : com::S_OK;
 }
@@ -519,10 +539,15 @@ com::HRESULT CRoutesManager::GenerateRoute(const std::vector<TCRoutesStop>& stop
     if (!computable(stops)) return com::E_INVALIDARG;
     points->clear();
     LastLegError.clear();
+    StopJoinNm.assign(stops.size(), -1.0);
+    OwnShipJoinNm = -1;
     try {
         if (stops.size() == 1) {
             if (samePosition(*ownShip, stops[0].Position)) return com::E_FAIL;
-            return GetLeg(*ownShip, stops[0].Position, points) == com::S_OK ? com::S_OK : com::E_FAIL;
+            if (GetLeg(*ownShip, stops[0].Position, points) != com::S_OK) return com::E_FAIL;
+            OwnShipJoinNm = LastLegStartJoinNm;
+            StopJoinNm[0] = LastLegEndJoinNm;
+            return com::S_OK;
         }
         GeoPoint prev = stops[0].Position;
         std::size_t previous = 0;
@@ -539,6 +564,8 @@ com::HRESULT CRoutesManager::GenerateRoute(const std::vector<TCRoutesStop>& stop
             }
             // A leg that added no point would leave a gap in the route: the creation stops instead.
             if (points->size() == before) return com::E_FAIL;
+            StopJoinNm[previous] = std::max(StopJoinNm[previous], LastLegStartJoinNm);
+            StopJoinNm[i] = std::max(StopJoinNm[i], LastLegEndJoinNm);
             prev = stops[i].Position;
             previous = i;
         }

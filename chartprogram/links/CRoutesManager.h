@@ -133,6 +133,14 @@ public:
     // Why the last failed GetLeg or GenerateRoute failed, in the engine's words (GenerateRoute names the
     // leg's stops first); empty after a success or when the engine gave no reason.
     std::string LastLegError;
+    // How far the two ends of the last leg GetLeg computed lie from the sea-lane network (NM): from the end
+    // to the nearest point the engine marks as on the network; -1 when it marks none (the leg says nothing
+    // of the network).
+    double LastLegStartJoinNm = -1, LastLegEndJoinNm = -1;
+    // After GenerateRoute: how far each stop lies from the sea-lane network (NM), by its place in the stop
+    // list, and own ship when the route starts there (a single stop); -1 where no leg told it.
+    std::vector<double> StopJoinNm;
+    double OwnShipJoinNm = -1;
 
     // ---- state ---------------------------------------------------------------------------------------------
     bool Initialised = false;

@@ -134,9 +134,9 @@ std::string latLonText(std::int32_t coordinate, bool longitude) {
     return FormatLatLon(coordinate, buffer, longitude);
 }
 
-std::int32_t toStored(std::int32_t units) {
-    return static_cast<std::int32_t>(std::trunc(nrm2deg(units) * kRecordUnitsPerDegree));
-}
+// Truncated to the stored unit, but not below a whole minute that the engine unit's rounding put a hair
+// under it: a typed 020 00.000' E must not be listed as 019 59.999' E.
+std::int32_t toStored(std::int32_t units) { return degreesToRecordUnits(nrm2deg(units)); }
 
 // The masked edits hold the position without the blank after the degree sign.
 QString maskText(std::int32_t units, bool longitude) {
@@ -1055,6 +1055,31 @@ void TCRoutesDlg::SpeedButtonKeyClick() {
 
 // ---- creating the route -----------------------------------------------------------------------------------------------
 
+bool TCRoutesDlg::farStopsAccepted(const CRoutesManager& m) const {
+    // The engine joins each stop to the nearest sea lane by a straight line: from a stop far inland or far
+    // off the lanes that line may cross land, and the route check does not always see it.
+    std::vector<std::pair<std::string, double>> far;
+    const auto distance = [](double nm) {
+        char text[32];
+        std::snprintf(text, sizeof text, nm < 10 ? "%.1f NM" : "%.0f NM", nm);
+        return std::string(text);
+    };
+    if (m.OwnShipJoinNm > kFarFromSeaLanesNm) far.emplace_back(s8(RadioButtonToCurrent->text()), m.OwnShipJoinNm);
+    for (std::size_t i = 0; i < m_stops.size() && i < m.StopJoinNm.size(); ++i)
+        if (m.StopJoinNm[i] > kFarFromSeaLanesNm) far.emplace_back(m_stops[i].ListText, m.StopJoinNm[i]);
+    if (far.empty()) return true;
+    std::string text;
+    for (const auto& [stop, nm] : far) text += "The stop " + stop + " lies " + distance(nm) + " from the nearest sea lane.\n";
+    text += "The route joins it to the sea lanes by a straight leg of that length, which may cross land or shallow water "
+            "(the limit is " + distance(kFarFromSeaLanesNm) + ").\nCheck the stop's position.\n\nCreate the route anyway?";
+    os::MessageBoxRequest ask;
+    ask.text = text;
+    ask.caption = "C-Routes WARNING";
+    ask.icon = os::MessageIcon::Warning;
+    ask.buttons = os::MessageButtons::YesNo;
+    return os::showMessageBox(ask) == os::MessageResult::Yes;
+}
+
 void TCRoutesDlg::ButtonGenerateClick() {
     os::MessageBoxRequest ask;
     ask.text = "Are you sure you want to generate this route?\nYou will no longer be able to modify the stop list or restrictions.";
@@ -1093,6 +1118,7 @@ void TCRoutesDlg::ButtonGenerateClick() {
         (void)os::showMessageBox(text, "C-Routes Error", os::MessageIcon::Error);
         return;
     }
+    if (!farStopsAccepted(*m)) return;
     if (m_host) {
         m_host->HideRouteEditorAndAlarmDialog();
         m_host->RtDrawExecute();
@@ -1105,7 +1131,13 @@ void TCRoutesDlg::ButtonGenerateClick() {
     route.def_turn = s.get(SettingsFields::wp_turn_std);
     std::string name = s8(EditRouteName->text());
     if (name.empty()) name = defaultName;
-    name = name.substr(0, 30);
+    if (name.size() > static_cast<std::size_t>(kMaxRouteNameLength)) {
+        const std::size_t typed = name.size();
+        name.resize(static_cast<std::size_t>(kMaxRouteNameLength));
+        (void)os::showMessageBox("The route name has " + std::to_string(typed) + " characters; a route name holds at most " +
+                                     std::to_string(kMaxRouteNameLength) + ".\nThe route is stored as \"" + name + "\".",
+                                 "C-Routes", os::MessageIcon::Warning);
+    }
     (void)os::showMessageBox("The generated route draft should be reviewed before use!", "IMPORTANT", os::MessageIcon::Information);
     std::snprintf(route.name, sizeof route.name, "%s", name.c_str());
     ChartInputState& in = chartInputState();

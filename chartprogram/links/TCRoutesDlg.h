@@ -95,6 +95,11 @@ public:
     static constexpr int kHeightClosed = 255;
     static constexpr int kHeightOpen = 419;
     static constexpr int kMaxCreatedWaypoints = 499;
+    // The longest route name a route keeps; a longer one is cut to it, and the navigator is told.
+    static constexpr int kMaxRouteNameLength = 30;
+    // A stop farther than this from the sea-lane network is joined to it by a long straight leg that may
+    // cross land: the navigator is asked before such a route is created.
+    static constexpr double kFarFromSeaLanesNm = 30.0;
 
     explicit TCRoutesDlg(CRoutesDialogHost* host = nullptr, QWidget* parent = nullptr);
     ~TCRoutesDlg() override;
@@ -211,6 +216,9 @@ private:
     [[nodiscard]] bool draughtTooDeep(double depth) const;
     void fillPassageList();
     void setSpecified(GeoPoint position);
+    // False when a stop of the generated route lies farther than kFarFromSeaLanesNm from the sea lanes and
+    // the navigator, told which and how far, does not want the route.
+    [[nodiscard]] bool farStopsAccepted(const CRoutesManager& manager) const;
 
     CRoutesDialogHost* m_host = nullptr;
     std::vector<TCRoutesPort> m_ports;

@@ -91,6 +91,18 @@ bool SameHost(const QHostAddress& peer, const std::string& address) {
     return peer.isEqual(a, QHostAddress::TolerantConversion);
 }
 
+std::string ListenFailureText(std::string_view server, std::string_view protocol, int port, int error, std::string_view reason,
+                              std::string_view setting) {
+    std::string text = std::string(server) + " could not open " + std::string(protocol) + " port " + std::to_string(port);
+    text += reason.empty() ? std::string(".") : ": " + std::string(reason) + (reason.back() == '.' ? "" : ".");
+    if (error == QAbstractSocket::AddressInUseError)
+        text += "\nAnother program on this computer already uses the port (a second quarn3 started on it uses the same ports).";
+    else if (error == QAbstractSocket::SocketAccessError && port > 0 && port < 1024)
+        text += "\nPorts below 1024 may be opened only with the administrator's rights on this computer.";
+    if (!setting.empty()) text += "\n" + std::string(setting);
+    return text;
+}
+
 int RadarChannelOfSender(const QHostAddress& sender) {
     for (const char* one : {"172.31.3.6", "192.168.31.101"})
         if (SameHost(sender, one)) return 1;
@@ -289,7 +301,11 @@ void NetworkEndpoints::OpenNetworkInput() {
                     auto udp = std::make_unique<QUdpSocket>();
                     if (!udp->bind(addressOf(m_settings.ownAddress), static_cast<quint16>(port),
                                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-                        socketError("WSocket" + std::to_string(n), udp->errorString().toStdString());
+                        const std::string k = std::to_string(n);
+                        socketError("WSocket" + k,
+                                    ListenFailureText("Network link " + k + " (WSocket" + k + ")", "UDP", port, udp->error(),
+                                                      udp->errorString().toStdString(),
+                                                      "The port is the setting tcp_port_" + k + " in [NmeaPort] of Mirrow.ini."));
                         continue;
                     }
                     QObject::connect(udp.get(), &QUdpSocket::readyRead, ctx, [this, n] { WSocketDataAvailable(n); });
@@ -332,7 +348,11 @@ void NetworkEndpoints::OpenNetworkInput() {
             QObject::connect(server.get(), &QTcpServer::newConnection, ctx, [this] { headingClientConnect(); });
             m_headingServer = std::move(server);
         } else {
-            socketError("WSocketServer1", server->errorString().toStdString());
+            socketError("WSocketServer1",
+                        ListenFailureText("The heading server (WSocketServer1)", "TCP", m_settings.headingPort, server->serverError(),
+                                          server->errorString().toStdString(),
+                                          "The port is fixed; the setting conning_ip in [NmeaPort] of Mirrow.ini switches the "
+                                          "server on and off."));
         }
     }
 }
@@ -542,7 +562,11 @@ bool NetworkEndpoints::StartFtpServer() {
     };
     m_ftpServer->onLog = [this](const std::string& text) { log(text); };
     if (!m_ftpServer->Start()) {
-        ++m_counters.socketErrors;
+        socketError("FtpServer1",
+                    ListenFailureText("The FTP server (FtpServer1)", "TCP", m_settings.ftpPort, m_ftpServer->lastListenError(),
+                                      m_ftpServer->lastError(),
+                                      "The port is the setting ftp_port in [Setup] of Mirrow.ini; the other station must use the "
+                                      "same. Until the server listens, the other station cannot send its objects here."));
         return false;
     }
     return true;

@@ -92,6 +92,13 @@ struct NetworkEndpointSettings {
 [[nodiscard]] std::string StationAddressOrNone(const std::string& address);
 // The same host (IPv4-mapped addresses compare as IPv4); false for an unparsable text.
 [[nodiscard]] bool SameHost(const QHostAddress& peer, const std::string& address);
+// What the operator is told when a server or listener cannot open its port: which one (`server`, e.g.
+// "The FTP server (FtpServer1)"), the protocol and port, the system's reason, what a port already in use or
+// a protected port means, and `setting` (where the port is set, or that it is fixed). `error` is a
+// QAbstractSocket::SocketError.
+[[nodiscard]] std::string ListenFailureText(std::string_view server, std::string_view protocol, int port, int error,
+                                            std::string_view reason, std::string_view setting);
+
 // Radar channel of a datagram's sender on the radar port: 1, 2, or 0 (the link's own buffer).
 [[nodiscard]] int RadarChannelOfSender(const QHostAddress& sender);
 

@@ -148,8 +148,8 @@ void NetworkWiringAccess::start(TForm1& f) {
     };
     f.m_remote.reset();
     f.m_network = std::make_unique<NetworkEndpoints>(std::move(settings), std::move(h), portTable());
-    if (!f.m_network->StartFtpServer())
-        std::fprintf(stderr, "quarn3: the FTP server could not listen on port %d\n", f.m_network->settings().ftpPort);
+    // A port that cannot be opened is logged and, in service mode, shown with what to change.
+    (void)f.m_network->StartFtpServer();
 
     f.m_remoteView = std::make_unique<ServRemoteView>(f);
     RemoteCommandHooks r;

@@ -1,5 +1,7 @@
 #include "chartprogram/mainwindow/RemoteCommandServer.h"
 
+#include "chartprogram/mainwindow/NetworkEndpoints.h"
+
 #include "chartprogram/common/HookSetReflection.h"
 
 #include "chartprogram/chartview/MapView.h"
@@ -271,7 +273,10 @@ bool RemoteCommandServer::Start(std::function<bool(const QHostAddress&)> acceptP
     m_server = std::make_unique<QTcpServer>();
     QObject::connect(m_server.get(), &QTcpServer::newConnection, m_context.get(), [this] { accept(); });
     if (!m_server->listen(address, port)) {
-        ServerSocket3ClientError(m_server->errorString().toStdString());
+        ServerSocket3ClientError(ListenFailureText("The remote command server (ServerSocket3)", "TCP", port, m_server->serverError(),
+                                                   m_server->errorString().toStdString(),
+                                                   "The port is fixed (the other station asks on it). Until it is free, the other "
+                                                   "station can neither see this station's pictures nor replicate routes to it."));
         m_server.reset();
         return false;
     }

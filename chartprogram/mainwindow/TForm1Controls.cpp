@@ -5,6 +5,8 @@
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
@@ -241,6 +243,8 @@ void TForm1::LayoutPanels() {
     const std::pair<const char*, QWidget*> windows[] = {
         {"ToolBar1", ToolBar1}, {"ToolBar2", ToolBar2}, {"MainPanel", MainPanel}, {"MapPanel", MapPanel},
         {"SlavePanel", SlavePanel}, {"pnBrill", pnBrill}, {"PanelMessage", PanelMessage}, {"AlarmList", m_alarmList},
+        // The danger list stands in the right-hand stack at the bottom, never over the tool bar.
+        {"AlarmDlg", m_antigrounding ? static_cast<QWidget*>(m_antigrounding->dialog()) : nullptr},
         {"SetupPort", m_setupPort}, {"ReplayDlg", m_replayDlg}, {"OffsetPanel", OffsetPanel}, {"pnDR", pnDR},
         {"pnEBL1", pnEBL[0]}, {"pnEBL2", pnEBL[1]}, {"pnVRM1", pnVRM[0]}, {"pnVRM2", pnVRM[1]}, {"pnChkWp", pnChkWp},
         {"F1Panel", F1Panel}, {"RouteBar", m_routeBar ? m_routeBar->bar() : nullptr}, {"WpErrPanel", WpErrPanel},

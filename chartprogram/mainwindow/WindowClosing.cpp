@@ -19,9 +19,9 @@ constexpr const char* kAdoptedProperty = "orveldWindowClosing";
 constexpr int kButtonSize = 22;
 constexpr int kButtonMargin = 2;
 
-// Windows that stay up while the operator works elsewhere: the alert list and the alert dialog show alerts
-// that are still on.
-constexpr std::array<const char*, 2> kStayingWindows = {"AlarmList", "AlarmDlg"};
+// Windows that stay up while the operator works elsewhere: the alert list shows alerts that are still on (its
+// alert button shows and hides it). The danger list ("AlarmDlg") is a list to look at: it closes as any window.
+constexpr std::array<const char*, 1> kStayingWindows = {"AlarmList"};
 
 QString plainCaption(const QString& text)
 {

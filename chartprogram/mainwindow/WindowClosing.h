@@ -5,8 +5,8 @@
 // Escape is left to the window first: a window that handles Escape itself (hides, toggles, closes an editor)
 // keeps its own behaviour; only a window still shown after the key was delivered is closed, as the title bar's
 // close box would close it. Dialogs (QDialog) keep their own Escape (reject). Popups, tool tips and the splash
-// are left alone, and so are the windows that must stay while an alert is on (the alert list and the alert
-// dialog) and any window whose "orveldKeepOnEscape" property is true.
+// are left alone, and so are the window that must stay while an alert is on (the alert list) and any window
+// whose "orveldKeepOnEscape" property is true.
 //
 // Thread safety: main (GUI) thread only.
 //

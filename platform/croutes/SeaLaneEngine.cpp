@@ -244,7 +244,13 @@ com::HRESULT SeaLaneEngine::CalculateLeg(double latitudeFrom, double longitudeFr
     bool any = false;
     const auto add = [&](LonLat p, std::int32_t lane, std::uint16_t flags) {
         const std::int32_t x = deg2nrm(p.lon), y = deg2nrm(p.lat);
-        if (any && x == lastX && y == lastY) return;
+        if (any && x == lastX && y == lastY) {
+            // One point kept for both: an end that lies on a lane is on the network (the client measures
+            // how far each end lies from the network by these flags).
+            const std::size_t last = records.size() - kRecordBytes;
+            records.setUint16(last + 14, static_cast<std::uint16_t>(records.uint16At(last + 14) | flags));
+            return;
+        }
         putRecord(records, p, lane, flags);
         lastX = x;
         lastY = y;

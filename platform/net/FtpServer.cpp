@@ -76,6 +76,7 @@ bool FtpServer::Start() {
     QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
     if (!m_server->listen(m_options.address, m_options.port)) {
         m_lastError = m_server->errorString().toStdString();
+        m_lastListenError = static_cast<int>(m_server->serverError());
         log("FTP server cannot listen on port " + std::to_string(m_options.port) + ": " + m_lastError);
         ++m_counters.socketErrors;
         m_server.reset();

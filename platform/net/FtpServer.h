@@ -65,6 +65,8 @@ public:
     [[nodiscard]] int clientCount() const;
     [[nodiscard]] const FtpServerCounters& counters() const { return m_counters; }
     [[nodiscard]] const std::string& lastError() const { return m_lastError; }
+    // The kind of the last failure to listen (QAbstractSocket::SocketError; -1 none).
+    [[nodiscard]] int lastListenError() const { return m_lastListenError; }
     void setCredentials(std::string user, std::string password);
 
     // Owner's decisions and events.
@@ -97,6 +99,7 @@ private:
     int m_nextId = 1;
     FtpServerCounters m_counters;
     std::string m_lastError;
+    int m_lastListenError = -1;
 };
 
 }  // namespace orveld::net

@@ -327,6 +327,32 @@ TEST_F(CRoutes, RouteOverTheRealNetwork) {
     EXPECT_EQ(routes.GenerateRoute({from, to}, &points, &own), com::E_FAIL);
     EXPECT_TRUE(routes.SetIgnoreDraft(true));
     EXPECT_EQ(routes.GenerateRoute({from, to}, &points, &own), 0);
+    // Both ports lie by their lanes (within the dialog's 30 NM; Singapore's lane passes 17 NM off).
+    ASSERT_EQ(routes.StopJoinNm.size(), 2u);
+    for (const double nm : routes.StopJoinNm) {
+        EXPECT_GE(nm, 0.0);
+        EXPECT_LT(nm, 30.0);
+    }
+
+    // Found 2026-12: a stop in the middle of Africa gave a route whose first leg ran 729 NM over land, and
+    // nothing told how far the stop lay from the sea lanes.
+    const TCRoutesStop inland = stopAt(GeoPoint{deg2nrm(20.0), deg2nrm(5.0)}, 1);
+    ASSERT_EQ(routes.GenerateRoute({inland, from}, &points, &own), 0);
+    ASSERT_EQ(routes.StopJoinNm.size(), 2u);
+    EXPECT_NEAR(routes.StopJoinNm[0], 728.0, 5.0);
+    EXPECT_LT(routes.StopJoinNm[1], 30.0);
+    EXPECT_EQ(routes.OwnShipJoinNm, -1.0);
+    // From own ship there, to one port.
+    ASSERT_EQ(routes.GenerateRoute({to}, &points, &inland.Position), 0);
+    EXPECT_NEAR(routes.OwnShipJoinNm, 728.0, 5.0);
+    ASSERT_EQ(routes.StopJoinNm.size(), 1u);
+    EXPECT_LT(routes.StopJoinNm[0], 30.0);
+    // A stop on a lane: the engine marks the stop itself as on the network.
+    const croutes::SeaLaneNetwork& net = dynamic_cast<croutes::SeaLaneEngine&>(*routes.Engine()).network();
+    const croutes::LonLat node = net.Node(net.NearestNode({3.0, 56.0}, {}, net.MainComponent()));   // the North Sea
+    const TCRoutesStop onLane = stopAt(GeoPoint{deg2nrm(node.lon), deg2nrm(node.lat)}, 1);
+    ASSERT_EQ(routes.GenerateRoute({onLane, from}, &points, &own), 0);
+    EXPECT_LT(routes.StopJoinNm[0], 0.01);
 }
 
 }  // namespace

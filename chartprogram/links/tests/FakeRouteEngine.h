@@ -21,6 +21,7 @@ public:
         com::HRESULT result = com::S_OK;
         std::vector<GeoPoint> points;   // the records; lane width 100 m x (place + 1)
         std::string error;              // LastLegError after a failure
+        std::vector<bool> onNetwork;    // per record: the point lies on the sea-lane network (none marked when empty)
     };
 
     std::shared_ptr<croutes::RecordStore> ports = std::make_shared<croutes::RecordStore>(9);
@@ -67,6 +68,7 @@ public:
             bytes.setInt32(i * 16 + 4, leg.points[i].y);
             bytes.setInt32(i * 16 + 8, static_cast<std::int32_t>(100 * (i + 1)));
             bytes.setInt32(i * 16 + 12, 0);
+            if (i < leg.onNetwork.size() && leg.onNetwork[i]) bytes.setUint16(i * 16 + 14, 1);
         }
         *result = com::Variant::fromArray(com::VT_UI1, bytes);
         return com::S_OK;

@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace orveld::linkstest {
 namespace {
 
@@ -94,7 +97,7 @@ protected:
         resetSettingsImageForTesting();
         os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
             boxes.push_back(r.text);
-            return answer;
+            return answerFor ? answerFor(r.text) : answer;
         });
         SetCRoutesManagerFactory([this] {
             auto f = std::make_unique<FakeEngineManager>([this](FakeRouteEngine& e) { fill(e); });
@@ -154,6 +157,7 @@ protected:
     std::unique_ptr<TCRoutesDlg> dialog;
     std::vector<std::string> boxes;
     os::MessageResult answer = os::MessageResult::Yes;
+    std::function<os::MessageResult(const std::string&)> answerFor;   // when set, answers by the box's text
 };
 
 TEST_F(CRoutesDialog, ShowingStartsAfresh) {
@@ -314,6 +318,36 @@ TEST_F(CRoutesDialog, TypedPositionsBeyondThePolesGiveNone) {
     EXPECT_EQ(dialog->stops()[0].ShortName, "45  0N  22 30E");
 }
 
+// Found 2026-12: a typed 020 00.000' E was listed as 019 59.999' E. Whole minutes come back through the
+// engine's units a hair below themselves and were truncated into the minute's last thousandth below.
+TEST_F(CRoutesDialog, TypedWholeMinutesAreListedAsTyped) {
+    dialog->RadioButtonToSpecified->setChecked(true);
+    const struct {
+        const char* lat;
+        const char* lon;
+        const char* listed;
+    } cases[] = {
+        {" 05\xC2\xB0" "00.000' N", "020\xC2\xB0" "00.000' E", " 05\xB0 00.000' N  020\xB0 00.000' E"},
+        {" 51\xC2\xB0" "58.980' N", "004\xC2\xB0" "03.000' E", " 51\xB0 58.980' N  004\xB0 03.000' E"},
+        {" 33\xC2\xB0" "51.001' S", "151\xC2\xB0" "12.999' W", " 33\xB0 51.001' S  151\xB0 12.999' W"},
+        {" 00\xC2\xB0" "00.001' N", "179\xC2\xB0" "59.999' E", " 00\xB0 00.001' N  179\xB0 59.999' E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed);
+        dialog->ButtonSelDelClick();   // with one stop the list is emptied
+        dialog->edLat->setText(QString::fromUtf8(c.lat));
+        dialog->edLon->setText(QString::fromUtf8(c.lon));
+        dialog->edLatChange();
+        dialog->ButtonAddWPClick();
+        ASSERT_EQ(dialog->stops().size(), 1u);
+        EXPECT_EQ(dialog->stops()[0].ListText, c.listed);
+        // The position goes back into the fields as typed.
+        dialog->SetPosition(dialog->stops()[0].Position);
+        EXPECT_EQ(dialog->edLat->displayText().toUtf8().toStdString(), c.lat);
+        EXPECT_EQ(dialog->edLon->displayText().toUtf8().toStdString(), c.lon);
+    }
+}
+
 TEST_F(CRoutesDialog, RestrictionsAreAddedAndDeletedAtTheCursor) {
     dialog->SpdBtnNewRestrict->click();
     EXPECT_EQ(bearingToolState().RestrictionState, 1);
@@ -413,6 +447,107 @@ TEST_F(CRoutesCreation, RouteGoesIntoTheRouteEditorWithItsName) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(boxes.front().rfind("Are you sure you want to generate this route?", 0), 0u);
     EXPECT_EQ(boxes.back(), "The generated route draft should be reviewed before use!");
+}
+
+// Found 2026-12: a name of 300 characters was stored as its first 30 without a word.
+TEST_F(CRoutesCreation, ANameLongerThanARouteHoldsIsCutAndTheNavigatorTold) {
+    const struct {
+        int length;
+        bool told;
+    } cases[] = {{30, false}, {31, true}, {300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        boxes.clear();
+        host.inserted.clear();
+        dialog->show();
+        addPosition(at(50, 2));
+        addPosition(at(51, 3));
+        QString typed;
+        for (int i = 0; i < c.length; ++i) typed += QChar(u'A' + i % 26);
+        dialog->EditRouteName->setText(typed);
+        dialog->ButtonGenerateClick();
+        ASSERT_EQ(host.inserted.size(), 2u);
+        const std::string stored = typed.left(30).toStdString();
+        EXPECT_EQ(std::string(EditedRoute()->name), stored);
+        const std::string told = "The route name has " + std::to_string(c.length) +
+                                 " characters; a route name holds at most 30.\nThe route is stored as \"" + stored + "\".";
+        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), told) != boxes.end(), c.told);
+        EXPECT_EQ(boxes.size(), c.told ? 3u : 2u);
+    }
+}
+
+// The distance in NM that a warning gives for the stop ("The stop <stop> lies <n> NM from the nearest sea
+// lane."); -1 when it names no such stop.
+double namedDistance(const std::string& text, const std::string& stop) {
+    const std::string head = "The stop " + stop + " lies ";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return -1;
+    const std::size_t number = at + head.size();
+    const std::size_t unit = text.find(" NM from the nearest sea lane.\n", number);
+    return unit == std::string::npos ? -1 : std::stod(text.substr(number, unit - number));
+}
+
+// Found 2026-12: a route from a position 729 NM inland was created without a word, its first leg straight over
+// land. A stop farther from the sea lanes than the limit is named with its distance, and the navigator decides.
+TEST_F(CRoutesCreation, AStopFarFromTheSeaLanesIsNamedBeforeTheRouteIsCreated) {
+    // The engine's leg: from the first stop straight to a lane node 3 degrees of latitude off it (180 NM),
+    // along the lane, and onto the last stop from its node 0.1 degree (6 NM) away.
+    engine().legs = [](GeoPoint from, GeoPoint to) {
+        FakeRouteEngine::Leg leg;
+        leg.points = {from, GeoPoint{from.x, from.y + deg2nrm(3.0)}, GeoPoint{to.x, to.y - deg2nrm(0.1)}, to};
+        leg.onNetwork = {false, true, true, false};
+        return leg;
+    };
+    const std::string stop = " 05\xB0 00.000' N  020\xB0 00.000' E";
+    const struct {
+        os::MessageResult answer;
+        std::size_t inserted;
+    } cases[] = {{os::MessageResult::No, 0}, {os::MessageResult::Yes, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        boxes.clear();
+        host.inserted.clear();
+        dialog->hide();   // a fresh stop list
+        dialog->show();
+        addPosition(at(5, 20));
+        addPort("Netherlands", "Rotterdam");
+        answerFor = [&](const std::string& text) { return text.rfind("The stop ", 0) == 0 ? c.answer : os::MessageResult::Yes; };
+        dialog->ButtonGenerateClick();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_NEAR(namedDistance(boxes[1], stop), 179.3, 1.0) << boxes[1];
+        EXPECT_EQ(boxes[1].find("Rotterdam"), std::string::npos) << "the port lies 6 NM off its lane";
+        EXPECT_NE(boxes[1].find("Create the route anyway?"), std::string::npos);
+        EXPECT_EQ(host.inserted.size(), c.inserted);
+        // Declined: the dialog stays with its stops, so that the navigator can move the stop.
+        EXPECT_EQ(dialog->isVisible(), c.inserted == 0);
+        if (c.inserted == 0) {
+            EXPECT_EQ(dialog->stops().size(), 2u);
+        }
+    }
+    // Own ship as the start of a one-port route, 180 NM off the lanes.
+    boxes.clear();
+    host.inserted.clear();
+    answerFor = nullptr;
+    dialog->show();
+    addPort("Netherlands", "Rotterdam");
+    dialog->ButtonGenerateClick();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_NEAR(namedDistance(boxes[1], "Present Vessel Position"), 180.2, 1.0) << boxes[1];
+    // Near the lanes: no question.
+    engine().legs = [](GeoPoint from, GeoPoint to) {
+        FakeRouteEngine::Leg leg;
+        leg.points = {from, GeoPoint{from.x, from.y + deg2nrm(0.2)}, to};
+        leg.onNetwork = {false, true, true};
+        return leg;
+    };
+    boxes.clear();
+    host.inserted.clear();
+    dialog->show();
+    addPosition(at(50, 2));
+    addPosition(at(51, 3));
+    dialog->ButtonGenerateClick();
+    EXPECT_EQ(host.inserted.size(), 3u);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("sea lane"), std::string::npos) << b;
 }
 
 TEST_F(CRoutesCreation, DefaultNamesAndLaneWidthsFromTheEngine) {

@@ -35,6 +35,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace orveld {
@@ -283,6 +284,76 @@ TEST_F(NetworkEndpointsTest, HeadingServerSendsTheSameHeadingToTwoClientsAndRefu
     a.disconnectFromHost();
     b.disconnectFromHost();
     EXPECT_TRUE(waitUntil([&] { return !net.HeadingClientsPresent(); }));
+}
+
+// Found 2026-12: a second quarn3 on one computer told only "The bound address is already in use", under the
+// caption of a component name. The operator is told which server, which port, and where the port is set.
+TEST_F(NetworkEndpointsTest, APortInUseNamesTheServerThePortAndItsSetting) {
+    QTcpServer holder;   // another program on this computer
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const int taken = holder.serverPort();
+    const std::string inUse = "TCP port " + std::to_string(taken) + ": The bound address is already in use.\nAnother program on "
+                              "this computer already uses the port";
+    const struct {
+        const char* name;
+        std::function<void(NetworkEndpointSettings&)> set;
+        std::function<void(NetworkEndpoints&)> open;
+        const char* caption;
+        const char* server;
+        const char* setting;
+    } cases[] = {
+        {"FTP", [&](NetworkEndpointSettings& s) { s.ftpPort = taken; }, [](NetworkEndpoints& n) { EXPECT_FALSE(n.StartFtpServer()); },
+         "FtpServer1", "The FTP server (FtpServer1) could not open ", "The port is the setting ftp_port in [Setup] of Mirrow.ini"},
+        {"heading",
+         [&](NetworkEndpointSettings& s) {
+             s.conningIp = true;
+             s.headingPort = taken;
+         },
+         [](NetworkEndpoints& n) {
+             n.OpenNetworkInput();
+             EXPECT_EQ(n.HeadingServerPort(), 0);
+         },
+         "WSocketServer1", "The heading server (WSocketServer1) could not open ", "conning_ip in [NmeaPort] of Mirrow.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool service : {false, true}) {
+            boxes.clear();
+            logged.clear();
+            NetworkEndpointSettings s;
+            s.ownAddress = "127.0.0.1";
+            c.set(s);
+            NetworkEndpointHooks h = hooks();
+            h.ServiceMode = [service] { return service; };
+            NetworkEndpoints net(s, h, ports);
+            c.open(net);
+            // Always in the log; on the screen in service mode only, as every socket error.
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(std::string(c.server) + inUse), std::string::npos) << logged[0];
+            EXPECT_NE(logged[0].find(c.setting), std::string::npos) << logged[0];
+            ASSERT_EQ(boxes.size(), service ? 1u : 0u);
+            if (!service) continue;
+            EXPECT_EQ(boxes[0].caption, c.caption);
+            EXPECT_EQ(boxes[0].text.rfind(std::string(c.server) + inUse, 0), 0u) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(c.setting), std::string::npos) << boxes[0].text;
+        }
+    }
+}
+
+TEST(NetworkListenFailures, TheTextSaysWhatTheReasonMeans) {
+    const struct {
+        int port, error;
+        const char* reason;
+        const char* text;
+    } cases[] = {
+        {21, QAbstractSocket::SocketAccessError, "The address is protected",
+         "X could not open TCP port 21: The address is protected.\nPorts below 1024 may be opened only with the administrator's "
+         "rights on this computer.\nS"},
+        {2021, QAbstractSocket::SocketAccessError, "The address is protected", "X could not open TCP port 2021: The address is protected.\nS"},
+        {2006, QAbstractSocket::UnknownSocketError, "", "X could not open TCP port 2006.\nS"},
+        {2006, QAbstractSocket::UnknownSocketError, "Unknown error.", "X could not open TCP port 2006: Unknown error.\nS"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListenFailureText("X", "TCP", c.port, c.error, c.reason, "S"), c.text);
 }
 
 TEST_F(NetworkEndpointsTest, ComposerBytesReachTheSocketsThroughTheMainThread) {

@@ -13,6 +13,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtGui/QImageReader>
+#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <cmath>
@@ -133,6 +134,26 @@ TEST_F(RemoteCommandServerTest, ScreenCaptureOverASocketGivesTheSizeLineAndAJpeg
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(jpeg, "JPEG"));
     EXPECT_EQ(decoded.size(), QSize(320, 200));
+}
+
+// Found 2026-12: a second quarn3 on one computer told only "The bound address is already in use".
+TEST_F(RemoteCommandServerTest, APortInUseNamesTheServerAndThePort) {
+    QTcpServer holder;   // another program on this computer
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::pair<std::string, std::string>> shown;
+    RemoteCommandHooks h = hooks();
+    h.ServiceMode = [] { return true; };
+    h.ShowWarning = [&](const std::string& text, const std::string& caption) { shown.emplace_back(text, caption); };
+    RemoteCommandServer server(h);
+    EXPECT_FALSE(server.Start({}, QHostAddress::LocalHost, holder.serverPort()));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "TCP/IP error ServerSocket3!");
+    const std::string head = "The remote command server (ServerSocket3) could not open TCP port " + std::to_string(holder.serverPort()) +
+                             ": The bound address is already in use.\nAnother program on this computer already uses the port";
+    EXPECT_EQ(shown[0].first.rfind(head, 0), 0u) << shown[0].first;
+    EXPECT_NE(shown[0].first.find("The port is fixed"), std::string::npos) << shown[0].first;
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), shown[0].first);
 }
 
 TEST_F(RemoteCommandServerTest, StrangersAreClosedAndCounted) {

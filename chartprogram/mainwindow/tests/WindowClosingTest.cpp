@@ -76,7 +76,7 @@ protected:
     std::unique_ptr<WindowClosing> closing;
 };
 
-TEST_F(WindowClosingTest, EscapeClosesAToolWindowButNotTheMainWindowNorTheAlertWindows)
+TEST_F(WindowClosingTest, EscapeClosesAToolWindowButNotTheMainWindowNorTheAlertList)
 {
     auto target = tool("ArpaDlg");
     auto* field = new QLineEdit(target.get());
@@ -88,12 +88,17 @@ TEST_F(WindowClosingTest, EscapeClosesAToolWindowButNotTheMainWindowNorTheAlertW
     escape(&main);
     EXPECT_TRUE(main.isVisible());
 
-    for (const char* name : {"AlarmList", "AlarmDlg"}) {
-        auto alerts = tool(name);
-        alerts->show();
-        escape(alerts.get());
-        EXPECT_TRUE(alerts->isVisible()) << name << " shows alerts that are on: Escape must not close it";
-    }
+    auto alerts = tool("AlarmList");
+    alerts->show();
+    escape(alerts.get());
+    EXPECT_TRUE(alerts->isVisible()) << "the alert list shows alerts that are on: Escape must not close it";
+    // Found 2026-12: the danger list could not be closed at all (no close box, Escape kept it). It is a list
+    // to look at, not an alert: Escape closes it, and it has a close button.
+    auto dangers = tool("AlarmDlg");
+    dangers->show();
+    EXPECT_NE(addedButton(dangers.get()), nullptr);
+    escape(dangers.get());
+    EXPECT_FALSE(dangers->isVisible()) << "the danger list closes with Escape";
     auto kept = tool("Kept");
     kept->setProperty("orveldKeepOnEscape", true);
     kept->show();

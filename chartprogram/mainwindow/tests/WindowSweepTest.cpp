@@ -23,6 +23,11 @@
 #include "chartprogram/mainwindow/TForm1.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
 #include "chartprogram/mainwindow/WeatherWiring.h"
+#include "chartprogram/mainwindow/PlanningLinksWiring.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
+#include "chartprogram/mainwindow/WindowClosing.h"
+#include "chartprogram/links/CRoutesManager.h"
+#include "chartprogram/links/TCRoutesDlg.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
@@ -59,6 +64,10 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
+#include <QtTest/QTest>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
@@ -510,6 +519,137 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     // An exception that matched nothing is told (it may be struck from the list), not failed.
     for (const testing::SweepException* e : sweep.unusedExceptions())
         std::printf("window sweep: exception no longer needed: %s %s %s\n", e->window, e->widget, e->check);
+    form->ExitExecute();
+}
+
+// What the danger list's cells hold, by the heading over them: a heading that comes to stand over another
+// column's cells (as the route editor's did) shows here. Each check is the form of one cell's text.
+struct ColumnForm {
+    const char* heading;
+    const char* form;
+    bool (*holds)(const QString& cell);
+};
+const ColumnForm kDangerListColumns[] = {
+    // "1 =  Wreck": the leg number, the separator of a leg (=) or a turn (+), the object's class or the
+    // failed check's marker.
+    {"Alert object type (Right click: Center)", "leg, separator and object type",
+     [](const QString& c) { return QRegularExpression(QStringLiteral("^\\d+ [=+]  \\S.*$")).match(c).hasMatch(); }},
+    // DangerValueText: a depth or clearance in metres, a range of depths, or nothing.
+    {"Depth", "a depth, a range of depths or nothing",
+     [](const QString& c) {
+         return QRegularExpression(QStringLiteral("^(-?\\d[\\d.e+]*( to -?\\d[\\d.e+]*)?)?$")).match(c).hasMatch();
+     }},
+    // The chart database's name ("---" or nothing for a marker).
+    {"Chart", "a chart database's name",
+     [](const QString& c) { return c.isEmpty() || c == QStringLiteral("---") || QRegularExpression(QStringLiteral("^[A-Za-z][\\w+ -]*$")).match(c).hasMatch(); }},
+};
+
+// The danger list as the C-Routes "CREATE ROUTE" opens it: the route drafted over the sea lanes from a position
+// near the test charts, checked by the running program, the list filled by the check. Found 2026-12: it stood at
+// the screen's left edge over the vertical tool bar's last buttons, and nothing closed it.
+TEST_F(WindowSweepTest, TheDangerListAfterCreatingARouteStandsClearAndNamesWhatItsColumnsHold) {
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
+        GTEST_SKIP() << "needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep";
+    const fs::path network = testing::testDataFolder() / "searoute" / "marnet_densified.json";
+    if (!fs::exists(network)) GTEST_SKIP() << "no sea-lane network in the test data";
+    fs::copy_file(network, home.path() / "marnet_densified.json", fs::copy_options::overwrite_existing);
+    testing::FakeClock clock(os::SystemTime{2026, 12, 16, 10, 10, 0, 0, 0});
+    TForm1* form = start();
+    ASSERT_NE(form, nullptr);
+    // The navigator answers every question with Yes (the creation's, and the far-off stop's).
+    std::vector<std::string> told;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        told.push_back(r.text);
+        return os::MessageResult::Yes;
+    });
+    const auto tick = [form] {
+        form->iTimers1Timer1();
+        form->iTimers1Timer3();
+        QApplication::processEvents();
+    };
+    PlanningLinksWiring* links = form->planningWiring();
+    ASSERT_NE(links, nullptr);
+    TCRoutesDlg* routes = links->dialog();
+    ASSERT_NE(routes, nullptr);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            tick();
+            auto* m = dynamic_cast<CRoutesManager*>(CRoutesManagerInstance());
+            return m != nullptr && m->Initialised;
+        },
+        testing::kWaitMs, "the route engine ready"));
+    routes->show();
+    QApplication::processEvents();
+    for (const GeoPoint p : {GeoPoint{deg2nrm(60.90), deg2nrm(-32.55)}, GeoPoint{deg2nrm(61.20), deg2nrm(-32.45)}}) {
+        routes->RadioButtonToSpecified->setChecked(true);
+        routes->SetPosition(p);
+        routes->ButtonAddWPClick();
+    }
+    ASSERT_EQ(routes->stops().size(), 2u);
+    routes->ButtonGenerateClick();
+    ASSERT_FALSE(routes->isVisible()) << (told.empty() ? std::string() : told.back());
+    TAlarmDlg* dangers = form->antigrounding() ? form->antigrounding()->dialog() : nullptr;
+    ASSERT_NE(dangers, nullptr);
+    // The route check runs on its worker; the ticks take its results and show the list.
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            tick();
+            return dangers->isVisible() && dangers->Model().RowCount() > 2;
+        },
+        testing::kPictureWaitMs, "the danger list of the checked route"));
+    form->LayoutPanels();
+    QApplication::processEvents();
+
+    // It stands inside the screen, clear of the tool bars.
+    const QRect frame = dangers->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    for (QWidget* bar : {form->ToolBar1, form->ToolBar2}) {
+        if (!bar || !bar->isVisible()) continue;
+        const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_FALSE(frame.intersects(barRect)) << bar->objectName().toStdString() << " covered by the danger list at " << frame.x()
+                                                << "," << frame.y();
+    }
+    keepsTheStatusLineClear(*form, dangers, "TAlarmDlg after CREATE ROUTE", "day");
+
+    // Each heading stands over cells of its own form.
+    QTableWidget* grid = dangers->Grid();
+    ASSERT_EQ(grid->columnCount(), static_cast<int>(std::size(kDangerListColumns)));
+    int filled = 0;
+    for (const ColumnForm& column : kDangerListColumns) {
+        SCOPED_TRACE(column.heading);
+        int c = 0;
+        while (c < grid->columnCount() && grid->horizontalHeaderItem(c)->text() != QString::fromLatin1(column.heading)) ++c;
+        ASSERT_LT(c, grid->columnCount()) << "no column headed so";
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QString cell = grid->item(r, c) ? grid->item(r, c)->text() : QString();
+            if (grid->item(r, 0) == nullptr || grid->item(r, 0)->text().isEmpty()) continue;   // the empty row of no results
+            ++filled;
+            EXPECT_TRUE(column.holds(cell)) << "row " << r + 1 << ": \"" << cell.toStdString() << "\" is not " << column.form;
+        }
+    }
+    EXPECT_GT(filled, 0);
+
+    // Readable by day and at night.
+    sweepWindow(dangers, "TAlarmDlg after CREATE ROUTE", "day", false);
+    chooseScheme(*form, 2);
+    form->LayoutPanels();
+    sweepWindow(dangers, "TAlarmDlg after CREATE ROUTE", "night", true);
+    chooseScheme(*form, 0);
+    EXPECT_TRUE(sweep.offences.empty()) << sweep.offences.size() << " offences:\n" << sweep.report();
+
+    // It closes by its close button and by Escape.
+    auto* close = dangers->findChild<QToolButton*>(QLatin1String(WindowClosing::kCloseButtonName), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(close, nullptr) << "no close control";
+    close->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(dangers->isVisible());
+    dangers->show();
+    QApplication::processEvents();
+    QTest::keyClick(dangers->Grid(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(dangers->isVisible()) << "Escape closes the danger list";
     form->ExitExecute();
 }
 
