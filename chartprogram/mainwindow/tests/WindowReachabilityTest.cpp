@@ -700,7 +700,15 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
              if (ignore->isChecked()) QTest::mouseClick(ignore, Qt::LeftButton, {}, ignore->rect().center());
              ASSERT_FALSE(ignore->isChecked());
              QTest::mouseClick(loader->ButtonLoadChartsS57, Qt::LeftButton, {}, loader->ButtonLoadChartsS57->rect().center());
-             ASSERT_TRUE(ORVELD_WAIT_UNTIL(!LoaderBusy.load() && loader->ButtonProcessingStop->text() == QStringLiteral("Return")));
+             // The load reports each cell as it goes: the limit counts from its last line.
+             ASSERT_TRUE(orveld::testing::waitWhileProgressing(
+                 [&] { return !LoaderBusy.load() && loader->ButtonProcessingStop->text() == QStringLiteral("Return"); },
+                 [&] {
+                     const std::vector<std::string> lines = loader->ProcessingLines();
+                     return std::string(LoaderBusy.load() ? "busy" : "idle") + ", button \"" + loader->ButtonProcessingStop->text().toStdString() +
+                            "\", " + std::to_string(lines.size()) + " lines, last \"" + (lines.empty() ? std::string() : lines.back()) + "\"";
+                 },
+                 "the load to end (its button reading Return)"));
              report->runModalForTesting = {};
              EXPECT_TRUE(shown) << "the report was shown; the load said: " << ::testing::PrintToString(loader->ProcessingLines());
              ASSERT_FALSE(asked.empty());
