@@ -1,6 +1,7 @@
 # Small helpers that give every folder the same shape:
 #   orveld_library(<name> DEPS ...)        one library per folder: orveld_<name>, from the folder's *.cpp
 #   orveld_folder_tests(<name> DEPS ...)   one test program per folder, from tests/*.cpp, run by ctest
+#                                          (SHARDS n: as n entries side by side; see below)
 #   orveld_fuzzer(<name> SOURCE f CORPUS d DEPS ... [LSAN_EXTRA suppression ...])
 #                                          a libFuzzer target; under a compiler without libFuzzer the same
 #                                          entry point runs its seed corpus as a ctest test
@@ -66,8 +67,67 @@ function(orveld_library name)
   endif()
 endfunction()
 
+# The ctest environment of a folder's test program: offscreen Qt, the test data, the sanitizers' suppressions.
+function(orveld_test_environment out)
+  set(_env "QT_QPA_PLATFORM=offscreen;ORVELD_TESTDATA=${ORVELD_TESTDATA};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+  if(ORVELD_TSAN)
+    list(APPEND _env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/tsan.supp:ignore_noninstrumented_modules=1")
+  endif()
+  set(${out} "${_env}" PARENT_SCOPE)
+endfunction()
+
+# A GoogleTest filter of whole suites: each suite's tests, those of its parameterised instances (Inst/Suite.*)
+# and of its typed forms (Suite/0.*).
+function(orveld_suite_filter out)
+  set(_patterns "")
+  foreach(_suite IN LISTS ARGN)
+    list(APPEND _patterns "${_suite}.*" "*/${_suite}.*" "${_suite}/*.*")
+  endforeach()
+  list(JOIN _patterns ":" _joined)
+  set(${out} "${_joined}" PARENT_SCOPE)
+endfunction()
+
+# Adds ctest entries that run a test program in shards side by side: entry <name>_<i>of<n> runs every n-th test
+# (GoogleTest's own sharding, GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), so that each test, a new one too,
+# runs in exactly one entry. FILTER narrows the tests first (a GoogleTest filter); ENVIRONMENT, TIMEOUT and
+# COST go to every entry (a higher COST starts an entry earlier, before ctest has timings of its own).
+function(orveld_sharded_test name)
+  cmake_parse_arguments(ARG "" "COMMAND;SHARDS;FILTER;TIMEOUT;COST" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 1)
+    message(FATAL_ERROR "orveld_sharded_test(${name}): SHARDS must be 1 or more")
+  endif()
+  set(_args "")
+  if(ARG_FILTER)
+    set(_args "--gtest_filter=${ARG_FILTER}")
+  endif()
+  math(EXPR _last "${ARG_SHARDS} - 1")
+  foreach(_index RANGE ${_last})
+    math(EXPR _number "${_index} + 1")
+    if(ARG_SHARDS EQUAL 1)
+      set(_entry ${name})
+    else()
+      set(_entry ${name}_${_number}of${ARG_SHARDS})
+    endif()
+    add_test(NAME ${_entry} COMMAND ${ARG_COMMAND} ${_args})
+    set(_env "${ARG_ENVIRONMENT}")
+    if(ARG_SHARDS GREATER 1)
+      list(APPEND _env "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${_index}")
+    endif()
+    set_tests_properties(${_entry} PROPERTIES ENVIRONMENT "${_env}")
+    if(ARG_TIMEOUT)
+      set_tests_properties(${_entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_COST)
+      set_tests_properties(${_entry} PROPERTIES COST ${ARG_COST})
+    endif()
+  endforeach()
+endfunction()
+
+# SHARDS n: the program runs as n ctest entries side by side (orveld_sharded_test), for a program that alone
+# would take most of CI's wall time. OWN_SUITES: suites that the folder runs in entries of its own (another
+# screen, say); the shards leave them out. COST: see orveld_sharded_test.
 function(orveld_folder_tests name)
-  cmake_parse_arguments(ARG "QT_PCH" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_PCH" "SHARDS;COST" "DEPS;OWN_SUITES" ${ARGN})
   if(NOT ORVELD_BUILD_TESTS)
     return()
   endif()
@@ -82,12 +142,25 @@ function(orveld_folder_tests name)
   if(ARG_QT_PCH)
     target_precompile_headers(${_target} REUSE_FROM orveld_pch)
   endif()
-  add_test(NAME ${name} COMMAND ${_target})
-  set(_env "QT_QPA_PLATFORM=offscreen;ORVELD_TESTDATA=${ORVELD_TESTDATA};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
-  if(ORVELD_TSAN)
-    list(APPEND _env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/tsan.supp:ignore_noninstrumented_modules=1")
+  orveld_test_environment(_env)
+  if(ARG_SHARDS OR ARG_OWN_SUITES)
+    if(NOT ARG_SHARDS)
+      set(ARG_SHARDS 1)
+    endif()
+    set(_filter "")
+    if(ARG_OWN_SUITES)
+      orveld_suite_filter(_own ${ARG_OWN_SUITES})
+      set(_filter "-${_own}")
+    endif()
+    orveld_sharded_test(${name} COMMAND ${_target} SHARDS ${ARG_SHARDS} FILTER "${_filter}" ENVIRONMENT "${_env}"
+                        TIMEOUT 900 COST "${ARG_COST}")
+    return()
   endif()
+  add_test(NAME ${name} COMMAND ${_target})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 function(orveld_fuzzer name)

@@ -12,6 +12,7 @@
 #include "platform/davodo/SdkConfig.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Registry.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld::testing {
 
@@ -135,7 +136,7 @@ bool AioScene::waitForPicture(int after)
 {
     std::unique_lock lock(testing::pictures().mutex);
     // Generous: the drawing thread runs under the sanitizers on a loaded machine.
-    return testing::pictures().changed.wait_for(lock, std::chrono::seconds(60), [&] { return testing::pictures().count > after; });
+    return testing::pictures().changed.wait_for(lock, std::chrono::milliseconds(scaledMs(60000)), [&] { return testing::pictures().count > after; });
 }
 
 bool AioScene::show(GeoPoint centre, double scale)

@@ -13,6 +13,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld::colourconverter {
 namespace {
@@ -434,7 +435,7 @@ TEST(Pirnel, ExitStatusIsTheResultsLowByte)
         QProcess pirnel;
         pirnel.setProcessEnvironment(env);
         pirnel.start(PIRNEL_PATH, {});
-        ASSERT_TRUE(pirnel.waitForFinished(60000)) << c.what;
+        ASSERT_TRUE(pirnel.waitForFinished(orveld::testing::scaledMs(60000))) << c.what;
         EXPECT_EQ(pirnel.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(pirnel.exitCode(), c.status) << c.what << ": " << pirnel.readAllStandardError().toStdString();
         EXPECT_EQ(home.exists("Color/Auto_Monitor.cfg"), c.status == 1) << c.what;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 // What the bridge wrote is in the terminal layer already; a loaded machine may still be slow to hand it over.
-constexpr std::chrono::milliseconds kRead{orveld::testing::kWaitMs};
+const std::chrono::milliseconds kRead{orveld::testing::kWaitMs};
 using testing::FakeParts;
 using testing::frame;
 

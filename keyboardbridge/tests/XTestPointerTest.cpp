@@ -48,7 +48,7 @@ public:
         std::string number;
         pollfd p{pipeFds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&p, 1, 30000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::poll(&p, 1, orveld::testing::scaledMs(30000)) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(pipeFds[0]);
         if (!number.empty()) m_display = ":" + number;
     }

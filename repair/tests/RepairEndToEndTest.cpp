@@ -7,6 +7,7 @@
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "chartprogram/userobjects/TrackRecorder.h"
 #include "repair/RepairTool.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QProcess>
 #include <sqlite3.h>
@@ -314,7 +315,7 @@ TEST_F(RepairEndToEnd, HelperProgramStartedWronglyTouchesNothing) {
         env.insert("ORVELD_HOME", QString::fromStdString(folder().string()));
         helperProcess.setProcessEnvironment(env);
         helperProcess.start(SKYLDE_HELPER_PATH, arguments);
-        ASSERT_TRUE(helperProcess.waitForFinished(60000));
+        ASSERT_TRUE(helperProcess.waitForFinished(orveld::testing::scaledMs(60000)));
         EXPECT_EQ(helperProcess.exitCode(), 0);
         EXPECT_TRUE(helperProcess.readAllStandardError().contains("will not work separately"));
     }
@@ -344,7 +345,7 @@ TEST_F(RepairEndToEnd, HelperProgramWorksOnTheFolderItIsGivenOrStartedIn) {
         if (c.folderArgument) arguments << QString::fromStdString(folder().string());
         else helperProcess.setWorkingDirectory(QString::fromStdString(folder().string()));
         helperProcess.start(SKYLDE_HELPER_PATH, arguments);
-        ASSERT_TRUE(helperProcess.waitForFinished(60000));
+        ASSERT_TRUE(helperProcess.waitForFinished(orveld::testing::scaledMs(60000)));
         EXPECT_EQ(helperProcess.exitCode(), 0) << helperProcess.readAllStandardError().toStdString();
         const std::vector<std::string> log = logFile();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(),
@@ -387,7 +388,7 @@ TEST_F(RepairEndToEnd, HelperProgramWashesAndExitsNonZeroOnFailure) {
     env.insert("ORVELD_HOME", QString::fromStdString(folder().string()));
     helperProcess.setProcessEnvironment(env);
     helperProcess.start(SKYLDE_HELPER_PATH, {"DoRebuild"});
-    ASSERT_TRUE(helperProcess.waitForFinished(60000));
+    ASSERT_TRUE(helperProcess.waitForFinished(orveld::testing::scaledMs(60000)));
     EXPECT_EQ(helperProcess.exitCode(), 1);
     const std::vector<std::string> log = logFile();
     ASSERT_FALSE(log.empty());

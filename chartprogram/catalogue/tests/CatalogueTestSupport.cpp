@@ -13,6 +13,7 @@
 #include "platform/chartengine/tests/FeatureLookup.h"
 #include "platform/os/Registry.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 // The S-58 cells include refused updates, for which GDAL's update reader leaks a string; GDAL has no frame
 // pointers, so LSan's fast unwinder stops at CPLMalloc and the shared suppression cannot match the frame below.
@@ -120,7 +121,7 @@ int pictures()
 bool waitForPictures(int count)
 {
     std::unique_lock lock(pictureMutex());
-    return pictureChanged().wait_for(lock, std::chrono::seconds(120), [&] { return pictureCount() >= count; });
+    return pictureChanged().wait_for(lock, std::chrono::milliseconds(orveld::testing::scaledMs(120000)), [&] { return pictureCount() >= count; });
 }
 
 }  // namespace

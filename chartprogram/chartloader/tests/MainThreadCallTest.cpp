@@ -109,7 +109,7 @@ TEST(LoaderThreads, FinishedWorkersAreFreedOnTheMainThread) {
     ASSERT_TRUE(threads.Start(std::make_unique<ChartLoadThread>("", window)));
     EXPECT_EQ(threads.Count(), 1U);
     // The worker runs at the lowest priority: on a loaded machine it may wait long for a processor.
-    ASSERT_TRUE(testing::waitUntil([&] { return threads.ReapFinished() == 1; }, 120000)) << "the load without managers to end";
+    ASSERT_TRUE(testing::waitUntil([&] { return threads.ReapFinished() == 1; }, orveld::testing::scaledMs(120000))) << "the load without managers to end";
     EXPECT_EQ(threads.Count(), 0U);
     ResetLoaderFlags();
 }

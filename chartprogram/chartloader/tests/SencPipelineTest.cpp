@@ -401,9 +401,15 @@ private:
     int m_permits = 0;
 };
 
-void pollUntilFinished(DavodoInstallManager& m)
+// Polls until the run reports its end. The limit counts from the page's last change, so that a slow machine
+// whose job keeps reporting stages and progress is waited for; a timeout tells what the page showed last.
+void pollUntilFinished(DavodoInstallManager& m, const FakeView& view)
 {
-    EXPECT_TRUE(testing::waitUntil([&] { m.Poll(); return m.Finished(); }, testing::kWaitMs, "install job reported"));
+    const auto page = [&] {
+        return std::to_string(view.lines.size()) + " lines, last \"" + (view.lines.empty() ? std::string() : view.lines.back()) +
+               "\", progress " + std::to_string(view.progress) + ", ETA \"" + view.eta + "\"";
+    };
+    EXPECT_TRUE(testing::waitWhileProgressing([&] { m.Poll(); return m.Finished(); }, page, "install job reported"));
 }
 
 TEST_F(SencPipelineTest, InstallManagerAioRunReportsStagesProblemsAndOutcome)
@@ -420,7 +426,7 @@ TEST_F(SencPipelineTest, InstallManagerAioRunReportsStagesProblemsAndOutcome)
     const fs::path aio = source("aio", {"AA500005", "AA500007", "AA500011"}, "GB   AIO", "SERIAL.AIO");
     ASSERT_EQ(m.StartRun({aio.string()}, 0, "AIO", "", {"UKHO Admiralty Information Overlay (AIO), Issue: WK50_26"}, log, {"AIO"}), 0);
     EXPECT_TRUE(view.timer);
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_FALSE(view.timer);
     EXPECT_EQ(m.LastResult(), 0);
     for (const char* line : {"Reading source AIO database CATALOG.031", "Running S-57 to SENC converter tool", "Reloading database",
@@ -465,13 +471,13 @@ TEST_F(SencPipelineTest, InstallManagerSourcesOutcomesAndRefusals)
         EXPECT_TRUE(testing::waitUntil([&] { m.Poll(); return view.has(next); }, testing::kWaitMs, next));
     }
     gate->release();
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_EQ(view.eta, "Completed successfully");
 
     // One source announces nothing; a failing run with an abort is an error, a stopped run the user's abort.
     ASSERT_EQ(m.StartRun({(home.path() / "missing").string()}, 0, "S57-SET", "", {}, "", {"only"}), 0);
     m.Abort();
-    pollUntilFinished(m);   // the missing folder ends the run before anything is read
+    pollUntilFinished(m, view);   // the missing folder ends the run before anything is read
     EXPECT_FALSE(view.has("Starting import of only"));
     EXPECT_EQ(view.eta, "Aborted due to errors");
 
@@ -479,19 +485,19 @@ TEST_F(SencPipelineTest, InstallManagerSourcesOutcomesAndRefusals)
     ASSERT_EQ(m.StartRun({source("4", {"AA500005"}).string()}, 0, "S57-SET", "", {}, "", {}), 0);
     m.Abort();
     gate->release();
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_EQ(m.LastResult(), sdk::kSdkStopped);
     EXPECT_EQ(view.eta, "Aborted by user");
     EXPECT_EQ(sdk::FormatRootCatalogue(*sdk::ReadRootCatalogue(geo / "S57-SET")), before);
 
     // Validation outcomes, including a code the table does not know.
     ASSERT_EQ(m.StartValidation((geo / "S57-SET").string(), false, {"Validating S57-SET"}, ""), 0);
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_EQ(view.eta, "Validation succeeded, the database is valid");
     ASSERT_EQ(m.StartValidation((geo / "S57-SET").string(), false, {}, ""), 0);
     ASSERT_TRUE(testing::waitUntil([&] { return m.Worker()->IsFinished(); }, testing::kWaitMs, "validation finished"));
     m.Worker()->SetResult(L"", 1);
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_EQ(view.eta, "Validation produced unknown result 1");
 }
 
@@ -509,7 +515,7 @@ TEST_F(SencPipelineTest, AioMediumThroughTheS63Reader)
     DavodoInstallManager m(&view);
     m.SetSourceFlags(true, false, false);
     ASSERT_EQ(m.StartRun({medium.string()}, 0, "AIO", "", {}, "", {}), 0);
-    pollUntilFinished(m);
+    pollUntilFinished(m, view);
     EXPECT_EQ(m.Problems(), (std::vector<std::string>{
                                 "SENC Builder error: SSE 16 - ENC CRC value is incorrect. Contact your data supplier as ENC(s) may be "
                                 "corrupted or missing data, CellName: GB800003"}));

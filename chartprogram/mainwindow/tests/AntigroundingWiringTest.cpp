@@ -21,6 +21,7 @@
 #include "testing/PtyPair.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
@@ -91,7 +92,7 @@ protected:
         std::filesystem::current_path(m_cwd);
     }
     // Runs the 100 ms and 1 s handlers until the condition holds (false after the time limit).
-    static bool runUntil(TForm1& form, const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
+    static bool runUntil(TForm1& form, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(orveld::testing::scaledMs(30000)))
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         int ticks = 0;
@@ -109,7 +110,7 @@ protected:
     {
         pty.write(rmc(step, speed) + vtg(speed));
         const auto position = ownShipState().positionSlot[0].position;
-        (void)runUntil(form, [&] { return ownShipState().positionSlot[0].position != position; }, 5s);
+        (void)runUntil(form, [&] { return ownShipState().positionSlot[0].position != position; }, std::chrono::milliseconds(orveld::testing::scaledMs(5000)));
     }
 
     testing::TempProgramFolder home;

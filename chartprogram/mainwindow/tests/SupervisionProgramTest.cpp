@@ -20,6 +20,7 @@
 #include "chartprogram/userobjects/UserDataBackup.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
 #include "testing/PtyPair.h"
+#include "testing/WaitUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -84,7 +85,7 @@ TEST_F(SupervisionProgramTest, TenMinutesOfLostSensorsUnderTrackControlSendTheHe
     EXPECT_EQ(autopilot.readAll(200ms), "") << "nothing before the tenth minute";
     minute();
     const std::string heading = sentence("$PANZCRQ,C,,,");
-    EXPECT_EQ(autopilot.read(heading.size(), 5000ms), heading);
+    EXPECT_EQ(autopilot.read(heading.size(), std::chrono::milliseconds(orveld::testing::scaledMs(5000))), heading);
     const auto box = std::find_if(boxes.begin(), boxes.end(), [](const os::MessageBoxRequest& r) {
         return r.caption == "Track Control not allowed";
     });

@@ -15,6 +15,7 @@
 #include "chartprogram/weather/WeatherLegends.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "platform/geodesy/Geodesy.h"
+#include "testing/WaitUntil.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -93,7 +94,7 @@ TEST_F(WeatherOnTheChartTest, WeatherButtonShowsTheForecastOnTheMainViewByDayAnd
     ASSERT_NE(opened, nullptr);
     opened->OpenWeatherFileDialogForTesting = [&](const std::string&) { return (home.path() / "Weather" / "gfs.grb").string(); };
     opened->WDLbtnImportClick();
-    ASSERT_TRUE(waitFor([&] { return weather->IsOverlayVisible(); }, 120000)) << "the forecast loaded and the overlay on";
+    ASSERT_TRUE(waitFor([&] { return weather->IsOverlayVisible(); }, orveld::testing::scaledMs(120000))) << "the forecast loaded and the overlay on";
     EXPECT_EQ(std::filesystem::path(weather->LoadedWeatherFile()).filename(), "gfs.grb");
     const QImage day = picture(map);
     // Pressure fill, isolines and wind over most of the picture.

@@ -124,7 +124,7 @@ TEST_F(WeatherWiringTest, ImportedFileLoadsOnTheThreadAndThenShows)
     };
     w->WDLbtnImportClick();
     EXPECT_EQ(fs::path(folder), home.path() / "Weather");
-    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsOverlayVisible(); }, 60000))
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsOverlayVisible(); }, orveld::testing::scaledMs(60000)))
         << "the overlay switched on after the load of the imported file";
     EXPECT_EQ(fs::path(manager->LoadedWeatherFile()).filename(), "NEW.GRB");
     // Shown again with data: no second load.
@@ -146,7 +146,7 @@ TEST_F(WeatherWiringTest, HiddenBeforeTheLoadEndsLeavesTheOverlayOff)
     EXPECT_EQ(w->StaticTextMessage->text(), "\n\n\nLoading weather data file...");
     wiring->ShowWindow(false);
     // The notice of the load's end comes after both and finds the window hidden.
-    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsDataLoaded() && !manager->IsDrawingSuspended(); }, 60000))
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return manager->IsDataLoaded() && !manager->IsDrawingSuspended(); }, orveld::testing::scaledMs(60000)))
         << "the end of the load";
     manager->WaitForLoad();
     QCoreApplication::processEvents();

@@ -376,7 +376,16 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
     const std::vector<Path> paths = {
         {"TForm1", "the program's start", [] {}},
         {"TSetupPort", "View > Nmea input status", [this] { menu("View", "Nmea input status"); }},
-        {"TAlarmList", "View > Alert list", [this] { menu("View", "Alert list"); }},
+        {"TAlarmList", "View > Alert list, an alert standing (the configured sensors that send nothing)", [this] {
+             // The list closes itself at the next tick while no alert stands, so that the way in does not hang
+             // on how soon the lost sensors' alerts came up: it is taken with one standing.
+             ASSERT_TRUE(runUntil([this] {
+                 int alarms = 0, warnings = 0, cautions = 0;
+                 form->alarmManager()->CountAlerts(&alarms, &warnings, &cautions);
+                 return alarms + warnings + cautions > 0;
+             })) << "no standing alert to list";
+             menu("View", "Alert list");
+         }},
         {"TLegend", "View > Chart legend", [this] { menu("View", "Chart legend"); }},
         {"TZocDlg", "View > Chart legend, then a press on the legend's Quality row", [this] {
              menu("View", "Chart legend");
@@ -700,7 +709,15 @@ TEST_F(WindowReachabilityTest, EveryRegisteredWindowShowsThroughTheOperatorsWayI
              if (ignore->isChecked()) QTest::mouseClick(ignore, Qt::LeftButton, {}, ignore->rect().center());
              ASSERT_FALSE(ignore->isChecked());
              QTest::mouseClick(loader->ButtonLoadChartsS57, Qt::LeftButton, {}, loader->ButtonLoadChartsS57->rect().center());
-             ASSERT_TRUE(ORVELD_WAIT_UNTIL(!LoaderBusy.load() && loader->ButtonProcessingStop->text() == QStringLiteral("Return")));
+             // The load reports each cell as it goes: the limit counts from its last line.
+             ASSERT_TRUE(orveld::testing::waitWhileProgressing(
+                 [&] { return !LoaderBusy.load() && loader->ButtonProcessingStop->text() == QStringLiteral("Return"); },
+                 [&] {
+                     const std::vector<std::string> lines = loader->ProcessingLines();
+                     return std::string(LoaderBusy.load() ? "busy" : "idle") + ", button \"" + loader->ButtonProcessingStop->text().toStdString() +
+                            "\", " + std::to_string(lines.size()) + " lines, last \"" + (lines.empty() ? std::string() : lines.back()) + "\"";
+                 },
+                 "the load to end (its button reading Return)"));
              report->runModalForTesting = {};
              EXPECT_TRUE(shown) << "the report was shown; the load said: " << ::testing::PrintToString(loader->ProcessingLines());
              ASSERT_FALSE(asked.empty());

@@ -32,6 +32,7 @@
 #include "platform/os/Registry.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ struct ChartRig {
         (void)view->SetViewState(25000, deg2nrm(60.92), deg2nrm(-32.475), 0.0, 0);
         while (view->updateCount > 0) view->EndUpdate(false);
         std::unique_lock lock(g_pictureMutex);
-        ready = g_pictureDone.wait_for(lock, std::chrono::seconds(60), [&] { return g_pictures > before; });
+        ready = g_pictureDone.wait_for(lock, std::chrono::milliseconds(orveld::testing::scaledMs(60000)), [&] { return g_pictures > before; });
         SetMainChartView(view.get());
     }
     ~ChartRig()

@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld {
 namespace {
@@ -202,7 +203,7 @@ TEST(SkinArchive, ToolWritesAnArchiveFromBitmapFiles)
     QProcess tool;
     tool.setWorkingDirectory(dir);
     tool.start(MAKE_SKINARCHIVE_PATH, {"vok2.dat", dir + "/skin3BM.bmp", "skin3CM.bmp"});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(orveld::testing::scaledMs(30000)));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     std::int32_t length = 0;
     Bytes data;
@@ -215,7 +216,7 @@ TEST(SkinArchive, ToolWritesAnArchiveFromBitmapFiles)
     // A file that is no bitmap, or no files at all: nothing is written.
     for (const QStringList& args : {QStringList{"other.dat", "notes.txt"}, QStringList{"other.dat"}}) {
         tool.start(MAKE_SKINARCHIVE_PATH, args);
-        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_TRUE(tool.waitForFinished(orveld::testing::scaledMs(30000)));
         EXPECT_EQ(tool.exitCode(), 1);
         EXPECT_FALSE(home.exists("other.dat"));
     }

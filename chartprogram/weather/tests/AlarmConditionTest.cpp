@@ -12,6 +12,7 @@
 #include "chartprogram/weather/WeatherObjects.h"
 #include "chartprogram/weather/WeatherTime.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace orveld {
 namespace {
@@ -167,7 +168,7 @@ TEST(WeatherAlarms, NumbersUseAPointWhateverTheLocale)
     ASSERT_TRUE(dir.isValid());
     QProcess make;
     make.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
-    const bool built = make.waitForFinished(60000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() <= 1;
+    const bool built = make.waitForFinished(orveld::testing::scaledMs(60000)) && make.exitStatus() == QProcess::NormalExit && make.exitCode() <= 1;
     const std::string previousLocPath = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
     ::setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -93,9 +93,9 @@ TEST(WeatherLoadConcurrency, FiftyLoadsWhileTheViewDrawsAndTheCursorReadsOut)
                 ++readouts;
                 EXPECT_TRUE(*r == expected[0] || *r == expected[1]) << r->first << " " << r->second;
             }
-            ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices > load || !m.IsDrawingSuspended(); }, 60000))
+            ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices > load || !m.IsDrawingSuspended(); }, orveld::testing::scaledMs(60000)))
                 << "load " << load << " did not end";
-            if (!m.IsDrawingSuspended()) ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices > load; }, 60000)) << "notice of load " << load;
+            if (!m.IsDrawingSuspended()) ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices > load; }, orveld::testing::scaledMs(60000))) << "notice of load " << load;
         }
         EXPECT_EQ(m.LoadedWeatherFile(), files[(load + 1) % 2]);
     }

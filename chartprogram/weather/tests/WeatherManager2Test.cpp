@@ -345,14 +345,14 @@ TEST_F(WeatherManagerTest, TheLoadingThreadNotifiesOncePerLoadAndRefusesASecond)
     EXPECT_TRUE(m.IsDrawingSuspended());
     EXPECT_EQ(m.StartWeatherLoad("/data/b.grb", [&] { ++notices; }), kLoadBusy);
     gate.unlock();
-    ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices == 1 && !m.IsDrawingSuspended(); }, 60000))
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices == 1 && !m.IsDrawingSuspended(); }, orveld::testing::scaledMs(60000)))
         << "the notice of the first load and the end of its loading flag";
     EXPECT_EQ(m.LoadedWeatherFile(), "/data/a.grb");
     // A load that throws still notifies and clears the flag.
     fake->onSetForTesting = nullptr;
     fake->throwOnLoad = true;
     ASSERT_EQ(m.StartWeatherLoad("/data/c.grb", [&] { ++notices; }), com::S_OK);
-    ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices == 2 && !m.IsDrawingSuspended(); }, 60000))
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return notices == 2 && !m.IsDrawingSuspended(); }, orveld::testing::scaledMs(60000)))
         << "the notice after a throwing load";
     m.WaitForLoad();
     EXPECT_EQ(notices, 2);

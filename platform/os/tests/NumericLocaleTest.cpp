@@ -1,5 +1,6 @@
 // A decimal-comma desktop locale must not reach the numbers the programs write into sentences and files.
 #include "platform/os/NumericLocale.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 bool makeCommaLocale(const QTemporaryDir& dir) {
     QProcess p;
     p.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() <= 1;
+    return p.waitForFinished(orveld::testing::scaledMs(60000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() <= 1;
 }
 
 std::string formatted(double v) {

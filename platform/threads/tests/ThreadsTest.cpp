@@ -44,7 +44,7 @@ TEST(Event, ManualEventReleasesEveryWaiterAutoEventOne) {
     Event manual(EventReset::Manual);
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { if (manual.wait(5000)) ++woken; });
+    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { if (manual.wait(orveld::testing::scaledMs(5000))) ++woken; });
     manual.set();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woken.load(), 3);
