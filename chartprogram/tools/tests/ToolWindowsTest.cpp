@@ -147,6 +147,37 @@ TEST_F(ToolWindowsTest, CalculatorRefusesAPositionTypedOnlyInPart)
     EXPECT_EQ(host.count("Pan"), 0);
 }
 
+// Found 2026-12: the distance "1O.5nm" with the course "north" gave a point 1.0 NM at 000 deg, and the speed
+// "fast" left dots, without a word.
+TEST_F(ToolWindowsTest, CalculatorRefusesADistanceCourseOrSpeedThatIsNoNumber)
+{
+    TMarCalc calc(host);
+    calc.show();
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&boxes](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    calc.edFromLat->setText(QString::fromUtf8(" 59\u00B000.000' N"));
+    calc.edFromLon->setText(QString::fromUtf8("010\u00B030.000' E"));
+    calc.edToLat->setText(QString::fromUtf8(" 58\u00B000.000' N"));
+    calc.edToLon->setText(QString::fromUtf8("010\u00B030.000' E"));
+    calc.edLoxDst->setText(QStringLiteral("1O.5nm"));
+    calc.edLoxBrg->setText(QStringLiteral("north"));
+    calc.btnCalcTo->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The distance is no number: \"1O.5nm\" is not a number.", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(calc.edToLat->text(), QString::fromUtf8(" 58\u00B000.000' N")) << "the To position stays";
+
+    calc.edSpeed->setFocus();
+    calc.edSpeed->selectAll();
+    QTest::keyClicks(calc.edSpeed, QStringLiteral("fast"));
+    QTest::keyClick(calc.edSpeed, Qt::Key_Return);
+    os::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 2u) << "a speed that is no number is told when the typing ends";
+    EXPECT_EQ(boxes[1].text.rfind("The speed is no number: \"fast\" is not a number.", 0), 0u) << boxes[1].text;
+}
+
 TEST_F(ToolWindowsTest, CalculatorKeysEscapeAndTheVideoInput)
 {
     TMarCalc calc(host);
