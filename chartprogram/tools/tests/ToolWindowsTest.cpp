@@ -245,7 +245,6 @@ TEST_F(ToolWindowsTest, BearingListGridButtonsAndImport)
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 4);
     }
     EXPECT_EQ(list.Grid->rowCount(), 3);
-    EXPECT_EQ(list.height(), 122 + 2 * 25);
     EXPECT_EQ(list.Grid->item(0, 2)->text(), QStringLiteral("03/03 14:05"));
     double distance = 0, bearing = 0;
     RhumbLineDistanceBearing(distance, bearing, host.sources.ownShip, host.sources.cursor);
@@ -279,6 +278,47 @@ TEST_F(ToolWindowsTest, BearingListGridButtonsAndImport)
     bearingList().Clear();
     EXPECT_TRUE(list.LoadFromFile(true));
     EXPECT_EQ(bearingList().records.size(), 1u);
+}
+
+// Found 2026-12: the list opened at 391 x 122 and showed one row, its "LOP" heading and "Re anchor" cut.
+TEST_F(ToolWindowsTest, BearingListShowsItsHeadingsCaptionsAndSeveralRows)
+{
+    TBrgList list(host);
+    // The installation's language texts, as the language switch sets them before it refills the grid.
+    list.Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Note"), QStringLiteral("Time"), QStringLiteral("Brg."),
+                                          QStringLiteral("LOP")});
+    list.btnReAnchor->setText(QStringLiteral("Re anchor"));
+    host.sources.ownShip = GeoPoint{deg2nrm(10), deg2nrm(59)};
+    host.sources.cursor = GeoPoint{deg2nrm(10.1), deg2nrm(59.1)};
+    struct Case {
+        int records;
+        int rowsShown;   // whole rows the grid shows under its title row
+    };
+    int added = 0;
+    for (const Case c : {Case{0, 3}, Case{1, 3}, Case{5, 5}, Case{12, 10}}) {
+        SCOPED_TRACE(c.records);
+        for (; added < c.records; ++added) list.AddObservedBearing(1, 0);
+        list.FillGrid();
+        list.show();
+        list.layout()->activate();
+        list.pnTop->layout()->activate();
+        const int viewport = list.Grid->viewport()->height();
+        EXPECT_GE(viewport, c.rowsShown * 25);
+        EXPECT_LT(viewport, (c.rowsShown + 1) * 25) << "no more room than the rows take";
+        int columns = 0;
+        for (int col = 0; col < 5; ++col) {
+            const QString title = list.Grid->horizontalHeaderItem(col) ? list.Grid->horizontalHeaderItem(col)->text() : QString();
+            EXPECT_GE(list.Grid->columnWidth(col), list.Grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 8)
+                << title.toStdString();
+            columns += list.Grid->columnWidth(col);
+        }
+        EXPECT_GE(list.Grid->viewport()->width(), columns) << "every column in view";
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{list.btnAll, list.btnNone, list.btnDelete, list.btnSaveEP,
+                                                                          list.btnExport, list.btnPrint, list.btnReAnchor}) {
+            EXPECT_TRUE(list.rect().contains(QRect(b->mapTo(&list, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+        }
+    }
 }
 
 TEST_F(ToolWindowsTest, DockingPanelStepFacesAndAnchorWatch)
