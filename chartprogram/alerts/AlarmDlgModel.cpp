@@ -28,8 +28,10 @@ AlarmDlgModel::AlarmDlgModel(AlarmDlgHost* host) : m_host(host)
 void AlarmDlgModel::LoadCaptions()
 {
     if (!m_host) return;
-    for (int c = 0; c < 3; ++c)
-        Rows[0].cells[static_cast<std::size_t>(c)] = m_host->LanguageText("AlarmDlg", std::to_string(c + 1), kHeaderDefaults[c]);
+    // Written out call by call, so that the check of the language file's headings sees each of them.
+    Rows[0].cells[0] = m_host->LanguageText("AlarmDlg", "1", "Alert object type (Right click: Center)");
+    Rows[0].cells[1] = m_host->LanguageText("AlarmDlg", "2", "Depth");
+    Rows[0].cells[2] = m_host->LanguageText("AlarmDlg", "3", "Chart");
     const std::array<std::string, 5> defaults = ButtonCaptions;
     for (int b = 0; b < 5; ++b)
         ButtonCaptions[static_cast<std::size_t>(b)] = m_host->LanguageText("AlarmDlg", std::to_string(b + 4), defaults[static_cast<std::size_t>(b)]);

@@ -96,24 +96,14 @@ void setTwins(TForm1& f, const char* name, bool down, std::optional<bool> enable
 
 QRect globalRect(const QWidget* w) { return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect(); }
 
-// The end of the line a line of position is being drawn with: the cursor, or the typed cross bearing
-// (bearing lines, reciprocal at the cursor's distance) or distance (circles, in the cursor's direction).
+// The end of the line a line of position is being drawn with (LopObserverEnd, LopDrawingEnd).
 GeoPoint lopRubberBandEnd() {
     BearingToolState& b = bearingToolState();
-    const GeoPoint cursor = chartInputState().CursorPos;
+    const ChartInputState& in = chartInputState();
     const int entry = lopSlots().LopEntryState;
-    if (entry <= 6 || b.edCross.empty()) return cursor;
-    double dist = 0, brg = 0;
-    RL_InvPosComputation(b.FromPoint, cursor, &dist, &brg);
-    GeoPoint at = cursor;
-    if (entry < 10) {
-        const double c = CrossBearingReciprocal(b.edCross);
-        if (c > 0 && DirPosComputation(b.FromPoint, &at, c * M_PI / 180.0, dist) == 0) return at;
-        return cursor;
-    }
-    const double typed = LeadingTypedNumber(b.edCross).value_or(0);
-    if (DirPosComputation(b.FromPoint, &at, brg, typed) == 0) return at;
-    return cursor;
+    if (entry <= 6 || entry > 12) return in.CursorPos;
+    const GeoPoint observer = LopObserverEnd(in.CursorPos, b.FromPoint, overlayContext().in.own.OwnShipPos);
+    return LopDrawingEnd(entry - 7, b.FromPoint, observer, b.edCross);
 }
 
 // ---- the main window as the tools see it ------------------------------------------------------------------

@@ -72,8 +72,6 @@ namespace orveld {
 
 namespace {
 
-std::string aux(int n, const char* fallback) { return UserText("AuxText", std::to_string(n), fallback); }
-
 // What route monitoring asks of the window.
 class WindowRouteHost final : public RouteMonitorHost {
 public:
@@ -85,16 +83,16 @@ public:
         if (composeTrackControl) composeTrackControl(kind, letter, value);
     }
     bool AskFarOffTrack() override {
-        return os::showMessageBox(aux(21, "Own ship is far off the route: start monitoring anyway?"),
-                                  aux(20, "Route monitoring"), os::MessageIcon::Question,
+        return os::showMessageBox(UserText("AuxText", "21", "Own ship is far off the route: start monitoring anyway?"),
+                                  UserText("AuxText", "20", "Route monitoring"), os::MessageIcon::Question,
                                   os::MessageButtons::OkCancel) == os::MessageResult::Ok;
     }
     void ShowTurnWarning() override {
-        (void)os::showMessageBox(aux(16, "The route has turns that cannot be sailed"), "Warning !",
+        (void)os::showMessageBox(UserText("AuxText", "16", "The route has legs that lack data or turns that cannot be sailed"), "Warning !",
                                  os::MessageIcon::Warning);
     }
     bool AskReleaseRoute(const std::string& name) override {
-        return os::showMessageBox(aux(17, "Deselect the monitored route?"), name, os::MessageIcon::Question,
+        return os::showMessageBox(UserText("AuxText", "17", "Deselect the monitored route?"), name, os::MessageIcon::Question,
                                   os::MessageButtons::YesNo) == os::MessageResult::Yes;
     }
     void ShowWaypointPanel() override { dataPanels().setVisible(dataPanels().WpPanel, true); }
@@ -305,7 +303,7 @@ RouteMonitorSettings RouteMonitorSettingsFromProgram() {
     r.select_wp_access = s.get(F::select_wp_access);
     r.rt_activate = s.get(F::rt_activate);
     r.unit_3 = main.unit_3;
-    r.endOfRouteText = aux(33, "Last waypoint");
+    r.endOfRouteText = UserText("AuxText", "33", "Last waypoint");
     return r;
 }
 
@@ -525,7 +523,7 @@ void RouteMonitorWiringAccess::install(TForm1& f) {
             in.ownShipPos = mainWindowState().own.OwnShipPos;
             const TrackButtonResult r = btnApTrackClick(in, *tc, snapshot());
             for (int n : r.warnings)
-                (void)os::showMessageBox(aux(n, "Track Control not possible"), "Track Control", os::MessageIcon::Warning);
+                (void)os::showMessageBox(UserText("AuxText", std::to_string(n), "Track Control not possible"), "Track Control", os::MessageIcon::Warning);
             if (r.accepted) holdsToSupervision();
         });
         QObject::connect(rw.btnApHdg, &QPushButton::clicked, rw.apPanel, [headingClick] { headingClick(true); });

@@ -100,18 +100,13 @@ void BearingToolEndLayer(OverlayContext& ctx, BearingToolState& b) {
             end = own;
         } else {
             end = cursor;
-            // Cross bearings of the calculator: the end runs along the typed bearing (or distance).
+            // A line of position of the calculator: its end is where the second click puts it (own ship while
+            // the pointer stays on the clicked object, along a typed bearing or range).
             const int entry = lopSlots().LopEntryState;
-            if (ctx.in.ui.calculatorVisible && entry > 6 && !b.edCross.empty()) {
-                const double c = CrossBearingReciprocal(b.edCross);
-                if (c > 0) {
-                    double dist = 0, brg = 0;
-                    RL_InvPosComputation(b.FromPoint, ctx.in.ui.CursorPos, &dist, &brg);
-                    GeoPoint at;
-                    const bool ok = entry < 10 ? DirPosComputation(b.FromPoint, &at, c * kDegToRad, dist) == 0
-                                                    : DirPosComputation(b.FromPoint, &at, brg, LeadingTypedNumber(b.edCross).value_or(0)) == 0;
-                    if (ok) overlayPointOf(at, pan, &end);
-                }
+            if (ctx.in.ui.calculatorVisible && entry > 6 && entry <= 12) {
+                const GeoPoint observer = LopObserverEnd(ctx.in.ui.CursorPos, b.FromPoint, ctx.in.own.OwnShipPos);
+                const GeoPoint at = LopDrawingEnd(entry - 7, b.FromPoint, observer, b.edCross);
+                if (!(at == ctx.in.ui.CursorPos)) overlayPointOf(at, pan, &end);
             }
         }
     } else {

@@ -1,6 +1,11 @@
 #include "chartprogram/overlays/LopSlots.h"
 
+#include "chartprogram/overlays/BearingLayers.h"
+#include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/OverlayContext.h"
 #include "platform/geodesy/Geodesy.h"
+
+#include <cstdlib>
 
 #include <cmath>
 
@@ -45,6 +50,30 @@ unsigned AgeLopSlots(double cogDeg, double sogKnots) {
         aged |= 1u << i;
     }
     return aged;
+}
+
+GeoPoint LopObserverEnd(GeoPoint cursor, GeoPoint anchor, GeoPoint ownShip) {
+    if (ownShip.y == 0) return cursor;
+    bool onAnchor = cursor == anchor;
+    QPoint c, a;
+    if (!onAnchor && MainViewPoint(cursor, &c) && MainViewPoint(anchor, &a))
+        onAnchor = std::abs(c.x() - a.x()) <= kLopOnAnchorPixels && std::abs(c.y() - a.y()) <= kLopOnAnchorPixels;
+    return onAnchor ? ownShip : cursor;
+}
+
+GeoPoint LopDrawingEnd(int index, GeoPoint anchor, GeoPoint observer, std::string& edCross) {
+    if (edCross.empty()) return observer;
+    double dist = 0, brg = 0;
+    RL_InvPosComputation(anchor, observer, &dist, &brg);
+    GeoPoint at = observer;
+    if (index < kLopBearingSlots) {
+        const double c = CrossBearingReciprocal(edCross);
+        if (c > 0 && DirPosComputation(anchor, &at, c * M_PI / 180.0, dist) == 0) return at;
+        return observer;
+    }
+    const double typed = LeadingTypedNumber(edCross).value_or(0);
+    if (DirPosComputation(anchor, &at, brg, typed) == 0) return at;
+    return observer;
 }
 
 }  // namespace orveld

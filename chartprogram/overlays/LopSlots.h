@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace orveld {
 
@@ -67,5 +68,22 @@ void resetLopSlotsForTesting();
 // second; a slot older than kLopMaxAgeSeconds is emptied; the others are transferred by
 // sogKnots x age / 3600 NM along cogDeg. Returns a bit per slot that aged and stays (bit 0 slot 1).
 unsigned AgeLopSlots(double cogDeg, double sogKnots);
+
+// While the cursor stands within this many pixels of the first click, the line has no observer's end of its
+// own: own ship is the observer.
+inline constexpr int kLopOnAnchorPixels = 3;
+
+// The observer's end of the line being drawn from anchor, before a typed value: the cursor, or own ship while
+// the cursor still stands on the clicked object (a line from the object to itself has no bearing and no
+// range, and a click on an object means "from own ship" to the navigator). Near is within kLopOnAnchorPixels
+// on the main chart view, or the same position where the view cannot tell.
+[[nodiscard]] GeoPoint LopObserverEnd(GeoPoint cursor, GeoPoint anchor, GeoPoint ownShip);
+
+// The end the second click gives the line of slot index (0..5) drawn from anchor, the observer's end moved
+// onto a value typed into the cross edit: bearing slots lie on the typed bearing's reciprocal from the anchor
+// at the observer's distance (CrossBearingReciprocal's reading of the text), distance slots at the typed
+// range in the observer's direction. Without a typed value (or when the position cannot be computed) the
+// observer's end.
+[[nodiscard]] GeoPoint LopDrawingEnd(int index, GeoPoint anchor, GeoPoint observer, std::string& edCross);
 
 }  // namespace orveld

@@ -79,6 +79,23 @@ std::string PositionFieldProblem(std::string_view field, bool longitude) {
     return {};
 }
 
+std::string NumberFieldProblem(std::string_view text, double maximum) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    const std::string_view number = text.substr(first, last - first + 1);
+    int digits = 0, points = 0;
+    for (const char c : number) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else return "\"" + std::string(number) + "\" is not a number";
+    }
+    if (digits == 0 || points > 1) return "\"" + std::string(number) + "\" is not a number";
+    const double value = std::atof(std::string(number).c_str());
+    if (value > maximum) return "\"" + std::string(number) + "\" is above " + printf1("%g", maximum);
+    return {};
+}
+
 double ReadDistanceField(std::string_view text, bool meter) {
     double value = LeadingNumber(text);
     if (!meter) return value;
@@ -124,6 +141,22 @@ std::string MarCalcModel::PositionsProblem(bool from, bool to) const {
     return {};
 }
 
+std::string MarCalcModel::PairProblem() const {
+    const std::string& distance = f.rbGC ? f.edGcDst : f.edLoxDst;
+    const std::string& course = f.rbGC ? f.edGcBrg : f.edLoxBrg;
+    if (std::string why = NumberFieldProblem(distance, 1e9); !why.empty())
+        return "The distance is no number: " + why + ". Type it in " + (f.ckMeter ? "metres" : "nautical miles") + ", e.g. 10.5.";
+    if (std::string why = NumberFieldProblem(course, 360.0); !why.empty())
+        return "The course is no number: " + why + ". Type it in degrees from 0 to 360, e.g. 045.0.";
+    return {};
+}
+
+std::string MarCalcModel::SpeedProblem() const {
+    if (std::string why = NumberFieldProblem(f.edSpeed, 1e6); !why.empty())
+        return "The speed is no number: " + why + ". Type it in knots, e.g. 12.5.";
+    return {};
+}
+
 void MarCalcModel::ReadSelectedPair() {
     Distance = ReadDistanceField(f.rbGC ? f.edGcDst : f.edLoxDst, f.ckMeter);
     Bearing = LeadingNumber(f.rbGC ? f.edGcBrg : f.edLoxBrg);
@@ -165,6 +198,7 @@ bool MarCalcModel::CalculateDistance() {
 
 bool MarCalcModel::CalculateTo() {
     LastError = PositionsProblem(true, false);
+    if (LastError.empty()) LastError = PairProblem();
     if (!LastError.empty()) return false;
     ReadPositions();
     ReadSelectedPair();

@@ -50,6 +50,12 @@ inline constexpr float kToolMetresPerNm = 1851.8518f;
 // metres - and a number ending in a full stop (the kilometre display) as kilometres.
 [[nodiscard]] double ReadDistanceField(std::string_view text, bool meter);
 
+// Why a distance, course or speed field gives no number, empty when it does. A blank field reads 0 and is
+// taken; anything else must be a plain decimal number from 0 to `maximum` with a point as decimal mark
+// (a trailing point is the kilometre display). LeadingNumber would read "1O.5" as 1 and "north" as 0 and
+// compute from a value nobody typed.
+[[nodiscard]] std::string NumberFieldProblem(std::string_view text, double maximum);
+
 struct MarCalcFields {
     std::string edFromLat, edFromLon, edToLat, edToLon;
     std::string edLoxDst, edGcDst, edLoxBrg, edGcBrg, edRetBrg;
@@ -78,11 +84,17 @@ public:
     [[nodiscard]] std::string PositionsProblem(bool from, bool to) const;
     // A position between the datum of one list (From or To) and WGS 84.
     [[nodiscard]] GeoPoint ConvertDatum(GeoPoint position, bool toWgs84, bool fromList) const;
-    // Both refuse positions that are not complete (PositionsProblem): false, LastError says which field and
-    // why, and no field, distance or course changes.
+    // Both refuse positions that are not complete (PositionsProblem), and CalculateTo also a distance or
+    // course that is no number (PairProblem): false, LastError says which field and why, and no field,
+    // distance or course changes.
     bool CalculateDistance();
     bool CalculateTo();
     std::string LastError;
+    // The first of the chosen pair's distance and course that gives no number, named, with why; empty when
+    // both give one.
+    [[nodiscard]] std::string PairProblem() const;
+    // Why the typed speed gives no number, empty when it does (blank reads 0: the time shows dots).
+    [[nodiscard]] std::string SpeedProblem() const;
     // Distance and Bearing from the chosen pair's fields, as the texts stand.
     void ReadSelectedPair();
     void RefreshTime();

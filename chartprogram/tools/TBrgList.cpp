@@ -15,11 +15,13 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,13 @@ namespace orveld {
 namespace {
 
 constexpr int kRowHeight = 25;
+// The design's 122 pixels showed the title row and one row, the headings and the last button cut: the window
+// shows at least three rows, grows with the list up to ten, then the grid scrolls.
+constexpr int kMinShownRows = 3;
+constexpr int kMaxShownRows = 10;
+constexpr int kColumnWidths[5] = {23, 180, 84, 51, 29};
+// A caption's room besides its text: the button's frame and margins.
+constexpr int kButtonPadding = 16;
 constexpr const char* kCsvFilter = "Excel CSV file (*.csv)|*.csv";
 
 QString q(const std::string& s) { return os::toQString(s); }
@@ -80,11 +89,11 @@ TBrgList::TBrgList(BrgListHost& host, QWidget* parent) : QWidget(parent, Qt::Too
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Note"), QStringLiteral("Time"), QStringLiteral("Brg."), QStringLiteral("LOP")});
-    const int widths[5] = {23, 180, 84, 51, 29};
-    for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, kColumnWidths[c]);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);   // the window is as wide as the columns
     Grid->setItemDelegateForColumn(1, new NoteDelegate(this, Grid));
     Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     top->addWidget(Grid);
@@ -136,7 +145,6 @@ TBrgList::TBrgList(BrgListHost& host, QWidget* parent) : QWidget(parent, Qt::Too
         FillGrid();
         m_host.RequestChartRedraw();
     });
-    setFixedWidth(23 + 180 + 84 + 51 + 29 + 24);
     FillGrid();
 }
 
@@ -172,12 +180,40 @@ void TBrgList::ReAnchorBearingAtCursor() {
     m_host.RequestChartRedraw();
 }
 
+void TBrgList::fitToTexts() {
+    QHeaderView* header = Grid->horizontalHeader();
+    const QFontMetrics headerFont(header->font());
+    const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 6;
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) {
+        const QTableWidgetItem* title = Grid->horizontalHeaderItem(c);
+        const int needed = title && !title->text().isEmpty() ? headerFont.horizontalAdvance(title->text()) + headerMargin : 0;
+        Grid->setColumnWidth(c, std::max(kColumnWidths[c], needed));
+        columns += Grid->columnWidth(c);
+    }
+    const int gridWidth = columns + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid) + 2 * Grid->frameWidth();
+    // Each button's share of the row is its caption's room, so that none is cut by its neighbours.
+    auto* row = static_cast<QHBoxLayout*>(pnBottom->layout());
+    const QMargins margins = row->contentsMargins();
+    int buttons = margins.left() + margins.right();
+    for (int i = 0; i < row->count(); ++i) {
+        auto* b = qobject_cast<QAbstractButton*>(row->itemAt(i)->widget());
+        if (b == nullptr) continue;
+        const int room = b->fontMetrics().horizontalAdvance(b->text()) + kButtonPadding;
+        row->setStretch(i, room);
+        buttons += room + (i > 0 ? row->spacing() : 0);
+    }
+    setFixedWidth(std::max(gridWidth, buttons));
+    const int shown = std::clamp(Grid->rowCount(), kMinShownRows, kMaxShownRows);
+    const int gridHeight = header->sizeHint().height() + shown * kRowHeight + 2 * Grid->frameWidth();
+    pnTop->setFixedHeight(gridHeight);
+    setFixedHeight(gridHeight + pnBottom->height());
+}
+
 void TBrgList::FillGrid() {
     BearingList& list = bearingList();
     m_filling = true;
     const QRect main = m_host.MainWindowRect();
-    int height = 122;
-    int topHeight = 57;
     m_host.RequestChartRedraw();
     Grid->clearContents();
     if (list.records.empty()) {
@@ -205,15 +241,9 @@ void TBrgList::FillGrid() {
             Grid->setItem(row, 2, when);
             Grid->setItem(row, 3, bearing);
             Grid->setItem(row, 4, fixed);
-            // The window grows with the rows up to ten, then the grid scrolls.
-            if (row >= 1 && row <= 9) {
-                height += kRowHeight;
-                topHeight += kRowHeight;
-            }
         }
     }
-    setFixedHeight(height);
-    pnTop->setFixedHeight(topHeight);
+    fitToTexts();
     if (main.isValid()) move(x(), main.top() + main.height() - frameGeometry().height());
     m_filling = false;
     UpdateButtons();

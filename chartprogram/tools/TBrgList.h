@@ -80,6 +80,9 @@ protected:
 
 private:
     [[nodiscard]] int recordOfRow(int row) const;
+    // Widens the columns to their headings and the window to the columns and the buttons' captions, and
+    // makes the grid as high as its title row and the rows it shows (at least three, at most ten).
+    void fitToTexts();
     BrgListHost& m_host;
     QString m_exportText{QStringLiteral("Export")};
     QString m_importText{QStringLiteral("Import")};

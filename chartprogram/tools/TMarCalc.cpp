@@ -242,6 +242,8 @@ void TMarCalc::buildFirstPage() {
             });
     }
     connect(edSpeed, &QLineEdit::textEdited, this, [this] { edSpeedChange(); });
+    // Refused when the typing ends, not at each key: "1." on the way to "1.5" is no fault.
+    connect(edSpeed, &QLineEdit::editingFinished, this, [this] { edSpeedExit(); });
 }
 
 void TMarCalc::buildLopPage() {
@@ -438,8 +440,16 @@ void TMarCalc::modelToFields() {
 }
 
 void TMarCalc::RefusePositions() {
-    (void)os::showMessageBox(model.LastError + "\nNothing was calculated: type the whole position.", "Maritime calculations",
-                             os::MessageIcon::Warning);
+    // A number field's text already says what to type.
+    const bool position = model.LastError.find("is no position") != std::string::npos;
+    (void)os::showMessageBox(model.LastError + (position ? "\nNothing was calculated: type the whole position." : "\nNothing was calculated."),
+                             "Maritime calculations", os::MessageIcon::Warning);
+}
+
+void TMarCalc::edSpeedExit() {
+    fieldsToModel();
+    if (const std::string why = model.SpeedProblem(); !why.empty())
+        (void)os::showMessageBox(why + "\nThe passage time was not calculated.", "Maritime calculations", os::MessageIcon::Warning);
 }
 
 void TMarCalc::btnCalcDistClick() {

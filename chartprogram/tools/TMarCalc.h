@@ -86,6 +86,8 @@ public:
     void dtFromDChange(bool direct);
     void dtToDChange(bool direct);
     void edSpeedChange();
+    // Refuses a speed that is no number, in words (the time field shows dots for it).
+    void edSpeedExit();
     void btnMiniClick();
     void btnMaxiClick();
 

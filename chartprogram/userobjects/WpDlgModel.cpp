@@ -152,13 +152,16 @@ void WpDlgModel::showHeaders() {
         for (auto& row : cells) row[std::size_t(c)].clear();
         cells[0][std::size_t(c)] = fixed[c];
     }
-    const char* const defaults[] = {"Dist", "Course", "Speed", "XTD", "Radius"};
-    for (int c = 4; c <= 8; ++c)
-        cells[0][std::size_t(c)] = UserText("WpDlg", std::to_string(c + 7), defaults[c - 4]);
+    // Written out call by call, so that the check of the language file's headings sees each of them.
+    cells[0][4] = UserText("WpDlg", "11", "Dist");
+    cells[0][5] = UserText("WpDlg", "12", "Course");
+    cells[0][6] = UserText("WpDlg", "13", "Speed");
+    cells[0][7] = UserText("WpDlg", "14", "XTD");
+    cells[0][8] = UserText("WpDlg", "15", "Radius");
     cells[0][9] = "ROT";
-    const char* const later[] = {"ETA", "Delay", "Remarks"};
-    for (int c = 10; c <= 12; ++c)
-        cells[0][std::size_t(c)] = UserText("WpDlg", std::to_string(c + 6), later[c - 10]);
+    cells[0][10] = UserText("WpDlg", "16", "ETA");
+    cells[0][11] = UserText("WpDlg", "17", "Delay");
+    cells[0][12] = UserText("WpDlg", "18", "Remarks");
     cells[0][13].clear();
 }
 

@@ -4,6 +4,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavToolValues.h"
 #include "chartprogram/common/SensorInterfaces.h"
+#include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/OverlayButtons.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
@@ -137,6 +138,38 @@ TEST_F(NavToolsWiringTest, ALineOfPositionPlacedOnTheChartShowsTheValueOfWhereIt
         ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
         EXPECT_EQ(calc.lop.c.rows[static_cast<std::size_t>(c.slot)].value, c.value);
         EXPECT_EQ(lopSlots().slot(c.slot).second, c.end);
+    }
+}
+
+// Found 2026-12: Brg.1 "*" and a click on a light north-east of own ship read 180.0 deg, Rng.1 0.0 NM for a
+// range of 2.1 NM, and a second click on the light left a line from the light to itself.
+TEST_F(NavToolsWiringTest, ALineOfPositionFromAClickedObjectRunsToOwnShip) {
+    form->show();
+    startUp(*form);
+    TMarCalc& calc = *NavCalculator();
+    calc.show();
+    calc.PageControl1->setCurrentWidget(calc.TabSheet2);
+    const GeoPoint own{deg2nrm(10.0), deg2nrm(59.0)};
+    GeoPoint light;
+    ASSERT_EQ(RL_DirPosComputation(own, &light, 45.0 * M_PI / 180.0, 2.1), 0);
+    struct Case {
+        int slot;
+        const char* value;
+    };
+    for (const Case& c : {Case{0, " 045.0 \xB0"}, Case{3, " 2.1 NM"}}) {
+        SCOPED_TRACE(c.slot);
+        mainWindowState().own.OwnShipPos = own;
+        overlayContext().in.own.OwnShipPos = own;
+        calc.btnLop[static_cast<std::size_t>(c.slot)]->click();
+        chartInputState().CursorPos = light;
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        // The cursor still on the light: the value is already that from own ship.
+        FillNavToolInputs(overlayContext().in);
+        EXPECT_EQ(calc.lop.c.rows[static_cast<std::size_t>(c.slot)].value, c.value);
+        ASSERT_TRUE(form->toolClicks().LopPickStep(ChartClick{}));
+        EXPECT_EQ(calc.lop.c.rows[static_cast<std::size_t>(c.slot)].value, c.value);
+        EXPECT_EQ(lopSlots().slot(c.slot).anchor, light);
+        EXPECT_EQ(lopSlots().slot(c.slot).second, own);
     }
 }
 

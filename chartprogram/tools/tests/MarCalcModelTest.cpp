@@ -211,6 +211,58 @@ TEST(MarCalcTo, ToPositionAlongTheChosenLine)
     EXPECT_EQ(z.f.edToLon, z.f.edFromLon);
 }
 
+// Found 2026-12: "1O.5nm" with the course "north" gave a point 1.0 NM at 000 deg, and "abc" / "xyz" gave the
+// From position back, without a word.
+TEST(MarCalcTo, ADistanceOrCourseThatIsNoNumberIsRefused)
+{
+    struct Case {
+        const char* distance;
+        const char* course;
+        const char* error;   // start of LastError, empty: taken
+    };
+    const Case cases[] = {
+        {"1O.5nm", "045.0", "The distance is no number: \"1O.5nm\" is not a number."},
+        {"10.5", "north", "The course is no number: \"north\" is not a number."},
+        {"abc", "xyz", "The distance is no number: \"abc\" is not a number."},
+        {"-3", "045", "The distance is no number: \"-3\" is not a number."},
+        {"10", "361", "The course is no number: \"361\" is above 360."},
+        {"1.2.3", "0", "The distance is no number: \"1.2.3\" is not a number."},
+        {".", "0", "The distance is no number: \".\" is not a number."},
+        {" 10.5 ", " 045.0 ", ""},
+        {"10.", "360", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool gc : {false, true}) {
+            MarCalcModel m = between(deg(10, 59), deg(0, 0));
+            m.f.rbGC = gc;
+            (gc ? m.f.edGcDst : m.f.edLoxDst) = c.distance;
+            (gc ? m.f.edGcBrg : m.f.edLoxBrg) = c.course;
+            const MarCalcFields before = m.f;
+            const bool taken = m.CalculateTo();
+            EXPECT_EQ(taken, *c.error == '\0') << c.distance << " / " << c.course;
+            EXPECT_EQ(m.LastError.rfind(c.error, 0), 0u) << m.LastError;
+            if (!taken) {
+                EXPECT_EQ(m.f.edToLat, before.edToLat);
+                EXPECT_EQ(m.f.edToLon, before.edToLon);
+            }
+        }
+    }
+}
+
+TEST(MarCalcTime, ASpeedThatIsNoNumberIsNamed)
+{
+    MarCalcModel m;
+    for (const char* speed : {"", "0", "12.5", " 8 "}) {
+        m.f.edSpeed = speed;
+        EXPECT_EQ(m.SpeedProblem(), "") << speed;
+    }
+    for (const char* speed : {"fast", "12kn", "-3", "1,5"}) {
+        m.f.edSpeed = speed;
+        EXPECT_EQ(m.SpeedProblem().rfind("The speed is no number: ", 0), 0u) << speed << ": " << m.SpeedProblem();
+    }
+}
+
 TEST(MarCalcDatum, ItemZeroShiftsTheFromPositionByWgs72)
 {
     MarCalcModel m = between(deg(10, 59), deg(10, 59));

@@ -29,6 +29,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDial>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -147,6 +148,37 @@ TEST_F(ToolWindowsTest, CalculatorRefusesAPositionTypedOnlyInPart)
     EXPECT_EQ(host.count("Pan"), 0);
 }
 
+// Found 2026-12: the distance "1O.5nm" with the course "north" gave a point 1.0 NM at 000 deg, and the speed
+// "fast" left dots, without a word.
+TEST_F(ToolWindowsTest, CalculatorRefusesADistanceCourseOrSpeedThatIsNoNumber)
+{
+    TMarCalc calc(host);
+    calc.show();
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&boxes](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    calc.edFromLat->setText(QString::fromUtf8(" 59\u00B000.000' N"));
+    calc.edFromLon->setText(QString::fromUtf8("010\u00B030.000' E"));
+    calc.edToLat->setText(QString::fromUtf8(" 58\u00B000.000' N"));
+    calc.edToLon->setText(QString::fromUtf8("010\u00B030.000' E"));
+    calc.edLoxDst->setText(QStringLiteral("1O.5nm"));
+    calc.edLoxBrg->setText(QStringLiteral("north"));
+    calc.btnCalcTo->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The distance is no number: \"1O.5nm\" is not a number.", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(calc.edToLat->text(), QString::fromUtf8(" 58\u00B000.000' N")) << "the To position stays";
+
+    calc.edSpeed->setFocus();
+    calc.edSpeed->selectAll();
+    QTest::keyClicks(calc.edSpeed, QStringLiteral("fast"));
+    QTest::keyClick(calc.edSpeed, Qt::Key_Return);
+    os::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 2u) << "a speed that is no number is told when the typing ends";
+    EXPECT_EQ(boxes[1].text.rfind("The speed is no number: \"fast\" is not a number.", 0), 0u) << boxes[1].text;
+}
+
 TEST_F(ToolWindowsTest, CalculatorKeysEscapeAndTheVideoInput)
 {
     TMarCalc calc(host);
@@ -214,7 +246,6 @@ TEST_F(ToolWindowsTest, BearingListGridButtonsAndImport)
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 4);
     }
     EXPECT_EQ(list.Grid->rowCount(), 3);
-    EXPECT_EQ(list.height(), 122 + 2 * 25);
     EXPECT_EQ(list.Grid->item(0, 2)->text(), QStringLiteral("03/03 14:05"));
     double distance = 0, bearing = 0;
     RhumbLineDistanceBearing(distance, bearing, host.sources.ownShip, host.sources.cursor);
@@ -248,6 +279,47 @@ TEST_F(ToolWindowsTest, BearingListGridButtonsAndImport)
     bearingList().Clear();
     EXPECT_TRUE(list.LoadFromFile(true));
     EXPECT_EQ(bearingList().records.size(), 1u);
+}
+
+// Found 2026-12: the list opened at 391 x 122 and showed one row, its "LOP" heading and "Re anchor" cut.
+TEST_F(ToolWindowsTest, BearingListShowsItsHeadingsCaptionsAndSeveralRows)
+{
+    TBrgList list(host);
+    // The installation's language texts, as the language switch sets them before it refills the grid.
+    list.Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Note"), QStringLiteral("Time"), QStringLiteral("Brg."),
+                                          QStringLiteral("LOP")});
+    list.btnReAnchor->setText(QStringLiteral("Re anchor"));
+    host.sources.ownShip = GeoPoint{deg2nrm(10), deg2nrm(59)};
+    host.sources.cursor = GeoPoint{deg2nrm(10.1), deg2nrm(59.1)};
+    struct Case {
+        int records;
+        int rowsShown;   // whole rows the grid shows under its title row
+    };
+    int added = 0;
+    for (const Case c : {Case{0, 3}, Case{1, 3}, Case{5, 5}, Case{12, 10}}) {
+        SCOPED_TRACE(c.records);
+        for (; added < c.records; ++added) list.AddObservedBearing(1, 0);
+        list.FillGrid();
+        list.show();
+        list.layout()->activate();
+        list.pnTop->layout()->activate();
+        const int viewport = list.Grid->viewport()->height();
+        EXPECT_GE(viewport, c.rowsShown * 25);
+        EXPECT_LT(viewport, (c.rowsShown + 1) * 25) << "no more room than the rows take";
+        int columns = 0;
+        for (int col = 0; col < 5; ++col) {
+            const QString title = list.Grid->horizontalHeaderItem(col) ? list.Grid->horizontalHeaderItem(col)->text() : QString();
+            EXPECT_GE(list.Grid->columnWidth(col), list.Grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 8)
+                << title.toStdString();
+            columns += list.Grid->columnWidth(col);
+        }
+        EXPECT_GE(list.Grid->viewport()->width(), columns) << "every column in view";
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{list.btnAll, list.btnNone, list.btnDelete, list.btnSaveEP,
+                                                                          list.btnExport, list.btnPrint, list.btnReAnchor}) {
+            EXPECT_TRUE(list.rect().contains(QRect(b->mapTo(&list, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+        }
+    }
 }
 
 TEST_F(ToolWindowsTest, DockingPanelStepFacesAndAnchorWatch)
