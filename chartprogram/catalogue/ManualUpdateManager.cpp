@@ -694,7 +694,7 @@ bool ManualUpdateManager::DeleteObject(const ObjectIdentifier& id, ObjectIdentif
         ShowMessage(kNoSelection);
         return false;
     }
-    if (!AskYesNo("Do you really want to Delete of object?")) return false;
+    if (!AskYesNo("Do you really want to delete this object?")) return false;
     DiscardEdit();
     const chartengine::ChartObjectPtr object = storedObject(id);
     if (!object) return false;

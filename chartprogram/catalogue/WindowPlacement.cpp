@@ -1,8 +1,10 @@
 #include "chartprogram/catalogue/WindowPlacement.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <string>
@@ -41,10 +43,19 @@ QRect ChartPanelRect()
 
 namespace {
 
+// Where the docked windows end: on the main window's status line, which the main window keeps clear for
+// the chart and would otherwise move them off (the window would jump after it opened), else its bottom.
+int dockBottom(const QWidget& main)
+{
+    const auto* status = main.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (status != nullptr && status->isVisible()) return status->mapToGlobal(QPoint(0, 0)).y();
+    return main.geometry().bottom() + 1;
+}
+
+// The top of the window's frame (move() places the frame) so that the frame ends on the dock's bottom.
 int bottomTop(const QWidget& window)
 {
-    const QWidget* main = ProgramMainWindow();
-    return main->geometry().bottom() + 1 - window.height();
+    return dockBottom(*ProgramMainWindow()) - window.frameGeometry().height();
 }
 
 }  // namespace
@@ -53,7 +64,10 @@ void PlaceOverChartPanel(QWidget& window)
 {
     if (ProgramMainWindow() == nullptr) return;
     const QRect panel = ChartPanelRect();
-    window.setGeometry(panel.left(), bottomTop(window), panel.width(), window.height());
+    // The frame spans the panel: the client area is narrower by the frame's sides.
+    const int sides = window.frameGeometry().width() - window.width();
+    window.resize(std::max(1, panel.width() - sides), window.height());
+    window.move(panel.left(), bottomTop(window));
 }
 
 void PlaceAtChartPanelRight(QWidget& window)

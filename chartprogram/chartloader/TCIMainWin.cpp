@@ -204,9 +204,13 @@ com::HRESULT DirectoryList::SetPalette(const com::Variant& palette) {
     const com::ByteArray* array = palette.array();
     if (array == nullptr || array->size() < 8) return com::E_INVALIDARG;
     const std::vector<std::uint8_t>* bytes = &array->bytes();
+    const UiColour background = RgbColour((*bytes)[0], (*bytes)[1], (*bytes)[2]);
+    // The chart's second colour is a cursor orange, brown by day on the grey background: the text keeps its
+    // hue but reads against the background (as the program's own window texts do).
+    const UiColour text = LegibleOn(RgbColour((*bytes)[4], (*bytes)[5], (*bytes)[6]), {background});
     QPalette p = m_view->palette();
-    p.setColor(QPalette::Base, QColor((*bytes)[0], (*bytes)[1], (*bytes)[2]));
-    p.setColor(QPalette::Text, QColor((*bytes)[4], (*bytes)[5], (*bytes)[6]));
+    p.setColor(QPalette::Base, QColor(RedOf(background), GreenOf(background), BlueOf(background)));
+    p.setColor(QPalette::Text, QColor(RedOf(text), GreenOf(text), BlueOf(text)));
     m_view->setPalette(p);
     return com::S_OK;
 }

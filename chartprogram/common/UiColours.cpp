@@ -347,7 +347,10 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
     // Every text reads against what it stands on (3:1): the scheme's colours of dusk and night are dim by
     // design, but a text as dark as its field (the palette's orange on the night face) or an orange on the
     // light day face is not read at a glance.
-    set(SysColour::WindowText, LegibleOn(s.sys(SysColour::WindowText), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)}));
+    // By day the window text stands on the slate grey of the fields (lists, trees, edits): at 3:1 the brown
+    // was hard to read there in daylight, so it is made darker to 4.5:1.
+    set(SysColour::WindowText, LegibleOn(s.sys(SysColour::WindowText), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)},
+                                         day ? kDayTextContrast : kLegibleContrast));
     set(SysColour::BtnText, LegibleOn(s.sys(SysColour::BtnText), {s.sys(SysColour::BtnFace)}));
     set(SysColour::HighlightText, LegibleOn(s.sys(SysColour::HighlightText), {s.sys(SysColour::Highlight), s.sys(SysColour::Window)}));
     set(SysColour::CaptionText, LegibleOn(s.sys(SysColour::CaptionText), {s.sys(SysColour::ActiveCaption)}));

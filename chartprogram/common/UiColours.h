@@ -52,6 +52,8 @@ using UiColour = std::uint32_t;   // 0x00BBGGRR
 // contrast: lighter (its hue kept, then towards white) on dark backgrounds, darker on light ones. A colour
 // that reads already is returned as it is.
 inline constexpr double kLegibleContrast = 3.0;
+// By day, the small text of fields, lists and trees is read at a glance in daylight: 4.5:1 (WCAG's normal text).
+inline constexpr double kDayTextContrast = 4.5;
 [[nodiscard]] UiColour LegibleOn(UiColour text, std::initializer_list<UiColour> backgrounds, double minimum = kLegibleContrast);
 // A colour that stands for itself (a colour swatch, a mark colour) in the scheme's brightness: by day as
 // it is; at dusk and at night its channels scaled down together (the hue kept) just far enough that its

@@ -50,7 +50,12 @@ SWRoutingSettings RoutingWiring::settings() const { return m_window->PageSetting
 
 std::filesystem::path RoutingWiring::VoduduFolder() const { return m_window->VoduduFolder(); }
 
-void RoutingWiring::PollRoutingFolder() { m_receiver.PollRoutingFolder(m_window->IsRoutingEnabled(), VoduduFolder()); }
+void RoutingWiring::PollRoutingFolder()
+{
+    m_receiver.PollRoutingFolder(m_window->IsRoutingEnabled(), VoduduFolder(), m_window->AnswerWaitMinutes());
+    // The request page's waiting requests and their age follow the poll.
+    if (m_window->isVisible() && m_window->IsRequestPageActive()) m_window->RefreshPendingRequests();
+}
 
 bool RoutingWiring::Ready() const { return routingManager() != nullptr && m_window->IsRoutingEnabled(); }
 

@@ -143,6 +143,9 @@ public:
         // The vertical tool bar counts while it is shown and not set to hide itself.
         l.sideBarUsed = m_form.ToolBar2 != nullptr && m_form.ToolBar2->isVisible() && !(m_form.ckHide2 && m_form.ckHide2->isChecked());
         if (l.sideBarUsed) l.sideBarWidth = m_form.ToolBar2->width();
+        // Docked windows end on the status line, which the main window keeps clear for the chart.
+        if (const QStatusBar* status = m_form.statusBar(); status != nullptr && status->isVisible())
+            l.dockBottom = status->mapToGlobal(QPoint(0, 0)).y();
         l.mainPanelVisible = m_form.MainPanel != nullptr && m_form.MainPanel->isVisible();
         if (l.mainPanelVisible) l.mainPanelLeft = m_form.MainPanel->mapToGlobal(QPoint(0, 0)).x();
         return l;

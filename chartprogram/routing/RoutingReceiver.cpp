@@ -1,5 +1,6 @@
 #include "chartprogram/routing/RoutingReceiver.h"
 
+#include "chartprogram/routing/RoutingPending.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "platform/os/Paths.h"
 
@@ -69,7 +70,21 @@ void RoutingReceiver::SetImportedRoute(std::uint32_t id, std::string name)
     m_importedName = std::move(name);
 }
 
-void RoutingReceiver::PollRoutingFolder(bool enabled, const fs::path& voduduFolder)
+bool RoutingReceiver::tellLateRequest(const fs::path& voduduFolder, int answerWaitMinutes)
+{
+    const auto now = fs::file_time_type::clock::now();
+    for (const PendingRoutingRequest& r : PendingRoutingRequests(voduduFolder)) {
+        const int age = PendingAgeMinutes(r.sent, now);
+        if (age < answerWaitMinutes || m_toldLate.count(r.ticket) != 0) continue;
+        m_toldLate.insert(r.ticket);
+        m_host.ShowMessagePanel("No answer from SeaWare after " + std::to_string(age) + " min.",
+                                "The request is kept; an answer that comes later is still offered.", 0, kInfoSeconds, "", "OK");
+        return true;
+    }
+    return false;
+}
+
+void RoutingReceiver::PollRoutingFolder(bool enabled, const fs::path& voduduFolder, int answerWaitMinutes)
 {
     SWRoutingManager* manager = routingManager();
     std::error_code ec;
@@ -140,6 +155,8 @@ void RoutingReceiver::PollRoutingFolder(bool enabled, const fs::path& voduduFold
             return;
         }
     }
+    // No answer this time: a request that waited too long is told of, once.
+    (void)tellLateRequest(voduduFolder, answerWaitMinutes);
 }
 
 void RoutingReceiver::ActivateImportedRoute()

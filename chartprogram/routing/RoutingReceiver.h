@@ -15,9 +15,11 @@
 #pragma once
 
 #include "chartprogram/common/RoutingHost.h"
+#include "chartprogram/routing/RoutingPending.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace orveld {
@@ -26,7 +28,8 @@ class RoutingReceiver {
 public:
     explicit RoutingReceiver(RoutingHost& host) : m_host(host) {}
 
-    void PollRoutingFolder(bool enabled, const std::filesystem::path& voduduFolder);
+    // answerWaitMinutes: a request still unanswered after it is told of once on the message panel.
+    void PollRoutingFolder(bool enabled, const std::filesystem::path& voduduFolder, int answerWaitMinutes = kDefaultAnswerWaitMinutes);
     // The route-file import reports the first route it stored while importing.
     void SetImportedRoute(std::uint32_t id, std::string name);
     [[nodiscard]] bool IsImporting() const { return m_importing; }
@@ -41,11 +44,14 @@ private:
     // Moves one file, also across file systems; false when it is not at the target afterwards.
     static bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
     void setAside(const std::filesystem::path& archivedRequest, const std::filesystem::path& archivedResponse);
+    // Tells of the first request waiting longer than the wait that was not told of yet; true when it did.
+    bool tellLateRequest(const std::filesystem::path& voduduFolder, int answerWaitMinutes);
 
     RoutingHost& m_host;
     bool m_importing = false;
     std::uint32_t m_importedId = 0;
     std::string m_importedName;
+    std::set<std::string> m_toldLate;   // tickets told of as late, each once
 };
 
 // The archive folder: "Routing" below the program folder.

@@ -1,5 +1,6 @@
 // The routing window's request page: the route, departure, what to optimise for, the loading condition,
 // the optimizer settings and the costs; "Send Request" builds the request through CreateRequestFile.
+#include "chartprogram/routing/RoutingPending.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/userobjects/EditorWidgets.h"
@@ -200,6 +201,11 @@ void TSWRoutingDlg::buildRequestPage()
     PageControlReqSet->addTab(TabReqCosts, QStringLiteral("Costs"));
     page->addWidget(PageControlReqSet, 1);
 
+    lblReqPending = named(new QLabel(TabSheetRequest), "lblReqPending");
+    lblReqPending->setWordWrap(true);
+    lblReqPending->hide();
+    page->addWidget(lblReqPending);
+
     auto* buttons = new QHBoxLayout;
     btnReqSend = named(new QPushButton(QStringLiteral("Send Request"), TabSheetRequest), "btnReqSend");
     btnReqCancel = named(new QPushButton(QStringLiteral("Cancel"), TabSheetRequest), "btnReqCancel");
@@ -309,7 +315,15 @@ void TSWRoutingDlg::ShowRequestPage()
     edtReqRtName->setText(route != nullptr ? QString::fromLatin1(route->name, qsizetype(strnlen(route->name, sizeof route->name)))
                                            : QString());
     cmbReqPriorityChange();
+    RefreshPendingRequests();
     if (!isVisible()) show();
+}
+
+void TSWRoutingDlg::RefreshPendingRequests()
+{
+    const std::string text = PendingRequestsText(PendingRoutingRequests(m_voduduFolder), std::filesystem::file_time_type::clock::now());
+    lblReqPending->setText(QString::fromStdString(text));
+    lblReqPending->setVisible(!text.empty());
 }
 
 void TSWRoutingDlg::cmbReqPriorityChange()
@@ -348,6 +362,7 @@ void TSWRoutingDlg::btnReqSendClick()
     orveld::btnReqSendClick(
         RequestPage(), route != nullptr ? *route : kNoRoute, context,
         [this](const std::string& a, const std::string& b, int s) { ShowInfoMessage(a, b, s); }, [this] { hide(); });
+    RefreshPendingRequests();
 }
 
 void TSWRoutingDlg::btnReqCancelClick() { hide(); }

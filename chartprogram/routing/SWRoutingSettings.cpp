@@ -2,7 +2,10 @@
 
 #include "chartprogram/routing/RoutingFormat.h"
 #include "chartprogram/routing/SWRoutingManager.h"
+#include "chartprogram/routing/RoutingPending.h"
 #include "platform/os/IniFile.h"
+
+#include <algorithm>
 #include "platform/os/Paths.h"
 
 #include <charconv>
@@ -61,6 +64,8 @@ SWRoutingSettings LoadSettings(SWRoutingManager* manager)
         const os::IniFile ini(settingsFile());
         s.Enabled = ini.readBool("Settings", "Enabled", false);
         s.VoduduDir = ini.readString("Settings", "VoduduDir", "");
+        // Minutes, a day at most: an answer later than that is still taken, only the word comes no later.
+        s.AnswerWaitMinutes = std::clamp(ini.readInteger("Settings", "AnswerWaitMinutes", kDefaultAnswerWaitMinutes), 1, 24 * 60);
         s.edtReqDraught = PageNumberText(ini.readFloat("LoadingConditions", "MeanDraught", 9.29));
         s.edtReqTrim = PageNumberText(ini.readFloat("LoadingConditions", "Trim", 0));
         s.edtReqDispl = PageNumberText(ini.readFloat("LoadingConditions", "Displacement", 40594));

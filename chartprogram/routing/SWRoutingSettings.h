@@ -13,6 +13,8 @@
 //     SaveSettings(page, routingManager());
 #pragma once
 
+#include "chartprogram/routing/RoutingPending.h"
+
 #include <filesystem>
 #include <string>
 
@@ -25,6 +27,9 @@ inline constexpr const char* kRoutingSettingsFile = "SWRouting.ini";
 struct SWRoutingSettings {
     bool Enabled = false;
     std::string VoduduDir;
+    // [Settings] AnswerWaitMinutes: how long a sent request waits before the operator is told that no
+    // answer came (read only; the request stays and a later answer is still taken).
+    int AnswerWaitMinutes = kDefaultAnswerWaitMinutes;
     // Loading conditions (edits edtReqDraught, edtReqTrim, edtReqDispl, edtReqLCG, edtReqTPI).
     std::string edtReqDraught = "9.29";
     std::string edtReqTrim = "0";

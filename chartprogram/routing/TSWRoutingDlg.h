@@ -122,6 +122,9 @@ public:
     void udReqSpeedMaxClick();
     void btnReqSendClick();
     void btnReqCancelClick();
+    // The line over the page's buttons: the requests sent and still waiting for an answer, with their age.
+    void RefreshPendingRequests();
+    [[nodiscard]] int AnswerWaitMinutes() const { return m_settings.AnswerWaitMinutes; }
     [[nodiscard]] RoutingRequestPage RequestPage() const;
 
     // Graph page.
@@ -207,6 +210,7 @@ public:
     QLabel* lblReqContainers = nullptr;
     QLineEdit* edtReqContainers = nullptr;
     QLabel* lblReqArrive = nullptr;
+    QLabel* lblReqPending = nullptr;
     QDateEdit* dtpReqArriveDate = nullptr;
     QTimeEdit* dtpReqArriveTime = nullptr;
     QCheckBox* chbReqMaxWaves = nullptr;

@@ -490,7 +490,8 @@ void TWeatherDlg2::setWindowSize(WeatherSize size)
     placeOnBottomEdge();
 }
 
-void TWeatherDlg2::placeOnBottomEdge() { move(x(), WeatherWindowTop(m_host->Layout(), height())); }
+// move() places the frame: its height, not the client area's, ends on the edge (a title bar would push it past).
+void TWeatherDlg2::placeOnBottomEdge() { move(x(), WeatherWindowTop(m_host->Layout(), frameGeometry().height())); }
 
 void TWeatherDlg2::focusTrackBar()
 {
@@ -517,7 +518,7 @@ void TWeatherDlg2::RefreshWindow()
         m_host->ClearDepartureLink();
     }
     pnlRouteTime->hide();
-    move(WeatherWindowLeft(layout, width()), WeatherWindowTop(layout, height()));
+    move(WeatherWindowLeft(layout, frameGeometry().width()), WeatherWindowTop(layout, frameGeometry().height()));
     PageControlLeft->show();
 
     PageControlClient->setCurrentWidget(TabSheetUnits);

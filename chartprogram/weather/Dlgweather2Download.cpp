@@ -160,6 +160,9 @@ void TWeatherDlg2::buildDownloadPages()
         WDScmbTimeStep = named(new QComboBox(TabDataSetupReq), "WDScmbTimeStep");
         WDSchbCyclones = named(new QCheckBox(QStringLiteral("Include Cyclones"), TabDataSetupReq), "WDSchbCyclones");
         WDSlblEstSize = label(TabDataSetupReq, "WDSlblEstSize");
+        // Its hints are longer than the column ("Zoom out to a minimum of 1:500 000 to download weather data"):
+        // shown whole on two lines rather than cut.
+        WDSlblEstSize->setWordWrap(true);
         left->addWidget(label(TabDataSetupReq, "WDSlblModel", "Model:"), 0, 0);
         left->addWidget(WDScmbModel, 0, 1);
         left->addWidget(WDSlblDescription, 1, 0, 1, 2);

@@ -30,7 +30,10 @@ int WeatherWindowLeft(const WeatherWindowLayout& layout, int width)
     return std::max(left, 0);
 }
 
-int WeatherWindowTop(const WeatherWindowLayout& layout, int height) { return layout.screenHeight - height; }
+int WeatherWindowTop(const WeatherWindowLayout& layout, int height)
+{
+    return (layout.dockBottom > 0 ? layout.dockBottom : layout.screenHeight) - height;
+}
 
 std::string DownloadErrorMessage(const std::string& error) { return "Weather Download component error:" + error + "\n"; }
 

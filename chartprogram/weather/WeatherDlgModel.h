@@ -35,6 +35,10 @@ struct WeatherWindowLayout {
     int sideBarWidth = 0;
     bool mainPanelVisible = false;
     int mainPanelLeft = 0;
+    // Where windows docked at the bottom end: the top of the main window's status line, which belongs to
+    // the chart (0: the screen's bottom). A window placed lower is moved up by the main window's layout,
+    // and would jump after each page change.
+    int dockBottom = 0;
 };
 
 struct WeatherSize {

@@ -87,8 +87,9 @@ com::HRESULT WeatherManager2::loadFile(const std::string& path, bool cyclone)
         const auto setErrors = [&] {
             std::string& error = cyclone ? cycloneLoadError : weatherLoadError;
             if (com::failed(r)) {
+                // The file is named: a refused file among several forecasts is otherwise not found again.
                 const std::string text = WeatherLoadErrorText(r);
-                if (!text.empty()) error = text;
+                if (!text.empty()) error = text + " File: " + path;
             } else {
                 error.clear();
             }

@@ -277,6 +277,12 @@ std::string HttpTransfer::hostText() const {
     return host.host().toStdString();
 }
 
+std::string HttpTransfer::proxyText() const {
+    // The system's proxy is not known here by name.
+    if (m_settings.proxyType != 3) return "The system's proxy server";
+    return "The proxy server " + m_settings.proxyServer + ":" + std::to_string(m_settings.proxyPort);
+}
+
 void HttpTransfer::fail(const std::string& error) {
     abort();
     if (m_finished) m_finished(false, error);
@@ -399,6 +405,15 @@ void HttpTransfer::onFinished() {
             return fail("The data centre answered HTTP " + std::to_string(status) + " " +
                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() + ".");
         }
+        // Through a set proxy the connection is the proxy's: a name not found or a refusal is about it, not
+        // about the data centre behind it.
+        const bool manualProxy = m_settings.proxyType == 3;
+        if (error == QNetworkReply::ProxyNotFoundError || (manualProxy && error == QNetworkReply::HostNotFoundError))
+            return fail(proxyText() + " could not be reached: it was not found.");
+        if (error == QNetworkReply::ProxyConnectionRefusedError || (manualProxy && error == QNetworkReply::ConnectionRefusedError))
+            return fail(proxyText() + " could not be reached: it refused the connection.");
+        if (error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyTimeoutError)
+            return fail(proxyText() + " could not be reached: it closed the connection or did not answer.");
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
             return fail("The data centre did not answer within " + std::to_string(std::max(1, m_settings.timeoutSeconds)) + " seconds.");
         }

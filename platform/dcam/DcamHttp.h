@@ -95,6 +95,8 @@ private:
     void onFinished();
     void fail(const std::string& error);
     [[nodiscard]] std::string hostText() const;
+    // The proxy as a sentence's subject: its server and port as the settings give them.
+    [[nodiscard]] std::string proxyText() const;
 
     DcamSettings m_settings;
     std::string m_userAgent;

@@ -391,7 +391,7 @@ TEST_F(ManualUpdateManagerTest, MoveWithTopMarkIsOneSaveThenModifyDeleteAndRejec
     const ObjectIdentifier light = firstOfClass(75);
     manager->SelectDataSet("MU", light);
     manager->DeleteSelectedObject();
-    EXPECT_EQ(controls.questions.back(), "Do you really want to Delete of object?");
+    EXPECT_EQ(controls.questions.back(), "Do you really want to delete this object?");
     EXPECT_EQ(object(light)->updateFlags & chartengine::kUpdateDeleted, chartengine::kUpdateDeleted) << "deleted, still drawn";
     EXPECT_GE(controls.nodeWithText("Deleted   "), 0);
     // Deleting it again: already deleted.

@@ -15,6 +15,7 @@
 #include "chartprogram/chartloader/SetupManager.h"
 #include "chartprogram/chartloader/tests/LoaderWindowFixture.h"
 #include "chartprogram/common/LoaderProgress.h"
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/DatabaseAdmin.h"
@@ -40,6 +41,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeView>
 
 #include <QtWidgets/QLineEdit>
 
@@ -1156,6 +1158,36 @@ TEST_F(LoaderWindowTest, StagedCertificatesOfAnotherSchemeAreListedWithTheirErro
         EXPECT_TRUE(w->LabelCertMatch->isHidden()) << c.row;
     }
     EXPECT_EQ(S63ResultText(-51).rfind("SSE 02 - ", 0), 0U);
+}
+
+// The folder tree takes the chart's first two colours, background and text: the text keeps its hue and
+// reads against the background (the day's cursor brown on the grey was about 2:1).
+TEST(DirectoryListColours, TheTextReadsOnTheBackground)
+{
+    struct Case {
+        QColor background, text;
+        bool kept;   // a readable text is taken as it is
+    };
+    const Case cases[] = {
+        {QColor(163, 180, 183), QColor(235, 125, 55), false},   // day: brown-orange on slate grey
+        {QColor(7, 7, 7), QColor(100, 50, 0), false},           // night: dark brown on black
+        {QColor(163, 180, 183), QColor(0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        DirectoryList list;
+        com::ByteArray palette(80);
+        palette.setUint32(0, static_cast<std::uint32_t>(c.background.red() | (c.background.green() << 8) | (c.background.blue() << 16)));
+        palette.setUint32(4, static_cast<std::uint32_t>(c.text.red() | (c.text.green() << 8) | (c.text.blue() << 16)));
+        ASSERT_EQ(list.SetPalette(com::Variant::fromBytes(std::move(palette))), com::S_OK);
+        const QPalette p = list.view()->palette();
+        EXPECT_EQ(p.color(QPalette::Base), c.background);
+        const QColor text = p.color(QPalette::Text);
+        const auto rgb = [](const QColor& q) { return RgbColour(q.red(), q.green(), q.blue()); };
+        EXPECT_GE(ContrastRatio(rgb(text), rgb(c.background)), kLegibleContrast) << text.name().toStdString();
+        if (c.kept) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
 }
 
 }  // namespace

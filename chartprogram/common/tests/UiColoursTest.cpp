@@ -140,6 +140,19 @@ TEST(UiColours, SwatchColoursAreDimmedAfterDarkKeepingTheirHue) {
     EXPECT_LT(RelativeLuminance(DimmedForScheme(C(255, 255, 0), 2)), 0.12) << "the yellow swatch no longer glares at night";
 }
 
+// The window text is the text of fields, lists and trees on their slate-grey colour: by day it reads at
+// 4.5:1 (at 3:1 the brown was hard to read in daylight), after dark at 3:1 as before.
+TEST(UiColours, ByDayTheFieldTextReadsAtFourAndAHalfToOne) {
+    PaletteColours p = testPalette();
+    for (int scheme : {0, 1, 2}) {
+        UiColourSet s;
+        ComputeUiColourScheme(scheme, false, p, s);
+        const double wanted = scheme == 0 ? kDayTextContrast : kLegibleContrast;
+        for (SysColour back : {SysColour::Window, SysColour::BtnFace})
+            EXPECT_GE(ContrastRatio(s.sys(SysColour::WindowText), s.sys(back)), wanted - 0.01) << "scheme " << scheme;
+    }
+}
+
 TEST(UiColours, DayPairsAreBlackOnTheColourAndDarkSchemesTheColourOnItsDimVersion) {
     PaletteColours p = testPalette();
     UiColourSet day, night;

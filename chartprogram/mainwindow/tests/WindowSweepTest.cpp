@@ -41,7 +41,9 @@
 #include "chartprogram/userobjects/PositionDlgModel.h"
 #include "chartprogram/userobjects/TPositionDlg.h"
 #include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/chartview/MapView.h"
 #include "chartprogram/weather/Dlgweather2.h"
+#include "chartprogram/weather/WeatherRequestSetup.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherLegends.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -650,6 +652,102 @@ TEST_F(WindowSweepTest, TheDangerListAfterCreatingARouteStandsClearAndNamesWhatI
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(dangers->isVisible()) << "Escape closes the danger list";
+    form->ExitExecute();
+}
+
+// A window opens where it stays: the main window's layout, run by its tick a moment after a window came,
+// moves none of them (one placed over the status line was moved up by it, so the first click after each
+// page change of the weather window landed on another button). The weather window is followed through its
+// pages.
+TEST_F(WindowSweepTest, EveryWindowOpensWhereItStays) {
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
+        GTEST_SKIP() << "needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep";
+    testing::FakeClock clock(os::SystemTime{2026, 12, 16, 10, 10, 0, 0, 0});
+    TForm1* form = start();
+    ASSERT_NE(form, nullptr);
+    std::vector<std::string> moved;
+    const auto staysAfterLayout = [&](QWidget* w, const std::string& name) {
+        QApplication::processEvents();
+        if (!w->isVisible()) return;
+        const QRect before = w->frameGeometry();
+        form->LayoutPanels();
+        QApplication::processEvents();
+        const QRect after = w->frameGeometry();
+        if (after.topLeft() != before.topLeft())
+            moved.push_back(name + ": from " + std::to_string(before.x()) + "," + std::to_string(before.y()) + " to " +
+                            std::to_string(after.x()) + "," + std::to_string(after.y()));
+    };
+    for (const std::string& name : order) {
+        if (name == "TForm1") continue;
+        QWidget* w = windows[name].get();
+        if (name == "TArpaDlg") {
+            if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
+        } else if (name == "TAlarmList") {
+            form->ShowAlarmList();
+        } else {
+            w->show();
+        }
+        staysAfterLayout(w, name);
+        if (auto* weather = qobject_cast<TWeatherDlg2*>(w)) {
+            // Each page and back, twice: no page leaves the window where the layout moves it.
+            for (int round = 0; round < 2; ++round)
+                for (QToolButton* page : {weather->sbtUnits, weather->sbtLegend, weather->sbtAlarms, weather->sbtData}) {
+                    if (!page->isEnabled()) continue;
+                    page->click();
+                    staysAfterLayout(w, name + " " + page->objectName().toStdString());
+                    page->click();
+                    staysAfterLayout(w, name + " back from " + page->objectName().toStdString());
+                }
+        }
+        w->hide();
+    }
+    EXPECT_TRUE(moved.empty()) << [&] {
+        std::string text;
+        for (const std::string& m : moved) text += m + "\n";
+        return text;
+    }();
+    form->ExitExecute();
+}
+
+// The weather download's request page at a harbour scale (1:50 000): the page asks to zoom out, in words
+// shown whole, and is looked over by day and at night.
+TEST_F(WindowSweepTest, TheWeatherDownloadPageAtAHarbourScaleIsWholeAndReadable) {
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
+        GTEST_SKIP() << "needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep";
+    testing::FakeClock clock(os::SystemTime{2026, 12, 16, 10, 10, 0, 0, 0});
+    TForm1* form = start();
+    ASSERT_NE(form, nullptr);
+    MapView& map = *form->g_map();
+    map.BeginUpdate();
+    (void)map.SetScale(50000.0, 0);
+    map.EndUpdate(false);
+    WeatherWiring* wiring = form->weatherWiring();
+    ASSERT_NE(wiring, nullptr);
+    QToolButton* button = form->toolButton("WeatherBtn");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    TWeatherDlg2* window = wiring->window();
+    ASSERT_NE(window, nullptr);
+    const char* schemes[] = {"day", "night"};
+    for (int s = 0; s < 2; ++s) {
+        chooseScheme(*form, s * 2);
+        ASSERT_FALSE(HasFatalFailure());
+        if (!window->isVisible()) button->click();
+        if (!window->sbtData->isChecked()) window->sbtData->click();
+        window->WDLbtnDownloadClick();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->TabDataSetupReq->isVisible()) << "the request page";
+        window->UpdateStartButton();
+        QApplication::processEvents();
+        EXPECT_FALSE(window->WDSbtnStart->isEnabled());
+        EXPECT_EQ(window->WDSlblEstSize->text().toStdString(), kZoomOutText);
+        sweep.check(window, "TWeatherDlg2 download at 1:50 000", schemes[s], s == 1);
+        window->hide();
+    }
+    form->ViewColourScheme(0);
+    EXPECT_TRUE(sweep.offences.empty()) << sweep.offences.size() << " offences:\n" << sweep.report();
     form->ExitExecute();
 }
 

@@ -146,6 +146,37 @@ TEST_F(RoutingWindowFixture, SendWritesTheRequestAndHides)
     EXPECT_EQ(host.infos.back().line1, "Request was not saved successfully");
 }
 
+TEST_F(RoutingWindowFixture, TheRequestPageShowsTheRequestsWaitingWithTheirAge)
+{
+    TSWRoutingDlg& w = window();
+    std::strcpy(host.route.name, "Passage");
+    host.route.count = 2;
+    host.route.wp[0].pos = {600000, 3420000};
+    host.route.wp[1].pos = {660000, 3480000};
+    host.route.id = 7;
+    host.route.state = 1;
+    w.ShowRequestPage();
+    EXPECT_TRUE(w.lblReqPending->isHidden()) << "nothing sent, nothing waits";
+    w.btnReqSend->click();
+
+    // Opened again with no answer: the request is shown, not a fresh form only.
+    w.ShowRequestPage();
+    EXPECT_FALSE(w.lblReqPending->isHidden());
+    EXPECT_EQ(w.lblReqPending->text().toStdString(), "Request sent less than a minute ago: waiting for the answer.");
+    fs::path request;
+    for (const auto& e : fs::directory_iterator(w.VoduduFolder()))
+        if (e.path().extension() == ".req") request = e.path();
+    ASSERT_FALSE(request.empty());
+    fs::last_write_time(request, fs::file_time_type::clock::now() - std::chrono::minutes(42));
+    w.RefreshPendingRequests();
+    EXPECT_EQ(w.lblReqPending->text().toStdString(), "Request sent 42 min ago: waiting for the answer.");
+
+    // Taken by the service (the request gone, its answer on the way): nothing waits.
+    fs::rename(request, fs::path(request).replace_extension(".prc"));
+    w.RefreshPendingRequests();
+    EXPECT_TRUE(w.lblReqPending->isHidden());
+}
+
 TEST_F(RoutingWindowFixture, CancelSavesThePage)
 {
     home.writeFile("SWRouting.ini", "[Settings]\r\nEnabled=1\r\n");

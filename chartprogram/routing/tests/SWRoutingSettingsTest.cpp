@@ -81,6 +81,20 @@ TEST(SWRoutingSettings, DamagedLimitsKeepTheDefaults)
     EXPECT_DOUBLE_EQ(manager.GetWaveLimit(), 8);
 }
 
+TEST(SWRoutingSettings, TheAnswerWaitIsReadInItsRange)
+{
+    struct Case {
+        const char* text;   // [Settings] AnswerWaitMinutes, null: no key
+        int minutes;
+    };
+    for (const Case c : {Case{nullptr, 15}, Case{"40", 40}, Case{"0", 1}, Case{"-5", 1}, Case{"100000", 1440}, Case{"soon", 15}}) {
+        testing::TempProgramFolder home;
+        home.writeFile(kRoutingSettingsFile, std::string("[Settings]\r\nEnabled=1\r\n") +
+                                                 (c.text ? std::string("AnswerWaitMinutes=") + c.text + "\r\n" : std::string()));
+        EXPECT_EQ(LoadSettings(nullptr).AnswerWaitMinutes, c.minutes) << (c.text ? c.text : "(none)");
+    }
+}
+
 TEST(PageNumber, PointOnly)
 {
     const std::pair<const char*, double> cases[] = {{"9.5", 9.5}, {"9,5", 0}, {" -5.91 ", -5.91}, {"", 0},

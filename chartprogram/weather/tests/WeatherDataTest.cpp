@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/weather/WeatherTime.h"
@@ -70,10 +72,35 @@ TEST_F(WeatherDataTest, ARefusedFileKeepsWhatWasLoaded)
 {
     auto m = load(grib("gfs.grb"));
     EXPECT_EQ(m->LoadWeatherFile((home.path() / "missing.grb").string()), com::S_OK);
-    EXPECT_EQ(m->GetWeatherLoadError(), "File is not found.");
+    EXPECT_EQ(m->GetWeatherLoadError(), "File is not found. File: " + (home.path() / "missing.grb").string());
     EXPECT_TRUE(m->IsDataLoaded());
     EXPECT_EQ(m->LoadedWeatherFile(), grib("gfs.grb"));
     EXPECT_EQ(names(*m).size(), 8u);
+}
+
+TEST_F(WeatherDataTest, ADamagedFileIsNamedInItsError)
+{
+    std::ifstream in(grib("gfs.grb"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 200u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut.grb", whole.substr(0, whole.size() / 2)},
+        {"overwritten.grb", std::string(whole.size(), '\x5a')},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (home.path() / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        auto m = std::make_unique<WeatherManager2>();
+        ASSERT_EQ(m->Init(nullptr), com::S_OK);
+        (void)m->LoadWeatherFile(path);
+        const std::string error = m->GetWeatherLoadError();
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 TEST_F(WeatherDataTest, ReadoutsAtTheCursorInTheChosenUnits)

@@ -131,7 +131,7 @@ TEST_F(WeatherDlgTest, WithoutInitialisedComponentsOnlyTheErrorShowsAndTheNextOp
     EXPECT_EQ(message(), "ERROR\n\nWeather components are not initalized");
     EXPECT_TRUE(dlg->PanelMessageButtons->isHidden());
     EXPECT_EQ(dlg->size(), QSize(481, 255));
-    EXPECT_EQ(dlg->y(), 900 - 255);
+    EXPECT_EQ(dlg->frameGeometry().bottom() + 1, 900) << "the frame, title bar and all, ends on the bottom edge";
     dlg->hide();
     host.manager = manager.get();
     dlg->show();
@@ -155,7 +155,7 @@ TEST_F(WeatherDlgTest, NoDataDisablesTheControlsAndLoadErrorsStayUntilData)
     for (int opening = 0; opening < 2; ++opening) {
         dlg->show();
         EXPECT_TRUE(onMessagePage()) << opening;
-        EXPECT_EQ(message(), "No weather data has been loaded.\n\nWeather Data error: File is not found.\n") << opening;
+        EXPECT_EQ(message(), "No weather data has been loaded.\n\nWeather Data error: File is not found. File: /data/none.grb\n") << opening;
         EXPECT_FALSE(dlg->PanelMessageButtons->isHidden());
         dlg->btnMessageOk->click();
         EXPECT_FALSE(onMessagePage());
@@ -168,7 +168,7 @@ TEST_F(WeatherDlgTest, NoDataDisablesTheControlsAndLoadErrorsStayUntilData)
     fake->results[1051] = weather::kFileCorrupted;
     (void)manager->LoadWeatherFile("/data/bad.grb");
     dlg->show();
-    EXPECT_EQ(message(), "Weather Data Error: Corrupted or wrong format file.\n");
+    EXPECT_EQ(message(), "Weather Data Error: Corrupted or wrong format file. File: /data/bad.grb\n");
     dlg->hide();
     dlg->show();
     EXPECT_FALSE(onMessagePage());
@@ -191,7 +191,7 @@ TEST_F(WeatherDlgTest, ADownloadErrorShowsOnceAndALaterStatusReplacesIt)
     (void)manager->LoadWeatherFile("/data/gone.grb");
     host.downloadError = "timeout";
     dlg->show();
-    EXPECT_EQ(message(), "Weather Data Error: File is not found.\n");
+    EXPECT_EQ(message(), "Weather Data Error: File is not found. File: /data/gone.grb\n");
     // Once the download manager is missing, the data button stays off.
     dlg->hide();
     host.downloadReady = false;
@@ -238,7 +238,9 @@ TEST_F(WeatherDlgTest, PageButtonsOpenOnePageAtATimeOnTheBottomEdge)
         if (s.button != dlg->sbtTimeline) {
             EXPECT_EQ(dlg->size(), s.size) << s.button->objectName().toStdString();
         }
-        EXPECT_EQ(dlg->y() + dlg->height(), 900);
+        // The frame ends on the edge: placed by the client area's height, it reached past the screen by the
+        // frame's border and was moved up after each page change.
+        EXPECT_EQ(dlg->frameGeometry().bottom() + 1, 900);
     }
     dlg->sbtTimeline->click();
     EXPECT_EQ(dlg->size(), QSize(481, 255));

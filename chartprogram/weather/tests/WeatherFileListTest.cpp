@@ -352,6 +352,15 @@ TEST_F(WeatherDownloadPagesTest, AForecastIsOrderedFollowedToItsEndAndOfferedAga
     dlg->UpdateStartButton();
     EXPECT_FALSE(dlg->WDSbtnStart->isEnabled());
     EXPECT_EQ(dlg->WDSlblEstSize->text(), kZoomOutText);
+    {
+        // The hint shown whole, not cut at the column's edge.
+        QCoreApplication::processEvents();
+        const QLabel* hint = dlg->WDSlblEstSize;
+        if (hint->wordWrap())
+            EXPECT_LE(hint->heightForWidth(hint->width()), hint->height() + 1);
+        else
+            EXPECT_LE(hint->minimumSizeHint().width(), hint->width() + 1) << "the hint is cut";
+    }
     host.scale = 1e6;
     dlg->UpdateStartButton();
 

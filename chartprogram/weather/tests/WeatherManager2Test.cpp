@@ -116,14 +116,14 @@ TEST_F(WeatherManagerTest, ARefusedFileKeepsTheEarlierDataAndItsPath)
                          Case{weather::kFileNotAccessible, "The file data cannot be accessed."}}) {
         fake->results[1051] = c.code;
         EXPECT_EQ(m->LoadWeatherFile("/data/other.grb"), com::S_OK);   // the result of the last read, not of the load
-        EXPECT_EQ(m->GetWeatherLoadError(), c.text);
+        EXPECT_EQ(m->GetWeatherLoadError(), std::string(c.text) + " File: /data/other.grb") << "the refused file is named";
         EXPECT_TRUE(m->IsDataLoaded());
         EXPECT_EQ(m->LoadedWeatherFile(), "/data/forecast.grb");
     }
     // A code without a text leaves the text as it was; a good load empties it.
     fake->results[1051] = static_cast<com::HRESULT>(0x80004005u);
     (void)m->LoadWeatherFile("/data/other.grb");
-    EXPECT_EQ(m->GetWeatherLoadError(), "The file data cannot be accessed.");
+    EXPECT_EQ(m->GetWeatherLoadError(), "The file data cannot be accessed. File: /data/other.grb");
     fake->results[1051] = com::S_OK;
     (void)m->LoadWeatherFile("/data/other.grb");
     EXPECT_EQ(m->GetWeatherLoadError(), "");
@@ -161,7 +161,7 @@ TEST_F(WeatherManagerTest, CycloneLoadsRaiseTheNoCyclonesNoticeOnce)
     EXPECT_EQ(m.DataEndTime(), 40801.0);
     fake->results[1052] = weather::kCycloneFormat;
     (void)m.LoadCycloneFile("/data/bad.xml");
-    EXPECT_EQ(m.GetCycloneLoadError(), "Wrong format of cyclones data.");
+    EXPECT_EQ(m.GetCycloneLoadError(), "Wrong format of cyclones data. File: /data/bad.xml");
     m.ClearLoadErrors();
     EXPECT_EQ(m.GetCycloneLoadError(), "");
 }

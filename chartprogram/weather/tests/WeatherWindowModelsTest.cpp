@@ -265,6 +265,8 @@ TEST(WeatherDlgModel, PagesHaveTheirSizesAndTheWindowSitsOnTheBottomEdge)
     l.screenWidth = 1024;
     EXPECT_EQ(WeatherPageSize(WeatherPage::Alarms, l).width, 1024);
     EXPECT_EQ(WeatherWindowTop(l, 255), 825);
+    l.dockBottom = 1058;   // above a status line of 22
+    EXPECT_EQ(WeatherWindowTop(l, 255), 803);
 
     WeatherWindowLayout side;
     side.mainPanelVisible = true, side.mainPanelLeft = 700;

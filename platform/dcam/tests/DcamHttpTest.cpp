@@ -216,7 +216,8 @@ TEST_F(DcamHttpTest, FourRunsBackIsTheLimit) {
 TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const std::string refusedHost = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x";
+    const std::string refusedPort = std::to_string(closed.serverPort());
+    const std::string refusedHost = "http://127.0.0.1:" + refusedPort + "/x";
     closed.close();
     struct Case {
         const char* name;
@@ -233,6 +234,11 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
         {"a stalled server", {200, "", "x", true}, {{"HttpTimeout", "1"}}, "The data centre did not answer within 1 seconds."},
         {"a refused connection", {}, {{"HttpHost", refusedHost}}, "The data centre 127.0.0.1 refused the connection."},
         {"not an http address", {}, {{"HttpHost", "ftp://example.invalid/"}}, "The data centre address is not an http or https address."},
+        // Through a set proxy that cannot be reached, the proxy is named, not the data centre behind it.
+        {"a proxy that refuses", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "127.0.0.1"}, {"HTTPProxyPort", refusedPort}},
+         "The proxy server 127.0.0.1:" + refusedPort + " could not be reached: it refused the connection."},
+        {"a proxy not found", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "proxy.invalid"}, {"HTTPProxyPort", "3128"}},
+         "The proxy server proxy.invalid:3128 could not be reached: it was not found."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

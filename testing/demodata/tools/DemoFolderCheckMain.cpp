@@ -14,6 +14,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: demo_folder_check --home FOLDER\n");
         return 2;
     }
+    // It draws nothing on a screen (the fonts and pictures it checks need only a GUI application): without
+    // a platform chosen it runs offscreen, so it also runs where there is no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     bool all = true;
     for (const auto& c : orveld::demo::CheckDemoFolder(argv[2], orveld::os::toDateValue(orveld::os::clock().nowUtc()))) {

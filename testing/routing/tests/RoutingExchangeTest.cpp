@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,44 @@ TEST_F(RoutingExchangeFixture, WaitsForTheWholePairAndAsksOneQuestionAtATime)
     EXPECT_EQ(routingHost.panels[2].kind, 0);
     receiver.ActivateImportedRoute();   // both buffers hold routes: nothing
     EXPECT_TRUE(routingHost.loaded.empty());
+}
+
+TEST_F(RoutingExchangeFixture, ARequestWithoutAnswerIsToldOnceAndALaterAnswerIsStillOffered)
+{
+    const std::string ticket = send("Slow service");
+    const fs::path request = vodudu / (ticket + ".req");
+    ASSERT_TRUE(fs::exists(request));
+    const auto sentAgo = [&](int minutes) {
+        fs::last_write_time(request, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+    };
+    struct Poll {
+        int age;         // minutes since the request was sent
+        bool told;       // a panel is shown by this poll
+    };
+    // Within the wait nothing; past it the word once; later polls stay silent.
+    for (const Poll p : {Poll{5, false}, Poll{19, false}, Poll{21, true}, Poll{30, false}, Poll{90, false}}) {
+        SCOPED_TRACE(p.age);
+        sentAgo(p.age);
+        routingHost.panels.clear();
+        routingHost.panelVisible = false;
+        receiver.PollRoutingFolder(true, vodudu, 20);
+        ASSERT_EQ(routingHost.panels.size(), p.told ? 1u : 0u);
+        if (p.told) {
+            EXPECT_EQ(routingHost.panels[0].line1, "No answer from SeaWare after 21 min.");
+            EXPECT_EQ(routingHost.panels[0].line2, "The request is kept; an answer that comes later is still offered.");
+            EXPECT_EQ(routingHost.panels[0].kind, 0);
+        }
+        EXPECT_TRUE(fs::exists(request)) << "the request is kept";
+    }
+
+    // The answer comes after all: offered as any answer.
+    FakeRoutingService service(vodudu);
+    ASSERT_EQ(service.AnswerAll(), 1);
+    routingHost.panels.clear();
+    routingHost.panelVisible = false;
+    receiver.PollRoutingFolder(true, vodudu, 20);
+    ASSERT_EQ(routingHost.panels.size(), 1u);
+    EXPECT_EQ(routingHost.panels[0].line1, "Route 'Slow service (evaluated)'");
 }
 
 TEST_F(RoutingExchangeFixture, ARejectedReplyIsSetAside)
