@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -1194,12 +1196,34 @@ bool committedImage(const std::filesystem::path& dat, std::vector<std::uint8_t>&
     return ok || readFileBytes(dat, image);
 }
 
+// Opens a file of a damaged set to read only, as unchanging: no lock, no write-ahead log or shared-memory
+// file is made beside it (the damaged file is kept as it was found).
+sqlite3* openUnchanging(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
 // The root page of the records table as the file's schema gives it; the page a new file puts it on when
 // the schema cannot be read.
 std::uint32_t recordsRootPage(const std::filesystem::path& dat) {
-    sqlite3* db = nullptr;
+    sqlite3* db = openUnchanging(dat);
     std::uint32_t root = 3;
-    if (sqlite3_open_v2(dat.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (db) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type='table' AND name='records'", -1, &s,
                                nullptr) == SQLITE_OK &&
@@ -1215,9 +1239,9 @@ std::uint32_t recordsRootPage(const std::filesystem::path& dat) {
 std::optional<std::vector<std::int64_t>> indexedPositions(const std::filesystem::path& idx, const SetDefinition& d) {
     std::error_code ec;
     if (d.indexes.empty() || !std::filesystem::is_regular_file(idx, ec)) return std::nullopt;
-    sqlite3* db = nullptr;
+    sqlite3* db = openUnchanging(idx);
     std::optional<std::vector<std::int64_t>> out;
-    if (sqlite3_open_v2(idx.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (db) {
         sqlite3_stmt* s = nullptr;
         const std::string sql = "SELECT pos FROM " + indexTableName(d.indexes.front().number);
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {

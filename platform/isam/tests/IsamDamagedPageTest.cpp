@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 
 namespace orveld::isam {
 namespace {
@@ -102,6 +103,10 @@ TEST_F(IsamDamagedPage, SalvageKeepsTheRecordsBeforeAndAfterTheDamagedPage) {
         SalvageReport report;
         ASSERT_EQ(SalvageDataFile(def, report), status::kOk);
         EXPECT_EQ(readBytes(report.keptAs), damaged);
+        // Nothing made beside the kept file (a reader of it in its write-ahead mode would leave -shm and -wal).
+        std::set<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(def.name.parent_path())) files.insert(e.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"set.dat", "set.dat.damaged"}));
         EXPECT_EQ(report.kept + report.lost, kRecords);
         EXPECT_GE(report.damagedPages, 1);
         EXPECT_EQ(report.lost > 0, c.loses) << report.lost;
