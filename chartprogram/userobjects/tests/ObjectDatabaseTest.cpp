@@ -120,8 +120,10 @@ TEST_F(ObjectDatabaseTest, ABadPageInAnObjectOrPointFileIsKeptAsideAtStartAndAtA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.atRebuild ? " at a rebuild" : " at start"));
+        ASSERT_EQ(isam::IsamBeginTransaction(), 0);   // one commit: the files' content is what matters here
         for (std::uint32_t id = 1001; id <= 1300; ++id) ASSERT_EQ(addObject(kObjectTrack, id), 0);
         for (int i = 1; i <= 400; ++i) addPoint(1001, std::uint16_t(i), 36000000 + i * 100);
+        ASSERT_EQ(isam::IsamCommitTransaction(), 0);
         const std::filesystem::path file = home.path() / c.file;
         std::filesystem::path kept = file;
         kept += ".damaged";
