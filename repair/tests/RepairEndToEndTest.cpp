@@ -250,10 +250,12 @@ TEST_F(RepairEndToEnd, ADamagedPointFileIsSalvagedAroundTheDamage) {
         fs::remove_all(folder() / "Data_A", ec);
         fs::remove(folder() / "data_repair.log", ec);
         db().OpenUserDatabase(userDatabaseNames(folder()));
+        ASSERT_EQ(isam::IsamBeginTransaction(), 0);   // one commit: the files' content is what matters here
         addObject(kObjectTrack, 1001, kPoints, "Track 2026-12-16");
         addPoints(1001, kPoints);
         addObject(kObjectRoute, 3, 3, "Oslo - Kiel", kBaseLatitude + 1);
         addPoints(3, 3);
+        ASSERT_EQ(isam::IsamCommitTransaction(), 0);
         db().CloseUserDatabase();
         const fs::path point = folder() / "Data_A" / "point.dat";
         std::string bytes = readFile(point);
