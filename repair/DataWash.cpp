@@ -11,6 +11,9 @@
 #include "repair/RepairTool.h"
 #include "repair/detail/Format.h"
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -98,14 +101,28 @@ void setOwnerAndSequence(std::vector<std::uint8_t>& info, std::uint32_t owner, s
     std::memcpy(info.data() + 6, &sequence, 2);
 }
 
-// Whether an object stays, and whose points it takes (0: its own).
+// Whether an object stays, and whose points it takes (0: its own); for a dropped one, why.
 struct Decision {
     bool keep = true;
     std::uint32_t replicaId = 0;
     float lengthNm = 0;
+    std::string why;
 };
 
-Decision decide(const UserObjectRecord& object) {
+const char* kindName(std::uint16_t kind) {
+    switch (kind) {
+    case kObjectTrack: return "track";
+    case kObjectRoute: return "route";
+    case kObjectLineOrArea: return "line";
+    case kObjectSymbol: return "symbol";
+    case kObjectCircle: return "circle";
+    case kObjectRectangle: return "rectangle";
+    case kObjectIndexLine: return "index line";
+    default: return "object";
+    }
+}
+
+Decision decide(const UserObjectRecord& object, std::int64_t runningTrack) {
     Decision d;
     const std::uint16_t kind = object.kind();
     const std::uint32_t id = object.id();
@@ -122,14 +139,38 @@ Decision decide(const UserObjectRecord& object) {
                 d.replicaId = id % 10000;
             }
         }
-        d.keep = count >= 2 && d.lengthNm >= 0.01f;
+        // The track being recorded has only begun (found 2026-12: a healthy demonstration folder lost its
+        // running track 1005, which the consistency check rightly passed).
+        const bool beingRecorded = kind == kObjectTrack && std::int64_t(id) == runningTrack;
+        d.keep = (count >= 2 && d.lengthNm >= 0.01f) || beingRecorded;
+        if (!d.keep) d.why = Format("%d point%s, %.2f NM long", count, count == 1 ? "" : "s", double(d.lengthNm));
     } else if (kind == kObjectCircle || kind == kObjectRectangle) {
         d.keep = !TooSmallToSee(object.firstLatitude(), object.firstLongitude(), object.lastLatitude(),
                                 object.lastLongitude());
+        if (!d.keep) d.why = "too small to be visible";
     } else if (kind == kObjectIndexLine) {
         d.keep = isam::IsamKeyPosition(kObjectKindIdIndex, ObjectKey(kObjectRoute, object.owningRouteId())) != 0;
+        if (!d.keep) d.why = Format("its route %u is missing", unsigned(object.owningRouteId()));
     }
     return d;
+}
+
+// Why a source set did not open, in words of its own: the folder missing or not writable, the file missing,
+// damaged or in use, with the engine's code after it.
+std::string openFailureText(const isam::SetDefinition& set, const char* what, isam::Status status) {
+    const std::string code = Format("(%s %d)", what, int(status));
+    const fs::path file = isam::DataFilePath(set);
+    const fs::path folder = file.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "The folder '" + folder.string() + "' does not exist " + code + ".";
+    if (!fs::exists(file, ec)) return "'" + file.string() + "' does not exist " + code + ".";
+    if (::access(folder.c_str(), W_OK) != 0 || ::access(file.c_str(), R_OK | W_OK) != 0)
+        return "'" + file.string() + "' cannot be written: " + std::strerror(errno) + " " + code + ".";
+    const isam::IsamError& e = isam::IsamLastError();
+    if (status == st::kFileLocked) return "'" + file.string() + "' is in use by another program " + code + ".";
+    if (status == st::kCannotOpen && (e.lowLevel == SQLITE_CORRUPT || e.lowLevel == SQLITE_NOTADB))
+        return "'" + file.string() + "' is damaged; Skylde salvages its readable records " + code + ".";
+    return "'" + file.string() + "' cannot be opened: " + e.text + " " + code + ".";
 }
 
 // Copies a kept object with its points and info texts into the new sets; false with `error` set when a
@@ -216,16 +257,18 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
         NewSetLike(PointSetAt({}), UserDataPath(folder, "Data_Temp\\point")),
         NewSetLike(InfoSetAt({}), UserDataPath(folder, "Data_Temp\\info")),
     };
-    static constexpr const char* kOpenErrors[] = {"Open ID datafile error %d", "Open POINT datafile error %d",
-                                                  "Open INFO datafile error %d", "Create ID datafile error %d",
+    static constexpr const char* kOpenErrors[] = {"Open ID datafile error", "Open POINT datafile error",
+                                                  "Open INFO datafile error", "Create ID datafile error %d",
                                                   "Create POINT datafile error %d", "Create INFO datafile error %d"};
     for (int i = 0; i < 6; ++i) {
         const isam::Status status = i < 3 ? isam::IsamOpenSet(sets[i]) : isam::IsamCreateSet(sets[i]);
         if (status != st::kOk) {
-            error = Format(kOpenErrors[i], int(status));
+            // Found 2026-12: a missing, read-only or damaged Data_A all read "Open ID datafile error 12".
+            error = i < 3 ? openFailureText(sets[i], kOpenErrors[i], status) : Format(kOpenErrors[i], int(status));
             return false;
         }
     }
+    const std::int64_t runningTrack = RunningTrackId(folder);
     LogHelperLineTo(folder, lines, true, "Rebuilding database - wait!");
 
     WashCounts counts;
@@ -238,8 +281,15 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
         // The new files commit once, at the end: a wash that stops half-way leaves nothing half-written.
         (void)isam::IsamBeginTransaction();
         do {
-            const Decision d = decide(object);
-            if (!d.keep) continue;
+            const Decision d = decide(object, runningTrack);
+            if (!d.keep) {
+                // Each dropped object by name, so that a lost object can be looked for in the kept files.
+                LogHelperLineTo(folder, lines, false,
+                                Format("Dropped %s id#%d-%d: %s", kindName(object.kind()), int(object.kind()),
+                                       std::int32_t(object.id()), d.why.c_str()));
+                ++counts.dropped;
+                continue;
+            }
             if (!copyObject(object, d, error)) break;
             switch (object.kind()) {
             case kObjectTrack: ++counts.tracks; break;
@@ -268,6 +318,8 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
             LogHelperLineTo(folder, lines, false, Format("%d valid circles", counts.circles));
             LogHelperLineTo(folder, lines, false, Format("%d valid rectangles", counts.rectangles));
             LogHelperLineTo(folder, lines, false, "-----");
+            if (counts.dropped > 0)
+                LogHelperLineTo(folder, lines, false, Format("%d objects dropped (named above)", counts.dropped));
         }
     }
 
@@ -401,7 +453,8 @@ int RunWash(const std::vector<std::string>& arguments, const fs::path& folder, s
     if (arguments.size() != 1 || arguments.front() != kRebuildArgument) {
         if (hideWindow) hideWindow();
         os::showMessageBox(kHelperAloneText, kHelperCaption, os::MessageIcon::None, os::MessageButtons::Ok);
-        return 0;
+        // Not 0, which tells that washed files are in place (found 2026-12: a run by hand read as a wash).
+        return kNotStartedExitCode;
     }
     auto log = [&](const std::string& text) { LogHelperLineTo(folder, &lines, true, text); };
     if (ChartProgramRunning()) {

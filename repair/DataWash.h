@@ -25,13 +25,16 @@ namespace orveld::repair {
 inline constexpr std::string_view kRebuildArgument = "DoRebuild";
 inline constexpr std::string_view kHelperCaption = "SkyldeHelper";
 inline constexpr std::string_view kHelperAloneText =
-    "This application is an assistant to the Skylde.exe utility and will not work separately.";
+    "This application is an assistant to the Skylde utility and will not work separately.";
+// The exit code of a run started without the single argument "DoRebuild": nothing was done.
+inline constexpr int kNotStartedExitCode = 2;
 inline constexpr std::string_view kChartProgramRunningHelperText =
     "Orveld is running: the user data cannot be washed while it uses them.";
 
 // Counts of what the wash kept.
 struct WashCounts {
     int tracks = 0, routes = 0, lines = 0, symbols = 0, circles = 0, rectangles = 0;
+    int dropped = 0;   // empty, invisible or orphaned objects left out
 };
 
 // Copies the valid objects of Data_A into new object, point and info sets in Data_Temp (which must
@@ -57,8 +60,8 @@ struct StoredLength {
 
 // The rebuild program's whole run: checks the arguments (exactly "DoRebuild", else `hideWindow` and the
 // message box, no work), washes, moves the new files into Data_A. Returns the exit code: 0 when the
-// data were washed and moved (or the program was started wrongly and did nothing), 1 when the wash or
-// the move failed or could not start.
+// data were washed and moved, 1 when the wash or the move failed or could not start, kNotStartedExitCode
+// when the program was started wrongly and did nothing.
 int RunWash(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
             std::vector<std::string>& lines, const std::function<void()>& hideWindow);
 

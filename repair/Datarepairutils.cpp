@@ -10,6 +10,8 @@
 #include "repair/RepairLog.h"
 #include "repair/detail/Format.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -56,6 +58,20 @@ fs::path withoutDat(const fs::path& dataFile) {
     return path;
 }
 
+// The definition of a .dat path's set (by the first set name it contains); false when none.
+bool definitionOf(const fs::path& dataFile, isam::SetDefinition& definition) {
+    const fs::path name = withoutDat(dataFile);
+    switch (setOfPath(dataFile)) {
+    case SetKind::Point: definition = PointSetAt(name); return true;
+    case SetKind::Ais: definition = AisSetAt(name); return true;
+    case SetKind::Objects: definition = ObjectSetAt(name); return true;
+    case SetKind::Info: definition = InfoSetAt(name); return true;
+    case SetKind::Seadpt: definition = SeadptSetAt(name); return true;
+    case SetKind::None: return false;
+    }
+    return false;
+}
+
 bool rebuildOrCompact(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error,
                       bool compact) {
     error.clear();
@@ -68,15 +84,8 @@ bool rebuildOrCompact(const fs::path& dataFile, const isam::RebuildCallback& cal
         error = "No callback method specified.";
         return false;
     }
-    const fs::path name = withoutDat(dataFile);
     isam::SetDefinition definition;
-    switch (setOfPath(dataFile)) {
-    case SetKind::Point: definition = PointSetAt(name); break;
-    case SetKind::Ais: definition = AisSetAt(name); break;
-    case SetKind::Objects: definition = ObjectSetAt(name); break;
-    case SetKind::Info: definition = InfoSetAt(name); break;
-    case SetKind::Seadpt: definition = SeadptSetAt(name); break;
-    case SetKind::None:
+    if (!definitionOf(dataFile, definition)) {
         error = Format("Repair support for '%s' not yet implemented.", dataFile.filename().string().c_str());
         return false;
     }
@@ -298,6 +307,38 @@ bool GetDataFileInfo(const fs::path& dataFile, std::int64_t& count, std::string&
     return error.empty();
 }
 
+bool DataFileDamaged(const fs::path& dataFile) {
+    const int number = isam::IsamFreeFileNumber(1);
+    if (number < 0) return false;
+    if (isam::IsamOpenFile(number, dataFile) == st::kOk) {
+        (void)isam::IsamCloseFile(number);
+        return false;
+    }
+    const isam::IsamError& e = isam::IsamLastError();
+    return e.isamCode == st::kCannotOpen && (e.lowLevel == SQLITE_CORRUPT || e.lowLevel == SQLITE_NOTADB);
+}
+
+bool SalvageIsamFile(const fs::path& dataFile, const fs::path& oldIndex, isam::SalvageReport& report, std::string& error) {
+    error.clear();
+    report = {};
+    isam::SetDefinition definition;
+    if (!definitionOf(dataFile, definition)) {
+        error = Format("Repair support for '%s' not yet implemented.", dataFile.filename().string().c_str());
+        return false;
+    }
+    const isam::Status status = isam::SalvageDataFile(definition, report, oldIndex);
+    if (status != st::kOk) error = Format("SalvageDataFile ERROR (%d): %s", int(status), isam::IsamLastError().text.c_str());
+    return error.empty();
+}
+
+std::string SalvageText(const std::string& file, const isam::SalvageReport& report) {
+    std::string text = "'" + file + "' was damaged: " + std::to_string(report.kept) +
+                       (report.kept == 1 ? " record salvaged, " : " records salvaged, ");
+    text += report.lost < 0 ? std::string("an unknown number lost") : std::to_string(report.lost) + " lost";
+    text += " (" + std::to_string(report.damagedPages) + (report.damagedPages == 1 ? " damaged page)" : " damaged pages)");
+    return text + "; the damaged file is kept as '" + report.keptAs.string() + "'.";
+}
+
 bool RebuildIsamFile(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error) {
     return rebuildOrCompact(dataFile, callback, step, error, false);
 }
@@ -359,6 +400,12 @@ bool TooSmallToSee(std::int32_t startLatitude, std::int32_t startLongitude, std:
     return dLon < 40 && dLat < 20;
 }
 
+std::int64_t RunningTrackId(const fs::path& folder) {
+    SettingsImage record;
+    if (readSetupSettingsRecord(record, folder / "dta4.res", true) != SettingsRecordStatus::Valid) return -1;
+    return record.get(TrackRecordingFields::running_track_id);
+}
+
 bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* lines, bool detailed,
                               bool& washNeeded, std::string& error, ConsistencyCounts* countsOut) {
     error.clear();
@@ -386,13 +433,8 @@ bool CheckUserDataConsistency(const fs::path& folder, std::vector<std::string>* 
     if (detailed) log(false, "-----");
 
     // The chart program's running past track has only begun in a fresh database (its first point, or none
-    // yet): it is not an empty track to wash away. Its id is kept in the settings record of the folder.
-    std::int64_t runningTrack = -1;
-    {
-        SettingsImage record;
-        if (readSetupSettingsRecord(record, folder / "dta4.res", true) == SettingsRecordStatus::Valid)
-            runningTrack = record.get(TrackRecordingFields::running_track_id);
-    }
+    // yet): it is not an empty track to wash away.
+    const std::int64_t runningTrack = RunningTrackId(folder);
 
     ConsistencyCounts c;
     UserObjectRecord object;

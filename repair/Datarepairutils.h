@@ -73,6 +73,17 @@ bool RebuildIsamFile(const std::filesystem::path& dataFile, const isam::RebuildC
                      std::string& error);
 bool CompactIsamFile(const std::filesystem::path& dataFile, const isam::RebuildCallback& callback, int step,
                      std::string& error);
+// True when the engine refuses the data file as damaged (a page or its header unreadable, or not a set's
+// file at all), as against missing, held by another program or of another record layout.
+[[nodiscard]] bool DataFileDamaged(const std::filesystem::path& dataFile);
+// Copies every record still readable from a damaged data file into a new one in its place, the set chosen
+// by the file's name as for RebuildIsamFile; the damaged file is kept as "<name>.dat.damaged". `oldIndex`:
+// the set's index file as it was before the repair (counts the records lost), or empty. The set then needs
+// a rebuild.
+bool SalvageIsamFile(const std::filesystem::path& dataFile, const std::filesystem::path& oldIndex,
+                     isam::SalvageReport& report, std::string& error);
+// "'point.dat' was damaged: 2871 records salvaged, 129 lost (1 damaged page); the damaged file is kept as '...'."
+[[nodiscard]] std::string SalvageText(const std::string& file, const isam::SalvageReport& report);
 
 // Walks the points of an object (point index, open point set) and adds up its legs (NM): great circle
 // when a point's leg kind is non-zero, else rhumb line. The points must be numbered consecutively from
@@ -86,6 +97,9 @@ void RhumbLineLeg(GeoPoint from, GeoPoint to, double& distanceNm, double& course
 int CountPointOrphans();
 int CountInfoOrphans();
 
+// The id of the track the chart program is recording (kept in the folder's dta4.res), -1 when unknown. The
+// check and the wash keep it however few its points: it has only begun.
+[[nodiscard]] std::int64_t RunningTrackId(const std::filesystem::path& folder);
 // Opens the object, point and info sets, judges every object, counts orphans, logs the findings into
 // `lines` (and data_repair.log) and closes the sets. `washNeeded` tells whether the rebuild program must
 // run. `counts` (optional) receives the counts.

@@ -112,6 +112,15 @@ constexpr std::array<RepairFile, 5> kRepairFiles = {{
     {"Replay\\aisinfo.dat", "aisinfo", "aisinfo.dat", 3, "'aisinfo.dat' contains %d records", false},
 }};
 
+// Where the index of a data file's set waits during the run; empty when it had none.
+fs::path keptIndexOf(const std::vector<KeptIndexFile>& kept, const fs::path& dataFile) {
+    fs::path index = dataFile;
+    index.replace_extension(".idx");
+    for (const KeptIndexFile& k : kept)
+        if (k.index.parent_path() == index.parent_path() && k.index.stem() == index.stem()) return k.kept;
+    return {};
+}
+
 }  // namespace
 
 bool ObjectFilesPresent(const fs::path& folder) {
@@ -134,7 +143,7 @@ bool CopyUserDataToBackup(const fs::path& programFolder, const fs::path& backupF
     if (ObjectFilesPresent(programFolder)) {
         const fs::path target = UserDataPath(backupFolder, "Data_A");
         if (!makeFolder(target)) {
-            error = "Failed to create '\\Data_A' subdirectory.";
+            error = "Failed to create '" + target.string() + "' subdirectory.";
             return false;
         }
         const fs::path source = UserDataPath(programFolder, "Data_A");
@@ -144,7 +153,7 @@ bool CopyUserDataToBackup(const fs::path& programFolder, const fs::path& backupF
     if (AisFilePresent(programFolder)) {
         const fs::path target = UserDataPath(backupFolder, "Replay");
         if (!makeFolder(target)) {
-            error = "Failed to create '\\Replay' subdirectory.";
+            error = "Failed to create '" + target.string() + "' subdirectory.";
             return false;
         }
         if (!copySet(UserDataPath(programFolder, "Replay"), target, "aisinfo", error)) return false;
@@ -303,6 +312,7 @@ void RepairTool::RunRepair() {
     setProgress(0);
     m_currentFileName.clear();
     m_failures.clear();
+    m_salvaged.clear();
     setLabel("Removing .idx files");
     LogLine("Removing .idx files", true);
     // The index files are set aside rather than deleted: a set whose data file cannot be rebuilt gets its old
@@ -353,7 +363,23 @@ void RepairTool::RunRepair() {
             LogLine("Starting processing of '" + file + "'.", true);
             setLabel("Rebuilding " + file + "...");
             const isam::RebuildCallback callback = &repair::RebuildProgressCallback;
-            const bool rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
+            bool rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
+            if (!rebuilt && DataFileDamaged(dat)) {
+                // Found 2026-12: one bad page stopped the repair at "RebuildIFile ERROR" and the records around
+                // it were never copied. Every readable record goes into a new file, the damaged one is kept.
+                LogLine("'" + file + "' could not be rebuilt (" + error + "): it is damaged, salvaging its readable records.",
+                        true);
+                isam::SalvageReport report;
+                std::string salvageError;
+                if (SalvageIsamFile(dat, keptIndexOf(keptIndexes, dat), report, salvageError)) {
+                    const std::string salvaged = SalvageText(file, report);
+                    LogLine(salvaged, true);
+                    m_salvaged.push_back(salvaged);
+                    rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
+                } else {
+                    LogLine("Failed to salvage '" + file + "' (" + salvageError + ").", true);
+                }
+            }
             KeepOrRestoreIndexFile(keptIndexes, dat, rebuilt);
             if (rebuilt) {
                 if (!error.empty()) LogLine(error, true);
@@ -401,7 +427,7 @@ void RepairTool::RunRepair() {
             const fs::path helper = m_helperFolder / std::string(kHelperProgramName);
             if (!fileExists(helper)) {
                 m_failures.push_back("the data wash helper is missing");
-                LogLine("'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems.", true);
+                LogLine("'" + helper.string() + "' is missing, cannot fix the uncovered data problems.", true);
             } else {
                 const std::string commandLine = "\"" + helper.string() + "\" " + std::string(kRebuildArgument);
                 int exitCode = 0;
@@ -415,10 +441,12 @@ void RepairTool::RunRepair() {
                 else LogLine(Format("Data wash helper failed (exit code %d).", exitCode), true);
             }
         } else {
-            LogLine("Contistency check found no problems.", true);
+            LogLine("Consistency check found no problems.", true);
         }
         if (m_failures.empty()) {
-            ShowFinalPage("Repair process complete.");
+            std::string complete = "Repair process complete.";
+            for (const std::string& salvaged : m_salvaged) complete += "\n" + salvaged;
+            ShowFinalPage(complete);
             LogLine("Repair process complete.", true);
         }
     }();

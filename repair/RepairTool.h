@@ -115,6 +115,7 @@ private:
     std::string m_currentFileName;
     bool m_engineStarted = false;
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_salvaged;   // what each salvaged file kept and lost (the final page says it)
     int m_progress = 0;
     int m_progressMax = 100;
 };

@@ -197,8 +197,12 @@ bool ObjectDatabase::openSet(const isam::SetDefinition& set, const char* createC
         if (status != st::kOk) fatal(openCaption, status, set);
         return status == st::kOk;
     }
+    return createInPlaceOf(set, createCaption);
+}
+
+bool ObjectDatabase::createInPlaceOf(const isam::SetDefinition& set, const char* caption) {
     std::filesystem::path setAside;
-    status = isam::IsamCreateSet(set, &setAside);
+    const Status status = isam::IsamCreateSet(set, &setAside);
     if (!setAside.empty()) {
         // The operator's objects were in that file: never replace it without saying so.
         const std::string text = DamagedDatabaseFileText(isam::DataFilePath(set), setAside, set.dataFileNumber);
@@ -213,7 +217,7 @@ bool ObjectDatabase::openSet(const isam::SetDefinition& set, const char* createC
         request.buttons = os::MessageButtons::Ok;
         (void)os::showMessageBox(request);
     }
-    if (status != st::kOk) fatal(createCaption, status, set);
+    if (status != st::kOk) fatal(caption, status, set);
     return status == st::kOk;
 }
 
@@ -252,6 +256,12 @@ void ObjectDatabase::RebuildUserDatabase() {
         if (status != st::kOk) fatal(s.close, status);
         isam::RemoveSetFile(isam::IndexFilePath(s.set));
         status = isam::RebuildIFile(s.set);
+        if (status == st::kCannotOpen && isam::IsamLastError().fileNumber == s.set.dataFileNumber) {
+            // A damaged data file (found 2026-12: one bad page ended the program here): kept aside and told, an
+            // empty set in its place, and the program goes on.
+            createInPlaceOf(s.set, s.rebuild);
+            continue;
+        }
         if (status != st::kOk && status != st::kDuplicatesPurged) {
             fatal(s.rebuild, status);
             continue;

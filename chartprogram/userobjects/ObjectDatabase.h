@@ -137,6 +137,9 @@ public:
 
 private:
     bool openSet(const isam::SetDefinition& set, const char* createCaption, const char* openCaption, bool checkMode);
+    // An empty set in place of a data file that neither opens nor rebuilds; a damaged file is kept aside and
+    // the operator told which file, what is not shown and how to repair it. A failure is fatal (caption).
+    bool createInPlaceOf(const isam::SetDefinition& set, const char* caption);
     void showKeptTrackNotice();
     [[nodiscard]] std::uint32_t runningTrackId() const;
 

@@ -7,6 +7,7 @@
 #include "platform/isam/Isam.h"
 
 #include "platform/isam/detail/KeyCodec.h"
+#include "platform/isam/detail/PageSalvage.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
@@ -163,6 +166,14 @@ bool schemaIs(const Db& db, const char* schema, std::vector<std::string> expecte
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     return found == expected;
+}
+
+// True when SQLite's structural check of a schema's pages passes (every page of every tree read once).
+bool pagesSound(const Db& db, const char* schema) {
+    StmtPtr s = db.prepare(std::string("PRAGMA ") + schema + ".quick_check(1)");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    return text && std::strcmp(text, "ok") == 0;
 }
 
 std::vector<std::string> dataSchema() { return {kMetaTableSql, kRecordsTableSql, kPurgedTableSql}; }
@@ -333,6 +344,12 @@ Status openDataFile(Db& db, const SetDefinition& d, bool requireLayout, SetDefin
         !db.metaInt("main", "generation")) {
         db.close();
         return fail(status::kCannotOpen, d.dataFileNumber, SQLITE_CORRUPT, "not a data file of a set: " + path.string());
+    }
+    // Every page is read once here: a damaged page is found when the set is opened, not later in the middle of
+    // a walk, and a rebuild never takes records from a damaged tree.
+    if (!pagesSound(db, "main")) {
+        db.close();
+        return fail(status::kCannotOpen, d.dataFileNumber, SQLITE_CORRUPT, "damaged page in the data file: " + path.string());
     }
     if (requireLayout && (found.recordLength != d.recordLength || found.variableLength != d.variableLength)) {
         db.close();
@@ -556,7 +573,8 @@ bool attachCurrentIndex(OpenSet& s) {
         const auto sig = s.db.metaText("ix", "indexes");
         const auto gen = s.db.metaInt("ix", "generation");
         current = schemaIs(s.db, "ix", indexSchema(s.def)) && role && *role == "index" && sig &&
-                  *sig == indexSignature(s.def) && gen && *gen == s.generation;
+                  *sig == indexSignature(s.def) && gen && *gen == s.generation &&
+                  pagesSound(s.db, "ix");
     }
     if (current) {
         // A cheap consistency test: each index holds one key per record.
@@ -1124,6 +1142,120 @@ Status closeSet(OpenSet* s) {
     return result;
 }
 
+// Moves a damaged data file with its side files to "<name>.dat.damaged" (numbered when that exists).
+Status keepDamagedAside(const SetDefinition& d, std::filesystem::path& aside) {
+    const auto datPath = DataFilePath(d);
+    std::error_code ec;
+    aside = datPath;
+    aside += ".damaged";
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+        aside = datPath;
+        aside += ".damaged-" + std::to_string(n);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path from = datPath, to = aside;
+        from += suffix;
+        to += suffix;
+        if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
+        if (ec) return fail(status::kCannotCreate, d.dataFileNumber, ec.value(), "cannot move aside " + from.string());
+    }
+    return ok();
+}
+
+bool readFileBytes(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    std::uint8_t chunk[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
+    ::close(fd);
+    return n == 0;
+}
+
+// The damaged data file's pages as they stand with the committed writes of its write-ahead log: a copy of
+// the pair is checkpointed (the damaged file itself is never written). Without a log, the file's own bytes.
+bool committedImage(const std::filesystem::path& dat, std::vector<std::uint8_t>& image) {
+    std::filesystem::path wal = dat;
+    wal += "-wal";
+    std::error_code ec;
+    if (std::filesystem::file_size(wal, ec) == 0 || ec) return readFileBytes(dat, image);
+    std::filesystem::path copy = dat;
+    copy += ".salvage-read";
+    std::filesystem::path copyWal = copy;
+    copyWal += "-wal";
+    RemoveSetFile(copy);
+    bool ok = std::filesystem::copy_file(dat, copy, ec) && std::filesystem::copy_file(wal, copyWal, ec);
+    if (ok) {
+        Db db;
+        ok = db.open(copy, false) == SQLITE_OK && db.exec("PRAGMA wal_checkpoint(TRUNCATE)") == SQLITE_OK;
+        db.close();
+    }
+    ok = ok && readFileBytes(copy, image);
+    RemoveSetFile(copy);
+    return ok || readFileBytes(dat, image);
+}
+
+// Opens a file of a damaged set to read only, as unchanging: no lock, no write-ahead log or shared-memory
+// file is made beside it (the damaged file is kept as it was found).
+sqlite3* openUnchanging(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The root page of the records table as the file's schema gives it; the page a new file puts it on when
+// the schema cannot be read.
+std::uint32_t recordsRootPage(const std::filesystem::path& dat) {
+    sqlite3* db = openUnchanging(dat);
+    std::uint32_t root = 3;
+    if (db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type='table' AND name='records'", -1, &s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) > 0)
+            root = std::uint32_t(std::min<std::int64_t>(sqlite3_column_int64(s, 0), UINT32_MAX));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return root;
+}
+
+// The record positions an index file names (its first index), nullopt when it cannot be read.
+std::optional<std::vector<std::int64_t>> indexedPositions(const std::filesystem::path& idx, const SetDefinition& d) {
+    std::error_code ec;
+    if (d.indexes.empty() || !std::filesystem::is_regular_file(idx, ec)) return std::nullopt;
+    sqlite3* db = openUnchanging(idx);
+    std::optional<std::vector<std::int64_t>> out;
+    if (db) {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = "SELECT pos FROM " + indexTableName(d.indexes.front().number);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            std::vector<std::int64_t> positions;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) positions.push_back(sqlite3_column_int64(s, 0));
+            if (rc == SQLITE_DONE) out = std::move(positions);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
 }  // namespace
 
 // ---- engine ------------------------------------------------------------------------------------------
@@ -1183,19 +1315,8 @@ Status IsamCreateSet(const SetDefinition& d, std::filesystem::path* setAside) {
             if (found == status::kFileLocked) return found;
         }
         // Damaged or foreign: kept aside for the repair tools, never overwritten.
-        std::filesystem::path aside = datPath;
-        aside += ".damaged";
-        for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-            aside = datPath;
-            aside += ".damaged-" + std::to_string(n);
-        }
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            std::filesystem::path from = datPath, to = aside;
-            from += suffix;
-            to += suffix;
-            if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
-            if (ec) return fail(status::kCannotCreate, d.dataFileNumber, ec.value(), "cannot move aside " + from.string());
-        }
+        std::filesystem::path aside;
+        if (Status st = keepDamagedAside(d, aside); st != status::kOk) return st;
         if (setAside) *setAside = aside;
     }
     {
@@ -1229,6 +1350,82 @@ Status RebuildIFile(const SetDefinition& d) {
     Db dat;
     if (Status st = openDataFile(dat, d, true, nullptr); st != status::kOk) return st;
     return buildIndexFile(dat, d);
+}
+
+Status SalvageDataFile(const SetDefinition& d, SalvageReport& report, const std::filesystem::path& oldIndex) {
+    report = {};
+    if (Status st = ValidateDefinition(d); st != status::kOk) return fail(st, d.dataFileNumber, 0, "bad definition");
+    if (!engine().initialised) return fail(status::kNotInitialised, d.dataFileNumber, 0, "engine not started");
+    if (setOfName(d)) return fail(status::kSetInUse, d.dataFileNumber, 0, "set is open");
+    const auto datPath = DataFilePath(d);
+    std::vector<std::uint8_t> image;
+    if (!committedImage(datPath, image))
+        return fail(status::kCannotOpen, d.dataFileNumber, errno, "cannot read " + datPath.string());
+    const detail::SalvagedRecords found = detail::SalvageRecords(image, recordsRootPage(datPath));
+    image.clear();
+
+    // The new data file beside the damaged one, whole before anything is moved.
+    std::filesystem::path temp = datPath;
+    temp += ".salvage";
+    std::int64_t kept = 0;
+    {
+        Db db;
+        if (Status st = createFile(db, temp, true, d); st != status::kOk) return st;
+        int rc = db.exec("BEGIN IMMEDIATE");
+        StmtPtr insert = db.prepare("INSERT INTO records(pos, data) VALUES(?1, ?2)");
+        if (!insert) rc = SQLITE_ERROR;
+        for (const auto& [pos, data] : found.records) {
+            if (rc != SQLITE_OK) break;
+            if (pos <= 0 || pos > 0xFFFFFFFFLL || !recordLengthFits(d, data.size())) continue;
+            sqlite3_bind_int64(insert.get(), 1, pos);
+            sqlite3_bind_blob(insert.get(), 2, data.data(), int(data.size()), SQLITE_STATIC);
+            if (!stepDone(insert.get())) rc = SQLITE_ERROR;
+            ++kept;
+        }
+        insert.reset();
+        if (rc == SQLITE_OK) rc = db.exec("UPDATE isam_meta SET value=1 WHERE name='generation'");
+        if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            const std::string text = sqliteText(db);
+            db.close();
+            RemoveSetFile(temp);
+            return fail(status::kCannotCreate, d.dataFileNumber, rc, text + ": " + temp.string());
+        }
+    }
+    if (!syncFile(temp)) {
+        RemoveSetFile(temp);
+        return fail(status::kCannotCreate, d.dataFileNumber, errno, "cannot write " + temp.string());
+    }
+
+    std::int64_t lost = -1;
+    if (const auto named = indexedPositions(oldIndex.empty() ? IndexFilePath(d) : oldIndex, d)) {
+        lost = 0;
+        for (std::int64_t pos : *named) {
+            const auto it = found.records.find(pos);
+            if (it == found.records.end() || !recordLengthFits(d, it->second.size())) ++lost;
+        }
+    }
+
+    std::filesystem::path aside;
+    if (Status st = keepDamagedAside(d, aside); st != status::kOk) {
+        RemoveSetFile(temp);
+        return st;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, datPath, ec);
+    if (ec) {
+        // Back as it was: the damaged file in its place.
+        std::filesystem::rename(aside, datPath, ec);
+        RemoveSetFile(temp);
+        return fail(status::kCannotCreate, d.dataFileNumber, ec.value(), "cannot place " + datPath.string());
+    }
+    if (oldIndex.empty()) RemoveSetFile(IndexFilePath(d));
+    syncFolder(datPath);
+    report.kept = kept;
+    report.lost = lost;
+    report.damagedPages = found.damagedPages;
+    report.keptAs = aside;
+    return ok();
 }
 
 Status CompactIFile(const SetDefinition& d) {

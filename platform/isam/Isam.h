@@ -147,8 +147,9 @@ Status CloseISAM();
 [[nodiscard]] bool IsamInitialised();
 
 // Opens both files of a set; a missing, damaged or stale index file is rebuilt first. kCannotOpen when
-// the data file is missing or damaged or does not hold this definition's records; kFileLocked while
-// another program has the set open.
+// the data file is missing or damaged (its header or any page: every page is read once on open, in about
+// 2 ms a megabyte) or does not hold this definition's records; kFileLocked while another program has the
+// set open.
 Status IsamOpenSet(const SetDefinition& definition);
 // Creates both files and leaves the set open. A sound data file of this set in the way refuses
 // (kFileExists), so does one that another program holds (kFileLocked); a damaged or foreign one is
@@ -163,6 +164,20 @@ Status IsamCloseSet(const SetDefinition& definition);
 Status RebuildIFile(const SetDefinition& definition);
 // Rebuild after rewriting the data file compactly.
 Status CompactIFile(const SetDefinition& definition);
+// What SalvageDataFile found.
+struct SalvageReport {
+    std::int64_t kept = 0;          // records read and written into the new data file
+    std::int64_t lost = -1;         // records the old index named that could not be read; -1 when unknown
+    int damagedPages = 0;           // pages of the records' tree that could not be read whole
+    std::filesystem::path keptAs;   // where the damaged data file was kept
+};
+// For a closed set whose data file is damaged (it will not open or rebuild): every record that can still
+// be read from its pages is written with its position into a new data file, the damaged file (with its
+// side files) is kept as "<name>.dat.damaged" (numbered when that exists) and the new one takes its place;
+// the set's index file is removed (RebuildIFile makes it next). `oldIndex` names an index file that
+// counts the records the set held (empty: the set's own .idx). kCannotCreate when the new file cannot be
+// written; nothing is moved then.
+Status SalvageDataFile(const SetDefinition& definition, SalvageReport& report, const std::filesystem::path& oldIndex = {});
 // Progress of the next rebuilds and compacts: (percent done, 'm', message) when the index file's rebuild
 // starts and when it is done, and between them every `step` percent, at most once a second.
 using RebuildCallback = std::function<void(int number, char event, std::string_view text)>;

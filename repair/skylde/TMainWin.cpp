@@ -18,6 +18,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace orveld::skylde {
 
 namespace fs = std::filesystem;
@@ -153,6 +155,7 @@ TMainWin::TMainWin(fs::path programFolder, fs::path helperFolder, QWidget* paren
 
     m_tool = std::make_unique<repair::RepairTool>(std::move(programFolder), std::move(helperFolder), this);
     PageControl->setCurrentWidget(TabSheetWelcome);
+    fitPageControl();
 
     setMinimumSize(kWindowWidth, kMinimumHeight);
     setMaximumWidth(kWindowWidth);
@@ -197,10 +200,26 @@ void TMainWin::ShowPage(repair::RepairPage page) {
     case repair::RepairPage::Error: PageControl->setCurrentWidget(TabSheetError); break;
     case repair::RepairPage::Progress: PageControl->setCurrentWidget(TabSheetProgress); break;
     }
+    fitPageControl();
 }
 
-void TMainWin::SetFinalText(const std::string& text) { LabelError->setText(os::toQString(text)); }
-void TMainWin::SetLabelProgress(const std::string& text) { LabelProgress->setText(os::toQString(text)); }
+// Found 2026-12: at 145 pixels the last line of a page's text was cut off (the final page's four lines in
+// the window's 20-pixel font, with the button row below them).
+void TMainWin::fitPageControl() {
+    QWidget* page = PageControl->currentWidget();
+    if (!page) return;
+    const int needed = page->hasHeightForWidth() ? page->heightForWidth(kWindowWidth) : page->sizeHint().height();
+    PageControl->setFixedHeight(std::max(kPageControlHeight, needed));
+}
+
+void TMainWin::SetFinalText(const std::string& text) {
+    LabelError->setText(os::toQString(text));
+    fitPageControl();
+}
+void TMainWin::SetLabelProgress(const std::string& text) {
+    LabelProgress->setText(os::toQString(text));
+    fitPageControl();
+}
 void TMainWin::SetProgressMax(int maximum) { ProgressBar->setMaximum(maximum); }
 void TMainWin::SetProgressPosition(int position) { ProgressBar->setValue(position); }
 void TMainWin::Repaint() { repaint(); }

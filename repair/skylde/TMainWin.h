@@ -90,6 +90,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The page area keeps its height and grows when the shown page's text needs more.
+    void fitPageControl();
     std::unique_ptr<repair::RepairTool> m_tool;
     std::size_t m_shownLines = 0;
 };

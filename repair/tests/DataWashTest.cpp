@@ -3,6 +3,10 @@
 #include "RepairTestSupport.h"
 
 #include "chartprogram/startup/ProgramEntry.h"
+#include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/userobjects/TrackRecordingState.h"
+
+#include <fstream>
 
 namespace orveld::repair {
 namespace {
@@ -71,8 +75,15 @@ TEST_F(DataWash, KeepsValidObjectsWithRenumberedPointsAndTheirTexts) {
     SetStepProgressTarget([&] { ++steps; });
     WashCounts counts;
     wash(lines, &counts);
-    std::vector<std::string> expected{"from Skylde", helper("Rebuilding database - wait!")};
+    // Each dropped object is named with the reason (found 2026-12: the log gave counts only).
+    std::vector<std::string> expected{"from Skylde", helper("Rebuilding database - wait!"),
+                                      "Dropped track id#1-1001: 1 point, 0.00 NM long",
+                                      "Dropped track id#1-1002: 2 points, 0.00 NM long",
+                                      "Dropped circle id#6-30001: too small to be visible",
+                                      "Dropped rectangle id#7-40001: too small to be visible",
+                                      "Dropped index line id#10-200002: its route 77 is missing"};
     for (const std::string& l : countLines(2, 3, 0, 1, 1, 0)) expected.push_back(l);
+    expected.push_back("5 objects dropped (named above)");
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(logFile(), expected);
     EXPECT_EQ(steps, 8);   // one step for each kept object
@@ -186,7 +197,68 @@ TEST_F(DataWash, EmptyObjectFileFailsAndMissingSetsAreNamed) {
     isam::RemoveSetFile(folder() / "Data_A" / "point.dat");
     ASSERT_TRUE(StartIsamEngine(error));
     EXPECT_FALSE(WashDatabase(folder(), &lines, error));
-    EXPECT_EQ(error, "Open POINT datafile error 12");
+    EXPECT_EQ(error, "'" + (folder() / "Data_A" / "point.dat").string() + "' does not exist (Open POINT datafile error 12).");
+}
+
+// Found 2026-12: a missing, read-only or damaged Data_A all read "Open ID datafile error 12".
+TEST_F(DataWash, EachReasonASourceSetDidNotOpenHasItsOwnWords) {
+    const fs::path dataA = folder() / "Data_A";
+    const std::string id = (dataA / "id.dat").string();
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& dataA);
+        std::string error;
+    } cases[] = {
+        {"no Data_A", [](const fs::path& d) { fs::remove_all(d); },
+         "The folder '" + dataA.string() + "' does not exist (Open ID datafile error 12)."},
+        {"a read-only Data_A", [](const fs::path& d) { fs::permissions(d, fs::perms::owner_write, fs::perm_options::remove); },
+         "'" + id + "' cannot be written: Permission denied (Open ID datafile error 12)."},
+        {"a damaged id.dat", [](const fs::path& d) { std::ofstream(d / "id.dat", std::ios::binary) << std::string(9000, 'x'); },
+         "'" + id + "' is damaged; Skylde salvages its readable records (Open ID datafile error 12)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        if (fs::exists(dataA)) fs::permissions(dataA, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dataA, ec);
+        fs::remove_all(folder() / "Data_Temp", ec);
+        {
+            DatabaseBuilder db(folder());
+            db.object(kObjectSymbol, 20001);
+        }
+        c.damage(dataA);
+        if (::geteuid() == 0 && std::string(c.what) == "a read-only Data_A") continue;   // root writes anyway
+        fs::create_directories(folder() / "Data_Temp");
+        std::string error;
+        ASSERT_TRUE(StartIsamEngine(error));
+        std::vector<std::string> lines;
+        EXPECT_FALSE(WashDatabase(folder(), &lines, error));
+        EXPECT_EQ(error, c.error);
+        isam::CloseISAM();
+        fs::permissions(dataA, fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+}
+
+// Found 2026-12: a healthy demonstration folder lost its running track (1005) to the wash, which judged it
+// empty while the consistency check rightly passed it: it has only begun.
+TEST_F(DataWash, TheRunningTrackIsKeptHoweverFewItsPoints) {
+    {
+        DatabaseBuilder db(folder());
+        db.object(kObjectTrack, 1005, 1);
+        db.points(1005, {1});
+        db.object(kObjectTrack, 1006, 1, kBaseLatitude + 1);
+        db.points(1006, {1});
+    }
+    SettingsImage record;
+    record.set(TrackRecordingFields::running_track_id, 1005);
+    ASSERT_TRUE(writeSettingsRecord(record, folder() / "dta4.res"));
+    std::vector<std::string> lines;
+    wash(lines);
+    const DatabaseContents washed = readDatabase(folder() / "Data_Temp");
+    ASSERT_EQ(washed.objects.size(), 1u);
+    EXPECT_EQ(washed.objects[0].id(), 1005u);
+    EXPECT_EQ(washed.sequencesOf(1005), (std::vector<std::uint16_t>{1}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Dropped track id#1-1006: 1 point, 0.00 NM long"), lines.end());
 }
 
 // Fails the rename whose target ends in the given text.
@@ -327,10 +399,11 @@ TEST_F(WashRun, StartedWronglyOnlyShowsItsBox) {
     const std::vector<std::vector<std::string>> wrong = {{}, {"DoRebuild", "DoRebuild"}, {"dorebuild"}, {"DOREBUILD"}};
     for (const auto& arguments : wrong) {
         boxes.clear();
-        EXPECT_EQ(run(arguments), 0);
+        // Not 0, which says that washed files are in place (found 2026-12).
+        EXPECT_EQ(run(arguments), kNotStartedExitCode);
         EXPECT_TRUE(hidden);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "This application is an assistant to the Skylde.exe utility and will not work separately.");
+        EXPECT_EQ(boxes[0].text, "This application is an assistant to the Skylde utility and will not work separately.");
         EXPECT_EQ(boxes[0].caption, "SkyldeHelper");
         EXPECT_EQ(boxes[0].buttons, os::MessageButtons::Ok);
     }
@@ -347,7 +420,9 @@ TEST_F(WashRun, WashesMovesAndRemovesTheTemporaryFolder) {
     std::vector<std::string> expected{"Skylde's line", helper("Washing data..."),
                                       helper("Old temporary data directory removed."),
                                       helper("Rebuilding database - wait!")};
+    expected.push_back("Dropped track id#1-1002: 1 point, 0.00 NM long");
     for (const std::string& l : countLines(1, 0, 0, 1, 0, 0)) expected.push_back(l);
+    expected.push_back("1 objects dropped (named above)");
     expected.push_back(helper("Data successfully washed."));
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(logFile(), expected);

@@ -232,47 +232,89 @@ TEST_F(RepairEndToEnd, ChartProgramsDatabaseIsRepairedAndReadsBackTheSame) {
 
     // Nothing is left to repair.
     const std::vector<std::string> second = runSkylde();
-    EXPECT_NE(std::find(second.begin(), second.end(), stamped("Contistency check found no problems.")), second.end());
+    EXPECT_NE(std::find(second.begin(), second.end(), stamped("Consistency check found no problems.")), second.end());
 }
 
-// Found 2026-12: on a point.dat cut in half Skylde logged "Failed to rebuild 'point.dat'" and "Error during
-// ... integrity check", yet its final page read "Repair process complete."; it had deleted point.idx and
-// left point.dat as it was.
-TEST_F(RepairEndToEnd, ADamagedPointFileFailsTheRunAndKeepsItsPairAsFound) {
-    db().OpenUserDatabase(userDatabaseNames(folder()));
-    addObject(kObjectTrack, 1001, 400, "Track 2026-12-16");
-    addPoints(1001, 400);
-    db().CloseUserDatabase();
-    const fs::path point = folder() / "Data_A" / "point.dat";
-    const std::string whole = readFile(point);
-    ASSERT_GT(whole.size(), 8192u);
-    {
-        std::ofstream cut(point, std::ios::binary | std::ios::trunc);
-        cut << whole.substr(0, whole.size() / 2);
-    }
-    const std::map<std::string, std::string> before = dataFiles();
-    ASSERT_TRUE(before.contains("point.idx"));
+// Found 2026-12: one bad page in a data file stopped the repair at "RebuildIFile ERROR" and the helper that
+// copies the valid records was never reached; a point.dat cut in half likewise only failed the run. Now every
+// record still readable is salvaged into a new file, the damaged one is kept as it was found, the log and the
+// final page say how many records were kept and how many lost, and the repair goes on.
+TEST_F(RepairEndToEnd, ADamagedPointFileIsSalvagedAroundTheDamage) {
+    constexpr int kPoints = 600;
+    struct Case {
+        const char* what;
+        bool cut;   // else 300 random bytes over a page of points in the middle
+    } cases[] = {{"a bad page in the middle", false}, {"cut in half", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(folder() / "Data_A", ec);
+        fs::remove(folder() / "data_repair.log", ec);
+        db().OpenUserDatabase(userDatabaseNames(folder()));
+        ASSERT_EQ(isam::IsamBeginTransaction(), 0);   // one commit: the files' content is what matters here
+        addObject(kObjectTrack, 1001, kPoints, "Track 2026-12-16");
+        addPoints(1001, kPoints);
+        addObject(kObjectRoute, 3, 3, "Oslo - Kiel", kBaseLatitude + 1);
+        addPoints(3, 3);
+        ASSERT_EQ(isam::IsamCommitTransaction(), 0);
+        db().CloseUserDatabase();
+        const fs::path point = folder() / "Data_A" / "point.dat";
+        std::string bytes = readFile(point);
+        const std::size_t pages = bytes.size() / 4096;
+        ASSERT_GE(pages, 6u);
+        if (c.cut) {
+            bytes.resize(bytes.size() / 2);
+        } else {
+            const std::size_t page = pages / 2;
+            ASSERT_EQ(std::uint8_t(bytes[(page - 1) * 4096]), 0x0D) << "a page of points";
+            unsigned seed = 7;
+            for (std::size_t i = 0; i < 300; ++i) bytes[(page - 1) * 4096 + 12 + i] = char((seed = seed * 1103515245u + 12345u) >> 16);
+        }
+        {
+            std::ofstream out(point, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
 
-    std::string finalText;
-    bool failed = false;
-    const std::vector<std::string> lines = runSkylde(finalText, failed);
-    auto has = [&](const std::string& start) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-    };
-    EXPECT_TRUE(has(stamped("Failed to rebuild 'point.dat' (")));
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(finalText.rfind("Repair process failed: 'point.dat' could not be rebuilt", 0), 0u) << finalText;
-    EXPECT_NE(finalText.find("data_repair.log"), std::string::npos);
-    EXPECT_FALSE(has(stamped("Repair process complete.")));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind(stamped("Repair process failed ('point.dat' could not be rebuilt"), 0), 0u) << lines.back();
-    EXPECT_EQ(logFile(), lines);
-    // The damaged pair is as it was found; the sound pairs are rebuilt, and nothing set aside is left over.
-    const std::map<std::string, std::string> after = dataFiles();
-    EXPECT_EQ(after.at("point.dat"), before.at("point.dat"));
-    EXPECT_EQ(after.at("point.idx"), before.at("point.idx"));
-    for (const char* name : {"id.dat", "id.idx", "info.dat", "info.idx"}) EXPECT_TRUE(after.contains(name)) << name;
-    for (const auto& [name, bytes] : after) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
+        std::string finalText;
+        bool failed = false;
+        const std::vector<std::string> lines = runSkylde(finalText, failed);
+        EXPECT_FALSE(failed) << finalText;
+        const std::string kept = (folder() / "Data_A" / "point.dat.damaged").string();
+        std::string salvaged;
+        for (const std::string& l : lines)
+            if (l.find("'point.dat' was damaged: ") != std::string::npos) salvaged = l;
+        ASSERT_FALSE(salvaged.empty()) << ::testing::PrintToString(lines);
+        int keptRecords = -1, lostRecords = -1;
+        ASSERT_EQ(std::sscanf(salvaged.substr(salvaged.find("damaged: ")).c_str(), "damaged: %d records salvaged, %d lost",
+                              &keptRecords, &lostRecords),
+                  2)
+            << salvaged;
+        EXPECT_EQ(keptRecords + lostRecords, kPoints + 3);
+        EXPECT_GT(lostRecords, 0);
+        EXPECT_NE(salvaged.find("the damaged file is kept as '" + kept + "'"), std::string::npos) << salvaged;
+        EXPECT_EQ(finalText.rfind("Repair process complete.\n'point.dat' was damaged: ", 0), 0u) << finalText;
+        EXPECT_EQ(readFile(kept), bytes) << "kept byte for byte";
+        EXPECT_EQ(logFile(), lines);
+        for (const auto& [name, content] : dataFiles()) EXPECT_EQ(name.find(".$$$"), std::string::npos) << name;
+
+        // The chart program finds the track's points before and after the damage (renumbered by the wash).
+        db().OpenUserDatabase(userDatabaseNames(folder()));
+        std::vector<std::int32_t> latitudes;
+        UserPointRecord p;
+        for (auto s = isam::IsamFirstAtOrAfter(kPointIndex, PointKey(1001, 0), p.bytes); s == 0 && p.owner() == 1001;
+             s = isam::IsamNextRecord(kPointIndex, p.bytes))
+            latitudes.push_back(p.latitude());
+        ASSERT_FALSE(latitudes.empty());
+        EXPECT_EQ(latitudes.front(), kBaseLatitude);
+        if (!c.cut) {
+            EXPECT_EQ(latitudes.back(), kBaseLatitude + (kPoints - 1) * kStep);
+        }
+        EXPECT_LT(int(latitudes.size()), kPoints);
+        UserObjectRecord r;
+        EXPECT_TRUE(db().ReadObject(kObjectTrack, 1001, r));
+        EXPECT_EQ(r.pointCount(), latitudes.size());
+        db().CloseUserDatabase();
+    }
 }
 
 // Found 2026-12: on a healthy database the check reported "0 valid tracks" and "3 serviceable tracks" and
@@ -302,7 +344,7 @@ TEST_F(RepairEndToEnd, TracksAsTheChartProgramRecordsThemPassTheCheck) {
     auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("3 valid tracks")) << ::testing::PrintToString(lines);
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("serviceable") != std::string::npos; }));
-    EXPECT_TRUE(has(stamped("Contistency check found no problems.")));
+    EXPECT_TRUE(has(stamped("Consistency check found no problems.")));
     EXPECT_FALSE(has(stamped("Consistency check uncovered problems, running data wash helper...")));
 }
 
@@ -316,7 +358,7 @@ TEST_F(RepairEndToEnd, HelperProgramStartedWronglyTouchesNothing) {
         helperProcess.setProcessEnvironment(env);
         helperProcess.start(SKYLDE_HELPER_PATH, arguments);
         ASSERT_TRUE(helperProcess.waitForFinished(orveld::testing::scaledMs(60000)));
-        EXPECT_EQ(helperProcess.exitCode(), 0);
+        EXPECT_EQ(helperProcess.exitCode(), kNotStartedExitCode) << "nothing washed: not the 0 of a wash";
         EXPECT_TRUE(helperProcess.readAllStandardError().contains("will not work separately"));
     }
     EXPECT_EQ(readFile(folder() / "Data_A" / "id.dat"), before);

@@ -230,7 +230,8 @@ TEST_F(RepairToolTest, FailedBackupIsLoggedAndTheBackupPageStays) {
     view.folders = {blocked.path()};
     tool->ButtonDoBackupClick();
     EXPECT_EQ(tool->lines().back(), stamped("Backup of user data to '" + blocked.path().string() +
-                                            "/' failed (Failed to create '\\Data_A' subdirectory.)."));
+                                            "/' failed (Failed to create '" + (blocked.path() / "Data_A").string() +
+                                            "' subdirectory.)."));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Backup of user data to the specified directory failed.\nPlease select a different directory.");
     EXPECT_EQ(boxes[0].caption, "");
@@ -315,7 +316,7 @@ TEST_F(RepairToolTest, SoundDatabaseRunsWithoutTheHelperAndCleansUp) {
         "0 valid rectangles",
         "",
         "-----",
-        stamped("Contistency check found no problems."),
+        stamped("Consistency check found no problems."),
         stamped("Repair process complete."),
         stamped("Shutting down the database engine."),
     };
@@ -390,7 +391,7 @@ TEST_F(RepairToolTest, HelperResultsAreJudged) {
         {1, "", true, "Data wash helper failed (exit code 1).", "Repair process failed (the data wash helper failed)."},
         {0, "Executed command but couldn't get exit code.", true, "Executed command but couldn't get exit code.",
          "Repair process failed (the data wash helper failed)."},
-        {0, "", false, "'SkyldeHelper.exe' is missing, cannot fix the uncovered data problems.",
+        {0, "", false, "'" + (helperFolder / "SkyldeHelper").string() + "' is missing, cannot fix the uncovered data problems.",
          "Repair process failed (the data wash helper is missing)."},
     };
     buildWithProblems();

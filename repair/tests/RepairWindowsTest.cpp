@@ -6,6 +6,7 @@
 #include "repair/skylde/TMainWin.h"
 #include "repair/skyldehelper/TMainWin.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -103,7 +104,33 @@ TEST_F(SkyldeWindow, WizardRunsFromTheButtons) {
     const QStringList memo = w.Memo->toPlainText().split('\n');
     EXPECT_EQ(memo.size(), int(w.tool().lines().size()));
     EXPECT_EQ(memo.back().toStdString(), stamped("Shutting down the database engine."));
-    EXPECT_TRUE(memo.contains(QString::fromStdString(stamped("Contistency check found no problems."))));
+    EXPECT_TRUE(memo.contains(QString::fromStdString(stamped("Consistency check found no problems."))));
+}
+
+// Found 2026-12: the page area's fixed 145 pixels cut off the last line of a longer text.
+TEST_F(SkyldeWindow, EveryPageShowsItsWholeText) {
+    skylde::TMainWin w(folder(), folder());
+    w.show();
+    const std::string longText =
+        "Repair process failed: 'id.dat' could not be rebuilt; the consistency check could not be run.\n"
+        "Damaged files were left as they were; see 'data_repair.log'.";
+    struct Case {
+        RepairPage page;
+        QLabel* label;
+    } cases[] = {{RepairPage::Welcome, w.LabelWelcome},
+                 {RepairPage::Backup, w.LabelBackup},
+                 {RepairPage::Error, w.LabelError},
+                 {RepairPage::Progress, w.LabelProgress}};
+    for (const std::string& finalText : {std::string(), longText}) {
+        if (!finalText.empty()) w.SetFinalText(finalText);
+        for (const Case& c : cases) {
+            w.ShowPage(c.page);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(c.label->objectName().toStdString() + ": " + c.label->text().toStdString());
+            EXPECT_GE(c.label->height(), c.label->heightForWidth(c.label->width()));
+            EXPECT_GE(w.PageControl->height(), 145);
+        }
+    }
 }
 
 class HelperWindow : public RepairFixture {};
@@ -136,7 +163,8 @@ TEST_F(HelperWindow, TimerRunsTheWashOnceAndCloses) {
     w.TimerTimer();
     EXPECT_FALSE(w.Timer->isActive());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.exitCode(), 0);
+    // Started without "DoRebuild" it did nothing: not the 0 of washed files in place.
+    EXPECT_EQ(w.exitCode(), kNotStartedExitCode);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "SkyldeHelper");
 }

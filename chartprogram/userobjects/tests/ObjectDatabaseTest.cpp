@@ -94,6 +94,71 @@ TEST_F(ObjectDatabaseTest, APointFileCutInHalfIsKeptAsideAndTheOperatorToldAndTh
     EXPECT_EQ(readFile(kept), half);
 }
 
+// 300 random bytes from byte 12 of the third page on, as a bad sector would leave them.
+void damageThirdPage(const std::filesystem::path& file) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    std::string bytes(300, '\0');
+    unsigned seed = 12345;
+    for (char& c : bytes) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    f.seekp(8204);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Found 2026-12: one bad page in id.dat ended the program at start ("db CreateId ERROR", error 19): the file
+// opened and its header was sound, so it was refused as a sound file in the way, and nothing was kept aside.
+// A bad page met by the rebuild after a failed write ended it the same way ("db RebuildPoint").
+TEST_F(ObjectDatabaseTest, ABadPageInAnObjectOrPointFileIsKeptAsideAtStartAndAtARebuild) {
+    struct Case {
+        const char* file;
+        int dataFile;
+        bool atRebuild;   // found by the rebuild after a failed write instead of at start
+    } cases[] = {
+        {"Data_A/id.dat", kObjectsFile, false},
+        {"Data_A/point.dat", kPointsFile, false},
+        {"Data_A/id.dat", kObjectsFile, true},
+        {"Data_A/point.dat", kPointsFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.atRebuild ? " at a rebuild" : " at start"));
+        ASSERT_EQ(isam::IsamBeginTransaction(), 0);   // one commit: the files' content is what matters here
+        for (std::uint32_t id = 1001; id <= 1300; ++id) ASSERT_EQ(addObject(kObjectTrack, id), 0);
+        for (int i = 1; i <= 400; ++i) addPoint(1001, std::uint16_t(i), 36000000 + i * 100);
+        ASSERT_EQ(isam::IsamCommitTransaction(), 0);
+        const std::filesystem::path file = home.path() / c.file;
+        std::filesystem::path kept = file;
+        kept += ".damaged";
+        boxes.clear();
+        if (c.atRebuild) {
+            // Reopened first: the writes are then in the file itself, not in its log still to be copied in.
+            db().CloseUserDatabase();
+            db().OpenUserDatabase(userDatabaseNames(home.path()));
+            damageThirdPage(file);
+            db().RebuildUserDatabase();
+        } else {
+            db().CloseUserDatabase();
+            damageThirdPage(file);
+            db().OpenUserDatabase(userDatabaseNames(home.path()));
+        }
+        const std::string damaged = readFile(kept);
+        EXPECT_FALSE(FatalStop()) << "the program goes on";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Object database damaged");
+        EXPECT_EQ(boxes[0].text, DamagedDatabaseFileText(file, kept, c.dataFile));
+        EXPECT_GT(damaged.size(), 8192u) << "kept aside whole";
+        // The other file is untouched and the new empty one takes writes.
+        if (c.dataFile == kObjectsFile) EXPECT_EQ(countPoints(1001), 400);
+        else EXPECT_TRUE(objectExists(kObjectTrack, 1300));
+        EXPECT_EQ(addObject(kObjectRoute, 7), 0);
+        addPoint(7, 1);
+        EXPECT_EQ(countPoints(7), 1);
+        // The next case starts from empty sets.
+        db().CloseUserDatabase();
+        for (const char* f : {"Data_A/id", "Data_A/point", "Data_A/info"})
+            for (const char* ext : {".dat", ".idx", ".dat.damaged"}) isam::RemoveSetFile(home.path() / (std::string(f) + ext));
+        db().OpenUserDatabase(userDatabaseNames(home.path()));
+    }
+}
+
 TEST_F(ObjectDatabaseTest, SetThatCannotBeCreatedIsFatalAndTheOtherSetsStillOpen) {
     db().CloseUserDatabase();
     std::filesystem::remove_all(home.path() / "Data_A");

@@ -1,6 +1,6 @@
 // Entry point of SkyldeHelper, the rebuild program that Skylde starts with the single argument
 // "DoRebuild" (and, by hand, the program folder after it): washes the object database of the program folder and ends with 0 when the new files are
-// in place, 1 when the wash or the move failed.
+// in place, 1 when the wash or the move failed, 2 when started without "DoRebuild" (nothing done).
 #include "platform/os/Paths.h"
 #include "repair/DataWash.h"
 #include "repair/skyldehelper/TMainWin.h"
