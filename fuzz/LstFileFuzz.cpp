@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     fuzzworld::undone([&] {
         resetRouteBuffersForTesting();
-        (void)ImportLstText(text, "/fuzz/route.lst", 1767268861, LstImportOptions{});
+        const LstImportResult whole = ImportLstText(text, "/fuzz/route.lst", 1767268861, LstImportOptions{});
+        (void)LstDamageText(whole, "/fuzz/route.lst");
         LstImportOptions single;
         single.singleObject = true;
         (void)ImportLstText(text, "RouteSnapshot.lst", 1767268861, single);

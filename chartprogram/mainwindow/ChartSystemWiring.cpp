@@ -2,6 +2,8 @@
 
 #include "chartprogram/chartview/MapManager.h"
 #include "chartprogram/chartview/MapView.h"
+#include "platform/chartengine/DatabaseManager.h"
+#include "platform/chartengine/EngineFactory.h"
 #include "chartprogram/weather/WeatherManager2.h"
 #include "chartprogram/startup/LanguageFiles.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
@@ -267,7 +269,14 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
                 (void)os::showMessageBox(text, "Cannot load database", os::MessageIcon::Warning);
                 selected = false;
             } else if (manager.AddBase(name) == 0) {
-                ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning);
+                // Which database, and why: a damaged file is named, and left as it is for a new copy.
+                std::string detail = "The chart database '" + display + "' cannot be opened; its charts are not shown.";
+                std::string why;
+                chartengine::ChartDatabasePtr probe;
+                const auto dbm = chartengine::EngineFactory::CreateDatabaseManager();
+                if (dbm && com::failed(dbm->OpenDatabase(name, probe, &why)) && !why.empty())
+                    detail += "\n" + why + "\nThe file is left as it is: load the charts again with the chart loader or replace the file.";
+                ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning, detail);
                 continue;
             }
         }

@@ -65,6 +65,9 @@ bool nonZero(GeoPoint p) { return p.x != 0 || p.y != 0; }
 
 QPoint toQPoint(PixelPoint p) { return {p.x, p.y}; }
 
+// The text over an empty chart when chart databases are installed but none is ticked in the chart-set list.
+constexpr const char* kNoChartDatabaseSelectedText = "No chart database is selected: tick one in the chart set list";
+
 }  // namespace
 
 void FillOverlayInputs(OverlayInputs& in) {
@@ -220,6 +223,11 @@ float MainViewPixelsPerNm(const MapView& map, int boxWidth, int boxHeight, float
 
 // The camera pick state of the chart input.
 void TForm1::fillInputState(OverlayInputs& in) const {
+    // With databases installed and none ticked (a damaged Mirrow.ini loses the chart selection) the
+    // chart is empty everywhere: say that, not that this position has no chart.
+    if (!m_chartDatabases.empty() &&
+        std::none_of(m_chartDatabases.begin(), m_chartDatabases.end(), [](const ChartDatabaseEntry& e) { return e.selected; }))
+        in.ui.chartUsageTexts[5] = kNoChartDatabaseSelectedText;
     if (!m_input) return;
     in.ui.CameraTarget = m_input->state().CameraTarget;
     in.ui.CameraHold = m_input->state().CameraHold;

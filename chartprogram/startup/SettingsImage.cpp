@@ -210,6 +210,13 @@ void applyFreshInstallationDefaults(SettingsImage& image) {
     image.set(F::boat_length, std::int16_t{100});
     image.set(F::boat_width, std::int16_t{25});
     image.set(F::boat_transducer, std::int32_t{0});
+    applyRecordOnlyDefaults(image);
+}
+
+}  // namespace
+
+void applyRecordOnlyDefaults(SettingsImage& image) {
+    namespace F = SettingsFields;
     image.set(F::navtex_show_all, true);
     image.set(F::navtex_subjects, std::uint32_t{31});
     image.set(F::navtex_frequencies, std::uint32_t{7});
@@ -219,6 +226,8 @@ void applyFreshInstallationDefaults(SettingsImage& image) {
     image.set(F::radar_target1_button_down, true);
     image.set(F::radar_target2_button_down, true);
 }
+
+namespace {
 
 void startFresh(SettingsImage& image) {
     image.clear();

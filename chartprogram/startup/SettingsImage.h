@@ -371,6 +371,11 @@ SettingsRecordStatus readSettingsRecord(SettingsImage& image, const std::filesys
 SettingsRecordStatus readSettingsRecordBytes(SettingsImage& image, std::string_view bytes,
                                              bool mainSettingsExists);
 
+// The defaults of a new installation for settings that only the record holds (no key of Mirrow.ini):
+// the AIS and radar target buttons down, the NAVTEX window's message, subject and frequency choices.
+// Start-up applies them after a damaged record was discarded, so the targets stay on the chart.
+void applyRecordOnlyDefaults(SettingsImage& image);
+
 // The record's bytes: the block with the marker 1234 stored at 20024, then its CRC.
 [[nodiscard]] std::string settingsRecordBytes(SettingsImage& image);
 // Stores the marker and writes the record by temp file and rename. False with a reason on failure;

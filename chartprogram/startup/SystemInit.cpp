@@ -86,6 +86,17 @@ const char* fateOf(SettingsSource s) {
     return "";
 }
 
+// The settings that only dta4.res holds, as they are after it was discarded (applyRecordOnlyDefaults and
+// a zero block): the operator learns why a button is up or a route is gone.
+constexpr const char* kRecordOnlySettingsText =
+    "Back at their defaults:\n"
+    "- the AIS and radar target (ARPA) buttons: down, the targets are shown\n"
+    "- the past track and user symbol buttons: up\n"
+    "- the own ship's past track: empty\n"
+    "- the monitored and alternative routes: none in use; load them again\n"
+    "- the colour mode (day) and the display mode\n"
+    "- the NAVTEX window's choice of messages";
+
 // What became of a damaged file, for the message: where its copy is and that a clean one follows.
 std::string keptAsText(const std::filesystem::path& file) {
     const std::string copy = KeepDamagedCopy(file);
@@ -132,7 +143,8 @@ void reportDamagedSettings(SettingsRecordStatus recordStatus, SettingsSource rec
             part += recordStatus == SettingsRecordStatus::ReadFailed ? "it cannot be read" : "its checksum is wrong";
             part += recordStatus == SettingsRecordStatus::BadCrcKept
                         ? "): its settings are used as they were read and may be wrong; check them."
-                        : "): the settings it alone holds are at their defaults; those of Mirrow.ini are read.";
+                        : std::string("): the settings it alone holds are at their defaults; those of Mirrow.ini are "
+                                      "read.\n") + kRecordOnlySettingsText;
             part += keptAsText(recordFile);
             text = text.empty() ? part : text + "\n\n" + part;
             if (caption.empty()) caption = kSettingsDamagedCaption;
@@ -249,6 +261,10 @@ void InitSystem() {
     const SettingsRecordStatus recordStatus =
         readSettingsRecord(s, os::mapPath("dta4.res"), fileExists(os::mapPath(kMainSettingsFileName)));
     const SettingsSource record = SettingsRecordSource(recordStatus);
+    // What only the record held is gone: those settings start as on a new installation, which shows
+    // the AIS and radar targets (a zero block would hide them).
+    if (recordStatus == SettingsRecordStatus::BadCrcDiscarded || recordStatus == SettingsRecordStatus::ReadFailed)
+        applyRecordOnlyDefaults(s);
     services.loadBearingList();
     int strayLines = 0;
     const SettingsSource mainFile = readSettingsFiles(services, strayLines);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -172,6 +173,18 @@ RouteDefaults RouteDefaultsOf(const R_typ& r) {
     const RouteStoreSettings s = routeStoreSettings();
     return {r.def_lane != 0 ? r.def_lane : s.wp_index_std, r.def_turn != 0 ? r.def_turn : s.wp_turn_std,
             r.def_speed != 0 ? r.def_speed : s.wp_spd_std};
+}
+
+std::size_t fieldCount(std::string_view line) { return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+
+// The fields of a point line as this program's writers always write it (sentence id included).
+std::size_t fullPointFields(int type, bool route) {
+    if (!route) return 7;   // a track point: type, position, depth
+    switch (type) {
+    case 9:
+    case 10: return 13;
+    default: return 9;      // 8 (the second writer adds four more), 11, 12, 13
+    }
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -391,7 +404,8 @@ namespace {
 class LstReader {
 public:
     LstReader(std::string_view text, std::string_view fileName, std::uint32_t defaultTime, const LstImportOptions& o)
-        : m_lines(splitLines(text)), m_fileName(fileName), m_defaultTime(defaultTime), m_options(o) {}
+        : m_lines(splitLines(text)), m_fileName(fileName), m_defaultTime(defaultTime), m_options(o),
+          m_lastLineOpen(!text.empty() && text.back() != '\n' && text.back() != '\r') {}
 
     LstImportResult run() {
         m_result.opened = true;
@@ -399,9 +413,15 @@ public:
         while (i < m_lines.size()) {
             const std::string line = nationalLetters(m_lines[i]);
             if (line.find("$PZQNAD") != std::string::npos) m_addBeside = true;
-            if (startsWith(line, "$PZQNS")) i = symbol(i);
-            else if (startsWith(line, "$PZQNR") || startsWith(line, "$PZQNT")) i = object(i);
-            else ++i;
+            if (startsWith(line, "$PZQNS")) {
+                i = symbol(i);
+            } else if (startsWith(line, "$PZQNR") || startsWith(line, "$PZQNT")) {
+                i = object(i);
+            } else {
+                if (startsWith(line, "$PZQNP")) ++m_result.strayPoints;
+                else if (!startsWith(line, "$PZQN") && line.find_first_not_of(" \t") != std::string::npos) ++m_result.unreadableLines;
+                ++i;
+            }
         }
         return m_result;
     }
@@ -564,6 +584,8 @@ private:
         std::int32_t lat11 = 0, lon11 = 0;
         std::vector<std::string> pendingInfo;   // object texts seen before the object could be stored
         std::uint32_t owner = 0;
+        int taken = 0;                          // waypoints (or track points) stored for the object
+        std::map<int, std::size_t> widestLine;  // the most fields a point line of each type had
         UserObjectRecord& r = db.records().object;
         for (; at < m_lines.size(); ++at) {
             const std::string& raw = m_lines[at];
@@ -579,8 +601,24 @@ private:
             std::int32_t la = 0, lo = 0;
             bool complete = false;
             const double value7 = ParsePointSentence(pointLine, &type, &la, &lo, &complete);
+            const std::size_t fields = fieldCount(raw);
+            std::size_t& widest = widestLine[type];
+            if (at + 1 == m_lines.size() && m_lastLineOpen &&
+                (!complete || fields < (widest != 0 ? widest : fullPointFields(type, kind == kObjectRoute)))) {
+                // The file was cut inside this line: what it still holds (a speed of 12 for 120) is no waypoint.
+                m_result.endedInsidePoint = true;
+                m_result.cutObjectIsTrack = kind == kObjectTrack;
+                m_result.cutObjectName = stored ? r.name() : h.name;
+                m_result.cutObjectPointsTaken = stored ? taken : 0;
+                ++m_result.dropped;
+                ++at;
+                break;
+            }
+            widest = std::max(widest, fields);
+            if (!complete) ++m_result.unreadableLines;   // its position does not read: left out
             if (complete && la == kSeparatorLatitude) {
                 j = 0;
+                taken = 0;
                 stored = storedAtType8 = after11 = false;
                 pendingInfo.clear();
                 continue;
@@ -697,7 +735,7 @@ private:
                         p.setCriticalType(static_cast<std::int16_t>(cpType));
                         p.setCriticalValue(clampI16(double(v13)));
                     }
-                    (void)db.SavePointRecord();
+                    if (db.SavePointRecord() && type == 9) ++taken;
                 }
                 ++j;
                 continue;
@@ -714,7 +752,7 @@ private:
                 const std::uint16_t depth = clampU16(value7 * 10.0);
                 p.setDepth10(depth);
                 p.setDepthAgain10(depth);
-                (void)db.SavePointRecord();
+                if (db.SavePointRecord()) ++taken;
             }
             ++j;
         }
@@ -771,6 +809,7 @@ private:
     std::string m_fileName;
     std::uint32_t m_defaultTime = 0;
     LstImportOptions m_options;
+    bool m_lastLineOpen = false;   // the text's last line has no line end
     LstImportResult m_result;
     bool m_addBeside = false;
     bool m_singleRead = false;
@@ -790,6 +829,32 @@ LstImportResult ImportLstText(std::string_view text, std::string_view fileName, 
     LstImportResult r = reader.run();
     isam::IsamCommitTransaction();
     return r;
+}
+
+std::string LstDamageText(const LstImportResult& result, std::string_view file) {
+    std::string text;
+    const auto plural = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    if (result.endedInsidePoint) {
+        const char* object = result.cutObjectIsTrack ? "track" : "route";
+        const char* point = result.cutObjectIsTrack ? "point" : "waypoint";
+        const std::string points = result.cutObjectIsTrack ? "points" : "waypoints";
+        text += "The file '" + std::string(file) + "' ended inside a " + point + " of the " + object + " '" +
+                result.cutObjectName + "' (it was cut short): that " + point + " was left out, " +
+                plural(result.cutObjectPointsTaken, point, points.c_str()) +
+                (result.cutObjectPointsTaken == 1 ? " was" : " were") + " taken. Check the " + object +
+                " against the one it was copied from.";
+    }
+    if (result.unreadableLines > 0 || result.strayPoints > 0) {
+        if (!text.empty()) text += "\n";
+        text += "The file '" + std::string(file) + "' is damaged: ";
+        if (result.unreadableLines > 0) text += plural(result.unreadableLines, "line", "lines") + " could not be read";
+        if (result.strayPoints > 0)
+            text += std::string(result.unreadableLines > 0 ? ", and " : "") + plural(result.strayPoints, "point", "points") +
+                    (result.unreadableLines > 0 ? " behind them" : "") +
+                    (result.strayPoints == 1 ? " belongs" : " belong") + " to no route or track any more";
+        text += ". They were left out: check what was imported against the one it was copied from.";
+    }
+    return text;
 }
 
 LstImportResult ImportLstFile(const std::filesystem::path& file, const LstImportOptions& options) {

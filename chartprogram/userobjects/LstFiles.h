@@ -89,7 +89,21 @@ struct LstImportResult {
     int dropped = 0;             // sentences that were malformed or could not be stored
     std::uint32_t firstRouteId = 0;
     std::string firstRouteName;
+    // The file ends inside a point line of a route or track (no line end, the line short of its fields):
+    // that point is left out. The object it belongs to, and how many of its points were taken.
+    bool endedInsidePoint = false;
+    bool cutObjectIsTrack = false;
+    std::string cutObjectName;
+    int cutObjectPointsTaken = 0;
+    // Signs of a damaged file: lines that are no sentence of this format (blank lines aside), and point
+    // lines outside any object (a damaged line ended their route or track before them). Both are left out.
+    int unreadableLines = 0;
+    int strayPoints = 0;
 };
+
+// What an import of a damaged file says, naming the file: where it ended inside a point, the object and
+// the points taken; the lines that could not be read and the points they cut off. Empty for a sound file.
+[[nodiscard]] std::string LstDamageText(const LstImportResult& result, std::string_view file);
 
 LstImportResult ImportLstFile(const std::filesystem::path& file, const LstImportOptions& options);
 // The same over a text; `fileName` names it (single-object names), `defaultTime` is every object's time

@@ -522,11 +522,18 @@ bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool 
         s.counts.lines = r.lines;
         s.counts.errors = r.dropped;
         const bool routing = userDataHost().WeatherRoutingImporting();
+        // A damaged file (cut short, lines that cannot be read) is said beside the outcome, with a warning:
+        // waypoints are missing.
+        const std::string cut = LstDamageText(r, path);
+        const std::string cutPart = cut.empty() ? std::string() : "\n\n" + cut;
+        const os::MessageIcon icon = cut.empty() ? os::MessageIcon::Information : os::MessageIcon::Warning;
         if (singleObject && r.routes == 0 && !routing) {
-            box(usertext::NoRouteFound() + " '" + path + "'", "Import", os::MessageIcon::Information);
+            box(usertext::NoRouteFound() + " '" + path + "'" + cutPart, "Import", icon);
         } else if (!routing && r.routes > 0 && !contains(path, "RouteSnapshot")) {
             // A routing reply is imported on a timer: its outcome goes to the message panel, never a box.
-            box(usertext::RouteImported() + " '" + r.firstRouteName + "'", "Import", os::MessageIcon::Information);
+            box(usertext::RouteImported() + " '" + r.firstRouteName + "'" + cutPart, "Import", icon);
+        } else if (!routing && !cut.empty()) {
+            box(cut, "Import", icon);
         }
         if (routing) result = r.routes > 0;
     } else if (zipMode) {

@@ -224,7 +224,7 @@ com::HRESULT DatabaseManager::SetCurrent(std::int32_t index)
     return m_registry.writeDword(kDatabaseListKey, "Current", static_cast<std::uint32_t>(index)) ? com::S_OK : com::E_FAIL;
 }
 
-com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabasePtr& out) const
+com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error) const
 {
     const auto list = entries();
     const Entry* found = nullptr;
@@ -236,10 +236,16 @@ com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabaseP
         for (const auto& e : list)
             if (e.name == name) found = &e;
     }
-    if (!found) return com::E_INVALIDARG;
+    if (!found) {
+        if (error) *error = "no chart database \"" + std::string(name) + "\" is installed";
+        return com::E_INVALIDARG;
+    }
     auto db = com::makeComObject<ChartDatabase>();
     const auto hr = db->Open(os::mapPath(found->path), found->name);
-    if (com::failed(hr)) return hr;
+    if (com::failed(hr)) {
+        if (error) *error = db->LastError();
+        return hr;
+    }
     out = db;
     return com::S_OK;
 }

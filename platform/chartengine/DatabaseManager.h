@@ -68,8 +68,9 @@ public:
     [[nodiscard]] com::HRESULT Unregister(std::string_view name);
     [[nodiscard]] com::HRESULT SetCurrent(std::int32_t index);
 
-    // Opens a database by name; an empty name opens the current one. E_INVALIDARG when unknown.
-    [[nodiscard]] com::HRESULT OpenDatabase(std::string_view name, ChartDatabasePtr& out) const;
+    // Opens a database by name; an empty name opens the current one. E_INVALIDARG when unknown. When it
+    // fails and error is given, what failed: the file and the engine's reason (a damaged file says so).
+    [[nodiscard]] com::HRESULT OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error = nullptr) const;
 
 private:
     struct Entry {

@@ -4,6 +4,8 @@
 #include "chartprogram/mainwindow/ChartSetList.h"
 
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/MessageBox.h"
@@ -120,6 +122,26 @@ TEST_F(ChartSetListWindowTest, TheMainWindowsListKeepsTheOperatorsChoices) {
     form.ReleasedDatabaseName.clear();
     RefreshChartSetList(true);
     EXPECT_EQ(list->count(), 2);
+}
+
+// Found 2026-12: a damaged Mirrow.ini, written clean at exit, named no chart database any more; the chart
+// then said "No chart at this position" wherever it was moved. With databases installed and none ticked it
+// now says that none is selected, and the usual text comes back once one is ticked.
+TEST_F(ChartSetListWindowTest, AnEmptyChartWithNoDatabaseTickedSaysThatNoneIsSelected) {
+    mainwindowtest::installTestCharts();
+    home.writeFile("Mirrow.ini", mainwindowtest::kConfiguredShip);   // no [SelectedChartDBs]
+    TForm1 form;
+    form.show();
+    mainwindowtest::startUp(form);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(form.cklDataSet->count(), 1);
+    ASSERT_EQ(form.cklDataSet->item(0)->checkState(), Qt::Unchecked);
+    form.RefreshDisplay(true);
+    EXPECT_EQ(overlayContext().in.ui.chartUsageTexts[5], "No chart database is selected: tick one in the chart set list");
+    form.cklDataSet->item(0)->setCheckState(Qt::Checked);
+    form.RefreshDisplay(true);
+    EXPECT_EQ(overlayContext().in.ui.chartUsageTexts[5], LanguageText("Notice", "6"));
+    form.ExitExecute();
 }
 
 }  // namespace

@@ -198,7 +198,48 @@ TEST_F(ChartSystemTest, OldChartSetChoiceIsConvertedAndWorldGivesWayToProfession
     os::IniFile mirrow(home.path() / "Mirrow.ini");
     list = OpenSelectedChartDatabases(second, mirrow, nullptr);
     EXPECT_EQ(list.size(), 2u);
-    EXPECT_TRUE(boxWith("A selected chart database could not be selected or released."));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("A selected chart database could not be selected or released.\n", 0), 0u) << boxes[0].text;
+}
+
+// Found 2026-12: a chart database whose file was overwritten at its head was left out with "A selected chart
+// database could not be selected or released." and no word of which one or why. The warning now names the
+// database and its file with the engine's reason, and the file is left as it is.
+TEST_F(ChartSystemTest, AChartDatabaseThatCannotBeOpenedIsNamedWithItsFileAndLeftAsItIs) {
+    auto& registry = os::Registry::machine();
+    (void)chartengine::RegisterChartEngine(registry);
+    (void)chartengine::RegisterChartDatabase(registry, "Harbour", "Charts\\Harbour", "Harbour charts");
+    writeLanguageFile(home);
+    const struct {
+        const char* what;
+        bool folder;   // a folder where the file belongs, else garbage over the file's head
+        const char* reason;
+    } cases[] = {{"not a file", true, "cannot open chart database"}, {"garbage over the head", false, "file is not a database"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const std::filesystem::path file = home.path() / "Charts" / "Harbour" / "charts.sqlite";
+        std::filesystem::remove_all(file.parent_path());
+        std::string garbage(8192, '\0');
+        for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) & 0xFF);
+        if (c.folder) std::filesystem::create_directories(file);
+        else home.writeFile("Charts/Harbour/charts.sqlite", garbage);
+        home.writeFile("Mirrow.ini", "[SelectedChartDBs]\r\nHarbour=1\r\n");
+        MapManager manager;
+        ASSERT_EQ(manager.Init(""), 1);
+        os::IniFile mirrow(home.path() / "Mirrow.ini");
+        const std::vector<ChartDatabaseEntry> list = OpenSelectedChartDatabases(manager, mirrow, nullptr);
+        EXPECT_TRUE(list.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& text = boxes[0].text;
+        for (const std::string& part : {std::string("A selected chart database could not be selected or released.\n"),
+                                        std::string("The chart database 'Harbour charts' cannot be opened"), file.string(),
+                                        std::string(c.reason)})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        if (!c.folder) {
+            EXPECT_EQ(home.readFile("Charts/Harbour/charts.sqlite"), garbage) << "left as it was";
+        }
+    }
 }
 
 TEST_F(ChartSystemTest, InitialValuesFromTheMonitorSettings) {

@@ -302,6 +302,39 @@ TEST_F(SystemInitTest, DamagedSettingsAreToldToTheOperator) {
     }
 }
 
+// Found 2026-12: after a damaged dta4.res the AIS and radar target buttons came up released, so no
+// target was drawn, and the message said only that "the settings it alone holds" were at defaults. Those
+// settings now start as on a new installation (targets shown) and the message lists them.
+TEST_F(SystemInitTest, ADiscardedRecordShowsTheTargetsAndSaysWhichSettingsWentBackToDefaults) {
+    struct Case {
+        const char* what;
+        bool unreadable;   // a folder where the record belongs, else garbage with a wrong checksum
+    };
+    for (const Case& c : {Case{"wrong checksum", false}, Case{"cannot be read", true}}) {
+        SCOPED_TRACE(c.what);
+        testing::TempProgramFolder folder;
+        boxes.clear();
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        if (c.unreadable) std::filesystem::create_directory(folder.path() / "dta4.res");
+        else folder.writeFile("dta4.res", std::string(20032, '\x5A'));
+        folder.writeFile("Mirrow.ini", "[ShipData]\r\nmmsi=257000000\r\n");
+        InitSystem();
+        const SettingsImage& s = settingsImage();
+        EXPECT_TRUE(s.get(F::ais_button_down));
+        EXPECT_TRUE(s.get(F::radar_target1_button_down));
+        EXPECT_TRUE(s.get(F::radar_target2_button_down));
+        EXPECT_TRUE(s.get(F::navtex_show_all));
+        EXPECT_EQ(s.get(F::mmsi), 257000000) << "Mirrow.ini is read over them";
+        ASSERT_EQ(boxes.size(), 1u);
+        for (const char* group : {"Back at their defaults:", "AIS and radar target (ARPA) buttons: down, the targets are shown",
+                                  "past track and user symbol buttons: up", "own ship's past track: empty",
+                                  "monitored and alternative routes: none in use", "colour mode (day) and the display mode"})
+            EXPECT_NE(boxes[0].text.find(group), std::string::npos) << group << "\n" << boxes[0].text;
+    }
+}
+
 // A cut Mirrow.ini keeps what it still holds and is written clean on exit: no stray line stays at its
 // place with new keys appended after it.
 TEST_F(SystemInitTest, CutSettingsFileIsReadAsFarAsItGoesAndWrittenClean) {

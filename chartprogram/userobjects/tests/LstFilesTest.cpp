@@ -458,6 +458,99 @@ TEST_F(LstFilesTest, SingleObjectImportTakesTheFileNameAndOnlyTheFirstRoute) {
     EXPECT_EQ(r.firstRouteName, "Harbour run");
 }
 
+// Found 2026-12: a route file cut in the middle of a waypoint line imported as whole, the cut line's
+// speed of 12 taken for 120, and the operator told only that the route was imported. A last line without
+// its line end that is short of the fields of its kind is a cut: that waypoint is left out and said.
+TEST_F(LstFilesTest, AFileCutInsideAWaypointLeavesThatWaypointOutAndSaysSo) {
+    const std::string head = "$PZQNR,0,0,DEMO PASSAGE\r\n"
+                             "$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n"
+                             "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0,L,N,0\r\n"
+                             "$PZQNP,9,2800.000,S,06000.000,E,20,30,120,0,L,N,0\r\n";
+    const std::string third = "$PZQNP,9,2300.000,S,05800.000,E,20,30,120,0,L,N,0";
+    const std::string shortForm = "$PZQNR,0,0,OLD\r\n"
+                                  "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0\r\n"
+                                  "$PZQNP,9,2800.000,S,06000.000,E,20,30,120,0";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool track;
+        bool cut;
+        std::size_t points;   // stored for the object
+    };
+    const Case cases[] = {
+        {"cut inside the position", head + third.substr(0, 22), false, true, 2},
+        {"cut inside the speed (120 read as 12)", head + third.substr(0, 40), false, true, 2},
+        {"cut behind the speed's comma", head + third.substr(0, 42), false, true, 2},
+        {"cut inside the first waypoint", "$PZQNR,0,0,DEMO PASSAGE\r\n$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n$PZQNP,9,3229.1",
+         false, true, 0},
+        {"cut at a line end", head + third + "\r\n", false, false, 3},
+        {"last line whole without its line end", head + third, false, false, 3},
+        {"short lines of an older writer, no last line end", shortForm, false, false, 2},
+        {"track cut inside a point", "$PZQNT,0,0,Trk\r\n$PZQNP,1,5930.000,N,01030.000,E,0\r\n$PZQNP,1,5931.0", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint16_t kind : {kObjectRoute, kObjectTrack})
+            for (const UserObjectRecord& o : objects(kind)) db().DeleteUserObject(kind, o.id());
+        const LstImportResult r = importText(c.text);
+        EXPECT_EQ(r.endedInsidePoint, c.cut);
+        const std::vector<UserObjectRecord> stored = objects(c.track ? kObjectTrack : kObjectRoute);
+        ASSERT_EQ(stored.size(), 1u);
+        const std::vector<UserPointRecord> p = points(stored[0].id());
+        ASSERT_EQ(p.size(), c.points);
+        for (std::size_t i = 1; !c.track && i < p.size(); ++i) EXPECT_EQ(p[i].legSpeed(), 120) << "no waypoint takes a cut value";
+        const std::string said = LstDamageText(r, "/x/import.lst");
+        if (!c.cut) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(r.cutObjectName, c.track ? "Trk" : "DEMO PASSAGE");
+        EXPECT_EQ(r.cutObjectPointsTaken, static_cast<int>(c.points));
+        const std::string point = c.track ? "point" : "waypoint";
+        EXPECT_NE(said.find("The file '/x/import.lst' ended inside a " + point), std::string::npos) << said;
+        EXPECT_NE(said.find(std::to_string(c.points) + " " + point + (c.points == 1 ? " was" : "s were") + " taken"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+// Found 2026-12: a block of garbage over the middle of a route file ended the route at the garbage and
+// the waypoints behind it, outside any route now, were passed over without a word.
+TEST_F(LstFilesTest, LinesThatCannotBeReadAndThePointsTheyCutOffAreCountedAndSaid) {
+    const struct {
+        const char* what;
+        std::string text;
+        int unreadable, stray;
+        std::size_t points;
+    } cases[] = {
+        {"sound file with a blank line", "$PZQNR,0,0,R\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n\r\n", 0, 0, 1},
+        {"garbage between waypoints",
+         "$PZQNR,0,0,R\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n\x91\x07garbage\x03\r\n"
+         "$PZQNP,9,5931.000,N,01030.000,E,0,0,0,0,L,N,0\r\n$PZQNP,9,5932.000,N,01030.000,E,0,0,0,0,L,N,0\r\n",
+         1, 2, 1},
+        {"garbage inside a waypoint's position",
+         "$PZQNR,0,0,R\r\n$PZQNP,9,5930.000,N,01030.000,E,0,0,0,0,L,N,0\r\n$PZQNP,9,59\x91\x07,N,01030.000,E,0,0,0,0,L,N,0\r\n"
+         "$PZQNP,9,5932.000,N,01030.000,E,0,0,0,0,L,N,0\r\n",
+         1, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const UserObjectRecord& o : objects(kObjectRoute)) db().DeleteUserObject(kObjectRoute, o.id());
+        const LstImportResult r = importText(c.text);
+        EXPECT_EQ(r.unreadableLines, c.unreadable);
+        EXPECT_EQ(r.strayPoints, c.stray);
+        ASSERT_EQ(r.routes, 1);
+        EXPECT_EQ(points(r.firstRouteId).size(), c.points);
+        const std::string said = LstDamageText(r, "/x/import.lst");
+        if (c.unreadable == 0 && c.stray == 0) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(said.rfind("The file '/x/import.lst' is damaged: 1 line could not be read", 0), 0u) << said;
+        EXPECT_EQ(said.find("2 points behind them belong to no route") != std::string::npos, c.stray > 0) << said;
+    }
+}
+
 TEST_F(LstFilesTest, WeatherRoutingImportIsToldTheFirstRoute) {
     host.routingImporting = true;
     const LstImportResult r = importText("$PZQNAD\r\n$PZQNR,10.5,2,Optimised\r\n"

@@ -497,6 +497,28 @@ TEST_F(UserDataBackupTest, LstImportMessages) {
     EXPECT_EQ(boxesCaptioned("Import").back().text, "The route has been imported as 'Ferry'");
 }
 
+// Found 2026-12: the demonstration route cut in the middle of a waypoint line was reported only as
+// "The route has been imported as ..."; the box now says the file was cut and how many waypoints came in.
+TEST_F(UserDataBackupTest, ACutRouteFileIsImportedWithAWarningThatSaysWhatWasTaken) {
+    home.writeFile("TRUNC.lst", "$PZQNR,0,0,DEMO PASSAGE\r\n"
+                                "$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n"
+                                "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0,L,N,0\r\n"
+                                "$PZQNP,9,2800.000,S,06000.000,E,20,30,120,0,L,N,0\r\n"
+                                "$PZQNP,9,2300.000,S,058");
+    userDataState().paths.targetPath = (home.path() / "TRUNC.lst").string();
+    ASSERT_TRUE(BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
+    const auto found = boxesCaptioned("Import");
+    ASSERT_EQ(found.size(), 1u);
+    const auto& b = found[0];
+    EXPECT_EQ(b.icon, os::MessageIcon::Warning);
+    EXPECT_EQ(b.text.rfind("The route has been imported as 'DEMO PASSAGE'\n\nThe file '" + userDataState().paths.targetPath +
+                               "' ended inside a waypoint",
+                           0),
+              0u)
+        << b.text;
+    EXPECT_NE(b.text.find("2 waypoints were taken"), std::string::npos) << b.text;
+}
+
 TEST(BackupSet, DifferingCountsCarryTheCheckValueOfAnOlderWriter) {
     UserObjectRecord r;
     r.setKind(kObjectRoute);
