@@ -113,9 +113,10 @@ const StoredFile kAio{"Charts/geodatabase/AIO/charts.sqlite", Use::AtStart, {"AI
 const StoredFile kForecast{"Weather/forecast.grb", Use::LoadForecast, {"forecast.grb"}};
 const StoredFile kRouteFile{"Data/Passage.lst", Use::ImportRoute, {"Passage.lst"}};
 
-constexpr const char* kNeedsBadPageMend = "pending: needs the object-database bad-page mend (the start ends with db CreateId/OpenId ERROR)";
-constexpr const char* kNeedsAioMend = "pending: needs the damaged-AIO-store mend (nothing is told)";
-constexpr const char* kNeedsForecastMend = "pending: needs the weather window to name the damaged file";
+constexpr const char* kNeedsAioPageMend =
+    "pending: a bad page in the middle of the AIO store is not seen when it is opened at start: nothing is told";
+constexpr const char* kNeedsForecastDataMend =
+    "pending: garbage inside a GRIB message's data section decodes as values: nothing is seen to tell";
 constexpr const char* kNeedsCutSettingsMend =
     "pending: a Mirrow.ini cut inside the value of its last line reads as whole (no stray line): nothing is told";
 constexpr const char* kNeedsChartPageMend =
@@ -129,10 +130,10 @@ struct Row {
 
 const Row kRows[] = {
     {&kObjects, Damage::Head},
-    {&kObjects, Damage::Middle, kNeedsBadPageMend},
+    {&kObjects, Damage::Middle},
     {&kObjects, Damage::Cut},
     {&kPoints, Damage::Head},
-    {&kPoints, Damage::Middle, kNeedsBadPageMend},
+    {&kPoints, Damage::Middle},
     {&kPoints, Damage::Cut},
     {&kMainSettings, Damage::Head},
     {&kMainSettings, Damage::Middle},
@@ -143,12 +144,12 @@ const Row kRows[] = {
     {&kCharts, Damage::Head},
     {&kCharts, Damage::Middle, kNeedsChartPageMend},
     {&kCharts, Damage::Cut},
-    {&kAio, Damage::Head, kNeedsAioMend},
-    {&kAio, Damage::Middle, kNeedsAioMend},
-    {&kAio, Damage::Cut, kNeedsAioMend},
-    {&kForecast, Damage::Head, kNeedsForecastMend},
-    {&kForecast, Damage::Middle, kNeedsForecastMend},
-    {&kForecast, Damage::Cut, kNeedsForecastMend},
+    {&kAio, Damage::Head},
+    {&kAio, Damage::Middle, kNeedsAioPageMend},
+    {&kAio, Damage::Cut},
+    {&kForecast, Damage::Head},
+    {&kForecast, Damage::Middle, kNeedsForecastDataMend},
+    {&kForecast, Damage::Cut},
     {&kRouteFile, Damage::Head},
     {&kRouteFile, Damage::Middle},
     {&kRouteFile, Damage::Cut},
