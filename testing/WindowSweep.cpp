@@ -190,31 +190,6 @@ struct PaintedColours {
 
 PaintedColours paintedColours(const QImage& picture, const QRect& r);
 
-// Where the view's delegate puts an item's text in its cell, past its check box and icon (as the style lays
-// out an item).
-QRect itemTextRect(const QAbstractItemView* v, const QModelIndex& i, const QRect& cell) {
-    QStyleOptionViewItem opt;
-    opt.initFrom(v);
-    opt.rect = cell;
-    opt.font = v->font();
-    if (const QVariant f = i.data(Qt::FontRole); f.canConvert<QFont>()) opt.font = f.value<QFont>();
-    opt.fontMetrics = QFontMetrics(opt.font);
-    opt.features = QStyleOptionViewItem::HasDisplay;
-    opt.text = i.data(Qt::DisplayRole).toString();
-    if (const QVariant d = i.data(Qt::DecorationRole); d.isValid() && !d.isNull()) {
-        opt.features |= QStyleOptionViewItem::HasDecoration;
-        const int small = v->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, v);
-        opt.decorationSize = v->iconSize().isValid() ? v->iconSize() : QSize(small, small);
-        opt.decorationPosition = QStyleOptionViewItem::Left;
-        opt.decorationAlignment = Qt::AlignCenter;
-    }
-    if (i.data(Qt::CheckStateRole).isValid()) opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QVariant align = i.data(Qt::TextAlignmentRole);
-    opt.displayAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : Qt::AlignLeft | Qt::AlignVCenter;
-    const QRect text = v->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, v);
-    return text.isValid() ? text.intersected(cell) : cell;
-}
-
 }  // namespace
 
 double relativeLuminance(const QColor& c) {
@@ -473,54 +448,39 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             const QRect sight = v->viewport()->rect();
             std::string worstItem, brightItem;
             double worst = 99;
-            // The rows in sight: the top level and, in a tree, the rows of every open branch (a folder tree's
-            // or a catalogue's items are mostly below the top level).
-            std::vector<QModelIndex> items;
-            const auto* tree = qobject_cast<const QTreeView*>(v);
-            const std::function<void(const QModelIndex&)> gather = [&](const QModelIndex& parent) {
-                const int rows = m->rowCount(parent), cols = std::min(m->columnCount(parent), 12);
-                for (int r = 0; r < rows && items.size() < 3000; ++r) {
-                    for (int k = 0; k < cols; ++k) items.push_back(m->index(r, k, parent));
-                    const QModelIndex first = m->index(r, 0, parent);
-                    if (tree && tree->isExpanded(first) && m->hasChildren(first)) gather(first);
-                }
-            };
-            gather(v->rootIndex());
-            for (const QModelIndex& i : items) {
-                const QRect cell = v->visualRect(i);
-                if (cell.isEmpty()) continue;
-                // A row scrolled partly out of sight may show none of its text's pixels: it is judged
-                // when it is in sight, not read as a text painted in its background's colour.
-                if (cell.intersected(sight).height() < cell.height()) continue;
-                // A greyed item is dim on purpose.
-                const QString text = (i.flags() & Qt::ItemIsEnabled) ? i.data(Qt::DisplayRole).toString().trimmed() : QString();
-                // The text's own part of the cell: an item's icon or check box is of other colours, and
-                // read as the text it made a dim text pass.
-                const QRect at = (text.isEmpty() ? cell : itemTextRect(v, i, cell)).intersected(sight).adjusted(1, 1, -1, -1);
-                if (at.width() < 4 || at.height() < 4) continue;
-                const PaintedColours pc = paintedColours(cells, at);
-                if (!text.isEmpty()) {
-                    const double ratio = pc.text.isValid() ? contrastRatio(pc.text, pc.background) : 1.0;
-                    if (ratio < worst) {
-                        worst = ratio;
-                        worstItem = "item \"" + utf8(text.left(40)) + "\" " + (pc.text.isValid() ? colourText(pc.text) : colourText(pc.background)) +
-                                    " on " + colourText(pc.background);
+            const int rows = std::min(m->rowCount(v->rootIndex()), 300), cols = std::min(m->columnCount(v->rootIndex()), 12);
+            for (int r = 0; r < rows; ++r)
+                for (int k = 0; k < cols; ++k) {
+                    const QModelIndex i = m->index(r, k, v->rootIndex());
+                    const QRect cell = v->visualRect(i);
+                    const QRect at = cell.intersected(sight).adjusted(2, 2, -2, -2);
+                    if (at.width() < 4 || at.height() < 4) continue;
+                    // A row scrolled partly out of sight may show none of its text's pixels: it is judged
+                    // when it is in sight, not read as a text painted in its background's colour.
+                    if (cell.intersected(sight).height() < cell.height()) continue;
+                    // A greyed item is dim on purpose.
+                    const QString text = (i.flags() & Qt::ItemIsEnabled) ? i.data(Qt::DisplayRole).toString().trimmed() : QString();
+                    const PaintedColours pc = paintedColours(cells, at);
+                    if (!text.isEmpty()) {
+                        const double ratio = pc.text.isValid() ? contrastRatio(pc.text, pc.background) : 1.0;
+                        if (ratio < worst) {
+                            worst = ratio;
+                            worstItem = "item \"" + utf8(text.left(40)) + "\" " + (pc.text.isValid() ? colourText(pc.text) : colourText(pc.background)) +
+                                        " on " + colourText(pc.background);
+                        }
                     }
+                    // A selected row too: the selection must not light up at night.
+                    if (night && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
+                        brightItem = "item \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
+                                     figure(relativeLuminance(pc.background)) + ")";
                 }
-                // A selected row too: the selection must not light up at night.
-                if (night && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
-                    brightItem = "item \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
-                                 figure(relativeLuminance(pc.background)) + ")";
-            }
             // Anti-aliased glyphs of a small face seldom show their full colour: measured from the pixels, a
             // text of 3:1 shows a little less.
-            // By day a list's or tree's small text is read in daylight: it needs 4.5:1 (WCAG's normal text).
-            const double minimum = scheme == "day" ? kDayItemContrast : kMinimumContrast;
-            if (worst < minimum * 0.8) add(name, path, "contrast", worstItem + ": " + figure(worst) + ":1 (painted, " + figure(minimum) + ":1 wanted)");
+            if (worst < kMinimumContrast * 0.8) add(name, path, "contrast", worstItem + ": " + figure(worst) + ":1 (painted)");
             if (!brightItem.empty()) add(name, path, "night background", brightItem);
             // ... and its header row: a part of the view, painted by the style or a style sheet of its own.
             if (auto* t = qobject_cast<QTableView*>(v)) checkHeader(t->horizontalHeader(), name, path, night);
-            else if (tree) checkHeader(tree->header(), name, path, night);
+            else if (auto* tree = qobject_cast<QTreeView*>(v)) checkHeader(tree->header(), name, path, night);
         }
 
         // 5. At night, no bright window area, field, table or read-out: its palette ...

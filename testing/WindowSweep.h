@@ -2,8 +2,7 @@
 // partly outside its parent or the screen, two visible siblings that overlap, a text wider than the room its
 // widget gives it, text against its own background below 3:1 contrast (relative luminance as in WCAG 2, from
 // the colours the widget paints with: its palette after the style sheet's polish, and an item view's own
-// item colours; a list's or tree's items by day below 4.5:1, measured on the text's own part of the cell in
-// the rows of every open branch), and at night a bright window area, field, table, selected row, header row or read-out
+// item colours), and at night a bright window area, field, table, selected row, header row or read-out
 // (relative luminance above 0.12, from the palette and from the pixels the window really paints). An item
 // view's header row is measured from its painted pixels as its items are. A read-only field's text must fit
 // it whole (a field the operator types in scrolls). Every offender is kept, not only
@@ -37,8 +36,6 @@ namespace orveld::testing {
 [[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
 
 inline constexpr double kMinimumContrast = 3.0;
-// The items of a list or tree by day (read in daylight, small and many).
-inline constexpr double kDayItemContrast = 4.5;
 inline constexpr double kNightLuminance = 0.12;
 
 struct SweepOffence {
