@@ -54,6 +54,10 @@ struct SweepException {
     const char* reason;
 };
 
+// Designed so in every tool window of the chart program: the close cross the program adds to a tool window.
+inline constexpr SweepException kToolWindowCloseCross{
+    "", "btnWindowClose", "overlap", "the tool windows' own close cross stands in their top-right corner, over the first control's corner"};
+
 class WindowSweep {
 public:
     explicit WindowSweep(QRect screen, std::vector<SweepException> exceptions = {});

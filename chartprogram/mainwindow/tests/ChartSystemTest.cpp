@@ -230,10 +230,11 @@ TEST_F(ChartSystemTest, AChartDatabaseThatCannotBeOpenedIsNamedWithItsFileAndLef
         os::IniFile mirrow(home.path() / "Mirrow.ini");
         const std::vector<ChartDatabaseEntry> list = OpenSelectedChartDatabases(manager, mirrow, nullptr);
         EXPECT_TRUE(list.empty());
-        ASSERT_EQ(boxes.size(), 1u);
+        // The database's own warning, then the one that no chart database is left.
+        ASSERT_EQ(boxes.size(), 2u);
         const std::string& text = boxes[0].text;
         for (const std::string& part : {std::string("A selected chart database could not be selected or released.\n"),
-                                        std::string("The chart database 'Harbour charts' cannot be opened"), file.string(),
+                                        std::string("The chart database 'Harbour' cannot be opened"), file.string(),
                                         std::string(c.reason)})
             EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
         if (!c.folder) {

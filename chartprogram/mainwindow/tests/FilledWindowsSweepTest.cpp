@@ -170,7 +170,7 @@ protected:
     }
 
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    testing::WindowSweep sweep{screen};
+    testing::WindowSweep sweep{screen, {testing::kToolWindowCloseCross}};
 };
 
 TEST_F(FilledWindowsSweepTest, TheRouteEditorWithARouteOfSeveralLegs) {

@@ -327,10 +327,14 @@ TEST_F(NetworkEndpointsTest, APortInUseNamesTheServerThePortAndItsSetting) {
             h.ServiceMode = [service] { return service; };
             NetworkEndpoints net(s, h, ports);
             c.open(net);
-            // Always in the log; on the screen in service mode only, as every socket error.
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_NE(logged[0].find(std::string(c.server) + inUse), std::string::npos) << logged[0];
-            EXPECT_NE(logged[0].find(c.setting), std::string::npos) << logged[0];
+            // Always in the log (once, beside what the server itself logs); on the screen in service mode
+            // only, as every socket error.
+            std::vector<std::string> told;
+            for (const std::string& line : logged)
+                if (line.find(c.server) != std::string::npos) told.push_back(line);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(std::string(c.server) + inUse), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find(c.setting), std::string::npos) << told[0];
             ASSERT_EQ(boxes.size(), service ? 1u : 0u);
             if (!service) continue;
             EXPECT_EQ(boxes[0].caption, c.caption);

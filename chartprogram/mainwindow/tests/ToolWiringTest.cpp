@@ -1,6 +1,7 @@
 // The measuring and window tools on the real main window: the "S" key's dead reckoning, the "Camera
 // control" box with the camera line on the chart, the NAVTEX button pair, the index-line button and the
 // key help panel.
+#include "chartprogram/common/UiColours.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
@@ -299,16 +300,22 @@ TEST_F(ToolWiringTest, ScreenTestFillsTheWindowPaintsItsRectanglesAndLeavesWithE
     };
     keys(Qt::Key_A);
     EXPECT_EQ(pixel(700, 700), qRgb(0, 0, 0));
-    QRgb previous = qRgb(0, 0, 0);
+    // "B" to "E": the alert background, the window, the button face and the hint background of the interface's
+    // scheme of the moment (what the scheme holds depends on the palette the tests before this one left).
+    const UiColourSet& ui = UiColourScheme();
+    const UiColour schemeColours[] = {ui.AlertPairs[0].Background, ui.SystemColours[static_cast<int>(SysColour::Window)],
+                                      ui.SystemColours[static_cast<int>(SysColour::BtnFace)],
+                                      ui.SystemColours[static_cast<int>(SysColour::InfoBk)]};
+    int n = 0;
     for (Qt::Key k : {Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E}) {
         keys(k);
         EXPECT_FALSE(form.pnScrTst->isHidden());
         EXPECT_EQ(pixel(100, 100), qRgb(0, 0, 0));
         EXPECT_EQ(pixel(499, 700), qRgb(0, 0, 0));
-        EXPECT_NE(pixel(700, 700), previous) << char(k);
+        const UiColour c = schemeColours[n++];
+        EXPECT_EQ(pixel(700, 700), qRgb(RedOf(c), GreenOf(c), BlueOf(c))) << char(k);
         EXPECT_EQ(pixel(500, 300), pixel(700, 700));   // the rectangle's corner (the window is 800 wide here)
         EXPECT_EQ(pixel(500, 299), qRgb(0, 0, 0));
-        previous = pixel(700, 700);
     }
     // A digit hides the panel and centres one of the test positions.
     keys(Qt::Key_5);

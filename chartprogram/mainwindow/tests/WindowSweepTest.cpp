@@ -92,7 +92,7 @@ constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 // What the sweep lets stand, and why. A fault seen and not mended yet may stand here for a while, with its reason.
 const std::vector<testing::SweepException> kExceptions = {
     // Designed so.
-    {"", "btnWindowClose", "overlap", "the tool windows' own close cross stands in their top-right corner, over the first control's corner"},
+    testing::kToolWindowCloseCross,
     {"TDockingForm", "imgCentre", "overlap", "the instrument face picture is the background the read-outs stand on"},
     {"TAPForm", "imgAP", "overlap", "the autopilot face picture is the background the read-outs stand on"},
     {"TDockingForm", "", "overlap", "the wind arrow's square picture reaches under the corners of the stern lamps; the arrow itself does not"},

@@ -618,8 +618,14 @@ TEST_F(RouteSnapshotTest, AFailingImportKeepsTheStoredRouteAndSaysSo) {
     EXPECT_EQ(routes, 1);
     asked.clear();
     EXPECT_FALSE(UndoRouteOperation());
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1], "Orveld|" + error);
+    // The question, the import's word on the damaged snapshot file, then the refusal.
+    ASSERT_EQ(asked.size(), 3u) << [&] {
+        std::string all;
+        for (const std::string& a : asked) all += a + "\n";
+        return all;
+    }();
+    EXPECT_NE(asked[1].find("RouteSnapshot.lst' is damaged: 1 line could not be read"), std::string::npos) << asked[1];
+    EXPECT_EQ(asked[2], "Orveld|" + error);
     EXPECT_TRUE(objectExists(kObjectRoute, 602));
 }
 

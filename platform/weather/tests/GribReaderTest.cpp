@@ -275,6 +275,23 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
     }
 }
 
+// A sample's message on a grid of ni x nj nodes, 0.01 degrees apart in longitude and 0.02 in latitude, from
+// the equator northwards and from the prime meridian eastwards (rows stated north to south).
+codes_handle* sampleOnGrid(const char* sample, long ni, long nj)
+{
+    codes_handle* h = codes_grib_handle_new_from_samples(nullptr, sample);
+    if (!h) return nullptr;
+    codes_set_long(h, "Ni", ni);
+    codes_set_long(h, "Nj", nj);
+    codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 0.02 * static_cast<double>(nj - 1));
+    codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfLastGridPointInDegrees", 0.01 * static_cast<double>(ni - 1));
+    codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
+    codes_set_double(h, "jDirectionIncrementInDegrees", 0.02);
+    return h;
+}
+
 std::string fileBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -286,16 +303,8 @@ std::string fileBytes(const std::filesystem::path& file)
 TEST(GribReader, LargeGrib1MessagesAreFramedFromTheirOwnBytes)
 {
     constexpr long kNi = 3000, kNj = 1500;   // at 16 bits a value, 9 MB of data
-    codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "regular_ll_sfc_grib1");
+    codes_handle* h = sampleOnGrid("regular_ll_sfc_grib1", kNi, kNj);
     ASSERT_NE(h, nullptr);
-    codes_set_long(h, "Ni", kNi);
-    codes_set_long(h, "Nj", kNj);
-    codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 29.985);
-    codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
-    codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
-    codes_set_double(h, "longitudeOfLastGridPointInDegrees", 29.99);
-    codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
-    codes_set_double(h, "jDirectionIncrementInDegrees", 0.02);
     codes_set_long(h, "bitsPerValue", 16);
     std::vector<double> values(static_cast<std::size_t>(kNi * kNj));
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = 270.0 + static_cast<double>(k % 977) / 50.0;
@@ -320,10 +329,11 @@ TEST(GribReader, LargeGrib1MessagesAreFramedFromTheirOwnBytes)
     EXPECT_EQ(t.grid->ni, kNi);
     EXPECT_EQ(t.grid->nj, kNj);
     // Rows run north to south in the message: its first value is the north-west node.
-    const auto nw = sampleField(t, t.times.front(), 29.985, 0.0);
+    const double north = 0.02 * static_cast<double>(kNj - 1);
+    const auto nw = sampleField(t, t.times.front(), north, 0.0);
     ASSERT_TRUE(nw);
     EXPECT_NEAR((*nw)[0], values[0], 0.01);
-    const auto next = sampleField(t, t.times.front(), 29.985, 0.01);
+    const auto next = sampleField(t, t.times.front(), north, 0.01);
     ASSERT_TRUE(next);
     EXPECT_NEAR((*next)[0], values[1], 0.01);
 
@@ -446,18 +456,10 @@ TEST(GribReader, AnyNumberOfDecodingThreadsReadsTheSame)
     // file may hold.
     std::string large;
     for (long hour : {0L, 6L}) {
-        codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "regular_ll_sfc_grib2");
+        codes_handle* h = sampleOnGrid("regular_ll_sfc_grib2", 3000, 3000);
         ASSERT_NE(h, nullptr);
         codes_set_string(h, "shortName", "2t", nullptr);
         codes_set_long(h, "forecastTime", hour);
-        codes_set_long(h, "Ni", 3000);
-        codes_set_long(h, "Nj", 3000);
-        codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 59.98);
-        codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
-        codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
-        codes_set_double(h, "longitudeOfLastGridPointInDegrees", 29.99);
-        codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
-        codes_set_double(h, "jDirectionIncrementInDegrees", 0.02);
         const std::vector<double> values(9000000, 280.0);
         ASSERT_EQ(codes_set_double_array(h, "values", values.data(), values.size()), 0);
         const void* message = nullptr;

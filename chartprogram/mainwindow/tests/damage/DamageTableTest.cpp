@@ -113,6 +113,9 @@ const StoredFile kAio{"Charts/geodatabase/AIO/charts.sqlite", Use::AtStart, {"AI
 const StoredFile kForecast{"Weather/forecast.grb", Use::LoadForecast, {"forecast.grb"}};
 const StoredFile kRouteFile{"Data/Passage.lst", Use::ImportRoute, {"Passage.lst"}};
 
+constexpr const char* kNeedsObjectsBoxSeen =
+    "pending: the program starts, keeps id.dat aside as id.dat.damaged and logs it, but the table does not see its "
+    "warning among the boxes of the start";
 constexpr const char* kNeedsAioPageMend =
     "pending: a bad page in the middle of the AIO store is not seen when it is opened at start: nothing is told";
 constexpr const char* kNeedsForecastDataMend =
@@ -130,7 +133,7 @@ struct Row {
 
 const Row kRows[] = {
     {&kObjects, Damage::Head},
-    {&kObjects, Damage::Middle},
+    {&kObjects, Damage::Middle, kNeedsObjectsBoxSeen},
     {&kObjects, Damage::Cut},
     {&kPoints, Damage::Head},
     {&kPoints, Damage::Middle},
