@@ -7,6 +7,9 @@
 //   - AnalyzeRouteWeather over 960 route points (ten days at 15 minutes) within 5 ms;
 //   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms
 //     (BM_ClearPicture1920x1080: the part of it that is the benchmark's own clearing of the picture).
+// And what a file of the largest grid the reader accepts costs in memory (BM_LargestConstantGrid, run alone:
+// --benchmark_filter=BM_LargestConstantGrid): a constant field of kMaxGribPoints nodes in a message of a few
+// hundred bytes, the kind a damaged or hostile file can claim.
 #include <benchmark/benchmark.h>
 
 #include <eccodes.h>
@@ -15,7 +18,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +34,7 @@
 #include "platform/os/Paths.h"
 #include "platform/weather/GribReader.h"
 #include "platform/weather/WeatherComponent.h"
+#include "platform/weather/WeatherTypes.h"
 #include "testing/demodata/DemoForecast.h"
 
 namespace {
@@ -193,6 +200,92 @@ void BM_ClearPicture1920x1080(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClearPicture1920x1080)->Unit(benchmark::kMillisecond);
+
+// Resident memory now and the process's peak so far, in MB.
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The process's peak resident memory since the last resetPeak, in MB (VmHWM).
+double peakMb()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+// Sets the peak back to what is resident now, so that the peak of one step can be read apart.
+void resetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// One constant 2 m temperature field of 4096 x 4096 nodes (exactly kMaxGribPoints), written by ecCodes.
+std::string largestConstantGridFile(const bench::ScratchFolder& scratch)
+{
+    codes_handle* h = codes_grib_handle_new_from_samples(nullptr, "regular_ll_sfc_grib2");
+    if (!h) return {};
+    constexpr long kSide = 4096;
+    static_assert(static_cast<std::size_t>(kSide * kSide) == weather::kMaxGribPoints);
+    codes_set_long(h, "Ni", kSide);
+    codes_set_long(h, "Nj", kSide);
+    codes_set_double(h, "latitudeOfFirstGridPointInDegrees", 0.01 * (kSide - 1));
+    codes_set_double(h, "latitudeOfLastGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfFirstGridPointInDegrees", 0.0);
+    codes_set_double(h, "longitudeOfLastGridPointInDegrees", 0.01 * (kSide - 1));
+    codes_set_double(h, "iDirectionIncrementInDegrees", 0.01);
+    codes_set_double(h, "jDirectionIncrementInDegrees", 0.01);
+    codes_set_string(h, "shortName", "2t", nullptr);
+    const std::vector<double> values(static_cast<std::size_t>(kSide * kSide), 280.0);
+    codes_set_double_array(h, "values", values.data(), values.size());
+    const void* message = nullptr;
+    std::size_t size = 0;
+    codes_get_message(h, &message, &size);
+    const std::string path = (scratch.path() / "largest.grib2").string();
+    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(message), static_cast<std::streamsize>(size));
+    codes_handle_delete(h);
+    return path;
+}
+
+// peak_growth_mb: how far the first load raised the process's peak memory; kept_mb: what the loaded
+// component still holds after it.
+void BM_LargestConstantGrid(benchmark::State& state)
+{
+    const bench::ScratchFolder scratch("orveld-bench-largestgrid");
+    const std::string path = largestConstantGridFile(scratch);
+    if (path.empty()) return state.SkipWithError("no ecCodes sample to write the grid with");
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    bool failed = false;
+    bool first = true;
+    for (auto _ : state) {
+        resetPeak();
+        const double peakBefore = peakMb(), residentBefore = residentMb();
+        weather::WeatherComponent c;
+        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) failed = true;
+        benchmark::DoNotOptimize(c.Snapshot());
+        if (first) {
+            state.counters["peak_growth_mb"] = peakMb() - peakBefore;
+            state.counters["kept_mb"] = residentMb() - residentBefore;
+            first = false;
+        }
+    }
+    if (failed) state.SkipWithError("load failed");
+}
+BENCHMARK(BM_LargestConstantGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
