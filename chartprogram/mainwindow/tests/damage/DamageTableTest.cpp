@@ -113,9 +113,6 @@ const StoredFile kAio{"Charts/geodatabase/AIO/charts.sqlite", Use::AtStart, {"AI
 const StoredFile kForecast{"Weather/forecast.grb", Use::LoadForecast, {"forecast.grb"}};
 const StoredFile kRouteFile{"Data/Passage.lst", Use::ImportRoute, {"Passage.lst"}};
 
-constexpr const char* kNeedsObjectsBoxSeen =
-    "pending: the program starts, keeps id.dat aside as id.dat.damaged and logs it, but the table does not see its "
-    "warning among the boxes of the start";
 constexpr const char* kNeedsAioPageMend =
     "pending: a bad page in the middle of the AIO store is not seen when it is opened at start: nothing is told";
 constexpr const char* kNeedsForecastDataMend =
@@ -133,7 +130,7 @@ struct Row {
 
 const Row kRows[] = {
     {&kObjects, Damage::Head},
-    {&kObjects, Damage::Middle, kNeedsObjectsBoxSeen},
+    {&kObjects, Damage::Middle},
     {&kObjects, Damage::Cut},
     {&kPoints, Damage::Head},
     {&kPoints, Damage::Middle},
@@ -165,6 +162,10 @@ const char* kSdkIni =
     "portrayal/s52/path=s52/s52.pct\r\nportrayal/aio/path=aio/aio.pct\r\n";
 
 constexpr int kRouteWaypoints = 12;
+// Routes the object database holds. With several objects the middle page of id.dat holds records and its
+// pointers to them, as in a folder in use: with one object, that page was mostly free space that no read looks
+// at, so garbage there harmed nothing and was rightly not told.
+constexpr int kStoredRoutes = 3;
 constexpr std::int32_t kShipMmsi = 999000001;
 
 std::string passageFile() {
@@ -272,14 +273,21 @@ std::size_t pointsOf(std::uint32_t owner) {
     return n;
 }
 
+std::size_t objectsStored() {
+    std::size_t n = 0;
+    UserObjectRecord o;
+    for (auto s = isam::FirstRecord(kObjectsFile, o.bytes); s == 0; s = isam::IsamNextRecord(kObjectsFile, o.bytes)) ++n;
+    return n;
+}
+
 class DamageTableTest : public ::testing::Test {
 protected:
     void SetUp() override { m_cwd = fs::current_path(); }
     void TearDown() override { fs::current_path(m_cwd); }
 
     // The sound program folder: the test charts with one cell, the information overlay's store, a forecast,
-    // a route file, and the route imported into the object database by a first run, whose exit wrote the
-    // settings record and the main settings file.
+    // a route file, and its route imported into the object database three times by a first run, whose exit
+    // wrote the settings record and the main settings file.
     void makeSoundFolder() {
         const fs::path home = base.path();
         installTestCharts();
@@ -311,6 +319,8 @@ protected:
             routeId = program.importRoute(home / kRouteFile.path);
             ASSERT_NE(routeId, 0u);
             ASSERT_EQ(pointsOf(routeId), static_cast<std::size_t>(kRouteWaypoints));
+            for (int i = 1; i < kStoredRoutes; ++i) (void)program.importRoute(home / kRouteFile.path);
+            ASSERT_EQ(objectsStored(), static_cast<std::size_t>(kStoredRoutes));
             program.form->iTimers1Timer4();   // the settings saved
         }
         for (const StoredFile* f : {&kObjects, &kPoints, &kMainSettings, &kRecord, &kCharts, &kAio, &kForecast, &kRouteFile})
