@@ -1,11 +1,12 @@
 // The settings files as the configuration program or a damaged disk may leave them: the input is
-// read as a settings record (block + CRC) and as the text of the main settings and monitor files,
-// then the settings are written back to text.
+// read as a settings record (block + CRC) and as the text of the main settings and monitor files (with the
+// look at a last line without its line end that the start makes), then the settings are written back to text.
 #include "chartprogram/common/SettingsHost.h"
 #include "chartprogram/startup/MainSettings.h"
 #include "chartprogram/startup/MainSettingsFile.h"
 #include "chartprogram/startup/MonitorConfig.h"
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/startup/SystemInit.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     orveld::SettingsImage image;
     (void)orveld::readSettingsRecordBytes(image, bytes, size % 2 == 0);
+
+    if (const auto unended = orveld::UnendedLastSetting(bytes)) (void)orveld::UnendedSettingText(*unended);
 
     orveld::MainSettings main;
     orveld::SettingsHost host;

@@ -1,10 +1,12 @@
 // Whether the AIO store can be read, and telling the operator once when it cannot.
 //
-// A store whose file is overwritten or cut short opens as a workspace (the file is read on first use), so
-// every pass and search then finds nothing without a word. The main view's layer set-up asks here: a store
-// file that root.cat names and that cannot be opened as a database is told once per file and process, in a
-// box and in the chart loader's day log (and on stderr), naming the file. The file is only read, never
-// changed: the chart loader's next AIO installation replaces it.
+// A store whose file is overwritten, cut short or has a damaged page opens as a workspace (the file is read on
+// first use), so every pass and search then finds nothing, or misses what the damaged page held, without a
+// word. The main view's layer set-up asks here: a store file that root.cat names and that cannot be opened as
+// a database is told once per file and process, in a box and in the chart loader's day log (and on stderr),
+// naming the file. The store is a chart database, whose opening reads every page once, so a damaged page in
+// the middle is found by the same check as a damaged head. The file is only read, never changed: the chart
+// loader's next AIO installation replaces it.
 //
 // Thread safety: main thread (the box is shown there).
 //

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 namespace orveld {
 
@@ -51,19 +53,52 @@ bool holdsSettings(const os::IniFile& ini) {
     return false;
 }
 
+std::string trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(" \t\r") - first + 1));
+}
+
+}  // namespace
+
+std::optional<UnendedSetting> UnendedLastSetting(std::string_view text) {
+    if (text.empty() || text.back() == '\n') return std::nullopt;
+    UnendedSetting found;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = trimmed(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            const auto equals = line.find('=');
+            if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) return std::nullopt;
+            found.key = trimmed(std::string_view(line).substr(0, equals));
+            found.value = trimmed(std::string_view(line).substr(equals + 1));
+            if (found.key.empty()) return std::nullopt;
+            return found;
+        }
+        if (line.size() > 1 && line[0] == '[' && line.find(']') != std::string::npos) found.section = line.substr(1, line.find(']') - 1);
+        start = end + 1;
+    }
+}
+
+namespace {
+
 // Step 14: the main settings file, its rules and the monitor file, under one failure handling.
 // Returns what the main settings file gave; the caller reports a damaged one. strayLines counts the
-// lines of a readable file that are no settings (a file cut short or partly overwritten).
-SettingsSource readSettingsFiles(SystemInitServices& services, int& strayLines) {
+// lines of a readable file that are no settings (a file cut short or partly overwritten); unended is its
+// last setting when the file ends inside that line.
+SettingsSource readSettingsFiles(SystemInitServices& services, int& strayLines, std::optional<UnendedSetting>& unended) {
     const auto file = os::mapPath(kMainSettingsFileName);
     bool ok = false, usable = false, blank = true;
     strayLines = 0;
+    unended.reset();
     try {
         const os::IniFile ini(file);
         strayLines = ini.strayLineCount();
         // A file that cannot be read, or holds none of the settings sections (garbage), gave nothing.
         std::string text;
         blank = !fileExists(file) || (os::readWholeFile(file, text) && text.find_first_not_of(" \t\r\n") == std::string::npos);
+        if (!blank) unended = UnendedLastSetting(text);
         usable = ini.lastError().empty() && (blank || holdsSettings(ini));
         ok = ReadMainSettings(ini, settingsImage(), mainSettings(), settingsHost());
         if (ok) {
@@ -109,7 +144,7 @@ std::string keptAsText(const std::filesystem::path& file) {
 // the damaged file was kept. Before, a cut Mirrow.ini or a dta4.res with a bad checksum lost the
 // chart selection and every later setting without a word.
 void reportDamagedSettings(SettingsRecordStatus recordStatus, SettingsSource record, SettingsSource mainFile,
-                           int strayLines) {
+                           int strayLines, const std::optional<UnendedSetting>& unended) {
     const auto recordFile = os::mapPath("dta4.res");
     const auto mainSettingsFile = os::mapPath(kMainSettingsFileName);
     const bool recordDamaged = recordStatus == SettingsRecordStatus::BadCrcDiscarded ||
@@ -135,7 +170,14 @@ void reportDamagedSettings(SettingsRecordStatus recordStatus, SettingsSource rec
             text = "Mirrow.ini is damaged: " + std::to_string(strayLines) +
                    (strayLines == 1 ? " line is" : " lines are") +
                    " no setting (the file was cut short or overwritten). Settings missing from it are at "
-                   "their values from dta4.res or their defaults." + keptAsText(mainSettingsFile);
+                   "their values from dta4.res or their defaults." +
+                   (unended ? "\n" + UnendedSettingText(*unended) : std::string()) + keptAsText(mainSettingsFile);
+            caption = kSettingsDamagedCaption;
+        } else if (unended) {
+            // Read as it stands (a file written by hand may end so); only told, as it may be cut short.
+            text = "Mirrow.ini may have been cut short: its last line has no line end, which the program always "
+                   "writes. Settings that followed it are at their values from dta4.res or their defaults.\n" +
+                   UnendedSettingText(*unended) + keptAsText(mainSettingsFile);
             caption = kSettingsDamagedCaption;
         }
         if (recordDamaged) {
@@ -157,6 +199,11 @@ void reportDamagedSettings(SettingsRecordStatus recordStatus, SettingsSource rec
 }
 
 }  // namespace
+
+std::string UnendedSettingText(const UnendedSetting& setting) {
+    return "Its last setting, " + setting.key + (setting.section.empty() ? "" : " in [" + setting.section + "]") +
+           ", was read as \"" + setting.value + "\" and may be cut: check it.";
+}
 
 std::string KeepDamagedCopy(const std::filesystem::path& file) {
     std::error_code ec;
@@ -267,8 +314,9 @@ void InitSystem() {
         applyRecordOnlyDefaults(s);
     services.loadBearingList();
     int strayLines = 0;
-    const SettingsSource mainFile = readSettingsFiles(services, strayLines);
-    reportDamagedSettings(recordStatus, record, mainFile, strayLines);
+    std::optional<UnendedSetting> unended;
+    const SettingsSource mainFile = readSettingsFiles(services, strayLines, unended);
+    reportDamagedSettings(recordStatus, record, mainFile, strayLines, unended);
 
     if (services.chartEngineVersion() >= 502) {
         const auto chartSettings = os::mapPath("ChartSettings.ini");

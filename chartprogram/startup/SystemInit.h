@@ -15,6 +15,7 @@
 #include "chartprogram/startup/SettingsImage.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -42,6 +43,19 @@ enum class SettingsSource { Used, Absent, Damaged };
 [[nodiscard]] std::string SettingsLostText(SettingsSource record, SettingsSource mainFile);
 inline constexpr const char* kSettingsLostCaption = "Settings lost";
 inline constexpr const char* kSettingsDamagedCaption = "Settings damaged";
+
+// The setting on the last line of a settings file's text when that line has no line end. The program writes
+// every line with its line end, so a file ending inside a line was most likely cut short there and the value
+// may be cut; a file written by hand may also end so. nullopt when the text ends with a line end or its last
+// line is no setting (blank, a comment, a section, a stray line).
+struct UnendedSetting {
+    std::string section;   // "" before any section
+    std::string key;
+    std::string value;
+};
+[[nodiscard]] std::optional<UnendedSetting> UnendedLastSetting(std::string_view text);
+// What the operator is told of it: the setting, its section, the value read, that it may be cut.
+[[nodiscard]] std::string UnendedSettingText(const UnendedSetting& setting);
 
 // Copies a damaged settings file to "<name>.damaged" beside it (replacing an older copy), so that the
 // clean file written on exit does not erase what the operator or a service engineer may want to see.

@@ -184,6 +184,28 @@ GeoRect indexBox(const GeoRect& e)
 // shape across the antimeridian spans the whole world the wrong way round (more than 180° wide):
 // their extents are computed again from the stored geometry, and a cell coverage made from such an
 // extent is made again too.
+// SQLite's structural check of every page (each page read once; no index is compared with its table): empty
+// when the file is sound, else why not (the engine's error, or the first damaged page found). A bad page in the middle of the file otherwise opened without a
+// word and showed as missing or wrong charts only where a draw or a search happened to read it. It runs before
+// anything is written, so a damaged file is refused exactly as it is.
+std::string damagedPages(sqlite3* db)
+{
+    sqlite3_stmt* raw = nullptr;
+    std::string found;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW) {
+        found = sqlite3_errmsg(db);
+    } else {
+        const unsigned char* text = sqlite3_column_text(raw, 0);
+        std::string fault = text ? reinterpret_cast<const char*>(text) : "no answer";
+        // The check names the schema on a line of its own before the first fault.
+        if (const auto at = fault.find("***\n"); at != std::string::npos) fault.erase(0, at + 4);
+        std::replace(fault.begin(), fault.end(), '\n', ' ');
+        if (fault != "ok") found = "a page of the file is damaged (" + fault + ")";
+    }
+    sqlite3_finalize(raw);
+    return found;
+}
+
 bool upgradeFromVersion1(sqlite3* db)
 {
     auto wide = [](std::int64_t lon1, std::int64_t lon2) { return lon2 - lon1 > (std::int64_t(1) << 31); };
@@ -417,6 +439,11 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
+    if (const std::string damage = damagedPages(d->db); !damage.empty()) {
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
+        d->close();
+        return com::E_FAIL;
+    }
     if (!d->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !d->exec("BEGIN IMMEDIATE") ) {
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + d->lastError;
         d->close();
@@ -476,6 +503,11 @@ com::HRESULT ChartDatabase::OpenReadOnly(const std::filesystem::path& folder, st
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
+    if (const std::string damage = damagedPages(d->db); !damage.empty()) {
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
+        d->close();
+        return com::E_FAIL;
+    }
     std::string version;
     {
         sqlite3_stmt* raw = nullptr;

@@ -622,9 +622,17 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
     bool anyPrecipitationRate = false;
 
     // First the messages' frames: each "GRIB" ... "7777" lies whole within the bytes, and its sections within
-    // it (a GRIB 2 message's fill it exactly). Each field is read later from a message of its own.
+    // it (a GRIB 2 message's fill it exactly). Each field is read later from a message of its own. Bytes
+    // outside the messages are passed over (padding, bulletin headers and trailers), unless they hold an end
+    // marker: then they are the rest of a message whose head is damaged, and the file is refused rather than
+    // read without that message's field.
     std::vector<FieldMessage> messages;
     std::size_t pos = 0;
+    std::size_t outside = 0;   // where the bytes outside the messages began
+    const auto headlessMessageBefore = [&](std::size_t at) {
+        const std::string_view between(bytes.data() + outside, at - outside);
+        return between.find("7777") != std::string_view::npos;
+    };
     while (pos + 16 <= size) {
         const auto* hit = static_cast<const unsigned char*>(std::memchr(data + pos, 'G', size - pos));
         if (!hit) break;
@@ -651,6 +659,7 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
         }
         if (length < 24 || length > size - pos) return kFileCorrupted;
         if (std::memcmp(data + pos + length - 4, "7777", 4) != 0) return kFileCorrupted;
+        if (headlessMessageBefore(pos)) return kFileCorrupted;
         if (edition == 2) {
             if (!splitGrib2(data + pos, static_cast<std::size_t>(length), messages)) return kFileCorrupted;
         } else {
@@ -660,8 +669,9 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
             messages.push_back(whole);
         }
         pos += static_cast<std::size_t>(length);
+        outside = pos;
     }
-    if (messages.empty()) return kFileCorrupted;
+    if (messages.empty() || headlessMessageBefore(size)) return kFileCorrupted;
 
     // Then each field, from its own copy of its message (ecCodes reads a buffer it is given in place and never
     // frees it), on several threads: making a handle is most of a read, and a file's unused messages cost as

@@ -160,8 +160,8 @@ TEST_F(AioLayerRendererTest, TheLayerManagerMakesBothRenderersWithOrWithoutAStor
     ASSERT_TRUE(dynamic_cast<DavodoAIOTextLayerRenderer*>(text.get()));
 }
 
-// A store file overwritten at its head or emptied still opens as a workspace (the file is read on first
-// use), and nothing was drawn, listed or said. The layer set-up tells it once per file, in a box and in the
+// A store file overwritten at its head, emptied or with a bad page in the middle still opens as a workspace (the
+// file is read on first use), and nothing was drawn, listed or said. The layer set-up tells it once per file, in a box and in the
 // loader's day log, naming the file, and leaves the file byte for byte as it was.
 TEST_F(AioLayerRendererTest, ADamagedStoreIsToldOnceNamingItsFileAndIsLeftAsItIs)
 {
@@ -189,6 +189,22 @@ TEST_F(AioLayerRendererTest, ADamagedStoreIsToldOnceNamingItsFileAndIsLeftAsItIs
              return bytes;
          }},
         {"emptied", [](const std::string&) { return std::string(); }},
+        {"a bad page in the middle",
+         [](std::string bytes) {
+             // The first page from the middle on that holds records (a b-tree page with cells): garbage over
+             // the free space of an empty page harms nothing and is rightly not told.
+             constexpr std::size_t kPage = 4096;
+             std::size_t page = bytes.size() / 2 / kPage * kPage;
+             const auto holdsRecords = [&bytes](std::size_t at) {
+                 const auto type = static_cast<unsigned char>(bytes[at]);
+                 const int cells = (static_cast<unsigned char>(bytes[at + 3]) << 8) | static_cast<unsigned char>(bytes[at + 4]);
+                 return (type == 0x02 || type == 0x05 || type == 0x0A || type == 0x0D) && cells >= 8;
+             };
+             while (page + kPage <= bytes.size() && !holdsRecords(page)) page += kPage;
+             EXPECT_LE(page + kPage, bytes.size()) << "a page from the middle on holds records";
+             for (std::size_t i = 0; i < 300 && page + 12 + i < bytes.size(); ++i) bytes[page + 12 + i] = static_cast<char>((i * 7919 + 13) % 251);
+             return bytes;
+         }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);

@@ -359,6 +359,77 @@ TEST_F(SystemInitTest, CutSettingsFileIsReadAsFarAsItGoesAndWrittenClean) {
     EXPECT_EQ(home.readFile("Mirrow.ini.damaged").substr(0, 3), "\x7f\x01\x02");
 }
 
+// Found 2026-12: a Mirrow.ini cut inside the value of its last line read as whole, without a word. The program
+// writes every line with its line end, so a last line without one is told with its setting and the file kept;
+// the file is still read as it stands (a file written by hand may end so).
+TEST_F(SystemInitTest, ALastLineWithoutItsLineEndIsToldWithItsSettingAndTheFileIsKept) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* told;   // nullptr: nothing is told
+    } cases[] = {
+        {"cut inside the last value", "[Setup]\r\ndraught=75\r\n[ShipData]\r\nmmsi=2570",
+         "Its last setting, mmsi in [ShipData], was read as \"2570\" and may be cut: check it."},
+        {"cut between the two bytes of the line end", "[ShipData]\r\nmmsi=2570\r",
+         "Its last setting, mmsi in [ShipData], was read as \"2570\" and may be cut: check it."},
+        {"stray lines and a cut last value", "\x7f\x01\r\n[ShipData]\r\nmmsi=2570",
+         "Its last setting, mmsi in [ShipData], was read as \"2570\" and may be cut: check it."},
+        {"ends with its line end", "[ShipData]\r\nmmsi=2570\r\n", nullptr},
+        {"ends with blanks after its line end", "[ShipData]\r\nmmsi=2570\r\n  ", nullptr},
+        {"ends inside a comment", "[ShipData]\r\nmmsi=2570\r\n; set up on board", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempProgramFolder folder;
+        boxes.clear();
+        resetSettingsImageForTesting();
+        resetMainSettingsForTesting();
+        resetSystemInitialisedForTesting();
+        folder.writeFile("Mirrow.ini", c.file);
+        InitSystem();
+        EXPECT_EQ(settingsImage().get(F::mmsi), 2570) << "read as it stands";
+        if (c.told == nullptr) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / "Mirrow.ini.damaged"));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, kSettingsDamagedCaption);
+        for (const char* part : {"Mirrow.ini", c.told, "kept as Mirrow.ini.damaged"})
+            EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << "\n" << boxes[0].text;
+        EXPECT_EQ(folder.readFile("Mirrow.ini.damaged"), c.file) << "kept byte for byte";
+    }
+}
+
+TEST(SystemInitText, TheLastSettingOfATextWithoutItsLastLineEnd) {
+    struct Case {
+        const char* text;
+        bool found;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"[A]\r\nk=1\r\n[B]\r\nkey = some value ", true, "B", "key", "some value"},
+        {"k=1", true, "", "k", "1"},
+        {"[A]\nk=", true, "A", "k", ""},
+        {"[A]\r\nk=1\r\n", false, "", "", ""},
+        {"[A]\r\nk=1\n", false, "", "", ""},
+        {"[A]\r\n[B]", false, "", "", ""},
+        {"[A]\r\nsensor_po", false, "", "", ""},
+        {"[A]\r\n=1", false, "", "", ""},
+        {"", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = UnendedLastSetting(c.text);
+        ASSERT_EQ(found.has_value(), c.found);
+        if (!found) continue;
+        EXPECT_EQ(found->section, c.section);
+        EXPECT_EQ(found->key, c.key);
+        EXPECT_EQ(found->value, c.value);
+    }
+}
+
 TEST(SystemInitText, SettingsLostOnlyWhenNeitherFileGaveSettingsAndOneWasDamaged) {
     using S = SettingsSource;
     EXPECT_TRUE(SettingsLost(S::Damaged, S::Damaged));

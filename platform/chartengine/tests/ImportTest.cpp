@@ -381,3 +381,44 @@ TEST(ChartDatabaseFile, ForeignFileIsRefusedNotOverwritten)
     EXPECT_FALSE(db->IsOpen());
     EXPECT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500003/ENC_ROOT/AA500003.000")).result, com::E_FAIL);
 }
+
+// Found 2026-12: garbage over part of a page in the middle of a chart database (a bad sector) opened without a
+// word; the charts on that page were missing or wrong only where a draw happened to read it. Both ways of
+// opening now read every page once and refuse a damaged file with its name, leaving it exactly as it is.
+TEST(ChartDatabaseFile, BadPageInTheMiddleIsRefusedNamedAndLeftAsItIs)
+{
+    const auto folder = ts::tempFolder("badpage");
+    const auto file = folder / ChartDatabase::kFileName;
+    {
+        auto db = com::makeComObject<ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, "Damaged"), com::S_OK);
+        ASSERT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500002/ENC_ROOT/AA500002.000")).result, com::S_OK);
+        db->Close();
+    }
+    const auto readAll = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string bytes = readAll();
+    constexpr std::size_t kPage = 4096;
+    ASSERT_GE(bytes.size(), 3 * kPage);
+    const std::size_t page = bytes.size() / 2 / kPage * kPage;
+    const auto cells = (static_cast<unsigned char>(bytes[page + 3]) << 8) | static_cast<unsigned char>(bytes[page + 4]);
+    ASSERT_GT(cells, 30) << "the middle page holds records, so the garbage falls on them";
+    for (std::size_t i = 0; i < 300; ++i) bytes[page + 12 + i] = static_cast<char>((i * 7919 + 13) % 251);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    const struct {
+        const char* how;
+        bool readOnly;
+    } cases[] = {{"to read and write", false}, {"to read only", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto db = com::makeComObject<ChartDatabase>();
+        EXPECT_EQ(c.readOnly ? db->OpenReadOnly(folder, "Damaged") : db->Open(folder, "Damaged"), com::E_FAIL);
+        EXPECT_FALSE(db->IsOpen());
+        EXPECT_NE(db->LastError().find(file.string()), std::string::npos) << db->LastError();
+        EXPECT_NE(db->LastError().find("a page of the file is damaged"), std::string::npos) << db->LastError();
+        EXPECT_EQ(readAll(), bytes) << "left as it is";
+    }
+}

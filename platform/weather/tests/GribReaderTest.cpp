@@ -192,6 +192,43 @@ TEST(GribReader, BadFilesAreRefusedWithTheirCodes)
     }
 }
 
+// Found 2026-12: garbage over the head of one message of several was passed over as bytes outside the messages,
+// and the file loaded without that message's field, without a word. The rest of such a message ends in an end
+// marker, which padding and bulletin headers between messages never do: such a file is refused, while those
+// still load.
+TEST(GribReader, AMessageWhoseHeadIsDamagedIsNotPassedOver)
+{
+    const auto bytesOf = [](const char* name) {
+        std::ifstream in(gribFile(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string grib2 = bytesOf("regular_latlon_surface.grib2");
+    const std::string grib1 = bytesOf("regular_latlon_surface.grib1");   // a whole message, then zero padding
+    const std::string bulletinHeader = "\x01\r\r\n123\r\r\nHTXA50 ECMF 171200\r\r\n";
+    const std::string sound = grib2 + bulletinHeader + grib1;
+    const std::size_t second = grib2.size() + bulletinHeader.size();
+    const auto garbageAt = [&sound](std::size_t at) {
+        std::string bytes = sound;
+        for (std::size_t i = 0; i < 16; ++i) bytes[at + i] = static_cast<char>((i * 7919 + 13) % 251);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        com::HRESULT expected;
+    } cases[] = {
+        {"a bulletin header between the messages and padding after them", sound, com::S_OK},
+        {"garbage over the head of the first message", garbageAt(0), kFileCorrupted},
+        {"garbage over the head of the second message", garbageAt(second), kFileCorrupted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fields fields;
+        EXPECT_EQ(readGribBytes(c.bytes, fields), c.expected);
+        EXPECT_EQ(fields.empty(), c.expected != com::S_OK);
+    }
+}
+
 std::string fromHex(std::string_view hex)
 {
     std::string bytes;

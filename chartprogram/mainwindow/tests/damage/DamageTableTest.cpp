@@ -1,12 +1,14 @@
 // The damage table: every file the program folder stores, damaged three ways (garbage over its head, a bad
-// page or block in the middle, cut short), under the whole program. Each row starts the program's windows
-// over a copy of a sound program folder in which that one file is damaged, uses the file as the operator
-// would meet it (the start itself, a route import, a forecast load) and checks that
+// page or block in the middle, cut short), and the forecast also with garbage over its end, under the whole
+// program. Each row starts the program's windows over a copy of a sound program folder in which that one file
+// is damaged, uses the file as the operator would meet it (the start itself, a route import, a forecast load)
+// and checks that
 //   - the program starts and keeps running;
 //   - the damage is told in words that name the file;
 //   - the damaged bytes are kept: the file itself or a copy kept aside beside it holds them unchanged;
 //   - nothing else is lost: the stored route, the settings, the chart database and the other files.
-// A row marked pending waits for a mend that is not in yet; ORVELD_DAMAGE_TABLE_ALL=1 runs those rows too.
+// A row marked pending waits for a mend that is not in yet, or says why its damage cannot be told;
+// ORVELD_DAMAGE_TABLE_ALL=1 runs those rows too.
 #include "chartprogram/S63Loader/S63Manager.h"
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
@@ -36,6 +38,8 @@
 #include "testing/TestData.h"
 #include "testing/WaitUntil.h"
 
+#include <ogr_feature.h>
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
@@ -55,16 +59,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { Head, Middle, Cut };
+// Tail is applied to the forecast only: there it is garbage over a message's end marker without cutting it.
+enum class Damage { Head, Middle, Cut, Tail };
 
 const char* nameOf(Damage d) {
     switch (d) {
     case Damage::Head: return "garbage over the head";
     case Damage::Middle: return "a bad page or block in the middle";
     case Damage::Cut: return "cut short";
+    case Damage::Tail: return "garbage over the end";
     }
     return "";
 }
+
+constexpr std::size_t kPage = 4096;
+
+// The start of the page in the middle of a file of several pages.
+std::size_t middlePage(const std::string& bytes) { return bytes.size() / 2 / kPage * kPage; }
 
 // The damaged bytes of a file; the same every run. A bad page lies inside a 4096-byte page of the middle of a
 // file of several pages (as a failing sector leaves it), else a block in the middle of the file.
@@ -73,16 +84,27 @@ std::string damage(std::string bytes, Damage d) {
     const auto noise = [&](std::size_t at, std::size_t n) {
         for (std::size_t i = 0; i < n && at + i < bytes.size(); ++i) bytes[at + i] = static_cast<char>(random() & 0xFF);
     };
-    constexpr std::size_t kPage = 4096;
     switch (d) {
     case Damage::Head: noise(0, std::min<std::size_t>(bytes.size(), 512)); break;
     case Damage::Middle:
-        if (bytes.size() >= 3 * kPage) noise(bytes.size() / 2 / kPage * kPage + 12, 300);
+        if (bytes.size() >= 3 * kPage) noise(middlePage(bytes) + 12, 300);
         else noise(bytes.size() / 3, std::min<std::size_t>(300, bytes.size() / 5));
         break;
     case Damage::Cut: bytes.resize(bytes.size() / 2 + 7); break;
+    case Damage::Tail: noise(bytes.size() - std::min<std::size_t>(bytes.size(), 300), 300); break;
     }
     return bytes;
+}
+
+// Whether the bad page in the middle of a database file falls on stored records: the page is a tree page whose
+// pointers to its records lie under the garbage. Over the free space of an empty or nearly empty page the
+// garbage harms nothing and no check can tell it, so the sound folder holds enough for this to hold.
+bool middlePageHoldsRecords(const std::string& bytes) {
+    if (bytes.size() < 3 * kPage) return false;
+    const std::size_t at = middlePage(bytes);
+    const auto type = static_cast<unsigned char>(bytes[at]);
+    const int records = (static_cast<unsigned char>(bytes[at + 3]) << 8) | static_cast<unsigned char>(bytes[at + 4]);
+    return (type == 0x02 || type == 0x05 || type == 0x0A || type == 0x0D) && records >= 3;
 }
 
 std::string readBytes(const fs::path& p) {
@@ -113,46 +135,42 @@ const StoredFile kAio{"Charts/geodatabase/AIO/charts.sqlite", Use::AtStart, {"AI
 const StoredFile kForecast{"Weather/forecast.grb", Use::LoadForecast, {"forecast.grb"}};
 const StoredFile kRouteFile{"Data/Passage.lst", Use::ImportRoute, {"Passage.lst"}};
 
-constexpr const char* kNeedsObjectsBoxSeen =
-    "pending: the program starts, keeps id.dat aside as id.dat.damaged and logs it, but the table does not see its "
-    "warning among the boxes of the start";
-constexpr const char* kNeedsAioPageMend =
-    "pending: a bad page in the middle of the AIO store is not seen when it is opened at start: nothing is told";
-constexpr const char* kNeedsForecastDataMend =
-    "pending: garbage inside a GRIB message's data section decodes as values: nothing is seen to tell";
-constexpr const char* kNeedsCutSettingsMend =
-    "pending: a Mirrow.ini cut inside the value of its last line reads as whole (no stray line): nothing is told";
-constexpr const char* kNeedsChartPageMend =
-    "pending: a bad page in the middle of a chart database is not seen when it is opened: nothing is told";
+constexpr const char* kForecastValuesCannotBeTold =
+    "pending: the block falls inside the packed values of the forecast's data section (simple packing, 16 bits a "
+    "value, no bitmap): every 16-bit pattern is a value within the range the packing declares (270.5 to 334.5 K "
+    "here) and GRIB carries no checksum, so garbage there cannot be told from values; garbage over a message's "
+    "head, its sections' lengths or its end marker, and a message cut short, are refused naming the file (the "
+    "head, end and cut rows and the reader's tests)";
 
 struct Row {
     const StoredFile* file;
     Damage damage;
-    const char* pending = nullptr;   // the mend this row waits for
+    const char* pending = nullptr;   // the mend this row waits for, or why its damage cannot be told
 };
 
 const Row kRows[] = {
     {&kObjects, Damage::Head},
-    {&kObjects, Damage::Middle, kNeedsObjectsBoxSeen},
+    {&kObjects, Damage::Middle},
     {&kObjects, Damage::Cut},
     {&kPoints, Damage::Head},
     {&kPoints, Damage::Middle},
     {&kPoints, Damage::Cut},
     {&kMainSettings, Damage::Head},
     {&kMainSettings, Damage::Middle},
-    {&kMainSettings, Damage::Cut, kNeedsCutSettingsMend},
+    {&kMainSettings, Damage::Cut},
     {&kRecord, Damage::Head},
     {&kRecord, Damage::Middle},
     {&kRecord, Damage::Cut},
     {&kCharts, Damage::Head},
-    {&kCharts, Damage::Middle, kNeedsChartPageMend},
+    {&kCharts, Damage::Middle},
     {&kCharts, Damage::Cut},
     {&kAio, Damage::Head},
-    {&kAio, Damage::Middle, kNeedsAioPageMend},
+    {&kAio, Damage::Middle},
     {&kAio, Damage::Cut},
     {&kForecast, Damage::Head},
-    {&kForecast, Damage::Middle, kNeedsForecastDataMend},
+    {&kForecast, Damage::Middle, kForecastValuesCannotBeTold},
     {&kForecast, Damage::Cut},
+    {&kForecast, Damage::Tail},
     {&kRouteFile, Damage::Head},
     {&kRouteFile, Damage::Middle},
     {&kRouteFile, Damage::Cut},
@@ -165,6 +183,10 @@ const char* kSdkIni =
     "portrayal/s52/path=s52/s52.pct\r\nportrayal/aio/path=aio/aio.pct\r\n";
 
 constexpr int kRouteWaypoints = 12;
+// Routes the object database holds. With several objects the middle page of id.dat holds records and its
+// pointers to them, as in a folder in use: with one object, that page was mostly free space that no read looks
+// at, so garbage there harmed nothing and was rightly not told.
+constexpr int kStoredRoutes = 3;
 constexpr std::int32_t kShipMmsi = 999000001;
 
 std::string passageFile() {
@@ -272,14 +294,21 @@ std::size_t pointsOf(std::uint32_t owner) {
     return n;
 }
 
+std::size_t objectsStored() {
+    std::size_t n = 0;
+    UserObjectRecord o;
+    for (auto s = isam::FirstRecord(kObjectsFile, o.bytes); s == 0; s = isam::IsamNextRecord(kObjectsFile, o.bytes)) ++n;
+    return n;
+}
+
 class DamageTableTest : public ::testing::Test {
 protected:
     void SetUp() override { m_cwd = fs::current_path(); }
     void TearDown() override { fs::current_path(m_cwd); }
 
-    // The sound program folder: the test charts with one cell, the information overlay's store, a forecast,
-    // a route file, and the route imported into the object database by a first run, whose exit wrote the
-    // settings record and the main settings file.
+    // The sound program folder: the test charts with two cells, the information overlay's store, a forecast,
+    // a route file, and its route imported into the object database three times by a first run, whose exit
+    // wrote the settings record and the main settings file.
     void makeSoundFolder() {
         const fs::path home = base.path();
         installTestCharts();
@@ -288,6 +317,9 @@ protected:
             ASSERT_EQ(db->Open(home / "Charts" / "TestENC", "TestENC"), com::S_OK);
             const auto cell = testing::testDataFolder() / "enc" / "s58" / "datasets" / "AA500011" / "ENC_ROOT" / "AA500011.000";
             ASSERT_EQ(db->ImportCell(cell).result, com::S_OK);
+            // A second, larger cell: with one small cell the middle page of the file was an empty table.
+            const auto second = testing::testDataFolder() / "enc" / "s58" / "datasets" / "AA500002" / "ENC_ROOT" / "AA500002.000";
+            ASSERT_EQ(db->ImportCell(second).result, com::S_OK);
             db->Close();
         }
         base.writeFile("Davodo/sdk.ini", kSdkIni);
@@ -296,9 +328,13 @@ protected:
         fs::copy(ORVELD_PORTRAYAL_DATA, home / "Davodo/portrayal", fs::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
         std::string error;
-        testing::AioSource source;
-        ASSERT_TRUE(testing::writeAioSource(home / "medium", source, &error)) << error;
-        ASSERT_TRUE(testing::buildAioStore(source.folder, home / "Charts/geodatabase", &error)) << error;
+        // A store of six notice cells (40 notices each), as a store in use holds: the demonstration medium's
+        // store, or one of a single cell, is so small that the middle page of its file is an empty table.
+        const auto notice = [](OGRFeature& f, int cell, const char* kind, int i) {
+            f.SetField("OBJNAM", (std::string(kind) + " " + std::to_string(i) + " of cell " + std::to_string(cell)).c_str());
+            f.SetField("ENCAFF", "GB500003");
+        };
+        ASSERT_TRUE(testing::writeNoticeStore(home / "Charts/geodatabase/AIO", home / "medium", 6, notice, nullptr, &error)) << error;
         fs::remove_all(home / "medium");
         ASSERT_TRUE(fs::is_regular_file(home / kAio.path));
         base.writeFile(kForecast.path, readBytes(testing::testDataFolder() / "grib" / "regular_latlon_surface.grib2"));
@@ -311,10 +347,14 @@ protected:
             routeId = program.importRoute(home / kRouteFile.path);
             ASSERT_NE(routeId, 0u);
             ASSERT_EQ(pointsOf(routeId), static_cast<std::size_t>(kRouteWaypoints));
+            for (int i = 1; i < kStoredRoutes; ++i) (void)program.importRoute(home / kRouteFile.path);
+            ASSERT_EQ(objectsStored(), static_cast<std::size_t>(kStoredRoutes));
             program.form->iTimers1Timer4();   // the settings saved
         }
         for (const StoredFile* f : {&kObjects, &kPoints, &kMainSettings, &kRecord, &kCharts, &kAio, &kForecast, &kRouteFile})
             ASSERT_TRUE(fs::is_regular_file(home / f->path)) << f->path;
+        for (const StoredFile* f : {&kObjects, &kPoints, &kCharts, &kAio})
+            EXPECT_TRUE(middlePageHoldsRecords(readBytes(home / f->path))) << f->path;
     }
 
     testing::TempProgramFolder base;
@@ -377,7 +417,7 @@ TEST_F(DamageTableTest, EveryStoredFileDamagedThreeWaysIsToldAndKeptAndNothingEl
                 ASSERT_NE(manager, nullptr);
                 EXPECT_TRUE(row.file == &kMainSettings || manager->HasBase("TestENC")) << "the chart database in use";
                 if (manager->GetBaseByName("TestENC", &db, nullptr) == com::S_OK && db) {
-                    EXPECT_EQ(db->Cells().size(), 1u);
+                    EXPECT_EQ(db->Cells().size(), 2u);
                 }
             }
         }
