@@ -1,6 +1,8 @@
 #include "platform/chartengine/ChartDatabase.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <list>
 #include <map>
@@ -180,14 +182,10 @@ GeoRect indexBox(const GeoRect& e)
     return e.crossesAntimeridian() ? GeoRect{kWholeLongitudes[0], e.lat1, kWholeLongitudes[1], e.lat2} : e;
 }
 
-// Rows of a version 1 database whose extents were taken as plain minimum and maximum, so that a
-// shape across the antimeridian spans the whole world the wrong way round (more than 180° wide):
-// their extents are computed again from the stored geometry, and a cell coverage made from such an
-// extent is made again too.
 // SQLite's structural check of every page (each page read once; no index is compared with its table): empty
-// when the file is sound, else why not (the engine's error, or the first damaged page found). A bad page in the middle of the file otherwise opened without a
-// word and showed as missing or wrong charts only where a draw or a search happened to read it. It runs before
-// anything is written, so a damaged file is refused exactly as it is.
+// when the file is sound, else why not (the engine's error, or the first damaged page found). A bad page in the
+// middle of the file otherwise opened without a word and showed as missing or wrong charts only where a draw or
+// a search happened to read it. It runs before anything is written, so a damaged file is refused exactly as it is.
 std::string damagedPages(sqlite3* db)
 {
     sqlite3_stmt* raw = nullptr;
@@ -206,6 +204,52 @@ std::string damagedPages(sqlite3* db)
     return found;
 }
 
+// The check reads the whole file (some milliseconds a megabyte), and a database is opened again by the loader,
+// the catalogue and a store that retries a failed open at each draw: its answer is kept for the file as it
+// stands (the database's and its write-ahead log's size and time), so one settled state of a file is read once.
+struct FileState {
+    std::uintmax_t size = 0, logSize = 0;
+    std::filesystem::file_time_type time{}, logTime{};
+    bool operator==(const FileState&) const = default;
+};
+
+FileState fileState(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    FileState s;
+    s.size = std::filesystem::file_size(file, ec);
+    s.time = std::filesystem::last_write_time(file, ec);
+    const std::filesystem::path log = file.string() + "-wal";
+    s.logSize = std::filesystem::file_size(log, ec);
+    if (ec) s.logSize = 0;
+    s.logTime = std::filesystem::last_write_time(log, ec);
+    return s;
+}
+
+std::string damagedPagesOnce(sqlite3* db, const std::filesystem::path& file)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::pair<FileState, std::string>> checked;
+    const FileState now = fileState(file);
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = checked.find(file.string()); it != checked.end() && it->second.first == now) return it->second.second;
+    }
+    std::string found = damagedPages(db);
+    // A file written within the last moments may be written again within the same tick of the file times
+    // (they are coarse): its answer is not kept, as a later change could not be told from this state.
+    const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+    if (now.time < settled && now.logTime < settled) {
+        std::lock_guard guard(lock);
+        checked[file.string()] = {now, found};
+    }
+    return found;
+}
+
+// Rows of a version 1 database whose extents were taken as plain minimum and maximum, so that a
+// shape across the antimeridian spans the whole world the wrong way round (more than 180° wide):
+// their extents are computed again from the stored geometry, and a cell coverage made from such an
+// extent is made again too.
 bool upgradeFromVersion1(sqlite3* db)
 {
     auto wide = [](std::int64_t lon1, std::int64_t lon2) { return lon2 - lon1 > (std::int64_t(1) << 31); };
@@ -439,7 +483,7 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
-    if (const std::string damage = damagedPages(d->db); !damage.empty()) {
+    if (const std::string damage = damagedPagesOnce(d->db, file); !damage.empty()) {
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
         d->close();
         return com::E_FAIL;
@@ -503,7 +547,7 @@ com::HRESULT ChartDatabase::OpenReadOnly(const std::filesystem::path& folder, st
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
-    if (const std::string damage = damagedPages(d->db); !damage.empty()) {
+    if (const std::string damage = damagedPagesOnce(d->db, file); !damage.empty()) {
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
         d->close();
         return com::E_FAIL;

@@ -399,6 +399,15 @@ TEST(ChartDatabaseFile, BadPageInTheMiddleIsRefusedNamedAndLeftAsItIs)
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    // A sound file's check is kept for the file as it stands; the damaged file below stands otherwise (another
+    // time, though long past too) and is checked again.
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, past);
+    {
+        auto db = com::makeComObject<ChartDatabase>();
+        ASSERT_EQ(db->OpenReadOnly(folder, "Damaged"), com::S_OK) << db->LastError();
+        db->Close();
+    }
     std::string bytes = readAll();
     constexpr std::size_t kPage = 4096;
     ASSERT_GE(bytes.size(), 3 * kPage);
@@ -407,6 +416,7 @@ TEST(ChartDatabaseFile, BadPageInTheMiddleIsRefusedNamedAndLeftAsItIs)
     ASSERT_GT(cells, 30) << "the middle page holds records, so the garbage falls on them";
     for (std::size_t i = 0; i < 300; ++i) bytes[page + 12 + i] = static_cast<char>((i * 7919 + 13) % 251);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::filesystem::last_write_time(file, past + std::chrono::minutes(30));
 
     const struct {
         const char* how;
