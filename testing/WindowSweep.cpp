@@ -28,6 +28,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -190,6 +193,25 @@ struct PaintedColours {
 
 PaintedColours paintedColours(const QImage& picture, const QRect& r);
 
+// The colours painted in an area and how many pixels of each.
+std::map<QRgb, int> colourCounts(const QImage& picture, const QRect& area) {
+    std::map<QRgb, int> counts;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[line[x] | 0xFF000000u];
+    }
+    return counts;
+}
+
+// The view's and the delegate's own set-up of an item's option, as they paint it (protected in Qt).
+struct ViewOptionAccess : QAbstractItemView {
+    using QAbstractItemView::initViewItemOption;
+};
+struct DelegateOptionAccess : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+
 }  // namespace
 
 double relativeLuminance(const QColor& c) {
@@ -283,6 +305,143 @@ void WindowSweep::checkHeader(QHeaderView* header, const std::string& name, cons
     }
     if (worst < kMinimumContrast * 0.8) add(name, path + "/header", "contrast", worstSection + ": " + figure(worst) + ":1 (painted)");
     if (!brightSection.empty()) add(name, path + "/header", "night background", brightSection);
+}
+
+std::vector<QModelIndex> itemsInSight(const QAbstractItemView* v) {
+    std::vector<QModelIndex> items;
+    const QAbstractItemModel* m = v->model();
+    if (!m) return items;
+    const auto* tree = qobject_cast<const QTreeView*>(v);
+    const auto* table = qobject_cast<const QTableView*>(v);
+    const QRect sight = v->viewport()->rect();
+    // Every row of the top level and, in a tree, of every open branch at any depth: a folder tree's or a
+    // catalogue's items are mostly below its top level. Only rows wholly in sight show their text.
+    const std::function<void(const QModelIndex&)> gather = [&](const QModelIndex& parent) {
+        const int rows = m->rowCount(parent), cols = std::min(m->columnCount(parent), 12);
+        for (int r = 0; r < rows && items.size() < 3000; ++r) {
+            if (table && table->isRowHidden(r)) continue;
+            if (tree && tree->isRowHidden(r, parent)) continue;
+            for (int k = 0; k < cols; ++k) {
+                if ((tree && tree->isColumnHidden(k)) || (table && table->isColumnHidden(k))) continue;
+                const QModelIndex i = m->index(r, k, parent);
+                const QRect cell = v->visualRect(i);
+                if (cell.isEmpty() || cell.intersected(sight).height() < cell.height()) continue;
+                items.push_back(i);
+            }
+            const QModelIndex first = m->index(r, 0, parent);
+            if (tree && tree->isExpanded(first) && m->hasChildren(first)) gather(first);
+        }
+    };
+    gather(v->rootIndex());
+    return items;
+}
+
+ItemTextReading readItemText(const QAbstractItemView* v, const QModelIndex& i, const QImage& cells) {
+    ItemTextReading out;
+    const QRect sight = v->viewport()->rect();
+    const QRect cell = v->visualRect(i);
+    if (cell.isEmpty() || cell.intersected(sight).height() < cell.height()) return out;
+    // The item's option as the view hands it to its delegate, completed by the delegate from the model (text,
+    // font, icon, check box, the foreground colour in the palette's Text).
+    QStyleOptionViewItem opt;
+    (v->*&ViewOptionAccess::initViewItemOption)(&opt);
+    opt.rect = cell;
+    opt.widget = v;
+    const bool selected = v->selectionModel() && v->selectionModel()->isSelected(i);
+    if (selected) opt.state |= QStyle::State_Selected;
+    if (!(i.flags() & Qt::ItemIsEnabled)) opt.state &= ~QStyle::State_Enabled;
+    auto* styled = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i));
+    if (styled) {
+        (styled->*&DelegateOptionAccess::initStyleOption)(&opt, i);
+    } else {
+        opt.text = i.data(Qt::DisplayRole).toString();
+        if (!opt.text.isEmpty()) opt.features |= QStyleOptionViewItem::HasDisplay;
+    }
+    out.shown = opt.text.trimmed();
+    if (out.shown.isEmpty()) return out;
+    // Where the style puts the text: past the check box and the icon, inside the text margins.
+    QRect at = v->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, v).intersected(cell).intersected(sight);
+    at.adjust(0, 1, 0, -1);
+    if (at.width() < 2 || at.height() < 4) return out;
+    std::map<QRgb, int> counts = colourCounts(cells, at);
+    // A delegate that draws its text elsewhere in the cell (a painting of its own) is read on the whole cell.
+    if (counts.size() < 2) {
+        at = cell.intersected(sight).adjusted(2, 2, -2, -2);
+        counts = colourCounts(cells, at);
+    }
+    if (counts.empty()) return out;
+    out.area = at;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            most = n;
+            out.background = QColor::fromRgb(c);
+        }
+    // The colour the delegate writes the text in, for the item's state, where its glyphs show it: exact, where
+    // the pixels of a small face seldom reach it.
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QColor given = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    const auto near = [](QRgb a, const QColor& b) {
+        return std::abs(qRed(a) - b.red()) <= 12 && std::abs(qGreen(a) - b.green()) <= 12 && std::abs(qBlue(a) - b.blue()) <= 12;
+    };
+    if (styled)
+        for (const auto& [c, n] : counts)
+            if (QColor::fromRgb(c) != out.background && near(c, given)) {
+                out.text = given;
+                out.fromDelegate = true;
+                break;
+            }
+    // Otherwise the painted colour that differs most from the background.
+    if (!out.fromDelegate) {
+        double best = 1.0;
+        for (const auto& [c, n] : counts) {
+            if (n < 2) continue;
+            const double ratio = contrastRatio(QColor::fromRgb(c), out.background);
+            if (ratio > best) {
+                best = ratio;
+                out.text = QColor::fromRgb(c);
+            }
+        }
+    }
+    out.ratio = out.text.isValid() ? contrastRatio(out.text, out.background) : 1.0;
+    out.read = true;
+    return out;
+}
+
+void WindowSweep::checkItems(QAbstractItemView* v, const std::string& name, const std::string& path, bool night) {
+    const QImage cells = v->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::string worstItem, brightItem;
+    double worstMargin = 99;   // the reading over the contrast it needs: below 1 fails
+    for (const QModelIndex& i : itemsInSight(v)) {
+        // A greyed item is dim on purpose.
+        if (i.flags() & Qt::ItemIsEnabled) {
+            const ItemTextReading r = readItemText(v, i, cells);
+            // The colour taken from the delegate is exact: it needs what any other text needs. Read from the
+            // glyphs' pixels alone a text of 3:1 shows a little less (anti-aliased glyphs of a small face
+            // seldom show their full colour).
+            const double wanted = r.fromDelegate ? kMinimumContrast : kMinimumContrast * 0.8;
+            if (r.read && r.ratio / wanted < worstMargin) {
+                worstMargin = r.ratio / wanted;
+                worstItem = "item \"" + utf8(r.shown.left(40)) + "\" " + (r.text.isValid() ? colourText(r.text) : colourText(r.background)) +
+                            " on " + colourText(r.background) + ": " + figure(r.ratio) + ":1 (" + (r.fromDelegate ? "its colour" : "painted") + ")";
+            }
+        }
+        // A selected row too: the selection must not light up at night.
+        if (night && brightItem.empty()) {
+            const QRect at = v->visualRect(i).intersected(v->viewport()->rect()).adjusted(2, 2, -2, -2);
+            if (at.width() < 4 || at.height() < 4) continue;
+            const PaintedColours pc = paintedColours(cells, at);
+            if (relativeLuminance(pc.background) > kNightLuminance)
+                brightItem = "item \"" + utf8(i.data(Qt::DisplayRole).toString().trimmed().left(40)) + "\" on " + colourText(pc.background) +
+                             " (luminance " + figure(relativeLuminance(pc.background)) + ")";
+        }
+    }
+    if (worstMargin < 1.0) add(name, path, "contrast", worstItem);
+    if (!brightItem.empty()) add(name, path, "night background", brightItem);
+    // ... and its header row: a part of the view, painted by the style or a style sheet of its own.
+    if (auto* t = qobject_cast<QTableView*>(v)) checkHeader(t->horizontalHeader(), name, path, night);
+    else if (auto* tree = qobject_cast<QTreeView*>(v)) checkHeader(tree->header(), name, path, night);
 }
 
 void WindowSweep::check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night) {
@@ -440,48 +599,8 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             if (ratio < kMinimumContrast)
                 add(name, path, "contrast", "text " + colourText(fg) + " on " + colourText(bg) + ": " + figure(ratio) + ":1");
         }
-        // ... and of an item view's items in sight, from the pixels its delegate really paints: the
-        // commonest colour of a cell is its background, the colour furthest from it its text.
-        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && w->isEnabled()) {
-            const QAbstractItemModel* m = v->model();
-            const QImage cells = v->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QRect sight = v->viewport()->rect();
-            std::string worstItem, brightItem;
-            double worst = 99;
-            const int rows = std::min(m->rowCount(v->rootIndex()), 300), cols = std::min(m->columnCount(v->rootIndex()), 12);
-            for (int r = 0; r < rows; ++r)
-                for (int k = 0; k < cols; ++k) {
-                    const QModelIndex i = m->index(r, k, v->rootIndex());
-                    const QRect cell = v->visualRect(i);
-                    const QRect at = cell.intersected(sight).adjusted(2, 2, -2, -2);
-                    if (at.width() < 4 || at.height() < 4) continue;
-                    // A row scrolled partly out of sight may show none of its text's pixels: it is judged
-                    // when it is in sight, not read as a text painted in its background's colour.
-                    if (cell.intersected(sight).height() < cell.height()) continue;
-                    // A greyed item is dim on purpose.
-                    const QString text = (i.flags() & Qt::ItemIsEnabled) ? i.data(Qt::DisplayRole).toString().trimmed() : QString();
-                    const PaintedColours pc = paintedColours(cells, at);
-                    if (!text.isEmpty()) {
-                        const double ratio = pc.text.isValid() ? contrastRatio(pc.text, pc.background) : 1.0;
-                        if (ratio < worst) {
-                            worst = ratio;
-                            worstItem = "item \"" + utf8(text.left(40)) + "\" " + (pc.text.isValid() ? colourText(pc.text) : colourText(pc.background)) +
-                                        " on " + colourText(pc.background);
-                        }
-                    }
-                    // A selected row too: the selection must not light up at night.
-                    if (night && relativeLuminance(pc.background) > kNightLuminance && brightItem.empty())
-                        brightItem = "item \"" + utf8(text.left(40)) + "\" on " + colourText(pc.background) + " (luminance " +
-                                     figure(relativeLuminance(pc.background)) + ")";
-                }
-            // Anti-aliased glyphs of a small face seldom show their full colour: measured from the pixels, a
-            // text of 3:1 shows a little less.
-            if (worst < kMinimumContrast * 0.8) add(name, path, "contrast", worstItem + ": " + figure(worst) + ":1 (painted)");
-            if (!brightItem.empty()) add(name, path, "night background", brightItem);
-            // ... and its header row: a part of the view, painted by the style or a style sheet of its own.
-            if (auto* t = qobject_cast<QTableView*>(v)) checkHeader(t->horizontalHeader(), name, path, night);
-            else if (auto* tree = qobject_cast<QTreeView*>(v)) checkHeader(tree->header(), name, path, night);
-        }
+        // ... and of an item view's items in sight, and its header row.
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && w->isEnabled()) checkItems(v, name, path, night);
 
         // 5. At night, no bright window area, field, table or read-out: its palette ...
         if (night) {
@@ -527,6 +646,10 @@ void WindowSweep::checkPages(QWidget* window, const std::string& windowName, con
             QWidget* popup = c->view()->window();
             if (popup && popup != window && popup->isVisible() && !m_screen.contains(popup->frameGeometry()))
                 add(page + " (" + scheme + ")", widgetPath(c), "cut", "its list " + rectText(popup->frameGeometry()) + " off the screen");
+            // The list's items, read as any list's are (a port list of brown on slate grey went unread); a
+            // greyed drop-down's list is greyed with it, dim on purpose.
+            if (popup && popup->isVisible() && c->isEnabled() && c->view()->isEnabled() && c->view()->model())
+                checkItems(c->view(), page + " (" + scheme + ")", widgetPath(c) + "/list", night);
             c->hidePopup();
         }
         QApplication::processEvents();
@@ -555,12 +678,7 @@ void WindowSweep::checkPages(QWidget* window, const std::string& windowName, con
 namespace {
 
 PaintedColours paintedColours(const QImage& picture, const QRect& area) {
-    std::map<QRgb, int> counts;
-    const QRect r = area.intersected(picture.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[line[x] | 0xFF000000u];
-    }
+    const std::map<QRgb, int> counts = colourCounts(picture, area);
     PaintedColours out;
     int most = 0;
     for (const auto& [c, n] : counts)

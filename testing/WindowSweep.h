@@ -1,8 +1,8 @@
 // Fixture helper: looks over a shown window for what makes it cut, crowded or unreadable - a child that lies
 // partly outside its parent or the screen, two visible siblings that overlap, a text wider than the room its
 // widget gives it, text against its own background below 3:1 contrast (relative luminance as in WCAG 2, from
-// the colours the widget paints with: its palette after the style sheet's polish, and an item view's own
-// item colours), and at night a bright window area, field, table, selected row, header row or read-out
+// the colours the widget paints with: its palette after the style sheet's polish; an item view's items in the
+// rows of every open branch, and a drop-down's list, read where each item's text is drawn), and at night a bright window area, field, table, selected row, header row or read-out
 // (relative luminance above 0.12, from the palette and from the pixels the window really paints). An item
 // view's header row is measured from its painted pixels as its items are. A read-only field's text must fit
 // it whole (a field the operator types in scrolls). Every offender is kept, not only
@@ -26,7 +26,12 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QModelIndex>
+#include <QtCore/QString>
+
+class QAbstractItemView;
 class QHeaderView;
+class QImage;
 class QWidget;
 
 namespace orveld::testing {
@@ -35,6 +40,7 @@ namespace orveld::testing {
 [[nodiscard]] double relativeLuminance(const QColor& c);
 [[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
 
+// Every text, a label's as a list's item, by day as after dark.
 inline constexpr double kMinimumContrast = 3.0;
 inline constexpr double kNightLuminance = 0.12;
 
@@ -65,7 +71,7 @@ public:
     // background check.
     void check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night);
     // check() on the window as it shows, then on each other page of its tab widgets, and every drop-down's
-    // list opened on the screen. shown(window, name) is called for each state looked at (to keep a picture).
+    // list opened on the screen (whole on it, its items readable). shown(window, name) is called for each state looked at (to keep a picture).
     void checkPages(QWidget* window, const std::string& windowName, const std::string& scheme, bool night,
                     const std::function<void(QWidget*, const std::string&)>& shown = {});
     // Every offence in one text, one a line.
@@ -77,6 +83,8 @@ public:
 
 private:
     void add(const std::string& window, const std::string& widget, const std::string& check, const std::string& detail);
+    // The text of an item view's items in sight, its selected rows at night and its header row.
+    void checkItems(QAbstractItemView* view, const std::string& name, const std::string& path, bool night);
     // The header row of an item view: the contrast of its captions and, at night, its painted background.
     void checkHeader(QHeaderView* header, const std::string& name, const std::string& path, bool night);
 
@@ -84,6 +92,24 @@ private:
     std::vector<SweepException> m_exceptions;
     std::vector<bool> m_used;
 };
+
+// The items of a view whose text can be seen: the rows of the top level and, in a tree, of every open branch
+// at any depth, each wholly in sight (columns and rows hidden left out).
+[[nodiscard]] std::vector<QModelIndex> itemsInSight(const QAbstractItemView* view);
+
+// How an item's text shows in the view's painted picture (its viewport's grab): the background is the
+// commonest colour painted where the style puts the item's text (past its check box and icon); the text is
+// the colour the delegate writes it in for the item's state (the model's foreground or the palette's text),
+// where that colour is seen painted there, else the painted colour of most contrast to the background.
+struct ItemTextReading {
+    bool read = false;          // the item has a text, wholly in sight
+    QString shown;              // its text
+    QColor text, background;
+    double ratio = 1.0;         // their contrast
+    bool fromDelegate = false;  // the text colour is the delegate's own, seen painted
+    QRect area;                 // the part of the viewport read
+};
+[[nodiscard]] ItemTextReading readItemText(const QAbstractItemView* view, const QModelIndex& index, const QImage& viewportPicture);
 
 // The widget's path below the window: object names, else class names, joined by "/".
 [[nodiscard]] std::string widgetPath(const QWidget* w);

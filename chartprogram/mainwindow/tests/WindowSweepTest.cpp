@@ -12,6 +12,8 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/alerts/TAlarmList.h"
+#include "chartprogram/catalogue/ChartCatalog.h"
+#include "chartprogram/catalogue/TFormCC.h"
 #include "chartprogram/catalogue/TFormMU.h"
 #include "chartprogram/chartloader/TCIMainWin.h"
 #include "chartprogram/common/UiColours.h"
@@ -28,6 +30,7 @@
 #include "chartprogram/mainwindow/WindowClosing.h"
 #include "chartprogram/links/CRoutesManager.h"
 #include "chartprogram/links/TCRoutesDlg.h"
+#include "chartprogram/links/tests/FakeRouteEngine.h"
 #include "chartprogram/mainwindow/tests/MainWindowTestSupport.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
@@ -60,6 +63,9 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QFileSystemModel>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
@@ -96,10 +102,7 @@ const std::vector<testing::SweepException> kExceptions = {
     {"TDockingForm", "imgCentre", "overlap", "the instrument face picture is the background the read-outs stand on"},
     {"TAPForm", "imgAP", "overlap", "the autopilot face picture is the background the read-outs stand on"},
     {"TDockingForm", "", "overlap", "the wind arrow's square picture reaches under the corners of the stern lamps; the arrow itself does not"},
-    {"TSetupPort", "SensorGrid", "contrast", "the status column's lamps: the cell's colour is the reading, its '?' is drawn in it on purpose"},
     {"TZocDlg", "sgZoc", "contrast", "the confidence table's category cells are colour samples of the chart's own"},
-    // Seen with data in the windows.
-    {"TSWRoutingDlg", "sgRouteTab", "contrast", "the route table's first column is painted by the frozen column laid over it; the table's own cells under it are blank"},
 };
 
 class WindowSweepTest : public ::testing::Test {
@@ -133,6 +136,8 @@ protected:
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
             if (it->first != "TForm1") it->second.reset();
         windows.clear();
+        // The stand-in route engine goes before the fixture that made it.
+        if (routeEngine) DeleteCRoutesManager();
         os::setMessageBoxHandler(nullptr);
         portTable().CloseComPorts();
         serial::clearDevicePaths();
@@ -246,13 +251,46 @@ protected:
         (void)routingManager()->SetCurrentRouteSlot(1);
     }
     // ... and each window shown in its state (false: the window has none).
-    static bool showDataState(QWidget* w) {
+    bool showDataState(QWidget* w) {
         if (auto* updates = qobject_cast<catalogue::TFormMU*>(w)) {
             updates->BtnMUAddNewClick();
             return true;
         }
         if (auto* weather = qobject_cast<TWeatherDlg2*>(w)) {
             if (!weather->sbtLegend->isChecked()) weather->sbtLegend->click();
+            return true;
+        }
+        // The port list of the route generator: the test folder holds no route network, so an engine of a few
+        // ports stands in for it, and a country is chosen as the operator chooses it.
+        if (auto* generator = qobject_cast<TCRoutesDlg*>(w)) {
+            if (!routeEngine) {
+                DeleteCRoutesManager();
+                SetCRoutesManagerFactory([this] {
+                    routeEngine = std::make_unique<linkstest::FakeEngineManager>([](linkstest::FakeRouteEngine& e) {
+                        e.addPort("Felixstowe", "United Kingdom", 51.95, 1.33, 15.0);
+                        e.addPort("Harwich International Port", "United Kingdom", 51.95, 1.28, 15.0);
+                        e.addPort("Immingham", "United Kingdom", 53.63, -0.19, 11.0);
+                        e.addPort("Rotterdam", "Netherlands", 51.98, 4.05, 24.0);
+                    });
+                    return std::unique_ptr<RouteEngineClient>(std::move(routeEngine->manager));
+                });
+                CreateCRoutesManagerIfAbsent();
+                RouteEngineClient* engine = CRoutesManagerInstance();
+                EXPECT_TRUE(engine && engine->Initialize(linkstest::FakeEngineManager::database()) == com::S_OK) << "the stand-in route engine";
+            }
+            // Shown anew: the window reads the countries when it shows.
+            generator->hide();
+            generator->show();
+            generator->ComboBoxToCountry->setCurrentText(QStringLiteral("United Kingdom"));
+            generator->ComboBoxToCountryChange();
+            EXPECT_EQ(generator->ComboBoxToPort->count(), 3) << "the country's ports listed";
+            return true;
+        }
+        // The catalogue's tree of the installed cells, every group open.
+        if (auto* library = qobject_cast<TFormCC*>(w)) {
+            library->catalog().WaitForLoad();
+            library->VirtualTreeDatasets->expandAll();
+            EXPECT_GT(library->treeModel->rowCount(), 0) << "the catalogue lists the installed cells";
             return true;
         }
         // The danger list of a checked route: dangers, cautions and a failed-check marker, a row selected,
@@ -315,6 +353,19 @@ protected:
             loader->PageControlMainSub->setCurrentWidget(loader->TabLoadCharts);
             loader->SourcePath = folder.string();
             loader->ScanSource();
+            // The folder tree opened down to the source, as the operator opens it to pick the folder: its
+            // items are read in every open branch, once the file system's listing has come.
+            loader->DirListCD->SelectFolder(folder.string());
+            const auto* files = qobject_cast<const QFileSystemModel*>(loader->DirListCD->view()->model());
+            if (!files || !testing::waitUntil(
+                              [&] {
+                                  QApplication::processEvents();
+                                  const QModelIndex at = files->index(QString::fromStdString(folder.string()));
+                                  return at.isValid() && files->rowCount(at.parent()) > 0 && files->rowCount(files->index(QStringLiteral("/"))) > 1;
+                              },
+                              testing::kPictureWaitMs, "the folder tree listed"))
+                return false;
+            loader->DirListCD->SelectFolder(folder.string());
             QApplication::processEvents();
             return loader->PageControlMain->currentWidget() == loader->TabMain && loader->PageControlChartRight->currentWidget() == page;
         };
@@ -386,6 +437,7 @@ protected:
     }
 
     testing::TempProgramFolder home;
+    std::unique_ptr<linkstest::FakeEngineManager> routeEngine;   // the route generator's stand-in engine, once made
     std::map<std::string, std::unique_ptr<QWidget>> windows;
     std::vector<std::string> order;
     QRect screen{0, 0, kScreenWidth, kScreenHeight};
