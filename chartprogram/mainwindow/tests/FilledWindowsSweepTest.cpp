@@ -737,7 +737,8 @@ protected:
         if (!fs::exists(network)) GTEST_SKIP() << "no sea-lane network in the test data";
         fs::create_symlink(network, home.path() / "marnet_densified.json");
         home.writeFile("CRoutes.ini", "[Config]\r\nuse_database=TestENC\r\n");
-        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+        // The demonstration's settings, which choose that database.
+        home.writeFile("Mirrow.ini", readFile(fs::path(ORVELD_DEFAULT_DATA) / "Mirrow.ini"));
         auto db = com::makeComObject<chartengine::ChartDatabase>();
         ASSERT_EQ(db->Open(home.path() / "Charts" / "TestENC", "TestENC"), com::S_OK);
         const fs::path cells = testing::testDataFolder() / "enc" / "s58" / "datasets";
