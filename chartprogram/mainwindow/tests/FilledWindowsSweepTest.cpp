@@ -704,6 +704,15 @@ TEST_F(FilledNoticesSweepTest, TheNoticesWindowWithANoticesDetails) {
 
     const std::vector<std::string> faults = headingFaults("notices window", columnsOf(*window->FeatureGrid), kNoticeListHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
+    // Beside the details the names show whole, with the cell's 4-pixel indent either side: a name cut
+    // ("T 123/24 W") cannot be told from another.
+    const QFontMetrics metrics(window->FeatureGrid->font());
+    const int room = std::min(window->FeatureGrid->columnWidth(0), window->FeatureGrid->viewport()->width());
+    for (int r = 0; r < window->FeatureGrid->rowCount(); ++r) {
+        const QTableWidgetItem* name = window->FeatureGrid->item(r, 0);
+        if (name == nullptr) continue;
+        EXPECT_LE(metrics.horizontalAdvance(name->text()) + 8, room) << "\"" << name->text().toStdString() << "\" is cut beside the details";
+    }
     // The attribute page: each caption beside a value of its kind.
     std::map<std::string, std::string> details;
     for (const auto& item : window->AttributeListView->items)
