@@ -406,6 +406,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Every other window of the program closes with Escape and has a close button of its own (a child of
     // the window: it goes with it).
     new WindowClosing(this);
+    // Every other window opens where the layout keeps it.
+    PlaceWindowsAsTheyOpen();
     // 10, 11.
     ToolBar1->raise();
     ToolBar2->raise();

@@ -537,6 +537,8 @@ public:
     void LayoutPanels();
     // Moves a window docked at the bottom up off the status line.
     void KeepStatusLineClear();
+    // Every other window is placed by LayoutPanels as it opens (see TForm1Controls.cpp).
+    void PlaceWindowsAsTheyOpen();
     QSlider* sBrillVal = nullptr;
     [[nodiscard]] ScaleControl& scaleControl() const { return *m_scale; }
     [[nodiscard]] PresentationControls& presentationControls() const { return *m_presentationControls; }
@@ -733,6 +735,7 @@ private:
     std::unique_ptr<MonitorValues> m_monitorValues;
     bool m_showingChecks = false;
     std::vector<std::unique_ptr<IToolWindow>> m_toolWindows;
+    bool m_layingOut = false;
     // The data column's panels by name, for ArrangeDataPanels.
     std::unique_ptr<PanelLayout> m_dataColumn;
     std::vector<std::unique_ptr<IToolWindow>> m_dataColumnPanels;

@@ -9,6 +9,7 @@
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 
 #include <QtWidgets/QApplication>
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QStatusBar>
 #include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
@@ -239,7 +240,9 @@ private:
 }  // namespace
 
 void TForm1::LayoutPanels() {
-    if (!m_panelLayout) return;
+    if (!m_panelLayout || m_layingOut) return;
+    // A window shown by the layout itself comes back here through its opening: that one pass is enough.
+    const QScopedValueRollback<bool> once(m_layingOut, true);
     PanelLayout& l = *m_panelLayout;
     // The windows of other parts come and go: registered afresh on every layout.
     m_toolWindows.clear();
@@ -294,6 +297,44 @@ void TForm1::KeepStatusLineClear() {
         w->move(w->x(), w->y() - (f.bottom() + 1 - line.top()));
     }
 }
+
+namespace {
+
+// A window takes its place as it opens, before it is first drawn: the layout that the main tick runs a moment
+// later would otherwise move it (off the status line, into the docked stack), and a click aimed at where it
+// opened would land elsewhere.
+class WindowOpeningPlacement final : public QObject {
+public:
+    explicit WindowOpeningPlacement(TForm1& form) : QObject(&form), m_form(form) { qApp->installEventFilter(this); }
+    ~WindowOpeningPlacement() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // ShowToParent comes after the window's own show handling (which may place it) and before its first paint.
+        if (event->type() != QEvent::ShowToParent || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w == &m_form || !m_form.isVisible()) return false;
+        switch (w->windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            m_form.LayoutPanels();
+            return false;
+        }
+    }
+
+private:
+    TForm1& m_form;
+};
+
+}  // namespace
+
+void TForm1::PlaceWindowsAsTheyOpen() { new WindowOpeningPlacement(*this); }
 
 void TForm1::buildControls() {
     // The controls' program-wide state starts afresh with the window.

@@ -414,35 +414,11 @@ TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
 }
 
-// Windows seen to open over the status line and be moved up by the main window's layout a moment later, as the
-// weather window and the chart library were: not mended yet, they stand here with the reason until they are.
-struct WindowThatWalks {
-    const char* name;
-    const char* reason;
-};
-constexpr WindowThatWalks kWindowsThatStillWalk[] = {
-    {"TAisDbDlg", "opens over the status line and is moved up 22 px"},
-    {"TAisListDlg", "opens over the status line and is moved up 22 px"},
-    {"TAlarmDlg", "opens over the status line and is moved up 22 px"},
-    {"TBrgList", "opens over the status line and is moved up 22 px"},
-    {"TDlgFileEdit", "opens over the status line and is moved up 22 px"},
-    {"TEtaList", "opens over the status line and is moved up 22 px"},
-    {"TFormMU", "opens over the status line and is moved up 21 px"},
-    {"TInt1Dic", "opens over the status line and is moved up 22 px"},
-    {"TLegend", "opens over the status line and is moved up 22 px"},
-    {"TObjPic", "opens over the status line and is moved up 22 px"},
-    {"TQueryDlg", "opens over the status line and is moved up 22 px"},
-    {"TReplayDlg", "opens over the status line and is moved 22 px up and 504 px right"},
-    {"TSetupPort", "opens over the status line and is moved up 22 px"},
-    {"TViewGroupsDlg", "opens over the status line and is moved up 22 px"},
-    {"TWpDlg", "opens over the status line and is moved up 22 px"},
-    {"TZocDlg", "opens over the status line and is moved up 22 px"},
-};
-
 // A window opens where it stays: the main window's layout, run by its tick a moment after a window came or a
 // page changed, moves none of them. Found: the weather window moved up at each page change, so the first click
 // on its bottom row landed on another button, and the chart library shifted once it had opened; both ended
-// their frame past the status line, which the layout keeps clear.
+// their frame past the status line, which the layout keeps clear; sixteen other windows opened over the status
+// line or away from their place in the docked stack and were moved up (one also across) a moment later.
 TEST_F(FilledWindowsSweepTest, EveryWindowOpensWhereItStays) {
     std::vector<std::string> moved;
     std::vector<std::string> seen;
@@ -502,17 +478,7 @@ TEST_F(FilledWindowsSweepTest, EveryWindowOpensWhereItStays) {
         }
     for (const char* name : {"TFormCC", "TWeatherDlg2"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), std::string(name)), seen.end()) << name << " was not looked at";
-    std::vector<std::string> faults;
-    for (const std::string& m : moved) {
-        const bool known = std::any_of(std::begin(kWindowsThatStillWalk), std::end(kWindowsThatStillWalk),
-                                       [&](const WindowThatWalks& w) { return m.rfind(std::string(w.name) + ":", 0) == 0; });
-        if (!known) faults.push_back(m);
-    }
-    EXPECT_TRUE(faults.empty()) << lines(faults);
-    // A window of the table that keeps its place now is told (it may be struck from the table), not failed.
-    for (const WindowThatWalks& w : kWindowsThatStillWalk)
-        if (std::none_of(moved.begin(), moved.end(), [&](const std::string& m) { return m.rfind(std::string(w.name) + ":", 0) == 0; }))
-            std::printf("window placement: %s keeps its place now\n", w.name);
+    EXPECT_TRUE(moved.empty()) << lines(moved);
 }
 
 // ---- states that need data in the program folder ----------------------------------------------------------------
