@@ -124,6 +124,18 @@ void AntigroundingWiring::ShowRouteCheckResults(int slot)
     if (!m_dialog->isVisible()) m_dialog->show();
 }
 
+void AntigroundingWiring::ShowRouteDangers(int slot)
+{
+    if (!m_dialog) return;
+    m_dialog->Model().Mode = slot == 2 ? 2 : 1;
+    if (m_dialog->isVisible()) {
+        (void)m_dialog->Model().FormShow();
+        m_dialog->Refresh();
+    } else {
+        m_dialog->show();
+    }
+}
+
 void AntigroundingWiring::TakeDangerLists()
 {
     if (!m_search) return;

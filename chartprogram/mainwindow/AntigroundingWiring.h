@@ -77,6 +77,9 @@ public:
     [[nodiscard]] std::vector<GeoPoint> SearchAreaPoints() const;
     // A finished route check of route slot 1 or 2: its results into the dialog, shown.
     void ShowRouteCheckResults(int slot);
+    // The route bar's "Dangers": the list of route slot 1 or 2 as the last check left it, shown. The results
+    // were taken when the check finished; taking them again would empty the list.
+    void ShowRouteDangers(int slot);
     // Stops the danger search and forgets the views (before the views are shut down).
     void StopSearch();
 
