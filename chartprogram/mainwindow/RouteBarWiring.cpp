@@ -472,6 +472,8 @@ void RouteBarWiring::ShowAlarmDialog(bool visible, int buffer) {
 bool RouteBarWiring::RouteDangersFound(int buffer) const {
     const TAlarmDlg* dialog = m_form.antigrounding() ? m_form.antigrounding()->dialog() : nullptr;
     if (dialog == nullptr) return false;
+    // Findings of a route the buffer no longer holds are none: "Dangers" checks the new route.
+    if (!m_form.antigrounding()->RouteResultsCurrent(buffer)) return false;
     // Cautions count as findings too: with only cautions listed, "Dangers" must open the list, not check again.
     const AlarmDlgModel& m = dialog->Model();
     return (buffer == 2 ? m.Route2ResultCount : m.Route1ResultCount) > 0;

@@ -92,7 +92,8 @@ TEST_F(RouteBarWiringTest, ActivateStartsTheRouteCheckThenAsksForTheReloadAndThe
 
 // Found 2026-12: after a route check that found only cautions, "Dangers" started the check again instead of
 // closing the list, and the finished check opened the list again; and opening the list from "Dangers" took the
-// check's results a second time, which left it empty. The button opens and closes the list the check left.
+// check's results a second time, which left it empty. The button opens and closes the list the check left,
+// and only while the buffer holds the route that was checked.
 TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithoutCheckingAgain) {
     struct Case {
         const char* what;
@@ -121,12 +122,12 @@ TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithou
         found.ObjectClass = 153;   // UWTROC
         found.LegIndex = 0;
         found.DatabaseName = "TestENC";
+        // As a finished check leaves it: the results loaded, the list open.
+        form->antigrounding()->ShowRouteCheckResults(1);
         m.route1Dangers.assign(static_cast<std::size_t>(c.dangers), found);
         m.route1Cautions.assign(static_cast<std::size_t>(c.cautions), found);
-        // As a finished check leaves it: the results loaded, the list open.
-        m.Mode = 1;
         m.FormLoad(false);
-        list->show();
+        ASSERT_TRUE(list->isVisible());
         const int rows = c.dangers + c.cautions;
 
         wiring->supervisionTick();
@@ -142,6 +143,12 @@ TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithou
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(checks, 0) << "the route is not checked again while it has results";
     }
+    // Another route in the buffer: the findings of the last one are not its own; Dangers checks it instead.
+    route->id += 1;
+    wiring->supervisionTick();
+    dangersButton->click();
+    EXPECT_FALSE(list->isVisible()) << "no list of the route that was checked before";
+    EXPECT_EQ(checks, 1);
 }
 
 }  // namespace
