@@ -120,8 +120,27 @@ void AntigroundingWiring::ShowRouteCheckResults(int slot)
     chartViewSignals().routeCheckResultsReady = false;
     if (!m_dialog) return;
     m_dialog->Model().Mode = slot == 2 ? 2 : 1;
+    if (const R_typ* route = RouteSlot(slot == 2 ? 2 : 1)) m_checkedRoute[slot == 2 ? 1 : 0] = route->id;
     m_dialog->FormLoad(true);
     if (!m_dialog->isVisible()) m_dialog->show();
+}
+
+bool AntigroundingWiring::RouteResultsCurrent(int slot) const
+{
+    const R_typ* route = slot == 2 ? &Route2() : &Route1();
+    return route->id != 0 && route->id == m_checkedRoute[slot == 2 ? 1 : 0];
+}
+
+void AntigroundingWiring::ShowRouteDangers(int slot)
+{
+    if (!m_dialog) return;
+    m_dialog->Model().Mode = slot == 2 ? 2 : 1;
+    if (m_dialog->isVisible()) {
+        (void)m_dialog->Model().FormShow();
+        m_dialog->Refresh();
+    } else {
+        m_dialog->show();
+    }
 }
 
 void AntigroundingWiring::TakeDangerLists()

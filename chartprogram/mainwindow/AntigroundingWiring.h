@@ -77,6 +77,12 @@ public:
     [[nodiscard]] std::vector<GeoPoint> SearchAreaPoints() const;
     // A finished route check of route slot 1 or 2: its results into the dialog, shown.
     void ShowRouteCheckResults(int slot);
+    // The route bar's "Dangers": the list of route slot 1 or 2 as the last check left it, shown. The results
+    // were taken when the check finished; taking them again would empty the list.
+    void ShowRouteDangers(int slot);
+    // Whether the results listed for route slot 1 or 2 are those of the route the slot holds now: the slot may
+    // have been given another route since its check finished.
+    [[nodiscard]] bool RouteResultsCurrent(int slot) const;
     // Stops the danger search and forgets the views (before the views are shut down).
     void StopSearch();
 
@@ -138,6 +144,7 @@ private:
     MapView* m_search = nullptr;
     AlarmManager* m_alarms = nullptr;
     QPointer<TAlarmDlg> m_dialog;
+    std::uint32_t m_checkedRoute[2] = {0, 0};   // the route id of each slot when its last check finished
     QPointer<QWidget> m_alertList;
     std::optional<bool> m_officialAtShip;
     struct Fix {

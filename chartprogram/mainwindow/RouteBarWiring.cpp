@@ -465,15 +465,18 @@ bool RouteBarWiring::AlarmDialogShows() const {
 void RouteBarWiring::ShowAlarmDialog(bool visible, int buffer) {
     AntigroundingWiring* ag = m_form.antigrounding();
     if (ag == nullptr) return;
-    if (visible) ag->ShowRouteCheckResults(buffer);
+    if (visible) ag->ShowRouteDangers(buffer);
     else ag->HideAlarmDialog();
 }
 
 bool RouteBarWiring::RouteDangersFound(int buffer) const {
     const TAlarmDlg* dialog = m_form.antigrounding() ? m_form.antigrounding()->dialog() : nullptr;
     if (dialog == nullptr) return false;
+    // Findings of a route the buffer no longer holds are none: "Dangers" checks the new route.
+    if (!m_form.antigrounding()->RouteResultsCurrent(buffer)) return false;
+    // Cautions count as findings too: with only cautions listed, "Dangers" must open the list, not check again.
     const AlarmDlgModel& m = dialog->Model();
-    return buffer == 2 ? !m.route2Dangers.empty() : !m.route1Dangers.empty();
+    return (buffer == 2 ? m.Route2ResultCount : m.Route1ResultCount) > 0;
 }
 
 void RouteBarWiring::ClearRouteDangers(int buffer) {
@@ -483,9 +486,11 @@ void RouteBarWiring::ClearRouteDangers(int buffer) {
     if (buffer == 2) {
         m.route2Dangers.clear();
         m.route2Cautions.clear();
+        m.Route2ResultCount = 0;
     } else {
         m.route1Dangers.clear();
         m.route1Cautions.clear();
+        m.Route1ResultCount = 0;
     }
 }
 

@@ -2,6 +2,8 @@
 // rules allow, a stored route picked into the monitored buffer enables the store operations, and the Route
 // button closes the bar again.
 #include "chartprogram/mainwindow/Supervision.h"
+#include "chartprogram/alerts/TAlarmDlg.h"
+#include "chartprogram/mainwindow/AntigroundingWiring.h"
 #include "chartprogram/overlays/RouteMonitor.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/common/ChartInputState.h"
@@ -86,6 +88,67 @@ TEST_F(RouteBarWiringTest, ActivateStartsTheRouteCheckThenAsksForTheReloadAndThe
     EXPECT_TRUE(requestFlags().RouteReloadRequest);
     EXPECT_TRUE(routeMonitor().shared.ActivationRequested);
     resetRouteMonitorForTesting();
+}
+
+// Found 2026-12: after a route check that found only cautions, "Dangers" started the check again instead of
+// closing the list, and the finished check opened the list again; and opening the list from "Dangers" took the
+// check's results a second time, which left it empty. The button opens and closes the list the check left,
+// and only while the buffer holds the route that was checked.
+TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithoutCheckingAgain) {
+    struct Case {
+        const char* what;
+        int dangers;
+        int cautions;
+    };
+    const Case cases[] = {{"only cautions", 0, 2}, {"only dangers", 1, 0}, {"dangers and cautions", 1, 1}};
+    form->show();
+    startUp(*form);
+    R_typ* route = importRoute({"5930.000,N,01030.000,E", "5931.000,N,01032.000,E", "5932.000,N,01034.000,E"});
+    ASSERT_NE(route, nullptr);
+    RouteBarWiring* wiring = form->routeBarWiring();
+    ASSERT_NE(wiring, nullptr);
+    TAlarmDlg* list = form->antigrounding() ? form->antigrounding()->dialog() : nullptr;
+    ASSERT_NE(list, nullptr);
+    int checks = 0;
+    form->supervision().hooks().StartRouteCheck = [&] { ++checks; };
+    form->toolButton("RouteBtn2")->click();
+    QToolButton* dangersButton = wiring->button("btnRtDng");
+    ASSERT_NE(dangersButton, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        checks = 0;
+        AlarmDlgModel& m = list->Model();
+        TDangerObject found;
+        found.ObjectClass = 153;   // UWTROC
+        found.LegIndex = 0;
+        found.DatabaseName = "TestENC";
+        // As a finished check leaves it: the results loaded, the list open.
+        form->antigrounding()->ShowRouteCheckResults(1);
+        m.route1Dangers.assign(static_cast<std::size_t>(c.dangers), found);
+        m.route1Cautions.assign(static_cast<std::size_t>(c.cautions), found);
+        m.FormLoad(false);
+        ASSERT_TRUE(list->isVisible());
+        const int rows = c.dangers + c.cautions;
+
+        wiring->supervisionTick();
+        ASSERT_TRUE(dangersButton->isEnabled());
+        dangersButton->click();
+        EXPECT_FALSE(list->isVisible()) << "the first press closes the open list";
+        wiring->supervisionTick();
+        dangersButton->click();
+        EXPECT_TRUE(list->isVisible()) << "the next press opens it again";
+        EXPECT_EQ(list->Model().RowCount() - 1, rows) << "with the rows the check found";
+        wiring->supervisionTick();
+        dangersButton->click();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(checks, 0) << "the route is not checked again while it has results";
+    }
+    // Another route in the buffer: the findings of the last one are not its own; Dangers checks it instead.
+    route->id += 1;
+    wiring->supervisionTick();
+    dangersButton->click();
+    EXPECT_FALSE(list->isVisible()) << "no list of the route that was checked before";
+    EXPECT_EQ(checks, 1);
 }
 
 }  // namespace
