@@ -25,6 +25,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QStatusBar>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -113,11 +114,14 @@ TEST_F(RoutingWindowOnTheChartTest, RequestReplyTablesGraphAndLegs)
     routeMonitor().SyncRoutingData();
     ASSERT_TRUE(routingManager()->HasRouteData(2)) << routingManager()->GetLastError();
 
-    // The button again: the result tables on the bottom edge, wind cells beyond 40 kn marked.
+    // The button again: the result tables on the bottom edge (on the status line, which the main window keeps
+    // clear, as it opens), wind cells beyond 40 kn marked.
     routeBar().btnSWRoutingClick();
     ASSERT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->IsTablePageActive());
-    EXPECT_EQ(dlg->y() + dlg->height(), dlg->screen()->geometry().bottom() + 1);
+    const QStatusBar* status = form.statusBar();
+    const int dockBottom = status != nullptr && status->isVisible() ? status->mapToGlobal(QPoint(0, 0)).y() : dlg->screen()->geometry().bottom() + 1;
+    EXPECT_EQ(dlg->frameGeometry().bottom() + 1, dockBottom);
     EXPECT_GT(dlg->SummaryGrid().RowCount(), 3);
     int red = 0;
     const RoutingGrid& table = dlg->RouteTableGrid();
