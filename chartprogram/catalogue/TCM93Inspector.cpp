@@ -10,6 +10,7 @@
 #include "chartprogram/catalogue/WindowPlacement.h"
 #include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/chartview/MapView.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/DangerRecords.h"
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/PresentationInterfaces.h"
@@ -83,9 +84,8 @@ std::string TCM93Inspector::SelectionCaption(GeoPoint position, std::uint32_t ki
 {
     char lat[16];
     char lon[16];
-    const auto units = [](std::int32_t n) { return static_cast<std::int32_t>(std::lround(nrm2deg(n) * 600000.0)); };
-    FormatLatLon(units(position.y), lat, false);
-    FormatLatLon(units(position.x), lon, true);
+    FormatLatLon(engineToRecordUnits(position.y), lat, false);
+    FormatLatLon(engineToRecordUnits(position.x), lon, true);
     return std::string(kind == 2 || kind == 3 ? "Selected object center at  " : "Selected object at  ") + lat + "   " + lon;
 }
 

@@ -31,6 +31,7 @@
 #include "chartprogram/catalogue/TMUTreeItem.h"
 #include "chartprogram/catalogue/cRow.h"
 #include "chartprogram/catalogue/cTable.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/PresentationInterfaces.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/geodesy/Geodesy.h"
@@ -83,7 +84,7 @@ public:
 
 std::string formatCoordinate(std::int32_t value, char positive, char negative)
 {
-    const auto u = static_cast<std::int64_t>(nrm2deg(value) * 600000.0);
+    const std::int64_t u = engineToRecordUnits(value);
     const std::int64_t a = u < 0 ? -u : u;
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%3d\u00b0 %02d.%03d' %c", static_cast<int>(a / 600000), static_cast<int>((a % 600000) / 10000),

@@ -1,6 +1,7 @@
 #include "chartprogram/links/NydraManager.h"
 
 #include "chartprogram/common/NavGeometry.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/links/RouteDocument.h"
 #include "chartprogram/startup/SettingsImage.h"
@@ -44,11 +45,8 @@ bool isOptional(const Json::Value& v) { return v.isNull(); }
 // A stored position (1/600000 degree) in degrees, passed through the chart engine's units as the chart
 // program holds positions.
 double storedToDegrees(std::int32_t stored) { return nrm2deg(deg2nrm(stored / kUnits)); }
-// Degrees to the stored unit, through the chart engine's units, truncated toward zero.
-std::int32_t degreesToStored(double degrees) {
-    const double v = nrm2deg(deg2nrm(degrees)) * kUnits;
-    return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
+// Degrees to the stored unit, through the chart engine's units as the chart program holds positions.
+std::int32_t degreesToStored(double degrees) { return engineToRecordUnits(deg2nrm(degrees)); }
 GeoPoint storedToGeo(std::int32_t lat, std::int32_t lon) { return GeoPoint{deg2nrm(lon / kUnits), deg2nrm(lat / kUnits)}; }
 
 // floor(x + 0.5) held inside the field's range: values from outside never overflow a field.

@@ -7,6 +7,7 @@
 
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/overlays/RoutePanels.h"
@@ -398,7 +399,7 @@ void OwnShipStep::fillPanels() {
     if (type == 0) {
         p.set(p.txLat, kNoPosition);
     } else {
-        p.set(p.txLat, FormatLatLon(static_cast<std::int32_t>(s.ownLatitude * 600000.0), text, false));
+        p.set(p.txLat, FormatLatLon(degreesToRecordUnits(s.ownLatitude), text, false));
     }
     if (s.ownLongitude < 0 && !own.LonTextShifted) {
         p.setOffset(p.txLon, 7);
@@ -410,7 +411,7 @@ void OwnShipStep::fillPanels() {
     if (type == 0) {
         p.set(p.txLon, kNoPosition);
     } else {
-        p.set(p.txLon, FormatLatLon(static_cast<std::int32_t>(s.ownLongitude * 600000.0), text, true));
+        p.set(p.txLon, FormatLatLon(degreesToRecordUnits(s.ownLongitude), text, true));
     }
 }
 

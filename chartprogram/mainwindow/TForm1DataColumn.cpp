@@ -7,6 +7,7 @@
 #include "chartprogram/common/PlanningLinks.h"
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
 #include "chartprogram/mainwindow/CursorPanels.h"
@@ -176,8 +177,8 @@ void TForm1::showCursorPanels() {
     const GeoPoint pos = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.y / kNrmPerDegree * 600000.0)), lat, false);
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(pos.x / kNrmPerDegree * 600000.0)), lon, true);
+    FormatLatLon(engineToRecordUnits(pos.y), lat, false);
+    FormatLatLon(engineToRecordUnits(pos.x), lon, true);
     c.SetPosition(os::toQString(lat).trimmed(), os::toQString(lon).trimmed());
     c.SetLongitudeWest(pos.x < 0);
     const MainWindowState& w = mainWindowState();

@@ -10,6 +10,7 @@
 #include "chartprogram/mainwindow/AioNoticesWiring.h"
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserObjectDrawing.h"
 #include "chartprogram/common/UserObjects.h"
@@ -677,8 +678,8 @@ void TForm1::ShowCursorReadout()
     const GeoPoint c = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(c.y / kNrmPerDegree * 600000.0)), lat, false);
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(c.x / kNrmPerDegree * 600000.0)), lon, true);
+    FormatLatLon(engineToRecordUnits(c.y), lat, false);
+    FormatLatLon(engineToRecordUnits(c.x), lon, true);
     QString text = QString::fromLatin1(lat).trimmed() + QStringLiteral("  ") + QString::fromLatin1(lon).trimmed();
     const MainWindowState& w = mainWindowState();
     const OwnShipInputs& own = overlayContext().in.own;

@@ -4,6 +4,7 @@
 
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/mainwindow/ChartLights.h"
 #include "chartprogram/mainwindow/ColourSchemeControls.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
@@ -18,7 +19,6 @@ namespace orveld {
 
 namespace {
 
-std::int32_t sixHundredThousandths(std::int32_t nrm) { return static_cast<std::int32_t>(nrm2deg(nrm) * 600000.0); }
 
 }  // namespace
 
@@ -44,8 +44,8 @@ void ViewChangeStep::Run()
     sc.ChartCentre = QPoint((right + 1) >> 1, (bottom + 1) >> 1);
     // 2. Culling rectangle.
     std::array<std::int32_t, 4>& cull = out.CullRect;
-    cull = {sixHundredThousandths(out.ViewRect.lat2), sixHundredThousandths(out.ViewRect.lat1), sixHundredThousandths(out.ViewRect.lon2),
-            sixHundredThousandths(out.ViewRect.lon1)};
+    cull = {engineToRecordUnits(out.ViewRect.lat2), engineToRecordUnits(out.ViewRect.lat1), engineToRecordUnits(out.ViewRect.lon2),
+            engineToRecordUnits(out.ViewRect.lon1)};
     // 3. Pixels per NM along the centre line.
     GeoPoint left{}, centre{};
     if (m_hooks.ScreenToGeo && m_hooks.ScreenToGeo(QPoint(0, sc.ChartCentre.y()), &left) && m_hooks.ScreenToGeo(sc.ChartCentre, &centre)) {

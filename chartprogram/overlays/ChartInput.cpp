@@ -6,6 +6,7 @@
 #include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/common/UserObjects.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/NavtexStore.h"
 
@@ -24,12 +25,6 @@ constexpr int kHover = 20;         // |dx| < 20 and |dy| < 20
 
 bool within(int ax, int ay, int bx, int by, int d) { return std::abs(ax - bx) <= d && std::abs(ay - by) <= d; }
 bool closer(int ax, int ay, int bx, int by, int d) { return std::abs(ax - bx) < d && std::abs(ay - by) < d; }
-
-// Chart-engine units to the integer 1/600000 degree of the position texts (truncated towards zero).
-std::int32_t toTextUnits(std::int32_t engine)
-{
-    return static_cast<std::int32_t>(std::trunc(engine / kNrmPerDegree * 600000.0));
-}
 
 }  // namespace
 
@@ -142,8 +137,8 @@ std::string ChartInput::ChartObjectInspectorCaption(GeoPoint position)
 {
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];
-    FormatLatLon(toTextUnits(position.y), lat, false);
-    FormatLatLon(toTextUnits(position.x), lon, true);
+    FormatLatLon(engineToRecordUnits(position.y), lat, false);
+    FormatLatLon(engineToRecordUnits(position.x), lon, true);
     return std::string("Chart Object Inspector at  ") + lat + "   " + lon;
 }
 

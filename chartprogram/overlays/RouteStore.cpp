@@ -1,5 +1,6 @@
 #include "chartprogram/overlays/RouteStore.h"
 
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/common/UserObjects.h"
 #include "chartprogram/overlays/RouteMonitor.h"
@@ -14,11 +15,6 @@ namespace orveld {
 namespace {
 
 constexpr std::size_t kInfoTextLimitCopy = 4800;
-
-std::int32_t recordUnits(std::int32_t engineUnits) {
-    // Degrees x 600000, truncated toward zero.
-    return static_cast<std::int32_t>(std::trunc(nrm2deg(engineUnits) * 600000.0));
-}
 
 }  // namespace
 
@@ -52,8 +48,8 @@ std::uint32_t StoreRouteCopy(R_typ& route, bool storedOrder, bool replication, s
     record.setCreationTime(now);
     record.setType(replication ? 27 : 2);
     if (route.count > 0) {
-        record.setFirstLatitude(recordUnits(route.wp[0].pos.y));
-        record.setFirstLongitude(recordUnits(route.wp[0].pos.x));
+        record.setFirstLatitude(engineToRecordUnits(route.wp[0].pos.y));
+        record.setFirstLongitude(engineToRecordUnits(route.wp[0].pos.x));
     }
     if (store.AddObjectRecord(record, true) != 0) return 0;
 
@@ -79,8 +75,8 @@ std::uint32_t StoreRouteCopy(R_typ& route, bool storedOrder, bool replication, s
         UserPointRecord p;
         p.setOwner(id);
         p.setSequence(++sequence);
-        p.setLatitude(recordUnits(w.pos.y));
-        p.setLongitude(recordUnits(w.pos.x));
+        p.setLatitude(engineToRecordUnits(w.pos.y));
+        p.setLongitude(engineToRecordUnits(w.pos.x));
         p.setTime(now);
         p.setLegSpeed(w.speed);
         p.setLane(w.lane);

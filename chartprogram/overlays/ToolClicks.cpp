@@ -2,6 +2,7 @@
 
 #include "chartprogram/common/NavGeometry.h"
 #include "chartprogram/common/RouteTypes.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "platform/geodesy/Geodesy.h"
@@ -23,11 +24,6 @@ QPoint mousePoint() {
 
 ToolClickState& toolClickState() { return g_toolClicks; }
 void resetToolClickStateForTesting() { g_toolClicks = ToolClickState{}; }
-
-std::int32_t ToSixHundredThousandths(std::int32_t engineUnits) {
-    const double degrees = nrm2deg(engineUnits);
-    return static_cast<std::int32_t>(std::trunc(degrees * 600000.0));
-}
 
 void FillTemporaryRoute(R_typ& route, GeoPoint own, QPoint ownScreen, GeoPoint from, QPoint fromScreen, GeoPoint end,
                         QPoint endScreen, int count, int lane) {
@@ -128,10 +124,10 @@ bool ToolClicks::AreaSelectionStep(const ChartClick& click) {
         return true;
     }
     const GeoPoint a = s.AreaFirstCorner;
-    s.AreaEast = ToSixHundredThousandths(std::max(a.x, cursor.x));
-    s.AreaWest = ToSixHundredThousandths(std::min(a.x, cursor.x));
-    s.AreaNorth = ToSixHundredThousandths(std::max(a.y, cursor.y));
-    s.AreaSouth = ToSixHundredThousandths(std::min(a.y, cursor.y));
+    s.AreaEast = engineToRecordUnits(std::max(a.x, cursor.x));
+    s.AreaWest = engineToRecordUnits(std::min(a.x, cursor.x));
+    s.AreaNorth = engineToRecordUnits(std::max(a.y, cursor.y));
+    s.AreaSouth = engineToRecordUnits(std::min(a.y, cursor.y));
     in.EditPointCount = 0;
     m_host.RefreshDisplay();
     if (s.WeatherAreaSelect) {
@@ -366,7 +362,7 @@ bool ToolClicks::StationLinkStep(const ChartClick& click) {
     if (click.button != ChartButton::Left || m_host.StationLinkActive() != 2) return false;
     const GeoPoint cursor = chartInputState().CursorPos;
     // Longitude first.
-    m_host.StationLinkPutCursor(ToSixHundredThousandths(cursor.x), ToSixHundredThousandths(cursor.y));
+    m_host.StationLinkPutCursor(engineToRecordUnits(cursor.x), engineToRecordUnits(cursor.y));
     return true;
 }
 

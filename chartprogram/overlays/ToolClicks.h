@@ -130,9 +130,6 @@ public:
     virtual void StationLinkPutCursor(std::int32_t, std::int32_t) {}
 };
 
-// A position's coordinate in 1/600000 degree (truncated).
-[[nodiscard]] std::int32_t ToSixHundredThousandths(std::int32_t engineUnits);
-
 struct R_typ;
 // The bearing tool's temporary route in a route buffer: id 0xFFFF (never stored), waypoint 0 at own ship,
 // 1 at the bearing origin, 2 at the clicked end (`count` 2 leaves the end out: the click repeated the

@@ -3,6 +3,7 @@
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/common/ConsoleKeyMode.h"
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/sensors/DisplayFilter.h"
 #include "chartprogram/sensors/OtherSentences.h"
 #include "chartprogram/sensors/OwnShipState.h"
@@ -37,12 +38,6 @@ bool validIndex(int index) { return index >= 0 && index <= kOwnAisSlot; }
 bool cargoListApplies(int typeIndex) { return typeIndex == 0 || typeIndex == 9 || typeIndex >= 18; }
 
 std::string textOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-// 1/600000 degree of a chart coordinate, to the nearest unit: the chart unit is twenty times finer, so
-// a position received in 1/600000 degree shows as received (truncating showed 30.000' as 29.999').
-std::int32_t recordUnits(std::int32_t chartUnits) {
-    return static_cast<std::int32_t>(std::llround(nrm2deg(chartUnits) * 600000.0));
-}
 
 }  // namespace
 
@@ -200,8 +195,8 @@ void TargetWindowModel::Update() {
     // 5. Position, bearing, distance.
     char text[32];
     if (positionKnown) {
-        v.lat = FormatLatLon(recordUnits(r.pos.y), text, false);
-        v.lon = FormatLatLon(recordUnits(r.pos.x), text, true);
+        v.lat = FormatLatLon(engineToRecordUnits(r.pos.y), text, false);
+        v.lon = FormatLatLon(engineToRecordUnits(r.pos.x), text, true);
     } else {
         v.lat = v.lon = "---";
     }

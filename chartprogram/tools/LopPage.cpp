@@ -4,7 +4,9 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/LegSections.h"
 #include "chartprogram/common/PaletteColours.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/RepaintRect.h"
+#include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
@@ -38,12 +40,9 @@ QPoint cursorPoint() {
     return {in.ChartMouseX, in.ChartMouseY};
 }
 
-// A position as the EP symbol stores it: 1/600000 degree, truncated, and back.
+// A position as the EP symbol stores it: in record units, and back.
 GeoPoint storedPosition(GeoPoint p) {
-    const auto back = [](std::int32_t units) {
-        const double stored = std::trunc(nrm2deg(units) * 600000.0);
-        return deg2nrm(stored / 600000.0);
-    };
+    const auto back = [](std::int32_t units) { return deg2nrm(recordUnitsToDegrees(engineToRecordUnits(units))); };
     return GeoPoint{back(p.x), back(p.y)};
 }
 

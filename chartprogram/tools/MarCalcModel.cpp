@@ -1,6 +1,7 @@
 #include "chartprogram/tools/MarCalcModel.h"
 
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/userobjects/EditorText.h"
 #include "platform/geodesy/GeodeticDatum.h"
 #include "platform/geodesy/Geodesy.h"
@@ -32,13 +33,9 @@ double degreesOfCourse(double radians) {
 
 }  // namespace
 
-std::int32_t TenThousandthMinutes(std::int32_t engineUnits) {
-    return static_cast<std::int32_t>(std::lround(nrm2deg(engineUnits) * 600000.0));
-}
-
 std::string LatLonText(std::int32_t engineUnits, bool longitude) {
     char text[kLatLonTextSize];
-    FormatLatLon(TenThousandthMinutes(engineUnits), text, longitude);
+    FormatLatLon(engineToRecordUnits(engineUnits), text, longitude);
     return text;
 }
 

@@ -30,9 +30,6 @@ namespace orveld {
 // 1851.8518 m to the nautical mile, held in single precision as the tools hold it.
 inline constexpr float kToolMetresPerNm = 1851.8518f;
 
-// A position coordinate (engine units) in 1/10000 minute of arc, to the nearest: a text written and read
-// back gives the same position (truncating the inexact degrees would show 10.5 degrees as 10 29.999').
-[[nodiscard]] std::int32_t TenThousandthMinutes(std::int32_t engineUnits);
 // FormatLatLon's text of a position coordinate (engine units).
 [[nodiscard]] std::string LatLonText(std::int32_t engineUnits, bool longitude);
 // The field text of a position (engine units), in the mask layout: FormatLatLon's text without the blank

@@ -3,6 +3,7 @@
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UserDataHost.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/userobjects/ImportedObjects.h"
 #include "chartprogram/userobjects/ObjectDatabase.h"
@@ -105,10 +106,6 @@ std::string exactPositionText(std::int32_t units, bool longitude) {
     else
         std::snprintf(text, sizeof text, "%02lld%02lld.%04lld,%s", whole, rest / 10000, rest % 10000, positive ? "N" : "S");
     return text;
-}
-
-std::int32_t engineToRecordUnits(std::int32_t engine) {
-    return static_cast<std::int32_t>(std::lround(nrm2deg(engine) * 600000.0));
 }
 
 std::string positionFieldsOfRecord(std::int32_t latitude, std::int32_t longitude) {

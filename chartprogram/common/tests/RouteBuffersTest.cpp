@@ -1,8 +1,12 @@
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/common/UserObjects.h"
+#include "testing/WholeMinutePositions.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orveld {
 namespace {
@@ -67,6 +71,19 @@ TEST(UserObjectRecords, InfoTextIsCutTo4800BytesWithItsZero) {
     EXPECT_EQ(degreesToRecordUnits(59.4999999), 35699999);   // a true fraction is truncated
     // 59.5 degrees through the chart engine's units is 35699999.98 record units: still 59.5.
     EXPECT_EQ(degreesToRecordUnits(59.5 - 0.02 / 600000), 35700000);
+}
+
+TEST(UserObjectRecords, AChartPositionOnAWholeMinuteIsThatMinuteInRecordUnits) {
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        // The table holds what it says: the engine unit of most cases lies toward zero from the minute.
+        const double engine = nrm2deg(c.engineUnits()) * kRecordUnitsPerDegree;
+        EXPECT_EQ(std::abs(engine) < std::abs(c.recordUnits()), c.hairBelow) << c.name;
+        EXPECT_EQ(engineToRecordUnits(c.engineUnits()), c.recordUnits()) << c.name;
+    }
+    // A true fraction of the unit between whole engine units is still truncated, toward zero.
+    const std::int32_t pastTwenty = deg2nrm(20.0) + 11;   // 0.55 units past 20 00.0000'
+    EXPECT_EQ(engineToRecordUnits(pastTwenty), 12000000);
+    EXPECT_EQ(engineToRecordUnits(-pastTwenty), -12000000);
 }
 
 TEST(UserObjects, StandInStoresAndFindsNothingUntilInstalled) {

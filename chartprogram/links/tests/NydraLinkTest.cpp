@@ -3,6 +3,7 @@
 #include "LinksTestSupport.h"
 
 #include "testing/PeerWindow.h"
+#include "testing/WholeMinutePositions.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,27 @@ TEST_F(NydraLink, ImportTakesANewFileInAndRenamesItAfterItsNewId) {
     ASSERT_TRUE(link->ImportRoutesFromRidEzevuzu(first, second));
     EXPECT_EQ(service.ObjectsOfKind(kObjectRoute).size(), 1u);
     EXPECT_TRUE(link->ExportedFiles().contains(file));
+}
+
+TEST_F(NydraLink, ImportStoresWaypointsOnWholeMinutesOnThoseMinutes) {
+    std::vector<std::pair<double, double>> points;
+    std::vector<const test::WholeMinutePosition*> cases;
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        if (!c.latitude) continue;
+        points.emplace_back(c.recordUnits() / 600000.0, c.recordUnits() / 600000.0);
+        cases.push_back(&c);
+    }
+    writeLibraryFile("Minutes.route", WriteStyledJson(routeDocument("Minutes", points)), kNow - 60);
+    std::string first = "Minutes", second;
+    ASSERT_TRUE(link->ImportRoutesFromRidEzevuzu(first, second)) << link->TakeLastError();
+    const std::vector<UserObjectRecord> routes = service.ObjectsOfKind(kObjectRoute);
+    ASSERT_EQ(routes.size(), 1u);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        UserPointRecord p;
+        ASSERT_TRUE(service.ReadPointRecord(routes[0].id(), static_cast<std::uint16_t>(k + 1), p)) << cases[k]->name;
+        EXPECT_EQ(p.latitude(), cases[k]->recordUnits()) << cases[k]->name;
+        EXPECT_EQ(p.longitude(), cases[k]->recordUnits()) << cases[k]->name;
+    }
 }
 
 TEST_F(NydraLink, ImportReplacesAChangedRouteWithItsOwnAttributes) {

@@ -6,6 +6,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/UserDataState.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/UserObjectRecords.h"
 #include "chartprogram/mainwindow/DataTab.h"
 #include "chartprogram/mainwindow/SettingsTabWidgets.h"
@@ -39,8 +40,8 @@ protected:
         UserObjectRecord r;
         return objectDatabase().ReadObject(kObjectSymbol, id, r);
     }
-    // A position in the area's unit (1/600000 degree, truncated).
-    static std::int32_t areaUnits(std::int32_t engineUnits) { return ToSixHundredThousandths(engineUnits); }
+    // A position in the area's unit (1/600000 degree).
+    static std::int32_t areaUnits(std::int32_t engineUnits) { return engineToRecordUnits(engineUnits); }
 };
 
 TEST_F(DataAreaOnTheChartTest, TwoClicksOnTheChartLimitTheDeleteFunctionToTheirRectangle)

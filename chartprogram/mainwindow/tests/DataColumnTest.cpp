@@ -3,6 +3,7 @@
 // cursor panels cycle and show the cursor's position, bearing and distance in the chosen units, and the
 // form's own mouse move reaches the chart relative to the chart box. No two shown panels ever overlap.
 #include "chartprogram/common/ChartInputState.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/mainwindow/BearingPanels.h"
 #include "chartprogram/mainwindow/CursorPanels.h"
 #include "chartprogram/mainwindow/RouteCrossPanels.h"
@@ -24,6 +25,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/WholeMinutePositions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
@@ -470,6 +472,25 @@ TEST_F(DataColumnTest, AWesternCursorLongitudeStandsSevenPixelsFurtherRightOnce)
 // chosen units; a unit switch blanks them until the next move.
 class CursorReadoutTest : public ChartWindowTest {};
 
+TEST_F(CursorReadoutTest, APointerOnAWholeMinuteIsShownOnThatMinute) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    mainWindowState().SystemReady = true;
+    CursorPanels* panels = form.dataPanelWidget->cursorPanels;
+    ASSERT_NE(form.pnCursor, nullptr);
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        chartInputState().CursorPos = GeoPoint{c.engineUnits(), c.latitude ? c.engineUnits() : 0};
+        form.ShowCursorReadout();
+        char lat[kLatLonTextSize];
+        char lon[kLatLonTextSize];
+        const QString latText = os::toQString(FormatLatLon(c.latitude ? c.recordUnits() : 0, lat, false)).trimmed();
+        const QString lonText = os::toQString(FormatLatLon(c.recordUnits(), lon, true)).trimmed();
+        EXPECT_EQ(panels->txCursLat->text(), latText) << c.name;
+        EXPECT_EQ(panels->txCursLon->text(), lonText) << c.name;
+        EXPECT_TRUE(form.pnCursor->text().startsWith(latText + QStringLiteral("  ") + lonText)) << c.name;
+    }
+}
+
 TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance) {
     TForm1 form;
     ASSERT_TRUE(start(form));
@@ -480,8 +501,8 @@ TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance)
     const GeoPoint cursor = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.y / kNrmPerDegree * 600000.0)), lat, false);
-    FormatLatLon(static_cast<std::int32_t>(std::trunc(cursor.x / kNrmPerDegree * 600000.0)), lon, true);
+    FormatLatLon(engineToRecordUnits(cursor.y), lat, false);
+    FormatLatLon(engineToRecordUnits(cursor.x), lon, true);
     EXPECT_EQ(c->txCursLat->text(), os::toQString(lat).trimmed());
     EXPECT_EQ(c->txCursLon->text(), os::toQString(lon).trimmed());
     EXPECT_EQ(c->txCursLatB->text(), c->txCursLat->text());

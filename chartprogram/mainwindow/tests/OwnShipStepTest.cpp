@@ -5,6 +5,7 @@
 #include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 
+#include "chartprogram/common/NavFormat.h"
 #include "chartprogram/mainwindow/DataPanels.h"
 #include "chartprogram/mainwindow/RequestFlags.h"
 #include "chartprogram/common/UserDataState.h"
@@ -14,6 +15,8 @@
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/SettingsImage.h"
 #include "platform/geodesy/Geodesy.h"
+
+#include "testing/WholeMinutePositions.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,19 @@ TEST_F(OwnShipStepTest, TheStepFillsThePanelsAndFeedsTheDangerSearch) {
     requestFlags().NewPositionData = true;
     step.Step();
     EXPECT_EQ(dangerModes, std::vector<int>{0});
+}
+
+TEST_F(OwnShipStepTest, APositionOnAWholeMinuteIsShownOnThatMinute) {
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        reset();
+        OwnShipStep step;
+        fixOnSensor1(GeoPoint{c.engineUnits(), c.latitude ? c.engineUnits() : 0}, 90, 0);
+        step.Step();
+        char lat[kLatLonTextSize];
+        char lon[kLatLonTextSize];
+        EXPECT_EQ(dataPanels().txLat.text, FormatLatLon(c.latitude ? c.recordUnits() : 0, lat, false)) << c.name;
+        EXPECT_EQ(dataPanels().txLon.text, FormatLatLon(c.recordUnits(), lon, true)) << c.name;
+    }
 }
 
 TEST_F(OwnShipStepTest, WesternLongitudeMovesItsTextAndCurvedVectorTurns) {

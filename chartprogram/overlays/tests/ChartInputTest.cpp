@@ -1,9 +1,11 @@
 #include "chartprogram/overlays/ChartInput.h"
 
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/NavFormat.h"
 #include "chartprogram/common/RouteTypes.h"
 #include "chartprogram/sensors/TargetTable.h"
 #include "chartprogram/startup/NavtexStore.h"
+#include "testing/WholeMinutePositions.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,19 @@ TEST_F(ChartInputTest, QueryOnEmptyChartOpensTheInspectorTitledWithThePosition)
     EXPECT_EQ(fake.commands[0].rfind("Chart Object Inspector at  ", 0), 0u);
     EXPECT_NE(fake.commands[0].find("59"), std::string::npos);
     EXPECT_NE(fake.commands[0].find("   "), std::string::npos);
+}
+
+TEST(ChartInspectorCaption, APositionOnAWholeMinuteIsTitledWithThatMinute)
+{
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        // Each case as a longitude, and as a latitude where it is one (else on the equator).
+        char lat[kLatLonTextSize];
+        char lon[kLatLonTextSize];
+        FormatLatLon(c.latitude ? c.recordUnits() : 0, lat, false);
+        FormatLatLon(c.recordUnits(), lon, true);
+        const GeoPoint p{c.engineUnits(), c.latitude ? c.engineUnits() : 0};
+        EXPECT_EQ(ChartInput::ChartObjectInspectorCaption(p), std::string("Chart Object Inspector at  ") + lat + "   " + lon) << c.name;
+    }
 }
 
 TEST_F(ChartInputTest, ClickOnTheSelectedTargetShowsAnotherOneUnderIt)

@@ -3,6 +3,7 @@
 #include "chartprogram/overlays/BearingTools.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "platform/geodesy/Geodesy.h"
+#include "testing/WholeMinutePositions.h"
 
 #include <gtest/gtest.h>
 
@@ -167,12 +168,26 @@ TEST_F(ToolClicksTest, AreaLimitsDoNotDependOnTheOrderOfTheCorners) {
         else EXPECT_EQ(limits, first);
         EXPECT_EQ(chartInputState().EditPointCount, 0);
     }
-    // Truncated 1/600000 degree (the engine unit may put a value just below).
-    EXPECT_NEAR(s.AreaNorth, 60 * 600000 + 300000, 1);
-    EXPECT_NEAR(s.AreaWest, 4 * 600000 + 150000, 1);
-    EXPECT_NEAR(s.AreaSouth, 59 * 600000 + 150000, 1);
-    EXPECT_NEAR(s.AreaEast, 5 * 600000 + 300000, 1);
+    // 1/600000 degree, as the corners lie.
+    EXPECT_EQ(s.AreaNorth, 60 * 600000 + 300000);
+    EXPECT_EQ(s.AreaWest, 4 * 600000 + 150000);
+    EXPECT_EQ(s.AreaSouth, 59 * 600000 + 150000);
+    EXPECT_EQ(s.AreaEast, 5 * 600000 + 300000);
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "DataTransfer"), 2);
+}
+
+TEST_F(ToolClicksTest, AreaCornersOnWholeMinutesLimitTheAreaAtThoseMinutes) {
+    ToolClickState& s = toolClickState();
+    for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
+        if (!c.latitude) continue;
+        // One corner on the case in both coordinates, the other a degree farther from zero.
+        const std::int32_t farther = deg2nrm((c.recordUnits() + (c.negative ? -600000 : 600000)) / 600000.0);
+        s.AreaSelectActive = true;
+        click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(1, 1), GeoPoint{c.engineUnits(), c.engineUnits()});
+        click(&ToolClicks::AreaSelectionStep, ChartButton::Left, QPoint(2, 2), GeoPoint{farther, farther});
+        EXPECT_EQ(c.negative ? s.AreaNorth : s.AreaSouth, c.recordUnits()) << c.name;
+        EXPECT_EQ(c.negative ? s.AreaEast : s.AreaWest, c.recordUnits()) << c.name;
+    }
 }
 
 TEST_F(ToolClicksTest, WeatherAreaStartsOnlyOnTheData) {
