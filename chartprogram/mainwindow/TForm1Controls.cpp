@@ -5,6 +5,7 @@
 #include "chartprogram/mainwindow/RoutingWiring.h"
 #include "chartprogram/routing/TSWRoutingDlg.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/mainwindow/WindowClosing.h"
 #include "chartprogram/alerts/TAlarmDlg.h"
 #include "chartprogram/mainwindow/AntigroundingWiring.h"
 
@@ -315,17 +316,8 @@ protected:
         // ShowToParent comes after the window's own show handling (which may place it) and before its first paint.
         if (event->type() != QEvent::ShowToParent || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow() || w == &m_form || !m_form.isVisible()) return false;
-        switch (w->windowType()) {
-        case Qt::Popup:
-        case Qt::ToolTip:
-        case Qt::SplashScreen:
-        case Qt::Desktop:
-            return false;
-        default:
-            m_form.LayoutPanels();
-            return false;
-        }
+        if (w->isWindow() && w != &m_form && m_form.isVisible() && WindowClosing::IsOpenedWindowKind(w)) m_form.LayoutPanels();
+        return false;
     }
 
 private:

@@ -66,7 +66,16 @@ WindowClosing::~WindowClosing()
 
 bool WindowClosing::Manages(const QWidget* window) const
 {
-    if (window == nullptr || !window->isWindow() || window == m_mainWindow) return false;
+    if (window == nullptr || !window->isWindow() || window == m_mainWindow || !IsOpenedWindowKind(window)) return false;
+    // A frameless window is a panel of the bridge display, not a dialog: it has no title bar with any window manager.
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
+    for (const char* name : kStayingWindows)
+        if (window->objectName() == QLatin1String(name)) return false;
+    return !window->property("orveldKeepOnEscape").toBool();
+}
+
+bool WindowClosing::IsOpenedWindowKind(const QWidget* window)
+{
     switch (window->windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
@@ -74,13 +83,8 @@ bool WindowClosing::Manages(const QWidget* window) const
     case Qt::Desktop:
         return false;
     default:
-        break;
+        return true;
     }
-    // A frameless window is a panel of the bridge display, not a dialog: it has no title bar with any window manager.
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
-    for (const char* name : kStayingWindows)
-        if (window->objectName() == QLatin1String(name)) return false;
-    return !window->property("orveldKeepOnEscape").toBool();
 }
 
 bool WindowClosing::HasOwnCloseButton(const QWidget* window)

@@ -30,6 +30,8 @@ public:
 
     // The window closes with Escape (or its close button) through this mechanism.
     [[nodiscard]] bool Manages(const QWidget* window) const;
+    // A window of the kind a user opens and closes: not a popup, a tool tip, the splash or the desktop.
+    [[nodiscard]] static bool IsOpenedWindowKind(const QWidget* window);
     // The window has a button that closes it: OK, Close, Cancel or Exit by caption or by name.
     [[nodiscard]] static bool HasOwnCloseButton(const QWidget* window);
     // The object name of the close button this mechanism adds.

@@ -447,14 +447,7 @@ TEST_F(FilledWindowsSweepTest, EveryWindowOpensWhereItStays) {
     for (auto& [name, window] : windows) {
         if (name == "TForm1") continue;
         QWidget* w = window.get();
-        // The target window shows a target and the alert list comes through the main window, as their users open them.
-        if (name == "TArpaDlg") {
-            if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
-        } else if (name == "TAlarmList") {
-            form->ShowAlarmList();
-        } else {
-            w->show();
-        }
+        showAsItsUserDoes(*form, name, w);
         staysAfterLayout(w, name);
         w->hide();
         QApplication::processEvents();

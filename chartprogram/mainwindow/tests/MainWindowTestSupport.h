@@ -17,6 +17,7 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/common/NmeaChecksum.h"
 #include "chartprogram/mainwindow/TForm1.h"
+#include "chartprogram/targets/TArpaDlg.h"
 #include "chartprogram/sensors/InputParser.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/sensors/SensorTimeouts.h"
@@ -138,6 +139,19 @@ inline void ExpectShownChildrenApart(QWidget* parent) {
             EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
                 << parent->objectName().toStdString() << ": " << shown[i]->objectName().toStdString() << " over "
                 << shown[j]->objectName().toStdString();
+}
+
+// Opens a registered window as its user does: the target window shows a target and the alert list comes
+// through the main window; any other window is shown.
+inline void showAsItsUserDoes(TForm1& form, const std::string& name, QWidget* w)
+{
+    if (name == "TArpaDlg") {
+        if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
+    } else if (name == "TAlarmList") {
+        form.ShowAlarmList();
+    } else {
+        w->show();
+    }
 }
 
 }  // namespace orveld::mainwindowtest

@@ -503,16 +503,6 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     // Each scheme built anew (the first is the start-up's own).
     form->ViewColourScheme(2);
     const char* schemes[] = {"day", "dusk", "night"};
-    // The target window shows a target and the alert list comes through the main window, as their users open them.
-    const auto showAsItsUserDoes = [&](const std::string& name, QWidget* w) {
-        if (name == "TArpaDlg") {
-            if (auto* t = qobject_cast<TArpaDlg*>(w)) t->ShowTarget();
-        } else if (name == "TAlarmList") {
-            form->ShowAlarmList();
-        } else {
-            w->show();
-        }
-    };
     for (int s = 0; s < 3; ++s) {
         chooseScheme(*form, s);
         ASSERT_FALSE(HasFatalFailure());
@@ -530,7 +520,7 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
         for (const std::string& name : order) {
             if (name == "TForm1") continue;
             QWidget* w = windows[name].get();
-            showAsItsUserDoes(name, w);
+            showAsItsUserDoes(*form, name, w);
             // The main window lays its windows out as its tick does after a window came or went.
             form->LayoutPanels();
             sweepWindow(w, name, schemes[s], s == 2);
@@ -559,7 +549,7 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
         if (name == "TForm1") continue;
         QWidget* w = windows[name].get();
         chooseScheme(*form, 0);
-        showAsItsUserDoes(name, w);
+        showAsItsUserDoes(*form, name, w);
         form->LayoutPanels();
         QApplication::processEvents();
         chooseScheme(*form, 2);
