@@ -2,6 +2,7 @@
 
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/common/NavFormat.h"
+#include "chartprogram/common/RecordUnits.h"
 #include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/common/RouteBuffers.h"
 #include "chartprogram/common/UiColours.h"
@@ -134,13 +135,9 @@ std::string latLonText(std::int32_t coordinate, bool longitude) {
     return FormatLatLon(coordinate, buffer, longitude);
 }
 
-// Truncated to the stored unit, but not below a whole minute that the engine unit's rounding put a hair
-// under it: a typed 020 00.000' E must not be listed as 019 59.999' E.
-std::int32_t toStored(std::int32_t units) { return degreesToRecordUnits(nrm2deg(units)); }
-
 // The masked edits hold the position without the blank after the degree sign.
 QString maskText(std::int32_t units, bool longitude) {
-    std::string t = latLonText(toStored(units), longitude);
+    std::string t = latLonText(engineToRecordUnits(units), longitude);
     const std::size_t degree = t.find('\xB0');
     if (degree != std::string::npos && degree + 1 < t.size() && t[degree + 1] == ' ') t.erase(degree + 1, 1);
     return q(t);
@@ -170,7 +167,7 @@ std::string StopShortName(GeoPoint position) {
 }
 
 std::string StopListText(GeoPoint position) {
-    return latLonText(toStored(position.y), false) + "  " + latLonText(toStored(position.x), true);
+    return latLonText(engineToRecordUnits(position.y), false) + "  " + latLonText(engineToRecordUnits(position.x), true);
 }
 
 int LaneValueOf(std::int32_t laneWidthMetres) {
