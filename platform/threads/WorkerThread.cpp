@@ -1,22 +1,9 @@
 #include "platform/threads/WorkerThread.h"
 
 #include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace orveld::threads {
-
-bool lowerCurrentThreadPriority() {
-    sched_param p{};
-    p.sched_priority = 0;
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &p) == 0) return true;
-    // Linux keeps a nice value per thread: lower this thread only.
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    return ::setpriority(PRIO_PROCESS, tid, 19) == 0;
-}
 
 WorkerThread::~WorkerThread() { stop(); }
 

@@ -1,6 +1,6 @@
-// WorkerThread: a background thread at the lowest scheduling priority the process may give it
-// (SCHED_IDLE, else nice 19; starting never fails when neither is permitted), with a cooperative stop
-// that is requested and then joined.
+// WorkerThread: a background thread at the lowest priority of Priority.h (two steps below normal;
+// starting never fails when lowering is not permitted), with a cooperative stop that is requested and
+// then joined.
 //
 // Thread safety: start/stop/isRunning from one owning thread; the body runs on the worker and polls
 // its stop token.
@@ -19,6 +19,8 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+
+#include "platform/threads/Priority.h"
 
 namespace orveld::threads {
 
@@ -43,8 +45,5 @@ public:
 private:
     std::jthread m_thread;
 };
-
-// Lowers the calling thread to the lowest priority permitted; true when anything was lowered.
-bool lowerCurrentThreadPriority();
 
 }  // namespace orveld::threads

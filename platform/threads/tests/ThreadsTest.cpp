@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -95,19 +98,60 @@ TEST(WorkerThread, RunsBodyAtLowPriorityAndStopsJoinably) {
 }
 
 namespace {
-TEST(ThreadPriority, BelowNormalRaisesTheNiceValueByOne)
+// What a thread's scheduling is: its policy and its nice value.
+struct Scheduling {
+    int policy = -1;
+    int nice = 0;
+};
+Scheduling currentScheduling()
 {
-    int before = 0, after = 0;
-    bool set = false;
-    std::thread t([&] {
-        errno = 0;
-        before = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-        set = orveld::threads::setCurrentThreadBelowNormal();
-        after = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    });
-    t.join();
-    ASSERT_TRUE(set);
-    EXPECT_EQ(after, std::min(before + 1, 19));
+    Scheduling now;
+    sched_param p{};
+    (void)pthread_getschedparam(pthread_self(), &now.policy, &p);
+    errno = 0;
+    now.nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    return now;
+}
+
+// Background priorities are steps below normal in the time-sharing policy: never the idle policy, under
+// which a thread beside busy work on every core runs almost never (the chart stopped drawing).
+TEST(ThreadPriority, BackgroundPrioritiesAreStepsBelowNormalNeverTheIdlePolicy)
+{
+    struct Case {
+        const char* name;
+        bool (*lower)();
+        int steps;
+    };
+    for (const Case c : {Case{"below normal", &orveld::threads::setCurrentThreadBelowNormal, 1},
+                         Case{"lowest", &orveld::threads::lowerCurrentThreadPriority, 2}}) {
+        SCOPED_TRACE(c.name);
+        Scheduling before, after;
+        bool set = false;
+        std::thread t([&] {
+            before = currentScheduling();
+            set = c.lower() && c.lower();   // twice lowers once
+            after = currentScheduling();
+        });
+        t.join();
+        ASSERT_TRUE(set);
+        EXPECT_EQ(after.policy, SCHED_OTHER);
+        EXPECT_EQ(after.nice, std::min(before.nice + c.steps, 19));
+    }
+}
+
+TEST(WorkerThread, TheBodyRunsAtTheLowestPriorityInTheTimeSharingPolicy)
+{
+    Scheduling creator = currentScheduling(), body;
+    std::atomic<bool> ran{false};
+    WorkerThread worker;
+    ASSERT_TRUE(worker.start("test-priority", [&](std::stop_token) {
+        body = currentScheduling();
+        ran = true;
+    }));
+    worker.stop();
+    ASSERT_TRUE(ran.load());
+    EXPECT_EQ(body.policy, SCHED_OTHER);
+    EXPECT_EQ(body.nice, std::min(creator.nice + 2, 19));
 }
 
 // Every job runs once, on up to the threads asked (the caller among them), whatever the count; the first
