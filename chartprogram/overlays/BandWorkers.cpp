@@ -1,5 +1,7 @@
 #include "chartprogram/overlays/BandWorkers.h"
 
+#include "platform/threads/Priority.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +30,10 @@ class Pool {
 public:
     explicit Pool(int workers)
     {
-        for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] { work(); });
+        for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] {
+            (void)threads::askShortSlice();   // a band late by a slice holds up the picture
+            work();
+        });
     }
     ~Pool()
     {

@@ -7,6 +7,7 @@
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
 #include "platform/os/WindowDirectory.h"
+#include "testing/WaitUntil.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,10 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 60000;   // a sanitized build starts slowly on a loaded machine
-constexpr int kQuickExitMs = 30000;
+// A sanitized build starts slowly, and slower still on a machine busy with other work: the limits follow the
+// one factor of every test wait (ORVELD_TEST_TIME_SCALE, else the load).
+const int kStartTimeoutMs = orveld::testing::scaledMs(60000);
+const int kQuickExitMs = orveld::testing::scaledMs(30000);
 
 class Quarn3Process : public ::testing::Test {
 protected:

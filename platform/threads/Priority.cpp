@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace orveld::threads {
 
@@ -30,5 +31,31 @@ bool belowNormal(int steps)
 bool setCurrentThreadBelowNormal() { return belowNormal(1); }
 
 bool lowerCurrentThreadPriority() { return belowNormal(2); }
+
+bool askShortSlice()
+{
+    struct Attributes {   // the kernel's sched_attr, first version
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    } a{};
+    const auto tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    const int policy = ::sched_getscheduler(tid);
+    // The slice is the time-sharing classes' own; a real-time or idle thread keeps what it has.
+    if (policy != SCHED_OTHER && policy != SCHED_BATCH) return false;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno != 0) return false;
+    a.size = sizeof a;
+    a.policy = static_cast<std::uint32_t>(policy);
+    a.nice = nice;   // the call sets the nice value too: the thread's own is kept
+    a.runtime = kShortSliceNs;
+    return ::syscall(SYS_sched_setattr, tid, &a, 0u) == 0;
+}
 
 }  // namespace orveld::threads

@@ -18,4 +18,14 @@ bool setCurrentThreadBelowNormal();
 // The lowest priority a background thread gets: two steps below normal. True when anything was lowered.
 bool lowerCurrentThreadPriority();
 
+// For a thread that works in step with others (the bands of one picture): asks the scheduler for a short
+// time slice, keeping the thread's policy and nice value. Woken on a machine whose cores are all busy, a
+// thread with the usual slice waits for the running thread's whole slice (milliseconds) before it runs, and
+// the others wait for it; with a short slice it runs at once. True when the kernel took it (one that has
+// no slice of a thread's own keeps the usual one). Threads the caller starts later inherit the slice.
+bool askShortSlice();
+
+// The slice askShortSlice asks for, in nanoseconds.
+inline constexpr unsigned long long kShortSliceNs = 200'000;
+
 }  // namespace orveld::threads

@@ -12,6 +12,8 @@
 //
 // It needs a 1920 x 1080 screen (a smaller one leaves tool buttons out): ctest runs it as
 // mainwindow_window_reachability on an offscreen screen of that size; on a smaller screen it is skipped.
+#include <QtCore/QElapsedTimer>
+
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/DavodoAIOWorkspaceProvider.h"
 #include "chartprogram/aio/AioNoticesWindow.h"
@@ -285,17 +287,22 @@ protected:
         emit list->activated(item);
     }
 
-    // Runs the 100 ms and 1 s handlers until the condition holds (false after the test wait).
-    bool runUntil(const std::function<bool()>& done) {
-        int ticks = 0;
-        return orveld::testing::waitUntil([&] {
+    // Runs the 100 ms and 1 s handlers until the condition holds. What it waits for may come only after a
+    // countdown of its own (the lost sensors' alerts: about 30 s after the start, counted by the 1 s handler once a
+    // second), and a run of the handlers takes longer on a busy machine: it gives up only when `seconds` runs
+    // of the 1 s handler and as many seconds (times the test factor) have passed.
+    bool runUntil(const std::function<bool()>& done, int seconds = 120) {
+        QElapsedTimer waited;
+        waited.start();
+        for (int ticks = 1;; ++ticks) {
             form->iTimers1Timer1();
-            if (++ticks % 10 == 0) form->iTimers1Timer3();
+            if (ticks % 10 == 0) form->iTimers1Timer3();
             QCoreApplication::processEvents();
             if (done()) return true;
+            if (ticks >= 10 * seconds && waited.elapsed() >= std::max(orveld::testing::kWaitMs, orveld::testing::scaledMs(1000 * seconds)))
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return false;
-        });
+        }
     }
     // The main view over a point, its picture drawn for it.
     bool centreOn(GeoPoint at, double scale = 0) {

@@ -1,5 +1,7 @@
 #include "platform/chartengine/detail/PictureBands.h"
 
+#include "platform/threads/Priority.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -126,7 +128,10 @@ void PictureBands::run(int tasks, const std::function<void(int)>& job)
     tasks = std::clamp(tasks, 0, kMaxTasks);
     if (tasks == 0) return;
     if (m_threads.empty())
-        for (int i = 1; i < m_count; ++i) m_threads.emplace_back([this] { workerLoop(); });
+        for (int i = 1; i < m_count; ++i) m_threads.emplace_back([this] {
+            (void)threads::askShortSlice();   // a band late by a slice holds up the picture
+            workerLoop();
+        });
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(m_mutex);

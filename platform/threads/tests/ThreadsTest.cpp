@@ -139,6 +139,29 @@ TEST(ThreadPriority, BackgroundPrioritiesAreStepsBelowNormalNeverTheIdlePolicy)
     }
 }
 
+// A short slice changes nothing else: the kernel's call sets the nice value too, and a background thread
+// that asked must stay below normal.
+TEST(ThreadPriority, AShortSliceKeepsThePolicyAndTheNiceValue)
+{
+    struct Case {
+        const char* name;
+        bool (*before)();
+    };
+    for (const Case c : {Case{"normal", nullptr}, Case{"lowest", &orveld::threads::lowerCurrentThreadPriority}}) {
+        SCOPED_TRACE(c.name);
+        Scheduling before, after;
+        std::thread t([&] {
+            if (c.before) ASSERT_TRUE(c.before());
+            before = currentScheduling();
+            (void)orveld::threads::askShortSlice();   // a kernel without slices of a thread's own refuses
+            after = currentScheduling();
+        });
+        t.join();
+        EXPECT_EQ(after.policy, before.policy);
+        EXPECT_EQ(after.nice, before.nice);
+    }
+}
+
 TEST(WorkerThread, TheBodyRunsAtTheLowestPriorityInTheTimeSharingPolicy)
 {
     Scheduling creator = currentScheduling(), body;
