@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -47,6 +48,21 @@ inline double timeScaleForLoad(double loadAverage, long cores) {
     return std::clamp(loadAverage / static_cast<double>(cores), 1.0, 10.0);
 }
 
+// The load a line of /proc/loadavg ("0.52 0.58 0.59 3/1045 12345") gives: the one-minute average, or the
+// threads runnable at this moment (less the reader itself) when more. The average lags a minute behind work
+// that has just begun (a test program started together with other work); the moment's count does not.
+// Nothing for a line that does not read so.
+inline std::optional<double> loadFromLoadavg(const std::string& line) {
+    double average = 0;
+    long running = 0, total = 0;
+    char slash = 0;
+    std::istringstream in(line);
+    double five = 0, fifteen = 0;
+    if (!(in >> average >> five >> fifteen) || !std::isfinite(average) || average < 0) return std::nullopt;
+    if (!(in >> running >> slash >> total) || slash != '/' || running < 1) return average;
+    return std::max(average, static_cast<double>(running - 1));
+}
+
 // How many times longer than on a quiet machine a test may wait for something bound to happen. CI sets it
 // with ORVELD_TEST_TIME_SCALE (e.g. 3); unset, it follows the machine's load when the program started. Read
 // once per program, so that every wait of a run uses the same factor.
@@ -56,10 +72,11 @@ inline double timeScale() {
         if (const std::optional<double> v = parseTimeScale(set)) return *v;
         if (set != nullptr && *set != '\0')
             std::fprintf(stderr, "ORVELD_TEST_TIME_SCALE=%s is not a positive number: the machine's load sets the waits\n", set);
-        double load = 0;
         std::ifstream loadavg("/proc/loadavg");
-        if (!(loadavg >> load)) return 1.0;
-        return timeScaleForLoad(load, ::sysconf(_SC_NPROCESSORS_ONLN));
+        std::string line;
+        if (!std::getline(loadavg, line)) return 1.0;
+        const std::optional<double> load = loadFromLoadavg(line);
+        return load ? timeScaleForLoad(*load, ::sysconf(_SC_NPROCESSORS_ONLN)) : 1.0;
     }();
     return scale;
 }

@@ -42,6 +42,23 @@ TEST(TimeScale, FollowsTheLoadPerCore) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(timeScaleForLoad(c.load, c.cores), c.expected) << c.load << " on " << c.cores;
 }
 
+// The load is the one-minute average, or the threads runnable now when more: under work that has just begun,
+// the average still reads quiet.
+TEST(TimeScale, TheLoadIsTheAverageOrTheRunnableThreadsNow) {
+    struct Case {
+        const char* line;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"0.52 0.58 0.59 1/1045 12345", 0.52},      // quiet: the reader alone runs
+        {"0.80 0.40 0.20 17/1100 12345", 16.0},     // busy loops just started: the average lags
+        {"24.00 20.00 9.00 3/1100 12345", 24.0},    // a burst that has passed: the average holds
+        {"2.5 2.0 1.0", 2.5},                       // no count: the average alone
+        {"", std::nullopt}, {"high 1 1 1/2 3", std::nullopt}, {"-1 0 0 1/1 1", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loadFromLoadavg(c.line), c.expected) << c.line;
+}
+
 // ctest runs this as testing_time_scale with ORVELD_TEST_TIME_SCALE=2.5: the limits every test uses follow it.
 TEST(TimeScaleFromTheEnvironment, SetsEveryLimit) {
     const std::optional<double> set = parseTimeScale(std::getenv("ORVELD_TEST_TIME_SCALE"));
