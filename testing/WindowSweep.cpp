@@ -547,6 +547,25 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
             for (const QString& line : text.split(QLatin1Char('\n'))) needed = std::max(needed, fm.horizontalAdvance(line));
             if (needed > room + 1)
                 add(name, path, "text room", "\"" + utf8(text) + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+            // Its lines in its height too: a button squeezed by its layout cuts its caption at the bottom. The
+            // caption's line box stands centred in the button; its ink (not the font's whole line height: a
+            // symbol like the close cross is far smaller) must lie inside the button.
+            const auto* tool = qobject_cast<QToolButton*>(b);
+            const bool iconOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull();
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const int boxTop = (b->height() - fm.height() * static_cast<int>(lines.size())) / 2;
+            int inkTop = 1 << 20, inkBottom = -(1 << 20);
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines[i].trimmed().isEmpty()) continue;
+                const QRect ink = fm.tightBoundingRect(lines[i]);
+                const int baseline = boxTop + fm.height() * i + fm.ascent();
+                inkTop = std::min(inkTop, baseline + ink.top());
+                inkBottom = std::max(inkBottom, baseline + ink.bottom());
+            }
+            if (!iconOnly && inkTop <= inkBottom && (inkTop < 0 || inkBottom > b->height() - 1))
+                add(name, path, "text room", "\"" + utf8(text) + "\" needs " + std::to_string(inkBottom - inkTop + 1) + " px height, has " +
+                                                 std::to_string(b->height()) + ", its ink from " + std::to_string(inkTop) + " to " +
+                                                 std::to_string(inkBottom));
         } else if (auto* tb = qobject_cast<QTabBar*>(w); tb && tb->elideMode() == Qt::ElideNone) {
             const int space = tb->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tb);
             for (int i = 0; i < tb->count(); ++i) {

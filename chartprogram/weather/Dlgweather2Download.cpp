@@ -163,18 +163,24 @@ void TWeatherDlg2::buildDownloadPages()
         // Its hints are longer than the column ("Zoom out to a minimum of 1:500 000 to download weather data"):
         // shown whole on two lines rather than cut.
         WDSlblEstSize->setWordWrap(true);
+        // The page is 308 pixels high at every screen size: the choices of the request stand in the left
+        // column under the parameter list (which takes the height left), so that the area panel and the
+        // hint below it have their whole height in the middle one.
         left->addWidget(label(TabDataSetupReq, "WDSlblModel", "Model:"), 0, 0);
         left->addWidget(WDScmbModel, 0, 1);
         left->addWidget(WDSlblDescription, 1, 0, 1, 2);
         left->addWidget(WDSlblParams, 2, 0, 1, 2);
         left->addWidget(WDSclbParams, 3, 0, 1, 2);
+        left->addWidget(WDSlblPeriod, 4, 0);
+        left->addWidget(WDScmbPeriod, 4, 1);
+        left->addWidget(WDSlblTimeStep, 5, 0);
+        left->addWidget(WDScmbTimeStep, 5, 1);
+        left->addWidget(WDSchbCyclones, 6, 0, 1, 2);
+        // The lists take the width the captions leave ("Subscription" whole in the model list).
+        left->setColumnStretch(1, 1);
+        left->setRowStretch(3, 1);
         layout->addLayout(left, 2);
-        auto* middle = new QGridLayout;
-        middle->addWidget(WDSlblPeriod, 0, 0);
-        middle->addWidget(WDScmbPeriod, 0, 1);
-        middle->addWidget(WDSlblTimeStep, 1, 0);
-        middle->addWidget(WDScmbTimeStep, 1, 1);
-        middle->addWidget(WDSchbCyclones, 2, 0, 1, 2);
+        auto* middle = new QVBoxLayout;
         WDSpnlArea = named(new QGroupBox(QStringLiteral("Area (Screen)"), TabDataSetupReq), "WDSpnlArea");
         auto* area = new QGridLayout(WDSpnlArea);
         // The page is narrow for three columns of controls: tight margins leave the limits their width.
@@ -196,8 +202,9 @@ void TWeatherDlg2::buildDownloadPages()
         area->addWidget(WDSlblCovSouth, 2, 0, 1, 2);
         area->addWidget(WDSlblAreaDegrees, 3, 0, 1, 2);
         area->addWidget(WDSbtnMapCoverage, 4, 0, 1, 2);
-        middle->addWidget(WDSpnlArea, 3, 0, 1, 2);
-        middle->addWidget(WDSlblEstSize, 4, 0, 1, 2);
+        middle->addWidget(WDSpnlArea);
+        middle->addWidget(WDSlblEstSize);
+        middle->addStretch();
         layout->addLayout(middle, 2);
         WDSbtnStart = button(TabDataSetupReq, "WDSbtnStart", "Start Download");
         WDSbtnShowSub = button(TabDataSetupReq, "WDSbtnShowSub", "Show Subscription");

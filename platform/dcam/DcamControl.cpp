@@ -35,6 +35,13 @@ std::string DeclaredUtf8(std::string text) {
     return text;
 }
 
+// A state document as the reader of its form takes it: the newer form behind a byte-order mark, which that
+// reader drops; the older form bare, since its reader converts the whole text (a mark there spoilt the
+// document's first tag, and every request of the older form ended unread).
+std::u16string Answer(RequestForm form, const std::string& xml) {
+    return form == RequestForm::kNewer ? u"\xFEFF" + ToUtf16(xml) : ToUtf16(xml);
+}
+
 std::string NewKey() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString(); }
 
 std::string Stamp(double oleDate) {
@@ -267,7 +274,7 @@ com::HRESULT DcamControl::PeekResponse(std::u16string& state) {
     if (!m_initialised) return com::E_UNEXPECTED;
     if (!m_active) return com::S_FALSE;
     if (m_active->protocol == 4 && (m_active->state == kStateSent || m_active->state == kStateReceiving)) pollReceiveFolder();
-    state = u"\xFEFF" + ToUtf16(stateDocument());
+    state = Answer(m_active->doc.form, stateDocument());
     return com::S_OK;
 }
 
@@ -314,7 +321,7 @@ com::HRESULT DcamControl::GetResponse(std::u16string& document, const std::optio
             document.clear();
             return com::S_FALSE;
         }
-        document = u"\xFEFF" + ToUtf16(stateDocument());
+        document = Answer(m_active->doc.form, stateDocument());
         dropActive();
         return com::S_OK;
     }
@@ -329,12 +336,12 @@ com::HRESULT DcamControl::GetResponse(std::u16string& document, const std::optio
         doc->state = kStateComplete;
         doc->percentage = 100;
         doc->error.clear();
-        document = u"\xFEFF" + ToUtf16(WriteStateDocument(*doc));
+        document = Answer(doc->form, WriteStateDocument(*doc));
         return com::S_OK;
     }
     if (m_active->state != kStateComplete) return com::E_UNEXPECTED;
     if (const com::HRESULT hr = deliver(target); com::failed(hr)) return hr;
-    document = u"\xFEFF" + ToUtf16(stateDocument());
+    document = Answer(m_active->doc.form, stateDocument());
     dropActive();
     return com::S_OK;
 }

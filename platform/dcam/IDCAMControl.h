@@ -3,8 +3,10 @@
 // download manager holds one counted reference and drives it with the eight calls below; a sink
 // connected with Advise receives the events.
 //
-// Texts of the calls are UTF-16 as the control speaks them: GetConfiguration, PeekResponse and
-// GetResponse put a byte-order mark (U+FEFF) before the document, which the caller drops. Event
+// Texts of the calls are UTF-16 as the control speaks them: GetConfiguration puts a byte-order mark
+// (U+FEFF) before the document, which the caller drops; PeekResponse and GetResponse do so for a request of
+// the newer form (the caller's from chart-engine version 405) and give a request of the older form its
+// state document bare, as the caller below 405 converts the whole text. Event
 // arguments are Variants in call order (first argument first); their texts are UTF-8 (VT_BSTR here holds
 // 8-bit text), a path handed back goes through a VT_BYREF|VT_BSTR argument.
 //

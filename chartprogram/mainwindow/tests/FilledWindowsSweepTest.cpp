@@ -483,15 +483,6 @@ class FilledDownloadSweepTest : public FilledWindowsSweepTest {
 protected:
     void prepareProgramFolder() override {
         ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
-        // Seen on this page and not mended yet: they stand here with their reason until they are.
-        sweep = testing::WindowSweep{
-            screen,
-            {testing::kToolWindowCloseCross,
-             {"TWeatherDlg2 download", "WDSpnlArea/WDSlblCov", "text room",
-              "not mended yet: the page's fixed height squeezes the area panel's limit labels below their text's height"},
-             {"TWeatherDlg2 download", "WDSpnlArea/WDSlblAreaDegrees", "text room",
-              "not mended yet: the page's fixed height squeezes the area size below its text's height"},
-             {"TWeatherDlg2 download", "WDScmbModel", "text room", "not mended yet: the model list is narrower than its \"Subscription\" entry"}}};
         home.writeFile("Weather/DCAM/ControlConfiguration.xml",
                        "<Saved_Configuration>\n"
                        "<field ID=\"ProtocolType\" caption=\"Protocol\" type=\"list\" value=\"1\">\n"
@@ -523,7 +514,9 @@ protected:
 };
 
 // The download page at 1:50 000, a model and a parameter chosen: the area of the screen is "0 sq.deg", Start
-// Download is greyed and the hint to zoom out shows whole (it was cut at the column's edge).
+// Download is greyed and the hint to zoom out shows whole (it was cut at the column's edge). The sweep finds
+// every text of the page whole: the area's limits, its size and "Select on Map" (squeezed below their
+// height when the request's choices stood above the area panel) and "Subscription" in the model list.
 TEST_F(FilledDownloadSweepTest, TheWeatherDownloadPageAtAHarbourScale) {
     WeatherWiring* wiring = form->weatherWiring();
     ASSERT_NE(wiring, nullptr);

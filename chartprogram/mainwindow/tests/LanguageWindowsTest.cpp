@@ -181,9 +181,30 @@ TEST_F(LanguageWindowsTest, TheEnglishFileNamesWhatTheWeatherAndCRoutesControlsD
     EXPECT_EQ(weather.chbCustomWind->text(), "Wind");
     EXPECT_EQ(weather.chbCustomTotalWaves->text(), "Waves");
     EXPECT_EQ(weather.chbCustomSwell->text(), "Swell");
-    // C-Routes: whole captions, not words cut off.
-    EXPECT_EQ(croutes.RadioButtonToCurrent->text(), "Present Vessel Position");
-    EXPECT_EQ(croutes.CheckBoxDefaultDev->text(), "Use default lane width");
+    // C-Routes: every caption the switch sets names its own control, whole (not words cut off), and no two
+    // controls read alike ("To port" stood beside the country list and the port box).
+    EXPECT_EQ(croutes.windowTitle(), "C-Routes");
+    const std::pair<const char*, const char*> routeCaptions[] = {
+        {"RadioButtonToCurrent", "Present Vessel Position"},
+        {"RadioButtonToPort", "Country"},
+        {"LabelToPort", "Port"},
+        {"SpeedButtonMore", "More Options..."},
+        {"ButtonGenerate", "CREATE ROUTE"},
+        {"CheckBoxInshore", "Allow inshore route legs"},
+        {"CheckBoxRivers", "Allow river route legs"},
+        {"CheckBoxDeepwater", "Prioritize deep water route legs"},
+        {"CheckBoxIgnoreDraft", "Ignore vessel draught"},
+        {"CheckBoxDefaultDev", "Use default lane width"},
+        {"LabelPassages", "Passages Allowed"},
+        {"ButtonCancel", "Cancel"},
+        {"LabelRouteName", "Route Name"},
+        {"PanelGenWait", "Generating Preview..."},
+    };
+    for (const auto& [name, text] : routeCaptions) {
+        const QObject* control = croutes.findChild<QObject*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->property("text").toString().toStdString(), text) << name;
+    }
 }
 
 TEST_F(LanguageWindowsTest, AStoredLanguageOutsideTheListBecomesTheFirst) {

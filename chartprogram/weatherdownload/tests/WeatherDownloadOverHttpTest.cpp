@@ -124,5 +124,39 @@ TEST_F(WeatherDownloadOverHttpTest, AnErrorPageEndsInTheFailedStateWithoutADescr
     EXPECT_FALSE(fs::exists(home.path() / "Weather" / "winfo" / (manager->Request.Id + ".winfo")));
 }
 
+// "Subscription" ordered on the program's own control at each form of the documents: the older form below
+// chart-engine version 405, the newer from 405, with the reply format from 500. The state documents the
+// control hands back are read in the form the request was written in, and the subscription arrives.
+TEST(WeatherSubscriptionOnTheOwnControl, ArrivesAtEveryChartEngineVersion)
+{
+    for (const std::int32_t engine : {402, 404, 405, 500, 502}) {
+        SCOPED_TRACE(engine);
+        EngineVersion version{engine};
+        orveld::testing::TempProgramFolder home;
+        ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
+        GribService service;
+        WeatherDLManager manager([] { return dcam::CreateDCAMControl(); });
+        ASSERT_EQ(manager.Init(), 0) << manager.LastError;
+        manager.Config.ProtocolType = 1;
+        manager.Config.HttpHost = service.host();
+        manager.Config.HTTPProxyType = 1;
+        ASSERT_EQ(manager.SetConfig(), 0) << manager.LastError;
+        ASSERT_EQ(manager.RequestSubscription(), 0) << manager.LastError;
+        std::int32_t result = 0;
+        bool pending = true;
+        ASSERT_TRUE(orveld::testing::waitUntil(
+            [&] {
+                result = manager.TimerMethod(pending);
+                return !pending;
+            },
+            orveld::testing::kWaitMs, "the subscription request to end"));
+        EXPECT_EQ(result, 0) << manager.LastError;
+        EXPECT_EQ(manager.LastError, "");
+        EXPECT_EQ(manager.SubRequest.Percentage, 100);
+        EXPECT_TRUE(ReadSubscriptionFile(manager.Subscription, home.path() / "Weather" / "Subscription" / "Subscription.xml"));
+        EXPECT_EQ(manager.Subscription.products.count(1), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace orveld

@@ -97,18 +97,28 @@ TEST_F(DcamControlTest, ConfigurationIsKeptPrivatelyAndSurvivesARestart) {
     EXPECT_EQ(settings->protocolType, 5);
 }
 
+// The answers come in the request's form: the newer behind a byte-order mark, the older bare, as the
+// program reads each (an older answer behind a mark was unreadable to it).
 TEST_F(DcamControlTest, SubscriptionIsAnsweredFromTheProductList) {
-    for (const std::string& request : {test::NewerSubscriptionRequest(), test::OlderSubscriptionRequest()}) {
+    struct Case {
+        std::string request;
+        std::string (*answer)(const std::u16string&);
+    } const cases[] = {{test::NewerSubscriptionRequest(), test::Answer}, {test::OlderSubscriptionRequest(), test::BareAnswer}};
+    for (const Case& k : cases) {
+        const std::string& request = k.request;
         SCOPED_TRACE(request.substr(60, 40));
         auto c = make({{"ProtocolType", "5"}});
         ASSERT_EQ(c->SendRequest(ToUtf16(request)), com::S_OK);
-        const RequestDocument state = peek(*c);
-        EXPECT_EQ(state.percentage, 100);
-        EXPECT_EQ(state.state, kStateComplete);
+        std::u16string peeked;
+        ASSERT_EQ(c->PeekResponse(peeked), com::S_OK);
+        const auto state = ParseRequestDocument(k.answer(peeked));
+        ASSERT_TRUE(state) << k.answer(peeked);
+        EXPECT_EQ(state->percentage, 100);
+        EXPECT_EQ(state->state, kStateComplete);
         const fs::path target = m_root / "Weather" / "Subscription";
         std::u16string doc = ToUtf16(request);
         ASSERT_EQ(c->GetResponse(doc, ToUtf16(target.string())), com::S_OK);
-        auto final = ParseRequestDocument(Answer(doc));
+        auto final = ParseRequestDocument(k.answer(doc));
         ASSERT_TRUE(final);
         EXPECT_EQ(final->percentage, 100);
         const std::string file = Bytes(target / "Subscription.xml");

@@ -64,6 +64,12 @@ inline std::string Answer(const std::u16string& text) {
     return ToUtf8(text.substr(1));
 }
 
+// The text of an answer to a request of the older form, which its reader takes whole: no mark before it.
+inline std::string BareAnswer(const std::u16string& text) {
+    if (!text.empty() && text.front() == u'\xFEFF') return "<a byte-order mark>";
+    return ToUtf8(text);
+}
+
 struct RecordingSink : IDCAMControlEvents {
     struct Event {
         std::int32_t id;
