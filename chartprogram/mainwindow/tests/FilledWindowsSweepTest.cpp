@@ -52,7 +52,10 @@
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/tools/TBrgList.h"
 #include "chartprogram/tools/TMarCalc.h"
+#include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/TextCodec.h"
 #include "testing/WindowSweep.h"
@@ -82,6 +85,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -346,6 +350,116 @@ TEST_F(FilledWindowsSweepTest, TheRouteEditorWithARouteOfSeveralLegs) {
     EXPECT_TRUE(faults.empty()) << lines(faults);
     sweepOnBridgeScreen(editor, "TWpDlg with a route");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
+}
+
+// The cells of the route editor that it paints in colours of its own read in every scheme: the highlighted row
+// (here the waypoint dragged in the chart), the anchored ETA and the values that are the route default, each
+// as painted, its text against its background at 3:1 or better (the sweep's contrast); after dark no mark
+// is brighter than the night allows. Found: the highlighted row stayed bright yellow at night and its anchor
+// colour was fixed, and the defaults' grey was nearly as dark as the grid's own colour at night.
+TEST_F(FilledWindowsSweepTest, TheRouteEditorsOwnColoursReadByDayAtDuskAndAtNight) {
+    if (!bridgeScreen()) GTEST_SKIP() << "needs a 1920 x 1080 screen";
+    R_typ* route = importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01020.000,E", "6000.000,N,01030.000,E"});
+    ASSERT_NE(route, nullptr);
+    QApplication::processEvents();   // the main window at its size, as the editor takes the chart's width
+    form->routeEditing()->btnRouteCalc->trigger();
+    auto* editor = qobject_cast<TWpDlg*>(windows["TWpDlg"].get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    WpDlgModel& ed = wpDlgModel();
+    ASSERT_TRUE(ed.FillGrid(true));
+    route->state = 3;
+    objectEditState().GrabbedPoint = 2;
+    routeTiming().etaAnchorRow = 3;
+    // Away from the selected cell, whose frame would be read as text.
+    ed.selCol = 12;
+    ed.selRow = 4;
+    struct Cell {
+        const char* what;
+        int col, row;
+    };
+    const Cell cells[] = {
+        {"a position on the highlighted row", 2, 2},
+        {"a route default on the highlighted row", 6, 2},
+        {"the anchored ETA", 10, 3},
+        {"a speed left at the route default", 6, 1},
+        {"a delay left at the route default", 11, 4},
+    };
+    for (const int scheme : {0, 1, 2}) {
+        chooseScheme(scheme);
+        ASSERT_FALSE(HasFatalFailure());
+        editor->Refresh();
+        QApplication::processEvents();
+        const QImage picture = editor->Grid->viewport()->grab().toImage();
+        ASSERT_GE(picture.width(), editor->Grid->cellRect(11, 1).right()) << "the grid shows the delay";
+        for (const Cell& c : cells) {
+            ASSERT_FALSE(os::toQString(ed.Cell(c.col, c.row)).trimmed().isEmpty()) << c.what;
+            // Inside the cell's frame: the commonest colour is the background, the text the one farthest from it.
+            const QRect r = editor->Grid->cellRect(c.col, c.row).adjusted(4, 4, -4, -4);
+            std::map<QRgb, int> counts;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[picture.pixel(x, y)];
+            ASSERT_FALSE(counts.empty()) << c.what;
+            const QColor background(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first);
+            double ratio = 1.0;
+            for (const auto& [rgb, n] : counts) ratio = std::max(ratio, testing::contrastRatio(QColor(rgb), background));
+            EXPECT_GE(ratio, testing::kMinimumContrast)
+                << "scheme " << scheme << ": " << c.what << " on " << background.name().toStdString();
+            if (scheme == 2)
+                EXPECT_LE(testing::relativeLuminance(background), testing::kNightLuminance)
+                    << c.what << ": " << background.name().toStdString() << " glares at night";
+        }
+    }
+    chooseScheme(0);
+}
+
+// The route editor stands at the bottom beside the tool bar, and the danger list, which the route check opens
+// while the editor shows, stands on the editor in the right-hand stack, whichever opened first: neither covers
+// a tool bar nor the other. Found: the main window's layout did not know the route editor, so the editor stayed
+// where it opened with its Default box over the side tool bar's Tools and Hide, and the danger list went to
+// the bottom of the stack, over the editor's right part.
+TEST_F(FilledWindowsSweepTest, TheRouteEditorStandsBesideTheToolBarWithTheDangerListOnIt) {
+    if (!bridgeScreen()) GTEST_SKIP() << "needs a 1920 x 1080 screen";
+    ASSERT_NE(importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01020.000,E"}), nullptr);
+    QWidget* editor = windows["TWpDlg"].get();
+    ASSERT_NE(form->antigrounding(), nullptr);
+    QWidget* dangers = form->antigrounding()->dialog();
+    ASSERT_NE(dangers, nullptr);
+    const auto openEditor = [&] {
+        if (!editor->isVisible()) form->routeEditing()->btnRouteCalc->trigger();
+    };
+    const auto openDangers = [&] { dangers->show(); };
+    struct Order {
+        const char* name;
+        std::function<void()> first, second;
+    };
+    const Order orders[] = {{"the editor, then the danger list", openEditor, openDangers},
+                            {"the danger list, then the editor", openDangers, openEditor}};
+    for (const Order& order : orders) {
+        editor->hide();
+        dangers->hide();
+        QApplication::processEvents();
+        order.first();
+        QApplication::processEvents();
+        order.second();
+        for (int tick = 0; tick < 2; ++tick) {
+            form->LayoutPanels();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(editor->isVisible()) << order.name;
+        ASSERT_TRUE(dangers->isVisible()) << order.name;
+        std::vector<std::pair<std::string, QRect>> areas{{"the route editor", editor->frameGeometry()},
+                                                         {"the danger list", dangers->frameGeometry()}};
+        for (QWidget* bar : {form->ToolBar1, form->ToolBar2})
+            if (bar && bar->isVisible()) areas.emplace_back(bar->objectName().toStdString(), QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+        ASSERT_GT(areas.size(), 2u) << "no tool bar shows";
+        for (std::size_t i = 0; i < 2; ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                const QRect both = areas[i].second.intersected(areas[j].second);
+                EXPECT_TRUE(both.isEmpty()) << order.name << ": " << areas[i].first << " covers " << areas[j].first << " at "
+                                            << both.x() << "," << both.y() << " " << both.width() << "x" << both.height();
+            }
+    }
 }
 
 TEST_F(FilledWindowsSweepTest, TheBearingListWithRows) {
