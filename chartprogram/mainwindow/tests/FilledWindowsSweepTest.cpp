@@ -50,6 +50,7 @@
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/tools/BearingList.h"
 #include "chartprogram/tools/TBrgList.h"
 #include "chartprogram/tools/TMarCalc.h"
 #include "chartprogram/userobjects/RouteTiming.h"
@@ -485,6 +486,40 @@ TEST_F(FilledWindowsSweepTest, TheBearingListWithRows) {
     EXPECT_TRUE(faults.empty()) << lines(faults);
     sweepOnBridgeScreen(list, "TBrgList with rows");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
+}
+
+// The bearing list's headings stay clear of the close cross the program puts in a tool window's top-right
+// corner, empty as with rows. Found: the cross stood over the last heading, which read "LO".
+TEST_F(FilledWindowsSweepTest, TheBearingListsHeadingsStandClearOfItsCloseCross) {
+    TBrgList* list = NavBearingList();
+    ASSERT_NE(list, nullptr);
+    ownShipAt(deg(10.5, 59.5));
+    struct State {
+        const char* name;
+        int bearings;
+    };
+    const State states[] = {{"empty", 0}, {"with rows", 3}};
+    for (const State& state : states) {
+        bearingList().records.clear();
+        for (int n = 0; n < state.bearings; ++n) {
+            chartInputState().CursorPos = deg(10.6 - 0.1 * n, 59.55);
+            list->AddObservedBearing(1, 0);
+        }
+        list->FillGrid();
+        list->show();
+        QApplication::processEvents();
+        const auto* cross = list->findChild<QToolButton*>(QLatin1String(WindowClosing::kCloseButtonName), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(cross, nullptr) << state.name;
+        const QHeaderView* header = list->Grid->horizontalHeader();
+        const QRect crossInHeader(header->mapFrom(list, cross->geometry().topLeft()), cross->size());
+        for (int c = 0; c < list->Grid->columnCount(); ++c) {
+            const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+            const QRect both = section.intersected(crossInHeader);
+            EXPECT_TRUE(both.isEmpty()) << state.name << ": the close cross stands over the heading \""
+                                        << list->Grid->horizontalHeaderItem(c)->text().toStdString() << "\" (" << both.width() << " px)";
+        }
+        list->hide();
+    }
 }
 
 TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
