@@ -3,8 +3,8 @@
 // weather download page at a harbour scale, the AIO notices window with a notice's details and the danger
 // list of a route drafted by C-Routes. In each, every column heading must name what its cells hold (a table
 // per window: heading -> the form of its cells: position, course, distance, speed, time ...), and on a
-// 1920 x 1080 screen the window is looked over by testing::WindowSweep as the whole-program sweep does; the
-// later states by day and at night, and closed by their close control and by Escape. Besides, no window is
+// 1920 x 1080 screen the window is looked over by testing::WindowSweep as the whole-program sweep does, by day
+// and at night; the later states are also closed by their close control and by Escape. Besides, no window is
 // moved by the main window's layout once it has opened or changed its page.
 //
 // The states that need data in the program folder before the start (a forecast subscription, the notices
@@ -316,14 +316,6 @@ protected:
         overlayContext().in.own.OwnShipPos = p;
     }
 
-    // Looked over as the whole-program sweep looks, where the screen is the bridge's.
-    void sweepOnBridgeScreen(QWidget* w, const std::string& name) {
-        if (screen.width() < 1920 || screen.height() < 1080) return;
-        form->LayoutPanels();
-        QApplication::processEvents();
-        sweep.check(w, name, "day", false);
-    }
-
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     testing::WindowSweep sweep{screen, {testing::kToolWindowCloseCross}};
 };
@@ -349,7 +341,7 @@ TEST_F(FilledWindowsSweepTest, TheRouteEditorWithARouteOfSeveralLegs) {
         EXPECT_FALSE(columns[static_cast<std::size_t>(c)].cells[1].trimmed().isEmpty()) << columns[static_cast<std::size_t>(c)].heading.toStdString();
     const std::vector<std::string> faults = headingFaults("route editor", columns, kRouteEditorHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(editor, "TWpDlg with a route");
+    sweepByDayAndNight(editor, "TWpDlg with a route");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
 }
 
@@ -484,7 +476,7 @@ TEST_F(FilledWindowsSweepTest, TheBearingListWithRows) {
     }
     const std::vector<std::string> faults = headingFaults("bearing list", columns, kBearingListHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(list, "TBrgList with rows");
+    sweepByDayAndNight(list, "TBrgList with rows");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
 }
 
@@ -559,7 +551,7 @@ TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
     EXPECT_FALSE(columns[2].cells[2].trimmed().isEmpty()) << "the range placed shows its value";
     const std::vector<std::string> faults = headingFaults("LOP page", columns, kLopPageHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(calc, "TMarCalc LOP page with lines");
+    sweepByDayAndNight(calc, "TMarCalc LOP page with lines");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
 }
 
