@@ -248,7 +248,11 @@ void TBrgList::FillGrid() {
         }
     }
     fitToTexts();
-    if (main.isValid()) move(x(), main.top() + main.height() - frameGeometry().height());
+    // The list stands on the bottom line the main window keeps for docked windows (its status line stays in
+    // sight), and the main window's stack places it at once: moved there only at the next layout, it would
+    // leave a click aimed at its buttons on the status line.
+    if (main.isValid()) move(x(), m_host.DockedBottom() - frameGeometry().height());
+    if (isVisible()) m_host.LayoutPanels();
     m_filling = false;
     UpdateButtons();
     Grid->viewport()->update();

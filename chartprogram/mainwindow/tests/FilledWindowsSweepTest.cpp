@@ -514,6 +514,35 @@ TEST_F(FilledWindowsSweepTest, TheBearingListsHeadingsStandClearOfItsCloseCross)
     }
 }
 
+// The bearing list grows with its rows and stays where it has grown to: the main window's layout, run a moment
+// later, moves it no more, so that a click on its buttons lands where they were seen. Found: each new bearing
+// put the list's bottom row on the status line, from which the layout moved it up 22 px a moment later, and a
+// click aimed at "All" landed on the status line.
+TEST_F(FilledWindowsSweepTest, TheBearingListStaysWhereItGrewWithItsRows) {
+    TBrgList* list = NavBearingList();
+    ASSERT_NE(list, nullptr);
+    ownShipAt(deg(10.5, 59.5));
+    bearingList().records.clear();
+    list->FillGrid();
+    list->show();
+    QApplication::processEvents();
+    for (const int rows : {1, 2, 4}) {
+        while (static_cast<int>(bearingList().records.size()) < rows) {
+            chartInputState().CursorPos = deg(10.6, 59.45 + 0.02 * static_cast<double>(bearingList().records.size()));
+            list->AddObservedBearing(1, 0);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        const QPoint grown = list->frameGeometry().topLeft();
+        for (int tick = 0; tick < 2; ++tick) {
+            form->LayoutPanels();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(list->frameGeometry().topLeft(), grown) << "with " << rows << " bearings: moved by the layout from " << grown.x() << "," << grown.y();
+    }
+    list->hide();
+}
+
 TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
     TMarCalc* calc = NavCalculator();
     ASSERT_NE(calc, nullptr);
