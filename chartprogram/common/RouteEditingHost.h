@@ -44,8 +44,11 @@ struct MainFrameGeometry {
 // Colours of the route windows (0xRRGGBB).
 struct RouteEditingColours {
     std::uint32_t highlight = 0xFFFF80;      // highlighted grid row (next waypoint, moving slot)
-    std::uint32_t anchor = 0xFF8080;         // pinned ETA cell, turn warnings
-    std::uint32_t greyText = 0x808080;       // values that are the route default
+    std::uint32_t highlightRowText = 0x000000;
+    std::uint32_t anchor = 0xFF8080;         // pinned ETA cell, turn warnings, a refused typed value
+    std::uint32_t anchorText = 0x000000;
+    std::uint32_t defaultText = 0x808080;    // grid values that are the route default
+    std::uint32_t greyText = 0x808080;       // the system's grey text (the search pattern's preview)
     std::uint32_t highlightPanel = 0xFFFF80; // UI colour set: highlight panel and its text
     std::uint32_t highlightText = 0x000000;
     std::uint32_t buttonFace = 0xF0F0F0;

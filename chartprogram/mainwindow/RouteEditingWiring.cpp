@@ -611,6 +611,19 @@ RouteEditingColours RouteEditingWiring::Colours() const {
     // Before the first scheme was built the standard colours stand.
     if (std::all_of(ui.SystemColours.begin(), ui.SystemColours.end(), [](UiColour v) { return v == 0; })) return c;
     c.greyText = rgbOf(ui.sys(SysColour::GrayText));
+    // The highlighted row and the anchor cells take the scheme's yellow and red (after dark their dim
+    // versions, no brighter than the scheme allows, so that the row does not glare at night), each with a
+    // text that reads on it; the route defaults' grey is moved just far enough to read on the grid and on
+    // both marks (the system grey is as dark as the grid's own colour after dark).
+    const int scheme = ui.Scheme;
+    const UiColour highlight = DimmedForScheme(ui.StatePairs[2].Background, scheme);
+    const UiColour anchor = DimmedForScheme(ui.StatePairs[0].Background, scheme);
+    const UiColour window = ui.sys(SysColour::Window);
+    c.highlight = rgbOf(highlight);
+    c.highlightRowText = rgbOf(LegibleOn(ui.StatePairs[2].Text, {highlight}));
+    c.anchor = rgbOf(anchor);
+    c.anchorText = rgbOf(LegibleOn(ui.StatePairs[0].Text, {anchor}));
+    c.defaultText = rgbOf(LegibleOn(ui.sys(SysColour::GrayText), {window, highlight, anchor}));
     c.highlightPanel = rgbOf(ui.AlertPairs[16].Background);   // as the main window's current-speed button
     c.highlightText = rgbOf(ui.AlertPairs[16].Text);
     c.buttonFace = rgbOf(ui.sys(SysColour::BtnFace));

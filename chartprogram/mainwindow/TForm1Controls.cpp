@@ -260,6 +260,8 @@ void TForm1::LayoutPanels() {
         {"CRoutesDlg", m_planningLinks ? static_cast<QWidget*>(m_planningLinks->dialog()) : nullptr},
         {"TideWin", InfoTideWindow()}, {"NavtexDlg", InfoNavtexWindow()}, {"PiracyInfo", InfoPiracyWindow()},
         {"ScreenDlg", InfoScreenWindow()},
+        // The route editor stands at the bottom beside the tool bar, the right-hand stack (the danger list) on it.
+        {"WpDlg", m_routeEditing ? m_routeEditing->window("TWpDlg") : nullptr},
         {"SWRoutingDlg", routingWiring() ? static_cast<QWidget*>(routingWiring()->window()) : nullptr},
         // The target window stands at the chart's top-left beside the tool bar, not over the menu bar.
         {"ArpaDlg", m_targetWindows ? m_targetWindows->targetWindow() : nullptr}};

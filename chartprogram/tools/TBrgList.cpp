@@ -38,6 +38,7 @@ constexpr int kMaxShownRows = 10;
 constexpr int kColumnWidths[5] = {23, 180, 84, 51, 29};
 // A caption's room besides its text: the button's frame and margins.
 constexpr int kButtonPadding = 16;
+constexpr int kCloseCrossRoom = 26;   // the tool windows' close cross: 22 px, 2 px from the window's edge
 constexpr const char* kCsvFilter = "Excel CSV file (*.csv)|*.csv";
 
 QString q(const std::string& s) { return os::toQString(s); }
@@ -191,7 +192,10 @@ void TBrgList::fitToTexts() {
         Grid->setColumnWidth(c, std::max(kColumnWidths[c], needed));
         columns += Grid->columnWidth(c);
     }
-    const int gridWidth = columns + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid) + 2 * Grid->frameWidth();
+    // The corner right of the columns is at least as wide as the close cross the program puts in a tool
+    // window's top-right corner, so that the cross stands over no heading.
+    const int corner = std::max(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid), kCloseCrossRoom);
+    const int gridWidth = columns + corner + 2 * Grid->frameWidth();
     // Each button's share of the row is its caption's room, so that none is cut by its neighbours.
     auto* row = static_cast<QHBoxLayout*>(pnBottom->layout());
     const QMargins margins = row->contentsMargins();
@@ -244,7 +248,11 @@ void TBrgList::FillGrid() {
         }
     }
     fitToTexts();
-    if (main.isValid()) move(x(), main.top() + main.height() - frameGeometry().height());
+    // The list stands on the bottom line the main window keeps for docked windows (its status line stays in
+    // sight), and the main window's stack places it at once: moved there only at the next layout, it would
+    // leave a click aimed at its buttons on the status line.
+    if (main.isValid()) move(x(), m_host.DockedBottom() - frameGeometry().height());
+    if (isVisible()) m_host.LayoutPanels();
     m_filling = false;
     UpdateButtons();
     Grid->viewport()->update();

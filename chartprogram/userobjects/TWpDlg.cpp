@@ -183,7 +183,6 @@ void WpGridView::refresh() {
 
 void WpGridView::paintEvent(QPaintEvent*) {
     const WpDlgModel& m = wpDlgModel();
-    const RouteEditingColours colours = routeEditingHost().Colours();
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().base());
     const int lastVisible = m.topRow + viewport()->height() / kRowHeight;
@@ -206,11 +205,10 @@ void WpGridView::paintEvent(QPaintEvent*) {
             const WpGridCellStyle s = m.GridDrawCell(col, row);
             QColor background = palette().base().color();
             if (s.ownBackground) background = rgb(s.background);
-            if (s.marked) background = QColor(255, 128, 128);
             p.fillRect(r, background);
             if (col == 1) {
                 if (s.dashes) {
-                    p.setPen(palette().text().color());
+                    p.setPen(s.ownText ? rgb(s.text) : palette().text().color());
                     p.drawText(r.topLeft() + QPoint(2, 2 + fontMetrics().ascent()), "---");
                 } else if (s.icon >= 0 && s.icon < int(LegIcons().size())) {
                     QPixmap icon = LegIcons()[std::size_t(s.icon)];
@@ -218,7 +216,7 @@ void WpGridView::paintEvent(QPaintEvent*) {
                     p.drawPixmap(r.topLeft() + QPoint(4, 3), icon);
                 }
             } else if (col != 13) {
-                p.setPen(s.greyText ? rgb(colours.greyText) : palette().text().color());
+                p.setPen(s.ownText ? rgb(s.text) : palette().text().color());
                 p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text.section('\n', 0, 0));
             }
             p.setPen(frame);

@@ -768,23 +768,21 @@ WpGridCellStyle WpDlgModel::GridDrawCell(int col, int row) const {
     if (row < 1 || col < 1 || col >= kWpGridColumns) return s;
     const R_typ& r = *EditedRoute();
     const RouteEditingColours colours = routeEditingHost().Colours();
-    if (row == highlightedRow()) {
+    // Each background comes with the text colour that reads on it in the scheme.
+    const auto paint = [&s](std::uint32_t background, std::uint32_t text) {
         s.ownBackground = true;
-        s.background = colours.highlight;
-    }
-    if (row == routeTiming().etaAnchorRow && col == 10) {
-        s.ownBackground = true;
-        s.background = colours.anchor;
-    }
+        s.background = background;
+        s.ownText = true;
+        s.text = text;
+    };
+    if (row == highlightedRow()) paint(colours.highlight, colours.highlightRowText);
+    if (row == routeTiming().etaAnchorRow && col == 10) paint(colours.anchor, colours.anchorText);
     if (row <= r.count && row >= 1) {
         const WP_typ& w = r.wp[std::size_t(row - 1)];
         if ((col == 6 && w.speed == 0) || (col == 7 && w.lane == 0) || (col == 8 && w.turn_radius == 0) ||
             (col == 11 && w.delay == 0))
             s.greyText = true;
-        if (col == 8 && w.turn_warn && w.delay == 0) {
-            s.ownBackground = true;
-            s.background = colours.anchor;
-        }
+        if (col == 8 && w.turn_warn && w.delay == 0) paint(colours.anchor, colours.anchorText);
     }
     if (col == 1) {
         const int lastRow = r.state == 2 ? r.count + 1 : r.count;
@@ -792,6 +790,11 @@ WpGridCellStyle WpDlgModel::GridDrawCell(int col, int row) const {
         else s.icon = WpIconImage(int(LeadingNumber(Cell(13, row))));
     }
     s.marked = col == invalidCol && row == invalidRow;
+    if (s.marked) paint(colours.anchor, colours.anchorText);
+    if (s.greyText) {
+        s.ownText = true;
+        s.text = colours.defaultText;
+    }
     s.exactFrame = col == selCol && row == selRow;
     return s;
 }

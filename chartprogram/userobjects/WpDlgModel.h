@@ -45,6 +45,8 @@ struct WpGridCellStyle {
     bool ownBackground = false;   // background in `background` (else the grid's own)
     std::uint32_t background = 0;
     bool greyText = false;        // the value is the route default
+    bool ownText = false;         // text in `text` (else the grid's own)
+    std::uint32_t text = 0;
     bool marked = false;          // a refused typed value
     bool dashes = false;          // column 1: "---" instead of the icon
     int icon = -1;                // column 1: image 0..15 of the leg icons

@@ -3,8 +3,8 @@
 // weather download page at a harbour scale, the AIO notices window with a notice's details and the danger
 // list of a route drafted by C-Routes. In each, every column heading must name what its cells hold (a table
 // per window: heading -> the form of its cells: position, course, distance, speed, time ...), and on a
-// 1920 x 1080 screen the window is looked over by testing::WindowSweep as the whole-program sweep does; the
-// later states by day and at night, and closed by their close control and by Escape. Besides, no window is
+// 1920 x 1080 screen the window is looked over by testing::WindowSweep as the whole-program sweep does, by day
+// and at night; the later states are also closed by their close control and by Escape. Besides, no window is
 // moved by the main window's layout once it has opened or changed its page.
 //
 // The states that need data in the program folder before the start (a forecast subscription, the notices
@@ -50,9 +50,13 @@
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/overlays/LopSlots.h"
 #include "chartprogram/overlays/OverlayContext.h"
+#include "chartprogram/tools/BearingList.h"
 #include "chartprogram/tools/TBrgList.h"
 #include "chartprogram/tools/TMarCalc.h"
+#include "chartprogram/userobjects/RouteTiming.h"
+#include "chartprogram/userobjects/TWpDlg.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
+#include "chartprogram/overlays/ObjectEditing.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/TextCodec.h"
 #include "testing/WindowSweep.h"
@@ -82,6 +86,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -311,14 +316,6 @@ protected:
         overlayContext().in.own.OwnShipPos = p;
     }
 
-    // Looked over as the whole-program sweep looks, where the screen is the bridge's.
-    void sweepOnBridgeScreen(QWidget* w, const std::string& name) {
-        if (screen.width() < 1920 || screen.height() < 1080) return;
-        form->LayoutPanels();
-        QApplication::processEvents();
-        sweep.check(w, name, "day", false);
-    }
-
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     testing::WindowSweep sweep{screen, {testing::kToolWindowCloseCross}};
 };
@@ -344,8 +341,118 @@ TEST_F(FilledWindowsSweepTest, TheRouteEditorWithARouteOfSeveralLegs) {
         EXPECT_FALSE(columns[static_cast<std::size_t>(c)].cells[1].trimmed().isEmpty()) << columns[static_cast<std::size_t>(c)].heading.toStdString();
     const std::vector<std::string> faults = headingFaults("route editor", columns, kRouteEditorHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(editor, "TWpDlg with a route");
+    sweepByDayAndNight(editor, "TWpDlg with a route");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
+}
+
+// The cells of the route editor that it paints in colours of its own read in every scheme: the highlighted row
+// (here the waypoint dragged in the chart), the anchored ETA and the values that are the route default, each
+// as painted, its text against its background at 3:1 or better (the sweep's contrast); after dark no mark
+// is brighter than the night allows. Found: the highlighted row stayed bright yellow at night and its anchor
+// colour was fixed, and the defaults' grey was nearly as dark as the grid's own colour at night.
+TEST_F(FilledWindowsSweepTest, TheRouteEditorsOwnColoursReadByDayAtDuskAndAtNight) {
+    if (!bridgeScreen()) GTEST_SKIP() << "needs a 1920 x 1080 screen";
+    R_typ* route = importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01020.000,E", "6000.000,N,01030.000,E"});
+    ASSERT_NE(route, nullptr);
+    QApplication::processEvents();   // the main window at its size, as the editor takes the chart's width
+    form->routeEditing()->btnRouteCalc->trigger();
+    auto* editor = qobject_cast<TWpDlg*>(windows["TWpDlg"].get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    WpDlgModel& ed = wpDlgModel();
+    ASSERT_TRUE(ed.FillGrid(true));
+    route->state = 3;
+    objectEditState().GrabbedPoint = 2;
+    routeTiming().etaAnchorRow = 3;
+    // Away from the selected cell, whose frame would be read as text.
+    ed.selCol = 12;
+    ed.selRow = 4;
+    struct Cell {
+        const char* what;
+        int col, row;
+    };
+    const Cell cells[] = {
+        {"a position on the highlighted row", 2, 2},
+        {"a route default on the highlighted row", 6, 2},
+        {"the anchored ETA", 10, 3},
+        {"a speed left at the route default", 6, 1},
+        {"a delay left at the route default", 11, 4},
+    };
+    for (const int scheme : {0, 1, 2}) {
+        chooseScheme(scheme);
+        ASSERT_FALSE(HasFatalFailure());
+        editor->Refresh();
+        QApplication::processEvents();
+        const QImage picture = editor->Grid->viewport()->grab().toImage();
+        ASSERT_GE(picture.width(), editor->Grid->cellRect(11, 1).right()) << "the grid shows the delay";
+        for (const Cell& c : cells) {
+            ASSERT_FALSE(os::toQString(ed.Cell(c.col, c.row)).trimmed().isEmpty()) << c.what;
+            // Inside the cell's frame: the commonest colour is the background, the text the one farthest from it.
+            const QRect r = editor->Grid->cellRect(c.col, c.row).adjusted(4, 4, -4, -4);
+            std::map<QRgb, int> counts;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[picture.pixel(x, y)];
+            ASSERT_FALSE(counts.empty()) << c.what;
+            const QColor background(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first);
+            double ratio = 1.0;
+            for (const auto& [rgb, n] : counts) ratio = std::max(ratio, testing::contrastRatio(QColor(rgb), background));
+            EXPECT_GE(ratio, testing::kMinimumContrast)
+                << "scheme " << scheme << ": " << c.what << " on " << background.name().toStdString();
+            if (scheme == 2)
+                EXPECT_LE(testing::relativeLuminance(background), testing::kNightLuminance)
+                    << c.what << ": " << background.name().toStdString() << " glares at night";
+        }
+    }
+    chooseScheme(0);
+}
+
+// The route editor stands at the bottom beside the tool bar, and the danger list, which the route check opens
+// while the editor shows, stands on the editor in the right-hand stack, whichever opened first: neither covers
+// a tool bar nor the other. Found: the main window's layout did not know the route editor, so the editor stayed
+// where it opened with its Default box over the side tool bar's Tools and Hide, and the danger list went to
+// the bottom of the stack, over the editor's right part.
+TEST_F(FilledWindowsSweepTest, TheRouteEditorStandsBesideTheToolBarWithTheDangerListOnIt) {
+    if (!bridgeScreen()) GTEST_SKIP() << "needs a 1920 x 1080 screen";
+    ASSERT_NE(importRoute({"5930.000,N,01030.000,E", "5940.000,N,01040.000,E", "5950.000,N,01020.000,E"}), nullptr);
+    QWidget* editor = windows["TWpDlg"].get();
+    ASSERT_NE(form->antigrounding(), nullptr);
+    QWidget* dangers = form->antigrounding()->dialog();
+    ASSERT_NE(dangers, nullptr);
+    const auto openEditor = [&] {
+        if (!editor->isVisible()) form->routeEditing()->btnRouteCalc->trigger();
+    };
+    const auto openDangers = [&] { dangers->show(); };
+    struct Order {
+        const char* name;
+        std::function<void()> first, second;
+    };
+    const Order orders[] = {{"the editor, then the danger list", openEditor, openDangers},
+                            {"the danger list, then the editor", openDangers, openEditor}};
+    for (const Order& order : orders) {
+        editor->hide();
+        dangers->hide();
+        QApplication::processEvents();
+        order.first();
+        QApplication::processEvents();
+        order.second();
+        for (int tick = 0; tick < 2; ++tick) {
+            form->LayoutPanels();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(editor->isVisible()) << order.name;
+        ASSERT_TRUE(dangers->isVisible()) << order.name;
+        std::vector<std::pair<std::string, QRect>> areas{{"the route editor", editor->frameGeometry()},
+                                                         {"the danger list", dangers->frameGeometry()}};
+        for (QWidget* bar : {form->ToolBar1, form->ToolBar2})
+            if (bar && bar->isVisible()) areas.emplace_back(bar->objectName().toStdString(), QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+        ASSERT_GT(areas.size(), 2u) << "no tool bar shows";
+        for (std::size_t i = 0; i < 2; ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                const QRect both = areas[i].second.intersected(areas[j].second);
+                EXPECT_TRUE(both.isEmpty()) << order.name << ": " << areas[i].first << " covers " << areas[j].first << " at "
+                                            << both.x() << "," << both.y() << " " << both.width() << "x" << both.height();
+            }
+    }
 }
 
 TEST_F(FilledWindowsSweepTest, TheBearingListWithRows) {
@@ -369,8 +476,71 @@ TEST_F(FilledWindowsSweepTest, TheBearingListWithRows) {
     }
     const std::vector<std::string> faults = headingFaults("bearing list", columns, kBearingListHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(list, "TBrgList with rows");
+    sweepByDayAndNight(list, "TBrgList with rows");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
+}
+
+// The bearing list's headings stay clear of the close cross the program puts in a tool window's top-right
+// corner, empty as with rows. Found: the cross stood over the last heading, which read "LO".
+TEST_F(FilledWindowsSweepTest, TheBearingListsHeadingsStandClearOfItsCloseCross) {
+    TBrgList* list = NavBearingList();
+    ASSERT_NE(list, nullptr);
+    ownShipAt(deg(10.5, 59.5));
+    struct State {
+        const char* name;
+        int bearings;
+    };
+    const State states[] = {{"empty", 0}, {"with rows", 3}};
+    for (const State& state : states) {
+        bearingList().records.clear();
+        for (int n = 0; n < state.bearings; ++n) {
+            chartInputState().CursorPos = deg(10.6 - 0.1 * n, 59.55);
+            list->AddObservedBearing(1, 0);
+        }
+        list->FillGrid();
+        list->show();
+        QApplication::processEvents();
+        const auto* cross = list->findChild<QToolButton*>(QLatin1String(WindowClosing::kCloseButtonName), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(cross, nullptr) << state.name;
+        const QHeaderView* header = list->Grid->horizontalHeader();
+        const QRect crossInHeader(header->mapFrom(list, cross->geometry().topLeft()), cross->size());
+        for (int c = 0; c < list->Grid->columnCount(); ++c) {
+            const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+            const QRect both = section.intersected(crossInHeader);
+            EXPECT_TRUE(both.isEmpty()) << state.name << ": the close cross stands over the heading \""
+                                        << list->Grid->horizontalHeaderItem(c)->text().toStdString() << "\" (" << both.width() << " px)";
+        }
+        list->hide();
+    }
+}
+
+// The bearing list grows with its rows and stays where it has grown to: the main window's layout, run a moment
+// later, moves it no more, so that a click on its buttons lands where they were seen. Found: each new bearing
+// put the list's bottom row on the status line, from which the layout moved it up 22 px a moment later, and a
+// click aimed at "All" landed on the status line.
+TEST_F(FilledWindowsSweepTest, TheBearingListStaysWhereItGrewWithItsRows) {
+    TBrgList* list = NavBearingList();
+    ASSERT_NE(list, nullptr);
+    ownShipAt(deg(10.5, 59.5));
+    bearingList().records.clear();
+    list->FillGrid();
+    list->show();
+    QApplication::processEvents();
+    for (const int rows : {1, 2, 4}) {
+        while (static_cast<int>(bearingList().records.size()) < rows) {
+            chartInputState().CursorPos = deg(10.6, 59.45 + 0.02 * static_cast<double>(bearingList().records.size()));
+            list->AddObservedBearing(1, 0);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        const QPoint grown = list->frameGeometry().topLeft();
+        for (int tick = 0; tick < 2; ++tick) {
+            form->LayoutPanels();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(list->frameGeometry().topLeft(), grown) << "with " << rows << " bearings: moved by the layout from " << grown.x() << "," << grown.y();
+    }
+    list->hide();
 }
 
 TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
@@ -410,7 +580,7 @@ TEST_F(FilledWindowsSweepTest, TheLopPageWithLinesPlaced) {
     EXPECT_FALSE(columns[2].cells[2].trimmed().isEmpty()) << "the range placed shows its value";
     const std::vector<std::string> faults = headingFaults("LOP page", columns, kLopPageHeadings);
     EXPECT_TRUE(faults.empty()) << lines(faults);
-    sweepOnBridgeScreen(calc, "TMarCalc LOP page with lines");
+    sweepByDayAndNight(calc, "TMarCalc LOP page with lines");
     EXPECT_TRUE(sweep.offences.empty()) << sweep.report();
 }
 
