@@ -332,8 +332,9 @@ bool SalvageIsamFile(const fs::path& dataFile, const fs::path& oldIndex, isam::S
 }
 
 std::string SalvageText(const std::string& file, const isam::SalvageReport& report) {
-    std::string text = "'" + file + "' was damaged: " + std::to_string(report.kept) +
-                       (report.kept == 1 ? " record salvaged, " : " records salvaged, ");
+    std::string text = "'" + file + "' was damaged: " +
+                       (report.kept == 0 ? std::string("no record could be salvaged, ")
+                                         : std::to_string(report.kept) + (report.kept == 1 ? " record salvaged, " : " records salvaged, "));
     text += report.lost < 0 ? std::string("an unknown number lost") : std::to_string(report.lost) + " lost";
     text += " (" + std::to_string(report.damagedPages) + (report.damagedPages == 1 ? " damaged page)" : " damaged pages)");
     return text + "; the damaged file is kept as '" + report.keptAs.string() + "'.";

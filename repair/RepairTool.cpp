@@ -13,6 +13,7 @@
 #include <QtCore/QStringList>
 
 #include <array>
+#include <string_view>
 
 namespace orveld::repair {
 
@@ -111,6 +112,12 @@ constexpr std::array<RepairFile, 5> kRepairFiles = {{
     {"Data_A\\seadpt.dat", "seadpt", "seadpt.dat", 6, "'seadpt.dat' inspected", true},
     {"Replay\\aisinfo.dat", "aisinfo", "aisinfo.dat", 3, "'aisinfo.dat' contains %d records", false},
 }};
+
+constexpr std::size_t kObjectFileIndex = 1;
+static_assert(std::string_view(kRepairFiles[kObjectFileIndex].file) == "id.dat");
+constexpr const char* kNoObjectKeptText =
+    "No record of 'id.dat' could be salvaged: no route, track, symbol or line was kept. Restore them from a backup "
+    "if there is one.";
 
 // Where the index of a data file's set waits during the run; empty when it had none.
 fs::path keptIndexOf(const std::vector<KeptIndexFile>& kept, const fs::path& dataFile) {
@@ -356,6 +363,7 @@ void RepairTool::RunRepair() {
         m_progressMax = total;
         if (m_view) m_view->SetProgressMax(total);
 
+        bool noObjectKept = false;   // the object file was salvaged and not one of its records could be read
         for (const RepairFile* f : marked) {
             const fs::path dat = UserDataPath(m_programFolder, f->path);
             const std::string file = f->file;
@@ -375,6 +383,7 @@ void RepairTool::RunRepair() {
                     const std::string salvaged = SalvageText(file, report);
                     LogLine(salvaged, true);
                     m_salvaged.push_back(salvaged);
+                    if (f == &kRepairFiles[kObjectFileIndex] && report.kept == 0) noObjectKept = true;
                     rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
                 } else {
                     LogLine("Failed to salvage '" + file + "' (" + salvageError + ").", true);
@@ -413,9 +422,15 @@ void RepairTool::RunRepair() {
         setLabel(checking);
         if (m_view) m_view->Repaint();
         bool washNeeded = false;
-        const bool checked = CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error);
+        // An object file that a salvage left without records has nothing to check or wash; the check would
+        // only fail on its first record and read as a failed repair (found 2026-12: "FirstRecord error 101").
+        const bool checked =
+            noObjectKept || CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error);
         if (m_view) m_view->LogChanged(m_lines);
-        if (!checked) {
+        if (noObjectKept) {
+            LogLine(kNoObjectKeptText, true);
+            m_salvaged.push_back(kNoObjectKeptText);
+        } else if (!checked) {
             // Without object files (the AIS file alone) there is nothing to check: not a failed repair.
             if (ObjectFilesPresent(m_programFolder)) m_failures.push_back("the consistency check could not be run");
             LogLine("Error during database integrity check (" + error + ").", true);

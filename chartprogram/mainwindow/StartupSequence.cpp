@@ -66,6 +66,13 @@ void StartupSequence::tick() {
     if (!m_phase1Ran) {
         m_phase1Ran = true;
         m_phase = StartupPhase::Initialising;
+        // No tick may enter while the system and the chart views are set up either: a message box there (a
+        // damaged settings record, a damaged AIO store) runs a nested loop, whose ticks placed the chart on
+        // views not yet ready ("1:---", "The overview chart view cannot show this scale.").
+        struct HoldTicks {
+            HoldTicks() { FormsCreated = false; }
+            ~HoldTicks() { FormsCreated = true; }
+        } hold;
         call(m_hooks.initSystem);
         if (fatal()) {
             m_phase = StartupPhase::Stopped;

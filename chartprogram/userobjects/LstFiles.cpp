@@ -583,6 +583,7 @@ private:
         std::uint32_t owner = 0;
         int taken = 0;                          // waypoints (or track points) stored for the object
         std::map<int, std::size_t> widestLine;  // the most fields a point line of each type had
+        bool cutHere = false;                   // the file ended inside one of this object's point lines
         UserObjectRecord& r = db.records().object;
         for (; at < m_lines.size(); ++at) {
             const std::string& raw = m_lines[at];
@@ -608,6 +609,7 @@ private:
                 m_result.cutObjectName = stored ? r.name() : h.name;
                 m_result.cutObjectPointsTaken = stored ? taken : 0;
                 ++m_result.dropped;
+                cutHere = true;
                 ++at;
                 break;
             }
@@ -753,7 +755,22 @@ private:
             }
             ++j;
         }
+        // A route that the cut left with fewer than two waypoints is no route to steer by: it is not kept.
+        if (cutHere && stored && kind == kObjectRoute && taken < 2) dropCutRoute(owner);
         return at;
+    }
+
+    void dropCutRoute(std::uint32_t id) {
+        objectDatabase().DeleteUserObject(kObjectRoute, id);
+        m_result.cutRouteDropped = true;
+        --m_result.routes;
+        UserDataHost& host = userDataHost();
+        if (m_result.firstRouteId == id) {
+            m_result.firstRouteId = 0;
+            m_result.firstRouteName.clear();
+            if (host.WeatherRoutingImporting()) host.SetWeatherRoutingImportedRoute(0, std::string());
+        }
+        if (EditedRoute()->id == id) EditedRoute()->id = 0;
     }
 
     void objectStored(std::uint16_t kind, const UserObjectRecord& r) {
@@ -836,10 +853,14 @@ std::string LstDamageText(const LstImportResult& result, std::string_view file) 
         const char* point = result.cutObjectIsTrack ? "point" : "waypoint";
         const std::string points = result.cutObjectIsTrack ? "points" : "waypoints";
         text += "The file '" + std::string(file) + "' ended inside a " + point + " of the " + object + " '" +
-                result.cutObjectName + "' (it was cut short): that " + point + " was left out, " +
-                plural(result.cutObjectPointsTaken, point, points.c_str()) +
-                (result.cutObjectPointsTaken == 1 ? " was" : " were") + " taken. Check the " + object +
-                " against the one it was copied from.";
+                result.cutObjectName + "' (it was cut short): that " + point + " was left out, ";
+        if (result.cutRouteDropped)
+            text += "and with " + plural(result.cutObjectPointsTaken, point, points.c_str()) +
+                    " left the route was not imported: a route needs at least two waypoints.";
+        else
+            text += plural(result.cutObjectPointsTaken, point, points.c_str()) +
+                    (result.cutObjectPointsTaken == 1 ? " was" : " were") + " taken. Check the " + object +
+                    " against the one it was copied from.";
     }
     if (result.unreadableLines > 0 || result.strayPoints > 0) {
         if (!text.empty()) text += "\n";

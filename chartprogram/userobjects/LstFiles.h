@@ -95,6 +95,8 @@ struct LstImportResult {
     bool cutObjectIsTrack = false;
     std::string cutObjectName;
     int cutObjectPointsTaken = 0;
+    // The cut left a route with fewer than two waypoints: it was removed again and is not counted.
+    bool cutRouteDropped = false;
     // Signs of a damaged file: lines that are no sentence of this format (blank lines aside), and point
     // lines outside any object (a damaged line ended their route or track before them). Both are left out.
     int unreadableLines = 0;

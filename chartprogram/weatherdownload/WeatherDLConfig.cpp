@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <variant>
 
@@ -126,6 +127,56 @@ void walk(const Weather_Cfg_Main& doc, bool layoutB, const FieldAction& action)
         } else if (id == (layoutB ? "FILEGroup" : "File")) {
             visitFirstField(*g, Place::File, layout, action);
         }
+    }
+}
+
+Weather_Cfg_Field* fieldOf(const Weather_Cfg_Group& g, const char* id)
+{
+    for (int i = 0; i < g.FieldCount(); ++i)
+        if (Weather_Cfg_Field* f = g.GetField(i); f != nullptr && f->ID && *f->ID == id) return f;
+    return nullptr;
+}
+
+void addField(Weather_Cfg_Group& g, const char* id, const char* caption, const char* type)
+{
+    if (fieldOf(g, id) != nullptr) return;
+    auto f = std::make_unique<Weather_Cfg_Field>();
+    f->SetID(id);
+    f->SetCaption(caption);
+    f->SetType(type);
+    g.AddField(std::move(f));
+}
+
+// The group that the walk reads as `id` below `parent` (its first group), made when the parent has none.
+Weather_Cfg_Group* firstGroup(Weather_Cfg_Group& parent, const char* id, const char* caption, const char* filter)
+{
+    if (parent.GroupCount() > 0) return idIs(parent.GetGroup(0), id) ? parent.GetGroup(0) : nullptr;
+    auto g = std::make_unique<Weather_Cfg_Group>();
+    g->SetID(id);
+    g->SetCaption(caption);
+    g->SetFilter(filter);
+    parent.AddGroup(std::move(g));
+    return parent.GetGroup(0);
+}
+
+// A set proxy needs its place in the document: one without it (written by an older or shorter template)
+// dropped the typed server, port and login without a word, and the download then went to "proxy :3128".
+void addProxyPlace(Weather_Cfg_Main& doc, bool withLogin)
+{
+    for (int i = 0; i < doc.GroupCount(); ++i) {
+        Weather_Cfg_Group* http = doc.GetGroup(i);
+        if (!idIs(http, "HTTPGroup")) continue;
+        Weather_Cfg_Group* proxy = firstGroup(*http, "HTTPProxy", "Proxy", "3");
+        if (proxy == nullptr) return;
+        addField(*proxy, "HTTPProxyServer", "Server", "string");
+        addField(*proxy, "HTTPProxyPort", "Port", "int");
+        addField(*proxy, "HTTPProxyAuthType", "Login", "int");
+        if (!withLogin) return;
+        if (Weather_Cfg_Group* login = firstGroup(*proxy, "HTTPProxyCredentials", "Credentials", "1")) {
+            addField(*login, "HTTPProxyUser", "User", "string");
+            addField(*login, "HTTPProxyPassword", "Password", "password");
+        }
+        return;
     }
 }
 
@@ -306,6 +357,7 @@ bool WeatherDLConfig::write(std::string& out, bool layoutB)
     if (!Document) return false;
     try {
         Document->SetHeader(layoutB ? std::string() : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\"?>\n"));
+        if (HTTPProxyType == 3) addProxyPlace(*Document, HTTPProxyAuthType == 1);
         walk(*Document, layoutB, [this](Weather_Cfg_Field& f, const Setting& s) {
             if (auto* m = std::get_if<std::int32_t C::*>(&s.member)) f.SetValue(std::to_string(this->*(*m)));
             else if (auto* b = std::get_if<bool C::*>(&s.member)) f.SetValue(this->*(*b) ? "true" : "false");

@@ -415,7 +415,13 @@ void HttpTransfer::onFinished() {
         if (error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyTimeoutError)
             return fail(proxyText() + " could not be reached: it closed the connection or did not answer.");
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-            return fail("The data centre did not answer within " + std::to_string(std::max(1, m_settings.timeoutSeconds)) + " seconds.");
+            const std::string within = " within " + std::to_string(std::max(1, m_settings.timeoutSeconds)) + " seconds";
+            // Nothing came back through a set proxy: a proxy that takes the connection and stays silent cannot
+            // be told from a data centre that does not answer it, so the proxy is named first.
+            if (manualProxy && status == 0)
+                return fail(proxyText() + " did not answer" + within + ": it could not be reached, or the data centre " +
+                            hostText() + " behind it did not answer.");
+            return fail("The data centre did not answer" + within + ".");
         }
         if (error == QNetworkReply::ConnectionRefusedError) {
             return fail("The data centre " + hostText() + " refused the connection.");

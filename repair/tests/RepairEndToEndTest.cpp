@@ -317,6 +317,66 @@ TEST_F(RepairEndToEnd, ADamagedPointFileIsSalvagedAroundTheDamage) {
     }
 }
 
+// Found 2026-12: on a set whose only object record was lost, the salvage kept none and the repair then
+// stopped on the consistency check's "FirstRecord error 101", read as a failed repair. An object file
+// that a salvage left empty is said plainly; the damaged file is kept as it was found.
+TEST_F(RepairEndToEnd, AnObjectFileWhoseOnlyRecordIsLostIsToldPlainly) {
+    const struct {
+        const char* what;
+        bool cut;   // else garbage over the whole page that holds the record
+    } cases[] = {{"garbage over the record's page", false}, {"cut to its first page", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(folder() / "Data_A", ec);
+        fs::remove(folder() / "data_repair.log", ec);
+        db().OpenUserDatabase(userDatabaseNames(folder()));
+        addObject(kObjectRoute, 3, 3, "Oslo - Kiel");
+        addPoints(3, 3);
+        db().CloseUserDatabase();
+        const fs::path id = folder() / "Data_A" / "id.dat";
+        std::string bytes = readFile(id);
+        const std::size_t at = bytes.find("Oslo - Kiel");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_GE(at, 4096u) << "the record lies behind the file's first page";
+        if (c.cut) {
+            bytes.resize(4096);
+        } else {
+            unsigned seed = 11;
+            for (std::size_t i = at / 4096 * 4096; i < (at / 4096 + 1) * 4096; ++i)
+                bytes[i] = char((seed = seed * 1103515245u + 12345u) >> 16);
+        }
+        {
+            std::ofstream out(id, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+
+        std::string finalText;
+        bool failed = false;
+        const std::vector<std::string> lines = runSkylde(finalText, failed);
+        EXPECT_FALSE(failed) << finalText;
+        const std::string kept = (folder() / "Data_A" / "id.dat.damaged").string();
+        const std::string salvaged = "'id.dat' was damaged: no record could be salvaged, 1 lost";
+        const std::string noneKept = "No record of 'id.dat' could be salvaged: no route, track, symbol or line was kept.";
+        EXPECT_EQ(finalText.rfind("Repair process complete.\n" + salvaged, 0), 0u) << finalText;
+        EXPECT_NE(finalText.find(noneKept), std::string::npos) << finalText;
+        bool toldInLog = false;
+        for (const std::string& l : lines) {
+            EXPECT_EQ(l.find("FirstRecord error"), std::string::npos) << l;
+            toldInLog = toldInLog || l.find(noneKept) != std::string::npos;
+        }
+        EXPECT_TRUE(toldInLog) << ::testing::PrintToString(lines);
+        EXPECT_EQ(readFile(kept), bytes) << "kept byte for byte";
+
+        // The chart program opens the salvaged set, empty.
+        db().OpenUserDatabase(userDatabaseNames(folder()));
+        ASSERT_TRUE(db().IsOpen());
+        UserObjectRecord r;
+        EXPECT_FALSE(db().ReadObject(kObjectRoute, 3, r));
+        db().CloseUserDatabase();
+    }
+}
+
 // Found 2026-12: on a healthy database the check reported "0 valid tracks" and "3 serviceable tracks" and
 // washed it: the chart program keeps its own tracks' point count and length at 0 until it draws them.
 TEST_F(RepairEndToEnd, TracksAsTheChartProgramRecordsThemPassTheCheck) {

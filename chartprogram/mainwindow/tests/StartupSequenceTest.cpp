@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,6 +125,43 @@ TEST_F(StartupSequenceTest, FailedSessionStepLeavesFormsCreatedClearAndIsNotRetr
     seq.tick();
     EXPECT_EQ(sessionRuns, 1);
     EXPECT_FALSE(seq.startupComplete());
+}
+
+// Found 2026-12: a damaged dta4.res and a damaged AIO store together left the chart at "1:---" with the box
+// "The overview chart view cannot show this scale.": the AIO store's message box, shown while the chart views
+// were being set up, ran a nested loop whose start-up tick went on to the session step and placed the chart on
+// views not yet ready. A tick inside the first step (a message box's nested loop) does nothing, and the
+// other timers are held too.
+TEST_F(StartupSequenceTest, ATickInsideTheFirstStepDoesNotRunTheNextSteps) {
+    for (const char* step : {"InitSystem", "InitChartSystem", "AfterChartSystem"}) {
+        SCOPED_TRACE(step);
+        FormsCreated = true;
+        FakeSteps steps;
+        StartupHooks hooks = steps.hooks();
+        StartupSequence* sequence = nullptr;
+        const auto box = [&](const char* name) {
+            steps.log.push_back(name);
+            if (std::string(name) == "InitSystem") steps.initialised = true;   // as InitSystem ends
+            if (std::string(name) != step) return;
+            steps.log.push_back(std::string("box FormsCreated=") + (FormsCreated ? "1" : "0"));
+            sequence->tick();   // the box's nested loop
+        };
+        hooks.initSystem = [&] { box("InitSystem"); };
+        hooks.initChartSystem = [&] { box("InitChartSystem"); };
+        hooks.afterChartSystem = [&] { box("AfterChartSystem"); };
+        hooks.placeChart = [&] { steps.log.push_back("PlaceChart"); };
+        StartupSequence seq(std::move(hooks));
+        sequence = &seq;
+        seq.tick();
+        std::vector<std::string> expected = {"InitSystem", "LoadNavtexMessages", "InitChartSystem", "AfterChartSystem"};
+        expected.insert(std::find(expected.begin(), expected.end(), step) + 1, "box FormsCreated=0");
+        for (const char* next : {"info:Load initials", "InitSessionState FormsCreated=0", "info:Daylight", "info:System Ready",
+                                 "PlaceChart", "info:Charts Ready", "info:All Created"})
+            expected.push_back(next);
+        EXPECT_EQ(steps.log, expected);
+        EXPECT_TRUE(FormsCreated);
+        EXPECT_TRUE(seq.startupComplete());
+    }
 }
 
 TEST_F(StartupSequenceTest, WithoutASystemInitialisationTheStartUpGoesStraightOn) {

@@ -470,36 +470,63 @@ TEST_F(LstFilesTest, AFileCutInsideAWaypointLeavesThatWaypointOutAndSaysSo) {
     const std::string shortForm = "$PZQNR,0,0,OLD\r\n"
                                   "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0\r\n"
                                   "$PZQNP,9,2800.000,S,06000.000,E,20,30,120,0";
+    const std::string headOfTwo = "$PZQNR,0,0,DEMO PASSAGE\r\n"
+                                  "$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n"
+                                  "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0,L,N,0\r\n";
+    const std::string second = "$PZQNP,9,2800.000,S,06000.000,E,20,30,120,0,L,N,0";
     struct Case {
         const char* what;
         std::string text;
         bool track;
         bool cut;
-        std::size_t points;   // stored for the object
+        std::size_t points;   // stored for the object, or whole before the cut when it is not kept
+        bool kept;            // the object is stored
     };
     const Case cases[] = {
-        {"cut inside the position", head + third.substr(0, 22), false, true, 2},
-        {"cut inside the speed (120 read as 12)", head + third.substr(0, 40), false, true, 2},
-        {"cut behind the speed's comma", head + third.substr(0, 42), false, true, 2},
+        {"cut inside the position", head + third.substr(0, 22), false, true, 2, true},
+        {"cut inside the speed (120 read as 12)", head + third.substr(0, 40), false, true, 2, true},
+        {"cut behind the speed's comma", head + third.substr(0, 42), false, true, 2, true},
+        // A route needs two waypoints: a cut that leaves fewer keeps nothing of it.
         {"cut inside the first waypoint", "$PZQNR,0,0,DEMO PASSAGE\r\n$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n$PZQNP,9,3229.1",
-         false, true, 0},
-        {"cut at a line end", head + third + "\r\n", false, false, 3},
-        {"last line whole without its line end", head + third, false, false, 3},
-        {"short lines of an older writer, no last line end", shortForm, false, false, 2},
-        {"track cut inside a point", "$PZQNT,0,0,Trk\r\n$PZQNP,1,5930.000,N,01030.000,E,0\r\n$PZQNP,1,5931.0", true, true, 1},
+         false, true, 0, false},
+        {"cut inside the second waypoint's position", headOfTwo + second.substr(0, 20), false, true, 1, false},
+        {"cut inside the second waypoint's speed", headOfTwo + second.substr(0, 40), false, true, 1, false},
+        {"cut inside the second waypoint, no type 8 line",
+         "$PZQNR,0,0,DEMO PASSAGE\r\n$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0,L,N,0\r\n" + second.substr(0, 30), false,
+         true, 1, false},
+        {"two waypoints, the last line whole without its line end", headOfTwo + second, false, false, 2, true},
+        {"cut at a line end", head + third + "\r\n", false, false, 3, true},
+        {"last line whole without its line end", head + third, false, false, 3, true},
+        {"short lines of an older writer, no last line end", shortForm, false, false, 2, true},
+        {"track cut inside a point", "$PZQNT,0,0,Trk\r\n$PZQNP,1,5930.000,N,01030.000,E,0\r\n$PZQNP,1,5931.0", true, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::uint16_t kind : {kObjectRoute, kObjectTrack})
             for (const UserObjectRecord& o : objects(kind)) db().DeleteUserObject(kind, o.id());
+        EditedRoute()->id = 0;
         const LstImportResult r = importText(c.text);
         EXPECT_EQ(r.endedInsidePoint, c.cut);
         const std::vector<UserObjectRecord> stored = objects(c.track ? kObjectTrack : kObjectRoute);
+        const std::string said = LstDamageText(r, "/x/import.lst");
+        if (!c.kept) {
+            EXPECT_EQ(stored.size(), 0u);
+            EXPECT_EQ(r.routes, 0);
+            EXPECT_EQ(r.firstRouteId, 0u);
+            EXPECT_EQ(EditedRoute()->id, 0u) << "the route buffer holds no route that is gone";
+            EXPECT_EQ(r.cutObjectPointsTaken, static_cast<int>(c.points));
+            EXPECT_NE(said.find("The file '/x/import.lst' ended inside a waypoint of the route 'DEMO PASSAGE'"), std::string::npos)
+                << said;
+            EXPECT_NE(said.find("with " + std::to_string(c.points) + (c.points == 1 ? " waypoint" : " waypoints") +
+                                " left the route was not imported: a route needs at least two waypoints."),
+                      std::string::npos)
+                << said;
+            continue;
+        }
         ASSERT_EQ(stored.size(), 1u);
         const std::vector<UserPointRecord> p = points(stored[0].id());
         ASSERT_EQ(p.size(), c.points);
         for (std::size_t i = 1; !c.track && i < p.size(); ++i) EXPECT_EQ(p[i].legSpeed(), 120) << "no waypoint takes a cut value";
-        const std::string said = LstDamageText(r, "/x/import.lst");
         if (!c.cut) {
             EXPECT_EQ(said, "");
             continue;

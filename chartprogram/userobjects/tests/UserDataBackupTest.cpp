@@ -519,6 +519,43 @@ TEST_F(UserDataBackupTest, ACutRouteFileIsImportedWithAWarningThatSaysWhatWasTak
     EXPECT_NE(b.text.find("2 waypoints were taken"), std::string::npos) << b.text;
 }
 
+// Found 2026-12: a route file cut inside its second waypoint still imported as a route of one waypoint.
+// Nothing is imported then, and the box says why, whether the import is of one route or of the whole file.
+TEST_F(UserDataBackupTest, ARouteFileCutToOneWaypointImportsNothingAndSaysSo) {
+    home.writeFile("TRUNC.lst", "$PZQNR,0,0,DEMO PASSAGE\r\n"
+                                "$PZQNP,8,3229.100,S,06104.500,E,20,30,120\r\n"
+                                "$PZQNP,9,3229.100,S,06104.500,E,20,30,120,0,L,N,0\r\n"
+                                "$PZQNP,9,2800.000,S,060");
+    const struct {
+        const char* what;
+        bool singleObject;
+        const char* before;   // the box's text ahead of the cut's account
+    } cases[] = {
+        {"one route (route bar, object selection)", true, "No valid routes were found to import in  '"},
+        {"the whole file (data page)", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        userDataState().paths.targetPath = (home.path() / "TRUNC.lst").string();
+        const std::string path = userDataState().paths.targetPath;
+        (void)BackupUserData(false, false, false, false, false, false, false, true, false, false, false, c.singleObject);
+        UserObjectRecord r;
+        for (auto st = isam::IsamFirstAtOrAfter(kObjectKindIdIndex, ObjectKey(kObjectRoute, 0), r.bytes);
+             st == 0 && r.kind() == kObjectRoute; st = isam::IsamNextRecord(kObjectKindIdIndex, r.bytes))
+            ADD_FAILURE() << "route " << r.name() << " was stored";
+        const auto found = boxesCaptioned("Import");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].icon, os::MessageIcon::Warning);
+        const std::string told = std::string(c.before) + (c.singleObject ? path + "'\n\n" : std::string()) +
+                                 "The file '" + path +
+                                 "' ended inside a waypoint of the route 'DEMO PASSAGE' (it was cut short): that "
+                                 "waypoint was left out, and with 1 waypoint left the route was not imported: a route "
+                                 "needs at least two waypoints.";
+        EXPECT_EQ(found[0].text, told);
+    }
+}
+
 TEST(BackupSet, DifferingCountsCarryTheCheckValueOfAnOlderWriter) {
     UserObjectRecord r;
     r.setKind(kObjectRoute);

@@ -213,6 +213,67 @@ TEST(WeatherDLConfig, LayoutBWriterHasNoDeclarationAndKeepsUnknownFields)
     EXPECT_NE(text.find("<field ID=\"Items\" caption=\"c\">\r\n<item ID=\"i\" caption=\"c\" value=\"v\"/>\r\n</field>\r\n"), std::string::npos) << text;
 }
 
+// Found 2026-12: a document without the proxy's place (the demonstration folder's) kept only "manual" of a
+// proxy typed on the connection page; server, port and login were dropped without a word and the download
+// went to "The proxy server :3128". A set proxy now gets its place; a document without one stays as it is.
+TEST(WeatherDLConfig, ASetProxyIsWrittenEvenWhereTheDocumentHadNoPlaceForIt)
+{
+    const std::string head = "<Saved_Configuration>" + field("ProtocolType", "1");
+    const std::string tail = "</Saved_Configuration>";
+    const std::string httpFields = field("HttpHost", "http://127.0.0.1:1") + field("HTTPProxyType", "1");
+    const struct {
+        const char* what;
+        std::string document;
+        int version;
+    } cases[] = {
+        {"no proxy group", head + group("HTTPGroup", httpFields) + tail, 500},
+        {"no proxy group, older layout", head + group("HTTPGroup", httpFields) + tail, 402},
+        {"a proxy group without server and login", head + group("HTTPGroup", httpFields + group("HTTPProxy", field("HTTPProxyPort", "8080"))) + tail,
+         500},
+        {"a proxy group without credentials",
+         head + group("HTTPGroup", httpFields + group("HTTPProxy", field("HTTPProxyServer", "") + field("HTTPProxyPort", "1") +
+                                                                      field("HTTPProxyAuthType", "2"))) +
+             tail,
+         500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineVersion v(c.version);
+        for (const bool login : {false, true}) {
+            WeatherDLConfig cfg;
+            ASSERT_TRUE(cfg.ReadXml(c.document));
+            cfg.HTTPProxyType = 3;
+            cfg.HTTPProxyServer = "proxy.ship";
+            cfg.HTTPProxyPort = 18772;
+            cfg.HTTPProxyAuthType = login ? 1 : 2;
+            cfg.HTTPProxyUser = "mate";
+            cfg.HTTPProxyPassword = "s3cret";
+            std::string text;
+            ASSERT_TRUE(cfg.ToXml(text));
+            WeatherDLConfig back;
+            ASSERT_TRUE(back.ReadXml(text)) << text;
+            EXPECT_EQ(back.HTTPProxyType, 3);
+            EXPECT_EQ(back.HTTPProxyServer, "proxy.ship") << text;
+            EXPECT_EQ(back.HTTPProxyPort, 18772);
+            EXPECT_EQ(back.HTTPProxyAuthType, login ? 1 : 2);
+            EXPECT_EQ(back.HTTPProxyUser, login ? "mate" : "");
+            // The data-centre control reads the same document (the layout of the engines it serves).
+            if (c.version < 405) continue;
+            const auto settings = dcam::ParseConfigurationDocument(text);
+            ASSERT_TRUE(settings.has_value()) << text;
+            EXPECT_EQ(settings->proxyServer, "proxy.ship");
+            EXPECT_EQ(settings->proxyPort, 18772);
+        }
+    }
+    // Without a set proxy nothing is added.
+    EngineVersion v(500);
+    WeatherDLConfig direct;
+    ASSERT_TRUE(direct.ReadXml(cases[0].document));
+    std::string text;
+    ASSERT_TRUE(direct.ToXml(text));
+    EXPECT_EQ(text.find("HTTPProxyServer"), std::string::npos) << text;
+}
+
 TEST(WeatherDLConfig, SaveWritesAnOwnerOnlyUtf16File)
 {
     EngineVersion v(402);

@@ -219,6 +219,10 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     const std::string refusedPort = std::to_string(closed.serverPort());
     const std::string refusedHost = "http://127.0.0.1:" + refusedPort + "/x";
     closed.close();
+    // Takes connections and never answers (nothing is read from its queue).
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string silentPort = std::to_string(silent.serverPort());
     struct Case {
         const char* name;
         FilterServer::Reply reply;
@@ -239,6 +243,8 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
          "The proxy server 127.0.0.1:" + refusedPort + " could not be reached: it refused the connection."},
         {"a proxy not found", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "proxy.invalid"}, {"HTTPProxyPort", "3128"}},
          "The proxy server proxy.invalid:3128 could not be reached: it was not found."},
+        {"a proxy that does not answer", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "127.0.0.1"}, {"HTTPProxyPort", silentPort}, {"HttpTimeout", "1"}},
+         "The proxy server 127.0.0.1:" + silentPort + " did not answer within 1 seconds: it could not be reached, or the data centre 127.0.0.1 behind it did not answer."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
