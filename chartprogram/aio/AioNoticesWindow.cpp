@@ -55,6 +55,8 @@ constexpr int kFormHeight = 245;
 constexpr int kFormWidth = 851;
 constexpr int kFormLeft = 252;
 constexpr int kDetailsNameWidth = 177;
+constexpr int kListNameWidth = 100;
+constexpr int kListMarkWidth = 45;
 // The speed buttons as designed: 85 x 25, a pixel apart, 2 in from the row's edge; wider or taller where their
 // caption needs it in the window's font.
 constexpr int kButtonWidth = 85;
@@ -660,6 +662,33 @@ int TDavodoAIOInspector::DetailsNameWidth() const
     return std::max({kDetailsNameWidth, 2 * kButtonMargin + 2 * ButtonSize().width() + kButtonGap, names});
 }
 
+int TDavodoAIOInspector::ListNameWidth() const
+{
+    // Designed for a narrow font: in the window's own a name of 100 pixels was cut ("T 123/24 W") and could not
+    // be told from another. The longest name with the cell's 4-pixel indent either side, up to a third of the
+    // grid, so that Description keeps its room.
+    const QFontMetrics metrics(FeatureGrid->font());
+    int names = 0;
+    const int rows = m_grid ? m_grid->RowCount() : 0;
+    for (int row = 1; row < rows; ++row) names = std::max(names, metrics.horizontalAdvance(toQ(m_grid->Cell(0, row))) + 8);
+    return std::max(kListNameWidth, std::min(names, FeatureGrid->width() / 3));
+}
+
+int TDavodoAIOInspector::ListMarkWidth() const
+{
+    // The "Text" and "Image" columns hold a centred "X"; their headings need the header's margins either side
+    // ("Imag" at 45 pixels).
+    const QHeaderView* header = FeatureGrid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int widest = 0;
+    for (int column : {2, 3}) {
+        const QTableWidgetItem* item = FeatureGrid->horizontalHeaderItem(column);
+        if (item) widest = std::max(widest, metrics.horizontalAdvance(item->text()) + 2 * margin + 2);
+    }
+    return std::max(kListMarkWidth, widest);
+}
+
 void TDavodoAIOInspector::layoutButtonRow()
 {
     // The four buttons in their order, as many to a row as the panel's width holds (all in one row on the list
@@ -886,10 +915,12 @@ void TDavodoAIOInspector::FormResize()
         }
         int reserve = 7;
         if (m_grid->VisibleRowCount() < rows - 1) reserve += scrollBarExtent(FeatureGrid);
-        FeatureGrid->setColumnWidth(0, 100);
-        FeatureGrid->setColumnWidth(2, 45);
-        FeatureGrid->setColumnWidth(3, 45);
-        const int rest = FeatureGrid->width() - 100 - 45 - 45 - reserve;
+        const int name = ListNameWidth();
+        const int mark = ListMarkWidth();
+        FeatureGrid->setColumnWidth(0, name);
+        FeatureGrid->setColumnWidth(2, mark);
+        FeatureGrid->setColumnWidth(3, mark);
+        const int rest = FeatureGrid->width() - name - 2 * mark - reserve;
         if (wanted > rest) {
             FeatureGrid->setColumnWidth(1, std::max(0, rest));
             FeatureGrid->setColumnWidth(4, 0);

@@ -207,6 +207,10 @@ private:
     [[nodiscard]] QSize ButtonSize() const;
     // The left panel's width beside the details: the designed 177, or two buttons side by side.
     [[nodiscard]] int DetailsNameWidth() const;
+    // The list page's Name column and its two mark columns: the designed 100 and 45, or the room their
+    // longest text needs.
+    [[nodiscard]] int ListNameWidth() const;
+    [[nodiscard]] int ListMarkWidth() const;
     void layoutButtonRow();
     void layoutOptionsArea();
 

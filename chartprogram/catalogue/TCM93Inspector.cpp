@@ -50,11 +50,20 @@ TCM93Inspector::TCM93Inspector(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
         while (item && item->parent()) item = item->parent();
         if (item) XObjectInspector1SelectObject(item->data(0, kGuidRole).toString().toStdString());
     });
+    // The first object is selected as the list fills, without a highlight; a click on it must still choose
+    // it (for the manual-update window too), though the selection does not change.
+    connect(XObjectInspector1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        while (item && item->parent()) item = item->parent();
+        if (!item) return;
+        const std::string guid = item->data(0, kGuidRole).toString().toStdString();
+        if (guid != highlightedGuid) XObjectInspector1SelectObject(guid);
+    });
 }
 
 bool TCM93Inspector::SetInfo(const com::Variant& objects)
 {
     XObjectInspector1->clear();
+    highlightedGuid.clear();
     const com::ByteArray* bytes = objects.array();
     if (bytes == nullptr) return false;
     const chartengine::ObjectInspector inspector;
@@ -95,7 +104,10 @@ void TCM93Inspector::XObjectInspector1SelectObject(const std::string& objectGuid
     std::uint32_t kind = 0;
     if (objectMetrics && objectMetrics(objectGuid, &position, &kind) == 1)
         setWindowTitle(QString::fromLatin1(SelectionCaption(position, kind).c_str()));
-    if (!pendingClick && highlight) highlight(objectGuid);
+    if (!pendingClick && highlight) {
+        highlight(objectGuid);
+        highlightedGuid = objectGuid;
+    }
     pendingClick = false;
     presentationHost().RequestChartRedraw();
 }
@@ -111,6 +123,7 @@ void TCM93Inspector::showEvent(QShowEvent* event)
 void TCM93Inspector::hideEvent(QHideEvent* event)
 {
     if (highlight) highlight("");
+    highlightedGuid.clear();
     presentationHost().RequestChartRedraw();
     QDialog::hideEvent(event);
 }

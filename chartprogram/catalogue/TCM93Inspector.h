@@ -48,6 +48,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The object this window highlighted last (empty after a fill or hiding).
+    std::string highlightedGuid;
 };
 
 }  // namespace orveld

@@ -170,7 +170,11 @@ TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
     ASSERT_EQ(window->FeatureGrid->width(), 900);
     fillRows({"Wreck", "Survey", "Cable"});
     window->FormResize();
-    EXPECT_EQ(columns(), (std::vector<int>{100, 325, 45, 45, 378}));
+    // The two mark columns are as wide as their headings need (at least 45, see below); Source gives way.
+    const int mark = window->FeatureGrid->columnWidth(2);
+    ASSERT_GE(mark, 45);
+    const int more = 2 * (mark - 45);
+    EXPECT_EQ(columns(), (std::vector<int>{100, 325, mark, mark, 378 - more}));
     // A description 600 pixels wide: 610 for it, the rest to Source.
     const QFontMetrics metrics(window->FeatureGrid->font());
     std::string wide;
@@ -182,16 +186,16 @@ TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
     ASSERT_FALSE(wide.empty());
     fillRows({"Wreck", wide});
     window->FormResize();
-    EXPECT_EQ(columns(), (std::vector<int>{100, 610, 45, 45, 93}));
+    EXPECT_EQ(columns(), (std::vector<int>{100, 610, mark, mark, 93 - more}));
     // More rows than fit: the scroll bar's width is kept free as well; a description wider than the rest
     // takes it all.
     fillRows(std::vector<std::string>(30, "Wreck"));
     window->FormResize();
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->FeatureGrid);
-    EXPECT_EQ(columns(), (std::vector<int>{100, 325, 45, 45, 378 - bar}));
+    EXPECT_EQ(columns(), (std::vector<int>{100, 325, mark, mark, 378 - more - bar}));
     fillRows({wide + wide});
     window->FormResize();
-    EXPECT_EQ(columns(), (std::vector<int>{100, 703, 45, 45, 0}));
+    EXPECT_EQ(columns(), (std::vector<int>{100, 703 - more, mark, mark, 0}));
     // The details page shows the Name column alone, 177 wide or as wide as two buttons side by side, the panel
     // with it.
     window->SetDetailsDown(true);
@@ -199,6 +203,47 @@ TEST_F(TDavodoAIOInspectorTest, ListPageColumnsShareTheGridWidth)
     EXPECT_GE(window->FeatureGrid->columnWidth(0), 177);
     EXPECT_GE(window->FeatureGrid->columnWidth(0), 2 * window->ButtonOptions->width() + 5);
     EXPECT_EQ(window->PanelLeft->width(), window->FeatureGrid->columnWidth(0));
+}
+
+// The list page's Name column was 100 pixels as designed, "Text" and "Image" 45: in the window's font that
+// cut "T 123/24 Wreck" to "T 123/24 W" and the heading "Image" to "Imag" (seen 2026-12-17 under the
+// demonstration). The names show whole up to a third of the grid, the headings whole.
+TEST_F(TDavodoAIOInspectorTest, ListPageShowsNamesAndHeadingsWhole)
+{
+    showAt(900, 245);
+    const QFontMetrics metrics(window->FeatureGrid->font());
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("T 123/24 Wreck")) + 8, 100) << "a name wider than the designed column";
+    struct Case {
+        std::string name;
+        bool whole;   // fits within a third of the grid
+    };
+    const Case cases[] = {{"T 1", true}, {"T 123/24 Wreck", true}, {"EP 7/24 (EP) Cable", true}, {std::string(200, 'W'), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        davodo::AioGridView& g = *window->Grid();
+        g.SetRowCount(3);
+        g.SetCell(0, 1, "T 1");
+        g.SetCell(1, 1, "Wreck");
+        g.SetCell(0, 2, c.name);
+        window->FormResize();
+        ASSERT_TRUE(listPage());
+        const std::vector<int> widths = columns();
+        EXPECT_GE(widths[0], 100);
+        EXPECT_LE(widths[0], std::max(100, window->FeatureGrid->width() / 3));
+        // The cell's text starts 4 pixels in; as much again after it.
+        if (c.whole) {
+            EXPECT_GE(widths[0], metrics.horizontalAdvance(QString::fromStdString(c.name)) + 8);
+        }
+        // Description keeps its designed room whatever the names.
+        EXPECT_GE(widths[1], 325);
+        const QHeaderView* header = window->FeatureGrid->horizontalHeader();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column : {2, 3}) {
+            const QString heading = window->FeatureGrid->horizontalHeaderItem(column)->text();
+            EXPECT_GE(widths[static_cast<std::size_t>(column)], header->fontMetrics().horizontalAdvance(heading) + 2 * margin)
+                << heading.toStdString() << " is cut";
+        }
+    }
 }
 
 // Beside the details the Name column alone shows the notices; at 177 pixels it cut "T 123/24 Wreck" to

@@ -86,6 +86,55 @@ TEST(TCM93InspectorTest, ShowsAPickedBuoyAndItsPosition)
     EXPECT_FALSE(inspector.SetInfo(com::Variant::fromInt32(3)));
 }
 
+// The chart pick fills the inspector and selects the first object without highlighting it. A click on that
+// object must still choose it, as it chooses the manual-update window's object: before, only a change of the
+// selection did, so the first object could not be chosen at all (seen under the demonstration: "There is no
+// selected object!" after clicking it). A click on the object already chosen does not highlight it again.
+TEST(TCM93InspectorTest, AClickChoosesAnObjectThoughItIsTheOneSelectedAtTheFill)
+{
+    const auto port = testsupport::gbObject(29175301);
+    const auto starboard = testsupport::gbObject(29175553);
+    ASSERT_TRUE(port && starboard);
+    const std::uint32_t handle = ChartDatabaseHandle(testsupport::libraryDatabase());
+    std::vector<ChartObjectRef> refs(2);
+    refs[0].Database = refs[1].Database = handle;
+    std::copy(port->begin(), port->end(), refs[0].ObjectId.begin());
+    std::copy(starboard->begin(), starboard->end(), refs[1].ObjectId.begin());
+    const std::string portGuid = com::Guid::fromBytes(port->data()).toString();
+    const std::string starboardGuid = com::Guid::fromBytes(starboard->data()).toString();
+
+    struct Case {
+        const char* what;
+        std::vector<int> clicks;   // top-level rows clicked in turn, -1: a label/value row under the first object
+        std::vector<std::string> highlighted;
+    };
+    const Case cases[] = {
+        {"the first object, selected at the fill", {0}, {portGuid}},
+        {"one of its label/value rows", {-1}, {portGuid}},
+        {"the first object twice", {0, 0}, {portGuid}},
+        {"the second, then the first", {1, 0}, {starboardGuid, portGuid}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCM93Inspector inspector;
+        std::vector<std::string> highlighted;
+        inspector.highlight = [&](const std::string& g) { highlighted.push_back(g); };
+        inspector.objectMetrics = [](const std::string&, GeoPoint*, std::uint32_t*) { return 0; };
+        ASSERT_TRUE(inspector.SetInfo(com::Variant::fromBytes(ChartObjectRefsToBytes(refs))));
+        ASSERT_EQ(inspector.XObjectInspector1->topLevelItemCount(), 2);
+        EXPECT_TRUE(highlighted.empty()) << "the fill highlights nothing";
+        for (int row : c.clicks) {
+            QTreeWidgetItem* top = inspector.XObjectInspector1->topLevelItem(row < 0 ? 0 : row);
+            QTreeWidgetItem* item = row < 0 ? top->child(0) : top;
+            ASSERT_NE(item, nullptr);
+            // A click makes the item current first, then reports the click, as the list does.
+            inspector.XObjectInspector1->setCurrentItem(item);
+            emit inspector.XObjectInspector1->itemClicked(item, 0);
+        }
+        EXPECT_EQ(highlighted, c.highlighted);
+    }
+}
+
 // Shown while the manual-update window is open, the inspector stands above it instead of covering it; that window
 // is a class of the catalogue's own namespace and is found by its own name.
 TEST(TCM93InspectorTest, StandsAboveTheShownManualUpdateWindow)
