@@ -90,17 +90,24 @@ void PanelLayout::LayoutPanels()
     setTop("pnChkWp", etaTop);
     // 4. Left edge.
     const int l0 = st.VerticalToolBar && visible("ToolBar2") ? rect("ToolBar2").width() : 0;
-    each({"RouteBar", "SymbBar", "LineBar", "DockingForm"}, [&](const std::string& n) { setLeft(n, l0); });
+    each({"RouteBar", "SymbBar", "LineBar"}, [&](const std::string& n) { setLeft(n, l0); });
     // 5. Left column.
     const bool bars = visible("RouteBar") || visible("SymbBar") || visible("LineBar");
     const int l1 = l0 + (bars ? rect("RouteBar").width() : 0);
+    // The heading window stands at the left edge under the bars; one that reaches up beside a bar's buttons
+    // (a long route bar on a screen of 1080 lines) would cover its last ones, and stands beside the bar instead.
+    int barsBottom = 0;
+    for (const char* n : {"RouteBar", "SymbBar", "LineBar"})
+        if (visible(n)) barsBottom = std::max(barsBottom, rect(n).top() + rect(n).height());
+    const int dockLeft = bars && visible("DockingForm") && rect("DockingForm").top() < barsBottom ? l1 : l0;
+    setLeft("DockingForm", dockLeft);
     each({"PositionDlg", "ArpaDlg", "SarDlg", "DbObj", "F1Panel", "pnBrgHint", "pnBrill", "pnChartTimer", "SymbSelection", "CRoutesDlg"},
          [&](const std::string& n) { setLeft(n, l1); });
     if (st.SwRoutingRequestPage) setLeft("SWRoutingDlg", l1);
     KeepFormInChartArea("CRoutesDlg");
     // 6. Bottom windows' left.
     const int dock = visible("DockingForm") ? rect("DockingForm").width() - 10 : 0;
-    const int l2 = l0 + dock;
+    const int l2 = (dock > 0 ? dockLeft : l0) + dock;
     each({"CM93Inspector", "DavodoAIOInspector", "QueryDlg", "WpDlg", "NavtexDlg", "TideWin", "RadarDlg", "pnEBL1", "pnEBL2", "pnRadar"},
          [&](const std::string& n) { setLeft(n, l2); });
     if (!st.SwRoutingRequestPage) setLeft("SWRoutingDlg", l2);
@@ -124,7 +131,7 @@ void PanelLayout::LayoutPanels()
     setLeft("pnVRM1", r - rect("pnVRM1").width());
     setLeft("pnVRM2", r - rect("pnVRM2").width());
     // 8. Widths of the bottom windows.
-    const int w = r - (st.VerticalToolBar ? rect("ToolBar2").width() : 0) - dock;
+    const int w = r - (st.VerticalToolBar ? rect("ToolBar2").width() : 0) - dock - (dock > 0 ? dockLeft - l0 : 0);
     each({"CM93Inspector", "DavodoAIOInspector", "QueryDlg", "WpDlg", "NavtexDlg"}, [&](const std::string& n) { setWidth(n, w); });
     if (!st.SwRoutingRequestPage) setWidth("SWRoutingDlg", w);
     if (visible("WeatherDlg2") && st.WeatherGraph) setWidth("WeatherDlg2", w);

@@ -535,8 +535,9 @@ public:
     QPushButton* PanelMessageButton2 = nullptr;
     // Puts every floating panel and window of the main window at its place (after one was shown or hidden).
     void LayoutPanels();
-    // Moves a window docked at the bottom up off the status line.
-    void KeepStatusLineClear();
+    // Moves a window off the status line, and one that opened over the menu bar or a tool bar beside it: the
+    // chart's status line and the bars' buttons stay in sight and in reach.
+    void KeepBarsClear();
     // Every other window is placed by LayoutPanels as it opens (see TForm1Controls.cpp).
     void PlaceWindowsAsTheyOpen();
     QSlider* sBrillVal = nullptr;

@@ -11,7 +11,12 @@
 
 #include <QtWidgets/QApplication>
 #include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 #include "chartprogram/common/AioNoticesWindow.h"
 #include "chartprogram/mainwindow/ChartLoaderWiring.h"
 #include "chartprogram/mainwindow/DataTab.h"
@@ -238,6 +243,11 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// The windows of other parts that the panel layout places, by the name it gives them; the window's class is the
+// name with a leading "T".
+constexpr const char* kLayoutWindowsByClass[] = {"CM93Inspector", "DavodoAIOInspector", "QueryDlg", "PositionDlg", "SarDlg",
+                                                 "DbObj",         "RadarDlg",           "Legend",   "AisDbDlg",    "AisListDlg"};
+
 }  // namespace
 
 void TForm1::LayoutPanels() {
@@ -265,14 +275,20 @@ void TForm1::LayoutPanels() {
         {"SWRoutingDlg", routingWiring() ? static_cast<QWidget*>(routingWiring()->window()) : nullptr},
         // The target window stands at the chart's top-left beside the tool bar, not over the menu bar.
         {"ArpaDlg", m_targetWindows ? m_targetWindows->targetWindow() : nullptr}};
-    for (const auto& [name, widget] : windows) {
+    const auto place = [&](const char* name, QWidget* widget) {
         if (!widget) {
             l.Unregister(name);
-            continue;
+            return;
         }
         m_toolWindows.push_back(std::make_unique<WidgetToolWindow>(m_body, widget));
         l.Register(name, m_toolWindows.back().get());
-    }
+    };
+    for (const auto& [name, widget] : windows) place(name, widget);
+    // The other windows the layout places, found by their class: each opened where its own code put it, at
+    // the main window's left edge, over the side tool bar's buttons.
+    for (const char* name : kLayoutWindowsByClass)
+        place(name, m_routeEditing && std::strcmp(name, "QueryDlg") == 0 ? m_routeEditing->window("TQueryDlg")
+                                                                        : QtLanguageTargets::window(std::string("T") + name));
     PanelLayoutState& st = l.state();
     st.TimerEnabled = iTimers1 && iTimers1->enabled(1);
     st.VerticalToolBar = mainWindowState().VerticalToolBar;
@@ -284,20 +300,48 @@ void TForm1::LayoutPanels() {
     st.SwRoutingRequestPage = routingWiring() != nullptr && routingWiring()->RequestPageActive();
     l.LayoutPanels();
     if (st.OverviewFitPending) requestFlags().OverviewFitPending = true;
-    KeepStatusLineClear();
+    KeepBarsClear();
 }
 
-void TForm1::KeepStatusLineClear() {
+void TForm1::KeepBarsClear() {
+    // The layout places the windows it knows beside the tool bars; any other window opens where its own code
+    // puts it, often at the main window's left edge, over the side tool bar. A modal question takes the keys and
+    // the pointer while it shows and may stand anywhere, and a window over the whole screen is meant to.
+    const QRect main = frameGeometry();
+    std::vector<QRect> bars;
+    for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(ToolBar2)})
+        if (bar && bar->isVisible()) bars.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     // The windows docked at the bottom end above the status line (the pointer's position, the settings
     // warning, the radar messages), which they would otherwise cover: it belongs to the chart.
     QStatusBar* status = statusBar();
-    if (!status || !status->isVisible()) return;
-    const QRect line(status->mapToGlobal(QPoint(0, 0)), status->size());
+    const QRect line = status && status->isVisible() ? QRect(status->mapToGlobal(QPoint(0, 0)), status->size()) : QRect();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-        const QRect f = w->frameGeometry();
-        if (!f.intersects(line) || f.height() > line.top()) continue;
-        w->move(w->x(), w->y() - (f.bottom() + 1 - line.top()));
+        if (w == this || !w->isVisible() || !WindowClosing::IsOpenedWindowKind(w)) continue;
+        // Worked out whole before the window moves: a shown window's new place may arrive later.
+        const QRect was = w->frameGeometry();
+        QRect f = was;
+        const bool wholeScreen = was.width() >= main.width() && was.height() >= main.height();
+        if (!w->isModal() && !wholeScreen)
+            for (const QRect& bar : bars) {
+                if (!f.intersects(bar)) continue;
+                if (bar.height() > bar.width()) {
+                    if (bar.center().x() < main.center().x()) {
+                        // A window as wide as the screen is narrowed by the bar's width rather than pushed off it.
+                        f.moveLeft(bar.right() + 1);
+                        if (f.right() > main.right()) f.setRight(main.right());
+                    } else {
+                        f.moveRight(bar.left() - 1);
+                    }
+                } else if (bar.center().y() < main.center().y()) {
+                    f.moveTop(bar.bottom() + 1);
+                } else {
+                    f.moveBottom(bar.top() - 1);
+                }
+            }
+        if (!line.isEmpty() && f.intersects(line) && f.height() <= line.top()) f.moveBottom(line.top() - 1);
+        if (f == was) continue;
+        if (f.width() != was.width()) w->resize(std::max(1, w->width() - (was.width() - f.width())), w->height());
+        w->move(f.topLeft());
     }
 }
 

@@ -48,11 +48,13 @@ TEST_F(PanelLayoutTest, VerticalToolBarRouteBarAndDockingWindowPlaceTheColumns)
     box("ToolBar2", 40, 1080);
     PanelBox& route = box("RouteBar", 60, 400);
     PanelBox& position = box("PositionDlg", 200, 100);
-    box("DockingForm", 300, 500);
+    PanelBox& dock = box("DockingForm", 300, 500);
+    dock.rect.moveTop(560);   // under the route bar
     PanelBox& editor = box("WpDlg", 500, 200);
     layout.LayoutPanels();
     EXPECT_EQ(route.rect.left(), 40);
     EXPECT_EQ(position.rect.left(), 100);
+    EXPECT_EQ(dock.rect.left(), 40);
     EXPECT_EQ(editor.rect.left(), 40 + 290);
     EXPECT_EQ(editor.rect.width(), 1640 - 40 - 290);
     EXPECT_EQ(boxes["MainPanel"].rect.height(), 1080);
@@ -60,6 +62,31 @@ TEST_F(PanelLayoutTest, VerticalToolBarRouteBarAndDockingWindowPlaceTheColumns)
     PanelBox& message = box("PanelMessage", 500, 41);
     layout.LayoutPanels();
     EXPECT_EQ(message.rect.top(), 1080 - 200 - 41);
+}
+
+// The heading window at the bottom of the left edge reached up beside the route bar and covered its last
+// buttons (C-Routes, Routing, OK on a screen of 1080 lines): it stands beside the bar then, and the bottom
+// windows beside it, as wide as the room left.
+TEST_F(PanelLayoutTest, TheHeadingWindowStandsBesideTheBarsItWouldCover)
+{
+    layout.state().VerticalToolBar = true;
+    box("ToolBar2", 40, 1080);
+    PanelBox& route = box("RouteBar", 60, 800);
+    PanelBox& dock = box("DockingForm", 300, 500);
+    dock.rect.moveTop(1080 - 500);
+    PanelBox& editor = box("WpDlg", 500, 200);
+    layout.LayoutPanels();
+    EXPECT_EQ(route.rect.left(), 40);
+    EXPECT_EQ(dock.rect.left(), 40 + 60);
+    EXPECT_FALSE(dock.rect.intersects(route.rect));
+    EXPECT_EQ(editor.rect.left(), 40 + 60 + 290);
+    EXPECT_EQ(editor.rect.right() + 1, 1640);
+    // Without the bar it goes back to the edge.
+    route.visible = false;
+    layout.LayoutPanels();
+    EXPECT_EQ(dock.rect.left(), 40);
+    EXPECT_EQ(editor.rect.left(), 40 + 290);
+    EXPECT_EQ(editor.rect.right() + 1, 1640);
 }
 
 TEST_F(PanelLayoutTest, AlertDialogAndListStackAtTheBottomRight)

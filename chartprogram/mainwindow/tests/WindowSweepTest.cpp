@@ -68,7 +68,9 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+#include <QtCore/QTimer>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
@@ -76,6 +78,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cctype>
 #include <cstdio>
@@ -167,6 +171,10 @@ protected:
         QApplication::processEvents();
         for (int n = 1; n <= form->iTimers1->count(); ++n) form->iTimers1->setEnabled(n, false);
         for (int n = 1; n <= form->iThreadTimers1->count(); ++n) form->iThreadTimers1->setEnabled(n, false);
+        // The main tick counts as running, as in the program after its start, so that the panel layout places the
+        // windows; it comes only when the test runs it.
+        form->iTimers1->timer(1)->setInterval(std::chrono::hours(24));
+        form->iTimers1->setEnabled(1, true);
         for (int i = 0; i < 20; ++i) form->iTimers1Timer1();
         QApplication::processEvents();
         return form;
@@ -200,6 +208,24 @@ protected:
             char buf[128];
             std::snprintf(buf, sizeof buf, "window y=%d h=%d covers the status line y=%d h=%d", w->frameGeometry().y(),
                           w->frameGeometry().height(), line.y(), line.height());
+            sweep.offences.push_back({name + " (" + scheme + ")", "(window)", "overlap", buf});
+        }
+    }
+
+    // A window the operator keeps open beside the chart leaves the menu bar's and the tool bars' buttons in reach; a modal
+    // question, which takes the keys and the pointer while it shows, may stand anywhere.
+    void keepsTheToolBarsClear(TForm1& form, QWidget* w, const std::string& name, const std::string& scheme) {
+        QApplication::processEvents();
+        if (!w->isVisible() || w->isModal()) return;
+        for (QWidget* bar : {static_cast<QWidget*>(form.menuBar()), form.ToolBar1, form.ToolBar2}) {
+            if (!bar || !bar->isVisible()) continue;
+            const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            const QRect both = w->frameGeometry().intersected(barRect);
+            if (both.width() <= 0 || both.height() <= 0) continue;
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "window at %d,%d %dx%d covers %s at %d,%d %dx%d", w->frameGeometry().x(), w->frameGeometry().y(),
+                          w->frameGeometry().width(), w->frameGeometry().height(), bar->objectName().isEmpty() ? "the menu bar" : bar->objectName().toStdString().c_str(), both.x(),
+                          both.y(), both.width(), both.height());
             sweep.offences.push_back({name + " (" + scheme + ")", "(window)", "overlap", buf});
         }
     }
@@ -525,6 +551,7 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
             form->LayoutPanels();
             sweepWindow(w, name, schemes[s], s == 2);
             keepsTheStatusLineClear(*form, w, name, schemes[s]);
+            keepsTheToolBarsClear(*form, w, name, schemes[s]);
             if (showDataState(w)) {
                 form->LayoutPanels();
                 sweepWindow(w, name + " with data", schemes[s], s == 2);
