@@ -370,11 +370,11 @@ int ChartLights::DrawLightLabel(Canvas& canvas, int index, bool onOverlay, int d
         const int labels = std::clamp(t.LabelCount, 0, kMaxLightEntries);
         for (int k = 0; k < labels && k < static_cast<int>(t.LightTexts.size()); ++k)
             if (t.LightLabelSlots[static_cast<std::size_t>(k)] == GeoPoint{l.x, l.y})
-                w1 = DrawLabelBox(canvas, x + 8, y - 19, clWindow, t.LightTexts[static_cast<std::size_t>(k)], textColour);
+                w1 = DrawLabelBox(canvas, x + 8, y - 19, SchemeWindowColour(), t.LightTexts[static_cast<std::size_t>(k)], textColour);
     }
     const std::string text = LightCharacterTextOf(l);
     if (onOverlay) {
-        const int w2 = DrawLabelBox(canvas, x + 8, y, clWindow, text, textColour);
+        const int w2 = DrawLabelBox(canvas, x + 8, y, SchemeWindowColour(), text, textColour);
         return std::max(w1, w2);
     }
     (void)DrawLabelBox(canvas, x + 15, y - 6, clNone, text, textColour);

@@ -6,6 +6,7 @@
 #include "chartprogram/common/ChartInputState.h"
 #include "chartprogram/overlays/BearingLayers.h"
 #include "chartprogram/overlays/BearingTools.h"
+#include "chartprogram/overlays/DrawingPrimitives.h"
 
 #include "chartprogram/mainwindow/RouteBar.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
@@ -384,7 +385,7 @@ void TForm1::BindOverlayContext() {
         std::vector<QPoint> line;
         line.reserve(points.size());
         for (const TPoint& p : points) line.emplace_back(p.x, p.y);
-        overlay.Pen().colour = clGrayText;
+        overlay.Pen().colour = SchemeGrayTextColour();
         overlay.Pen().width = 2;
         overlay.Polyline(line);
     };

@@ -159,9 +159,9 @@ void CameraLayers(OverlayContext& ctx, BearingToolState& b, Canvas& overlay) {
     const QPoint cursor = ctx.in.ui.ChartMousePoint + pan;
     int width = 0;
     if (std::abs(cursor.x() - cam.x()) <= 12 && std::abs(cursor.y() - cam.y()) <= 12)
-        width = DrawLabelBox(overlay, cam.x() - 20, cam.y() - 12, clWindow, "CAM", ninfo);
+        width = DrawLabelBox(overlay, cam.x() - 20, cam.y() - 12, SchemeWindowColour(), "CAM", ninfo);
     else
-        width = DrawTextBox(overlay, cam.x() - 13, cam.y() - 7, clWindow, "CAM", ninfo);
+        width = DrawTextBox(overlay, cam.x() - 13, cam.y() - 7, SchemeWindowColour(), "CAM", ninfo);
     AddRepaintRect(cam.x() - 20, cam.y() - 16, cam.x() + width + 13, cam.y() + 30);
     // Layer 9: the field of view.
     if (b.CameraState == 3 || b.CameraState == 7) {

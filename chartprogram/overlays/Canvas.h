@@ -68,10 +68,9 @@ struct RasterSurface;
 inline constexpr ColourValue clNone = 0x1FFFFFFF;      // "no colour": no box behind a text
 inline constexpr ColourValue clBlack = 0x000000;
 inline constexpr ColourValue clWhite = 0xFFFFFF;
-inline constexpr ColourValue clWindow = 0xFFFFFF;
-inline constexpr ColourValue clWindowText = 0x000000;
-inline constexpr ColourValue clBtnFace = 0xF0F0F0;
-inline constexpr ColourValue clGrayText = 0x6D6D6D;
+// The window system's field, text, button face and grey text colours follow the colour scheme (at night
+// they are dark): drawings take them from SchemeWindowColour() and its siblings (DrawingPrimitives.h) when
+// they draw, never as fixed values.
 
 [[nodiscard]] inline QColor ToQColor(ColourValue c)
 {

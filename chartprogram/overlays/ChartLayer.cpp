@@ -354,7 +354,7 @@ void drawNavtexStations(OverlayContext& ctx, Canvas& canvas)
         if (!MainViewPoint(s.position, &p) || !inBox(box, p)) continue;
         DrawMarkSymbol(canvas, 3, 6, p.x(), p.y());
         const bool highlighted = ctx.in.ui.navtexHighlighted[i];
-        const ColourValue colour = highlighted ? paletteColours().TargetMarkColours[2] : clGrayText;
+        const ColourValue colour = highlighted ? paletteColours().TargetMarkColours[2] : SchemeGrayTextColour();
         canvas.Pen().width = 3;
         canvas.Pen().colour = colour;
         canvas.Brush().style = BrushStyle::Clear;
@@ -363,7 +363,7 @@ void drawNavtexStations(OverlayContext& ctx, Canvas& canvas)
         const char a = s.ident1 != 0 ? s.ident1 : ' ';
         if (s.ident2 != 0) std::snprintf(label, sizeof label, "%.13s (%c/%c)", s.name.c_str(), a, s.ident2);
         else std::snprintf(label, sizeof label, "%.13s (%c)", s.name.c_str(), a);
-        DrawLabelBox(canvas, p.x() + 6, p.y() + 6, clWindow, label, colour);
+        DrawLabelBox(canvas, p.x() + 6, p.y() + 6, SchemeWindowColour(), label, colour);
     }
 }
 
@@ -377,7 +377,7 @@ void drawNorthArrow(OverlayContext& ctx, Canvas& canvas)
         p[k] = QPoint(50 + TruncPixel(polar[k][0] * std::cos(a) + 0.5), 50 + TruncPixel(polar[k][0] * std::sin(a) + 0.5));
     }
     const auto& marks = paletteColours().TargetMarkColours;
-    canvas.Pen().colour = clWindowText;
+    canvas.Pen().colour = SchemeWindowTextColour();
     canvas.Pen().width = 1;
     canvas.Brush().style = BrushStyle::Solid;
     canvas.Brush().colour = marks[2];
@@ -486,7 +486,7 @@ void DrawMsiMark(Canvas& canvas, int message, bool highlight, int labelDx, int l
     navtexmsgtyp& m = navtexRing().records[static_cast<std::size_t>(message)];
     const QRect& box = ctx.in.ui.ChartBoxRect;
     const auto& marks = paletteColours().TargetMarkColours;
-    const ColourValue colour = m.kept ? marks[2] : m.read ? clGrayText : marks[6];
+    const ColourValue colour = m.kept ? marks[2] : m.read ? SchemeGrayTextColour() : marks[6];
     const auto markAt = [&](QPoint p) {
         if (!inBox(box, p)) return;
         DrawMsiBox(canvas, p.x(), highlight, colour, p.y());
@@ -556,7 +556,7 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
         f.name = "Arial";
         f.size = 48;
         f.bold = false;
-        f.colour = clWindowText;
+        f.colour = SchemeWindowTextColour();
         canvas.Brush().style = BrushStyle::Clear;
         canvas.TextOut(ui.simulationMarkRight - 47, 0, "S");
     }
@@ -564,7 +564,7 @@ void DrawChartLayer(Canvas* canvasPtr, bool preview)
     font.name = "Arial Narrow";
     font.size = TruncPixel(15.0 * dv.TextSizeFactor);
     font.bold = true;
-    font.colour = clWindowText;
+    font.colour = SchemeWindowTextColour();
 
     computeTimeWindows(ctx);
 

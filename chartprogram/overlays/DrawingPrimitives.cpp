@@ -125,7 +125,7 @@ PanelRect DrawTextPanel(Canvas& canvas, int x, int y, ColourValue background, st
 {
     const std::vector<std::string_view> lines = textLines(text);
     if (lines.empty()) return {};
-    canvas.Pen().colour = textColour.value_or(clWindowText);
+    canvas.Pen().colour = textColour.value_or(SchemeWindowTextColour());
     canvas.Pen().width = 1;
     canvas.Brush().colour = background;
     canvas.Brush().style = BrushStyle::Solid;
@@ -303,16 +303,17 @@ bool DrawSegmentArrows(Canvas& canvas, int count, QPoint p1, QPoint p2, double a
 }
 
 namespace {
-ColourValue schemeColour(QPalette::ColorRole role, ColourValue fallback)
+ColourValue schemeColour(QPalette::ColorGroup group, QPalette::ColorRole role, ColourValue fallback)
 {
     if (!qGuiApp) return fallback;
-    const QColor c = QGuiApplication::palette().color(QPalette::Active, role);
+    const QColor c = QGuiApplication::palette().color(group, role);
     return FromRgb(c.red(), c.green(), c.blue());
 }
 }  // namespace
 
-ColourValue SchemeWindowColour() { return schemeColour(QPalette::Base, clWindow); }
-ColourValue SchemeWindowTextColour() { return schemeColour(QPalette::Text, clWindowText); }
-ColourValue SchemeButtonFaceColour() { return schemeColour(QPalette::Button, clBtnFace); }
+ColourValue SchemeWindowColour() { return schemeColour(QPalette::Active, QPalette::Base, 0xFFFFFF); }
+ColourValue SchemeWindowTextColour() { return schemeColour(QPalette::Active, QPalette::Text, 0x000000); }
+ColourValue SchemeButtonFaceColour() { return schemeColour(QPalette::Active, QPalette::Button, 0xF0F0F0); }
+ColourValue SchemeGrayTextColour() { return schemeColour(QPalette::Disabled, QPalette::Text, 0x6D6D6D); }
 
 }  // namespace orveld

@@ -10,7 +10,7 @@
 // Thread safety: main thread only.
 //
 // Example:
-//   int w = DrawLabelBox(canvas, x + 6, y + 6, clWindow, "MV EXAMPLE", paletteColours().ARPAT);
+//   int w = DrawLabelBox(canvas, x + 6, y + 6, SchemeWindowColour(), "MV EXAMPLE", paletteColours().ARPAT);
 //   DrawStyledLine(canvas, paletteColours().DNGHL, 3, from, to, kStyleDash);   // five 1-px dashed lines
 #pragma once
 
@@ -35,11 +35,13 @@ inline constexpr int kStyleDot = 2;
 inline constexpr int kStyleDashDot = 3;
 inline constexpr int kStyleDashDotDot = 4;
 
-// The window system's field, field text and button face colours as the program's colour scheme has set
-// them (the application palette follows day, dusk and night); the fixed defaults before a GUI exists.
+// The window system's field, field text, button face and grey text colours as the program's colour scheme
+// has set them (the application palette follows day, dusk and night); the window system's defaults before a
+// GUI exists. A label box takes these, so that at night it is as dark as the scheme's fields.
 [[nodiscard]] ColourValue SchemeWindowColour();
 [[nodiscard]] ColourValue SchemeWindowTextColour();
 [[nodiscard]] ColourValue SchemeButtonFaceColour();
+[[nodiscard]] ColourValue SchemeGrayTextColour();
 
 // Bold "Arial Narrow" of trunc(15 x TextSizeFactor) points on a rounded box (none for clNone); the
 // text's width in pixels.

@@ -311,7 +311,7 @@ void EditingLayers::WaypointLabel(Canvas& overlay)
     const std::size_t lineEnd = text.find_first_of("\r\n");
     if (lineEnd != std::string::npos) text.erase(lineEnd);
     if (text.size() > 80) text.resize(80);
-    if (!text.empty()) DrawLabelBox(overlay, p.x() + 8, p.y(), clWindow, text, paletteColours().TargetMarkColours[6]);
+    if (!text.empty()) DrawLabelBox(overlay, p.x() + 8, p.y(), SchemeWindowColour(), text, paletteColours().TargetMarkColours[6]);
 }
 
 void EditingLayers::InfoLabel(Canvas& overlay)
@@ -321,7 +321,7 @@ void EditingLayers::InfoLabel(Canvas& overlay)
     if (k < 0 || k >= static_cast<int>(list.size())) return;
     const infolabeltyp& label = list[static_cast<std::size_t>(k)];
     const QPoint p = QPoint(label.x, label.y) + m_ctx.state.PanOffset;
-    const int w = DrawLabelBox(overlay, p.x() - 8, p.y() - 12, clWindow, label.text, paletteColours().NINFO);
+    const int w = DrawLabelBox(overlay, p.x() - 8, p.y() - 12, SchemeWindowColour(), label.text, paletteColours().NINFO);
     addBox(p, -9, -12, w + 8, 15);
 }
 
@@ -353,7 +353,7 @@ void EditingLayers::PickHighlight(Canvas& overlay, bool fullCycle)
             label = text;
         }
         const QPoint c = ui.ChartMousePoint;
-        const int w = DrawLabelBox(overlay, c.x() + 6, c.y() - 10, clWindow, label, paletteColours().TargetMarkColours[6]);
+        const int w = DrawLabelBox(overlay, c.x() + 6, c.y() - 10, SchemeWindowColour(), label, paletteColours().TargetMarkColours[6]);
         AddRepaintRect(c.x() + 5, c.y() - 10, c.x() + w + 10, c.y() + 15);
         e.pickLabel = false;
     } else if (e.SelectKind == 2) {
@@ -390,7 +390,7 @@ void EditingLayers::WeatherReadout(Canvas& overlay)
     const QPoint c = m_ctx.in.ui.ChartMousePoint + m_ctx.state.PanOffset;
     // By day a white box; at dusk and at night the interface's field colours, so that the box does not glare.
     const UiColourSet& ui = UiColourScheme();
-    const PanelRect r = ui.Scheme == 0 ? DrawTextPanel(overlay, c.x() + 10, c.y() - 6, clWindow, block)
+    const PanelRect r = ui.Scheme == 0 ? DrawTextPanel(overlay, c.x() + 10, c.y() - 6, clWhite, block)
                                        : DrawTextPanel(overlay, c.x() + 10, c.y() - 6, ui.sys(SysColour::Window), block, ui.sys(SysColour::WindowText));
     AddRepaintRect(c.x() - 30, c.y() - 30, c.x() + (r.right - r.left) + 30 + 10, c.y() + (r.bottom - r.top) + 30);
 }

@@ -3,6 +3,7 @@
 #include "chartprogram/chartview/MapView.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RepaintRect.h"
+#include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/EditingLayers.h"
 #include "chartprogram/overlays/MarCalcLines.h"
 #include "chartprogram/overlays/OwnShipLayers.h"
@@ -51,7 +52,7 @@ OverlayComposer::OverlayComposer(OverlayContext& ctx) : m_ctx(ctx)
         {12, "search-and-rescue pattern", [&c](bool) { return c.in.ui.sarDialogVisible && static_cast<bool>(c.hooks.BuildSarPattern); },
          [&c](Canvas& o, Canvas&, bool) {
              o.Pen().width = 2;
-             o.Pen().colour = clGrayText;
+             o.Pen().colour = SchemeGrayTextColour();
              c.hooks.BuildSarPattern(o, c.state.PanOffset);
          }},
         {13, "bearing being moved", [&c](bool) { return c.bearingList != nullptr && c.bearingList->HasDraggedItem(); },

@@ -338,7 +338,7 @@ struct OverlayHooks : HookSet<OverlayHooks> {
     std::function<void(int layer, Canvas& overlay, bool fullCycle)> toolLayer;
     // Layer 4: the read-outs of the bearing tool and cursor panels.
     std::function<void()> UpdateReadouts;
-    // Layer 12: the search-and-rescue pattern preview (pen set: width 2, clGrayText).
+    // Layer 12: the search-and-rescue pattern preview (pen set: width 2, the scheme's grey text colour).
     std::function<void(Canvas& overlay, QPoint pan)> BuildSarPattern;
     // Routes: a route object by id (kind 2) drawn by the route drawing; the route check; leg drawing.
     std::function<void(Canvas&, std::uint32_t routeId)> DrawRoute;

@@ -211,7 +211,7 @@ ColourValue routingColour() {
 // weather routing): 4 grey text, 1 highlight, 0x10 routing, else the corridor colour.
 ColourValue CorridorLineColour(std::uint8_t flags) {
     const PaletteColours& pc = paletteColours();
-    if (flags & 4) return clGrayText;
+    if (flags & 4) return SchemeGrayTextColour();
     if (flags & 1) return pc.DNGHL;
     if (flags & 0x10) return routingColour();
     return pc.NINFO;
@@ -220,7 +220,7 @@ ColourValue CorridorLineColour(std::uint8_t flags) {
 // The corners by their own bits: 8 button face, 2 highlight, 0x20 routing, else the corridor colour.
 ColourValue CorridorCornerColour(std::uint8_t flags) {
     const PaletteColours& pc = paletteColours();
-    if (flags & 8) return clBtnFace;
+    if (flags & 8) return SchemeButtonFaceColour();
     if (flags & 2) return pc.DNGHL;
     if (flags & 0x20) return routingColour();
     return pc.NINFO;

@@ -576,7 +576,7 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
     const std::string name = fieldText(t.name);
     if (t.kind == kTargetAisStation) {
         if (hovered) {
-            const int width = DrawTextBox(canvas, x + 6, y + 14, clWindow, name, colour);
+            const int width = DrawTextBox(canvas, x + 6, y + 14, SchemeWindowColour(), name, colour);
             AddRepaintRect(x - 16, y - 1, x + width + 13, y + 38);
         } else {
             repaintAround(here, 16);
@@ -608,9 +608,9 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
                                        symbols, TargetSymbolSpot(x, y));
             }
             if (at) {
-                width = DrawLabelBox(canvas, at->x(), at->y(), clWindow, text, colour);
+                width = DrawLabelBox(canvas, at->x(), at->y(), SchemeWindowColour(), text, colour);
                 AddRepaintRect(at->x() - 22, at->y() - 7, at->x() + box.width() + 13, at->y() + box.height() + 7);
-                if (cpaLine) (void)DrawTextBox(canvas, at->x(), at->y() + 17, clWindow, line, colour);
+                if (cpaLine) (void)DrawTextBox(canvas, at->x(), at->y() + 17, SchemeWindowColour(), line, colour);
             }
         } else if (t.kind != kTargetProprietary) {
             std::optional<QPoint> at = QPoint(x + 6, y + 6);
@@ -624,7 +624,7 @@ void DrawTargets(Canvas& canvas, int index, bool dangerous, int panX, int panY, 
                                   symbols, TargetSymbolSpot(x, y));
                 if (at) AddRepaintRect(at->x() - 2, at->y() - 2, at->x() + box.width() + 2, at->y() + box.height() + 2);
             }
-            if (at) width = DrawTextBox(canvas, at->x(), at->y(), set.pres_mode == 1 ? clWindow : clNone, text, colour);
+            if (at) width = DrawTextBox(canvas, at->x(), at->y(), set.pres_mode == 1 ? SchemeWindowColour() : clNone, text, colour);
         }
         AddRepaintRect(x - 16, y - 16, x + width + 13, y + 30);
     } else if (t.kind == kTargetRadar && t.state == 'Q') {

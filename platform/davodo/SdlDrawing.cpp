@@ -289,13 +289,21 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             NameImageCache& names = nameImages();
             names.usePaletteAndDpi(palette, dpi);
             const QString name = QString::fromStdString(text->second);
-            // A name gives way to the names written before it in this drawing, halo and all. A pass that
-            // only collects the names to prepare takes no room: the drawing pass after it places them.
-            if (names.collecting()) {
+            // A name gives way to the names written before it in this drawing, halo and all: where its
+            // place at the notice's centre is taken (two notices at one point, a buoy and its light) it
+            // moves down by its own height, else up, right or left by its own size; with all of them taken
+            // it is left out rather than overprinted. The shifts are whole pixels, so a name keeps the image
+            // prepared for it. A pass that only collects the names to prepare takes no room: the drawing
+            // pass after it places them.
+            const QRectF box = names.collecting() || texts == nullptr ? QRectF() : names.boxOf(name, look, origin);
+            if (box.isEmpty()) {
                 names.draw(painter, name, look, origin);
-            } else if (const QRectF box = names.boxOf(name, look, origin); texts == nullptr || texts->Free(box)) {
-                if (texts != nullptr) texts->Take(box);
-                names.draw(painter, name, look, origin);
+            } else {
+                const double down = std::ceil(box.height()), across = std::ceil(box.width());
+                const QPointF at = box.topLeft();
+                if (const auto placed = texts->Place(box.size(), {at, at + QPointF(0, down), at - QPointF(0, down), at + QPointF(across, 0),
+                                                                  at - QPointF(across, 0)}))
+                    names.draw(painter, name, look, origin + (*placed - at));
             }
         }
     } else {

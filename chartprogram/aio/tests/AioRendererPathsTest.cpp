@@ -555,9 +555,10 @@ TEST_F(AioTextLayerTest, NamesOfPointNoticesStandAtTheirPoints)
     }
 }
 
-// Two notices whose names would overprint each other (a light and a wreck a few metres apart): the later
-// name in the map's order gives way, as the chart's own texts do, and a selected notice's name stands
-// whatever its place in the map.
+// Two notices whose names would overprint each other (a light and a wreck a few metres apart, a buoy and
+// its light at one point): the later name in the map's order gives way, as the chart's own texts do, by
+// standing beside the first instead of being left out; a selected notice's name stands where it is alone
+// whatever its place in the map, and the other's name moves.
 TEST_F(AioTextLayerTest, NamesGiveWayToEachOtherAndTheSelectedNameStands)
 {
     const RenderedFeature light = notice({1, 1}, "T 1/25 Light", QRectF(10, 20, 100, 40));
@@ -568,18 +569,34 @@ TEST_F(AioTextLayerTest, NamesGiveWayToEachOtherAndTheSelectedNameStands)
         EXPECT_EQ(result, sdk::kSdkOk);
         return picture;
     };
-    const QImage lightAlone = only({1, 1}, light);
+    // The picture holds the standing name exactly as drawn alone, and clear of it the whole other name.
+    const auto standsWithTheOtherBeside = [](const QImage& picture, const QImage& standing, const QImage& otherAlone) {
+        const QRect kept = inked(standing);
+        EXPECT_EQ(picture.copy(kept), standing.copy(kept));
+        QImage rest = picture;
+        rest.fill(Qt::white);
+        {
+            QPainter p(&rest);
+            p.drawImage(0, 0, picture);
+            p.fillRect(kept, Qt::white);
+        }
+        const QRect moved = inked(rest);
+        ASSERT_FALSE(moved.isNull()) << "the other name is left out";
+        EXPECT_EQ(moved.size(), inked(otherAlone).size()) << "the whole other name";
+        EXPECT_FALSE(moved.intersects(kept));
+    };
+    const QImage lightAlone = only({1, 1}, light), wreckAlone = only({2, 1}, wreck);
     ASSERT_EQ(renderer->SetRenderedFeatureMap({{{1, 1}, light}, {{2, 1}, wreck}}), sdk::kSdkOk);
     auto [result, both] = renderTexts();
     ASSERT_EQ(result, sdk::kSdkOk);
-    EXPECT_EQ(both, lightAlone);
+    standsWithTheOtherBeside(both, lightAlone, wreckAlone);
 
     ASSERT_EQ(renderer->SetSelectedFeature({2, 1}), sdk::kSdkOk);
     const QImage wreckSelectedAlone = only({2, 1}, wreck);
     ASSERT_EQ(renderer->SetRenderedFeatureMap({{{1, 1}, light}, {{2, 1}, wreck}}), sdk::kSdkOk);
     auto [selectedResult, selected] = renderTexts();
     ASSERT_EQ(selectedResult, sdk::kSdkOk);
-    EXPECT_EQ(selected, wreckSelectedAlone);
+    standsWithTheOtherBeside(selected, wreckSelectedAlone, lightAlone);
 }
 
 TEST_F(AioTextLayerTest, ASymbolSetWithoutTheTextSymbolFailsThePass)

@@ -221,8 +221,8 @@ TEST_F(AioSceneTest, NamesAtThreeQuartersTheSelectedOneWhole)
     const QImage unnamed = picture();
 
     // Measured on the buoy's name, which lies clear of the cell's edge (the chart's boundary lines are
-    // drawn over the names and would hide part of the wreck's). The light's notice has the same centre: its
-    // name gives way to the buoy's, written before it, and only one name stands there.
+    // drawn over the names and would hide part of the wreck's). The light's notice, in the other notice
+    // cell, lies well apart from it.
     RenderedFeatureMap map;
     ASSERT_EQ(notices()->CopyRenderedFeatureMap(map), sdk::kSdkOk);
     std::optional<ObjectID> buoy;

@@ -119,9 +119,9 @@ QImage busyScene(int bands)
                     o.PaintedText(a.x(), a.y(), "Mark " + std::to_string(i % 70), font, colour() | 0xFF000000u);
                     break;
                 }
-                DrawTextBox(o, a.x(), a.y(), random() % 2 == 0 ? clWindow : clNone, "TARGET " + std::to_string(i % 50), colour());
+                DrawTextBox(o, a.x(), a.y(), random() % 2 == 0 ? clWhite : clNone, "TARGET " + std::to_string(i % 50), colour());
                 break;
-            case 7: DrawLabelBox(o, a.x(), a.y(), clWindow, "MV " + std::to_string(i % 30), colour()); break;
+            case 7: DrawLabelBox(o, a.x(), a.y(), clWhite, "MV " + std::to_string(i % 30), colour()); break;
             case 8:
                 if (i % 40 == 8) {
                     // Painter calls: the recording is replayed first.

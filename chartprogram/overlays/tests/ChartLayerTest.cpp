@@ -3,6 +3,7 @@
 #include "OverlayTestSupport.h"
 #include "chartprogram/common/ChartDisplayValues.h"
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/overlays/DrawingPrimitives.h"
 #include "chartprogram/overlays/OverlayContext.h"
 #include "chartprogram/overlays/OwnTrackRing.h"
 #include "chartprogram/sensors/TargetTable.h"
@@ -304,7 +305,7 @@ TEST_F(ChartLayerTest, MsiMarksOfTheNavtexRing)
     ring[1].position = Deg(60.94, -32.48);
     draw();
     EXPECT_GT(CountColour(image, paletteColours().TargetMarkColours[2]), 10) << "a kept message in blue";
-    EXPECT_GT(CountColour(image, clGrayText), 10) << "a read message in grey";
+    EXPECT_GT(CountColour(image, SchemeGrayTextColour()), 10) << "a read message in grey";
     EXPECT_EQ(QPoint(ring[0].screenPoint.x, ring[0].screenPoint.y), view.point(ring[0].position));
     // Indexes outside the ring draw nothing.
     QImage before = image;

@@ -153,9 +153,9 @@ TEST_F(DrawingPrimitives, LabelBoxWithoutBackgroundHasNoBox)
 TEST_F(DrawingPrimitives, TextPanel)
 {
     Canvas c(&image, state);
-    EXPECT_EQ(DrawTextPanel(c, 10, 10, clWindow, ""), PanelRect{});
-    const PanelRect one = DrawTextPanel(c, 10, 10, clWindow, "Wind: 12 kn");
-    const PanelRect two = DrawTextPanel(c, 10, 100, clWindow, "Wind: 12 kn\r\nWave: 2.5 m\r\n");
+    EXPECT_EQ(DrawTextPanel(c, 10, 10, clWhite, ""), PanelRect{});
+    const PanelRect one = DrawTextPanel(c, 10, 10, clWhite, "Wind: 12 kn");
+    const PanelRect two = DrawTextPanel(c, 10, 100, clWhite, "Wind: 12 kn\r\nWave: 2.5 m\r\n");
     EXPECT_EQ(one.left, 12);
     EXPECT_EQ(one.top, 10);
     EXPECT_GT(one.right - one.left, 20);

@@ -204,7 +204,7 @@ TEST_F(Composer, PickLabelWithoutNameShowsTheId)
     {
         CanvasState s;
         Canvas c(&expected, s);
-        DrawLabelBox(c, 206, 190, clWindow, "id.42", paletteColours().TargetMarkColours[6]);
+        DrawLabelBox(c, 206, 190, SchemeWindowColour(), "id.42", paletteColours().TargetMarkColours[6]);
     }
     EXPECT_EQ(CountDifferent(overlay, expected, QRect(200, 185, 80, 30)), 0);
 }
@@ -226,7 +226,7 @@ TEST_F(Composer, WaypointLabelShowsOnlyTheFirstLineOfItsText)
     {
         CanvasState s;
         Canvas c(&expected, s);
-        DrawLabelBox(c, 308, 300, clWindow, "PILOT BOARDING", paletteColours().TargetMarkColours[6]);
+        DrawLabelBox(c, 308, 300, SchemeWindowColour(), "PILOT BOARDING", paletteColours().TargetMarkColours[6]);
     }
     EXPECT_EQ(CountDifferent(overlay, expected, QRect(300, 290, 300, 60)), 0);
 }

@@ -268,7 +268,7 @@ TEST_F(Targets, UnnamedAisTargetIsLabelledWithItsMmsi)
     {
         CanvasState s;
         Canvas c(&expected, s);
-        DrawTextBox(c, p.x() + 6, p.y() + 6, clWindow, "000012345", paletteColours().ARPAT);
+        DrawTextBox(c, p.x() + 6, p.y() + 6, SchemeWindowColour(), "000012345", paletteColours().ARPAT);
     }
     EXPECT_EQ(CountDifferent(img, expected, QRect(p.x() + 10, p.y() + 6, 70, 14)), 0);
 }
@@ -322,7 +322,7 @@ TEST_F(Targets, NamesGiveWayToLabelsAlreadyInThePicture)
             {
                 CanvasState s;
                 Canvas canvas(&expected, s);
-                DrawTextBox(canvas, c.expected.x(), c.expected.y(), clWindow, "VESTFJORD", paletteColours().ARPAT);
+                DrawTextBox(canvas, c.expected.x(), c.expected.y(), SchemeWindowColour(), "VESTFJORD", paletteColours().ARPAT);
             }
             // The name's box where expected (away from the symbol's own pixels)...
             const QRect clearOfSymbol = c.expected.x() > p.x() ? c.expected.adjusted(6, 0, 0, 0) : c.expected.adjusted(0, 0, -6, 0);
@@ -521,7 +521,7 @@ TEST_F(Targets, NameIsCutToItsField)
     {
         CanvasState s;
         Canvas c(&expected, s);
-        DrawLabelBox(c, p.x() + 6, p.y() + 6, clWindow, std::string(sizeof t.name, 'W'), paletteColours().ARPAT);
+        DrawLabelBox(c, p.x() + 6, p.y() + 6, SchemeWindowColour(), std::string(sizeof t.name, 'W'), paletteColours().ARPAT);
     }
     EXPECT_EQ(CountDifferent(img, expected, QRect(p.x() + 10, p.y() + 8, 400, 12)), 0) << "33 characters, no more";
 }

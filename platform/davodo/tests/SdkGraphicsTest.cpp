@@ -808,8 +808,10 @@ TEST_F(SdlDrawingTest, NameIsCentredOnTheOriginWithAHaloAndScaledBySize)
     EXPECT_EQ(picture(), pixelFrame);
 }
 
-// Within one drawing a notice's name that would overprint a name written before it is left out, as the
-// chart's own texts give way; names clear of each other all stand, and the next drawing starts afresh.
+// Within one drawing a notice's name that would overprint a name written before it gives way, as the
+// chart's own texts do: it moves beside that name (two notices at one point both show their names), and is
+// left out only when every place beside is taken too; names clear of each other all stand where they are
+// written, and the next drawing starts afresh.
 TEST_F(SdlDrawingTest, NamesGiveWayToTheNamesWrittenBeforeThemInTheSameDrawing)
 {
     std::uint16_t set = 0, symbol = 0, parameter = 0;
@@ -840,12 +842,40 @@ TEST_F(SdlDrawingTest, NamesGiveWayToTheNamesWrittenBeforeThemInTheSameDrawing)
     };
     const QImage onlyLight = alone(light, 150, 40), onlyWreck = alone(wreck, 156, 46), wreckBelow = alone(wreck, 150, 95);
 
-    // The wreck's name would overprint the light's: left out.
+    // The wreck's name would overprint the light's: the light's stands as written alone, the wreck's whole
+    // name is written below it, at its own place moved straight down.
     target(300, 120);
     write(light, 150, 40);
     write(wreck, 156, 46);
     ASSERT_EQ(rt->EndDraw(), kSdkOk);
-    EXPECT_EQ(picture(), onlyLight);
+    const QImage shared = picture();
+    // The bounds of the ink in rows fromRow .. toRow - 1.
+    const auto ink = [](const QImage& img, int fromRow, int toRow = 1 << 20) {
+        QRect r;
+        for (int y = fromRow; y < std::min(toRow, img.height()); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) == 255 && qGray(img.pixel(x, y)) < 96) r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    const QRect lightInk = ink(onlyLight, 0), wreckInk = ink(onlyWreck, 0);
+    const QRect moved = ink(shared, lightInk.bottom() + 1);
+    ASSERT_FALSE(moved.isEmpty()) << "the wreck's name is left out";
+    EXPECT_EQ(moved.size(), wreckInk.size()) << "the whole name";
+    EXPECT_EQ(moved.left(), wreckInk.left()) << "straight down";
+    EXPECT_GT(moved.top(), wreckInk.top());
+    EXPECT_EQ(ink(shared, 0, lightInk.bottom() + 1), lightInk) << "the light's name as written alone";
+
+    // The same name written six times at one point: the centre, below, above, right and left take five,
+    // the sixth has no room and is left out.
+    const auto repeated = [&](int times) {
+        target(600, 240);
+        for (int i = 0; i < times; ++i) write(wreck, 300, 120);
+        EXPECT_EQ(rt->EndDraw(), kSdkOk);
+        return picture();
+    };
+    const QImage five = repeated(5);
+    EXPECT_NE(five, repeated(4));
+    EXPECT_EQ(repeated(6), five);
 
     // Clear of it: both stand, each as written alone.
     target(300, 120);
