@@ -1183,6 +1183,8 @@ void TForm1::placeChart() {
     if (!PlaceChartAt(*this, w.own.OwnShipPos)) {
         w.ChartPlacementPending = true;
         wait = {true, w.own.OwnShipPos};
+    } else {
+        wait = {false, w.own.OwnShipPos, true, chartDisplayValues().ScaleIndex};
     }
 }
 
@@ -1338,6 +1340,11 @@ void TForm1::iTimers1Timer1() {
             w.ChartPlacementPending = false;
             wait = {};
             PlaceChartAt(*this, w.own.OwnShipPos);
+        }
+        if (wait.checksFirstFix && w.PositionValid && requestFlags().PositionReceived && !(w.own.OwnShipPos == wait.storedPosition)) {
+            const int placed = wait.placedScaleIndex;
+            wait = {};
+            (void)PlaceChartAgainAtFirstFix(*this, w.own.OwnShipPos, placed);
         }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         // Radar targets are placed from the antenna of their radar; the own-ship step chose the selected

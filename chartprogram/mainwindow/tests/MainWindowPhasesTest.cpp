@@ -296,6 +296,74 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
     }
 }
 
+// Found 2026-12: the program stopped on a plan chart (its stored position in a 1:2200 cell) came back
+// there at 1:3000, and when the first fix put own ship elsewhere (the ship had moved while the program was
+// down, or the replay began again) the chart followed own ship at 1:3000 over open water: an empty chart.
+// The first fix away from the stored position places the chart again at the best scale there, unless the
+// operator has changed the scale since the start.
+TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPlacesTheChartAgain) {
+    // Stored in AA500011 (1:2200); the fix in AA500009 (1:22000), 2.3 NM west.
+    const GeoPoint fix{deg2nrm(61.065), deg2nrm(-32.515)};
+    const struct {
+        const char* name;
+        bool operatorZooms;
+    } cases[] = {{"scale untouched since the start", false}, {"the operator zoomed out before the fix", true}};
+    importCells({"AA500009", "AA500011"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        installTestCharts();
+        std::filesystem::remove(home.path() / "dta4.res");
+        testing::PtyPair pty;
+        serial::setDevicePath(1, pty.slavePath());
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                         "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                         "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
+        auto window = std::make_unique<TForm1>();
+        TForm1& form = *window;
+        form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
+        form.resize(1200, 800);
+        form.show();
+        startUp(form);
+        if (HasFatalFailure()) return;
+        MapView& map = *form.g_map();
+        const std::uint32_t storedBest = map.FindBestScaleAt(&kStoredPosition, true);
+        const std::uint32_t fixBest = map.FindBestScaleAt(&fix, true);
+        ASSERT_GT(storedBest, 0u);
+        ASSERT_GT(fixBest, 0u);
+        ASSERT_NE(BestScaleIndex(storedBest), BestScaleIndex(fixBest)) << "the two cells must differ in scale";
+        const int startIndex = chartDisplayValues().ScaleIndex;
+        EXPECT_EQ(startIndex, BestScaleIndex(storedBest));
+        if (c.operatorZooms) {
+            chartDisplayValues().ScaleIndex = startIndex + 1;
+            form.SetChartScale(false);
+        }
+        const int before = chartDisplayValues().ScaleIndex;
+        pty.write(sentence("$GPGGA,100000,3230.900,S,06103.900,E,1,08,0.9,10.0,M,0.0,M,,"));
+        ASSERT_TRUE(tickUntil(form, [] { return std::fabs(ownShipState().ownLongitude - 61.065) < 1e-4; }));
+        for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
+        if (c.operatorZooms) {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, before) << "the operator's scale stays";
+        } else {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(fixBest));
+            EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(fixBest))]);
+            EXPECT_NEAR(nrm2deg(map.centreLon), 61.065, 0.01);
+            EXPECT_NEAR(nrm2deg(map.centreLat), -32.515, 0.01);
+        }
+        // A later fix leaves the scale alone: the placement is done once.
+        chartDisplayValues().ScaleIndex = BestScaleIndex(fixBest) + 1;
+        form.SetChartScale(false);
+        const int zoomed = chartDisplayValues().ScaleIndex;
+        pty.write(sentence("$GPGGA,100010,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
+        ASSERT_TRUE(tickUntil(form, [] { return std::fabs(ownShipState().ownLongitude - 61.11) < 1e-4; }));
+        for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, zoomed);
+        form.ExitExecute();
+        window.reset();
+        portTable().CloseComPorts();
+    }
+}
+
 // The chart box shows the composed picture: the display cycle paints the chart into ChartBitmap, the
 // composition draws own ship over it into OverlayBitmap, and MapPanel paints from OverlayBitmap; the
 // pictures follow the box's size.
