@@ -296,6 +296,59 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
     }
 }
 
+// Found 2026-12: with the track ring gone round and its index back at 0, a start took own ship's stored
+// position from slot 0, the oldest of the 720 points, instead of slot 719, the newest.
+TEST_F(MainWindowPhasesTest, TheStoredPositionIsTheNewestPointOfTheTrackRing) {
+    const GeoPoint oldest{deg2nrm(61.05), deg2nrm(-32.45)};
+    const struct {
+        const char* name;
+        int index;           // the next slot to write
+        bool ringWentRound;  // slot 719 written
+        bool positioned;     // a stored position at start
+        GeoPoint expected;
+    } cases[] = {
+        {"index 1: slot 0", 1, false, true, oldest},
+        {"index 0 after the ring went round: slot 719", 0, true, true, kStoredPosition},
+        {"index 720 (the end of the ring): slot 719", 720, true, true, kStoredPosition},
+        {"index 0 and an empty ring: no position", 0, false, false, {}},
+    };
+    importCells({"AA500011", "AA500012"});
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        installTestCharts();
+        std::filesystem::remove(home.path() / "dta4.res");
+        auto window = std::make_unique<TForm1>();
+        TForm1& form = *window;
+        form.applyStoredSettingsForTesting = [c, oldest] {
+            SettingsImage& s = settingsImage();
+            const auto write = [&s](int slot, GeoPoint p) {
+                const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(slot) * SettingsFields::kPastTrackRecordSize;
+                s.write<std::int32_t>(at, p.x);
+                s.write<std::int32_t>(at + 4, p.y);
+            };
+            if (c.positioned) write(0, oldest);
+            if (c.ringWentRound) write(kPastTrackPoints - 1, kStoredPosition);
+            s.set(SettingsFields::past_track_index, c.index);
+        };
+        form.resize(1200, 800);
+        form.show();
+        FormsCreated = true;
+        form.iTimers1Timer3();
+        ASSERT_EQ(form.startup().phase(), StartupPhase::SessionReady);
+        if (c.positioned) {
+            EXPECT_EQ(mainWindowState().own.OwnShipPos, c.expected);
+            EXPECT_NEAR(ownShipState().ownLatitude, nrm2deg(c.expected.y), 1e-6);
+            EXPECT_NEAR(ownShipState().ownLongitude, nrm2deg(c.expected.x), 1e-6);
+        } else {
+            EXPECT_GE(ownShipState().ownLatitude, 90.0) << "waits for the first fix";
+        }
+        form.ExitExecute();
+        window.reset();
+    }
+}
+
 // Found 2026-12: the program stopped on a plan chart (its stored position in a 1:2200 cell) came back
 // there at 1:3000, and when the first fix put own ship elsewhere (the ship had moved while the program was
 // down, or the replay began again) the chart followed own ship at 1:3000 over open water: an empty chart.
