@@ -1348,10 +1348,14 @@ void TForm1::iTimers1Timer1() {
             wait = {};
             PlaceChartAt(*this, w.own.OwnShipPos);
         }
-        if (wait.checksFirstFix && w.PositionValid && requestFlags().PositionReceived && !(w.own.OwnShipPos == wait.storedPosition)) {
-            const int placed = wait.placedScaleIndex;
+        // The first received fix, once the own-ship step has taken it over (the step clears NewPositionData,
+        // which the fix set): the chart placed at the stored position is placed again when the ship is
+        // elsewhere. Only that fix: a later change of cell leaves the scale to the operator.
+        if (wait.checksFirstFix && w.PositionValid && requestFlags().PositionReceived && !requestFlags().NewPositionData) {
+            const ChartPlacementWait placed = wait;
             wait = {};
-            (void)PlaceChartAgainAtFirstFix(*this, w.own.OwnShipPos, placed);
+            if (!(w.own.OwnShipPos == placed.storedPosition))
+                (void)PlaceChartAgainAtFirstFix(*this, w.own.OwnShipPos, placed.placedScaleIndex);
         }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         // Radar targets are placed from the antenna of their radar; the own-ship step chose the selected

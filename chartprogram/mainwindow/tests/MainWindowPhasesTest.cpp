@@ -353,14 +353,22 @@ TEST_F(MainWindowPhasesTest, TheStoredPositionIsTheNewestPointOfTheTrackRing) {
 // there at 1:3000, and when the first fix put own ship elsewhere (the ship had moved while the program was
 // down, or the replay began again) the chart followed own ship at 1:3000 over open water: an empty chart.
 // The first fix away from the stored position places the chart again at the best scale there, unless the
-// operator has changed the scale since the start.
+// operator has changed the scale since the start; only the first fix does: later ones leave the scale.
 TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPlacesTheChartAgain) {
-    // Stored in AA500011 (1:2200); the fix in AA500009 (1:22000), 2.3 NM west.
-    const GeoPoint fix{deg2nrm(61.065), deg2nrm(-32.515)};
+    // Stored in AA500011 (1:2200, 32 30.9 S 61 06.6 E); the other cell AA500009 (1:22000), 2.3 NM west.
+    const std::string atStored = "$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,";
+    const std::string inOtherCell = "$GPGGA,100000,3230.900,S,06103.900,E,1,08,0.9,10.0,M,0.0,M,,";
+    const double otherLon = 61.065;
     const struct {
         const char* name;
         bool operatorZooms;
-    } cases[] = {{"scale untouched since the start", false}, {"the operator zoomed out before the fix", true}};
+        bool firstFixAway;
+        bool placedAgain;
+    } cases[] = {
+        {"first fix away, scale untouched since the start", false, true, true},
+        {"first fix away, the operator zoomed out before it", true, true, false},
+        {"first fix at the stored position, a later one away", false, false, false},
+    };
     importCells({"AA500009", "AA500011"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,11 +388,12 @@ TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPla
         startUp(form);
         if (HasFatalFailure()) return;
         MapView& map = *form.g_map();
+        const GeoPoint other{deg2nrm(otherLon), kStoredPosition.y};
         const std::uint32_t storedBest = map.FindBestScaleAt(&kStoredPosition, true);
-        const std::uint32_t fixBest = map.FindBestScaleAt(&fix, true);
+        const std::uint32_t otherBest = map.FindBestScaleAt(&other, true);
         ASSERT_GT(storedBest, 0u);
-        ASSERT_GT(fixBest, 0u);
-        ASSERT_NE(BestScaleIndex(storedBest), BestScaleIndex(fixBest)) << "the two cells must differ in scale";
+        ASSERT_GT(otherBest, 0u);
+        ASSERT_NE(BestScaleIndex(storedBest), BestScaleIndex(otherBest)) << "the two cells must differ in scale";
         const int startIndex = chartDisplayValues().ScaleIndex;
         EXPECT_EQ(startIndex, BestScaleIndex(storedBest));
         if (c.operatorZooms) {
@@ -392,25 +401,26 @@ TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPla
             form.SetChartScale(false);
         }
         const int before = chartDisplayValues().ScaleIndex;
-        pty.write(sentence("$GPGGA,100000,3230.900,S,06103.900,E,1,08,0.9,10.0,M,0.0,M,,"));
-        ASSERT_TRUE(tickUntil(form, [] { return std::fabs(ownShipState().ownLongitude - 61.065) < 1e-4; }));
+        const auto fixTaken = [&form] {
+            return tickUntil(form, [] { return requestFlags().PositionReceived && !requestFlags().NewPositionData; });
+        };
+        pty.write(sentence(c.firstFixAway ? inOtherCell : atStored));
+        ASSERT_TRUE(fixTaken());
         for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
-        if (c.operatorZooms) {
-            EXPECT_EQ(chartDisplayValues().ScaleIndex, before) << "the operator's scale stays";
-        } else {
-            EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(fixBest));
-            EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(fixBest))]);
-            EXPECT_NEAR(nrm2deg(map.centreLon), 61.065, 0.01);
+        if (c.placedAgain) {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(otherBest));
+            EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(otherBest))]);
+            EXPECT_NEAR(nrm2deg(map.centreLon), otherLon, 0.01);
             EXPECT_NEAR(nrm2deg(map.centreLat), -32.515, 0.01);
+        } else {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, before) << "the scale stays";
         }
-        // A later fix leaves the scale alone: the placement is done once.
-        chartDisplayValues().ScaleIndex = BestScaleIndex(fixBest) + 1;
-        form.SetChartScale(false);
-        const int zoomed = chartDisplayValues().ScaleIndex;
-        pty.write(sentence("$GPGGA,100010,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,"));
-        ASSERT_TRUE(tickUntil(form, [] { return std::fabs(ownShipState().ownLongitude - 61.11) < 1e-4; }));
+        // Own ship moves on (to the other cell, or back to the stored position): the scale stays.
+        const int afterFirst = chartDisplayValues().ScaleIndex;
+        pty.write(sentence(c.firstFixAway ? atStored : inOtherCell));
+        ASSERT_TRUE(tickUntil(form, [&] { return std::fabs(ownShipState().ownLongitude - (c.firstFixAway ? 61.11 : otherLon)) < 1e-4; }));
         for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
-        EXPECT_EQ(chartDisplayValues().ScaleIndex, zoomed);
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, afterFirst) << "a later fix leaves the scale";
         form.ExitExecute();
         window.reset();
         portTable().CloseComPorts();
