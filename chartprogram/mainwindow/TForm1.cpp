@@ -992,9 +992,16 @@ void TForm1::loadOwnPositionFromTrack() {
         index = 0;
         s.set(SettingsFields::past_track_index, 0);
     }
-    const int newest = index == 0 ? 0 : index - 1;
-    const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(newest) * SettingsFields::kPastTrackRecordSize;
-    const GeoPoint p{s.read<std::int32_t>(at), s.read<std::int32_t>(at + 4)};
+    const auto slot = [&s](int i) {
+        const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(i) * SettingsFields::kPastTrackRecordSize;
+        return GeoPoint{s.read<std::int32_t>(at), s.read<std::int32_t>(at + 4)};
+    };
+    // The index is the next slot to write: at 0 the newest point is the ring's last slot once the ring has
+    // gone round (a written slot has a latitude), else there is none yet. Slot 0 would be the oldest point,
+    // a position from 720 points before.
+    constexpr int kLastSlot = kPastTrackPoints - 1;
+    const int newest = index > 0 ? index - 1 : slot(kLastSlot).y != 0 ? kLastSlot : 0;
+    const GeoPoint p = slot(newest);
     if (p == GeoPoint{}) {
         // No stored position: the own-ship step waits for the first fix.
         own.ownLatitude = 91.0;
@@ -1183,6 +1190,8 @@ void TForm1::placeChart() {
     if (!PlaceChartAt(*this, w.own.OwnShipPos)) {
         w.ChartPlacementPending = true;
         wait = {true, w.own.OwnShipPos};
+    } else {
+        wait = {false, w.own.OwnShipPos, true, chartDisplayValues().ScaleIndex};
     }
 }
 
@@ -1338,6 +1347,15 @@ void TForm1::iTimers1Timer1() {
             w.ChartPlacementPending = false;
             wait = {};
             PlaceChartAt(*this, w.own.OwnShipPos);
+        }
+        // The first received fix, once the own-ship step has taken it over (the step clears NewPositionData,
+        // which the fix set): the chart placed at the stored position is placed again when the ship is
+        // elsewhere. Only that fix: a later change of cell leaves the scale to the operator.
+        if (wait.checksFirstFix && w.PositionValid && requestFlags().PositionReceived && !requestFlags().NewPositionData) {
+            const ChartPlacementWait placed = wait;
+            wait = {};
+            if (!(w.own.OwnShipPos == placed.storedPosition))
+                (void)PlaceChartAgainAtFirstFix(*this, w.own.OwnShipPos, placed.placedScaleIndex);
         }
         if (m_alertOutput) m_alertOutput->wiring.Tick(m_alertOutput->threads, outputProgramState());
         // Radar targets are placed from the antenna of their radar; the own-ship step chose the selected

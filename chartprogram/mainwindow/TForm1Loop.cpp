@@ -151,6 +151,18 @@ bool PlaceChartAt(TForm1& form, GeoPoint position) {
     return best != 0;
 }
 
+bool PlaceChartAgainAtFirstFix(TForm1& form, GeoPoint fix, int placedScaleIndex) {
+    MapView* map = form.g_map();
+    if (!map) return false;
+    // The operator's scale stays.
+    if (chartDisplayValues().ScaleIndex != placedScaleIndex) return false;
+    std::uint32_t best = map->FindBestScaleAt(&fix, true);
+    if (best == 0) best = map->FindBestScaleAt(&fix, false);
+    // No chart at the fix, or the same scale as placed: the chart follows own ship as it is.
+    if (best == 0 || BestScaleIndex(best) == placedScaleIndex) return false;
+    return PlaceChartAt(form, fix);
+}
+
 void RestoreStoredRoutes() {
     const SettingsImage& s = settingsImage();
     const std::int32_t monitored = s.get(SettingsFields::route_slot1);

@@ -28,10 +28,21 @@ bool PlaceChartAt(TForm1& form, GeoPoint position);
 // A start-up on a stored position that no chart covers: the chart waits (MainWindowState's
 // ChartPlacementPending) for a received fix that has moved own ship from that position; dead reckoning
 // from it does not count.
+// A start-up that placed the chart at the stored position (checksFirstFix): the stored position is only the
+// newest point of the last run's track, so the first received fix, when it puts own ship elsewhere, places
+// the chart again at the best scale there if that differs from the one placed (placedScaleIndex) and the
+// operator has not changed the scale meanwhile; later fixes never do. Without it a ship that moved while the program was down (or a replay that
+// started again) kept a plan-chart scale over open water: an empty chart at 1:3000.
 struct ChartPlacementWait {
     bool awaitsFix = false;
     GeoPoint storedPosition;
+    bool checksFirstFix = false;
+    int placedScaleIndex = -1;
 };
+
+// The first received fix after a start-up placed at the stored position (see ChartPlacementWait): true
+// when the chart was placed again at the fix.
+bool PlaceChartAgainAtFirstFix(TForm1& form, GeoPoint fix, int placedScaleIndex);
 ChartPlacementWait& chartPlacementWait();
 
 // The stored monitored and alternative routes into their buffers (loaded at the next drawing of the

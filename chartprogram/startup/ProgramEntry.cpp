@@ -5,6 +5,7 @@
 #include "chartprogram/startup/Splash.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TerminationSignals.h"
 #include "platform/os/TextCodec.h"
 #include "platform/os/WindowDirectory.h"
 
@@ -313,6 +314,14 @@ void QtEntryHost::runMessageLoop() {
     if (d->mainForm) ShowMaximisedAtScreenSize(*d->mainForm);
     // The splash stays above the main window also where no window manager keeps it on top.
     if (frmSplash && frmSplash->isVisible()) frmSplash->raise();
+    // A stop by the system (shutdown, a service manager, the end of the session) ends the program as a
+    // close request does: through the main window's exit command, which saves the settings and closes the
+    // files, not cut off in the middle of a write.
+    const os::TerminationSignals stop([impl = d.get()](int signalNumber) {
+        std::fprintf(stderr, "quarn3: signal %d: ending through the exit command\n", signalNumber);
+        if (impl->mainForm) impl->mainForm->close();
+        else QCoreApplication::quit();
+    });
     QApplication::exec();
     if (d->loopError) std::rethrow_exception(std::exchange(d->loopError, nullptr));
 }

@@ -2,7 +2,7 @@
 // configuration program's window is registered is refused with its message, a start without an
 // installed chart database ends with the chart engine's message, a window folder that another user
 // planted (or one open to others) neither ends nor refuses the start, and a close request from another
-// program ends it; a damaged file of the object database is told at start.
+// program or a stop signal from the system ends it; a damaged file of the object database is told at start.
 #include "chartprogram/userobjects/ObjectDatabase.h"
 #include "platform/chartengine/ChartInstallation.h"
 #include "platform/os/Registry.h"
@@ -21,6 +21,7 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -144,6 +145,47 @@ TEST_F(Quarn3Process, CloseRequestEndsTheProgramThroughItsExitCommand) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
+}
+
+// Found 2026-12: a stop by the system (SIGTERM at shutdown, SIGHUP at the end of the session) cut the
+// program off where it stood; nothing of the exit command ran. It must end as a close request ends it:
+// normally, with the settings saved on the way out.
+TEST_F(Quarn3Process, StopBySignalEndsTheProgramThroughItsExitCommand) {
+    const struct {
+        const char* name;
+        int signalNumber;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    installCharts(true);
+    const std::filesystem::path home = m_home.path().toStdString();
+    // A configured ship: the program saves its settings (the start-up's end, the 10 s save, the exit).
+    {
+        std::ofstream ini(home / "Mirrow.ini", std::ios::binary);
+        ini << "[ShipData]\r\nname=ORVELD DEMO\r\nmmsi=999000001\r\n[Setup]\r\nmonitor_alarm=0\r\n"
+               "[SelectedChartDBs]\r\nTestENC=1\r\n";
+    }
+    const std::filesystem::path record = home / "dta4.res";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(record);
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(waitForWindow("Orveld", p)) << p.readAllStandardError().toStdString();
+        // The start-up is complete once it has saved the settings the first time.
+        ASSERT_TRUE(orveld::testing::waitUntil([&] { return std::filesystem::exists(record) || p.state() == QProcess::NotRunning; },
+                                               kStartTimeoutMs, "the first save"));
+        ASSERT_TRUE(std::filesystem::exists(record)) << p.readAllStandardError().toStdString();
+        std::filesystem::remove(record);
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), c.signalNumber), 0);
+        if (!p.waitForFinished(kQuickExitMs)) {
+            p.kill();
+            p.waitForFinished(kQuickExitMs);
+            FAIL() << "the program did not end; it printed: " << p.readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(std::filesystem::exists(record)) << "the exit command saved the settings";
+        EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
+    }
 }
 
 TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {

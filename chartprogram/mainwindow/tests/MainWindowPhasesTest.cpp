@@ -296,6 +296,137 @@ TEST_F(MainWindowPhasesTest, ARestartOpensOnTheChartsOfOwnShip) {
     }
 }
 
+// Found 2026-12: with the track ring gone round and its index back at 0, a start took own ship's stored
+// position from slot 0, the oldest of the 720 points, instead of slot 719, the newest.
+TEST_F(MainWindowPhasesTest, TheStoredPositionIsTheNewestPointOfTheTrackRing) {
+    const GeoPoint oldest{deg2nrm(61.05), deg2nrm(-32.45)};
+    const struct {
+        const char* name;
+        int index;           // the next slot to write
+        bool ringWentRound;  // slot 719 written
+        bool positioned;     // a stored position at start
+        GeoPoint expected;
+    } cases[] = {
+        {"index 1: slot 0", 1, false, true, oldest},
+        {"index 0 after the ring went round: slot 719", 0, true, true, kStoredPosition},
+        {"index 720 (the end of the ring): slot 719", 720, true, true, kStoredPosition},
+        {"index 0 and an empty ring: no position", 0, false, false, {}},
+    };
+    importCells({"AA500011", "AA500012"});
+    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        installTestCharts();
+        std::filesystem::remove(home.path() / "dta4.res");
+        auto window = std::make_unique<TForm1>();
+        TForm1& form = *window;
+        form.applyStoredSettingsForTesting = [c, oldest] {
+            SettingsImage& s = settingsImage();
+            const auto write = [&s](int slot, GeoPoint p) {
+                const std::size_t at = SettingsFields::kPastTrackOffset + static_cast<std::size_t>(slot) * SettingsFields::kPastTrackRecordSize;
+                s.write<std::int32_t>(at, p.x);
+                s.write<std::int32_t>(at + 4, p.y);
+            };
+            if (c.positioned) write(0, oldest);
+            if (c.ringWentRound) write(kPastTrackPoints - 1, kStoredPosition);
+            s.set(SettingsFields::past_track_index, c.index);
+        };
+        form.resize(1200, 800);
+        form.show();
+        FormsCreated = true;
+        form.iTimers1Timer3();
+        ASSERT_EQ(form.startup().phase(), StartupPhase::SessionReady);
+        if (c.positioned) {
+            EXPECT_EQ(mainWindowState().own.OwnShipPos, c.expected);
+            EXPECT_NEAR(ownShipState().ownLatitude, nrm2deg(c.expected.y), 1e-6);
+            EXPECT_NEAR(ownShipState().ownLongitude, nrm2deg(c.expected.x), 1e-6);
+        } else {
+            EXPECT_GE(ownShipState().ownLatitude, 90.0) << "waits for the first fix";
+        }
+        form.ExitExecute();
+        window.reset();
+    }
+}
+
+// Found 2026-12: the program stopped on a plan chart (its stored position in a 1:2200 cell) came back
+// there at 1:3000, and when the first fix put own ship elsewhere (the ship had moved while the program was
+// down, or the replay began again) the chart followed own ship at 1:3000 over open water: an empty chart.
+// The first fix away from the stored position places the chart again at the best scale there, unless the
+// operator has changed the scale since the start; only the first fix does: later ones leave the scale.
+TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPlacesTheChartAgain) {
+    // Stored in AA500011 (1:2200, 32 30.9 S 61 06.6 E); the other cell AA500009 (1:22000), 2.3 NM west.
+    const std::string atStored = "$GPGGA,100000,3230.900,S,06106.600,E,1,08,0.9,10.0,M,0.0,M,,";
+    const std::string inOtherCell = "$GPGGA,100000,3230.900,S,06103.900,E,1,08,0.9,10.0,M,0.0,M,,";
+    const double otherLon = 61.065;
+    const struct {
+        const char* name;
+        bool operatorZooms;
+        bool firstFixAway;
+        bool placedAgain;
+    } cases[] = {
+        {"first fix away, scale untouched since the start", false, true, true},
+        {"first fix away, the operator zoomed out before it", true, true, false},
+        {"first fix at the stored position, a later one away", false, false, false},
+    };
+    importCells({"AA500009", "AA500011"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        installTestCharts();
+        std::filesystem::remove(home.path() / "dta4.res");
+        testing::PtyPair pty;
+        serial::setDevicePath(1, pty.slavePath());
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
+                                         "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                         "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
+        auto window = std::make_unique<TForm1>();
+        TForm1& form = *window;
+        form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
+        form.resize(1200, 800);
+        form.show();
+        startUp(form);
+        if (HasFatalFailure()) return;
+        MapView& map = *form.g_map();
+        const GeoPoint other{deg2nrm(otherLon), kStoredPosition.y};
+        const std::uint32_t storedBest = map.FindBestScaleAt(&kStoredPosition, true);
+        const std::uint32_t otherBest = map.FindBestScaleAt(&other, true);
+        ASSERT_GT(storedBest, 0u);
+        ASSERT_GT(otherBest, 0u);
+        ASSERT_NE(BestScaleIndex(storedBest), BestScaleIndex(otherBest)) << "the two cells must differ in scale";
+        const int startIndex = chartDisplayValues().ScaleIndex;
+        EXPECT_EQ(startIndex, BestScaleIndex(storedBest));
+        if (c.operatorZooms) {
+            chartDisplayValues().ScaleIndex = startIndex + 1;
+            form.SetChartScale(false);
+        }
+        const int before = chartDisplayValues().ScaleIndex;
+        const auto fixTaken = [&form] {
+            return tickUntil(form, [] { return requestFlags().PositionReceived && !requestFlags().NewPositionData; });
+        };
+        pty.write(sentence(c.firstFixAway ? inOtherCell : atStored));
+        ASSERT_TRUE(fixTaken());
+        for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
+        if (c.placedAgain) {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, BestScaleIndex(otherBest));
+            EXPECT_EQ(map.scale, ScaleLadder[static_cast<std::size_t>(BestScaleIndex(otherBest))]);
+            EXPECT_NEAR(nrm2deg(map.centreLon), otherLon, 0.01);
+            EXPECT_NEAR(nrm2deg(map.centreLat), -32.515, 0.01);
+        } else {
+            EXPECT_EQ(chartDisplayValues().ScaleIndex, before) << "the scale stays";
+        }
+        // Own ship moves on (to the other cell, or back to the stored position): the scale stays.
+        const int afterFirst = chartDisplayValues().ScaleIndex;
+        pty.write(sentence(c.firstFixAway ? atStored : inOtherCell));
+        ASSERT_TRUE(tickUntil(form, [&] { return std::fabs(ownShipState().ownLongitude - (c.firstFixAway ? 61.11 : otherLon)) < 1e-4; }));
+        for (int i = 0; i < 5; ++i) form.iTimers1Timer1();
+        EXPECT_EQ(chartDisplayValues().ScaleIndex, afterFirst) << "a later fix leaves the scale";
+        form.ExitExecute();
+        window.reset();
+        portTable().CloseComPorts();
+    }
+}
+
 // The chart box shows the composed picture: the display cycle paints the chart into ChartBitmap, the
 // composition draws own ship over it into OverlayBitmap, and MapPanel paints from OverlayBitmap; the
 // pictures follow the box's size.
