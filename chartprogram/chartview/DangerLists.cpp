@@ -38,7 +38,12 @@ void DescribeObject(TDangerObject& out, const chartengine::GeoObject& object, do
     out.ObjectClass = object.classCode;
     out.IsArea = object.primitive == chartengine::Primitive::Area ? 1 : 0;
     const DangerAttributeLookup lookup = attributesOf(object);
-    out.ValueText = DangerValueText(lookup);
+    bool clearance = false;
+    out.ValueText = DangerValueText(lookup, &clearance);
+    out.ValueIsClearance = clearance ? 1 : 0;
+    // A sounding carries its depth as the third coordinate of its points, not as VALSOU.
+    if (out.ValueText.empty() && !clearance && object.primitive == chartengine::Primitive::PointSet)
+        out.ValueText = SoundingDepthText(object.geometry.depths);
     DangerValidity(lookup, now, &out.NotYetValid, &out.Excluded);
 }
 

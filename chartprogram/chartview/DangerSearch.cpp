@@ -313,7 +313,7 @@ bool searchPass(MapView& v, chartengine::AreaQuery& query, AGND_Filter& filter, 
                 if (!IsSpecialConditionClass(o.classCode)) {
                     perDatabase.back().ObjectIds.push_back(*id);
                     d.IsDanger = 1;
-                    if (PassesUnderShip(d.ValueText, height)) continue;
+                    if (PassesUnderShip(d, height)) continue;
                     addFound(lists[0], d, retention, true);
                 } else {
                     d.IsDanger = 0;

@@ -68,7 +68,8 @@ int ApplyAntiGroundingSettings(MapView& view, chartengine::AntiGroundingFilter& 
 // The current local time as an OLE date (the clock service; tests install a fake one).
 [[nodiscard]] double DangerNow();
 
-// Steps 5 to 8 of the description on an object held: class, area flag, value text, validity flags.
+// The description of an object held: class, area flag, value text (a sounding's shallowest depth; a clearance
+// marked as one), validity flags.
 void DescribeObject(TDangerObject& out, const chartengine::GeoObject& object, double now);
 // Fills a record from an object reference: identifier, database name, class, area flag, value text and
 // validity; Excluded for an object of an excluded data set of a non-ENC database ("World", "Professional+").

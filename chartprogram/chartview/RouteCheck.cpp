@@ -180,7 +180,7 @@ void BuildRouteCheckResults(MapView& v, RouteCheckKind kind, std::uint8_t turnAr
         d.IsDanger = kind == RouteCheckKind::Results ? 1 : 0;
         DescribeChartObject(&d, ref);
         if (kind == RouteCheckKind::Results) {
-            if (PassesUnderShip(d.ValueText, height) || d.Excluded) continue;
+            if (PassesUnderShip(d, height) || d.Excluded) continue;
             if (d.ObjectClass == kClassFerryRoute || d.ObjectClass == kClassTerritorialSea) {
                 d.IsDanger = 0;
                 cautions.push_back(d);

@@ -52,8 +52,9 @@ std::string format(const char* pattern, double a, double b = 0)
 
 }  // namespace
 
-std::string DangerValueText(const DangerAttributeLookup& lookup)
+std::string DangerValueText(const DangerAttributeLookup& lookup, bool* clearance)
 {
+    if (clearance) *clearance = false;
     if (!lookup) return {};
     for (std::int32_t code : {179, 174}) {
         const DangerAttribute a = lookup(code);
@@ -67,9 +68,19 @@ std::string DangerValueText(const DangerAttributeLookup& lookup)
     }
     for (std::int32_t code : {184, 181, 182, 183}) {
         const DangerAttribute a = lookup(code);
-        if (a.present) return a.value ? format("-%.3g", *a.value) : std::string();
+        if (!a.present) continue;
+        if (clearance) *clearance = true;
+        return a.value ? format("-%.3g", *a.value) : std::string();
     }
     return {};
+}
+
+std::string SoundingDepthText(const std::vector<float>& depthsMetres)
+{
+    std::optional<float> shallowest;
+    for (const float d : depthsMetres)
+        if (std::isfinite(d) && (!shallowest || d < *shallowest)) shallowest = d;
+    return shallowest ? format("%.3g", *shallowest) : std::string();
 }
 
 void DangerValidity(const DangerAttributeLookup& lookup, double now, std::uint8_t* notYetValid, std::uint8_t* excluded)
@@ -96,6 +107,11 @@ bool PassesUnderShip(const std::string& valueText, std::int32_t shipHeightMetres
     const double v = std::strtod(valueText.c_str(), &end);
     const double number = (end == valueText.c_str() || !std::isfinite(v)) ? 0.0 : v;
     return -number > shipHeightMetres;
+}
+
+bool PassesUnderShip(const TDangerObject& object, std::int32_t shipHeightMetres)
+{
+    return object.ValueIsClearance != 0 && PassesUnderShip(object.ValueText, shipHeightMetres);
 }
 
 }  // namespace orveld

@@ -45,6 +45,7 @@ struct TDangerObject {
     std::uint8_t Excluded = 0;       // end date passed (route check: also an excluded data set)
     std::uint8_t NotYetValid = 0;    // start date in the future
     std::string ValueText;           // depth or clearance text; empty when none
+    std::uint8_t ValueIsClearance = 0;   // ValueText is a vertical clearance (written negative), not a depth
     double FoundTime = 0;            // local date and time, days since 1899-12-30
     std::int32_t LegIndex = -1;      // route check: leg of the area; -1 in the danger search
     std::uint8_t TurnArea = 0;       // route check: the area was a turn area
@@ -106,8 +107,13 @@ using DangerAttributeLookup = std::function<DangerAttribute(std::int32_t code)>;
 // The depth or clearance text of an object, from the first attribute present of VALSOU (179), VALDCO (174):
 // "%.3g"; DRVAL1 (87): "%.3g", or "%.3g to %.3g" with DRVAL2 (88); VERCSA (184), VERCLR (181), VERCCL (182),
 // VERCOP (183): "-%.3g" (a clearance is written negative). A value that cannot be read gives no text, except
-// DRVAL1, which then counts as 0.
-[[nodiscard]] std::string DangerValueText(const DangerAttributeLookup& lookup);
+// DRVAL1, which then counts as 0. When given, *clearance tells whether the text came from a clearance (a
+// negative depth of a drying rock or area is no clearance).
+[[nodiscard]] std::string DangerValueText(const DangerAttributeLookup& lookup, bool* clearance = nullptr);
+
+// The depth text of a sounding, whose depths are the third coordinates of its points rather than an attribute:
+// the shallowest of them (the one that makes the sounding a danger) as "%.3g"; empty without a finite depth.
+[[nodiscard]] std::string SoundingDepthText(const std::vector<float>& depthsMetres);
 
 // The validity flags: NotYetValid from DATSTA (86), else PERSTA (119), when it lies after now; Excluded from
 // DATEND (85), else PEREND (118), when now lies after it. Dates are OLE dates; a date that cannot be read
@@ -118,5 +124,8 @@ void DangerValidity(const DangerAttributeLookup& lookup, double now, std::uint8_
 // a negative text, i.e. a vertical clearance, or an empty one) and whose negated number is above the ship's
 // height passes under the ship and is not listed.
 [[nodiscard]] bool PassesUnderShip(const std::string& valueText, std::int32_t shipHeightMetres);
+// The same test for a described object: only a clearance can pass over the ship. A drying rock, sounding or
+// area is written negative too ("-1.8"), and is a danger whatever the ship's height.
+[[nodiscard]] bool PassesUnderShip(const TDangerObject& object, std::int32_t shipHeightMetres);
 
 }  // namespace orveld

@@ -173,6 +173,75 @@ TEST_F(DangerSearchTest, AHighEnoughBridgeIsADangerObjectButNotADanger)
     }
 }
 
+// Found by users: the danger list's Depth column was empty for soundings (a sounding's depth is the third
+// coordinate of its points, not VALSOU), and with the ship's height left at 0, as a fresh installation has it,
+// the drying areas ahead were dropped as if they passed under the ship (their depth is written negative, as a
+// clearance is). Ahead of the ship at the rock: the drying areas are dangers at any height, and every danger
+// that has a depth shows it.
+TEST_F(DangerSearchTest, DryingAreasAndSoundingsAheadAreListedWithTheirDepthsAtAnyShipHeight)
+{
+    for (const std::int32_t height : {0, 10}) {
+        NotifyCapture::clear();
+        auto rig = searchView({"TestBase"});
+        ASSERT_TRUE(rig->ready);
+        MapView& v = *rig->view;
+        ASSERT_EQ(v.SetDangerSearchParams(height, 300, 90.0, 0, 1.0, 0), com::S_OK);
+        ASSERT_EQ(v.SetOwnShip(kShip.x, kShip.y, 0.0, 10.0, 0, 0.0), com::S_OK);
+        ASSERT_TRUE(searched(1));
+        std::vector<TDangerObject> dangers, cautions;
+        v.TakeDangerLists(&dangers, &cautions);
+        const auto drying = [](const TDangerObject& d) { return d.ObjectClass == 42 && !d.ValueText.empty() && d.ValueText[0] == '-'; };
+        EXPECT_TRUE(std::any_of(dangers.begin(), dangers.end(), drying)) << "ship height " << height;
+        const auto soundings = std::count_if(dangers.begin(), dangers.end(), [](const TDangerObject& d) { return d.ObjectClass == 129; });
+        EXPECT_GT(soundings, 0) << "ship height " << height;
+        // (A rock without VALSOU has no known depth, and no text.)
+        for (const TDangerObject& d : dangers) {
+            if (d.ObjectClass != 129 && d.ObjectClass != 42) continue;
+            EXPECT_FALSE(d.ValueText.empty()) << "class " << d.ObjectClass << ", ship height " << height;
+            EXPECT_EQ(d.ValueIsClearance, 0) << "class " << d.ObjectClass;
+        }
+    }
+}
+
+// A sounding is described by its shallowest depth, a clearance is marked as one and an object with neither
+// has no text.
+TEST_F(DangerSearchTest, DescribingAnObjectGivesItsDepthOrClearance)
+{
+    const auto object = [](std::int32_t classCode, chartengine::Primitive primitive, std::vector<float> depths,
+                           std::vector<chartengine::ObjectAttribute> attributes) {
+        chartengine::GeoObject o;
+        o.classCode = classCode;
+        o.primitive = primitive;
+        o.geometry.primitive = primitive;
+        o.geometry.parts = {std::vector<GeoPoint>(depths.size(), kShip)};
+        o.geometry.depths = std::move(depths);
+        o.attributes = std::move(attributes);
+        return o;
+    };
+    using P = chartengine::Primitive;
+    struct Case {
+        const char* what;
+        chartengine::GeoObject object;
+        const char* text;
+        int clearance;
+    };
+    const Case cases[] = {
+        {"soundings", object(129, P::PointSet, {9.5f, 2.4f, 6.0f}, {}), "2.4", 0},
+        {"a drying sounding", object(129, P::PointSet, {-0.6f}, {}), "-0.6", 0},
+        {"a sounding without depths", object(129, P::PointSet, {}, {}), "", 0},
+        {"a rock", object(153, P::Point, {}, {{179, com::Variant::fromDouble(1.5)}}), "1.5", 0},
+        {"a bridge", object(11, P::Line, {}, {{181, com::Variant::fromDouble(9.0)}}), "-9", 1},
+        {"a building", object(12, P::Point, {}, {}), "", 0},
+    };
+    for (const auto& c : cases) {
+        TDangerObject d;
+        DescribeObject(d, c.object, 46000.0);
+        EXPECT_EQ(d.ObjectClass, c.object.classCode) << c.what;
+        EXPECT_EQ(d.ValueText, c.text) << c.what;
+        EXPECT_EQ(d.ValueIsClearance, c.clearance) << c.what;
+    }
+}
+
 TEST_F(DangerSearchTest, AShipThatDoesNotMoveIsSearchedOnce)
 {
     auto rig = searchView({"TestBase"});

@@ -117,6 +117,10 @@ TEST_F(RouteCheckTest, ATwoLegRouteAcrossTheRock)
     }
     EXPECT_TRUE(legOrdered(dangers));
     EXPECT_TRUE(legOrdered(cautions));
+    // The danger list's Depth column: a sounding shows its depth (the third coordinate of its points).
+    EXPECT_TRUE(holdsClass(dangers, 129));
+    for (const auto& d : dangers)
+        if (d.ObjectClass == 129) EXPECT_FALSE(d.ValueText.empty()) << "a sounding of leg " << d.LegIndex;
     EXPECT_TRUE(std::any_of(dangers.begin(), dangers.end(), [](const TDangerObject& d) { return d.LegIndex == 1 && d.TurnArea == 1; }));
     ASSERT_FALSE(cautions.empty());
     for (const auto& c : cautions) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace orveld {
@@ -104,6 +106,53 @@ TEST(DangerValueText, FirstAttributePresentDecides)
     EXPECT_EQ(DangerValueText(nullptr), "");
 }
 
+// Found by users: a negative depth (a rock or an area that dries) was taken for a clearance, so with the
+// ship's height left at 0 it "passed under the ship" and the danger was dropped from the lists.
+TEST(DangerValueText, TellsAClearanceFromADryingDepth)
+{
+    struct Case {
+        const char* what;
+        std::map<std::int32_t, std::optional<double>> attrs;
+        bool clearance;
+    };
+    const Case cases[] = {
+        {"a drying rock", {{179, -1.8}}, false},
+        {"a drying area", {{87, -2.0}, {88, 0.0}}, false},
+        {"a clearance", {{181, 12.5}}, true},
+        {"an unreadable clearance", {{183, std::nullopt}}, true},
+        {"a depth before a clearance", {{179, 4.0}, {181, 12.5}}, false},
+        {"nothing", {}, false},
+    };
+    for (const auto& c : cases) {
+        bool clearance = !c.clearance;
+        (void)DangerValueText(attributes(c.attrs), &clearance);
+        EXPECT_EQ(clearance, c.clearance) << c.what;
+    }
+    bool clearance = true;
+    (void)DangerValueText(nullptr, &clearance);
+    EXPECT_FALSE(clearance);
+}
+
+// A sounding's depths are the third coordinates of its points: the shallowest one is its depth.
+TEST(SoundingDepthText, TheShallowestDepth)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> depths;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"one sounding", {7.5f}, "7.5"},
+        {"the shallowest of several", {12.0f, 3.25f, 8.0f}, "3.25"},
+        {"a drying sounding", {2.0f, -0.8f}, "-0.8"},
+        {"a whole number", {10.0f}, "10"},
+        {"a value that is no number is left out", {std::nanf(""), 6.0f}, "6"},
+        {"no depth", {}, ""},
+        {"no finite depth", {std::numeric_limits<float>::infinity()}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SoundingDepthText(c.depths), c.text) << c.what;
+}
+
 TEST(DangerValidity, StartAndEndDates)
 {
     const double now = 46000.5;
@@ -140,6 +189,34 @@ TEST(PassesUnderShip, OnlyAClearanceAboveTheShipsHeight)
     const Case cases[] = {{"-12", 10, true}, {"-12", 15, false}, {"-12", 12, false}, {"5", 0, false}, {"-", 0, false},
                           {"", -1, true},    {"", 0, false},     {"abc", -5, false}, {"-1e999", 10, false}};
     for (const auto& c : cases) EXPECT_EQ(PassesUnderShip(c.text, c.height), c.under) << c.text << " " << c.height;
+}
+
+// Only a clearance passes over the ship: a drying depth stays a danger at any height, the empty ship height of
+// a fresh installation included.
+TEST(PassesUnderShip, ADescribedObjectOnlyByItsClearance)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        bool clearance;
+        std::int32_t height;
+        bool under;
+    };
+    const Case cases[] = {
+        {"a bridge above the ship", "-12", true, 10, true},
+        {"a bridge too low", "-12", true, 15, false},
+        {"a drying rock, no height set", "-1.8", false, 0, false},
+        {"a drying area", "-2 to 0", false, 0, false},
+        {"a drying sounding", "-0.8", false, 0, false},
+        {"a depth", "5", false, 0, false},
+        {"no value", "", false, -1, false},
+    };
+    for (const auto& c : cases) {
+        TDangerObject d;
+        d.ValueText = c.text;
+        d.ValueIsClearance = c.clearance ? 1 : 0;
+        EXPECT_EQ(PassesUnderShip(d, c.height), c.under) << c.what;
+    }
 }
 
 }  // namespace

@@ -292,6 +292,34 @@ TEST_F(AioNoticesOnTheChartTest, AClickOnTheDrawnTAreaOpensTheWindowSelectedAndH
     form.ExitExecute();
 }
 
+// Reported by users: the query click on a notice opened the chart object inspector at 1:50 000 but the notices
+// window at 1:30 000. The pick follows what the pass drew at either scale: a click on the drawn wreck opens the
+// notices window and leaves the inspector shut. (The click they made at 1:50 000 fell beside the small drawn
+// notice, inside the chart's own hatched cell area, where the inspector is the right answer.)
+TEST_F(AioNoticesOnTheChartTest, AQueryClickOnADrawnNoticeOpensTheNoticesWindowAtEveryScale) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    TDavodoAIOInspector window(std::make_unique<AioNoticesWiring>());
+    TCM93Inspector inspector;
+    MapView& map = *form.g_map();
+    for (const double scale : {30000.0, 50000.0}) {
+        window.hide();
+        inspector.hide();
+        map.BeginUpdate();
+        (void)map.SetScale(scale, 0);
+        map.EndUpdate(false);
+        ASSERT_TRUE(settled(map)) << "1:" << scale;
+        ASSERT_TRUE(waitFor([&] { return wreck(map).has_value(); })) << "the wreck drawn at 1:" << scale;
+        const std::optional<QPoint> at = insideWreck(form);
+        ASSERT_TRUE(at) << "1:" << scale;
+        queryClick(form, *at);
+        EXPECT_TRUE(window.isVisible()) << "1:" << scale;
+        EXPECT_FALSE(inspector.isVisible()) << "1:" << scale;
+    }
+    form.toolButton("QueryBtn")->setChecked(false);
+    form.ExitExecute();
+}
+
 // "Wreck" + Enter in "Find notice" with GB500003 among the loader's installed cells: the main view centres
 // on the wreck at GB500003's compilation scale and the window shows the wreck; Query Chart then hides the
 // window, takes the mark off and shows the chart objects at the pick in the chart object inspector.
