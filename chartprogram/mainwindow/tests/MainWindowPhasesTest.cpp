@@ -89,6 +89,16 @@ protected:
             ASSERT_EQ(db->ImportCell(folder / c / "ENC_ROOT" / (c + ".000")).result, com::S_OK) << c;
         db->Close();
     }
+    // A main window started at the stored own-ship position, with these settings after the ship's.
+    std::unique_ptr<TForm1> startAtStoredPosition(const std::string& settings) {
+        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + settings);
+        auto window = std::make_unique<TForm1>();
+        window->applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
+        window->resize(1200, 800);
+        window->show();
+        startUp(*window);
+        return window;
+    }
     // Ticks until the main view has drawn and the picture shown is the view's present state (under load
     // an earlier picture may arrive first).
     static void waitForSettledPicture(TForm1& form) {
@@ -377,15 +387,9 @@ TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPla
         std::filesystem::remove(home.path() / "dta4.res");
         testing::PtyPair pty;
         serial::setDevicePath(1, pty.slavePath());
-        home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
-                                         "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
-                                         "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
-        auto window = std::make_unique<TForm1>();
+        auto window = startAtStoredPosition("[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                            "sensor_id_1=1\r\n[SelectedChartDBs]\r\nTestENC=1\r\n");
         TForm1& form = *window;
-        form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
-        form.resize(1200, 800);
-        form.show();
-        startUp(form);
         if (HasFatalFailure()) return;
         MapView& map = *form.g_map();
         const GeoPoint other{deg2nrm(otherLon), kStoredPosition.y};
@@ -432,13 +436,8 @@ TEST_F(MainWindowPhasesTest, AFirstFixAwayFromThePlanChartOfTheStoredPositionPla
 // pictures follow the box's size.
 TEST_F(MainWindowPhasesTest, TheChartBoxShowsOwnShipComposedOverTheChart) {
     importCells({"AA500011", "AA500012"});
-    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog + "[SelectedChartDBs]\r\nTestENC=1\r\n");
-    auto window = std::make_unique<TForm1>();
+    auto window = startAtStoredPosition("[SelectedChartDBs]\r\nTestENC=1\r\n");
     TForm1& form = *window;
-    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
-    form.resize(1200, 800);
-    form.show();
-    startUp(form);
     ASSERT_FALSE(form.ChartBitmap.isNull());
     EXPECT_EQ(form.ChartBitmap.size(), form.MapPanel->size());
     EXPECT_EQ(form.OverviewBitmap.size(), form.MiniPanel->size());
@@ -500,16 +499,10 @@ TEST_F(MainWindowPhasesTest, ATrackedRadarTargetOnTheRadarPortIsDrawnAtItsRangeA
     serial::setDevicePath(1, pty.slavePath());
     importCells({"AA500011", "AA500012"});
     // Position (GGA) and radar targets 1 (TTM) on COM1.
-    home.writeFile("Mirrow.ini", std::string(kConfiguredShip) + kNoWatchdog +
-                                     "[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
-                                     "sensor_id_1=1\r\nsensor_port_8=1\r\nsensor_id_8=9\r\n"
-                                     "[SelectedChartDBs]\r\nTestENC=1\r\n");
-    auto window = std::make_unique<TForm1>();
+    auto window = startAtStoredPosition("[NmeaPort]\r\nport_alarm=255\r\nport_active_1=1\r\nsensor_port_1=1\r\n"
+                                        "sensor_id_1=1\r\nsensor_port_8=1\r\nsensor_id_8=9\r\n"
+                                        "[SelectedChartDBs]\r\nTestENC=1\r\n");
     TForm1& form = *window;
-    form.applyStoredSettingsForTesting = [] { storeOwnPosition(kStoredPosition); };
-    form.resize(1200, 800);
-    form.show();
-    startUp(form);
     ASSERT_TRUE(portTable().IsOpen(0));
 
     // Own ship at the stored position (32 30.9 S, 61 06.6 E): the own-ship step derives its antennas.
