@@ -14,7 +14,6 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "chartprogram/common/AioNoticesWindow.h"
@@ -286,9 +285,7 @@ void TForm1::LayoutPanels() {
     for (const auto& [name, widget] : windows) place(name, widget);
     // The other windows the layout places, found by their class: each opened where its own code put it, at
     // the main window's left edge, over the side tool bar's buttons.
-    for (const char* name : kLayoutWindowsByClass)
-        place(name, m_routeEditing && std::strcmp(name, "QueryDlg") == 0 ? m_routeEditing->window("TQueryDlg")
-                                                                        : QtLanguageTargets::window(std::string("T") + name));
+    for (const char* name : kLayoutWindowsByClass) place(name, QtLanguageTargets::window(std::string("T") + name));
     PanelLayoutState& st = l.state();
     st.TimerEnabled = iTimers1 && iTimers1->enabled(1);
     st.VerticalToolBar = mainWindowState().VerticalToolBar;

@@ -31,8 +31,9 @@ bool PlaceChartAt(TForm1& form, GeoPoint position);
 // A start-up that placed the chart at the stored position (checksFirstFix): the stored position is only the
 // newest point of the last run's track, so the first received fix, when it puts own ship elsewhere, places
 // the chart again at the best scale there if that differs from the one placed (placedScaleIndex) and the
-// operator has not changed the scale meanwhile; later fixes never do. Without it a ship that moved while the program was down (or a replay that
-// started again) kept a plan-chart scale over open water: an empty chart at 1:3000.
+// operator has not changed the scale meanwhile; later fixes never do. Without it a ship that moved while the
+// program was down (or a replay that started again) kept a plan-chart scale over open water: an empty chart
+// at 1:3000.
 struct ChartPlacementWait {
     bool awaitsFix = false;
     GeoPoint storedPosition;
