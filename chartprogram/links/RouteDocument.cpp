@@ -182,6 +182,8 @@ void compact(std::string& out, const Json::Value& v) {
 
 std::string FormatJsonReal(double value) {
     if (!std::isfinite(value)) return "null";
+    // Negative zero would be written "-0", which reads back as the whole number 0 and is then written "0".
+    if (value == 0.0) value = 0.0;
     char buf[40];
     std::snprintf(buf, sizeof buf, std::fabs(value) > 1.0 ? "%.17g" : "%.14g", value);
     // A locale with a decimal comma must not leak into the documents.

@@ -152,9 +152,11 @@ bool dateStamp(const std::string& name, std::uint32_t& time) {
     return true;
 }
 
-// Name field of an object: cut to 30 characters after a date stamp was taken off.
-std::string objectName(std::string text, std::uint32_t& time) {
+// Name field of an object: cut to 30 characters after a date stamp was taken off; `given`, when asked
+// for, receives the name before the cut.
+std::string objectName(std::string text, std::uint32_t& time, std::string* given = nullptr) {
     if (dateStamp(text, time)) text.erase(0, 12);
+    if (given != nullptr) *given = text;
     if (text.size() > kNameLength) text.resize(kNameLength);
     return text;
 }
@@ -540,7 +542,8 @@ private:
         std::string line = nationalLetters(m_lines[i]);
         const std::size_t nameAt = BlankFirstCommas(3, line);
         std::uint32_t time = m_defaultTime;
-        std::string name = objectName(nameAt < line.size() ? line.substr(nameAt) : std::string(), time);
+        std::string givenName;
+        std::string name = objectName(nameAt < line.size() ? line.substr(nameAt) : std::string(), time, &givenName);
         if (m_options.singleObject) {
             if (name.find("id: ") != std::string::npos) name.clear();
             if (name.empty()) {
@@ -582,6 +585,9 @@ private:
         std::vector<std::string> pendingInfo;   // object texts seen before the object could be stored
         std::uint32_t owner = 0;
         int taken = 0;                          // waypoints (or track points) stored for the object
+        int given = 0;                          // waypoints (or track points) the file gives it
+        int criticalLeftOut = 0;                // critical points past the last number a route keeps
+        std::string storedName;
         std::map<int, std::size_t> widestLine;  // the most fields a point line of each type had
         bool cutHere = false;                   // the file ended inside one of this object's point lines
         UserObjectRecord& r = db.records().object;
@@ -616,8 +622,9 @@ private:
             widest = std::max(widest, fields);
             if (!complete) ++m_result.unreadableLines;   // its position does not read: left out
             if (complete && la == kSeparatorLatitude) {
+                noteLeftOut(stored, kind, storedName, given, taken, criticalLeftOut);
                 j = 0;
-                taken = 0;
+                taken = given = criticalLeftOut = 0;
                 stored = storedAtType8 = after11 = false;
                 pendingInfo.clear();
                 continue;
@@ -676,6 +683,9 @@ private:
                 if (stored) {
                     owner = r.id();
                     objectStored(kind, r);
+                    storedName = r.name();
+                    if (givenName.size() > kNameLength && name == givenName.substr(0, kNameLength))
+                        m_result.namesCut.push_back({kind == kObjectTrack, givenName, storedName});
                     for (const std::string& text : pendingInfo) AppendInfoText(owner, 0, text);
                 } else {
                     ++m_result.dropped;
@@ -711,6 +721,8 @@ private:
                 }
                 // Waypoints beyond 500 and critical points beyond 549 have no point number of their own.
                 const bool fits = type == 10 ? j + 1 <= kLastCriticalNumber : j + 1 <= kMaxRouteWaypoints;
+                if (type == 9 && complete) ++given;
+                if (stored && !fits && type == 10) ++criticalLeftOut;
                 if (stored && fits && complete && !(la == 0 && lo == 0) && la < kMaxPointLatitude) {
                     UserPointRecord& p = db.records().point;
                     p.clear();
@@ -740,6 +752,7 @@ private:
                 continue;
             }
             // Track points.
+            if (complete) ++given;
             if (stored && j + 1 <= 0xFFFF && complete && !(la == 0 && lo == 0) && la < kMaxPointLatitude) {
                 UserPointRecord& p = db.records().point;
                 p.clear();
@@ -757,7 +770,15 @@ private:
         }
         // A route that the cut left with fewer than two waypoints is no route to steer by: it is not kept.
         if (cutHere && stored && kind == kObjectRoute && taken < 2) dropCutRoute(owner);
+        else noteLeftOut(stored, kind, storedName, given, taken, criticalLeftOut);
         return at;
+    }
+
+    // Points past the last point number an object keeps: the stored object is told with what it lacks.
+    void noteLeftOut(bool stored, std::uint16_t kind, const std::string& name, int given, int taken, int criticalLeftOut) {
+        const int limit = kind == kObjectTrack ? 0xFFFF : kMaxRouteWaypoints;
+        if (!stored || (given <= limit && criticalLeftOut == 0)) return;
+        m_result.pointsLeftOut.push_back({kind == kObjectTrack, name, given, taken, criticalLeftOut});
     }
 
     void dropCutRoute(std::uint32_t id) {
@@ -871,6 +892,34 @@ std::string LstDamageText(const LstImportResult& result, std::string_view file) 
                     (result.unreadableLines > 0 ? " behind them" : "") +
                     (result.strayPoints == 1 ? " belongs" : " belong") + " to no route or track any more";
         text += ". They were left out: check what was imported against the one it was copied from.";
+    }
+    return text;
+}
+
+std::string LstLimitsText(const LstImportResult& result) {
+    std::string text;
+    const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
+    for (const auto& c : result.namesCut) {
+        const std::string object = c.track ? "track" : "route";
+        add("The " + object + " name '" + c.given + "' has " + std::to_string(c.given.size()) + " characters; a " + object +
+            " name holds at most " + std::to_string(kNameLength) + ": the " + object + " is stored as '" + c.stored + "'.");
+    }
+    for (const auto& p : result.pointsLeftOut) {
+        const std::string object = p.track ? "track" : "route";
+        const std::string points = p.track ? "points" : "waypoints";
+        const int limit = p.track ? 0xFFFF : kMaxRouteWaypoints;
+        if (p.waypoints > limit) {
+            const int left = p.waypoints - p.waypointsTaken;
+            add("The " + object + " '" + p.name + "' has " + std::to_string(p.waypoints) + " " + points + " in the file; a " +
+                object + " holds at most " + std::to_string(limit) + ": " + std::to_string(p.waypointsTaken) +
+                " were taken, " + (left == 1 ? "the last one was" : "the last " + std::to_string(left) + " were") +
+                " left out. Split the " + object +
+                " into parts of at most " + std::to_string(limit) + " " + points + " to import the rest.");
+        }
+        if (p.criticalLeftOut > 0)
+            add("The route '" + p.name + "': " + std::to_string(p.criticalLeftOut) + " critical point" +
+                (p.criticalLeftOut == 1 ? " was" : "s were") + " left out; a route holds at most " +
+                std::to_string(kLastCriticalNumber - kFirstCriticalNumber + 1) + ".");
     }
     return text;
 }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orveld {
 
@@ -101,11 +102,31 @@ struct LstImportResult {
     // lines outside any object (a damaged line ended their route or track before them). Both are left out.
     int unreadableLines = 0;
     int strayPoints = 0;
+    // What a stored object cannot hold, told beside the outcome: names longer than a name holds (cut), and
+    // points past the last point number (a route's waypoints past 500, its critical points past 549, a
+    // track's points past 65535), left out.
+    struct NameCut {
+        bool track = false;
+        std::string given;    // as the file gives it
+        std::string stored;   // its first characters, as the object keeps it
+    };
+    struct PointsLeftOut {
+        bool track = false;
+        std::string name;
+        int waypoints = 0;        // waypoints (or track points) the file gives the object
+        int waypointsTaken = 0;   // of them, stored
+        int criticalLeftOut = 0;  // critical points past the last one a route keeps
+    };
+    std::vector<NameCut> namesCut;
+    std::vector<PointsLeftOut> pointsLeftOut;
 };
 
 // What an import of a damaged file says, naming the file: where it ended inside a point, the object and
 // the points taken; the lines that could not be read and the points they cut off. Empty for a sound file.
 [[nodiscard]] std::string LstDamageText(const LstImportResult& result, std::string_view file);
+// What an import had to leave out or shorten to fit the stored objects: the waypoints past what a route
+// keeps, names cut to the characters a name keeps. Empty when everything fitted.
+[[nodiscard]] std::string LstLimitsText(const LstImportResult& result);
 
 LstImportResult ImportLstFile(const std::filesystem::path& file, const LstImportOptions& options);
 // The same over a text; `fileName` names it (single-object names), `defaultTime` is every object's time

@@ -524,7 +524,8 @@ bool BackupUserData(bool moveToDeleted, bool write, bool displaySelection, bool 
         const bool routing = userDataHost().WeatherRoutingImporting();
         // A damaged file (cut short, lines that cannot be read) is said beside the outcome, with a warning:
         // waypoints are missing.
-        const std::string cut = LstDamageText(r, path);
+        std::string cut = LstDamageText(r, path);
+        if (const std::string limits = LstLimitsText(r); !limits.empty()) cut += (cut.empty() ? "" : "\n") + limits;
         const std::string cutPart = cut.empty() ? std::string() : "\n\n" + cut;
         const os::MessageIcon icon = cut.empty() ? os::MessageIcon::Information : os::MessageIcon::Warning;
         if (singleObject && r.routes == 0 && !routing) {

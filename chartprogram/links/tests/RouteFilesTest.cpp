@@ -22,10 +22,24 @@ TEST(RouteDocumentText, NumbersAsTheRouteFilesWriteThem) {
         const char* text;
     } cases[] = {{12.3, "12.300000000000001"}, {1.0, "1"}, {0.1, "0.1"}, {-0.3, "-0.3"}, {59.5, "59.5"},
                  {1.5, "1.5"}, {100.0, "100"}, {0.123456789012345678, "0.12345678901235"}, {-179.99, "-179.99000000000001"},
-                 {NAN, "null"}};
+                 {NAN, "null"}, {-0.0, "0"}, {0.0, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatJsonReal(c.value), c.text);
+    }
+}
+
+// Found 2026-12 by fuzzing: "-.0" was written "-0", read back as the whole number 0 and written "0".
+TEST(RouteDocumentText, WrittenTextReadsBackAndWritesTheSame) {
+    for (const char* text : {"-.0", "-0.0", "[-0.0, 0.0, -0]", "{\"lat\": -0.0, \"lon\": -1e-300}"}) {
+        SCOPED_TRACE(text);
+        Json::Value doc;
+        ASSERT_TRUE(ParseJsonText(text, doc));
+        const std::string written = WriteStyledJson(doc);
+        EXPECT_EQ(written.find("-0\n"), std::string::npos) << written;
+        Json::Value back;
+        ASSERT_TRUE(ParseJsonText(written, back));
+        EXPECT_EQ(WriteStyledJson(back), written);
     }
 }
 

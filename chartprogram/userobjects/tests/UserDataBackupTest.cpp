@@ -556,6 +556,55 @@ TEST_F(UserDataBackupTest, ARouteFileCutToOneWaypointImportsNothingAndSaysSo) {
     }
 }
 
+// Found 2026-12: a route file of 1500 waypoints was imported as a route of 500, and a name of 45 characters
+// stored as its first 30, both without a word. The box now says what was left out and what was cut.
+TEST_F(UserDataBackupTest, WhatARouteCannotHoldIsToldOnImport) {
+    const auto routeFile = [](const std::string& name, int waypoints) {
+        std::string text = "$PZQNR,0,0," + name + "\r\n$PZQNP,8,3000.000,S,06000.000,E,20,30,120\r\n";
+        for (int i = 0; i < waypoints; ++i) {
+            char line[96];
+            std::snprintf(line, sizeof line, "$PZQNP,9,%02d%02d.000,S,06000.000,E,20,30,120,0,L,N,0\r\n", 30 + i / 60, i % 60);
+            text += line;
+        }
+        return text;
+    };
+    const std::string name45 = "THE VERY LONG PASSAGE FROM DURBAN TO PORT LOU";   // 45 characters
+    const struct {
+        const char* what;
+        std::string name;
+        int waypoints;
+        int stored;           // waypoints of the stored route
+        std::string told;     // the box's text after "The route has been imported as '<stored name>'"
+    } cases[] = {
+        {"what a route holds", std::string(30, 'R'), 500, 500, ""},
+        {"1500 waypoints", "LONG", 1500, 500,
+         "\n\nThe route 'LONG' has 1500 waypoints in the file; a route holds at most 500: 500 were taken, the last "
+         "1000 were left out. Split the route into parts of at most 500 waypoints to import the rest."},
+        {"501 waypoints and a long name", name45, 501, 500,
+         "\n\nThe route name '" + name45 + "' has 45 characters; a route name holds at most 30: the route is stored as '" +
+             name45.substr(0, 30) + "'.\nThe route '" + name45.substr(0, 30) +
+             "' has 501 waypoints in the file; a route holds at most 500: 500 were taken, the last one was left out. "
+             "Split the route into parts of at most 500 waypoints to import the rest."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDatabase();
+        boxes.clear();
+        home.writeFile("big.lst", routeFile(c.name, c.waypoints));
+        userDataState().paths.targetPath = (home.path() / "big.lst").string();
+        ASSERT_TRUE(BackupUserData(false, false, false, false, false, false, false, true, false, false, false, true));
+        const auto found = boxesCaptioned("Import");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, "The route has been imported as '" + c.name.substr(0, 30) + "'" + c.told);
+        EXPECT_EQ(found[0].icon, c.told.empty() ? os::MessageIcon::Information : os::MessageIcon::Warning);
+        UserObjectRecord r;
+        ASSERT_EQ(isam::IsamFirstAtOrAfter(kObjectKindIdIndex, ObjectKey(kObjectRoute, 0), r.bytes), 0);
+        ASSERT_EQ(r.kind(), kObjectRoute);
+        EXPECT_EQ(r.name(), c.name.substr(0, 30));
+        EXPECT_EQ(countPoints(r.id()), c.stored);
+    }
+}
+
 TEST(BackupSet, DifferingCountsCarryTheCheckValueOfAnOlderWriter) {
     UserObjectRecord r;
     r.setKind(kObjectRoute);
