@@ -105,7 +105,10 @@ MonitorPorts::Status SerialMonitorPorts::status(int index) {
     if (s.overrun) st.errors |= kCeOverrun;
     if (s.parityError) st.errors |= kCeRxParity;
     if (s.receiveOverflow) st.errors |= kCeRxOver;
-    if (s.deviceGone) st.errors |= kCeIoe;
+    if (s.deviceGone) {
+        st.errors |= kCeIoe;
+        st.gone = true;
+    }
     return st;
 }
 
@@ -220,8 +223,11 @@ void NmeaMonitor::firstTick() {
 void NmeaMonitor::Timer1Timer() {
     if (!m_firstDone) firstTick();
     m_lit.fill(false);
-    for (int i = 0; i < 12; ++i)
-        if (m_open[i] && ReadMonitorPort(i)) m_lit[i] = true;
+    for (int i = 0; i < 12; ++i) {
+        if (!m_open[i]) continue;
+        if (m_gone[i]) tryReopen(i);
+        else if (ReadMonitorPort(i)) m_lit[i] = true;
+    }
     while (ReadNetworkInput()) {
     }
     ClearNetworkBuffer();
@@ -255,6 +261,44 @@ void NmeaMonitor::CloseMonitorPort(int index) {
     m_ports.close(index);
 }
 
+void NmeaMonitor::ReopenMonitorPort(int index) {
+    if (index < 0 || index >= 12) return;
+    CloseMonitorPort(index);
+    if (!m_firstDone) return;   // the first tick opens every port
+    const bool keyboard = index == slotIndex(kSlotControlUnit);
+    const bool wasFailed = m_failed[index];
+    m_open[index] = !keyboard && OpenMonitorPort(index);
+    m_failed[index] = !keyboard && !m_open[index];
+    m_gone[index] = false;
+    if (wasFailed != m_failed[index]) m_host.ShowSettings();
+}
+
+// The device behind an open port vanished (an unplugged USB adapter): its rows go dark at once and say
+// "failed", and the port is tried again until the device is back, as the chart program does.
+void NmeaMonitor::portVanished(int index) {
+    m_ports.close(index);
+    m_gone[index] = true;
+    m_failed[index] = true;
+    m_reopenCountdown[index] = serial::kReopenTicks;
+    m_parsers[static_cast<std::size_t>(index)].inSentence = false;   // what was half received is lost
+    for (int row = 1; row <= kRowCounters; ++row) {
+        const int slot = InputRow(row).slot;
+        if (slot < 0 || slotIndex(slot) != index) continue;
+        m_counters[row - 1] = -1;
+        setRowActive(row, false);
+    }
+    m_host.ShowSettings();
+}
+
+void NmeaMonitor::tryReopen(int index) {
+    if (--m_reopenCountdown[index] > 0) return;
+    m_reopenCountdown[index] = serial::kReopenTicks;
+    if (!OpenMonitorPort(index)) return;
+    m_gone[index] = false;
+    m_failed[index] = false;
+    m_host.ShowSettings();
+}
+
 void NmeaMonitor::CloseAllPorts() {
     for (int i = 0; i < 12; ++i) CloseMonitorPort(i);
 }
@@ -262,6 +306,10 @@ void NmeaMonitor::CloseAllPorts() {
 bool NmeaMonitor::ReadMonitorPort(int index) {
     if (index < 0 || index >= 12) return false;
     const MonitorPorts::Status st = m_ports.status(index);
+    if (st.gone) {
+        portVanished(index);
+        return false;
+    }
     m_lineErrors = st.errors;
     if (index == m_s.image.get(F::port_alarm)) {
         // Breaks, framing errors or stray bytes on the alarm line are the alarm contact: show activity.
@@ -607,7 +655,8 @@ int NmeaMonitor::ReleaseMonitorPortForTest() {
 
 void NmeaMonitor::TabSheet1Show() {
     const int index = slotIndex(kSlotMonitorControl);
-    if (index < 0 || index >= 12 || !m_open[index] || m_ports.isOpen(index)) return;
+    // A port whose device vanished is being tried again already.
+    if (index < 0 || index >= 12 || !m_open[index] || m_gone[index] || m_ports.isOpen(index)) return;
     if (os::WindowDirectory::find("TApplication", "SComOrveld")) {
         os::WindowDirectory::requestClose("TApplication", "SComOrveld");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

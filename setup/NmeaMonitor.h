@@ -60,6 +60,7 @@ public:
     struct Status {
         std::uint32_t errors = 0;   // kCe* bits since the last call
         long queued = 0;            // bytes waiting
+        bool gone = false;          // the device vanished (an unplugged adapter)
     };
     virtual Status status(int index) = 0;
     virtual long read(int index, char* buffer, std::size_t maxBytes) = 0;
@@ -150,6 +151,9 @@ public:
     void Timer1Timer();
     bool OpenMonitorPort(int index);
     void CloseMonitorPort(int index);
+    // Closes the port and opens it again at its present baud (a changed rate), after the first tick;
+    // the open, failed and vanished flags follow the result. The keyboard bridge's port stays closed.
+    void ReopenMonitorPort(int index);
     bool ReadMonitorPort(int index);
     bool ReadNetworkInput();
     // Parses the chunk in the index's receive buffer (receivedCount() bytes); 1 when it held a CR.
@@ -178,9 +182,13 @@ public:
     [[nodiscard]] bool rowActive(int row) const { return row >= 1 && row <= 25 && m_rowActive[row]; }
     [[nodiscard]] int counter(int row) const { return (row >= 1 && row <= kRowCounters) ? m_counters[row - 1] : -1; }
     [[nodiscard]] bool portOpenFlag(int index) const { return index >= 0 && index < 12 && m_open[index]; }
-    // The port could not be opened when the monitor took the ports (its device is missing or not ours);
-    // the keyboard bridge's port is not the monitor's to open and never counts.
+    // The port could not be opened when the monitor took the ports (its device is missing or not ours),
+    // or its device vanished while open; the keyboard bridge's port is not the monitor's to open and never
+    // counts.
     [[nodiscard]] bool portFailed(int index) const { return index >= 0 && index < 12 && m_failed[index]; }
+    // The device vanished while the port was open: the port is closed and opened again every
+    // serial::kReopenTicks ticks until the device is back.
+    [[nodiscard]] bool portGone(int index) const { return index >= 0 && index < 12 && m_gone[index]; }
     [[nodiscard]] bool lampLit(int index) const { return index >= 0 && index < 12 && m_lit[index]; }
     [[nodiscard]] bool firstTickDone() const { return m_firstDone; }
     [[nodiscard]] int selectedPort() const { return m_selected; }
@@ -209,6 +217,8 @@ private:
     [[nodiscard]] bool rowOn(int row, int index, std::initializer_list<int> ids = {}) const;
     [[nodiscard]] int slotIndex(int slot) const;   // the slot's port as an index, -1 without one
     void setRowActive(int row, bool active);
+    void portVanished(int index);
+    void tryReopen(int index);
 
     SetupSettings& m_s;
     MonitorPorts& m_ports;
@@ -220,6 +230,8 @@ private:
     std::array<bool, 26> m_rowActive{};
     std::array<bool, 12> m_open{};
     std::array<bool, 12> m_failed{};
+    std::array<bool, 12> m_gone{};
+    std::array<int, 12> m_reopenCountdown{};
     std::array<bool, 12> m_lit{};
     bool m_firstDone = false;
     int m_selected = -1;

@@ -111,6 +111,29 @@ std::uint8_t BaudCodeOfText(std::string_view text) {
     return kBaudNone;
 }
 
+std::optional<std::string> StationAddress(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string address(text);
+    std::replace(address.begin(), address.end(), ',', '.');
+    if (address.empty()) return address;
+    int parts = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = address.find('.', start);
+        const std::string_view part = std::string_view(address).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        int v = 0;
+        std::from_chars(part.data(), part.data() + part.size(), v);
+        if (v > 255 || ++parts > 4) return std::nullopt;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (parts != 4) return std::nullopt;
+    return address;
+}
+
 PortConfig::PortConfig(SetupSettings& settings) : m_s(settings) {
     m_row = std::max(1, RowOfSlot(m_s.currentInputSlot));
 }
@@ -218,7 +241,34 @@ PortConfig::PortResult PortConfig::SelectPort(int port) {
     if (slot == kSlotControlUnit && port != 0) result.handOverToKeyboard = true;
     if (slot == kSlotNavtex) m_s.image.set(SettingsFields::show_navtex, port != 0);
     m_s.modified = true;
+    if (port != 0) giveSentenceAndRate(result);
     return result;
+}
+
+void PortConfig::giveSentenceAndRate(PortResult& result) {
+    // A row that reads a port reads a sentence at a rate: one never given a sentence would be written
+    // without one, and a port without a rate would leave the chart program guessing.
+    const int slot = currentSlot();
+    const InputRowInfo& row = InputRow(m_row);
+    if (!RowOffersSentence(m_row, m_s.slotId(slot))) {
+        int id = row.choices.front();
+        // Both radar-target rows carry one sentence: the other row's, when it has one.
+        const int pair = slot == kSlotRadarTargets1 ? kSlotRadarTargets2 : (slot == kSlotRadarTargets2 ? kSlotRadarTargets1 : -1);
+        if (pair >= 0 && RowOffersSentence(m_row, m_s.slotId(pair))) id = m_s.slotId(pair);
+        if (id == kNoSentence) {
+            m_s.setSlotId(slot, static_cast<std::uint8_t>(id));   // "- - -" is the row's own choice; its text stays
+        } else {
+            const SentenceResult chosen = SelectSentence(id);
+            result.slotText = chosen.slotText;
+            result.reopenPort = chosen.reopenPort;
+        }
+    }
+    const int port = m_s.slotPort(slot);
+    if (serialPort(port) && m_s.baudCode(port) == kBaudNone) {
+        const std::string rowRate = ShowPortKind(m_row).baud;
+        const BaudResult rate = SelectBaud(BaudCodeOfText(rowRate) != kBaudNone ? rowRate : "4800");
+        result.reopenPort = rate.reopenPort;
+    }
 }
 
 PortConfig::BaudResult PortConfig::SelectBaud(std::string_view text) {

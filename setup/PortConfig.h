@@ -53,6 +53,9 @@ struct InputRowInfo {
 [[nodiscard]] std::string BaudText(int code);
 // The code of a baud text (0 for none).
 [[nodiscard]] std::uint8_t BaudCodeOfText(std::string_view text);
+// An other station's export address as typed: empty (no station) or an IPv4 address of four numbers
+// 0..255 joined by dots (a "," counts as "."; blanks around it are dropped). Nothing for any other text.
+[[nodiscard]] std::optional<std::string> StationAddress(std::string_view text);
 
 struct Refusal {
     std::string text;      // empty: accepted
@@ -94,6 +97,10 @@ public:
     struct PortResult {
         Refusal refusal;
         bool handOverToKeyboard = false;   // RAVKPutSPort(port) when the bridge runs
+        // A row given a port without a sentence of its own took its first sentence (the text box's new
+        // text), and a serial port without a rate the row's rate (the port to open again).
+        std::optional<std::string> slotText;
+        std::optional<int> reopenPort;     // serial port index 0..11
     };
     PortResult SelectPort(int port);
     struct BaudResult {
@@ -129,6 +136,7 @@ public:
 
 private:
     [[nodiscard]] bool outputDisabled(int port) const;
+    void giveSentenceAndRate(PortResult& result);
     SetupSettings& m_s;
     int m_row = 1;
     std::array<std::string, 15> m_lines;

@@ -208,6 +208,20 @@ std::string ShipDataModel::EditText(ShipControl c) const {
 
 int ShipDataModel::TurnStdMinimum() const { return (m_s.image.get(F::tc_radius_min) + 9) / 10; }
 
+std::pair<int, int> ShipDataModel::TrackRange(ShipControl c) const {
+    const ShipControlInfo info = ShipControlRange(c);
+    if (c == ShipControl::TurnStd) return {TurnStdMinimum(), info.maximum};
+    if (c == ShipControl::WpWarning) return {0, static_cast<int>(WaypointWarningItems(m_s.autopilotType()).size()) - 1};
+    return {info.minimum, info.maximum};
+}
+
+std::string ShipDataModel::OutOfRangeNote(ShipControl c) const {
+    const auto [low, high] = TrackRange(c);
+    const int v = Value(c);
+    if (v >= low && v <= high) return {};
+    return "Stored " + std::to_string(v) + " is outside " + std::to_string(low) + ".." + std::to_string(high) + "; kept until changed.";
+}
+
 void ShipDataModel::SetName(std::string_view name) {
     std::string upper(name.substr(0, std::min<std::size_t>(name.size(), 20)));
     for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orveld::setup {
@@ -75,6 +76,13 @@ public:
 
     // The lower bound of the default turn radius: the minimum radius in 0.01 NM rounded up to 0.1 NM.
     [[nodiscard]] int TurnStdMinimum() const;
+    // The range a Track Control value may take now: the table's, the default turn radius from
+    // TurnStdMinimum(), the waypoint warning within the autopilot's list.
+    [[nodiscard]] std::pair<int, int> TrackRange(ShipControl c) const;
+    // Words for a stored Track Control value outside TrackRange() (from a hand-edited file or another
+    // program's limits): the control shows it as it stands and it is kept until the operator changes it.
+    // Empty when the value lies in range.
+    [[nodiscard]] std::string OutOfRangeNote(ShipControl c) const;
 
     // Name (upper case, at most 20 characters) and MMSI (nine digits).
     void SetName(std::string_view name);

@@ -99,7 +99,8 @@ void TForm1::showIpCaption() {
     }
     if (!network) {
         caption += " [No network connection!]";
-        edExportAdr1->setStyleSheet("background-color: #ff0000;");
+        m_noNetwork = true;
+        showExportAddressState(edExportAdr1, true);
     }
     settings.caption = caption;
     setWindowTitle(os::toQString(caption));
@@ -121,9 +122,21 @@ void TForm1::FormShow(bool withSender) {
     if (m_options.startTimer) Timer1->start();
 }
 
+void TForm1::showExportAddressState(QLineEdit* box, bool valid) {
+    const std::string& stored = box == edExportAdr1 ? settings.exportAddress1 : settings.exportAddress2;
+    if (!valid) {
+        box->setStyleSheet("background-color: #ffb0b0;");
+        box->setToolTip(QString("An export address is four numbers 0 to 255 joined by dots, or nothing; %1 stays stored.")
+                            .arg(stored.empty() ? QString("no address") : os::toQString(stored)));
+        return;
+    }
+    // Without a network the first station's box stays red, as the caption says.
+    box->setStyleSheet(m_noNetwork && box == edExportAdr1 ? QString("background-color: #ff0000;") : QString());
+    box->setToolTip(QString());
+}
+
 void TForm1::WriteSettings() {
-    settings.exportAddress1 = os::fromQString(edExportAdr1->text());
-    settings.exportAddress2 = os::fromQString(edExportAdr2->text());
+    // The export addresses were stored as they were typed, when they were addresses.
     settings.export_id = os::fromQString(edExportId->text());
     settings.export_id2 = os::fromQString(edExportId2->text());
     settings.WriteSettings(os::programFolder());
@@ -141,6 +154,8 @@ void TForm1::ShowSettings() {
     edExportId2->setText(os::toQString(settings.export_id2));
     edExportAdr1->setText(os::toQString(settings.exportAddress1));
     edExportAdr2->setText(os::toQString(settings.exportAddress2));
+    showExportAddressState(edExportAdr1, StationAddress(settings.exportAddress1).has_value());
+    showExportAddressState(edExportAdr2, StationAddress(settings.exportAddress2).has_value());
     gbMonitor->setVisible(!settings.inhibitMCaT);
     m_filling = was;
 }
@@ -159,7 +174,7 @@ void TForm1::PageControl1Change(int index) {
         // The entries follow the autopilot: the drop-down is made as wide as the longest of them, which
         // the page's layout would otherwise squeeze.
         cbWpWarning->setMinimumWidth(cbWpWarning->sizeHint().width());
-        cbWpWarning->setCurrentIndex(std::min(static_cast<int>(settings.image.get(F::tc_warning)), cbWpWarning->count() - 1));
+        showWaypointWarning();
         m_filling = false;
     }
     if (page == TabSheet1) TabSheet1Show();

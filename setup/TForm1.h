@@ -145,6 +145,8 @@ public:
     QGroupBox* gbNP5500 = nullptr;
     QComboBox* cbGgaOutputPort = nullptr;
     QLabel* lbCourseDiff = nullptr;
+    // Beside each spin edit and list: a stored value outside its range, in words (hidden otherwise).
+    std::map<ShipControl, QLabel*> rangeNotes;
 
     // ---- Chart Installation / Misc
     QStackedWidget* dbPages = nullptr;
@@ -200,6 +202,8 @@ public:
     void btnMonitorTestClick(bool identify);
     void btnLoadCalibrationClick();
     void ShowOutputTab();
+    // The twelve port lamps' colours and tooltips (after each monitor tick).
+    void showPortLamps();
     // The sequence of closing (FormCloseQuery, then FormClose).
     void FormClose();
     // The mouse wheel over the window, with a step of +1 or -1.
@@ -242,15 +246,24 @@ private:
     void fillInputControls();
     void showShipControls();
     void showTrackControls();
+    QLabel* makeRangeNote(ShipControl control, const char* controlName);
+    void showRangeNote(ShipControl control);
+    // Selects the stored waypoint warning in its list (none when the list has no such entry).
+    void showWaypointWarning();
     void showOutputControls();
     void refuse(const Refusal& r);
     void reopenPort(int index);
     void clearLog();
     std::string logHeader() const;
     void showIpCaption();
+    // An export address box: marked with the reason while it holds no address, else plain (the first
+    // station's red without a network).
+    void showExportAddressState(QLineEdit* box, bool valid);
     // An input row's serial port (1..12) that the monitor could not open.
     [[nodiscard]] bool inputPortFailed(int port) const;
     [[nodiscard]] QColor portLampColour(int index) const;
+    // Why an input row's serial port (1..12) is not read, in words; empty while it is read.
+    [[nodiscard]] QString portFailureText(int port) const;
 
     Options m_options;
     QGridLayout* m_opsLayout = nullptr;   // the stacked operations of the database page
@@ -259,6 +272,7 @@ private:
     bool m_filling = false;   // controls are being filled from the settings: their handlers do nothing
     bool m_shown = false;
     bool m_closed = false;
+    bool m_noNetwork = false;   // the computer has no address but the loopback
 };
 
 }  // namespace orveld::setup

@@ -41,7 +41,7 @@ void TForm1::connectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (!monitor->firstTickDone() && isVisible()) QCursor::setPos(geometry().left() + 480, geometry().top() + 420);
         monitor->Timer1Timer();
-        for (int i = 0; i < 12; ++i) pn[i]->setColour(portLampColour(i));
+        showPortLamps();
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(tcNmea, &QTabWidget::currentChanged, this, [this](int index) {
@@ -80,7 +80,10 @@ void TForm1::connectHandlers() {
             return;
         }
         ShowGrid();
+        if (r.slotText) fillInputControls();   // the row took its first sentence
         ShowPortKind(ports.currentRow());
+        if (r.reopenPort) reopenPort(*r.reopenPort);
+        if (r.slotText) showTrackControls();
         monitor->setSelectedPort(index == 0 ? -1 : index - 1);
         if (WSocket1->connected()) WSocket1->Close();
         if (r.handOverToKeyboard && keyboardLibrary.loaded() && keyboardLibrary.GetStat() != 0) keyboardLibrary.PutSPort(index);
@@ -124,8 +127,22 @@ void TForm1::connectHandlers() {
         for (auto* t : Tx) t->clear();
         settings.modified = true;
     });
-    for (auto* edit : {edExportId, edExportId2, edExportAdr1, edExportAdr2})
+    for (auto* edit : {edExportId, edExportId2})
         connect(edit, &QLineEdit::textEdited, this, [this] { settings.modified = true; });
+    for (auto [edit, stored] : {std::pair{edExportAdr1, &settings.exportAddress1}, std::pair{edExportAdr2, &settings.exportAddress2}}) {
+        QLineEdit* box = edit;
+        std::string* address = stored;
+        connect(box, &QLineEdit::textEdited, this, [this, box, address](const QString& text) {
+            // Only an address (or nothing) is stored; until the box holds one it says so and the stored
+            // address stays.
+            const auto typed = StationAddress(os::fromQString(text));
+            if (typed) {
+                *address = *typed;
+                settings.modified = true;
+            }
+            showExportAddressState(box, typed.has_value());
+        });
+    }
     WSocket1->onStateText = [this](const std::string& s) { Tx[14]->setText(os::toQString(s)); };
     WSocket1->onErrorText = [this](const std::string& s) { Tx[13]->setText(os::toQString(s)); };
     WSocket1->onLamp = [this](int state) {
@@ -252,8 +269,14 @@ void TForm1::connectHandlers() {
             showTrackControls();
         });
     }
-    connect(cbLaneDelta, qOverload<int>(&QComboBox::activated), this, [this](int index) { (void)ship.SetValue(ShipControl::LaneDelta, index); });
-    connect(cbWpWarning, qOverload<int>(&QComboBox::activated), this, [this](int index) { (void)ship.SetValue(ShipControl::WpWarning, index); });
+    for (auto [box, control] : {std::pair{cbLaneDelta, ShipControl::LaneDelta}, std::pair{cbWpWarning, ShipControl::WpWarning}}) {
+        const ShipControl c = control;
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
+            if (index < 0) return;
+            (void)ship.SetValue(c, index);
+            showRangeNote(c);
+        });
+    }
     connect(cbGgaOutputPort, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         refuse(ports.SelectGgaOutputPort(index));
         showOutputControls();

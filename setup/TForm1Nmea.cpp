@@ -256,9 +256,26 @@ bool TForm1::inputPortFailed(int port) const {
 }
 
 QColor TForm1::portLampColour(int index) const {
-    if (monitor->portOpenFlag(index)) return monitor->lampLit(index) ? kLime : kButtonFace;
-    // A port an input row reads from that could not be opened is not an unused port.
-    return inputPortFailed(index + 1) ? kRed : kGrey;
+    // A port an input row reads from that could not be opened, or whose device vanished, is not an
+    // unused port.
+    if (inputPortFailed(index + 1)) return kRed;
+    if (monitor->portOpenFlag(index) && !monitor->portGone(index)) return monitor->lampLit(index) ? kLime : kButtonFace;
+    return kGrey;
+}
+
+QString TForm1::portFailureText(int port) const {
+    if (!inputPortFailed(port)) return {};
+    if (monitor->portGone(port - 1))
+        return QString("COM %1 failed: its device vanished. It is opened again when the device is back.").arg(port);
+    return QString("COM %1 could not be opened: its device is missing or not accessible.").arg(port);
+}
+
+void TForm1::showPortLamps() {
+    for (int i = 0; i < 12; ++i) {
+        pn[i]->setColour(portLampColour(i));
+        const QString tip = portFailureText(i + 1);
+        if (pn[i]->toolTip() != tip) pn[i]->setToolTip(tip);
+    }
 }
 
 void TForm1::ShowGrid() {
@@ -271,7 +288,7 @@ void TForm1::ShowGrid() {
         if (inputPortFailed(port)) {
             cells[4] = "failed";
             red[r] = true;
-            tip = QString("COM %1 could not be opened: its device is missing or not accessible.").arg(port);
+            tip = portFailureText(port);
         } else if (PortOutOfRange(port)) {
             tip = QString("Port number %1 names no port (COM 1 to COM 12, IP 1 to IP 4); it is kept as it is until another port is chosen.").arg(port);
         }
@@ -390,11 +407,7 @@ void TForm1::UpdateMonitorButtons() {
 
 void TForm1::FirstTick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int i = 0; i < 12; ++i) {
-        if (monitor->portOpenFlag(i)) continue;
-        pn[i]->setColour(portLampColour(i));
-        pn[i]->setToolTip(inputPortFailed(i + 1) ? QString("COM %1 could not be opened").arg(i + 1) : QString());
-    }
+    showPortLamps();
     PageControl1->setTabVisible(PageControl1->indexOf(TabTrack), true);
     switches["ckHDTalarm"]->setEnabled(false);
     settings.track_course_as_cts = true;
@@ -423,11 +436,7 @@ std::string TForm1::logHeader() const {
 
 void TForm1::clearLog() { NmeaLog->btnClearClick(); }
 
-void TForm1::reopenPort(int index) {
-    if (index < 0 || index >= 12) return;
-    monitor->CloseMonitorPort(index);
-    if (monitor->portOpenFlag(index) || monitor->firstTickDone()) (void)monitor->OpenMonitorPort(index);
-}
+void TForm1::reopenPort(int index) { monitor->ReopenMonitorPort(index); }
 
 void TForm1::TabSheet1Show() { monitor->TabSheet1Show(); }
 

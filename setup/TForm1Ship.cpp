@@ -197,18 +197,21 @@ void TForm1::buildTrackPage() {
         if (r.control == ShipControl::CourseDiffAlertLimit) lbCourseDiff = label;
         form->addWidget(label, line, 0);
         form->addWidget(spin, line, 1);
+        form->addWidget(makeRangeNote(r.control, r.name), line, 2);
         ++line;
     }
     cbLaneDelta = new QComboBox(TabTrack);
     cbLaneDelta->setObjectName("cbLaneDelta");
     for (const char* item : ShipDataModel::LaneFactorItems()) cbLaneDelta->addItem(item);
     form->addWidget(new QLabel("max lane deviation"), line, 0);
-    form->addWidget(cbLaneDelta, line++, 1);
+    form->addWidget(cbLaneDelta, line, 1);
+    form->addWidget(makeRangeNote(ShipControl::LaneDelta, "cbLaneDelta"), line++, 2);
     cbWpWarning = new QComboBox(TabTrack);
     cbWpWarning->setObjectName("cbWpWarning");
     cbWpWarning->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // its entries change with the autopilot
     form->addWidget(new QLabel("WP warning and alarm time"), line, 0);
-    form->addWidget(cbWpWarning, line++, 1);
+    form->addWidget(cbWpWarning, line, 1);
+    form->addWidget(makeRangeNote(ShipControl::WpWarning, "cbWpWarning"), line++, 2);
     auto* aw = new QCheckBox("Class AW", TabTrack);
     aw->setObjectName("ckAW");
     switches["ckAW"] = aw;
@@ -251,7 +254,8 @@ void TForm1::buildTrackPage() {
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addStretch();
-    layout->addLayout(left, 1);
+    // The limits take the wider part: their labels, boxes and the notes beside them.
+    layout->addLayout(left, 2);
     layout->addLayout(right, 1);
 }
 
@@ -279,14 +283,39 @@ void TForm1::showShipControls() {
     m_filling = was;
 }
 
+QLabel* TForm1::makeRangeNote(ShipControl control, const char* controlName) {
+    auto* note = new QLabel(TabTrack);
+    note->setObjectName(QString("%1Note").arg(controlName));
+    note->setStyleSheet("color: #b00000;");
+    note->setWordWrap(true);
+    note->hide();
+    rangeNotes[control] = note;
+    return note;
+}
+
+void TForm1::showRangeNote(ShipControl control) {
+    QLabel* note = rangeNotes.at(control);
+    const QString text = os::toQString(ship.OutOfRangeNote(control));
+    note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
 void TForm1::showTrackControls() {
     const bool was = m_filling;
     m_filling = true;
     for (const auto& [control, spin] : spins) {
-        if (control == ShipControl::TurnStd) spin->setMinimum(ship.TurnStdMinimum());
-        spin->setValue(ship.Value(control));
+        // A stored value outside the range is shown as it stands, not as the nearest limit (the file
+        // keeps it): the box widens to take it, and the note beside it says so.
+        const auto [low, high] = ship.TrackRange(control);
+        const int value = ship.Value(control);
+        spin->setRange(std::min(low, value), std::max(high, value));
+        spin->setValue(value);
+        showRangeNote(control);
     }
-    cbLaneDelta->setCurrentIndex(std::clamp(static_cast<int>(settings.image.get(F::tc_lane_delta)), 0, 5));
+    const int lane = settings.image.get(F::tc_lane_delta);
+    cbLaneDelta->setCurrentIndex(lane < cbLaneDelta->count() ? lane : -1);
+    showRangeNote(ShipControl::LaneDelta);
+    showWaypointWarning();
     switches["ckAW"]->setChecked(settings.image.get(F::tc_class_AW));
     upDowns[ShipControl::RotMax]->setPosition(ship.Value(ShipControl::RotMax));
     edRotMax->setText(os::toQString(ship.RotMaxText()));
@@ -296,7 +325,14 @@ void TForm1::showTrackControls() {
     gbNP5500->setVisible(ship.AnschutzNP5500GroupVisible());
     spins[ShipControl::CourseDiffAlertLimit]->setVisible(ship.CourseDiffLimitVisible());
     lbCourseDiff->setVisible(ship.CourseDiffLimitVisible());
+    if (!ship.CourseDiffLimitVisible()) rangeNotes.at(ShipControl::CourseDiffAlertLimit)->hide();
     m_filling = was;
+}
+
+void TForm1::showWaypointWarning() {
+    const int warning = settings.image.get(F::tc_warning);
+    cbWpWarning->setCurrentIndex(warning < cbWpWarning->count() ? warning : -1);
+    showRangeNote(ShipControl::WpWarning);
 }
 
 void TForm1::DrawShipSensors() { imgShip->setMarks(ship.DrawShipSensors()); }

@@ -59,7 +59,7 @@ struct PortOptions {
 [[nodiscard]] std::string ComLineSettingsText(int index, int baudCode);
 
 // Ticks (100 ms each) between two attempts to reopen a port whose device vanished.
-inline constexpr int kReopenTicks = 20;
+using serial::kReopenTicks;
 
 class PortTable {
 public:

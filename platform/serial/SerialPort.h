@@ -53,6 +53,10 @@ struct SerialStatus {
     }
 };
 
+// 100 ms polls between two attempts to open again a port whose device vanished (an unplugged USB
+// adapter). The programs that watch serial inputs retry at this one pace.
+inline constexpr int kReopenTicks = 20;
+
 // Baud rates the device accepts here.
 [[nodiscard]] bool isSupportedBaud(int baud);
 

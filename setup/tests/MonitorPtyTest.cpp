@@ -145,5 +145,40 @@ TEST_F(TwelvePorts, RealLogsBringTheirRowsAliveAndNothingElse) {
     monitor.CloseAllPorts();
 }
 
+// An adapter unplugged and plugged in again (the pseudo-terminal closed, a new one under COM1's device
+// name): the port is failed while it is away and read again, without a new baud choice, when it is back.
+TEST_F(TwelvePorts, AnUnpluggedAdapterIsFailedAndReadAgainWhenItIsBack) {
+    SetupSettings s;
+    s.setSlotPort(0, 1);   // Position 1, GGA on COM1
+    s.setSlotId(0, 1);
+    s.setBaudCode(1, kBaud4800);
+    s.image.set(SettingsFields::port_alarm, std::uint8_t{255});
+    SerialMonitorPorts ports;
+    RecordingHost host;
+    NmeaMonitor monitor(s, ports, host);
+    const std::string gga = testsupport::withChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    monitor.Timer1Timer();
+    ASSERT_TRUE(monitor.portOpenFlag(0));
+    pty[0]->write(gga + "\r\n");
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { monitor.Timer1Timer(); return monitor.rowActive(1); }));
+
+    pty[0].reset();   // unplugged
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { monitor.Timer1Timer(); return monitor.portGone(0); }));
+    EXPECT_TRUE(monitor.portFailed(0));
+    EXPECT_FALSE(monitor.rowActive(1));
+    for (int i = 0; i < 2 * serial::kReopenTicks; ++i) monitor.Timer1Timer();   // tried again, nothing there
+    EXPECT_TRUE(monitor.portGone(0));
+
+    pty[0] = std::make_unique<orveld::testing::PtyPair>();   // plugged in again
+    serial::setDevicePath(1, pty[0]->slavePath());
+    for (int i = 0; i < serial::kReopenTicks && monitor.portGone(0); ++i) monitor.Timer1Timer();
+    ASSERT_FALSE(monitor.portGone(0)) << "opened again within one retry period";
+    EXPECT_FALSE(monitor.portFailed(0));
+    pty[0]->write(gga + "\r\n");
+    EXPECT_TRUE(orveld::testing::waitUntil([&] { monitor.Timer1Timer(); return monitor.rowActive(1); }))
+        << "read again without a new baud choice";
+    monitor.CloseAllPorts();
+}
+
 }  // namespace
 }  // namespace orveld::setup

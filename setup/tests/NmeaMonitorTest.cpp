@@ -278,6 +278,67 @@ TEST_F(MonitorTest, FirstTickOpensEveryPortButTheKeyboardsAtItsBaud) {
     EXPECT_EQ(host.firstTicks, 1);
 }
 
+// Found in use: a USB adapter unplugged and plugged in again left its rows dark without a word, and nothing
+// was read until the baud was chosen again. A vanished device makes its port failed at once and is tried
+// again every serial::kReopenTicks ticks; a port opened again for a new rate takes its flags from the
+// result, so a device that came back is read from then on.
+TEST_F(MonitorTest, AVanishedDeviceFailsItsPortAndIsReadAgainWhenItIsBack) {
+    configure({{0, 1, 1}, {4, 1, 20}, {1, 2, 1}});   // Position 1 GGA and Heading 1 HDT on COM1, Position 2 on COM2
+    settings.setBaudCode(1, kBaud38400);
+    monitor.Timer1Timer();
+    ports.p[0].in = kGga + "\r\n";
+    ports.p[1].in = kGga + "\r\n";
+    monitor.Timer1Timer();
+    ASSERT_TRUE(monitor.rowActive(1));
+    ASSERT_TRUE(monitor.rowActive(2));
+
+    ports.p[0].gone = true;   // unplugged
+    const int refreshes = host.refreshes;
+    monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.portFailed(0));
+    EXPECT_TRUE(monitor.portGone(0));
+    EXPECT_FALSE(ports.p[0].open) << "the dead handle is closed";
+    EXPECT_FALSE(monitor.rowActive(1)) << "its rows go dark at once";
+    EXPECT_EQ(monitor.counter(1), -1);
+    EXPECT_GT(host.refreshes, refreshes) << "the grid is drawn again";
+    EXPECT_TRUE(monitor.rowActive(2)) << "another port's row is not touched";
+    EXPECT_FALSE(monitor.portFailed(1));
+
+    const int opens = ports.p[0].opens;
+    for (int i = 0; i < 3 * serial::kReopenTicks; ++i) monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.portGone(0)) << "nothing there: still failed";
+    EXPECT_EQ(ports.p[0].opens, opens) << "a refused attempt opens nothing";
+
+    ports.p[0].gone = false;   // plugged in again
+    for (int i = 0; i < serial::kReopenTicks && monitor.portGone(0); ++i) monitor.Timer1Timer();
+    EXPECT_FALSE(monitor.portGone(0)) << "opened again within one retry period";
+    EXPECT_FALSE(monitor.portFailed(0));
+    EXPECT_TRUE(ports.p[0].open);
+    EXPECT_EQ(ports.p[0].baud, 38400) << "at the port's own rate";
+    ports.p[0].in = kGga + "\r\n";
+    monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.rowActive(1)) << "its data is read again";
+
+    // A failed port opened again for a new rate, its device back, is read from then on.
+    ports.p[1].gone = true;
+    monitor.Timer1Timer();
+    ASSERT_TRUE(monitor.portFailed(1));
+    ports.p[1].gone = false;
+    settings.setBaudCode(2, kBaud9600);
+    monitor.ReopenMonitorPort(1);
+    EXPECT_FALSE(monitor.portFailed(1));
+    EXPECT_FALSE(monitor.portGone(1));
+    EXPECT_TRUE(monitor.portOpenFlag(1));
+    EXPECT_EQ(ports.p[1].baud, 9600);
+    ports.p[1].in = kGga + "\r\n";
+    monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.rowActive(2));
+    ports.p[2].refuse = true;
+    monitor.ReopenMonitorPort(2);
+    EXPECT_TRUE(monitor.portFailed(2)) << "a port that does not open again says so";
+    EXPECT_FALSE(monitor.portOpenFlag(2));
+}
+
 TEST_F(MonitorTest, AlarmPortShowsActivityOnBreaksAndBytesAndIsPurged) {
     settings.setSlotPort(kSlotAlarm, 7);
     settings.image.set(SettingsFields::port_alarm, std::uint8_t{6});

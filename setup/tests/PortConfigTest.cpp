@@ -193,6 +193,77 @@ TEST_F(PortConfigTest, FixedRatesOverrideTheBaudChoice) {
     EXPECT_FALSE(none.reopenPort.has_value());
 }
 
+// Found in use: a port given to "COG/SOG 2", which had no sentence yet, was saved without a sentence and with
+// no rate for the port (port_baud_6=0, no sensor_id_4). A row given a port takes its first sentence and a
+// port without a rate the row's.
+TEST_F(PortConfigTest, APortGivenToARowWithoutASentenceBringsItsFirstSentenceAndRate) {
+    struct Case {
+        const char* what;
+        int row;
+        int idBefore;
+        std::uint8_t baudBefore;
+        int port;
+        int id;                      // the slot's id afterwards
+        std::uint8_t baud;           // COM6's code afterwards
+        const char* text;            // the slot text afterwards
+        bool textShown;              // the text box gets a new text
+        bool reopened;               // COM6 is opened again at the new rate
+    } const cases[] = {
+        {"COG/SOG 2, never set", 4, 0, kBaudNone, 6, 10, kBaud4800, "kept", true, true},
+        {"Heading 2, a rate already", 6, 0, kBaud38400, 6, 20, kBaud38400, "kept", true, false},
+        {"Monitor ctrl.: its own rate", 16, 0, kBaudNone, 6, 48, kBaud9600, "kept", true, true},
+        {"Control unit", 18, 0, kBaudNone, 6, 47, kBaud19200, "kept", true, true},
+        {"Trackcontrol: the first autopilot", 19, 0, kBaudNone, 6, 38, kBaud4800, "Anschutz NP2025", true, true},
+        {"Options 1: \"- - -\" keeps its text", 22, 0, kBaudNone, 6, kNoSentence, kBaud4800, "kept", false, true},
+        {"Position 1 with a sentence", 1, 2, kBaud38400, 6, 2, kBaud38400, "kept", false, false},
+        {"COG/SOG 2 on a network input", 4, 0, kBaudNone, 13, 10, kBaudNone, "kept", true, false},
+        {"no port: nothing given", 4, 0, kBaudNone, 0, 0, kBaudNone, "kept", false, false},
+    };
+    for (const auto& c : cases) {
+        SetupSettings fresh;
+        PortConfig config(fresh);
+        config.SelectRow(c.row);
+        const int slot = InputRow(c.row).slot;
+        fresh.setSlotId(slot, static_cast<std::uint8_t>(c.idBefore));
+        fresh.setSlotText(slot, "kept");
+        fresh.setBaudCode(6, c.baudBefore);
+        const auto r = config.SelectPort(c.port);
+        EXPECT_FALSE(r.refusal.refused()) << c.what;
+        EXPECT_EQ(fresh.slotId(slot), c.id) << c.what;
+        EXPECT_EQ(fresh.baudCode(6), c.baud) << c.what;
+        EXPECT_EQ(fresh.slotText(slot), c.text) << c.what;
+        EXPECT_EQ(r.slotText.has_value(), c.textShown) << c.what;
+        EXPECT_EQ(r.reopenPort == std::optional<int>(5), c.reopened) << c.what;
+        if (c.port != 0) {
+            EXPECT_EQ(config.GridRowCells(c.row)[1], SentenceName(c.id)) << c.what;
+        }
+    }
+    // Both radar-target rows carry one sentence: a second row given a port takes the first row's.
+    ports.SelectRow(9);
+    s.setSlotId(kSlotRadarTargets1, 50);
+    s.setSlotId(kSlotRadarTargets2, 0);
+    ports.SelectPort(6);
+    EXPECT_EQ(s.slotId(kSlotRadarTargets2), 50);
+    EXPECT_EQ(s.slotId(kSlotRadarTargets1), 50);
+}
+
+// Found in use: the export address box took "999.1.1.1abc" and it was saved. Only an address or nothing is
+// an export address.
+TEST(StationAddressText, AnAddressOrNothing) {
+    const std::pair<const char*, const char*> accepted[] = {
+        {"192.168.1.20", "192.168.1.20"}, {"192,168,1,20", "192.168.1.20"}, {" 10.0.0.6 ", "10.0.0.6"},
+        {"", ""},                         {"0.0.0.0", "0.0.0.0"},           {"255.255.255.255", "255.255.255.255"},
+    };
+    for (const auto& [text, address] : accepted) {
+        const auto got = StationAddress(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        EXPECT_EQ(*got, address) << text;
+    }
+    for (const char* text : {"999.1.1.1abc", "999.1.1.1", "256.0.0.1", "1.2.3", "1.2.3.4.5", "1..2.3", "1.2.3.",
+                             ".1.2.3", "a.b.c.d", "1.2.3.4abc", "1.2.3.-4", "1234.1.1.1", "1.2.3.4 5", "bridge-2"})
+        EXPECT_FALSE(StationAddress(text).has_value()) << text;
+}
+
 TEST_F(PortConfigTest, NetworkInputsAndTheirPortKind) {
     ports.SelectRow(1);
     s.setSlotPort(0, 13);

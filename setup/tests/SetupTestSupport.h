@@ -26,6 +26,7 @@ struct FakeMonitorPorts : MonitorPorts {
     struct Port {
         bool open = false;
         bool refuse = false;
+        bool gone = false;        // the device vanished: status() says so, open() fails
         int baud = 0;
         std::string in;           // bytes waiting to be read
         std::uint32_t errors = 0; // reported (and cleared) by the next status()
@@ -37,7 +38,7 @@ struct FakeMonitorPorts : MonitorPorts {
     std::array<Port, 12> p;
 
     bool open(int i, int baud) override {
-        if (p[i].refuse) return false;
+        if (p[i].refuse || p[i].gone) return false;
         p[i].open = true;
         p[i].baud = baud;
         ++p[i].opens;
@@ -50,6 +51,7 @@ struct FakeMonitorPorts : MonitorPorts {
         if (!p[i].open) return s;
         s.errors = p[i].errors;
         p[i].errors = 0;
+        s.gone = p[i].gone;
         s.queued = static_cast<long>(p[i].in.size());
         return s;
     }

@@ -18,20 +18,24 @@
 
 #include <QtGui/QWheelEvent>
 #include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace orveld::setup {
@@ -240,6 +244,38 @@ TEST_F(WindowTest, AnInputPortThatCannotBeOpenedIsShownAsSuch) {
     form->FormClose();
 }
 
+// Found in use: an unplugged adapter's rows stopped being green without a "failed", and its data was not
+// read when it was back until the baud was chosen again.
+TEST_F(WindowTest, AVanishedInputPortIsShownFailedUntilItsDeviceIsBack) {
+    auto form = makeWindow();
+    form->monitor->Timer1Timer();
+    const std::string gga = testsupport::withChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    ports.p[0].in = gga;
+    form->monitor->Timer1Timer();
+    ASSERT_TRUE(form->monitor->rowActive(1));
+
+    ports.p[0].gone = true;   // COM1, Position 1's port, unplugged
+    form->monitor->Timer1Timer();
+    form->showPortLamps();
+    EXPECT_EQ(form->sgInput->item(0, 4)->text(), "failed");
+    EXPECT_TRUE(form->sgInput->item(0, 4)->toolTip().contains("vanished")) << form->sgInput->item(0, 4)->toolTip().toStdString();
+    EXPECT_EQ(form->sgInput->item(0, 0)->background().color(), QColor(0xFF, 0x40, 0x40));
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kRed);
+    EXPECT_FALSE(form->pn[0]->toolTip().isEmpty());
+    EXPECT_TRUE(messages.boxes.empty()) << "shown on the page, not in a box";
+
+    ports.p[0].gone = false;   // back
+    for (int i = 0; i < serial::kReopenTicks && form->monitor->portGone(0); ++i) form->monitor->Timer1Timer();
+    form->showPortLamps();
+    EXPECT_EQ(form->sgInput->item(0, 4)->text(), "");
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kButtonFace);
+    EXPECT_TRUE(form->pn[0]->toolTip().isEmpty());
+    ports.p[0].in = gga;
+    form->monitor->Timer1Timer();
+    EXPECT_EQ(form->sgInput->item(0, 0)->background().color(), QColor(0x00, 0xFF, 0x00)) << "read again";
+    form->FormClose();
+}
+
 // Found in use: with TTD chosen for radar targets 1 by keyboard, one wheel step over the table set both
 // radar rows back to TTM. The wheel steps a focused list only with the pointer over it, and a list
 // without the focus ignores it.
@@ -300,7 +336,8 @@ protected:
 
     // Opens the window as the program does (shown, first tick) and closes it; returns the keys of the file
     // before whose value changed, as "[section] key: before -> after".
-    std::vector<std::string> openAndClose(const std::string& text) {
+    // look, when given, sees the window before it closes (without changing anything).
+    std::vector<std::string> openAndClose(const std::string& text, const std::function<void(TForm1&)>& look = {}) {
         home.writeFile("Mirrow.ini", text);
         const auto before = os::IniFile::fromText(text);
         {
@@ -308,6 +345,7 @@ protected:
             form->show();
             form->monitor->Timer1Timer();
             QApplication::processEvents();
+            if (look) look(*form);
             form->close();
         }
         const os::IniFile after(home.path() / "Mirrow.ini");
@@ -383,6 +421,105 @@ TEST_F(NoChangeTest, AFullSetOfSlotsAndSentencesSurvivesASession) {
          "[Options]\r\nother_video_source=3\r\nvideo_source_alt_protocol=1\r\nInhibitMCaT=0\r\n"
          "[Custom]\r\nkept=yes\r\n";
     EXPECT_EQ(openAndClose(t), std::vector<std::string>{});
+}
+
+// Found in use: Mirrow.ini held tc_speed_min=0 and the Track Control page showed "min. speed 2". A stored
+// value outside its control's range is shown as it stands and said so beside the control; closing keeps
+// it, and a change by the operator brings it into the range.
+TEST_F(NoChangeTest, TrackControlShowsStoredValuesOutsideTheirRanges) {
+    const std::string text =
+        "[Setup]\r\ntc_ap_type=2\r\ntc_crs_delta=20\r\ntc_lane_delta=7\r\ntc_speed_min=0\r\ntc_turn_std=1\r\n"
+        "tc_radius_min=30\r\ntc_max_wol=120\r\ntc_warning=4\r\nrelease_ver=31\r\n";
+    struct Case {
+        ShipControl control;
+        int shown;          // spin edits: the value shown; lists: the entry selected (-1 none)
+        const char* note;   // "" no note
+    } const cases[] = {
+        {ShipControl::SpeedMin, 0, "Stored 0 is outside 2..12; kept until changed."},
+        {ShipControl::MaxWol, 120, "Stored 120 is outside 10..100; kept until changed."},
+        {ShipControl::TurnStd, 1, "Stored 1 is outside 3..10; kept until changed."},   // bound from radius 30
+        {ShipControl::CrsDelta, 20, ""},
+        {ShipControl::LaneDelta, -1, "Stored 7 is outside 0..5; kept until changed."},
+        {ShipControl::WpWarning, -1, "Stored 4 is outside 0..3; kept until changed."},   // NP5500: four entries
+    };
+    const auto changed = openAndClose(text, [&](TForm1& form) {
+        form.PageControl1->setCurrentWidget(form.TabTrack);
+        for (const auto& c : cases) {
+            const QLabel* note = form.rangeNotes.at(c.control);
+            const int shown = c.control == ShipControl::LaneDelta ? form.cbLaneDelta->currentIndex()
+                              : c.control == ShipControl::WpWarning ? form.cbWpWarning->currentIndex()
+                                                                    : form.spins.at(c.control)->value();
+            EXPECT_EQ(shown, c.shown) << ShipControlRange(c.control).name;
+            EXPECT_EQ(note->text().toStdString(), c.note) << ShipControlRange(c.control).name;
+            EXPECT_EQ(note->isVisibleTo(form.TabTrack), *c.note != '\0') << ShipControlRange(c.control).name;
+        }
+        EXPECT_EQ(form.spins.at(ShipControl::SpeedMin)->text(), "0");
+    });
+    EXPECT_EQ(changed, std::vector<std::string>{});
+
+    auto form = std::make_unique<TForm1>(TForm1::Options{&ports, false});
+    form->show();
+    form->monitor->Timer1Timer();
+    form->PageControl1->setCurrentWidget(form->TabTrack);
+    QSpinBox* speed = form->spins.at(ShipControl::SpeedMin);
+    speed->stepBy(1);   // the operator's step from 0 lands on the lowest allowed speed
+    EXPECT_EQ(form->settings.image.get(F::tc_speed_min), 2);
+    EXPECT_EQ(speed->value(), 2);
+    EXPECT_EQ(speed->minimum(), 2);
+    EXPECT_FALSE(form->rangeNotes.at(ShipControl::SpeedMin)->isVisibleTo(form->TabTrack));
+    form->cbLaneDelta->setCurrentIndex(2);
+    emit form->cbLaneDelta->activated(2);
+    EXPECT_EQ(form->settings.image.get(F::tc_lane_delta), 2);
+    EXPECT_FALSE(form->rangeNotes.at(ShipControl::LaneDelta)->isVisibleTo(form->TabTrack));
+    form->FormClose();
+}
+
+// Found in use: the first station's export address box took "999.1.1.1abc" and it was saved. The box says
+// that it holds no address and the stored address stays; an address typed is stored.
+TEST_F(NoChangeTest, AnExportAddressBoxStoresOnlyAnAddress) {
+    const std::string text = "[NmeaPort]\r\ntcp_adr_5=10.0.0.5\r\ntcp_adr_6=10.0.0.6\r\n[Setup]\r\nrelease_ver=31\r\n";
+    auto type = [](QLineEdit* box, const char* typed) {
+        box->clear();   // as the program does, not typed
+        QTest::keyClicks(box, typed);
+    };
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  type(form.edExportAdr1, "999.1.1.1abc");
+                  EXPECT_EQ(form.settings.exportAddress1, "10.0.0.6");
+                  EXPECT_TRUE(form.edExportAdr1->toolTip().contains("10.0.0.6 stays stored"))
+                      << form.edExportAdr1->toolTip().toStdString();
+                  EXPECT_FALSE(form.edExportAdr1->styleSheet().isEmpty());
+                  form.PageControl1->setCurrentWidget(form.TabSpec);   // a page change writes the settings too
+              }),
+              std::vector<std::string>{});
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  type(form.edExportAdr1, "192,168,1,20");
+                  EXPECT_TRUE(form.edExportAdr1->toolTip().isEmpty());
+                  form.edExportAdr2->selectAll();
+                  QTest::keyClick(form.edExportAdr2, Qt::Key_Backspace);
+                  EXPECT_EQ(form.settings.exportAddress2, "");
+                  EXPECT_TRUE(form.edExportAdr2->styleSheet().isEmpty()) << "no address is no station";
+              }),
+              (std::vector<std::string>{"[NmeaPort] tcp_adr_5: 10.0.0.5 -> ", "[NmeaPort] tcp_adr_6: 10.0.0.6 -> 192.168.1.20"}));
+}
+
+// Found in use: COM6 chosen for "COG/SOG 2", which had no sentence yet, was saved with no sentence and no
+// rate (port_baud_6=0, no sensor_id_4). The row shows and keeps its first sentence and the port a rate.
+TEST_F(NoChangeTest, APortGivenToARowWithoutASentenceIsSavedWithOne) {
+    const std::string text = "[NmeaPort]\r\nsensor_port_4=0\r\nport_baud_6=0\r\n[Setup]\r\nrelease_ver=31\r\n";
+    const auto changed = openAndClose(text, [&](TForm1& form) {
+        form.SelectGridRow(4);
+        form.cbPort->setCurrentIndex(6);
+        emit form.cbPort->activated(6);
+        EXPECT_EQ(form.cbSentence->currentText(), "VTG");
+        EXPECT_EQ(form.cbBaud->currentText(), "4800");
+        EXPECT_EQ(form.sgInput->item(3, 1)->text(), "VTG");
+        EXPECT_EQ(form.sgInput->item(3, 3)->text(), "4800");
+        EXPECT_TRUE(ports.p[5].open);
+        EXPECT_EQ(ports.p[5].baud, 4800);
+    });
+    EXPECT_EQ(changed, (std::vector<std::string>{"[NmeaPort] sensor_port_4: 0 -> 6", "[NmeaPort] port_baud_6: 0 -> 1"}));
+    const os::IniFile after(home.path() / "Mirrow.ini");
+    EXPECT_EQ(after.readInteger("NmeaPort", "sensor_id_4", -1), 10);
 }
 
 }  // namespace
