@@ -6,6 +6,10 @@
 #include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "chartprogram/chartview/DangerWorkers.h"
 #include "chartprogram/chartview/MapView.h"
 #include "platform/chartengine/MapMetrics.h"
@@ -108,6 +112,19 @@ void drawMetrics(QPainter* dc, const TMapMetrics& m, const PaintGeometry& g, con
     }
 }
 
+// A group of soundings keeps only its soundings shallower than the depth: those made it a danger. The
+// metrics hold the object's points in order, one depth each; anything else is left as it is.
+void keepShallowSoundings(TMapMetrics& m, const chartengine::GeoObject& object, double shallowerThan)
+{
+    const std::vector<float>& depths = object.geometry.depths;
+    if (m.kind != 6 || depths.size() != m.points.size()) return;
+    std::vector<PlanePoint> kept;
+    for (std::size_t i = 0; i < depths.size(); ++i)
+        if (std::isfinite(depths[i]) && depths[i] < shallowerThan) kept.push_back(m.points[i]);
+    m.points = std::move(kept);
+    m.partCount = static_cast<std::int32_t>(m.points.size());
+}
+
 }  // namespace
 
 void DrawFrame(QPainter* dc, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t thickness,
@@ -164,6 +181,12 @@ void MapView::PaintDangerObjects(QPainter* dc, std::int32_t left, std::int32_t t
         const auto lock = LockPicture();
         list = databases;
     }
+    // The soundings that are dangers are those shallower than the safety depth the search filter used.
+    std::optional<double> safetyDepth;
+    {
+        com::Variant v;
+        if (GetViewProperty(7, &v) == com::S_OK) safetyDepth = v.toDouble();
+    }
     const auto mark = [&](QPointF p) {
         DrawFrame(dc, static_cast<std::int32_t>(std::lround(p.x())) - kFrameSize / 2, static_cast<std::int32_t>(std::lround(p.y())) - kFrameSize / 2,
                   kFrameSize, kFrameSize, kFrameThickness, colour);
@@ -179,6 +202,7 @@ void MapView::PaintDangerObjects(QPainter* dc, std::int32_t left, std::int32_t t
             if (!object) continue;
             TMapMetrics m;
             if (chartengine::GetObjectMetrics(*object, g.projection, rect, m) != com::S_OK) continue;
+            if (safetyDepth) keepShallowSoundings(m, *object, *safetyDepth);
             drawMetrics(dc, m, g, pen, hatch, mark);
         }
     }
@@ -197,6 +221,7 @@ void MapView::PaintHighlight(QPainter* dc, std::int32_t left, std::int32_t top, 
     ClipToDataSetCoverage(dc, {left, top, right, bottom}, object, db, ctx);
     TMapMetrics m;
     if (chartengine::GetObjectMetrics(object, g.projection, planeRect(g, left, top, right, bottom), m) == com::S_OK) {
+        if (highlightShallowerThan) keepShallowSoundings(m, object, *highlightShallowerThan);
         const QColor colour = TokenColour(kOverlayToken);
         const QPen pen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         const QBrush hatch(colour, Qt::DiagCrossPattern);

@@ -402,6 +402,9 @@ public:
     int HighlightObject(const std::string& objectGuid, std::int32_t redraw) { return HighlightObject(objectGuid.c_str(), redraw); }
     // Stores the identifier and brings the object into the uncovered part of the view; 1, or 0 without window.
     int HighlightObjectById(const ChartObjectId& id, std::int32_t redraw);
+    // HighlightObjectById for an entry of a danger list: of a group of soundings only those shallower than
+    // the depth are marked, the ones that made it a danger (a plain highlight marks every sounding).
+    int HighlightDangerById(const ChartObjectId& id, std::int32_t redraw, double shallowerThan);
     [[nodiscard]] ChartObjectId HighlightedObject() const;
     // 1 when the object is already visible and drawn; 0 when the view was moved (or move is 0).
     std::uint8_t BringObjectIntoView(const chartengine::GeoObject* object, const chartengine::ChartDatabasePtr& database, std::int32_t move);
@@ -564,6 +567,8 @@ public:
     std::unique_ptr<std::recursive_mutex> radarLock;
     // The highlighted object (all zero: none); main thread.
     ChartObjectId highlightedObject{};
+    // Set by HighlightDangerById: only soundings shallower than it are marked; main thread.
+    std::optional<double> highlightShallowerThan;
     // Own ship (SetOwnShip, main thread; written under ownShipLock, which the worker takes for its snapshot).
     GeoPoint ownShipPosition;
     std::atomic<bool> ownShipValid{false};

@@ -262,9 +262,18 @@ int MapView::HighlightObject(const char* text, std::int32_t redraw)
     return result;
 }
 
+int MapView::HighlightDangerById(const ChartObjectId& id, std::int32_t redraw, double shallowerThan)
+{
+    // The painting runs later on this thread: the depth is in place before the marks are drawn.
+    const int result = HighlightObjectById(id, redraw);
+    if (result != 0) highlightShallowerThan = shallowerThan;
+    return result;
+}
+
 int MapView::HighlightObjectById(const ChartObjectId& id, std::int32_t redraw)
 {
     if (!window) return 0;
+    highlightShallowerThan.reset();
     com::Variant v;
     const std::int32_t forceRedraw = GetViewProperty(kHighlightRedrawProperty, &v) == com::S_OK ? v.toInt32().value_or(0) : 0;
     highlightedObject = id;

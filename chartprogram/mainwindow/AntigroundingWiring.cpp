@@ -214,7 +214,14 @@ bool AntigroundingWiring::GetDangerObjectInfo(const TDangerObject& object, bool 
 
 void AntigroundingWiring::HighlightObjectById(const ChartObjectId& id, bool centre)
 {
-    if (m_main) (void)m_main->HighlightObjectById(id, centre ? 1 : 0);
+    if (!m_main) return;
+    // The rows are dangers: a group of soundings is marked where it is shallower than the depth that made it
+    // one, the safety depth for the search ahead and the safety contour for a route check.
+    const bool lookAhead = m_dialog && m_dialog->Model().Mode == 0;
+    com::Variant depth;
+    const auto limit = m_main->GetViewProperty(lookAhead ? 7 : 1, &depth) == com::S_OK ? depth.toDouble() : std::nullopt;
+    if (limit) (void)m_main->HighlightDangerById(id, centre ? 1 : 0, *limit);
+    else (void)m_main->HighlightObjectById(id, centre ? 1 : 0);
 }
 
 void AntigroundingWiring::ClearHighlight()

@@ -70,7 +70,7 @@ com::HRESULT AntiGroundingFilter::SetSetting(std::int32_t n, const com::Variant&
 com::HRESULT AntiGroundingFilter::GetSetting(std::int32_t n, com::Variant& v) const
 {
     switch (n) {
-    case 2: v = com::Variant::fromFloat(static_cast<float>(m_safetyDepth)); return com::S_OK;
+    case 2: v = com::Variant::fromFloat(static_cast<float>(safetyDepth())); return com::S_OK;
     case 3: v = com::Variant::fromInt32(m_setting3); return com::S_OK;
     case 4: v = com::Variant::fromDouble(m_dateFrom.value_or(0.0)); return com::S_OK;
     case 5: v = com::Variant::fromDouble(m_dateTo.value_or(0.0)); return com::S_OK;
@@ -101,10 +101,10 @@ bool AntiGroundingFilter::IsDanger(const GeoObject& o) const
         return d && *d <= m_safetyContour;
     }
     if (c == m_c.soundg)
-        return std::any_of(o.geometry.depths.begin(), o.geometry.depths.end(), [&](float d) { return d < m_safetyDepth; });
+        return std::any_of(o.geometry.depths.begin(), o.geometry.depths.end(), [&](float d) { return d < safetyDepth(); });
     if (c == m_c.uwtroc || c == m_c.wrecks || c == m_c.obstrn) {
         const auto d = number(o, m_c.valsou);
-        return !d || *d < m_safetyDepth;
+        return !d || *d < safetyDepth();
     }
     if (c == m_c.lndare || c == m_c.coalne || c == 53355) return true;
     if (overhead(o)) {

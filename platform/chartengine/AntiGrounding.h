@@ -7,6 +7,8 @@
 //     depth contours with VALDCO at or below it;
 //   - soundings with a depth below the safety depth;
 //   - rocks, wrecks and obstructions whose VALSOU is below the safety depth or unknown;
+//   the safety depth is setting 2; until a caller sets it (the route check does not) the safety contour is the
+//   safety depth, so no depth the operator did not choose decides;
 //   - land areas and coastlines;
 //   - bridges, overhead cables, pipes and conveyors whose vertical clearance is below the ship height, and
 //     also those with a known clearance above it: the callers list them among the danger objects and leave
@@ -17,7 +19,7 @@
 //     report as cautions;
 //   - ferry routes, only for a route check (SetRouteCheck), which lists them with its cautions.
 // With a date range set, objects whose DATSTA..DATEND period lies wholly outside it are skipped.
-// Numbered settings: 2 safety depth (VT_R4, metres), 3 (VT_I4, kept), 4 and 5 the date range (VT_R8, OLE
+// Numbered settings: 2 safety depth (VT_R4, metres; reads the safety contour while unset), 3 (VT_I4, kept), 4 and 5 the date range (VT_R8, OLE
 // dates), 6 (VT_I4, kept). Other numbers: DISP_E_MEMBERNOTFOUND; a value of another type: DISP_E_TYPEMISMATCH.
 //
 // Thread safety: one query and filter per worker thread.
@@ -70,7 +72,8 @@ private:
 
     double m_safetyContour = 30.0;
     double m_shipHeight = 0.0;
-    double m_safetyDepth = 30.0;
+    std::optional<double> m_safetyDepth;   // unset: the safety contour
+    [[nodiscard]] double safetyDepth() const { return m_safetyDepth.value_or(m_safetyContour); }
     bool m_routeCheck = false;
     std::int32_t m_setting3 = 0;
     std::int32_t m_setting6 = 0;

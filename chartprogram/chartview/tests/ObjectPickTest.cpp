@@ -409,6 +409,92 @@ TEST_F(ObjectPickTest, DangerMarksLieInsideTheSectorAndTheHighlightCircleAroundT
     EXPECT_EQ(highlighted.pixel(r), plain.pixel(r));   // a ring, not a disc
 }
 
+// Found 2026-12: a group of soundings listed as a route danger was highlighted with a circle at each of its
+// soundings, deep ones too, so the chart showed some forty marks along a route whose list had four rows. A
+// highlight from a danger list marks the soundings shallower than the depth that made the group a danger; a
+// plain highlight still marks them all.
+TEST_F(ObjectPickTest, ADangerHighlightMarksOnlyTheShallowSoundingsOfAGroup)
+{
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    MapView& v = *rig.view;
+    const chartengine::ChartDatabasePtr db = v.databases.front().drawDatabase;
+    // The group of AA500003 with the most soundings; the limit halfway between its shallowest and deepest.
+    chartengine::GeoObject group;
+    chartengine::ObjectSelection sel;
+    sel.cells = std::set<std::int64_t>{db->CellByName("AA500003")->id};
+    sel.classes = std::set<std::int32_t>{129};
+    db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+        if (o.geometry.depths.size() > group.geometry.depths.size()) group = std::move(o);
+        return true;
+    });
+    ASSERT_GE(group.geometry.depths.size(), 4u);
+    const auto [least, most] = std::minmax_element(group.geometry.depths.begin(), group.geometry.depths.end());
+    ASSERT_LT(*least, *most);
+    const double limit = (*least + *most) / 2.0;
+    std::vector<GeoPoint> points;
+    for (const auto& part : group.geometry.parts) points.insert(points.end(), part.begin(), part.end());
+    ASSERT_EQ(points.size(), group.geometry.depths.size());
+    const ChartObjectId id = *db->GetObjectIdentifier(group.id);
+    ASSERT_TRUE(rig.showAndWait(points.front(), 10000));
+    const QImage plain = paint(v);
+    const auto ringAt = [&](const QImage& img, QPoint c) {
+        int ring = 0;
+        for (int a = 0; a < 360; a += 15) {
+            const double rad = a * M_PI / 180.0;
+            const QPoint p = c + QPoint(static_cast<int>(std::lround(15 * std::cos(rad))), static_cast<int>(std::lround(15 * std::sin(rad))));
+            if (img.rect().contains(p)) ring += img.pixel(p) != plain.pixel(p);
+        }
+        return ring >= 20;
+    };
+    ASSERT_EQ(v.HighlightObjectById(id, 0), 1);
+    const QImage all = paint(v);
+    ASSERT_EQ(v.HighlightDangerById(id, 0, limit), 1);
+    const QImage dangers = paint(v);
+    // Each sounding on the screen with no other within 35 pixels (its ring is its own).
+    std::vector<QPoint> screen(points.size(), QPoint(-1000, -1000));
+    for (std::size_t i = 0; i < points.size(); ++i) (void)v.GeoToScreenPoint(points[i], &screen[i]);
+    int shallow = 0, deep = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!plain.rect().adjusted(20, 20, -20, -20).contains(screen[i])) continue;
+        bool alone = true;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            if (k != i && (screen[k] - screen[i]).manhattanLength() < 35) alone = false;
+        if (!alone) continue;
+        const bool isShallow = group.geometry.depths[i] < limit;
+        (isShallow ? shallow : deep) += 1;
+        EXPECT_TRUE(ringAt(all, screen[i])) << "sounding " << i << " in the plain highlight";
+        EXPECT_EQ(ringAt(dangers, screen[i]), isShallow) << "sounding " << i << " of " << group.geometry.depths[i] << " m";
+    }
+    EXPECT_GT(shallow, 0);
+    EXPECT_GT(deep, 0);
+    // A plain highlight afterwards marks them all again.
+    ASSERT_EQ(v.HighlightObjectById(id, 0), 1);
+    EXPECT_EQ(paint(v), all);
+
+    // The search ahead frames the same soundings: those shallower than the safety depth it searched with.
+    ASSERT_EQ(v.HighlightObject("", 0), 1);
+    ASSERT_EQ(v.SetViewProperty(7, com::Variant::fromFloat(static_cast<float>(limit))), com::S_OK);
+    ASSERT_EQ(v.ShowDangerObjects(1, 1), com::S_OK);
+    {
+        std::lock_guard lock(*v.dangerObjectsLock);
+        v.dangerObjects = {{"TestBase", {id}}};
+    }
+    const QImage framed = paint(v);
+    const QColor red = v.TokenColour(5);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!plain.rect().adjusted(20, 20, -20, -20).contains(screen[i])) continue;
+        bool alone = true;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            if (k != i && (screen[k] - screen[i]).manhattanLength() < 35) alone = false;
+        if (!alone) continue;
+        int edges = 0;
+        for (const QPoint& edge : {QPoint(-9, 0), QPoint(9, 0), QPoint(0, -9), QPoint(0, 9)})
+            edges += QColor(framed.pixel(screen[i] + edge)) == red;
+        EXPECT_EQ(edges >= 3, group.geometry.depths[i] < limit) << "frame of sounding " << i << " of " << group.geometry.depths[i] << " m";
+    }
+}
+
 TEST_F(ObjectPickTest, DangerPainterSkipsWhatItCannotPlaceAndStaleMarksOfASlowShip)
 {
     ViewRig rig({"TestBase"});

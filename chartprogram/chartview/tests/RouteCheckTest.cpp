@@ -3,6 +3,9 @@
 // cannot search, of filter settings that cannot be made and of a transport that fails, and the empty queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "ChartViewTestSupport.h"
 #include "chartprogram/chartview/ChartDatabaseHandles.h"
 #include "chartprogram/chartview/DangerWorkers.h"
@@ -155,6 +158,60 @@ TEST_F(RouteCheckTest, ATwoLegRouteAcrossTheRock)
     const auto kept = std::find_if(cautions2.begin(), cautions2.end(), [&](const TDangerObject& c) { return c.ObjectId == shared->first; });
     EXPECT_EQ(std::make_pair(kept->LegIndex, static_cast<int>(kept->TurnArea)), *shared->second.begin());
     EXPECT_EQ(cautions2.size(), places.size());
+}
+
+// Found 2026-12: the route check sets no safety depth on its filter, and the filter's own 30 m decided for
+// soundings, rocks, wrecks and obstructions: at a safety contour of 10 m soundings of 20 m were dangers. A point
+// danger is listed when it is shallower than the safety contour in force (an unknown depth counts as shallow).
+// Leg 1 passes the lone 7.5 m sounding of AA500003 (SOUNDG RCID 117): a danger at 10 m and 30 m, none at 5 m.
+TEST_F(RouteCheckTest, PointDangersAreThoseShallowerThanTheSafetyContour)
+{
+    auto rig = mainView();
+    ASSERT_TRUE(rig->ready);
+    MapView& v = *rig->view;
+    const chartengine::ChartDatabasePtr db = v.databases.front().drawDatabase;
+    ChartObjectId lone{};
+    chartengine::ObjectSelection sel;
+    sel.cells = std::set<std::int64_t>{db->CellByName("AA500003")->id};
+    sel.classes = std::set<std::int32_t>{129};
+    db->ForEachObject(sel, [&](chartengine::GeoObject&& o) {
+        if (o.recordId == 117) lone = *db->GetObjectIdentifier(o.id);
+        return o.recordId != 117;
+    });
+    ASSERT_FALSE(IsNullObjectId(&lone));
+    // The shallowest depth of a listed sounding, rock, wreck or obstruction; nothing for an unknown depth.
+    const auto depthOf = [&](const TDangerObject& d) -> std::optional<double> {
+        const auto o = db->GetObjectByIdentifier(d.ObjectId);
+        if (!o) return std::nullopt;
+        if (o->classCode == 129) {
+            std::optional<double> least;
+            for (float z : o->geometry.depths)
+                if (std::isfinite(z)) least = std::min(least.value_or(z), static_cast<double>(z));
+            return least;
+        }
+        const auto valsou = o->attribute(179);
+        return valsou ? valsou->toDouble() : std::nullopt;
+    };
+    struct Row {
+        float contour;
+        bool loneListed;
+    };
+    const Row rows[] = {{5.0f, false}, {10.0f, true}, {30.0f, true}};
+    int notification = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.contour);
+        ASSERT_EQ(v.SetViewProperty(1, com::Variant::fromFloat(row.contour)), com::S_OK);
+        ASSERT_TRUE(check(v, twoLegRoute(), false, ++notification));
+        std::vector<TDangerObject> dangers, cautions;
+        ASSERT_EQ(v.TakeRouteCheckResults(&dangers, &cautions), 0);
+        EXPECT_EQ(std::any_of(dangers.begin(), dangers.end(), [&](const TDangerObject& d) { return d.ObjectId == lone; }), row.loneListed);
+        EXPECT_TRUE(holdsClass(dangers, 153)) << "the rock of unknown depth";
+        for (const auto& d : dangers) {
+            if (d.ObjectClass != 129 && d.ObjectClass != 153 && d.ObjectClass != 159 && d.ObjectClass != 86) continue;
+            const auto depth = depthOf(d);
+            if (depth) EXPECT_LT(*depth, row.contour) << "class " << d.ObjectClass << " (" << d.ValueText << ")";
+        }
+    }
 }
 
 TEST_F(RouteCheckTest, AreasTheEngineCannotSearchGiveFailureMarkers)

@@ -102,6 +102,49 @@ TEST(AntiGroundingFilter, TheRouteCheckAlsoTakesFerryRoutes)
     EXPECT_EQ(d, FilterDecision::Skip);
 }
 
+// Found 2026-12: the route check sets no safety depth, and a built-in 30 m decided for its soundings, rocks,
+// wrecks and obstructions: at a safety contour of 10 m a sounding of 21.4 m was listed as a danger. Without a
+// safety depth the safety contour decides; a safety depth that is set decides whatever the contour.
+TEST(AntiGroundingFilter, TheSafetyContourDecidesForPointDangersUntilASafetyDepthIsSet)
+{
+    struct Case {
+        const char* what;
+        GeoObject o;
+        bool at10, at30, withDepth5;   // danger at contour 10, at contour 30, at contour 30 with safety depth 5
+    };
+    const Case cases[] = {
+        {"sounding of 21.4 m", object(129, Primitive::PointSet, {}, {21.4f, 40.0f}), false, true, false},
+        {"sounding of 7 m", object(129, Primitive::PointSet, {}, {7.0f}), true, true, false},
+        {"sounding of 3 m", object(129, Primitive::PointSet, {}, {3.0f}), true, true, true},
+        {"wreck of 24 m", object(159, Primitive::Point, {{179, r(24)}}), false, true, false},
+        {"rock of 8 m", object(153, Primitive::Point, {{179, r(8)}}), true, true, false},
+        {"obstruction of 12 m", object(86, Primitive::Area, {{179, r(12)}}), false, true, false},
+        {"rock of unknown depth", object(153, Primitive::Point, {}), true, true, true},
+        {"sounding of 40 m", object(129, Primitive::PointSet, {}, {40.0f}), false, false, false},
+    };
+    const auto taken = [](AntiGroundingFilter& f, const GeoObject& o) {
+        FilterDecision d = FilterDecision::Stop;
+        EXPECT_EQ(f.Filter(nullptr, o, d), com::S_OK);
+        return d == FilterDecision::Draw;
+    };
+    for (const auto& c : cases) {
+        AntiGroundingFilter f;
+        f.SetRouteCheck(true);
+        f.SetSafetyContour(10);
+        EXPECT_EQ(taken(f, c.o), c.at10) << c.what << " at a safety contour of 10 m";
+        f.SetSafetyContour(30);
+        EXPECT_EQ(taken(f, c.o), c.at30) << c.what << " at a safety contour of 30 m";
+        ASSERT_EQ(f.SetSetting(2, com::Variant::fromFloat(5.0f)), com::S_OK);
+        EXPECT_EQ(taken(f, c.o), c.withDepth5) << c.what << " at a safety depth of 5 m";
+    }
+    // The setting reads the depth in force.
+    AntiGroundingFilter f;
+    f.SetSafetyContour(10);
+    com::Variant v;
+    ASSERT_EQ(f.GetSetting(2, v), com::S_OK);
+    EXPECT_EQ(v.toDouble(), 10.0);
+}
+
 TEST(AntiGroundingFilter, DateRangeAndSettingTypes)
 {
     AntiGroundingFilter f;
