@@ -56,7 +56,10 @@ struct ChartInputState {
 
     int ChartMouseX = -1;  // ChartMousePoint
     int ChartMouseY = -1;
-    GeoPoint CursorPos{};  // valid once the pointer has been over the chart (ChartMouseX >= 0)
+    GeoPoint CursorPos{};  // the last position under the pointer
+    // CursorPos is a position: the last move found one under the pointer. Before the first move over the
+    // chart, or where the view has no position under the pointer, there is none to show or measure to.
+    bool CursorPosValid = false;
 };
 
 [[nodiscard]] ChartInputState& chartInputState();

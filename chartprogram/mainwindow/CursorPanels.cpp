@@ -198,6 +198,16 @@ void CursorPanels::BlankDistances(const QString& unit) {
     SetDistance(QStringLiteral("---"), unit);
 }
 
+void CursorPanels::ClearPosition() {
+    SetPosition(QString(), QString());
+    SetLongitudeWest(false);
+}
+
+void CursorPanels::ClearBearingAndDistance() {
+    for (QLabel* l : txCursBrg) l->clear();
+    for (QLabel* l : txCursDst) l->clear();
+}
+
 void CursorPanels::BlankBearings(const QString& reference) {
     SetBearing(QStringLiteral("---"));
     for (QToolButton* b : btnBrgTrue) b->setText(reference);

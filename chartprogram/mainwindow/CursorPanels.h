@@ -50,6 +50,9 @@ public:
     // After a unit switch: the read-outs show "---" until the next cursor move fills them anew.
     void BlankDistances(const QString& unit);
     void BlankBearings(const QString& reference);
+    // No position under the pointer, or no own-ship position to measure from: the read-outs show nothing.
+    void ClearPosition();
+    void ClearBearingAndDistance();
 
     std::function<void()> onCycle;
     std::function<void()> onDistanceUnit;

@@ -242,7 +242,10 @@ void ObjectLayerWiring::RenumberRoutePoints(int pointIndex, bool insert) { (void
 void ObjectLayerWiring::ShowObjectProperties() { userObjects().ShowObjectProperties(-1); }
 
 // A point the position list inserts is stored at the cursor position of the renumbering.
-void ObjectLayerWiring::SetEditPosition(GeoPoint position) { chartInputState().CursorPos = position; }
+void ObjectLayerWiring::SetEditPosition(GeoPoint position) {
+    chartInputState().CursorPos = position;
+    chartInputState().CursorPosValid = true;
+}
 
 // The object windows' route commands are the route tool bar's.
 void ObjectLayerWiring::RtSelectExecute(bool withSender) { routeBar().RtSelectExecute(withSender); }

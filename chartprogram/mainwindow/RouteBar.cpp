@@ -651,6 +651,13 @@ void RouteBar::RtPrintExecute(bool down) {
 
 void RouteBar::btnRtDngClick() {
     RouteBarHost& h = host();
+    // The list of this route's check closes, also when that check found nothing: checking again would only
+    // open the same list once more.
+    if (const int shown = bufferNumber(EditedRoute()); h.AlarmDialogListsRoute(shown)) {
+        h.ShowAlarmDialog(false, shown);
+        m_buttons.btnRtDng.down = false;
+        return;
+    }
     if (m_buttons.btnRtDngImage == 15) {
         h.StartRouteCheck();
         m_buttons.btnRtDng.down = false;

@@ -108,6 +108,8 @@ public:
     virtual void ResetWeatherGraph() {}
     virtual void ShowSarDialog() {}
     [[nodiscard]] virtual bool AlarmDialogShows() const { return false; }
+    // The alert dialog is shown with the route-check lists of the buffer (1 or 2).
+    [[nodiscard]] virtual bool AlarmDialogListsRoute(int buffer) const { return false; }
     virtual void ShowAlarmDialog(bool visible, int buffer) {}
     [[nodiscard]] virtual bool RouteDangersFound(int buffer) const { return false; }
     virtual void ClearRouteDangers(int buffer) {}

@@ -462,6 +462,11 @@ bool RouteBarWiring::AlarmDialogShows() const {
     return dialog != nullptr && dialog->isVisible();
 }
 
+bool RouteBarWiring::AlarmDialogListsRoute(int buffer) const {
+    const TAlarmDlg* dialog = m_form.antigrounding() ? m_form.antigrounding()->dialog() : nullptr;
+    return dialog != nullptr && dialog->isVisible() && dialog->Model().Mode == buffer;
+}
+
 void RouteBarWiring::ShowAlarmDialog(bool visible, int buffer) {
     AntigroundingWiring* ag = m_form.antigrounding();
     if (ag == nullptr) return;

@@ -84,6 +84,7 @@ public:
     void SetEditWaypointsBox(bool checked) override;
     void ShowSarDialog() override;
     bool AlarmDialogShows() const override;
+    bool AlarmDialogListsRoute(int buffer) const override;
     void ShowAlarmDialog(bool visible, int buffer) override;
     bool RouteDangersFound(int buffer) const override;
     void ClearRouteDangers(int buffer) override;

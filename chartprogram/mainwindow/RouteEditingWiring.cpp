@@ -510,11 +510,14 @@ void RouteEditingWiring::SetClickedScreenPoint(int x, int y) {
     int px = 0, py = 0;
     if (GeoToScreenPoint(m_pick, px, py) && px == x && py == y) {
         in.CursorPos = m_pick;
+        in.CursorPosValid = true;
         return;
     }
     GeoPoint under;
-    if (const MapView* view = MainChartView(); view != nullptr && view->ScreenToGeoPoint(QPoint(x, y), &under))
+    if (const MapView* view = MainChartView(); view != nullptr && view->ScreenToGeoPoint(QPoint(x, y), &under)) {
         in.CursorPos = under;
+        in.CursorPosValid = true;
+    }
 }
 
 int RouteEditingWiring::PointCounter() const { return chartInputState().EditPointCount; }

@@ -117,7 +117,10 @@ bool SymbolLineBarWidgets::chartPress(int x, int y, bool rightButton) {
     in.ChartMouseY = y;
     if (MapView* view = MainChartView()) {
         GeoPoint at;
-        if (view->ScreenToGeoPoint(QPoint(x, y), &at)) in.CursorPos = at;
+        if (view->ScreenToGeoPoint(QPoint(x, y), &at)) {
+            in.CursorPos = at;
+            in.CursorPosValid = true;
+        }
     }
     const ChartClick click{rightButton ? ChartButton::Right : ChartButton::Left, x, y};
     for (const Row& row : EditingRows())

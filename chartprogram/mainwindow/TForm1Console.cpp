@@ -24,6 +24,7 @@
 #include "chartprogram/mainwindow/SettingsTabs.h"
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/SymbolLineBars.h"
+#include "chartprogram/userobjects/UserDataTexts.h"
 #include "chartprogram/userobjects/WpDlgModel.h"
 #include "chartprogram/mainwindow/RouteMonitorWiring.h"
 #include "chartprogram/mainwindow/Supervision.h"
@@ -172,7 +173,8 @@ public:
     void PointerBesideWindowCentre() override { m_form.MovePointerForMessage(); }
     bool AskTemporaryRoute() override {
         os::MessageBoxRequest r;
-        r.text = LanguageText("AuxText", "4");
+        // Yes replaces the route in the buffer: the question says so.
+        r.text = UserText("AuxText", "4", "Make a route from own ship over the bearing origin to this position?");
         r.caption = "???";
         r.icon = os::MessageIcon::Question;
         r.buttons = os::MessageButtons::YesNo;

@@ -174,6 +174,12 @@ void TForm1::CursPanelXClick() {
 void TForm1::showCursorPanels() {
     if (!dataPanelWidget) return;
     CursorPanels& c = *dataPanelWidget->cursorPanels;
+    // Without a position under the pointer there is nothing to show or to measure to.
+    if (!chartInputState().CursorPosValid) {
+        c.ClearPosition();
+        c.ClearBearingAndDistance();
+        return;
+    }
     const GeoPoint pos = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];
@@ -183,7 +189,10 @@ void TForm1::showCursorPanels() {
     c.SetLongitudeWest(pos.x < 0);
     const MainWindowState& w = mainWindowState();
     // Without a position of own ship there is nothing to measure from.
-    if (!w.PositionValid) return;
+    if (!w.PositionValid) {
+        c.ClearBearingAndDistance();
+        return;
+    }
     const BearingToolState& b = bearingToolState();
     const DistanceBearingText db =
         ShowDistanceBearing(w.own.OwnShipPos, pos, b.CursorBearingRelative, ownShipState().heading, b.CursorDistanceMetres);

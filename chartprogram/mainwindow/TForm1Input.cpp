@@ -675,6 +675,10 @@ void TForm1::ShowCursorReadout()
 {
     showCursorPanels();
     if (!pnCursor) return;
+    if (!chartInputState().CursorPosValid) {
+        pnCursor->clear();
+        return;
+    }
     const GeoPoint c = chartInputState().CursorPos;
     char lat[kLatLonTextSize];
     char lon[kLatLonTextSize];

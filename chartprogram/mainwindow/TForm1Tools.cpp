@@ -569,6 +569,7 @@ void TForm1::ScreenTestApply() {
         ckHideXClick(ckHideX);
     }
     chartInputState().CursorPos = kScreenTestCentre;
+    chartInputState().CursorPosValid = true;
     if (m_map) {
         GeoPoint centre = kScreenTestCentre;
         if (m_map->SetCenter(&centre)) w.supervision.ChartChangeSeconds = 0;

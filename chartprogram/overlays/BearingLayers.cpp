@@ -247,6 +247,7 @@ void CrossBearingLayer(OverlayContext& ctx, BearingToolState& b) {
     ctx.in.ui.ChartMousePoint = p;
     ChartInputState& input = chartInputState();
     input.CursorPos = at;
+    input.CursorPosValid = true;
     input.ChartMouseX = p.x();
     input.ChartMouseY = p.y();
 }

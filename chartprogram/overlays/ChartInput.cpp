@@ -548,7 +548,8 @@ void ChartInput::MapBoxMouseMove(int x, int y)
     s.ChartMouseX = x;
     s.ChartMouseY = y;
     GeoPoint pos;
-    if (m_hooks.ScreenToGeoPoint && m_hooks.ScreenToGeoPoint(x, y, &pos)) s.CursorPos = pos;
+    s.CursorPosValid = m_hooks.ScreenToGeoPoint && m_hooks.ScreenToGeoPoint(x, y, &pos);
+    if (s.CursorPosValid) s.CursorPos = pos;
     call(m_hooks.WeatherReadout, s.CursorPos);
     if (routeState() == 2 || s.LineOperation == 2) call(m_hooks.RubberBand, x, y, s.CursorPos);
     call(m_hooks.UpdateTideValues);

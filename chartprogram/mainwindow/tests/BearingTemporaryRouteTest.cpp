@@ -30,11 +30,12 @@ protected:
         QTest::mouseMove(w, p);
         QTest::mouseClick(w, b, {}, p);
     }
-    std::vector<std::string> questions;
+    std::vector<std::string> questions, texts;
     os::MessageResult answer = os::MessageResult::Yes;
     void answerQuestions() {
         os::setMessageBoxHandler([this](const os::MessageBoxRequest& r) {
             questions.push_back(r.caption);
+            texts.push_back(r.text);
             return answer;
         });
     }
@@ -61,6 +62,10 @@ TEST_F(BearingTemporaryRouteTest, RightClickAfterAnOriginBuildsTheRouteFromOwnSh
     click(form.MapPanel, Qt::RightButton, QPoint(450, 250));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "???");
+    // Found 2026-12: the question read "No object at this position", so an operator who meant to take a
+    // bearing answered it not knowing that Yes replaces the monitored route. It asks for the route.
+    EXPECT_NE(texts[0].find("route"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].back(), '?') << texts[0];
     EXPECT_EQ(Route1().id, 0u);
     EXPECT_FALSE(requestFlags().RouteReloadRequest);
 

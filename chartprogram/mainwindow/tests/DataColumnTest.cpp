@@ -261,6 +261,7 @@ TEST_F(DataColumnTest, TheColumnIsLaidOutAsAWindowOpenedWithThePanelsOfTheMoment
         // The pointer over a western longitude of three figures: the widest position the cursor read-out shows.
         chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(-123.76 * kNrmPerDegree),
                                                static_cast<std::int32_t>(-54.5 * kNrmPerDegree)};
+        chartInputState().CursorPosValid = true;
         form.ShowCursorReadout();
         ASSERT_TRUE(form.dataPanelWidget->cursorPanels->txCursLon->text().endsWith(QLatin1Char('W')));
         const Column now = settled(form);
@@ -462,6 +463,7 @@ TEST_F(DataColumnTest, AWesternCursorLongitudeStandsSevenPixelsFurtherRightOnce)
         SCOPED_TRACE(m.lonDeg);
         chartInputState().CursorPos = GeoPoint{static_cast<std::int32_t>(m.lonDeg * kNrmPerDegree),
                                                static_cast<std::int32_t>(54.0 * kNrmPerDegree)};
+        chartInputState().CursorPosValid = true;
         form.ShowCursorReadout();
         EXPECT_EQ(c->txCursLon->contentsMargins().left(), left + m.shift);
         EXPECT_EQ(c->txCursLon->text().endsWith(QLatin1Char('W')), m.shift != 0) << c->txCursLon->text().toStdString();
@@ -480,6 +482,7 @@ TEST_F(CursorReadoutTest, APointerOnAWholeMinuteIsShownOnThatMinute) {
     ASSERT_NE(form.pnCursor, nullptr);
     for (const test::WholeMinutePosition& c : test::kWholeMinutePositions) {
         chartInputState().CursorPos = GeoPoint{c.engineUnits(), c.latitude ? c.engineUnits() : 0};
+        chartInputState().CursorPosValid = true;
         form.ShowCursorReadout();
         char lat[kLatLonTextSize];
         char lon[kLatLonTextSize];
@@ -540,6 +543,52 @@ TEST_F(CursorReadoutTest, CursorPanelsShowThePointersPositionBearingAndDistance)
     for (QLabel* b : c->txCursBrg) EXPECT_EQ(b->text(), QStringLiteral("---"));
     form.ShowCursorReadout();
     EXPECT_NEAR(c->txCursBrg[1]->text().left(5).toDouble(), 50.0, 0.15) << c->txCursBrg[1]->text().toStdString();
+    form.ExitExecute();
+}
+
+// Found 2026-12: before the pointer had been over the chart the read-outs showed 00 00.000'N 000 00.000'E
+// with a bearing and a range to it, and a lost own-ship position left the last bearing and range standing.
+// Without a position under the pointer nothing is shown; without own ship's, no bearing and no range.
+TEST_F(CursorReadoutTest, NoPositionBearingOrRangeIsShownWhenThereIsNone) {
+    TForm1 form;
+    ASSERT_TRUE(start(form));
+    mainWindowState().SystemReady = true;
+    CursorPanels* c = form.dataPanelWidget->cursorPanels;
+    MainWindowState& w = mainWindowState();
+    GeoPoint ship;
+    ASSERT_TRUE(form.g_map()->ScreenToGeoPoint(QPoint(200, 200), &ship));
+    w.own.OwnShipPos = ship;
+    w.PositionValid = true;
+    const auto shows = [&](QLabel* const* labels, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!labels[i]->text().isEmpty()) return true;
+        return false;
+    };
+    QLabel* const positions[] = {c->txCursLat, c->txCursLon, c->txCursLatB, c->txCursLonB};
+    struct Case {
+        const char* what;
+        bool moveOverChart;
+        bool ownShipPosition;
+        bool position, bearingAndRange;
+    };
+    const Case cases[] = {
+        {"before the pointer was over the chart", false, true, false, false},
+        {"pointer over the chart", true, true, true, true},
+        {"own ship without a position", true, false, true, false},
+        {"own ship's position back", true, true, true, true},
+    };
+    int x = 400;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        w.PositionValid = k.ownShipPosition;
+        if (k.moveOverChart) QTest::mouseMove(form.MapPanel, QPoint(x += 7, 300));
+        form.ShowCursorReadout();
+        EXPECT_EQ(shows(positions, 4), k.position);
+        EXPECT_EQ(shows(c->txCursBrg.data(), c->txCursBrg.size()), k.bearingAndRange);
+        EXPECT_EQ(shows(c->txCursDst.data(), c->txCursDst.size()), k.bearingAndRange);
+        EXPECT_EQ(form.pnCursor->text().isEmpty(), !k.position) << form.pnCursor->text().toStdString();
+        EXPECT_EQ(form.pnCursor->text().contains(QStringLiteral("BRG")), k.bearingAndRange) << form.pnCursor->text().toStdString();
+    }
     form.ExitExecute();
 }
 

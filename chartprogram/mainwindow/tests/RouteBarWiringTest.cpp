@@ -143,6 +143,25 @@ TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithou
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(checks, 0) << "the route is not checked again while it has results";
     }
+    // Found 2026-12: after a check that found nothing the open (empty) list stayed: "Dangers" checked the route
+    // again and the check opened the list once more. The press closes the list; the next one checks again.
+    {
+        SCOPED_TRACE("nothing found");
+        checks = 0;
+        AlarmDlgModel& m = list->Model();
+        form->antigrounding()->ShowRouteCheckResults(1);
+        m.route1Dangers.clear();
+        m.route1Cautions.clear();
+        m.FormLoad(false);
+        ASSERT_TRUE(list->isVisible());
+        wiring->supervisionTick();
+        dangersButton->click();
+        EXPECT_FALSE(list->isVisible()) << "the press closes the open list";
+        EXPECT_EQ(checks, 0);
+        wiring->supervisionTick();
+        dangersButton->click();
+        EXPECT_EQ(checks, 1) << "with nothing found, the next press checks the route again";
+    }
     // Another route in the buffer: the findings of the last one are not its own; Dangers checks it instead.
     route->id += 1;
     wiring->supervisionTick();

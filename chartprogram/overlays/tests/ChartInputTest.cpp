@@ -32,6 +32,7 @@ struct FakeWindow {
     int layouts = 0;
     std::vector<std::pair<int, int>> centred;
     bool centring = true;   // the view takes a new centre
+    bool noPosition = false;   // the view has no position under the pointer
     std::vector<GeoPoint> weatherClicks, weatherPans;
     std::vector<int> shownTargets;
     std::vector<std::uint32_t> shownObjects;
@@ -69,7 +70,8 @@ struct FakeWindow {
         };
         h.WeatherFollowClick = [this](GeoPoint p) { weatherClicks.push_back(p); };
         h.WeatherFollowPan = [this](GeoPoint p) { weatherPans.push_back(p); };
-        h.ScreenToGeoPoint = [](int x, int y, GeoPoint* out) {
+        h.ScreenToGeoPoint = [this](int x, int y, GeoPoint* out) {
+            if (noPosition) return false;
             *out = GeoPoint{x * 1000, -y * 1000};
             return true;
         };
@@ -444,6 +446,27 @@ TEST_F(ChartInputTest, RepeatedMousePointDoesNothing)
     pointer(in, 301, 300);
     EXPECT_EQ(fake.activity, activity);
     EXPECT_EQ(chartInputState().ChartMouseX, 301);
+}
+
+// A move where the view has no position under the pointer leaves no position to show: the read-out is
+// asked for and finds none (the last position stays for the tools that read it).
+TEST_F(ChartInputTest, APointWithoutAPositionLeavesNoCursorPosition)
+{
+    ChartInput in = make();
+    EXPECT_FALSE(chartInputState().CursorPosValid);   // before the first move
+    const struct {
+        int x;
+        bool noPosition;
+    } moves[] = {{300, false}, {320, true}, {340, false}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.x);
+        fake.noPosition = m.noPosition;
+        const int readouts = fake.readouts;
+        pointer(in, m.x, 300);
+        EXPECT_EQ(chartInputState().CursorPosValid, !m.noPosition);
+        EXPECT_GT(fake.readouts, readouts);
+    }
+    EXPECT_EQ(chartInputState().CursorPos, (GeoPoint{340000, -300000}));
 }
 
 TEST_F(ChartInputTest, LeavingAHoveredLightRecomposesOnce)
