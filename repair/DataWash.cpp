@@ -225,6 +225,36 @@ bool copyObject(UserObjectRecord object, const Decision& d, std::string& error) 
     return true;
 }
 
+// Copies the points and texts whose owner has no object into the keeping sets (one kept already stays as it
+// is); false with `error` when one could not be written.
+bool keepOrphans(WashCounts& counts, std::string& error) {
+    auto orphan = [](std::uint32_t owner) { return isam::IsamKeyPosition(kObjectIdIndex, ObjectIdKey(owner)) == 0; };
+    UserPointRecord point;
+    for (isam::Status s = isam::FirstRecord(kPointIndex, point.bytes); s == st::kOk;
+         s = isam::IsamNextRecord(kPointIndex, point.bytes)) {
+        if (!orphan(point.owner())) continue;
+        const isam::Status added = isam::IsamAddRecord(kKeptPointsFile, point.bytes);
+        if (added != st::kOk && added != st::kDuplicateKey) {
+            error = Format("Write kept POINT record error %d", int(added));
+            return false;
+        }
+        ++counts.keptPoints;
+    }
+    UserInfoRecord fixed;
+    std::vector<std::uint8_t> info;
+    for (isam::Status s = isam::FirstRecord(kInfoIndex, fixed.bytes); s == st::kOk;
+         s = isam::IsamNextRecord(kInfoIndex, fixed.bytes)) {
+        if (!orphan(fixed.owner()) || !readCurrentInfo(info)) continue;
+        const isam::Status added = isam::IsamAddVarRecord(kKeptInfoFile, info);
+        if (added != st::kOk && added != st::kDuplicateKey) {
+            error = Format("Write kept INFO record error %d", int(added));
+            return false;
+        }
+        ++counts.keptTexts;
+    }
+    return true;
+}
+
 }  // namespace
 
 StoredLength StoredLengthOf(std::uint16_t kind, std::uint16_t type, float lengthNm) {
@@ -268,6 +298,30 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
             return false;
         }
     }
+    // Points and texts whose object is missing are kept aside, never washed away: their object may come back
+    // from a damaged file kept aside (a later repair puts them back then), and nothing else holds them.
+    const bool keeping = CountPointOrphans() != 0 || CountInfoOrphans() != 0;
+    const isam::SetDefinition keptSets[] = {KeptPointSet(folder), KeptInfoSet(folder)};
+    int keptOpen = 0;
+    if (keeping) {
+        std::error_code ec;
+        fs::create_directories(keptSets[0].name.parent_path(), ec);
+        for (const isam::SetDefinition& set : keptSets) {
+            isam::Status status = isam::IsamOpenSet(set);
+            if (status != st::kOk && present(isam::DataFilePath(set))) {
+                const isam::Status rebuilt = isam::RebuildIFile(set);
+                if (rebuilt == st::kOk || rebuilt == st::kDuplicatesPurged) status = isam::IsamOpenSet(set);
+            } else if (status != st::kOk) {
+                status = isam::IsamCreateSet(set);
+            }
+            if (status != st::kOk) {
+                error = "'" + isam::DataFilePath(set).string() + "' cannot take the points and texts of missing objects " +
+                        Format("(error %d).", int(status));
+                return false;
+            }
+            ++keptOpen;
+        }
+    }
     const std::int64_t runningTrack = RunningTrackId(folder);
     LogHelperLineTo(folder, lines, true, "Rebuilding database - wait!");
 
@@ -302,6 +356,7 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
             }
             StepProgress();
         } while (isam::IsamNextRecord(kObjectKindIdIndex, object.bytes) == st::kOk);
+        if (error.empty() && keeping) keepOrphans(counts, error);
         if (error.empty()) {
             if (const isam::Status committed = isam::IsamCommitTransaction(); committed != st::kOk)
                 error = Format("Write new datafiles error %d", int(committed));
@@ -309,6 +364,10 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
             (void)isam::IsamAbortTransaction();
         }
         if (error.empty()) {
+            if (counts.keptPoints > 0 || counts.keptTexts > 0)
+                LogHelperLineTo(folder, lines, false,
+                                Format("%d points and %d texts whose object is missing are kept in '%s'", counts.keptPoints,
+                                       counts.keptTexts, keptSets[0].name.parent_path().string().c_str()));
             LogHelperLineTo(folder, lines, false, "-----");
             LogHelperLineTo(folder, lines, false, "Database now contains:");
             LogHelperLineTo(folder, lines, false, Format("%d valid tracks", counts.tracks));
@@ -330,6 +389,12 @@ bool WashDatabase(const fs::path& folder, std::vector<std::string>* lines, std::
         const isam::Status status = isam::IsamCloseSet(sets[i]);
         if (status != st::kOk) {
             error = Format(kCloseErrors[i], int(status));
+            LogHelperLineTo(folder, lines, true, error);
+        }
+    }
+    for (int i = 0; i < keptOpen; ++i) {
+        if (const isam::Status status = isam::IsamCloseSet(keptSets[i]); status != st::kOk) {
+            error = Format("Close kept datafile error %d", int(status));
             LogHelperLineTo(folder, lines, true, error);
         }
     }

@@ -35,10 +35,13 @@ inline constexpr std::string_view kChartProgramRunningHelperText =
 struct WashCounts {
     int tracks = 0, routes = 0, lines = 0, symbols = 0, circles = 0, rectangles = 0;
     int dropped = 0;   // empty, invisible or orphaned objects left out
+    int keptPoints = 0, keptTexts = 0;   // of missing objects: in the keeping sets (Data_Kept), not washed away
 };
 
 // Copies the valid objects of Data_A into new object, point and info sets in Data_Temp (which must
-// exist without those sets). Logs into `lines` in SkyldeHelper's form.
+// exist without those sets). Points and texts whose object is missing are copied into the keeping sets
+// (KeptPointSet, KeptInfoSet: Data_Kept), made when needed, in the same commit. Logs into `lines` in
+// SkyldeHelper's form.
 bool WashDatabase(const std::filesystem::path& folder, std::vector<std::string>* lines, std::string& error,
                   WashCounts* counts = nullptr);
 // Moves the pairs point, id, info, seadpt and aisinfo from one folder to the other (each only when its

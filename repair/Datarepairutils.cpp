@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -196,14 +197,16 @@ fs::path plus(const fs::path& base, const char* suffix) {
     return p;
 }
 
-// Moves a set file with its side files; false when one of them could not be moved.
-bool moveSetFile(const fs::path& from, const fs::path& to) {
+// Moves a set file with its side files; false when one of them could not be moved, with the system's reason
+// for the first that failed in `why`.
+bool moveSetFile(const fs::path& from, const fs::path& to, std::string* why = nullptr) {
     bool moved = true;
     for (const char* suffix : kSideSuffixes) {
         std::error_code ec;
         const fs::path source = plus(from, suffix);
         if (!fs::exists(fs::symlink_status(source, ec))) continue;
         fs::rename(source, plus(to, suffix), ec);
+        if (ec && moved && why) *why = ec.message();
         if (ec) moved = false;
     }
     return moved;
@@ -225,9 +228,11 @@ bool SetIndexFilesAside(const fs::path& folder, std::vector<KeptIndexFile>& kept
         const KeptIndexFile k{file, plus(file, ".$$$")};
         (void)isam::RemoveSetFile(k.kept);
         // Only a file is an index: anything else in its place stops the run as an index that stays would.
-        if (!fs::is_regular_file(file, ec) || !moveSetFile(k.index, k.kept)) {
+        // The reason is named: a read-only Data_A and a file in use need different help.
+        std::string why = "it is not a file";
+        if (!fs::is_regular_file(file, ec) || !moveSetFile(k.index, k.kept, &why)) {
             (void)moveSetFile(k.kept, k.index);
-            error = std::string("Failed to delete ") + name;
+            error = std::string("Failed to delete ") + name + ": " + why;
             return false;
         }
         kept.push_back(k);
@@ -338,6 +343,211 @@ std::string SalvageText(const std::string& file, const isam::SalvageReport& repo
     text += report.lost < 0 ? std::string("an unknown number lost") : std::to_string(report.lost) + " lost";
     text += " (" + std::to_string(report.damagedPages) + (report.damagedPages == 1 ? " damaged page)" : " damaged pages)");
     return text + "; the damaged file is kept as '" + report.keptAs.string() + "'.";
+}
+
+namespace {
+
+// An owner id under which the point or info set holds a record.
+bool ownsRecords(int index, std::uint32_t id) {
+    UserInfoRecord buffer;   // room for a point record and an info record's fixed part
+    const std::array<std::uint8_t, 6> key = index == kPointIndex ? PointKey(id, 0) : InfoKey(id, 0);
+    return isam::IsamFirstAtOrAfter(index, key, buffer.bytes) == st::kOk && buffer.owner() == id;
+}
+
+// The first id above `id` that no object, point or text uses; 0 when there is none.
+std::uint32_t freeObjectId(std::uint32_t id) {
+    while (id < 0xFFFFFFFFu) {
+        ++id;
+        if (isam::IsamKeyPosition(kObjectIdIndex, ObjectIdKey(id)) == 0 && !ownsRecords(kPointIndex, id) &&
+            !ownsRecords(kInfoIndex, id))
+            return id;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool SalvageKeptFile(const fs::path& dataFile, const fs::path& kept, KeptFileSalvage& result, std::string& error) {
+    error.clear();
+    result = {};
+    isam::SetDefinition definition;
+    if (!definitionOf(dataFile, definition)) {
+        error = Format("Repair support for '%s' not yet implemented.", dataFile.filename().string().c_str());
+        return false;
+    }
+    isam::SalvagedData data;
+    if (const isam::Status status = isam::ReadDamagedDataFile(definition, kept, data); status != st::kOk) {
+        error = Format("ReadDamagedDataFile ERROR (%d): %s", int(status), isam::IsamLastError().text.c_str());
+        return false;
+    }
+    const bool objects = setOfPath(dataFile) == SetKind::Objects;
+    // An object that gets a new id must not take one under which points or texts wait for their object.
+    std::vector<isam::SetDefinition> sets{definition};
+    if (objects) {
+        sets.push_back(PointSetAt(withoutDat(dataFile).parent_path() / "point"));
+        sets.push_back(InfoSetAt(withoutDat(dataFile).parent_path() / "info"));
+    }
+    std::size_t opened = 0;
+    auto closeSets = [&] {
+        for (std::size_t i = 0; i < opened; ++i) (void)isam::IsamCloseSet(sets[i]);
+    };
+    for (const isam::SetDefinition& set : sets) {
+        const isam::Status status = isam::IsamOpenSet(set);
+        if (status != st::kOk && &set == &sets.front()) {
+            error = Format("could not open '%s' (%d)", isam::DataFilePath(set).filename().string().c_str(), int(status));
+            closeSets();
+            return false;
+        }
+        if (status != st::kOk) break;   // a missing point or info set holds nothing an id could take
+        ++opened;
+    }
+    auto add = [&](std::span<const std::uint8_t> record) {
+        return definition.variableLength ? isam::IsamAddVarRecord(definition.dataFileNumber, record)
+                                         : isam::IsamAddRecord(definition.dataFileNumber, record);
+    };
+    // One commit: the kept file's records go in whole or not at all. Objects whose id is taken get a new one
+    // only after all others are in, so that none takes the id of another kept object.
+    (void)isam::IsamBeginTransaction();
+    std::vector<UserObjectRecord> renumber;
+    for (const std::vector<std::uint8_t>& record : data.records) {
+        ++result.salvaged;
+        const isam::Status status = add(record);
+        if (status == st::kOk) {
+            ++result.placed;
+            continue;
+        }
+        if (status != st::kDuplicateKey) {
+            error = Format("Write record error %d", int(status));
+            break;
+        }
+        UserObjectRecord object;
+        if (objects && record.size() == object.bytes.size()) {
+            std::copy(record.begin(), record.end(), object.bytes.begin());
+            if (isam::IsamKeyPosition(kObjectIdIndex, ObjectIdKey(object.id())) != 0) {
+                renumber.push_back(object);
+                continue;
+            }
+        }
+        ++result.notPlaced;
+    }
+    for (UserObjectRecord& object : renumber) {
+        if (!error.empty()) break;
+        const std::uint32_t id = freeObjectId(object.id());
+        object.setId(id);
+        const isam::Status status = id != 0 ? add(object.bytes) : st::kDuplicateKey;
+        if (status == st::kOk) {
+            ++result.placed;
+            ++result.renumbered;
+        } else if (status == st::kDuplicateKey) {
+            ++result.notPlaced;
+        } else {
+            error = Format("Write record error %d", int(status));
+        }
+    }
+    if (error.empty()) {
+        if (const isam::Status committed = isam::IsamCommitTransaction(); committed != st::kOk)
+            error = Format("Write error %d", int(committed));
+    } else {
+        (void)isam::IsamAbortTransaction();
+    }
+    closeSets();
+    if (!error.empty()) return false;
+    result.lost = data.lost;
+    result.damagedPages = data.damagedPages;
+
+    // Renamed, never removed: it may hold records that did not go in.
+    fs::path keptAs = plus(kept, ".salvaged");
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(keptAs, ec)); ++n) keptAs = plus(kept, (".salvaged-" + std::to_string(n)).c_str());
+    if (!moveSetFile(kept, keptAs)) {
+        error = "the records are in, but the kept file could not be renamed";
+        return false;
+    }
+    if (const fs::path index = isam::KeptIndexFilePath(kept); !index.empty() && fs::exists(index, ec))
+        (void)moveSetFile(index, plus(isam::KeptIndexFilePath(kept), keptAs.string().substr(kept.string().size()).c_str()));
+    result.keptAs = keptAs;
+    return true;
+}
+
+std::string KeptFileSalvageText(const fs::path& kept, const std::string& file, const KeptFileSalvage& r) {
+    std::string text = "The kept damaged file '" + kept.filename().string() + "' was salvaged into '" + file + "': " +
+                       std::to_string(r.placed) + (r.placed == 1 ? " record" : " records") + " added, ";
+    text += r.lost < 0 ? std::string("an unknown number lost") : std::to_string(r.lost) + " lost";
+    text += " (" + std::to_string(r.damagedPages) + (r.damagedPages == 1 ? " damaged page)" : " damaged pages)");
+    if (r.renumbered > 0)
+        text += Format("; %d %s stored under a new id (%s id is used now)", int(r.renumbered),
+                       r.renumbered == 1 ? "object is" : "objects are", r.renumbered == 1 ? "its" : "their");
+    if (r.notPlaced > 0)
+        text += Format("; %d %s not added: '%s' holds %s key already", int(r.notPlaced),
+                       r.notPlaced == 1 ? "record was" : "records were", file.c_str(), r.notPlaced == 1 ? "its" : "their");
+    return text + "; the kept file is now '" + r.keptAs.string() + "'.";
+}
+
+bool PutBackKeptRecords(const fs::path& folder, int& points, int& texts, std::string& error) {
+    error.clear();
+    points = texts = 0;
+    const isam::SetDefinition kept[] = {KeptPointSet(folder), KeptInfoSet(folder)};
+    std::error_code ec;
+    if (!fs::exists(isam::DataFilePath(kept[0]), ec) && !fs::exists(isam::DataFilePath(kept[1]), ec)) return true;
+    const isam::SetDefinition sets[] = {ObjectSetAt(UserDataPath(folder, "Data_A\\id")),
+                                        PointSetAt(UserDataPath(folder, "Data_A\\point")),
+                                        InfoSetAt(UserDataPath(folder, "Data_A\\info")), kept[0], kept[1]};
+    bool open[5] = {};
+    auto closeAll = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (open[i]) (void)isam::IsamCloseSet(sets[i]);
+    };
+    for (int i = 0; i < 5; ++i) {
+        // A keeping set that is missing holds nothing; one that is there must open, as Data_A's sets must.
+        if (i >= 3 && !fs::exists(isam::DataFilePath(sets[i]), ec)) continue;
+        isam::Status status = isam::IsamOpenSet(sets[i]);
+        if (status != st::kOk) {
+            const isam::Status rebuilt = isam::RebuildIFile(sets[i]);
+            if (rebuilt == st::kOk || rebuilt == st::kDuplicatesPurged) status = isam::IsamOpenSet(sets[i]);
+        }
+        if (status != st::kOk) {
+            error = Format("could not open '%s' (%d)", isam::DataFilePath(sets[i]).string().c_str(), int(status));
+            closeAll();
+            return false;
+        }
+        open[i] = true;
+    }
+    const bool havePoints = open[3], haveTexts = open[4];
+    auto objectThere = [](std::uint32_t owner) { return isam::IsamKeyPosition(kObjectIdIndex, ObjectIdKey(owner)) != 0; };
+    (void)isam::IsamBeginTransaction();
+    UserPointRecord point;
+    for (isam::Status s = havePoints ? isam::FirstRecord(kKeptPointIndex, point.bytes) : st::kNotFound;
+         s == st::kOk && error.empty(); s = isam::IsamNextRecord(kKeptPointIndex, point.bytes)) {
+        if (!objectThere(point.owner())) continue;
+        const isam::Status added = isam::IsamAddRecord(kPointsFile, point.bytes);
+        if (added == st::kDuplicateKey) continue;
+        if (added != st::kOk || isam::IsamDeleteRecord(kKeptPointsFile) != st::kOk) error = Format("Write POINT record error %d", int(added));
+        else ++points;
+    }
+    UserInfoRecord fixed;
+    std::vector<std::uint8_t> info;
+    for (isam::Status s = haveTexts ? isam::FirstRecord(kKeptInfoIndex, fixed.bytes) : st::kNotFound;
+         s == st::kOk && error.empty(); s = isam::IsamNextRecord(kKeptInfoIndex, fixed.bytes)) {
+        if (!objectThere(fixed.owner())) continue;
+        const std::int32_t length = isam::IsamVarLength(kKeptInfoFile);
+        std::size_t copied = 0;
+        info.assign(std::size_t(std::max(length, 0)), 0);
+        if (length < kInfoFixedPart || isam::IsamRereadVar(kKeptInfoFile, info, &copied) != st::kOk) continue;
+        info.resize(copied);
+        const isam::Status added = isam::IsamAddVarRecord(kInfoFile, info);
+        if (added == st::kDuplicateKey) continue;
+        if (added != st::kOk || isam::IsamDeleteVarRecord(kKeptInfoFile) != st::kOk) error = Format("Write INFO record error %d", int(added));
+        else ++texts;
+    }
+    if (error.empty()) {
+        if (const isam::Status committed = isam::IsamCommitTransaction(); committed != st::kOk)
+            error = Format("Write error %d", int(committed));
+    } else {
+        (void)isam::IsamAbortTransaction();
+    }
+    if (!error.empty()) points = texts = 0;
+    closeAll();
+    return error.empty();
 }
 
 bool RebuildIsamFile(const fs::path& dataFile, const isam::RebuildCallback& callback, int step, std::string& error) {

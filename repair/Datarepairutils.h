@@ -53,7 +53,8 @@ struct KeptIndexFile {
     std::filesystem::path index;   // where it belongs ("...\Data_A\point.idx")
     std::filesystem::path kept;    // where it waits
 };
-// Sets the index files of RemoveIndexFiles aside, in the same order and with the same failure texts; an
+// Sets the index files of RemoveIndexFiles aside, in the same order and with its failure texts followed by
+// the reason (": " and the system's text, or "it is not a file"); an
 // index already kept from an earlier, broken run is replaced. Those set aside so far are in `kept` also on
 // failure (give them to RestoreIndexFiles).
 bool SetIndexFilesAside(const std::filesystem::path& folder, std::vector<KeptIndexFile>& kept, std::string& error);
@@ -84,6 +85,34 @@ bool SalvageIsamFile(const std::filesystem::path& dataFile, const std::filesyste
                      isam::SalvageReport& report, std::string& error);
 // "'point.dat' was damaged: 2871 records salvaged, 129 lost (1 damaged page); the damaged file is kept as '...'."
 [[nodiscard]] std::string SalvageText(const std::string& file, const isam::SalvageReport& report);
+
+// What SalvageKeptFile did.
+struct KeptFileSalvage {
+    std::int64_t salvaged = 0;     // records read from the kept file
+    std::int64_t placed = 0;       // of them, now in the live set (renumbered ones included)
+    std::int64_t renumbered = 0;   // objects whose id the live set holds: stored under a new id
+    std::int64_t notPlaced = 0;    // whose key the live set holds already: left in the kept file alone
+    std::int64_t lost = -1;        // as isam::SalvageReport::lost
+    int damagedPages = 0;
+    std::filesystem::path keptAs;  // the kept file's name afterwards ("<name>.salvaged")
+};
+// Salvages a kept damaged file into the live set of `dataFile` (closed, rebuilt): every readable record
+// goes in beside what the set holds now (the objects made since the file was set aside). An object whose
+// id is taken gets the next id that has no object, point or text; another record whose key is taken stays
+// in the kept file only. The kept file (and its kept index) is then renamed "<name>.salvaged" so that a
+// later run does not add it again; it is never removed. False with `error` when the live set could not
+// take the records (nothing is added then, and the kept file keeps its name).
+bool SalvageKeptFile(const std::filesystem::path& dataFile, const std::filesystem::path& kept, KeptFileSalvage& result,
+                     std::string& error);
+// "'id.dat.damaged' was salvaged into 'id.dat': 7 records, 0 lost (1 damaged page); ... it is kept as '...'."
+[[nodiscard]] std::string KeptFileSalvageText(const std::filesystem::path& kept, const std::string& file,
+                                              const KeptFileSalvage& result);
+
+// Puts the points and texts that a wash kept aside (Data_Kept) back into Data_A when their object is there
+// again (a kept damaged file brought it back): each goes in unless Data_A holds its key already, and leaves
+// the keeping set in the same commit. `points` and `texts` count those put back. True when there was nothing
+// to do; false with `error` when a set would not open or a write failed (nothing moves then).
+bool PutBackKeptRecords(const std::filesystem::path& folder, int& points, int& texts, std::string& error);
 
 // Walks the points of an object (point index, open point set) and adds up its legs (NM): great circle
 // when a point's leg kind is non-zero, else rhumb line. The points must be numbered consecutively from

@@ -36,6 +36,24 @@ isam::SetDefinition SeadptSetAt(const std::filesystem::path& name) {
     return d;
 }
 
+namespace {
+
+isam::SetDefinition movedBy(isam::SetDefinition d, const std::filesystem::path& name, int offset) {
+    d.name = name;
+    d.dataFileNumber += offset;
+    for (isam::IndexDefinition& ix : d.indexes) ix.number += offset;
+    return d;
+}
+
+}  // namespace
+
+isam::SetDefinition KeptPointSet(const std::filesystem::path& folder) {
+    return movedBy(chartProgramSets().points, folder / "Data_Kept" / "point", kKeptSetOffset);
+}
+isam::SetDefinition KeptInfoSet(const std::filesystem::path& folder) {
+    return movedBy(chartProgramSets().info, folder / "Data_Kept" / "info", kKeptSetOffset);
+}
+
 isam::SetDefinition NewSetLike(const isam::SetDefinition& source, const std::filesystem::path& name) {
     isam::SetDefinition d = source;
     d.name = name;

@@ -25,7 +25,14 @@ inline constexpr int kNewSetOffset = 20;
 inline constexpr int kNewObjectsFile = 20;
 inline constexpr int kNewPointsFile = 24;
 inline constexpr int kNewInfoFile = 26;
-// The repair tools' engine: room for the five sets and the three new ones.
+// The sets that keep the points and texts whose object is missing (Data_Kept, beside Data_A): the point
+// and info numbers plus this.
+inline constexpr int kKeptSetOffset = 30;
+inline constexpr int kKeptPointsFile = 34;
+inline constexpr int kKeptPointIndex = 35;
+inline constexpr int kKeptInfoFile = 36;
+inline constexpr int kKeptInfoIndex = 37;
+// The repair tools' engine: room for the five sets, the three new ones and the two keeping sets.
 inline constexpr int kRepairEngineBuffers = 18;
 inline constexpr int kRepairEngineFiles = 40;
 inline constexpr int kRepairEngineSectors = 8;
@@ -37,5 +44,8 @@ inline constexpr int kRepairEngineSectors = 8;
 [[nodiscard]] isam::SetDefinition AisSetAt(const std::filesystem::path& name);
 // A definition moved to the new sets' numbers (every file number plus kNewSetOffset), under `name`.
 [[nodiscard]] isam::SetDefinition NewSetLike(const isam::SetDefinition& source, const std::filesystem::path& name);
+// The keeping sets of points and texts below a program folder ("Data_Kept\point", "Data_Kept\info").
+[[nodiscard]] isam::SetDefinition KeptPointSet(const std::filesystem::path& folder);
+[[nodiscard]] isam::SetDefinition KeptInfoSet(const std::filesystem::path& folder);
 
 }  // namespace orveld::repair

@@ -5,6 +5,7 @@
 #include "repair/ChartProgramGuard.h"
 #include "repair/DataWash.h"
 #include "repair/Datarepairutils.h"
+#include "repair/RepairFileSets.h"
 #include "repair/RepairLog.h"
 #include "repair/detail/Format.h"
 
@@ -12,6 +13,7 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -333,7 +335,7 @@ void RepairTool::RunRepair() {
             aborted = true;
             LogLine("Failed to delete .idx files (" + error + ").", true);
             LogLine("User data repair aborted.", true);
-            ShowFinalPage("Failed to remove the old .idx files, the repair process has been aborted.");
+            ShowFinalPage("Failed to remove the old .idx files, the repair process has been aborted.\n" + error + ".");
             return;
         }
         setLabel("Initializing database and collecting information");
@@ -364,6 +366,7 @@ void RepairTool::RunRepair() {
         if (m_view) m_view->SetProgressMax(total);
 
         bool noObjectKept = false;   // the object file was salvaged and not one of its records could be read
+        std::vector<fs::path> salvagedNow;   // damaged files this run kept aside after salvaging them
         for (const RepairFile* f : marked) {
             const fs::path dat = UserDataPath(m_programFolder, f->path);
             const std::string file = f->file;
@@ -383,6 +386,7 @@ void RepairTool::RunRepair() {
                     const std::string salvaged = SalvageText(file, report);
                     LogLine(salvaged, true);
                     m_salvaged.push_back(salvaged);
+                    salvagedNow.push_back(report.keptAs);
                     if (f == &kRepairFiles[kObjectFileIndex] && report.kept == 0) noObjectKept = true;
                     rebuilt = RebuildIsamFile(dat, callback, kRebuildStep, error);
                 } else {
@@ -415,6 +419,42 @@ void RepairTool::RunRepair() {
             advance(1);
         }
 
+        // A damaged file that the chart program kept aside when it went on with an empty one: its records join
+        // the objects made since, so that nobody has to put files back by hand (and lose those).
+        for (const RepairFile* f : marked) {
+            const fs::path dat = UserDataPath(m_programFolder, f->path);
+            for (const fs::path& kept : isam::KeptDamagedFiles(dat)) {
+                if (std::find(salvagedNow.begin(), salvagedNow.end(), kept) != salvagedNow.end()) continue;
+                LogLine("Salvaging the kept damaged file '" + kept.string() + "' into '" + f->file + "'.", true);
+                KeptFileSalvage result;
+                std::string salvageError;
+                if (SalvageKeptFile(dat, kept, result, salvageError)) {
+                    const std::string text = KeptFileSalvageText(kept, f->file, result);
+                    LogLine(text, true);
+                    m_salvaged.push_back(text);
+                    if (f == &kRepairFiles[kObjectFileIndex] && result.placed > 0) noObjectKept = false;
+                } else {
+                    m_failures.push_back("'" + kept.filename().string() + "' could not be salvaged");
+                    LogLine("Failed to salvage '" + kept.string() + "' (" + salvageError + ").", true);
+                }
+            }
+        }
+
+        // Points and texts an earlier wash kept aside go back where their object is there again.
+        {
+            int points = 0, texts = 0;
+            std::string putBackError;
+            if (!PutBackKeptRecords(m_programFolder, points, texts, putBackError)) {
+                m_failures.push_back("the kept points and texts could not be put back");
+                LogLine("Failed to put back the kept points and texts (" + putBackError + ").", true);
+            } else if (points > 0 || texts > 0) {
+                const std::string text = Format("%d points and %d texts kept aside earlier are back with their objects.",
+                                                points, texts);
+                LogLine(text, true);
+                m_salvaged.push_back(text);
+            }
+        }
+
         DumpEngineStatusFile();
 
         const std::string checking = "Completed database integrity fixes, checking for data consistency.";
@@ -424,8 +464,9 @@ void RepairTool::RunRepair() {
         bool washNeeded = false;
         // An object file that a salvage left without records has nothing to check or wash; the check would
         // only fail on its first record and read as a failed repair (found 2026-12: "FirstRecord error 101").
+        ConsistencyCounts counts;
         const bool checked =
-            noObjectKept || CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error);
+            noObjectKept || CheckUserDataConsistency(m_programFolder, &m_lines, detailedLog, washNeeded, error, &counts);
         if (m_view) m_view->LogChanged(m_lines);
         if (noObjectKept) {
             LogLine(kNoObjectKeptText, true);
@@ -454,6 +495,10 @@ void RepairTool::RunRepair() {
                 if (!ran) LogLine(runError, true);
                 else if (exitCode == 0) LogLine("Data wash helper succeeded.", true);
                 else LogLine(Format("Data wash helper failed (exit code %d).", exitCode), true);
+                if (ran && exitCode == 0 && (counts.pointOrphans != 0 || counts.infoOrphans != 0))
+                    m_salvaged.push_back("Points and texts whose object is missing were not washed away: they are kept in '" +
+                                         KeptPointSet(m_programFolder).name.parent_path().string() +
+                                         "' and go back when a repair brings their object back.");
             }
         } else {
             LogLine("Consistency check found no problems.", true);

@@ -114,8 +114,9 @@ std::string DamagedDatabaseFileText(const std::filesystem::path& damaged, const 
     return "The object database file '" + damaged.string() + "' is damaged and cannot be opened.\n" +
            "It has been kept unchanged as '" + keptAs.string() + "'. An empty '" + name + "' takes its place, so " +
            contentsOf(dataFileNumber) + " stored in the damaged file are not shown.\n" +
-           "The repair utility Skylde can try to repair the kept file: close the chart program, put the kept file back "
-           "as '" + name + "' and run Skylde from the program folder.";
+           "Go on working: what is stored from now on is kept. To get back what the damaged file still holds, close "
+           "the chart program and run the repair utility Skylde from the program folder: it finds the kept file itself "
+           "and adds what can still be read from it to '" + name + "'. Leave the kept file where it is.";
 }
 
 void LogUserDatabaseEvent(const std::string& text) {
@@ -285,21 +286,36 @@ std::uint32_t ObjectDatabase::AllocateObjectId(int kindCode) {
     std::uint32_t base = 0;
     if (!idBase(kindCode, routeBase, base)) return 0;
     std::uint32_t id = base;
+    // While a damaged object file waits for its salvage, the points and texts without an object are its
+    // objects': an id that has any is passed over rather than cleared, so that the salvage finds them.
+    const bool keepLeftovers = ObjectFileKeptAside();
+    auto taken = [&](std::uint32_t candidate) { return idInUse(candidate) || (keepLeftovers && holdsRecordsOf(candidate)); };
     if (kindCode == kObjectLine) {
         static std::mt19937 random{std::random_device{}()};
         do {
             const std::uint32_t step = 1 + random() % 100;
             if (id > 0xFFFFFFFFu - step) return 0;
             id += step;
-        } while (idInUse(id));
+        } while (taken(id));
     } else {
         do {
             if (id == 0xFFFFFFFFu) return 0;
             ++id;
-        } while (idInUse(id));
+        } while (taken(id));
     }
-    DeleteUserObject(kObjectRoute, id);   // leftovers under an unused id
+    if (!keepLeftovers) DeleteUserObject(kObjectRoute, id);   // leftovers under an unused id
     return id;
+}
+
+bool ObjectDatabase::ObjectFileKeptAside() const {
+    return m_haveSets && !isam::KeptDamagedFiles(isam::DataFilePath(m_sets.objects)).empty();
+}
+
+bool ObjectDatabase::holdsRecordsOf(std::uint32_t id) {
+    UserPointRecord point;
+    UserInfoRecord info;
+    return (isam::IsamFirstAtOrAfter(kPointIndex, PointKey(id, 0), point.bytes) == st::kOk && point.owner() == id) ||
+           (isam::IsamFirstAtOrAfter(kInfoIndex, InfoKey(id, 0), info.bytes) == st::kOk && info.owner() == id);
 }
 
 int ObjectDatabase::AllocateExtraPointNumber(std::uint32_t objectId) {

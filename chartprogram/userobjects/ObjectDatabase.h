@@ -80,8 +80,11 @@ public:
 
     // A new object id of a kind code (1 track, 2 route, 3 line or area, 4 target track, 5 symbol, 6 to
     // 8 shapes, 9 line, 10 route index line); 0 for any other code. Leftovers under the new id (points,
-    // info texts, index-line objects) are removed.
+    // info texts, index-line objects) are removed; while ObjectFileKeptAside, an id with points or texts is
+    // passed over instead (they belong to the kept file's objects).
     std::uint32_t AllocateObjectId(int kindCode);
+    // A damaged object file was set aside beside the set and waits for Skylde's salvage.
+    [[nodiscard]] bool ObjectFileKeptAside() const;
     // The first free point number 501..549 of an object, or -1.
     int AllocateExtraPointNumber(std::uint32_t objectId);
     // Stores the current point record: rewrites the record with its key (false) or adds it (true; also
@@ -137,6 +140,8 @@ public:
 
 private:
     bool openSet(const isam::SetDefinition& set, const char* createCaption, const char* openCaption, bool checkMode);
+    // Points or texts stored under this owner id.
+    bool holdsRecordsOf(std::uint32_t id);
     // An empty set in place of a data file that neither opens nor rebuilds; a damaged file is kept aside and
     // the operator told which file, what is not shown and how to repair it. A failure is fatal (caption).
     bool createInPlaceOf(const isam::SetDefinition& set, const char* caption);

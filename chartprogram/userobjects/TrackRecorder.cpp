@@ -227,7 +227,9 @@ void TrackRecorder::CheckRunningTrackAtStartup() {
     const auto running = static_cast<std::uint32_t>(s.get(F::running_track_id));
     UserObjectRecord r;
     if (running != 0 && db.ReadObject(kObjectTrack, running, r)) return;   // recording goes on
-    if (running != 0) db.DeleteUserObject(kObjectTrack, running);
+    // Its points are the kept damaged object file's while that waits for its salvage: a new track begins
+    // beside them.
+    if (running != 0 && !db.ObjectFileKeptAside()) db.DeleteUserObject(kObjectTrack, running);
     s.set(F::recorded_track_day, std::int16_t{-1});
 }
 

@@ -1235,23 +1235,58 @@ std::uint32_t recordsRootPage(const std::filesystem::path& dat) {
     return root;
 }
 
-// The record positions an index file names (its first index), nullopt when it cannot be read.
-std::optional<std::vector<std::int64_t>> indexedPositions(const std::filesystem::path& idx, const SetDefinition& d) {
+// A stored generation stamp of a set file, nullopt when it cannot be read.
+std::optional<std::int64_t> storedGeneration(sqlite3* db) {
+    std::optional<std::int64_t> out;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM isam_meta WHERE name='generation'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_INTEGER)
+        out = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return out;
+}
+
+// The records of the damaged data file `dat` lost to its salvage, counted from an index file; nullopt when
+// that index cannot tell: it cannot be read, or it is not the damaged file's own. An index file is made anew
+// when a damaged data file is found (then it names the new set's records, or none), so it counts only when it
+// names each record that survived under that record's key, and carries the damaged file's generation stamp;
+// when the damaged file's stamp cannot be read, at least one surviving record must bear it out.
+std::optional<std::int64_t> lostRecords(const std::filesystem::path& idx, const std::filesystem::path& dat,
+                                        const SetDefinition& d, const std::map<std::int64_t, std::vector<std::uint8_t>>& found) {
     std::error_code ec;
     if (d.indexes.empty() || !std::filesystem::is_regular_file(idx, ec)) return std::nullopt;
-    sqlite3* db = openUnchanging(idx);
-    std::optional<std::vector<std::int64_t>> out;
-    if (db) {
-        sqlite3_stmt* s = nullptr;
-        const std::string sql = "SELECT pos FROM " + indexTableName(d.indexes.front().number);
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-            std::vector<std::int64_t> positions;
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) positions.push_back(sqlite3_column_int64(s, 0));
-            if (rc == SQLITE_DONE) out = std::move(positions);
-        }
-        sqlite3_finalize(s);
+    std::optional<std::int64_t> dataGeneration;
+    if (sqlite3* db = openUnchanging(dat)) {
+        dataGeneration = storedGeneration(db);
+        sqlite3_close_v2(db);
     }
+    sqlite3* db = openUnchanging(idx);
+    if (!db) return std::nullopt;
+    std::optional<std::int64_t> out;
+    const IndexDefinition& ix = d.indexes.front();
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT key, pos FROM " + indexTableName(ix.number);
+    const bool sameGeneration = dataGeneration && storedGeneration(db) == dataGeneration;
+    const bool generationUnknown = !dataGeneration;
+    if ((sameGeneration || generationUnknown) && sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+        std::int64_t lost = 0, matched = 0;
+        bool own = true;
+        int rc = SQLITE_ROW;
+        while (own && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const std::int64_t pos = sqlite3_column_int64(s, 1);
+            const auto it = found.find(pos);
+            if (it == found.end() || !recordLengthFits(d, it->second.size())) {
+                ++lost;
+                continue;
+            }
+            const auto* key = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 0));
+            const std::vector<std::uint8_t> stored(key, key + sqlite3_column_bytes(s, 0));
+            own = detail::recordKey(ix, it->second, pos) == stored;
+            ++matched;
+        }
+        if (own && rc == SQLITE_DONE && (sameGeneration || matched > 0)) out = lost;
+    }
+    sqlite3_finalize(s);
     sqlite3_close_v2(db);
     return out;
 }
@@ -1314,10 +1349,22 @@ Status IsamCreateSet(const SetDefinition& d, std::filesystem::path* setAside) {
                 return fail(status::kFileExists, d.dataFileNumber, 0, "a sound data file exists: " + datPath.string());
             if (found == status::kFileLocked) return found;
         }
-        // Damaged or foreign: kept aside for the repair tools, never overwritten.
+        // Damaged or foreign: kept aside for the repair tools, never overwritten. Its index goes with it: it
+        // is what tells a later salvage how many records the damaged file held.
         std::filesystem::path aside;
         if (Status st = keepDamagedAside(d, aside); st != status::kOk) return st;
         if (setAside) *setAside = aside;
+        const std::filesystem::path index = IndexFilePath(d);
+        if (std::filesystem::exists(index, ec)) {
+            const std::filesystem::path keptIndex = KeptIndexFilePath(aside);
+            RemoveSetFile(keptIndex);
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+                std::filesystem::path from = index, to = keptIndex;
+                from += suffix;
+                to += suffix;
+                if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
+            }
+        }
     }
     {
         Db idx;
@@ -1350,6 +1397,44 @@ Status RebuildIFile(const SetDefinition& d) {
     Db dat;
     if (Status st = openDataFile(dat, d, true, nullptr); st != status::kOk) return st;
     return buildIndexFile(dat, d);
+}
+
+std::filesystem::path KeptIndexFilePath(const std::filesystem::path& keptDataFile) {
+    std::string name = keptDataFile.filename().string();
+    const std::size_t at = name.rfind(".dat.damaged");
+    if (at == std::string::npos) return {};
+    name.replace(at, 4, ".idx");
+    return keptDataFile.parent_path() / name;
+}
+
+std::vector<std::filesystem::path> KeptDamagedFiles(const std::filesystem::path& dataFile) {
+    std::vector<std::filesystem::path> out;
+    const std::string prefix = dataFile.filename().string() + ".damaged";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dataFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const bool numbered = rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos;
+        std::error_code typeError;
+        if ((rest.empty() || numbered) && it->is_regular_file(typeError)) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Status ReadDamagedDataFile(const SetDefinition& d, const std::filesystem::path& file, SalvagedData& out) {
+    out = {};
+    if (Status st = ValidateDefinition(d); st != status::kOk) return fail(st, d.dataFileNumber, 0, "bad definition");
+    std::vector<std::uint8_t> image;
+    if (!committedImage(file, image)) return fail(status::kCannotOpen, d.dataFileNumber, errno, "cannot read " + file.string());
+    detail::SalvagedRecords found = detail::SalvageRecords(image, recordsRootPage(file));
+    image.clear();
+    out.lost = lostRecords(KeptIndexFilePath(file), file, d, found.records).value_or(-1);
+    out.damagedPages = found.damagedPages;
+    for (auto& [pos, data] : found.records)
+        if (pos > 0 && pos <= 0xFFFFFFFFLL && recordLengthFits(d, data.size())) out.records.push_back(std::move(data));
+    return ok();
 }
 
 Status SalvageDataFile(const SetDefinition& d, SalvageReport& report, const std::filesystem::path& oldIndex) {
@@ -1397,14 +1482,7 @@ Status SalvageDataFile(const SetDefinition& d, SalvageReport& report, const std:
         return fail(status::kCannotCreate, d.dataFileNumber, errno, "cannot write " + temp.string());
     }
 
-    std::int64_t lost = -1;
-    if (const auto named = indexedPositions(oldIndex.empty() ? IndexFilePath(d) : oldIndex, d)) {
-        lost = 0;
-        for (std::int64_t pos : *named) {
-            const auto it = found.records.find(pos);
-            if (it == found.records.end() || !recordLengthFits(d, it->second.size())) ++lost;
-        }
-    }
+    const std::int64_t lost = lostRecords(oldIndex.empty() ? IndexFilePath(d) : oldIndex, datPath, d, found.records).value_or(-1);
 
     std::filesystem::path aside;
     if (Status st = keepDamagedAside(d, aside); st != status::kOk) {

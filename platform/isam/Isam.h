@@ -153,8 +153,8 @@ Status CloseISAM();
 Status IsamOpenSet(const SetDefinition& definition);
 // Creates both files and leaves the set open. A sound data file of this set in the way refuses
 // (kFileExists), so does one that another program holds (kFileLocked); a damaged or foreign one is
-// moved aside as "<name>.dat.damaged" (numbered when that exists) and kept for the repair tools; its new
-// path is written to *setAside (left empty when nothing was moved), so that the caller can tell the user.
+// moved aside as "<name>.dat.damaged" (numbered when that exists) with its index file (KeptIndexFilePath)
+// and kept for the repair tools; its new path is written to *setAside (left empty when nothing was moved), so that the caller can tell the user.
 Status IsamCreateSet(const SetDefinition& definition, std::filesystem::path* setAside = nullptr);
 Status IsamCloseSet(const SetDefinition& definition);
 // New index file from the data file of a closed set. Records whose unique key another record holds
@@ -175,9 +175,26 @@ struct SalvageReport {
 // be read from its pages is written with its position into a new data file, the damaged file (with its
 // side files) is kept as "<name>.dat.damaged" (numbered when that exists) and the new one takes its place;
 // the set's index file is removed (RebuildIFile makes it next). `oldIndex` names an index file that
-// counts the records the set held (empty: the set's own .idx). kCannotCreate when the new file cannot be
+// counts the records the set held (empty: the set's own .idx); it counts only when it is the damaged file's
+// own (its generation stamp, and the keys of the records that survived), else the number lost is unknown
+// (an index made anew after the damage was found names other records, or none). kCannotCreate when the new file cannot be
 // written; nothing is moved then.
 Status SalvageDataFile(const SetDefinition& definition, SalvageReport& report, const std::filesystem::path& oldIndex = {});
+// The index file kept with a damaged data file that IsamCreateSet moved aside ("id.dat.damaged-2" keeps
+// "id.idx.damaged-2"); empty for a name that is no kept data file.
+[[nodiscard]] std::filesystem::path KeptIndexFilePath(const std::filesystem::path& keptDataFile);
+// The damaged data files kept aside beside a data file ("id.dat.damaged", "id.dat.damaged-2"), in name
+// order: not their side files, not those renamed further once salvaged.
+[[nodiscard]] std::vector<std::filesystem::path> KeptDamagedFiles(const std::filesystem::path& dataFile);
+// What can still be read from a kept damaged data file of a set's kind.
+struct SalvagedData {
+    std::vector<std::vector<std::uint8_t>> records;   // by their old position; each of the set's lengths
+    std::int64_t lost = -1;                           // as SalvageReport::lost, counted by its kept index
+    int damagedPages = 0;
+};
+// Reads the records of a damaged data file (any name) laid out by this definition, as SalvageDataFile
+// would; the file is only read. kCannotOpen when it cannot be read at all.
+Status ReadDamagedDataFile(const SetDefinition& definition, const std::filesystem::path& file, SalvagedData& out);
 // Progress of the next rebuilds and compacts: (percent done, 'm', message) when the index file's rebuild
 // starts and when it is done, and between them every `step` percent, at most once a second.
 using RebuildCallback = std::function<void(int number, char event, std::string_view text)>;

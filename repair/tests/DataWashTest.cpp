@@ -6,6 +6,7 @@
 #include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/userobjects/TrackRecordingState.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace orveld::repair {
@@ -123,6 +124,51 @@ TEST_F(DataWash, KeepsValidObjectsWithRenumberedPointsAndTheirTexts) {
 
     // Every other kind is copied as it was.
     EXPECT_EQ(washed.find(kObjectSymbol, 20001)->bytes, symbol.bytes);
+}
+
+// Found 2026-12: after a damaged object file lost its objects, the wash deleted their 504 points for good.
+// Points and texts whose object is missing are kept aside in Data_Kept (and said so), a second wash keeps
+// them once; without any, no keeping set is made.
+TEST_F(DataWash, PointsAndTextsOfMissingObjectsAreKeptAsideNotWashedAway) {
+    const struct {
+        const char* what;
+        bool orphans;
+    } cases[] = {{"points and texts of missing objects", true}, {"every point and text with its object", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* f : {"Data_A", "Data_Temp", "Data_Kept"}) fs::remove_all(folder() / f, ec);
+        {
+            DatabaseBuilder db(folder());
+            db.polyline(kObjectTrack, 1003, 3);
+            db.text(1003, 0, "kept track");
+            if (c.orphans) {
+                db.points(777, {1, 2});
+                db.text(777, 1, "waypoint of a lost route");
+                db.text(888, 0, "a lost symbol's text");
+            }
+        }
+        const std::string keptLine = "2 points and 2 texts whose object is missing are kept in '" +
+                                     (folder() / "Data_Kept").string() + "'";
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            std::vector<std::string> lines;
+            fs::remove_all(folder() / "Data_Temp", ec);
+            wash(lines);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), keptLine), c.orphans ? 1 : 0) << ::testing::PrintToString(lines);
+        }
+        const DatabaseContents washed = readDatabase(folder() / "Data_Temp");
+        EXPECT_EQ(washed.sequencesOf(1003), (std::vector<std::uint16_t>{1, 2, 3}));
+        EXPECT_TRUE(washed.sequencesOf(777).empty());
+        EXPECT_TRUE(washed.infoOf(888).empty());
+        const KeptRecords kept = readKeptRecords(folder());
+        if (c.orphans) {
+            EXPECT_EQ(kept.points, (std::vector<std::string>{"777/1", "777/2"}));
+            EXPECT_EQ(kept.texts, (std::vector<std::string>{"777/1:waypoint of a lost route", "888/0:a lost symbol's text"}));
+        } else {
+            EXPECT_FALSE(fs::exists(folder() / "Data_Kept"));
+        }
+    }
 }
 
 TEST_F(DataWash, StoredLengthKeepsTheChartProgramsForms) {

@@ -58,6 +58,49 @@ TEST_F(Datarepairutils, RemoveIndexFilesRemovesEachPresentIndexWithItsSideFiles)
     EXPECT_TRUE(home.exists("Replay/aisinfo.idx"));
 }
 
+// Points and texts a wash kept aside go back into Data_A once their object is there again; those whose key
+// Data_A holds already, and those whose object is still missing, stay kept.
+TEST_F(Datarepairutils, KeptPointsAndTextsGoBackWhenTheirObjectIsThere) {
+    {
+        DatabaseBuilder db(folder());
+        db.object(kObjectRoute, 777, 2);
+        db.points(777, {2});   // stored again since: the kept one stays kept
+        const isam::SetDefinition keptPoints = KeptPointSet(folder()), keptInfo = KeptInfoSet(folder());
+        fs::create_directories(keptPoints.name.parent_path());
+        ASSERT_EQ(isam::IsamCreateSet(keptPoints), 0);
+        ASSERT_EQ(isam::IsamCreateSet(keptInfo), 0);
+        for (const auto& [owner, sequence] : {std::pair{777u, 1}, {777u, 2}, {999u, 1}}) {
+            UserPointRecord p;
+            p.setOwner(owner);
+            p.setSequence(std::uint16_t(sequence));
+            p.setLatitude(kBaseLatitude + sequence);
+            ASSERT_EQ(isam::IsamAddRecord(kKeptPointsFile, p.bytes), 0);
+        }
+        UserInfoRecord r;
+        r.setOwner(777);
+        r.setSequence(1);
+        r.setInfoText("waypoint 1");
+        ASSERT_EQ(isam::IsamAddVarRecord(kKeptInfoFile, r.stored()), 0);
+    }
+    startEngine();
+    int points = -1, texts = -1;
+    std::string error;
+    ASSERT_TRUE(PutBackKeptRecords(folder(), points, texts, error)) << error;
+    EXPECT_EQ(points, 1);
+    EXPECT_EQ(texts, 1);
+    const DatabaseContents live = readDatabase(folder() / "Data_A");
+    EXPECT_EQ(live.sequencesOf(777), (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(live.infoOf(777), (std::vector<std::string>{"1:waypoint 1"}));
+    const KeptRecords kept = readKeptRecords(folder());
+    EXPECT_EQ(kept.points, (std::vector<std::string>{"777/2", "999/1"}));
+    EXPECT_TRUE(kept.texts.empty());
+
+    // Nothing kept: nothing to do.
+    fs::remove_all(folder() / "Data_Kept");
+    EXPECT_TRUE(PutBackKeptRecords(folder(), points, texts, error)) << error;
+    EXPECT_EQ(points + texts, 0);
+}
+
 TEST_F(Datarepairutils, EngineStartsOnceAndStops) {
     std::string error;
     EXPECT_TRUE(StartIsamEngine(error));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 
 namespace orveld::repair {
 namespace {
@@ -154,7 +155,9 @@ protected:
         EXPECT_EQ(view.page, RepairPage::Backup);
         answers = {os::MessageResult::Yes, os::MessageResult::Ok};
         tool.ButtonSkipBackupClick();
-        EXPECT_EQ(view.finalText, "Repair process complete.");
+        // What was salvaged or kept aside follows on lines of its own.
+        lastFinalText = view.finalText;
+        EXPECT_EQ(view.finalText.substr(0, view.finalText.find('\n')), "Repair process complete.");
         EXPECT_FALSE(tool.RepairFailed());
         EXPECT_FALSE(isam::IsamInitialised());
         return tool.lines();
@@ -172,6 +175,7 @@ protected:
         EXPECT_FALSE(isam::IsamInitialised());
         return tool.lines();
     }
+    std::string lastFinalText;   // of runSkylde()
     // Files of Data_A by name, with their bytes.
     std::map<std::string, std::string> dataFiles() {
         std::map<std::string, std::string> files;
@@ -229,6 +233,9 @@ TEST_F(RepairEndToEnd, ChartProgramsDatabaseIsRepairedAndReadsBackTheSame) {
     EXPECT_TRUE(stored(kObjectTrack, 1002).texts.empty());
     EXPECT_TRUE(stored(kObjectRoute, 777).points.empty());
     db().CloseUserDatabase();
+    // The points of no object are kept aside, and the final page says where.
+    EXPECT_EQ(readKeptRecords(folder()).points, (std::vector<std::string>{"777/1", "777/2"}));
+    EXPECT_NE(lastFinalText.find("kept in '" + (folder() / "Data_Kept").string() + "'"), std::string::npos) << lastFinalText;
 
     // Nothing is left to repair.
     const std::vector<std::string> second = runSkylde();
@@ -317,6 +324,115 @@ TEST_F(RepairEndToEnd, ADamagedPointFileIsSalvagedAroundTheDamage) {
     }
 }
 
+// The path the program advises after a bad page in the object file, as a user meets it (found 2026-12: five
+// of seven objects were gone, "0 lost" was reported, and the wash then deleted the lost routes' 504 points
+// for good): quarn3 keeps the damaged file aside and goes on with an empty one; the objects made then and
+// every record whose bytes survive are there after Skylde; the one whose bytes are gone is counted as lost
+// and its points and text are kept aside.
+TEST_F(RepairEndToEnd, TheAdvisedPathAfterABadPageInTheObjectFileLosesNothing) {
+    constexpr std::uint16_t kRoutePoints = 168;
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    ASSERT_EQ(isam::IsamBeginTransaction(), 0);   // one commit: the files' content is what matters here
+    for (std::uint32_t route = 1; route <= 3; ++route) {
+        addObject(kObjectRoute, route, kRoutePoints, "Route " + std::to_string(route), kBaseLatitude + std::int32_t(route));
+        addPoints(route, kRoutePoints);
+    }
+    addObject(kObjectSymbol, 20001, 54, "Old buoy", kBaseLatitude + 10);
+    addObject(kObjectSymbol, 20002, 12, "Old wreck", kBaseLatitude + 11);
+    for (std::uint32_t track = 1001; track <= 1002; ++track) {
+        addObject(kObjectTrack, track, 5, "Track " + std::to_string(track), kBaseLatitude + std::int32_t(track));
+        addPoints(track, 5);
+    }
+    ASSERT_EQ(isam::IsamCommitTransaction(), 0);
+    ASSERT_TRUE(db().WriteInfo(3, 0, "route 3 remark"));
+    db().CloseUserDatabase();
+
+    // A bad sector: 300 random bytes at byte 8204, over the cell pointers of the records' page, and the
+    // record of route 3 gone from its cell's first byte on.
+    const fs::path id = folder() / "Data_A" / "id.dat";
+    std::string bytes = readFile(id);
+    ASSERT_EQ(std::uint8_t(bytes.at(2 * 4096)), 0x0D) << "the records' page";
+    const std::size_t route3 = bytes.find("Route 3");
+    ASSERT_GT(route3, 2 * 4096u + 512);
+    ASSERT_LT(route3, 3 * 4096u);
+    std::mt19937 random(8204);
+    for (std::size_t i = 8204; i < 8204 + 300; ++i) bytes[i] = char(random());
+    for (std::size_t i = route3 - 40; i < route3 + 30; ++i) bytes[i] = '\x5A';
+    {
+        std::ofstream out(id, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    // quarn3 starts: the damaged file is kept aside, and the advice needs no file put back by hand.
+    boxes.clear();
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    ASSERT_TRUE(db().IsOpen());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Object database damaged");
+    EXPECT_NE(boxes[0].text.find("run the repair utility Skylde"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("put the kept file back"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(db().ObjectFileKeptAside());
+    // New work meanwhile; the ids of routes 1 to 3, whose points wait, are passed over.
+    const std::uint32_t newRoute = db().AllocateObjectId(kObjectRoute);
+    EXPECT_EQ(newRoute, 4u);
+    addObject(kObjectRoute, newRoute, 4, "New route", kBaseLatitude + 20);
+    addPoints(newRoute, 4);
+    const std::uint32_t newSymbol = db().AllocateObjectId(kObjectSymbol);
+    ASSERT_EQ(newSymbol, 20001u);
+    addObject(kObjectSymbol, newSymbol, 7, "New buoy", kBaseLatitude + 21);
+    db().CloseUserDatabase();
+
+    // Skylde, as the message says: Skip backup, Yes, OK.
+    std::string finalText;
+    bool failed = false;
+    const std::vector<std::string> lines = runSkylde(finalText, failed);
+    EXPECT_FALSE(failed) << finalText;
+    const fs::path keptAs = folder() / "Data_A" / "id.dat.damaged.salvaged";
+    const std::string told = "The kept damaged file 'id.dat.damaged' was salvaged into 'id.dat': 6 records added, 1 lost "
+                             "(1 damaged page); 1 object is stored under a new id (its id is used now); the kept file is "
+                             "now '" + keptAs.string() + "'.";
+    EXPECT_NE(finalText.find(told), std::string::npos) << finalText;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), stamped(told)), lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(kRoutePoints) + " point orphans found"), lines.end());
+    EXPECT_NE(finalText.find("kept in '" + (folder() / "Data_Kept").string() + "'"), std::string::npos) << finalText;
+    EXPECT_EQ(readFile(keptAs), bytes) << "kept byte for byte";
+    EXPECT_TRUE(fs::exists(folder() / "Data_A" / "id.idx.damaged.salvaged"));
+
+    // Every object whose record survived, and those made meanwhile; the old symbol whose id was taken under
+    // the next free one.
+    db().OpenUserDatabase(userDatabaseNames(folder()));
+    const struct {
+        std::uint16_t kind;
+        std::uint32_t id;
+        const char* name;
+        std::size_t points;
+    } expected[] = {
+        {kObjectRoute, 1, "Route 1", kRoutePoints}, {kObjectRoute, 2, "Route 2", kRoutePoints},
+        {kObjectRoute, 4, "New route", 4},         {kObjectTrack, 1001, "Track 1001", 5},
+        {kObjectTrack, 1002, "Track 1002", 5},     {kObjectSymbol, 20001, "New buoy", 0},
+        {kObjectSymbol, 20002, "Old wreck", 0},    {kObjectSymbol, 20003, "Old buoy", 0},
+    };
+    for (const auto& e : expected) {
+        const StoredObject o = stored(e.kind, e.id);
+        EXPECT_EQ(o.name, e.name) << e.kind << "/" << e.id;
+        EXPECT_EQ(o.points.size(), e.points) << e.kind << "/" << e.id;
+    }
+    UserObjectRecord r;
+    EXPECT_FALSE(db().ReadObject(kObjectRoute, 3, r));
+    EXPECT_TRUE(stored(kObjectRoute, 3).points.empty());
+    db().CloseUserDatabase();
+    // The lost route's points and text, kept aside.
+    const KeptRecords kept = readKeptRecords(folder());
+    ASSERT_EQ(kept.points.size(), kRoutePoints);
+    EXPECT_EQ(kept.points.front(), "3/1");
+    EXPECT_EQ(kept.texts, (std::vector<std::string>{"3/0:route 3 remark"}));
+
+    // Nothing is left to repair, and the salvaged file is not added again.
+    const std::vector<std::string> second = runSkylde();
+    EXPECT_NE(std::find(second.begin(), second.end(), stamped("Consistency check found no problems.")), second.end());
+    EXPECT_EQ(lastFinalText, "Repair process complete.");
+}
+
 // Found 2026-12: on a set whose only object record was lost, the salvage kept none and the repair then
 // stopped on the consistency check's "FirstRecord error 101", read as a failed repair. An object file
 // that a salvage left empty is said plainly; the damaged file is kept as it was found.
@@ -356,7 +472,9 @@ TEST_F(RepairEndToEnd, AnObjectFileWhoseOnlyRecordIsLostIsToldPlainly) {
         const std::vector<std::string> lines = runSkylde(finalText, failed);
         EXPECT_FALSE(failed) << finalText;
         const std::string kept = (folder() / "Data_A" / "id.dat.damaged").string();
-        const std::string salvaged = "'id.dat' was damaged: no record could be salvaged, 1 lost";
+        // Cut short, the file no longer tells which index is its own: the number lost is not guessed.
+        const std::string salvaged = std::string("'id.dat' was damaged: no record could be salvaged, ") +
+                                     (c.cut ? "an unknown number lost" : "1 lost");
         const std::string noneKept = "No record of 'id.dat' could be salvaged: no route, track, symbol or line was kept.";
         EXPECT_EQ(finalText.rfind("Repair process complete.\n" + salvaged, 0), 0u) << finalText;
         EXPECT_NE(finalText.find(noneKept), std::string::npos) << finalText;

@@ -270,4 +270,35 @@ inline DatabaseContents readDatabase(const fs::path& dataFolder) {
     return c;
 }
 
+// What the keeping sets below a program folder hold: "owner/sequence" of each point, "owner/sequence:text" of
+// each text (the engine is started and stopped around the read when it is not running).
+struct KeptRecords {
+    std::vector<std::string> points, texts;
+};
+inline KeptRecords readKeptRecords(const fs::path& folder) {
+    KeptRecords k;
+    const bool started = !isam::IsamInitialised();
+    if (started) EXPECT_EQ(isam::InitISAM(18, 40, 8), 0);
+    const isam::SetDefinition points = KeptPointSet(folder), info = KeptInfoSet(folder);
+    if (isam::IsamOpenSet(points) == 0) {
+        UserPointRecord p;
+        for (auto s = isam::FirstRecord(kKeptPointIndex, p.bytes); s == 0; s = isam::IsamNextRecord(kKeptPointIndex, p.bytes))
+            k.points.push_back(std::to_string(p.owner()) + "/" + std::to_string(p.sequence()));
+        isam::IsamCloseSet(points);
+    }
+    if (isam::IsamOpenSet(info) == 0) {
+        UserInfoRecord r;
+        for (auto s = isam::FirstRecord(kKeptInfoIndex, r.bytes); s == 0; s = isam::IsamNextRecord(kKeptInfoIndex, r.bytes)) {
+            std::size_t copied = 0;
+            r.bytes.fill(0);
+            (void)isam::IsamRereadVar(kKeptInfoFile, r.bytes, &copied);
+            r.length = copied;
+            k.texts.push_back(std::to_string(r.owner()) + "/" + std::to_string(r.sequence()) + ":" + r.infoText());
+        }
+        isam::IsamCloseSet(info);
+    }
+    if (started) isam::CloseISAM();
+    return k;
+}
+
 }  // namespace orveld::repair::testsupport

@@ -419,18 +419,36 @@ TEST_F(RepairToolTest, HelperResultsAreJudged) {
     }
 }
 
-TEST_F(RepairToolTest, IndexFilesThatStayAbortTheRun) {
-    buildSound();
-    home.writeFile("x.$$$", "x");
-    fs::remove(folder() / "Data_A" / "point.idx");
-    fs::create_directories(folder() / "Data_A" / "point.idx" / "inside");
-    tool->RunRepair();
-    EXPECT_EQ(tool->lines(), (std::vector<std::string>{stamped("Removing .idx files"),
-                                                      stamped("Failed to delete .idx files (Failed to delete point.idx)."),
-                                                      stamped("User data repair aborted.")}));
-    EXPECT_EQ(view.finalText, "Failed to remove the old .idx files, the repair process has been aborted.");
-    EXPECT_EQ(view.page, RepairPage::Error);
-    EXPECT_FALSE(home.exists("x.$$$"));
+// An index file that cannot be set aside stops the run before anything is changed, and the log and the
+// final page name the system's reason (found 2026-12: on a read-only Data_A the run only said that it
+// failed).
+TEST_F(RepairToolTest, IndexFilesThatStayAbortTheRunWithTheReason) {
+    const struct {
+        const char* what;
+        const char* inTheWay;   // a folder with a file inside, made at this path below Data_A
+        std::string reason;
+    } cases[] = {
+        {"a folder in place of the index", "point.idx", "it is not a file"},
+        {"a folder where the index would wait", "point.idx.$$$", std::make_error_code(std::errc::is_a_directory).message()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        buildSound();
+        home.writeFile("x.$$$", "x");
+        fs::remove(folder() / "Data_A" / c.inTheWay);
+        fs::create_directories(folder() / "Data_A" / c.inTheWay / "inside");
+        tool = std::make_unique<RepairTool>(folder(), helperFolder, &view);
+        tool->RunRepair();
+        const std::string error = "Failed to delete point.idx: " + c.reason;
+        EXPECT_EQ(tool->lines(), (std::vector<std::string>{stamped("Removing .idx files"),
+                                                          stamped("Failed to delete .idx files (" + error + ")."),
+                                                          stamped("User data repair aborted.")}));
+        EXPECT_EQ(view.finalText, "Failed to remove the old .idx files, the repair process has been aborted.\n" + error + ".");
+        EXPECT_EQ(view.page, RepairPage::Error);
+        EXPECT_FALSE(home.exists("x.$$$"));
+        EXPECT_TRUE(home.exists("Data_A/point.idx")) << "left where it was";
+        fs::remove_all(folder() / "Data_A");
+    }
 }
 
 TEST_F(RepairToolTest, EngineThatWillNotStartAbortsTheRun) {

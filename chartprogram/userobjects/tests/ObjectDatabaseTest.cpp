@@ -223,6 +223,40 @@ TEST_F(ObjectDatabaseTest, NewIdLosesWhatWasLeftUnderIt) {
     EXPECT_FALSE(db().ReadInfo(1001, 0, text));
 }
 
+// While a damaged object file waits beside the new one for Skylde's salvage, the points and texts without an
+// object are its objects': a new id passes over them and the start-up check of the running track leaves them
+// (found 2026-12: the first new track or route took a lost object's id and deleted its points).
+TEST_F(ObjectDatabaseTest, WhileADamagedObjectFileWaitsThePointsOfItsObjectsStay) {
+    ASSERT_EQ(isam::IsamBeginTransaction(), 0);
+    for (std::uint32_t id = 1001; id <= 1300; ++id) ASSERT_EQ(addObject(kObjectTrack, id), 0);
+    for (std::uint16_t i = 1; i <= 20; ++i) {
+        addPoint(1001, i);
+        addPoint(1002, i);
+    }
+    ASSERT_EQ(isam::IsamCommitTransaction(), 0);
+    ASSERT_TRUE(db().WriteInfo(1003, 0, "a lost track's text"));
+    db().CloseUserDatabase();
+    damageThirdPage(home.path() / "Data_A/id.dat");
+    db().OpenUserDatabase(userDatabaseNames(home.path()));
+    ASSERT_TRUE(db().ObjectFileKeptAside());
+
+    EXPECT_EQ(db().AllocateObjectId(kObjectTrack), 1004u) << "1001 to 1003 hold points or a text";
+    settingsImage().set(TrackRecordingFields::running_track_id, std::int32_t{1002});
+    trackRecorder().CheckRunningTrackAtStartup();
+    EXPECT_EQ(countPoints(1001), 20);
+    EXPECT_EQ(countPoints(1002), 20);
+    std::string text;
+    EXPECT_TRUE(db().ReadInfo(1003, 0, text));
+
+    // Once the kept file is salvaged (renamed), leftovers under a new id are cleared as before.
+    db().CloseUserDatabase();
+    std::filesystem::rename(home.path() / "Data_A/id.dat.damaged", home.path() / "Data_A/id.dat.damaged.salvaged");
+    db().OpenUserDatabase(userDatabaseNames(home.path()));
+    EXPECT_FALSE(db().ObjectFileKeptAside());
+    EXPECT_EQ(db().AllocateObjectId(kObjectTrack), 1001u);
+    EXPECT_EQ(countPoints(1001), 0);
+}
+
 TEST_F(ObjectDatabaseTest, ExtraPointNumbersRunFrom501To549) {
     for (int n = 501; n <= 510; ++n) addPoint(77, std::uint16_t(n));
     EXPECT_EQ(db().AllocateExtraPointNumber(77), 511);

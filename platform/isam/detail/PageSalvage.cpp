@@ -158,42 +158,82 @@ private:
     void readLeaf(std::uint32_t n, const Range* range) {
         std::vector<std::size_t> cells;
         bool bad = false;
-        if (!cellPointers(n, 8, cells, bad)) {
-            if (range) missing(*range, n);
-            return;
-        }
-        bool cellLost = bad;
+        const bool counted = cellPointers(n, 8, cells, bad);
+        bool cellLost = bad || !counted;
         // Each byte of the page serves one cell at most, so that damage never makes one record many.
         std::vector<bool> used(m_usable, false);
         for (std::size_t at : cells) {
             if (at == 0) continue;
-            std::int64_t position = 0;
-            std::vector<std::uint8_t> data;
-            std::vector<std::uint32_t> overflow;
-            std::size_t end = 0;
-            if (!readCell(n, at, position, data, overflow, end) ||
-                std::any_of(used.begin() + std::ptrdiff_t(at), used.begin() + std::ptrdiff_t(end), [](bool b) { return b; })) {
-                cellLost = true;
-                continue;
-            }
-            const bool wanted = range ? range->holds(position)
-                                      : std::any_of(m_missing.begin(), m_missing.end(),
-                                                    [&](const Range& r) { return r.holds(position); });
-            if (!wanted) {
-                if (range) cellLost = true;
-                continue;
-            }
-            if (m_out.records.emplace(position, std::move(data)).second) {
-                m_claimed.insert(overflow.begin(), overflow.end());
-                std::fill(used.begin() + std::ptrdiff_t(at), used.begin() + std::ptrdiff_t(end), true);
-            }
+            if (takeCell(n, at, range, used) != Taken::Yes) cellLost = true;
         }
-        if (cellLost && range) damaged(n);
+        // Free blocks hold no record (a deleted one's bytes may still stand there): never probed.
+        std::vector<bool> probed = used;
+        if (!contentAccountedFor(n, probed)) cellLost = true;
+        if (!cellLost) return;
+        // Damage in the page's header or cell pointers leaves the cells themselves whole: every byte that no
+        // cell took yet is tried as the start of one, and a cell of the records' form found there is taken.
+        used = probed;
+        for (std::size_t at = headerAt(n) + 8; at < m_usable; ++at)
+            if (!used[at] && takeCell(n, at, range, used, true) == Taken::Yes)
+                while (at + 1 < m_usable && used[at + 1]) ++at;
+        if (range && !counted) missing(*range, n);
+        else if (range) damaged(n);
+    }
+
+    // Whether the page's content area is all cells taken, free blocks and its counted fragments; the free
+    // blocks' bytes are marked in `used`. A cell count or pointer damaged into a sound-looking page leaves
+    // content that nothing accounts for.
+    bool contentAccountedFor(std::uint32_t n, std::vector<bool>& used) const {
+        const std::uint8_t* p = page(n);
+        const std::size_t h = headerAt(n);
+        std::size_t start = be16(p + h + 5);
+        if (start == 0) start = 65536;
+        if (start < h + 8 || start > m_usable) return false;
+        bool sound = true;
+        std::set<std::size_t> seen;
+        for (std::size_t block = be16(p + h + 1); block != 0; block = be16(p + block)) {
+            if (block < start || block + 4 > m_usable || !seen.insert(block).second) {
+                sound = false;
+                break;
+            }
+            const std::size_t end = std::min<std::size_t>(block + be16(p + block + 2), m_usable);
+            for (std::size_t i = block; i < end; ++i) used[i] = true;
+        }
+        const std::size_t loose = std::size_t(std::count(used.begin() + std::ptrdiff_t(start), used.end(), false));
+        return sound && loose <= p[h + 7];
+    }
+
+    enum class Taken { Yes, No, NotWanted };
+
+    // Takes the cell at `at` of leaf n when it reads whole in the records' form, lies on bytes no other cell
+    // took and belongs where the page was found (its range, or a missing one). `probing`: a byte tried as a
+    // cell start only, never one the page points at.
+    Taken takeCell(std::uint32_t n, std::size_t at, const Range* range, std::vector<bool>& used, bool probing = false) {
+        std::int64_t position = 0;
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint32_t> overflow;
+        std::size_t end = 0;
+        if (!readCell(n, at, position, data, overflow, end, !probing) ||
+            std::any_of(used.begin() + std::ptrdiff_t(at), used.begin() + std::ptrdiff_t(end), [](bool b) { return b; }))
+            return Taken::No;
+        const bool wanted = range ? range->holds(position)
+                                  : std::any_of(m_missing.begin(), m_missing.end(),
+                                                [&](const Range& r) { return r.holds(position); });
+        if (!wanted) return Taken::NotWanted;
+        // A probed cell never displaces a record read already: it may be a stale copy in the page's free space.
+        if (probing && m_out.records.count(position)) return Taken::No;
+        if (m_out.records.emplace(position, std::move(data)).second) {
+            m_claimed.insert(overflow.begin(), overflow.end());
+            std::fill(used.begin() + std::ptrdiff_t(at), used.begin() + std::ptrdiff_t(end), true);
+        }
+        return Taken::Yes;
     }
 
     // One cell of a leaf; `cellEnd` is the page offset just past it.
+    // A probed byte is never taken to start a cell that spills: following a chain from every byte of a page
+    // would make a damaged file slow to read.
     bool readCell(std::uint32_t n, std::size_t at, std::int64_t& position, std::vector<std::uint8_t>& data,
-                  std::vector<std::uint32_t>& overflow, std::size_t& cellEnd) const {
+                  std::vector<std::uint32_t>& overflow, std::size_t& cellEnd, bool mayOverflow = true) const {
         const std::uint8_t* p = page(n);
         const std::uint8_t* end = p + m_usable;
         std::uint64_t payloadSize = 0, rowid = 0;
@@ -214,8 +254,11 @@ private:
             local = k <= maxLocal ? k : minLocal;
         }
         const bool spills = local < total;
+        if (spills && !mayOverflow) return false;
         if (at + local + (spills ? 4 : 0) > m_usable) return false;
         cellEnd = at + local + (spills ? 4 : 0);
+        // The record's header starts with its size (one byte) and the position's NULL: most stray bytes end here.
+        if (local < 3 || p[at + 1] != 0) return false;
         std::vector<std::uint8_t> payload(p + at, p + at + local);
         if (spills) {
             std::uint32_t next = be32(p + at + local);

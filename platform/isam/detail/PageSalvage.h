@@ -1,7 +1,8 @@
 // Reading the records of a data file whose pages are partly damaged, from the file's bytes rather than
 // through SQLite (which stops at the first damaged page of a tree). The records table is walked from its
 // root page; a damaged page is counted and its subtree passed over, and the records of that subtree's key
-// range are then looked for on the pages that no tree, free list or overflow chain of the file claims.
+// range are then looked for on the pages that no tree, free list or overflow chain of the file claims. On a
+// leaf whose header or cell pointers are damaged, the cells themselves are looked for byte by byte.
 // Every cell is checked against the records table's form (the position, then a record of a NULL and a
 // BLOB filling the payload exactly), so stray bytes and the rows of the other tables are never taken.
 //
