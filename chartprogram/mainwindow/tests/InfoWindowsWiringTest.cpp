@@ -13,6 +13,8 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -284,6 +286,47 @@ TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhe
     EXPECT_TRUE(active()) << "closed while the tool button is down: raised again";
     form->toolButton("NavtexBtn")->click();   // up
     EXPECT_FALSE(active());
+}
+
+// "Chart" of a NAVTEX message with a position moves the chart there, and the chart marks the place: the
+// message's MSI box stands at the chart's centre, where a click with the NAVTEX button down finds it again.
+TEST_F(InfoWindowsWiringTest, NavtexChartCentresTheChartOnTheMessageAndMarksItsPosition) {
+    form->show();
+    startUp(*form);
+    settingsImage().set(SettingsFields::show_navtex, true);
+    MapView* map = form->g_map();
+    ASSERT_NE(map, nullptr);
+    NavtexStation& station = navtexStations()[0];
+    station.name = "Test radio";
+    station.ident2 = 'N';   // its 490 kHz transmitter
+    station.selected = true;
+    NavtexRing& ring = navtexRing();
+    ring.index = 0;
+    navtexmsgtyp& m = ring.records[0];
+    m.number = 1;
+    m.code = "NA12";
+    m.frequency = 1;
+    m.text = "ZCZC NA12 WRECK IN POSITION NNNN";
+    ASSERT_TRUE(map->ScreenToGeoPoint(QPoint(form->MapPanel->width() / 4, form->MapPanel->height() / 4), &m.position));
+    ASSERT_NE(m.position.x, 0);
+
+    form->toolButton("NavtexBtn")->click();
+    TNavtexDlg* navtex = InfoNavtexWindow();
+    ASSERT_NE(navtex, nullptr);
+    ASSERT_TRUE(navtex->isVisible());
+    ASSERT_TRUE(navtex->ShowMessage(0)) << "the message is listed";
+    ASSERT_TRUE(navtex->btnChart->isEnabled());
+    navtex->btnChart->click();
+
+    const QPoint centre(form->MapPanel->width() / 2, form->MapPanel->height() / 2);
+    const auto markedAtCentre = [&] {
+        form->iTimers1Timer1();
+        return std::abs(m.screenPoint.x - centre.x()) <= 2 && std::abs(m.screenPoint.y - centre.y()) <= 2;
+    };
+    EXPECT_TRUE(orveld::testing::waitUntil(markedAtCentre, orveld::testing::kPictureWaitMs))
+        << "the message's mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y << ", the chart's centre is " << centre.x()
+        << "," << centre.y();
+    form->toolButton("NavtexBtn")->click();   // up
 }
 
 }  // namespace
