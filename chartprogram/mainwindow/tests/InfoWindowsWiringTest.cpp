@@ -288,14 +288,15 @@ TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhe
     EXPECT_FALSE(active());
 }
 
-// "Chart" of a NAVTEX message with a position moves the chart there, and the chart marks the place: the
-// message's MSI box stands at the chart's centre, where a click with the NAVTEX button down finds it again.
+// The NAVTEX messages with a position are marked on the chart, and "Chart" of one moves the chart there: its
+// MSI box then stands at the chart's centre, where a click with the NAVTEX button down finds it again.
 TEST_F(InfoWindowsWiringTest, NavtexChartCentresTheChartOnTheMessageAndMarksItsPosition) {
     form->show();
     startUp(*form);
     settingsImage().set(SettingsFields::show_navtex, true);
     MapView* map = form->g_map();
     ASSERT_NE(map, nullptr);
+    ASSERT_FALSE(form->ChartBitmap.isNull());
     NavtexStation& station = navtexStations()[0];
     station.name = "Test radio";
     station.ident2 = 'N';   // its 490 kHz transmitter
@@ -307,7 +308,8 @@ TEST_F(InfoWindowsWiringTest, NavtexChartCentresTheChartOnTheMessageAndMarksItsP
     m.code = "NA12";
     m.frequency = 1;
     m.text = "ZCZC NA12 WRECK IN POSITION NNNN";
-    ASSERT_TRUE(map->ScreenToGeoPoint(QPoint(form->MapPanel->width() / 4, form->MapPanel->height() / 4), &m.position));
+    const QPoint quarter(form->MapPanel->width() / 4, form->MapPanel->height() / 4);
+    ASSERT_TRUE(map->ScreenToGeoPoint(quarter, &m.position));
     ASSERT_NE(m.position.x, 0);
 
     form->toolButton("NavtexBtn")->click();
@@ -315,17 +317,22 @@ TEST_F(InfoWindowsWiringTest, NavtexChartCentresTheChartOnTheMessageAndMarksItsP
     ASSERT_NE(navtex, nullptr);
     ASSERT_TRUE(navtex->isVisible());
     ASSERT_TRUE(navtex->ShowMessage(0)) << "the message is listed";
+    const auto markedAt = [&](QPoint p) {
+        form->RefreshChartView();   // the chart layer, as after every chart picture
+        return std::abs(m.screenPoint.x - p.x()) <= 2 && std::abs(m.screenPoint.y - p.y()) <= 2;
+    };
+    EXPECT_TRUE(markedAt(quarter)) << "the message's mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y;
+
     ASSERT_TRUE(navtex->btnChart->isEnabled());
     navtex->btnChart->click();
-
-    const QPoint centre(form->MapPanel->width() / 2, form->MapPanel->height() / 2);
-    const auto markedAtCentre = [&] {
-        form->iTimers1Timer1();
-        return std::abs(m.screenPoint.x - centre.x()) <= 2 && std::abs(m.screenPoint.y - centre.y()) <= 2;
-    };
-    EXPECT_TRUE(orveld::testing::waitUntil(markedAtCentre, orveld::testing::kPictureWaitMs))
-        << "the message's mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y << ", the chart's centre is " << centre.x()
-        << "," << centre.y();
+    const std::optional<GeoPoint> centre = MainChartCentre();
+    ASSERT_TRUE(centre);
+    QPoint middle, message;
+    ASSERT_TRUE(map->GeoToScreenPoint(*centre, &middle));
+    ASSERT_TRUE(map->GeoToScreenPoint(m.position, &message));
+    EXPECT_LE((message - middle).manhattanLength(), 2) << "the chart is centred on the message";
+    EXPECT_TRUE(markedAt(middle)) << "after Chart the mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y << ", the centre is "
+                                  << middle.x() << "," << middle.y();
     form->toolButton("NavtexBtn")->click();   // up
 }
 
