@@ -1,8 +1,12 @@
 #include "chartprogram/aio/DavodoAIOLayerRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <tuple>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -225,15 +229,42 @@ com::HRESULT DavodoAIOLayerRenderer::GetRenderedFeatures(AioFeatures& out)
     return kSdkOk;
 }
 
+// The view's pick takes the first of these as the notice clicked. A notice's area may hold another (a buoy in
+// a wreck's area), and the store's no-information areas cover whole regions (in the demonstration the very
+// outline of the wreck), so the lowest id was often the notice underneath: the notices come smallest drawn
+// outline first, a no-information area after every other notice, equal ones in ascending id order.
 com::HRESULT DavodoAIOLayerRenderer::HitTest(std::int32_t x, std::int32_t y, AioFeatures& out)
 {
     out.clear();
+    RenderedFeatureMap map;
+    if (sdkFailed(CopyRenderedFeatureMap(map))) return kSdkInternalError;
     AIOFeatures hits;
     const SDKResult r = HitTest(sdk::IntPoint{x, y}, hits);
+    struct Hit {
+        bool noInformation = false;
+        double size = 0;
+        AioFeatureId id;
+    };
+    std::vector<Hit> found;
     for (const auto& f : hits) {
         sdk::gdb::ObjectID id;
-        if (f && !sdkFailed(f->GetObjectID(id))) out.push_back(toFeatureId(id));
+        if (!f || sdkFailed(f->GetObjectID(id))) continue;
+        Hit h;
+        h.id = toFeatureId(id);
+        h.size = std::numeric_limits<double>::infinity();
+        if (const auto entry = map.find(id); entry != map.end()) {
+            h.noInformation = entry->second.classCode == kClassNoInformation;
+            sdk::geometry::GeometryPathUtilsSP utils;
+            sdk::RectF bounds;
+            if (entry->second.path && !sdkFailed(entry->second.path->QueryInterface(sdk::MakeSdkId("I2DGeometryPathUtils"), utils.out())) && utils &&
+                !sdkFailed(utils->GetBounds(sdk::kIdentityMatrix, bounds)))
+                h.size = static_cast<double>(bounds.width) * bounds.height;
+        }
+        found.push_back(h);
     }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Hit& a, const Hit& b) { return std::tie(a.noInformation, a.size) < std::tie(b.noInformation, b.size); });
+    for (const Hit& h : found) out.push_back(h.id);
     return r;
 }
 
@@ -391,8 +422,18 @@ com::HRESULT DavodoAIOLayerRenderer::Render(const AioDrawContext* canvas, QPaint
 {
     AioStep step;
     SDKResult result = kSdkInternalError;
+    // The notices of the last pass stay pickable while this one draws (the shown picture is still that
+    // pass's: a click during a redraw found nothing and fell through to the chart objects); a pass that
+    // draws nothing or fails leaves nothing to pick.
+    struct ForgetUnlessStored {
+        DavodoAIOLayerRenderer& renderer;
+        bool stored = false;
+        ~ForgetUnlessStored()
+        {
+            if (!stored) (void)renderer.ClearRenderedFeatureMap();
+        }
+    } forget{*this};
     try {
-        (void)ClearRenderedFeatureMap();
         if (!canvas) return step.fail("Passed instance of Geo Canvas is NULL", result);
         if (!dc) return step.fail("Passed instance of HDC is NULL", result);
         if (!m_manager) return kSdkOk;
@@ -423,6 +464,8 @@ com::HRESULT DavodoAIOLayerRenderer::Render(const AioDrawContext* canvas, QPaint
         const SDKResult drawn = RenderLayer(workspace.get(), context, target, targetFactory, pathFactory, &record);
         if (sdkFailed(drawn)) return step.fail("Failed to render AIO layer on texture", result);
         if (drawn == kSdkOk && sdkFailed(WriteTextureBack(dc, texture.get(), size))) return step.fail("Failed to update HBITMAP image", result);
+        // Only a pass that drew notices into the picture stored its map (after its last notice).
+        forget.stored = drawn == kSdkOk;
         return kSdkOk;
     } catch (...) {
         return result;

@@ -293,7 +293,9 @@ void PresentationControls::storeSet(DisplaySet set)
 void PresentationControls::StdExecute(bool sender)
 {
     PresentationState& p = presentationState();
+    // The Std and User pairs are one group: Std down releases User (the display is no user set any more).
     p.StdDown = true;
+    p.UserDown = false;
     call(m_hooks.BeginMainUpdate);
     try {
         p.StdApplying = true;

@@ -1203,6 +1203,8 @@ void TForm1::showPresentation() {
         if (QToolButton* b = toolButton(n)) b->setChecked(p.StdDown);
     for (const char* n : {"UserBtn", "UserBtn2"})
         if (QToolButton* b = toolButton(n)) b->setChecked(p.UserDown);
+    // Std shows the standard display: the display menu names it, not the user set chosen before.
+    if (p.StdDown && rbStd) rbStd->setChecked(true);
 }
 
 bool TForm1::controlsEventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,8 @@
 #include "chartprogram/common/LanguageTexts.h"
 #include "chartprogram/common/RepaintRect.h"
 #include "chartprogram/mainwindow/ChartSystemWiring.h"
+#include "chartprogram/mainwindow/InfoWindowsWiring.h"
+#include "chartprogram/tools/TNavtexDlg.h"
 #include "chartprogram/mainwindow/MainWindowState.h"
 #include "chartprogram/mainwindow/NavToolsWiring.h"
 #include "chartprogram/mainwindow/ObjectLayerWiring.h"
@@ -197,6 +199,12 @@ void FillOverlayInputs(OverlayInputs& in) {
     b.ExternalBearingTtl = s.observedBearingFresh;
     b.StationMarkBlink = requestFlags().StationMarkBlink;
     o.navtexMarks = b.NavtexMarksShown;
+    // The messages' positions are drawn wherever NAVTEX is in use; the message chosen in the shown window is
+    // drawn last and highlighted, so that "Chart" leads to a marked place.
+    o.msiMarks = set.get(F::show_navtex);
+    const TNavtexDlg* navtex = InfoNavtexWindow();
+    ui.navtexWindowVisible = navtex != nullptr && navtex->isVisible();
+    ui.navtexSelectedMessage = ui.navtexWindowVisible ? navtex->SelectedMessage() : -1;
     overlayContext().state.RemoteMarkScreen = QPoint(requestFlags().RemoteMarkScreenX, requestFlags().RemoteMarkScreenY);
     FillNavToolInputs(in);
 }

@@ -21,6 +21,9 @@
 #include "chartprogram/mainwindow/SymbolLineBarWidgets.h"
 #include "chartprogram/mainwindow/StartupRules.h"
 #include "chartprogram/mainwindow/TargetWindowsWiring.h"
+#include "chartprogram/mainwindow/QtLanguageTargets.h"
+#include "chartprogram/userobjects/TSymbDlg.h"
+#include "chartprogram/userobjects/TTrackDlg.h"
 #include "chartprogram/alerts/AlarmManager.h"
 #include "chartprogram/sensors/OwnShipState.h"
 #include "chartprogram/chartview/MapView.h"
@@ -359,11 +362,27 @@ void TForm1::twinClicked(QToolButton* button) {
         for (const char* name : {"RadarBtn", "RadarBtn2"})
             if (QToolButton* b = toolButton(name)) b->setChecked(on);
         if (RadarBtn) RadarBtn->setChecked(on);
-    } else if (base == "TrackBtn" && m_symbolBars) {
-        symbolLineBars().TrackExecute();
-        m_symbolBars->sync();
-    } else if (base == "SymbolBtn" && m_symbolBars) {
-        symbolLineBars().SymbolExecute();
+    } else if ((base == "TrackBtn" || base == "SymbolBtn") && m_symbolBars) {
+        // The past-track and mariner-object windows both open at the screen's centre: one at a time, the other
+        // closed as its "Show" closes it. A second press closes the button's own window the same way: what it
+        // chose stays on the chart and both buttons stay down.
+        const bool tracks = base == "TrackBtn";
+        QWidget* own = QtLanguageTargets::window(tracks ? "TTrackDlg" : "TSymbDlg");
+        QWidget* other = QtLanguageTargets::window(tracks ? "TSymbDlg" : "TTrackDlg");
+        const auto closeAsShow = [](QWidget* window) {
+            if (window == nullptr || !window->isVisible()) return;
+            if (auto* t = dynamic_cast<TTrackDlg*>(window)) t->btnShowClick();
+            else if (auto* s = dynamic_cast<TSymbDlg*>(window)) s->btnShowClick();
+        };
+        SymbolLineBars& bars = symbolLineBars();
+        if (own != nullptr && own->isVisible()) {
+            closeAsShow(own);
+            (tracks ? bars.state.trackButtonsDown : bars.state.symbolButtonsDown) = true;
+        } else {
+            closeAsShow(other);
+            if (tracks) bars.TrackExecute();
+            else bars.SymbolExecute();
+        }
         m_symbolBars->sync();
     } else if (base == "EventMarkBtn" && m_symbolBars) {
         symbolLineBars().EventMarkExecute(button->isChecked());

@@ -23,6 +23,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 
@@ -113,7 +114,23 @@ void TForm1::buildPresentationMenu(QMenu* view) {
     connect(actInt1Dic, &QAction::triggered, this, [this] { ShowInt1Dictionary(); });
 }
 
+namespace {
+
+// A display chosen in the menu is a user choice: the User pair goes down and the Std pair up, as the buttons show.
+void pressUserPair(TForm1& form) {
+    PresentationState& p = presentationState();
+    p.StdDown = false;
+    p.UserDown = true;
+    for (const char* n : {"StdBtn", "StdBtn2"})
+        if (QToolButton* b = form.toolButton(n)) b->setChecked(false);
+    for (const char* n : {"UserBtn", "UserBtn2"})
+        if (QToolButton* b = form.toolButton(n)) b->setChecked(true);
+}
+
+}  // namespace
+
 void TForm1::rbBaseClick() {
+    pressUserPair(*this);
     ChartDisplayCategory = 0;
     if (TViewGroupsDlg* dlg = ViewGroupsDlg(); dlg && dlg->isVisible()) dlg->hide();
     ClassOverridesPending = true;
@@ -121,6 +138,7 @@ void TForm1::rbBaseClick() {
 }
 
 void TForm1::rbStdClick() {
+    pressUserPair(*this);
     ChartDisplayCategory = 1;
     if (TViewGroupsDlg* dlg = ViewGroupsDlg(); dlg && dlg->isVisible()) dlg->hide();
     ClassOverridesPending = true;
@@ -128,6 +146,7 @@ void TForm1::rbStdClick() {
 }
 
 void TForm1::rbFull1Click() {
+    pressUserPair(*this);
     ChartDisplayCategory = 2;
     if (rbFull1 && !rbFull1->isChecked() && !rbFull2->isChecked() && !rbFull3->isChecked()) rbFull1->setChecked(true);
     ClassOverridesPending = true;

@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace orveld {
@@ -50,6 +52,35 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
 }
 
 ChosenTideTime FromQDate(const QDate& d, double hours) { return {d.year(), d.month(), d.day(), hours}; }
+
+
+// The Local and GMT buttons are greyed while the station gives no time difference, with GMT in force. A
+// greyed radio button draws its dot in the greyed text colour on a field of nearly that colour: both buttons
+// looked unchosen. Their dot takes the normal text colour of each scheme, their captions stay greyed.
+class ChosenDotVisible final : public QObject {
+public:
+    ChosenDotVisible(QWidget* window, std::vector<QRadioButton*> buttons) : QObject(window), m_buttons(std::move(buttons))
+    {
+        window->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange) apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+        for (QRadioButton* b : m_buttons) b->setPalette(p);
+    }
+    std::vector<QRadioButton*> m_buttons;
+};
 
 }  // namespace
 
@@ -214,6 +245,14 @@ TTideWin::TTideWin(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     pages = new QStackedWidget(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
+    // The station named in the window as in its caption: a bridge console may run without a window manager,
+    // and then no title bar shows the caption.
+    auto* station = new QLabel(this);
+    station->setObjectName(QStringLiteral("m_lblStation"));
+    QFont bold = station->font();
+    bold.setBold(true);
+    station->setFont(bold);
+    outer->addWidget(station);
     outer->addWidget(pages);
 
     // The tide page.
@@ -305,6 +344,7 @@ TTideWin::TTideWin(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     sg->addWidget(m_btnClose2, 7, 2);
     pages->addWidget(stream);
 
+    new ChosenDotVisible(this, {m_rbTimeLocal, m_rbTimeGMT, m_rbTimeLocal2, m_rbTimeGMT2});
     connect(m_btnClose, &QPushButton::clicked, this, [this] { hide(); });
     connect(m_btnClose2, &QPushButton::clicked, this, [this] { hide(); });
     connect(m_btnNextDate, &QPushButton::clicked, this, [this] { m_btnNextDateClick(); });
@@ -359,7 +399,9 @@ bool TTideWin::StreamPage() const { return pages->currentIndex() == 1; }
 
 void TTideWin::refreshCaption()
 {
-    setWindowTitle(QString::fromStdString(TideCaption(m_stationName, m_gmt, LocalTimeLabel ? LocalTimeLabel() : "(Local)")));
+    const QString caption = QString::fromStdString(TideCaption(m_stationName, m_gmt, LocalTimeLabel ? LocalTimeLabel() : "(Local)"));
+    setWindowTitle(caption);
+    if (auto* station = findChild<QLabel*>(QStringLiteral("m_lblStation"), Qt::FindDirectChildrenOnly)) station->setText(caption.trimmed());
 }
 
 void TTideWin::setChosenDate(const ChosenTideTime& t, bool movePickers)

@@ -295,7 +295,7 @@ TEST_F(AioLayerRendererTest, APassDrawsTheNoticesOfTheShownCellsAndRecordsThem)
         const bool light = f.feature->GetAttribute(kAttributeObjectName, v) == sdk::kSdkOk && sdk::GetAnyValue<std::string>(v) == "T 1/25 Light";
         if (!light) EXPECT_LE(b.x + b.width, 0.5f + 4.0f) << "clipped to GB500003's coverage (x <= 0 logical)";
     }
-    // Map access: ascending ids; a new Render empties it first, even with no canvas.
+    // Map access: ascending ids; a Render that fails (here: no canvas) empties it.
     EXPECT_TRUE(std::is_sorted(map.begin(), map.end(), [](const auto& a, const auto& b) { return OIDLessCompare{}(a.first, b.first); }));
     {
         QPainter p(&canvas.picture);
@@ -384,11 +384,19 @@ TEST_F(AioLayerRendererTest, PickingAfterAPassAndAfterAFailedOne)
     struct Failing : DavodoAIOLayerRenderer {
         using DavodoAIOLayerRenderer::DavodoAIOLayerRenderer;
         bool fail = false;
+        // A click while the pass draws its first notice: what the pick finds then.
+        std::optional<sdk::IntPoint> probeAt;
+        std::optional<std::size_t> probed;
         sdk::SDKResult RenderFeature(const sdk::SDKRefPtr<sdk::gdb::IFeature>& f, const AioDrawContext* c, const sdk::gfx::RenderTargetSP& t,
                                      const sdk::gfx::RenderTargetFactorySP& tf, const sdk::geometry::GeometryPathFactorySP& pf,
                                      RenderedFeatureMap& m, const ObjectID& s) override
         {
             if (fail && !m.empty()) return kFailed;
+            if (probeAt && m.empty()) {
+                AIOFeatures during;
+                (void)HitTest(*probeAt, during);
+                probed = during.size();
+            }
             return DavodoAIOLayerRenderer::RenderFeature(f, c, t, tf, pf, m, s);
         }
     };
@@ -434,9 +442,26 @@ TEST_F(AioLayerRendererTest, PickingAfterAPassAndAfterAFailedOne)
     }
     EXPECT_EQ(std::set<std::int32_t>(classes.begin(), classes.end()), (std::set<std::int32_t>{kClassTemporary, kClassNoInformation}));
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(), OIDLessCompare{}));
+    // The view's pick takes the first of these: the notice the click means, the wreck. The unnamed
+    // no-information area under it, lower in id, comes after it.
     AioFeatures common;
     EXPECT_EQ(r->HitTest(inside->x, inside->y, common), sdk::kSdkOk);
-    EXPECT_EQ(common.size(), hits.size());
+    ASSERT_EQ(common.size(), hits.size());
+    const auto first = map.find(ObjectID{static_cast<std::uint32_t>(common.front().id1), static_cast<std::uint32_t>(common.front().id2)});
+    ASSERT_NE(first, map.end());
+    EXPECT_EQ(first->second.classCode, kClassTemporary);
+    EXPECT_EQ(r->HitTest(100000, 100000, common), sdk::kSdkOk);
+    EXPECT_TRUE(common.empty()) << "nothing drawn there";
+
+    // While the next pass draws, the shown picture is still the last pass's, and so are the notices picked.
+    r->probeAt = *inside;
+    {
+        QPainter p(&canvas.picture);
+        ASSERT_EQ(r->Render(&canvas.context, &p), sdk::kSdkOk);
+    }
+    ASSERT_TRUE(r->probed.has_value());
+    EXPECT_EQ(*r->probed, hits.size()) << "a click during a redraw found no notice";
+    r->probeAt.reset();
 
     // A pass in which one notice fails leaves nothing to pick.
     r->fail = true;

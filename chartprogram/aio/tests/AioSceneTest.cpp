@@ -145,13 +145,13 @@ TEST_F(AioSceneTest, TheNoticesOfTheShownCellInTheirColoursPickedAndSelected)
     AioFeatureId first;
     ASSERT_EQ(view->GetAioFeaturesAt(*inside, &features, &first), 1);
     EXPECT_EQ(features.size(), map.size());
-    const auto lower = OIDLessCompare{}(wreck, noInformation) ? wreck : noInformation;
-    EXPECT_EQ(first, (AioFeatureId{static_cast<std::int32_t>(lower.id1), static_cast<std::int32_t>(lower.id2)}));
+    // The wreck and the unnamed no-information area share one outline: the pick is the wreck, the area after it.
+    const AioFeatureId wreckId{static_cast<std::int32_t>(wreck.id1), static_cast<std::int32_t>(wreck.id2)};
+    const AioFeatureId areaId{static_cast<std::int32_t>(noInformation.id1), static_cast<std::int32_t>(noInformation.id2)};
+    EXPECT_EQ(first, wreckId);
     AioFeatures hits;
     ASSERT_EQ(view->aioAreaRenderer->HitTest(inside->x(), inside->y(), hits), com::S_OK);
-    ASSERT_EQ(hits.size(), 2u);
-    EXPECT_TRUE(OIDLessCompare{}({static_cast<std::uint32_t>(hits[0].id1), static_cast<std::uint32_t>(hits[0].id2)},
-                                {static_cast<std::uint32_t>(hits[1].id1), static_cast<std::uint32_t>(hits[1].id2)}));
+    EXPECT_EQ(hits, (AioFeatures{wreckId, areaId}));
 
     // Selected: hatched in CHMGD (the 1-pixel diamonds are anti-aliased: pixels turned towards magenta).
     const QRgb magenta = rgbOf(view->GetS52Colour(8, 0));

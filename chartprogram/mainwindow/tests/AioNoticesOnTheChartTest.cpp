@@ -211,8 +211,7 @@ protected:
         return AioFeatureId{static_cast<std::int32_t>(id.id1), static_cast<std::int32_t>(id.id2)};
     }
     // The query tool's click at a chart-box pixel (the pointer moved there first, as a user's hand does).
-    // The pick reads what the last finished pass drew, and a pass starts by forgetting it: the click comes
-    // when no pass is under way.
+    // The pick reads what the last finished pass drew: the click comes on the picture of the pass it picks from.
     static void queryClick(TForm1& form, QPoint at) {
         form.toolButton("QueryBtn")->setChecked(true);
         QTest::mouseMove(form.MapPanel, at);
@@ -246,10 +245,11 @@ private:
     fs::path m_cwd;
 };
 
-// The query tool's click on the drawn T area: the window opens with every drawn notice listed and the first
-// notice hit selected on the chart with its details shown. The fixture's N.I. area shares the T area's
-// outline and has the lower id, so the click hits it first; choosing the wreck's row selects the wreck and
-// the chart hatches it. Hiding the window empties it and takes the mark off the chart.
+// The query tool's click on the drawn T area: the window opens with every drawn notice listed and the wreck
+// selected on the chart with its details shown. The fixture's N.I. area shares the T area's outline and has the
+// lower id, so the click hits both; the unnamed no-information area yields to the notice drawn on it. Choosing
+// the wreck's row keeps the wreck and the chart hatches it. Hiding the window empties it and takes the mark off
+// the chart.
 TEST_F(AioNoticesOnTheChartTest, AClickOnTheDrawnTAreaOpensTheWindowSelectedAndHatchedUntilHidden) {
     TForm1 form;
     ASSERT_TRUE(start(form));
@@ -269,7 +269,9 @@ TEST_F(AioNoticesOnTheChartTest, AClickOnTheDrawnTAreaOpensTheWindowSelectedAndH
     EXPECT_EQ(window.pickPosition, chartInputState().CursorPos);
     // Every drawn notice is listed (the unnamed N.I. area last).
     EXPECT_EQ(window.Grid()->RowCount(), 1 + 6);
-    EXPECT_EQ(selectedOnTheChart(map), hits.front());
+    ASSERT_GE(hits.size(), 2u) << "the N.I. area lies under the wreck";
+    EXPECT_EQ(selectedOnTheChart(map), wreckId) << "the click selected the area under the wreck";
+    EXPECT_EQ(selectedName(window), kWreck);
 
     int wreckRow = 0;
     for (int row = 1; row < window.Grid()->RowCount(); ++row)

@@ -13,6 +13,8 @@
 #include "chartprogram/mainwindow/SecondaryTimers.h"
 #include "chartprogram/mainwindow/tests/ProgramWindowsFixture.h"
 #include "chartprogram/tools/TNavtexDlg.h"
+#include "chartprogram/startup/NavtexStore.h"
+#include "chartprogram/startup/SettingsImage.h"
 #include "chartprogram/tools/TScreenDlg.h"
 #include "chartprogram/tools/TTideWin.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -284,6 +286,54 @@ TEST_F(InfoWindowsWiringTest, TheNavtexWindowClearsTheCautionAndRaisesItAgainWhe
     EXPECT_TRUE(active()) << "closed while the tool button is down: raised again";
     form->toolButton("NavtexBtn")->click();   // up
     EXPECT_FALSE(active());
+}
+
+// The NAVTEX messages with a position are marked on the chart, and "Chart" of one moves the chart there: its
+// MSI box then stands at the chart's centre, where a click with the NAVTEX button down finds it again.
+TEST_F(InfoWindowsWiringTest, NavtexChartCentresTheChartOnTheMessageAndMarksItsPosition) {
+    form->show();
+    startUp(*form);
+    settingsImage().set(SettingsFields::show_navtex, true);
+    MapView* map = form->g_map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_FALSE(form->ChartBitmap.isNull());
+    NavtexStation& station = navtexStations()[0];
+    station.name = "Test radio";
+    station.ident2 = 'N';   // its 490 kHz transmitter
+    station.selected = true;
+    NavtexRing& ring = navtexRing();
+    ring.index = 0;
+    navtexmsgtyp& m = ring.records[0];
+    m.number = 1;
+    m.code = "NA12";
+    m.frequency = 1;
+    m.text = "ZCZC NA12 WRECK IN POSITION NNNN";
+    const QPoint quarter(form->MapPanel->width() / 4, form->MapPanel->height() / 4);
+    ASSERT_TRUE(map->ScreenToGeoPoint(quarter, &m.position));
+    ASSERT_NE(m.position.x, 0);
+
+    form->toolButton("NavtexBtn")->click();
+    TNavtexDlg* navtex = InfoNavtexWindow();
+    ASSERT_NE(navtex, nullptr);
+    ASSERT_TRUE(navtex->isVisible());
+    ASSERT_TRUE(navtex->ShowMessage(0)) << "the message is listed";
+    const auto markedAt = [&](QPoint p) {
+        form->RefreshChartView();   // the chart layer, as after every chart picture
+        return std::abs(m.screenPoint.x - p.x()) <= 2 && std::abs(m.screenPoint.y - p.y()) <= 2;
+    };
+    EXPECT_TRUE(markedAt(quarter)) << "the message's mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y;
+
+    ASSERT_TRUE(navtex->btnChart->isEnabled());
+    navtex->btnChart->click();
+    const std::optional<GeoPoint> centre = MainChartCentre();
+    ASSERT_TRUE(centre);
+    QPoint middle, message;
+    ASSERT_TRUE(map->GeoToScreenPoint(*centre, &middle));
+    ASSERT_TRUE(map->GeoToScreenPoint(m.position, &message));
+    EXPECT_LE((message - middle).manhattanLength(), 2) << "the chart is centred on the message";
+    EXPECT_TRUE(markedAt(middle)) << "after Chart the mark was drawn at " << m.screenPoint.x << "," << m.screenPoint.y << ", the centre is "
+                                  << middle.x() << "," << middle.y();
+    form->toolButton("NavtexBtn")->click();   // up
 }
 
 }  // namespace

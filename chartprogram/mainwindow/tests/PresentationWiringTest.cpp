@@ -34,6 +34,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -145,6 +146,34 @@ TEST_F(PresentationWiringTest, TheDisplaySelectionPicksTheSet) {
     tick(form, 1);
     EXPECT_EQ(form.g_map()->classOverrides, set(0));
     EXPECT_EQ(form.g_map()->displayCategory, 0);
+}
+
+// "Std" (either of the pair) from a user set: the main view shows the standard display, and stays on it
+// through the next supervision ticks; the display menu and the User pair say so.
+TEST_F(PresentationWiringTest, StdSwitchesTheDisplayBackFromAUserSet) {
+    for (const char* std : {"StdBtn", "StdBtn2"}) {
+        SCOPED_TRACE(std);
+        resetProgramState();
+        ChartEngineVersion = 502;
+        ClassOverrideEntry(ClassOverrideSets()[2], 3) = -1;   // something User 1 hides
+        TForm1 form;
+        start(form);
+        tick(form, 3);
+        form.rbFull1->trigger();
+        ASSERT_EQ(form.g_map()->displayCategory, 2);
+        ASSERT_EQ(form.g_map()->classOverrides, set(2));
+        QToolButton* button = form.toolButton(std);
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(button->isChecked());
+        button->click();
+        tick(form, 3);
+        EXPECT_EQ(form.g_map()->displayCategory, 1);
+        EXPECT_EQ(form.ChartDisplayCategory, 1);
+        EXPECT_FALSE(AnyClassOverrideSet(form.g_map()->classOverrides)) << "the standard display hides nothing of its own";
+        EXPECT_TRUE(form.rbStd->isChecked()) << "the display menu still named a user set";
+        for (const char* name : {"StdBtn", "StdBtn2"}) EXPECT_TRUE(form.toolButton(name)->isChecked()) << name;
+        for (const char* name : {"UserBtn", "UserBtn2"}) EXPECT_FALSE(form.toolButton(name)->isChecked()) << name;
+    }
 }
 
 TEST_F(PresentationWiringTest, TheViewingGroupsDialogEditsTheSetTheMainViewGetsAndTheSaveWrites) {

@@ -226,7 +226,46 @@ TEST_F(SymbolLineBarWidgetsTest, TheManOverboardMarkLeavesTheTypedBearingPanelAn
         EXPECT_FALSE(w.QueryBtnDown) << tool;
         EXPECT_FALSE(form->toolButton("QueryBtn")->isChecked()) << tool;
         EXPECT_FALSE(form->toolButton("QueryBtn2")->isChecked()) << tool;
-        form->toolButton(tool)->click();   // up again
+        form->toolButton(tool)->click();   // closes its window again
+    }
+}
+
+// The past-track and mariner-object windows both open at the screen's centre: one closes the other, and a
+// second press of a button closes its own window as the window's "Show" does (the objects stay on the chart,
+// both buttons of the pair down).
+TEST_F(SymbolLineBarWidgetsTest, EachFilterWindowOpensAloneAndASecondPressOfItsButtonClosesIt) {
+    form->show();
+    startUp(*form);
+    QWidget* tracks = windows["TTrackDlg"].get();
+    QWidget* symbols = windows["TSymbDlg"].get();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_NE(symbols, nullptr);
+    struct Case {
+        const char* button;   // the button pressed (either of the pair)
+        const char* pair;     // its twin
+        const char* other;    // the other window's button, pressed first
+        QWidget* own;
+        QWidget* otherWindow;
+    } const cases[] = {
+        {"TrackBtn", "TrackBtn2", "SymbolBtn", tracks, symbols},
+        {"TrackBtn2", "TrackBtn", "SymbolBtn2", tracks, symbols},
+        {"SymbolBtn", "SymbolBtn2", "TrackBtn", symbols, tracks},
+        {"SymbolBtn2", "SymbolBtn", "TrackBtn2", symbols, tracks},
+    };
+    for (const Case& c : cases) {
+        form->toolButton(c.other)->click();
+        ASSERT_TRUE(c.otherWindow->isVisible()) << c.other;
+        form->toolButton(c.button)->click();
+        EXPECT_TRUE(c.own->isVisible()) << c.button;
+        EXPECT_FALSE(c.otherWindow->isVisible()) << c.button << " left the other window open over it";
+        form->toolButton(c.button)->click();
+        EXPECT_FALSE(c.own->isVisible()) << c.button << " pressed again";
+        EXPECT_TRUE(form->toolButton(c.button)->isChecked()) << c.button;
+        EXPECT_TRUE(form->toolButton(c.pair)->isChecked()) << c.button;
+        // A third press opens it again.
+        form->toolButton(c.button)->click();
+        EXPECT_TRUE(c.own->isVisible()) << c.button << " pressed a third time";
+        form->toolButton(c.button)->click();
     }
 }
 

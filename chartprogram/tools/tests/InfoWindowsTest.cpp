@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <QtCore/QCoreApplication>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QApplication>
+#include <QtGui/QPalette>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QSpinBox>
@@ -24,6 +26,9 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <fstream>
 
@@ -205,6 +210,80 @@ TEST(TTideWin, AStationWithoutHeightsAndNoStationAreSaid)
     win.UpdateForViewTime();   // the one-second tick changes nothing without a station
     EXPECT_EQ(win.m_axTide->Notice(), kNoTideStationText);
     win.hide();
+}
+
+// The window names the station in itself, not only in its caption: without a window manager no title bar
+// shows the caption.
+TEST(TTideWin, TheWindowNamesItsStationInsideIt)
+{
+    TTideWin win;
+    const double display = *chartengine::TideDate(1995, 4, 28, 12.0);
+    win.DisplayTime = [&] { return display; };
+    win.LocalTimeLabel = [] { return std::string("(Local)"); };
+    chartengine::GeoObject local = tideStation("Fixture", "19950428T1020,1.2");
+    local.attributes.push_back({chartengine::kAttrStationTimeDifference, com::Variant::fromDouble(-1.0)});
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* named;
+    } const cases[] = {
+        {"a named station", [&] { win.ShowTideObject(tideStation("Orveld Demo Harbour", "19950428T1020,1.2")); }, "Orveld Demo Harbour  (GMT)"},
+        {"an unnamed station", [&] { win.ShowTideObject(tideStation(nullptr, "19950428T1020,1.2")); }, "Tide Info  (GMT)"},
+        {"no station", [&] { win.ShowNoStation(); }, "Tide Info  (GMT)"},
+        {"local time", [&] {
+             win.ShowTideObject(local);
+             win.m_rbTimeLocal->click();
+         }, "Fixture  (Local)"},
+    };
+    const auto label = win.findChild<QLabel*>(QStringLiteral("m_lblStation"));
+    ASSERT_NE(label, nullptr);
+    for (const Case& c : cases) {
+        c.open();
+        EXPECT_EQ(label->text().toStdString(), c.named) << c.what;
+        EXPECT_TRUE(label->isVisible()) << c.what;
+        win.hide();
+    }
+}
+
+// A station without a time difference forces GMT and greys both buttons; GMT must still be seen chosen. The
+// colour schemes grey text nearly in the colour of a greyed button's field, where the dot vanished.
+TEST(TTideWin, GreyedGmtStillShowsChosen)
+{
+    const QPalette kept = QApplication::palette();
+    QPalette scheme = kept;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        scheme.setColor(g, QPalette::Window, QColor(0xC6, 0xD6, 0xE3));
+        scheme.setColor(g, QPalette::Base, QColor(0x7F, 0x8C, 0x94));
+        scheme.setColor(g, QPalette::Text, Qt::black);
+        scheme.setColor(g, QPalette::WindowText, Qt::black);
+    }
+    scheme.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8A, 0x96, 0x9E));
+    scheme.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8A, 0x96, 0x9E));
+    QApplication::setPalette(scheme);
+    {
+        TTideWin win;
+        const double display = *chartengine::TideDate(1995, 4, 28, 12.0);
+        win.DisplayTime = [&] { return display; };
+        ASSERT_TRUE(win.ShowTideObject(tideStation("Station A", "19950428T1020,1.2")));
+        ASSERT_FALSE(win.m_rbTimeGMT->isEnabled());
+        ASSERT_TRUE(win.m_rbTimeGMT->isChecked());
+        // The indicators of the chosen and the other button differ visibly.
+        const auto indicator = [](QRadioButton* b) {
+            const QImage i = b->grab().toImage();
+            return i.copy(0, 0, std::min(i.height(), i.width()), i.height());
+        };
+        const QImage gmt = indicator(win.m_rbTimeGMT), local = indicator(win.m_rbTimeLocal);
+        ASSERT_EQ(gmt.size(), local.size());
+        int most = 0;
+        for (int y = 0; y < gmt.height(); ++y)
+            for (int x = 0; x < gmt.width(); ++x) {
+                const QColor a = gmt.pixelColor(x, y), b = local.pixelColor(x, y);
+                most = std::max({most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_GT(most, 80) << "the chosen GMT looked like the unchosen Local";
+        win.hide();
+    }
+    QApplication::setPalette(kept);
 }
 
 TEST(TTideWin, LocalTimeOfAStationWithATimeDifference)
