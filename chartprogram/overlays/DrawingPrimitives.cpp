@@ -256,6 +256,9 @@ bool DrawInfoLabel(Canvas& canvas, std::string_view text1, QPoint p1, QPoint p2,
     const ColourValue ninfo = paletteColours().NINFO;
     canvas.Pen().colour = ninfo;
     canvas.Font().colour = ninfo;
+    // On the chart itself: a solid brush an earlier drawing left (the route's waypoint squares) would give
+    // the texts a box of its colour.
+    canvas.Brush().style = BrushStyle::Clear;
     canvas.TextOut(placed.box1.left(), placed.box1.top(), text1);
     if (record) {
         ctx.state.InfoLabelList.push_back({std::string(text1), placed.q.x(), placed.q.y()});

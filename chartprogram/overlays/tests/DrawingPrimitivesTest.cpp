@@ -2,6 +2,7 @@
 
 #include "OverlayTestSupport.h"
 #include "chartprogram/common/ChartDisplayValues.h"
+#include "chartprogram/common/PaletteColours.h"
 #include "chartprogram/overlays/OverlayContext.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,24 @@ TEST_F(DrawingPrimitives, InfoLabelOnTheVisiblePartOfTheSegment)
     EXPECT_EQ(list[0].x, 200 - 25);
     // A segment entirely outside meets no edge: nothing.
     EXPECT_FALSE(DrawInfoLabel(c, "X", {-600, -300}, {-100, -50}, 90, "", false, true));
+}
+
+// A label is written on the chart itself, without a box: a solid brush that an earlier drawing left on the
+// canvas (the route's waypoint squares) must not fill the text's background (the course and speed of a leg
+// stood in orange on the route's red).
+TEST_F(DrawingPrimitives, InfoLabelIsWrittenWithoutABoxWhateverBrushWasLeft)
+{
+    const ColourValue ink = FromRgb(255, 128, 0), left = FromRgb(220, 0, 0);
+    paletteColours().NINFO = ink;
+    for (const BrushStyle style : {BrushStyle::Solid, BrushStyle::Clear}) {
+        image = WhiteImage({200, 200});
+        Canvas c(&image, state);
+        c.Brush().colour = left;
+        c.Brush().style = style;
+        ASSERT_TRUE(DrawInfoLabel(c, "270T", {10, 100}, {190, 100}, 90, "5.0kn", true, false));
+        EXPECT_GT(CountColour(image, ink), 0) << "the texts are written";
+        EXPECT_EQ(CountColour(image, left), 0) << "brush style " << static_cast<int>(style) << " left: the texts stand on a box";
+    }
 }
 
 TEST_F(DrawingPrimitives, SegmentArrowsAtTheMiddle)
