@@ -39,6 +39,63 @@ ce::PaletteType paletteType(const std::string& palette)
 
 QColor fromArgb(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
+double luminance(const QColor& c)
+{
+    const auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor scaled(const QColor& c, double f)
+{
+    return QColor(static_cast<int>(c.red() * f), static_cast<int>(c.green() * f), static_cast<int>(c.blue() * f), c.alpha());
+}
+
+QColor towardsWhite(const QColor& c, double t)
+{
+    const auto ch = [t](int v) { return static_cast<int>(std::lround(v + (255 - v) * t)); };
+    return QColor(ch(c.red()), ch(c.green()), ch(c.blue()), c.alpha());
+}
+
+}  // namespace
+
+// A name reads on its halo (3:1). The palette's ink and halo are black on white by day; after dark the two
+// are greys of nearly one brightness (dark text in a grey halo): then the lighter one writes, the darker one
+// is the halo, darkened and, where black is not enough, the ink lightened, each only as far as needed.
+void LegibleNameColours(QColor& ink, QColor& halo)
+{
+    constexpr double kWanted = 3.0;
+    if (contrast(ink, halo) >= kWanted) return;
+    if (luminance(ink) < luminance(halo)) std::swap(ink, halo);
+    const QColor lightInk = ink, darkHalo = halo;
+    if (contrast(ink, scaled(darkHalo, 0)) >= kWanted) {
+        double lo = 0, hi = 1;   // the largest scale of the halo that reads
+        for (int i = 0; i < 30; ++i) {
+            const double mid = (lo + hi) / 2;
+            (contrast(ink, scaled(darkHalo, mid)) >= kWanted ? lo : hi) = mid;
+        }
+        halo = scaled(darkHalo, lo);
+        return;
+    }
+    halo = scaled(darkHalo, 0);
+    double lo = 0, hi = 1;   // the least step towards white that reads
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (contrast(towardsWhite(lightInk, mid), halo) >= kWanted ? hi : lo) = mid;
+    }
+    ink = towardsWhite(lightInk, hi);
+}
+
+namespace {
+
 // The engine's standard colours of a palette, converted once: each conversion runs the whole table
 // through its colour-space formulas, which cost more than the drawing of a name.
 const ce::ColourSet& standardSet(ce::PaletteType type)
@@ -283,6 +340,7 @@ SDKResult drawSymbol(QPainter& painter, float dpi, const SymbolDrawing& d, const
             NameLook look;
             look.family = QString::fromStdString(d.font.family.empty() ? std::string("Sans") : d.font.family);
             look.pixelSize = static_cast<int>(std::lround(std::clamp(d.font.points * d.sizeFactor * dpi / kPointsPerInch, 1.0, 1000.0)));
+            LegibleNameColours(ink, halo);
             look.ink = ink.rgba();
             look.halo = halo.rgba();
             look.haloPx = kHaloPx;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTransform>
@@ -81,6 +82,10 @@ struct SymbolDrawing {
 };
 // The ARGB of a colour token ("CHRED" or "s52.CHRED") in the symbolizer's palette; false when unknown.
 using ColourLookup = std::function<bool(const std::string& token, std::uint32_t& argb)>;
+
+// A name's ink and halo made to read on each other (3:1): the palette's pair as it is where it reads, else
+// the lighter one as the ink on the darker one as the halo, moved apart only as far as needed.
+void LegibleNameColours(QColor& ink, QColor& halo);
 
 class NameImageCache;
 // The calling thread's names drawn with their halo, kept for the next passes (each drawing thread has its own).

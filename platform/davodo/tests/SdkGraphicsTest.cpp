@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <QImage>
@@ -806,6 +807,61 @@ TEST_F(SdlDrawingTest, NameIsCentredOnTheOriginWithAHaloAndScaledBySize)
     ASSERT_EQ(symbolizer->Symbolize(text.get(), rt.get(), nullptr, kIdentityMatrix, nullptr), kSdkOk);
     ASSERT_EQ(rt->EndDraw(), kSdkOk);
     EXPECT_EQ(picture(), pixelFrame);
+}
+
+// A notice's name reads on its halo in every palette: by day black on white; after dark the palette's ink
+// and halo are greys of nearly one brightness (the names stood as dark text in a grey halo at night).
+TEST_F(SdlDrawingTest, ANamesInkReadsOnItsHaloInEveryPalette)
+{
+    std::uint16_t set = 0, symbol = 0, parameter = 0;
+    ASSERT_EQ(catalog->GetSymbolSetIdByName(L"aio", set), kSdkOk);
+    ASSERT_EQ(catalog->GetSymbolIdByName(set, L"AOI_NAME", symbol), kSdkOk);
+    ASSERT_EQ(catalog->GetParameterIdByName(set, symbol, L"STRING", parameter), kSdkOk);
+    vis::sdl::ISDLScriptSP script;
+    ASSERT_EQ(catalog->CreateScript(script.put()), kSdkOk);
+    vis::sdl::ISDLParametersCollectionSP parameters;
+    ASSERT_EQ(script->CreateParameters(parameters.put()), kSdkOk);
+    ASSERT_EQ(parameters->Add(parameter, SDKAny::fromWideString(L"T 12/26 WRECK")), kSdkOk);
+    base::ISDKStreamSP serialized;
+    ASSERT_EQ(parameters->Serialize(serialized.put()), kSdkOk);
+    const auto lum = [](QRgb c) {
+        const auto lin = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const auto ratio = [&lum](QRgb a, QRgb b) { return (std::max(lum(a), lum(b)) + 0.05) / (std::min(lum(a), lum(b)) + 0.05); };
+    for (const char* palette : {"DAY", "DUSK", "NIGHT"}) {
+        SCOPED_TRACE(palette);
+        ASSERT_EQ(symbolizer->SetCurrentPalette(palette), kSdkOk);
+        target(200, 60);
+        vis::sdl::IVisualObjectSP text;
+        ASSERT_EQ(symbolizer->CreateVisualObject(text.put(), symbol, rt.get(), 1.0f, serialized.get()), kSdkOk);
+        ASSERT_EQ(rt->SetTransform({1, 0, 0, 1, 100, 30}), kSdkOk);
+        ASSERT_EQ(symbolizer->Symbolize(text.get(), rt.get(), nullptr, kIdentityMatrix, nullptr), kSdkOk);
+        ASSERT_EQ(rt->RestoreTransform(), kSdkOk);
+        ASSERT_EQ(rt->EndDraw(), kSdkOk);
+        const QImage img = picture();
+        // The halo: the commonest opaque colour; the ink: the opaque colour of a few pixels at least that
+        // differs most from it.
+        std::map<QRgb, int> opaque;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) == 255) ++opaque[img.pixel(x, y)];
+        ASSERT_FALSE(opaque.empty());
+        QRgb halo = 0;
+        int most = 0;
+        for (const auto& [c, n] : opaque)
+            if (n > most) {
+                most = n;
+                halo = c;
+            }
+        double best = 1;
+        for (const auto& [c, n] : opaque)
+            if (n >= 4) best = std::max(best, ratio(c, halo));
+        EXPECT_GE(best, 2.95) << "ink on the halo " << std::hex << halo;
+    }
 }
 
 // Within one drawing a notice's name that would overprint a name written before it gives way, as the
