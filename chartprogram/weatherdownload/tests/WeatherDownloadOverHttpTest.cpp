@@ -87,6 +87,8 @@ TEST_F(WeatherDownloadOverHttpTest, SubscriptionThenForecastAreReceivedDescribed
     EXPECT_EQ(follow(), 0) << manager->LastError;
     ASSERT_TRUE(ReadSubscriptionFile(manager->Subscription, home.path() / "Weather" / "Subscription" / "Subscription.xml"));
     ASSERT_EQ(manager->Subscription.products.count(1), 1u);
+    EXPECT_EQ(service.gets, 1);   // the subscription looked whether the data centre answers
+    service.gets = 0;
 
     ASSERT_EQ(manager->RequestData(oneDayRequest({1, 2})), 0) << manager->LastError;
     EXPECT_EQ(follow(), 0) << manager->LastError;
