@@ -254,7 +254,7 @@ TEST_F(WeatherDownloadEndToEnd, ASubscriptionThroughAnUnreachableProxyFailsAndSa
     download->Config.HttpHost = service.host();
     download->Config.HTTPProxyType = 3;
     download->Config.HTTPProxyServer = "127.0.0.1";
-    download->Config.HTTPProxyPort = closed.serverPort();
+    download->Config.HTTPProxyPort = std::stoi(port);
     ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
 
     window->WDLbtnDownload->click();
