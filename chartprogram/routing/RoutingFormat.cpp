@@ -118,4 +118,39 @@ std::string RouteDayMonthText(double dateValue)
     return std::to_string(t.day) + "." + kMonths[t.month - 1];
 }
 
+std::string PrintableLine(std::string_view text, std::size_t maxChars)
+{
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') break;
+        if (chars == maxChars) {
+            out += "...";
+            break;
+        }
+        // The length of a valid UTF-8 sequence starting here (1 for ASCII), 0 when there is none.
+        std::size_t length = 0;
+        if (c >= 0x20 && c < 0x7f) length = 1;
+        else if (c >= 0xc2 && c <= 0xf4) {
+            const std::size_t want = c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+            std::size_t k = 1;
+            while (k < want && i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80) ++k;
+            const auto second = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            const bool overlong = (c == 0xe0 && second < 0xa0) || (c == 0xf0 && second < 0x90);
+            const bool beyond = (c == 0xed && second >= 0xa0) || (c == 0xf4 && second >= 0x90);   // surrogates, > U+10FFFF
+            if (k == want && !overlong && !beyond) length = want;
+        }
+        if (length == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+        ++chars;
+    }
+    return out;
+}
+
 }  // namespace orveld

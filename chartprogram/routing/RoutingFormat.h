@@ -14,6 +14,7 @@
 //     std::string s = orveld::RoutingFormat("%.1f t  (%.1f %)", {12.34, 5.67});   // "12.3 t  (5.7 %)"
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -28,5 +29,10 @@ using RoutingFormatArg = std::variant<long long, double, std::string>;
 [[nodiscard]] std::string RouteDateTimeText(double dateValue);   // "dddddd t"
 [[nodiscard]] std::string RouteEtaText(double dateValue);        // "d/mmm t"
 [[nodiscard]] std::string RouteDayMonthText(double dateValue);   // "d.mmm"
+
+// Text read from an exchange file made fit for a message line: its first line only, each byte that is no
+// printable character or part of a valid UTF-8 sequence shown as '?', and at most maxChars characters
+// (then "...").
+[[nodiscard]] std::string PrintableLine(std::string_view text, std::size_t maxChars = 120);
 
 }  // namespace orveld

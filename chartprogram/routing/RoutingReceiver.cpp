@@ -1,5 +1,6 @@
 #include "chartprogram/routing/RoutingReceiver.h"
 
+#include "chartprogram/routing/RoutingFormat.h"
 #include "chartprogram/routing/RoutingPending.h"
 #include "chartprogram/routing/SWRoutingManager.h"
 #include "platform/os/Paths.h"
@@ -57,11 +58,17 @@ bool RoutingReceiver::moveFile(const fs::path& from, const fs::path& to)
 
 void RoutingReceiver::setAside(const fs::path& archivedRequest, const fs::path& archivedResponse)
 {
+    setAside(archivedRequest);
+    setAside(archivedResponse);
+}
+
+void RoutingReceiver::setAside(const fs::path& archived)
+{
+    if (!present(archived)) return;
     const fs::path failed = RoutingArchiveFolder() / "Failed";
     std::error_code ec;
     fs::create_directories(failed, ec);
-    for (const fs::path& p : {archivedRequest, archivedResponse})
-        if (ec || !moveFile(p, failed / p.filename())) removeFile(p);
+    if (ec || !moveFile(archived, failed / archived.filename())) removeFile(archived);
 }
 
 void RoutingReceiver::SetImportedRoute(std::uint32_t id, std::string name)
@@ -116,13 +123,26 @@ void RoutingReceiver::PollRoutingFolder(bool enabled, const fs::path& voduduFold
         if (!removeFile(archivedResponse)) return info("Error when removing old response file.");
         if (!moveFile(request, archivedRequest)) return info("Error when moving request file from vodudu.");
         if (!moveFile(response, archivedResponse)) return info("Error when moving response file from vodudu.");
+        // The ticket is answered: a sent request the service left behind goes with its answer, so that the
+        // request page no longer counts it as waiting.
+        fs::path sent = request;
+        sent.replace_extension(".req");
+        const fs::path archivedSent = archive / sent.filename();
+        if (fs::is_regular_file(sent, ec) && removeFile(archivedSent)) (void)moveFile(sent, archivedSent);
 
         const RouteEditorDefaults d = m_host.RouteDefaults();
         if (!manager->ConvertResponseFile(archivedResponse, d.lane, d.speed, d.turn)) {
-            info(manager->GetLastError());
+            // The reason may quote the file's own bytes: only a printable line of it is shown.
+            const std::string reason = PrintableLine(manager->GetLastError());
+            if (manager->LastAnswerUnreadable())
+                m_host.ShowMessagePanel("The routing answer " + response.filename().string() + " could not be read.", reason, 0, kInfoSeconds, "", "OK");
+            else
+                info(reason);
             setAside(archivedRequest, archivedResponse);
+            setAside(archivedSent);
             return;
         }
+        removeFile(archivedSent);
         fs::path lst = archivedResponse;
         lst.replace_extension(".lst");
         if (!fs::is_regular_file(lst, ec)) {

@@ -5,8 +5,10 @@
 // alternative route. One reply per poll, and none while the panel shows anything.
 //
 // Only ticket-form names are taken (they become file names and route remarks); pairs are taken in name
-// order. A pair whose conversion or import fails goes to "Routing/Failed/" so it can be looked at. A move
-// across file systems copies and removes.
+// order. A "<ticket>.req" still beside the pair goes with it (the ticket is answered). A pair whose conversion
+// or import fails goes to "Routing/Failed/" so it can be looked at; an answer that cannot be read is named on
+// the message panel, and no reason shown there quotes its bytes unprintably. A move across file systems
+// copies and removes.
 //
 // Thread safety: main thread only.
 //
@@ -44,6 +46,7 @@ private:
     // Moves one file, also across file systems; false when it is not at the target afterwards.
     static bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
     void setAside(const std::filesystem::path& archivedRequest, const std::filesystem::path& archivedResponse);
+    void setAside(const std::filesystem::path& archived);
     // Tells of the first request waiting longer than the wait that was not told of yet; true when it did.
     bool tellLateRequest(const std::filesystem::path& voduduFolder, int answerWaitMinutes);
 

@@ -1,5 +1,6 @@
 #include "chartprogram/routing/SWRoutingManager.h"
 
+#include "chartprogram/routing/RoutingFormat.h"
 #include "chartprogram/routing/detail/RoutingInternals.h"
 #include "chartprogram/routingdocs/SWRoutingAcceptor.h"
 #include "chartprogram/weatherdownload/WeatherTextFiles.h"
@@ -143,6 +144,7 @@ bool SWRoutingManager::readPair(const fs::path& path, std::unique_ptr<SWRouting:
                                 std::unique_ptr<SWRouting::Request>& request, bool statusFirst)
 {
     const std::string p = path.string();
+    m_answerUnreadable = true;
     if (!fileExists(path)) {
         m_lastError = format("Could not find file %s", p.c_str());
         return false;
@@ -156,9 +158,10 @@ bool SWRoutingManager::readPair(const fs::path& path, std::unique_ptr<SWRouting:
     in.AppendText(text);
     response = SWRouting::TheSWRoutingAcceptor.AcceptResponse(&in);
     if (!response) {
-        m_lastError = format("XML parser failed to accept response file. %s", in.ErrorText().c_str());
+        m_lastError = format("XML parser failed to accept response file. %s", PrintableLine(in.ErrorText()).c_str());
         return false;
     }
+    m_answerUnreadable = false;
     auto statusFails = [&] {
         if (response->status == 3) return false;
         m_lastError = response->errorMessage ? *response->errorMessage
@@ -173,17 +176,20 @@ bool SWRoutingManager::readPair(const fs::path& path, std::unique_ptr<SWRouting:
         // The reply is useless without its request; say which file is missing rather than leave an older
         // reason standing.
         m_lastError = format("Could not find file %s", r.c_str());
+        m_answerUnreadable = true;
         return false;
     }
     if (!ReadExchangeFile(requestPath, text)) {
         m_lastError = format("Error while loading request file %s", r.c_str());
+        m_answerUnreadable = true;
         return false;
     }
     in.Reset();
     in.AppendText(text);
     request = SWRouting::TheSWRoutingAcceptor.AcceptRequest(&in);
     if (!request) {
-        m_lastError = format("XML parser failed to accept request file. %s", in.ErrorText().c_str());
+        m_lastError = format("XML parser failed to accept request file. %s", PrintableLine(in.ErrorText()).c_str());
+        m_answerUnreadable = true;
         return false;
     }
     if (!statusFirst && statusFails()) return false;

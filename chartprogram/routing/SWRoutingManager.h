@@ -72,6 +72,9 @@ public:
     int GetCurrentRouteNumber() const { return m_currentNumber; }
     std::string GetRouteName() const;
     std::string GetLastError() const { return m_lastError; }
+    // Whether the last response read failed because the response or its request could not be read at all
+    // (missing, unloadable or not accepted), rather than because of what a readable answer says.
+    bool LastAnswerUnreadable() const { return m_answerUnreadable; }
     const std::vector<TWParam>* GetWeatherParameters() const;
     const std::vector<TWRoutePoint>* GetRouteSlot(int slot) const;
     // The documents of the current view (null while it refers to nothing).
@@ -148,6 +151,7 @@ private:
     View m_view;
     int m_currentNumber = 1;
     std::string m_lastError;
+    bool m_answerUnreadable = false;
 };
 
 // The program's one manager: null while the routing window has made none.

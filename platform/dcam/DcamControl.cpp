@@ -98,6 +98,9 @@ com::HRESULT DcamControl::Init(const std::u16string& systemId, const std::u16str
         m_settings.httpAutoSendReceive) {
         QTimer::singleShot(0, &m_context, [this] { startTransfer(); });
     }
+    // A subscription that was still reaching the data centre when the program stopped reaches it again.
+    if (m_active && m_active->protocol == 1 && m_active->doc.kind == RequestKind::kSubscription && m_active->state == kStateSent)
+        QTimer::singleShot(0, &m_context, [this] { reachForSubscription(); });
     return com::S_OK;
 }
 
@@ -158,11 +161,16 @@ com::HRESULT DcamControl::SendRequest(const std::u16string& document) {
     fs::create_directories(workFolder(), ec);
 
     if (m_active->doc.kind == RequestKind::kSubscription) {
-        if (!WriteUtf16Document(workFolder() / kSubscriptionFile, WriteSubscriptionDocument(m_catalogue))) {
+        if (m_active->protocol == 1) {
+            m_active->state = kStateSent;
+            saveQueue();
+            reachForSubscription();
+            return com::S_OK;
+        }
+        if (!answerSubscription()) {
             dropActive();
             return com::E_FAIL;
         }
-        m_active->state = kStateComplete;
         saveQueue();
         return com::S_OK;
     }
@@ -223,6 +231,30 @@ com::HRESULT DcamControl::SendRequest(const std::u16string& document) {
             saveQueue();
             return com::S_OK;
     }
+}
+
+bool DcamControl::answerSubscription() {
+    if (!WriteUtf16Document(workFolder() / kSubscriptionFile, WriteSubscriptionDocument(m_catalogue))) return false;
+    m_active->state = kStateComplete;
+    m_active->error.clear();
+    return true;
+}
+
+void DcamControl::reachForSubscription() {
+    if (!m_active || m_active->doc.kind != RequestKind::kSubscription || m_active->state == kStateComplete) return;
+    if (!m_transfer) m_transfer = std::make_unique<HttpTransfer>(m_settings, m_userAgent);
+    const std::string key = m_active->key;
+    m_transfer->reach([this, key](bool ok, const std::string& error) {
+        if (!m_active || m_active->key != key) return;
+        if (!ok) {
+            m_active->state = kStateFailed;
+            m_active->error = error;
+        } else if (!answerSubscription()) {
+            m_active->state = kStateFailed;
+            m_active->error = "The subscription cannot be written to the control's folder.";
+        }
+        saveQueue();
+    });
 }
 
 void DcamControl::startTransfer() {
@@ -438,6 +470,15 @@ com::HRESULT DcamControl::ContinueRequest() {
     if (!m_initialised) return com::E_UNEXPECTED;
     if (!m_active) return com::S_FALSE;
     if (m_active->state == kStateComplete) return com::S_OK;
+    if (m_active->doc.kind == RequestKind::kSubscription) {
+        if (m_active->protocol == 1 && !transferring()) {
+            m_active->error.clear();
+            m_active->state = kStateSent;
+            saveQueue();
+            reachForSubscription();
+        }
+        return com::S_OK;
+    }
     if (m_active->doc.kind != RequestKind::kData) return com::S_OK;
     switch (m_active->protocol) {
         case 1:

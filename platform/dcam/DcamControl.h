@@ -10,7 +10,9 @@
 //   5 by hand: the request file is saved where the program's answer to event 1 says and reported with
 //     event 5; the user loads reply archives with ProcessReplyFiles.
 //   2 and 3 (mail) are not available here: such a request ends in the failed state.
-// A subscription request is answered at once from the product list, whatever the transport.
+// A subscription request is answered from the product list: at once, but over HTTP only once the data centre
+// answers through the proxy settings (otherwise it fails as a data request does, and ContinueRequest tries
+// again).
 //
 // Files: Queue.xml (the request in hand), ControlConfiguration.xml (mode 0600: it holds the proxy
 // password), products.xml (optional), Work/<id>/ (parts, product files), Requests/ (request files saved by
@@ -75,6 +77,11 @@ private:
     void loadQueue();
     void dropActive();
     void startTransfer();
+    // A subscription over HTTP: the data centre is reached through the proxy settings first, and the
+    // request fails with the reason when it cannot be.
+    void reachForSubscription();
+    // Answers the subscription in hand from the product list; false when its file cannot be written.
+    [[nodiscard]] bool answerSubscription();
     void pollReceiveFolder();
     [[nodiscard]] com::HRESULT deliver(const std::filesystem::path& target);
     [[nodiscard]] std::string askFolder(std::int32_t eventId);

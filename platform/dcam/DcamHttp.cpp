@@ -229,6 +229,57 @@ void HttpTransfer::start(const RequestDocument& request, const ProductCatalogue&
     m_progress = std::move(progress);
     m_finished = std::move(finished);
     m_running = true;
+    ensureNetwork();
+    // A start that another start or an abort overtook before it ran does nothing: two parts in flight
+    // would share one reply and one file.
+    const std::uint64_t generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation) next();
+    });
+}
+
+void HttpTransfer::reach(Finished finished) {
+    abort();
+    m_plan = {};
+    m_progress = nullptr;
+    m_finished = std::move(finished);
+    m_running = true;
+    ensureNetwork();
+    const std::uint64_t generation = ++m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_generation || !m_running) return;
+        const QUrl url(QString::fromStdString(m_settings.httpHost));
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+            return fail("The data centre address is not an http or https address.");
+        QNetworkRequest req(url);
+        req.setTransferTimeout(std::max(1, m_settings.timeoutSeconds) * 1000);
+        req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(m_userAgent));
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_reaching = true;
+        m_reply = m_nam->head(req);
+        connect(m_reply, &QNetworkReply::finished, this, [this] { onReached(); });
+    });
+}
+
+void HttpTransfer::onReached() {
+    if (!m_reply) return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    m_reaching = false;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Any answer of the data centre's (also "not found" for its bare address) means it is there; a proxy's
+    // own refusal of the login is no such answer.
+    if (status > 0 && status != 407) {
+        m_running = false;
+        if (m_finished) m_finished(true, {});
+        return;
+    }
+    fail(connectionFailure(static_cast<int>(reply->error()), status));
+}
+
+void HttpTransfer::ensureNetwork() {
     if (!m_nam) {
         m_nam = std::make_unique<QNetworkAccessManager>();
         switch (m_settings.proxyType) {
@@ -246,17 +297,12 @@ void HttpTransfer::start(const RequestDocument& request, const ProductCatalogue&
             default: m_nam->setProxyFactory(new SystemProxyFactory); break;
         }
     }
-    // A start that another start or an abort overtook before it ran does nothing: two parts in flight
-    // would share one reply and one file.
-    const std::uint64_t generation = ++m_generation;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == m_generation) next();
-    });
 }
 
 void HttpTransfer::abort() {
     ++m_generation;
     m_running = false;
+    m_reaching = false;
     if (m_reply) {
         QNetworkReply* r = m_reply;
         m_reply = nullptr;
@@ -281,6 +327,32 @@ std::string HttpTransfer::proxyText() const {
     // The system's proxy is not known here by name.
     if (m_settings.proxyType != 3) return "The system's proxy server";
     return "The proxy server " + m_settings.proxyServer + ":" + std::to_string(m_settings.proxyPort);
+}
+
+std::string HttpTransfer::connectionFailure(int code, int status) const {
+    const auto error = static_cast<QNetworkReply::NetworkError>(code);
+    // Through a set proxy the connection is the proxy's: a name not found or a refusal is about it, not
+    // about the data centre behind it.
+    const bool manualProxy = m_settings.proxyType == 3;
+    if (error == QNetworkReply::ProxyNotFoundError || (manualProxy && error == QNetworkReply::HostNotFoundError))
+        return proxyText() + " could not be reached: it was not found.";
+    if (error == QNetworkReply::ProxyConnectionRefusedError || (manualProxy && error == QNetworkReply::ConnectionRefusedError))
+        return proxyText() + " could not be reached: it refused the connection.";
+    if (error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyTimeoutError)
+        return proxyText() + " could not be reached: it closed the connection or did not answer.";
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        const std::string within = " within " + std::to_string(std::max(1, m_settings.timeoutSeconds)) + " seconds";
+        // Nothing came back through a set proxy: a proxy that takes the connection and stays silent cannot
+        // be told from a data centre that does not answer it, so the proxy is named first.
+        if (manualProxy && status == 0)
+            return proxyText() + " did not answer" + within + ": it could not be reached, or the data centre " + hostText() +
+                   " behind it did not answer.";
+        return "The data centre did not answer" + within + ".";
+    }
+    if (error == QNetworkReply::ConnectionRefusedError) return "The data centre " + hostText() + " refused the connection.";
+    if (error == QNetworkReply::HostNotFoundError) return "The data centre " + hostText() + " was not found.";
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError) return "The proxy refused the login.";
+    return "The connection to the data centre " + hostText() + " failed (network error " + std::to_string(int(error)) + ").";
 }
 
 void HttpTransfer::fail(const std::string& error) {
@@ -405,30 +477,7 @@ void HttpTransfer::onFinished() {
             return fail("The data centre answered HTTP " + std::to_string(status) + " " +
                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() + ".");
         }
-        // Through a set proxy the connection is the proxy's: a name not found or a refusal is about it, not
-        // about the data centre behind it.
-        const bool manualProxy = m_settings.proxyType == 3;
-        if (error == QNetworkReply::ProxyNotFoundError || (manualProxy && error == QNetworkReply::HostNotFoundError))
-            return fail(proxyText() + " could not be reached: it was not found.");
-        if (error == QNetworkReply::ProxyConnectionRefusedError || (manualProxy && error == QNetworkReply::ConnectionRefusedError))
-            return fail(proxyText() + " could not be reached: it refused the connection.");
-        if (error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::ProxyTimeoutError)
-            return fail(proxyText() + " could not be reached: it closed the connection or did not answer.");
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-            const std::string within = " within " + std::to_string(std::max(1, m_settings.timeoutSeconds)) + " seconds";
-            // Nothing came back through a set proxy: a proxy that takes the connection and stays silent cannot
-            // be told from a data centre that does not answer it, so the proxy is named first.
-            if (manualProxy && status == 0)
-                return fail(proxyText() + " did not answer" + within + ": it could not be reached, or the data centre " +
-                            hostText() + " behind it did not answer.");
-            return fail("The data centre did not answer" + within + ".");
-        }
-        if (error == QNetworkReply::ConnectionRefusedError) {
-            return fail("The data centre " + hostText() + " refused the connection.");
-        }
-        if (error == QNetworkReply::HostNotFoundError) return fail("The data centre " + hostText() + " was not found.");
-        if (error == QNetworkReply::ProxyAuthenticationRequiredError) return fail("The proxy refused the login.");
-        return fail("The connection to the data centre " + hostText() + " failed (network error " + std::to_string(int(error)) + ").");
+        return fail(connectionFailure(static_cast<int>(error), status));
     }
     if (!written) {
         dropTemp();

@@ -85,6 +85,10 @@ public:
     // on the event loop, never inside start().
     void start(const RequestDocument& request, const ProductCatalogue& catalogue, const std::filesystem::path& work,
                double run, Progress progress, Finished finished);
+    // Asks the data centre's address once, through the proxy settings, and takes nothing in: any HTTP answer
+    // means the data centre is reached (finished with true); a failure to connect is told as a transfer's.
+    // The callback runs on the event loop, never inside reach().
+    void reach(Finished finished);
     // Stops the transfer in flight; the part being fetched is dropped, stored parts stay. No callback.
     void abort();
     [[nodiscard]] bool running() const { return m_running; }
@@ -94,6 +98,11 @@ private:
     void onReadyRead();
     void onFinished();
     void fail(const std::string& error);
+    void ensureNetwork();
+    void onReached();
+    // Why a request that got no usable answer failed: refused, not found, no answer, by the proxy or the
+    // data centre.
+    [[nodiscard]] std::string connectionFailure(int error, int status) const;
     [[nodiscard]] std::string hostText() const;
     // The proxy as a sentence's subject: its server and port as the settings give them.
     [[nodiscard]] std::string proxyText() const;
@@ -119,6 +128,7 @@ private:
     bool m_tooLarge = false;
     std::uint64_t m_generation = 0;   // of the latest start or abort
     bool m_writeFailed = false;
+    bool m_reaching = false;   // the request in flight is reach()'s
 };
 
 }  // namespace orveld::dcam

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -248,6 +249,8 @@ struct FieldMessage {
     };
     std::array<Part, 8> sections;
     bool grib2 = false;
+    // Its packing is one whose data the reader cannot measure before decoding: passed over, never decoded.
+    bool packingUnchecked = false;
 
     void assemble(std::vector<unsigned char>& out) const
     {
@@ -259,6 +262,177 @@ struct FieldMessage {
         for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(8 + i)] = static_cast<unsigned char>(total >> (8 * (7 - i)));
     }
 };
+
+// Bits read in turn from a byte range, most significant first; false once a read would leave the range.
+class BitReader {
+public:
+    BitReader(const unsigned char* bytes, std::size_t length, std::uint64_t startBit = 0) : bytes_(bytes), bits_(std::uint64_t{length} * 8), at_(startBit) {}
+    bool skip(std::uint64_t bits)
+    {
+        if (at_ > bits_ || bits > bits_ - at_) return false;
+        at_ += bits;
+        return true;
+    }
+    bool read(unsigned bits, std::uint64_t& out)
+    {
+        out = 0;
+        if (bits > 64 || at_ > bits_ || bits > bits_ - at_) return false;
+        for (unsigned k = 0; k < bits; ++k, ++at_) out = (out << 1) | ((bytes_[at_ / 8] >> (7 - at_ % 8)) & 1u);
+        return true;
+    }
+    void toByte() { at_ = (at_ + 7) / 8 * 8; }
+    std::uint64_t at() const { return at_; }
+    std::uint64_t left() const { return at_ > bits_ ? 0 : bits_ - at_; }
+
+private:
+    const unsigned char* bytes_;
+    std::uint64_t bits_;
+    std::uint64_t at_;
+};
+
+// The set bits among the first `points` bits of a bitmap, which holds at least that many.
+std::uint64_t setBits(const unsigned char* bitmap, std::uint64_t points)
+{
+    std::uint64_t ones = 0;
+    const std::uint64_t whole = points / 8;
+    for (std::uint64_t k = 0; k < whole; ++k) ones += static_cast<unsigned>(std::popcount(static_cast<unsigned>(bitmap[k])));
+    if (const unsigned rest = static_cast<unsigned>(points % 8)) ones += static_cast<unsigned>(std::popcount(static_cast<unsigned>(bitmap[whole] >> (8 - rest))));
+    return ones;
+}
+
+// Whether a field's data section holds what its packing says it holds. ecCodes decodes values from the
+// lengths the packing states without measuring them against the section, reading past the message when it
+// is short: every message is measured here before any value is decoded. A packing the reader cannot
+// measure leaves the field unread.
+enum class DataFit { Sound, Damaged, Unchecked };
+
+// Simple packing: `values` values of `bits` bits each, in `available` bits. No integer ecCodes decodes
+// into is wider than 64 bits.
+DataFit simpleFit(std::uint64_t values, std::uint64_t bits, std::uint64_t available)
+{
+    if (bits > 64) return DataFit::Damaged;
+    return values * bits <= available ? DataFit::Sound : DataFit::Damaged;   // values < 2^32: no overflow
+}
+
+// Complex packing (GRIB 2 templates 5.2 and 5.3): after the spatial differencing's first values, the groups'
+// reference values, widths and lengths, each list starting on a whole octet, then each group's values at its
+// width. The groups' lengths add up to the values packed.
+DataFit complexFit(const unsigned char* s5, std::size_t s5Length, std::uint64_t values, const unsigned char* data, std::size_t dataLength)
+{
+    const bool differencing = bigEndian(s5 + 9, 2) == 3;
+    if (s5Length < (differencing ? 49u : 47u)) return DataFit::Damaged;
+    const unsigned referenceBits = s5[19];
+    const std::uint64_t groups = bigEndian(s5 + 31, 4);
+    const std::uint64_t widthReference = s5[35];
+    const unsigned widthBits = s5[36];
+    const std::uint64_t lengthReference = bigEndian(s5 + 37, 4);
+    const std::uint64_t lengthIncrement = s5[41];
+    const std::uint64_t lastLength = bigEndian(s5 + 42, 4);
+    const unsigned lengthBits = s5[46];
+    if (referenceBits > 64 || widthBits > 64 || lengthBits > 64) return DataFit::Damaged;
+    // No groups: every value is the reference value, and nothing is read. Each group holds a value at least:
+    // more groups than values is damage (and would be counted for long).
+    if (groups == 0) return DataFit::Sound;
+    if (groups > values) return DataFit::Damaged;
+    BitReader widths(data, dataLength);
+    if (differencing) {
+        // Order 0 (ecCodes writes it for a field it did not difference) has no first values.
+        const unsigned order = s5[47], octets = s5[48];
+        if (order > 2 || (order > 0 && !widths.skip(std::uint64_t{order + 1u} * octets * 8))) return DataFit::Damaged;
+    }
+    if (!widths.skip(groups * referenceBits)) return DataFit::Damaged;
+    widths.toByte();
+    BitReader lengths = widths;
+    if (!lengths.skip(groups * widthBits)) return DataFit::Damaged;
+    lengths.toByte();
+    BitReader packed = lengths;
+    if (!packed.skip(groups * lengthBits)) return DataFit::Damaged;
+    packed.toByte();
+    std::uint64_t counted = 0, bits = 0;
+    for (std::uint64_t g = 0; g < groups; ++g) {
+        std::uint64_t w = 0, l = 0;
+        if (!widths.read(widthBits, w) || !lengths.read(lengthBits, l)) return DataFit::Damaged;
+        if (w > 64 || widthReference + w > 64 || l > values) return DataFit::Damaged;
+        const std::uint64_t width = widthReference + w;
+        const std::uint64_t length = g + 1 == groups ? lastLength : lengthReference + lengthIncrement * l;
+        if (length > values - counted) return DataFit::Damaged;
+        counted += length;
+        bits += width * length;   // at most 64 x 2^32
+    }
+    if (counted != values || bits > packed.left()) return DataFit::Damaged;
+    return DataFit::Sound;
+}
+
+// PNG packing: the image its header declares (width x height pixels of the bit depth and channels of its
+// colour type) holds the values, each in the whole bytes of its width, as ecCodes takes them from it.
+DataFit pngFit(std::uint64_t values, std::uint64_t bits, const unsigned char* data, std::size_t dataLength)
+{
+    if (values == 0 || bits == 0) return DataFit::Sound;   // no image is read
+    if (bits > 64) return DataFit::Damaged;
+    constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (dataLength < 26 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return DataFit::Damaged;
+    const std::uint64_t width = bigEndian(data + 16, 4), height = bigEndian(data + 20, 4);
+    const unsigned depth = data[24];
+    unsigned channels = 0;
+    switch (data[25]) {
+    case 0: case 3: channels = 1; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return DataFit::Damaged;
+    }
+    const unsigned __int128 imageBits = static_cast<unsigned __int128>(width) * height * depth * channels;
+    return imageBits >= static_cast<unsigned __int128>(values) * ((bits + 7) / 8 * 8) ? DataFit::Sound : DataFit::Damaged;
+}
+
+// A GRIB 2 field: its data representation (section 5) against its bitmap (section 6), the grid's points
+// (section 3) and its data (section 7). Sections are at least their fixed part long.
+DataFit grib2DataFits(const FieldMessage& field)
+{
+    const auto& s3 = field.sections[3];
+    const auto& s5 = field.sections[5];
+    const auto& s6 = field.sections[6];
+    const auto& s7 = field.sections[7];
+    if (!s3.bytes || !s5.bytes || !s6.bytes || !s7.bytes) return DataFit::Damaged;
+    const std::uint64_t points = bigEndian(s3.bytes + 6, 4);
+    const std::uint64_t values = bigEndian(s5.bytes + 5, 4);
+    const long templateNumber = static_cast<long>(bigEndian(s5.bytes + 9, 2));
+    // A grid beyond the points a read holds is passed over unread, as its grid is; so is a packing not
+    // measured here (spectral, matrix, run length, second order ...).
+    if (points > kMaxGribPoints) return DataFit::Unchecked;
+    constexpr std::array<long, 9> kMeasured = {0, 2, 3, 4, 40, 41, 42, 40000, 40010};   // the last two: early JPEG 2000, PNG
+    if (std::find(kMeasured.begin(), kMeasured.end(), templateNumber) == kMeasured.end()) return DataFit::Unchecked;
+    const int bitmap = s6.bytes[5];
+    if (bitmap == 0) {
+        if (s6.length - 6 < (points + 7) / 8 || setBits(s6.bytes + 6, points) != values) return DataFit::Damaged;
+    } else if (bitmap == 255) {
+        if (values != points) return DataFit::Damaged;
+    } else {
+        return DataFit::Unchecked;   // a bitmap the centre predefines
+    }
+    const unsigned char* data = s7.bytes + 5;
+    const std::size_t dataLength = s7.length - 5;
+    switch (templateNumber) {
+    case 0:   // simple packing
+        if (s5.length < 21) return DataFit::Damaged;
+        return simpleFit(values, s5.bytes[19], std::uint64_t{dataLength} * 8);
+    case 2:
+    case 3:   // complex packing, with spatial differencing
+        return complexFit(s5.bytes, s5.length, values, data, dataLength);
+    case 4: {   // IEEE floating point
+        if (s5.length < 12) return DataFit::Damaged;
+        const int precision = s5.bytes[11];
+        if (precision != 1 && precision != 2) return DataFit::Damaged;
+        return simpleFit(values, precision == 1 ? 32 : 64, std::uint64_t{dataLength} * 8);
+    }
+    case 41:
+    case 40010:   // PNG: its image must hold the values, each in whole bytes
+        if (s5.length < 21) return DataFit::Damaged;
+        return pngFit(values, s5.bytes[19], data, dataLength);
+    default:   // JPEG 2000, CCSDS: streams their decoders read within the section (JPEG 2000's image size is checked)
+        return DataFit::Sound;
+    }
+}
 
 // The fields of a GRIB 2 message (several when it repeats sections 2 to 7, 3 to 7 or 4 to 7: 10u and 10v
 // together), appended to out. False when its sections do not follow each other in their order, are shorter
@@ -294,6 +468,9 @@ bool splitGrib2(const unsigned char* message, std::size_t length, std::vector<Fi
         }
         field.sections[static_cast<std::size_t>(number)] = part;
         if (number == 7) {
+            const DataFit fit = grib2DataFits(field);
+            if (fit == DataFit::Damaged) return false;
+            field.packingUnchecked = fit == DataFit::Unchecked;
             out.push_back(field);
             any = true;
         }
@@ -323,6 +500,45 @@ bool grib1SectionsFit(const unsigned char* message, std::size_t length, bool lar
     if ((flags & 0x80) != 0 && !section(6)) return false;
     if ((flags & 0x40) != 0 && !section(6)) return false;
     return large ? end - at >= 11 : section(11);
+}
+
+// A GRIB 1 message's data, when its sections fit (grib1SectionsFit): a simply packed grid-point field on a
+// regular grid holds a value of its stated width for each point, or each point its bitmap marks.
+DataFit grib1DataFits(const unsigned char* message, std::size_t length, bool large)
+{
+    const std::size_t end = length - 4;
+    std::size_t at = 8;
+    const int flags = message[at + 7];
+    at += static_cast<std::size_t>(bigEndian(message + at, 3));
+    if ((flags & 0x80) == 0) return DataFit::Unchecked;   // a grid the centre predefines
+    const unsigned char* gds = message + at;
+    const std::size_t gdsLength = static_cast<std::size_t>(bigEndian(gds, 3));
+    at += gdsLength;
+    const int representation = gds[5];
+    if ((representation == 0 || representation == 4) && gdsLength < 32) return DataFit::Damaged;
+    const std::uint64_t ni = bigEndian(gds + 6, 2), nj = bigEndian(gds + 8, 2);
+    if ((representation != 0 && representation != 4) || ni == 0xffff || nj == 0xffff) return DataFit::Unchecked;
+    const std::uint64_t points = ni * nj;
+    if (points > kMaxGribPoints) return DataFit::Unchecked;
+    std::uint64_t values = points;
+    if ((flags & 0x40) != 0) {
+        const unsigned char* bms = message + at;
+        const std::size_t bmsLength = static_cast<std::size_t>(bigEndian(bms, 3));
+        at += bmsLength;
+        if (bigEndian(bms + 4, 2) != 0) return DataFit::Unchecked;   // a predefined bitmap
+        const std::uint64_t bits = std::uint64_t{bmsLength - 6} * 8;
+        if (bits < bms[3] || bits - bms[3] < points) return DataFit::Damaged;
+        values = setBits(bms + 6, points);
+    }
+    const unsigned char* bds = message + at;
+    // A large message's data section runs to its end marker.
+    const std::size_t bdsLength = large ? end - at : static_cast<std::size_t>(bigEndian(bds, 3));
+    if (bdsLength < 11) return DataFit::Damaged;
+    if ((bds[3] & 0xd0) != 0) return DataFit::Unchecked;   // spherical harmonics, second-order packing
+    const unsigned unused = bds[3] & 0x0f;
+    const std::uint64_t available = std::uint64_t{bdsLength - 11} * 8;
+    if (available < unused) return DataFit::Damaged;
+    return simpleFit(values, bds[10], available - unused);
 }
 
 // The length of a large GRIB 1 message (its 24-bit length with the top bit set) from its own bytes: the
@@ -429,6 +645,7 @@ struct FieldHeader {
 FieldHeader readHeader(const FieldMessage& field, std::atomic<std::size_t>& taken)
 {
     FieldHeader out;
+    if (field.packingUnchecked) return out;
     std::vector<unsigned char> buffer;
     field.assemble(buffer);
     Handle msg;
@@ -663,9 +880,13 @@ com::HRESULT readGribBytes(std::string_view bytes, std::vector<std::shared_ptr<c
         if (edition == 2) {
             if (!splitGrib2(data + pos, static_cast<std::size_t>(length), messages)) return kFileCorrupted;
         } else {
-            if (!grib1SectionsFit(data + pos, static_cast<std::size_t>(length), (bigEndian(data + pos + 4, 3) & 0x800000u) != 0)) return kFileCorrupted;
+            const bool large = (bigEndian(data + pos + 4, 3) & 0x800000u) != 0;
+            if (!grib1SectionsFit(data + pos, static_cast<std::size_t>(length), large)) return kFileCorrupted;
+            const DataFit fit = grib1DataFits(data + pos, static_cast<std::size_t>(length), large);
+            if (fit == DataFit::Damaged) return kFileCorrupted;
             FieldMessage whole;
             whole.sections[0] = {data + pos, static_cast<std::size_t>(length)};
+            whole.packingUnchecked = fit == DataFit::Unchecked;
             messages.push_back(whole);
         }
         pos += static_cast<std::size_t>(length);

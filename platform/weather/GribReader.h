@@ -8,12 +8,15 @@
 //   sst -> 13 Sea Temp. (K)                zos -> 14 Water Level (m)
 // Regular latitude/longitude and regular Gaussian grids are read; other grids (reduced, rotated, Lambert,
 // spectral ...) are passed over, as are parameters not in the table. Each message is checked before ecCodes
-// sees it ("GRIB" ... "7777" within the file); messages of one row and time come together by their
-// validity time.
+// sees it ("GRIB" ... "7777" within the file), and its data and bitmap against what its packing states
+// before any value is decoded (simple, complex, IEEE and PNG packing measured; JPEG 2000 and CCSDS streams
+// are bounded by their section; other packings are passed over unread); messages of one row and time come
+// together by their validity time.
 //
 // Results: S_OK with at least one field; kFileNotFound for a missing file; kFileNotAccessible for a file
 // that cannot be read or is larger than kMaxGribFileBytes or holds more than kMaxGribPoints grid points
-// of the parameters read; kFileCorrupted for a damaged message or a file without a usable field.
+// of the parameters read; kFileCorrupted for a damaged message (also one whose data is shorter than its
+// packing needs) or a file without a usable field.
 //
 // Thread safety: one read per call; calls on different threads may run at once. A read decodes its messages
 // on threads of its own (ecCodes as Debian builds it is thread-safe).

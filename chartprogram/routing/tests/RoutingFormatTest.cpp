@@ -28,6 +28,28 @@ TEST(RoutingFormat, DateForms)
     EXPECT_EQ(RouteEtaText(1e12), "");
 }
 
+// Text from an exchange file on a message line: one line, printable, valid UTF-8 kept, the rest '?'.
+TEST(RoutingFormat, PrintableLineOfOutsideText)
+{
+    const struct {
+        std::string text;
+        std::size_t maxChars;
+        std::string expected;
+    } cases[] = {
+        {"Out of area", 120, "Out of area"},
+        {"first line\r\nexcerpt ^", 120, "first line"},
+        {std::string("a\0b\x01\x7f" "c", 6), 120, "a?b??c"},
+        {"\xff\xfe\x80 x", 120, "??? x"},
+        {"Au\xc3\x9f" "en \xe2\x82\xac", 120, "Au\xc3\x9f" "en \xe2\x82\xac"},
+        {"cut \xe2\x82", 120, "cut ??"},
+        {"\xc0\xaf \xed\xa0\x80", 120, "?? ???"},   // overlong, surrogate
+        {"abcdef", 3, "abc..."},
+        {"abc", 3, "abc"},
+        {"", 120, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.text, c.maxChars), c.expected) << c.text;
+}
+
 TEST(RoutingGrid, CellsMarksWidthsAndShownOrder)
 {
     RoutingGrid grid;

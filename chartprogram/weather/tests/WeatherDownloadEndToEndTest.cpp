@@ -134,6 +134,7 @@ TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFin
     EXPECT_EQ(window->WDRClblFilesCaption->text(), "The subscription data was successfully downloaded.");
     ASSERT_TRUE(download->Subscription.loaded);
     window->WDRCbtnReturn->click();
+    service.gets = 0;   // the subscription's look at the data centre
 
     // One day every six hours of the first parameter; the hour-12 part is held by the service.
     service.hold = [this](const QUrl& u) { return holding && QUrlQuery(u).queryItemValue("file").endsWith("f012"); };
@@ -189,15 +190,17 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
     const std::string port = std::to_string(closed.serverPort());
     closed.close();
     download->Config.ProtocolType = 1;
-    download->Config.HttpHost = "http://127.0.0.1:" + port + "/datacenterx/DataCenter.asmx";
+    download->Config.HttpHost = service.host();
     download->Config.HTTPProxyType = 1;
     ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
 
-    // The subscription is answered from the control's product list.
+    // The subscription, while the data centre is reached; then it goes off the network.
     window->WDLbtnDownload->click();
     window->WDSbtnStart->click();
     waitForCompletion("the subscription");
     window->WDRCbtnReturn->click();
+    download->Config.HttpHost = "http://127.0.0.1:" + port + "/datacenterx/DataCenter.asmx";
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
 
     window->WDLbtnDownload->click();
     window->WDScmbModel->setCurrentIndex(window->WDScmbModel->findData(1));
@@ -235,6 +238,49 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
     window->WDAbtnCancel->click();
     EXPECT_EQ(page(), window->TabDataLoad);
     EXPECT_FALSE(download->RequestActive);
+}
+
+// "Subscription" through a proxy that cannot be reached fails as a forecast request does: the reason on the
+// message page and under the progress bar, the caption says the subscription request failed, nothing says
+// it was downloaded. "Continue Download" once the setting is mended brings the subscription.
+TEST_F(WeatherDownloadEndToEnd, ASubscriptionThroughAnUnreachableProxyFailsAndSaysSo)
+{
+    startProgram();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    download->Config.ProtocolType = 1;
+    download->Config.HttpHost = service.host();
+    download->Config.HTTPProxyType = 3;
+    download->Config.HTTPProxyServer = "127.0.0.1";
+    download->Config.HTTPProxyPort = std::stoi(port);
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+
+    window->WDLbtnDownload->click();
+    ASSERT_EQ(window->WDScmbModel->currentText(), "Subscription");
+    window->WDSbtnStart->click();
+    ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+    ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "polling to end"))
+        << window->WDAlblCaption->text().toStdString();
+    const std::string reason = "The proxy server 127.0.0.1:" + port + " could not be reached: it refused the connection.";
+    EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Subscription request failed, continue or cancel download...");
+    EXPECT_EQ(window->WDAlblInstructions->text().toStdString(), reason);
+    EXPECT_EQ(window->PageControlLeft->currentWidget(), window->TabSheetMessage);
+    EXPECT_EQ(window->StaticTextMessage->text().toStdString(), reason);
+    EXPECT_EQ(page(), window->TabDataReqActive);
+    EXPECT_TRUE(window->WDAbtnLoadContinue->isEnabled());
+    EXPECT_FALSE(download->Subscription.loaded);
+    EXPECT_EQ(service.gets, 0);
+    shot("weather-subscription-failed.png");
+    window->btnMessageOk->click();
+
+    download->Config.HTTPProxyType = 1;
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+    window->WDAbtnLoadContinue->click();
+    waitForCompletion("the subscription");
+    EXPECT_EQ(window->WDRClblFilesCaption->text(), "The subscription data was successfully downloaded.");
+    EXPECT_TRUE(download->Subscription.loaded);
 }
 
 // "E-Mail" chosen on the connection page: the request set-up saves request files to be carried by hand.

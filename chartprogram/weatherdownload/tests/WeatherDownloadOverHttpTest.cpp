@@ -87,6 +87,8 @@ TEST_F(WeatherDownloadOverHttpTest, SubscriptionThenForecastAreReceivedDescribed
     EXPECT_EQ(follow(), 0) << manager->LastError;
     ASSERT_TRUE(ReadSubscriptionFile(manager->Subscription, home.path() / "Weather" / "Subscription" / "Subscription.xml"));
     ASSERT_EQ(manager->Subscription.products.count(1), 1u);
+    EXPECT_EQ(service.gets, 1);   // the subscription looked whether the data centre answers
+    service.gets = 0;
 
     ASSERT_EQ(manager->RequestData(oneDayRequest({1, 2})), 0) << manager->LastError;
     EXPECT_EQ(follow(), 0) << manager->LastError;
@@ -134,12 +136,11 @@ TEST(WeatherSubscriptionOnTheOwnControl, ArrivesAtEveryChartEngineVersion)
         EngineVersion version{engine};
         orveld::testing::TempProgramFolder home;
         ASSERT_TRUE(os::Registry::machine().writeString(kEnumKey, "SystemID", "{11111111-2222-3333-4444-555555555555}"));
-        GribService service;
         WeatherDLManager manager([] { return dcam::CreateDCAMControl(); });
         ASSERT_EQ(manager.Init(), 0) << manager.LastError;
-        manager.Config.ProtocolType = 1;
-        manager.Config.HttpHost = service.host();
-        manager.Config.HTTPProxyType = 1;
+        // Carried by hand: the subscription is answered at once, whatever data centre the older
+        // configuration forms name (over HTTP it would first have to reach it).
+        manager.Config.ProtocolType = 5;
         ASSERT_EQ(manager.SetConfig(), 0) << manager.LastError;
         ASSERT_EQ(manager.RequestSubscription(), 0) << manager.LastError;
         std::int32_t result = 0;
@@ -149,7 +150,8 @@ TEST(WeatherSubscriptionOnTheOwnControl, ArrivesAtEveryChartEngineVersion)
                 result = manager.TimerMethod(pending);
                 return !pending;
             },
-            orveld::testing::kWaitMs, "the subscription request to end"));
+            orveld::testing::kWaitMs, "the subscription request to end"))
+            << manager.SubRequest.Error;
         EXPECT_EQ(result, 0) << manager.LastError;
         EXPECT_EQ(manager.LastError, "");
         EXPECT_EQ(manager.SubRequest.Percentage, 100);

@@ -267,6 +267,70 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     }
 }
 
+// A subscription over HTTP is answered from the product list only once the data centre answers at its
+// address (any answer: its bare address need not serve a page); when it cannot be reached the subscription
+// fails with the reason a data request gives, and ContinueRequest tries again with the settings then.
+TEST_F(DcamHttpTest, ASubscriptionOverHttpIsAnsweredOnlyOnceTheDataCentreIsReached) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string refusedPort = std::to_string(closed.serverPort());
+    closed.close();
+    const auto proxy = [](const std::string& server, const std::string& port) {
+        return std::vector<std::pair<std::string, std::string>>{{"HTTPProxyType", "3"}, {"HTTPProxyServer", server}, {"HTTPProxyPort", port}};
+    };
+    struct Case {
+        const char* name;
+        int status;
+        std::vector<std::pair<std::string, std::string>> config;
+        std::string error;   // empty: answered
+    };
+    const Case cases[] = {
+        {"the data centre answers", 200, {}, ""},
+        {"the data centre answers that its address serves nothing", 404, {}, ""},
+        {"a proxy that refuses", 200, proxy("127.0.0.1", refusedPort),
+         "The proxy server 127.0.0.1:" + refusedPort + " could not be reached: it refused the connection."},
+        {"a proxy not found", 200, proxy("proxy.invalid", "3128"), "The proxy server proxy.invalid:3128 could not be reached: it was not found."},
+        {"a data centre that refuses", 200, {{"HttpHost", "http://127.0.0.1:" + refusedPort + "/x"}}, "The data centre 127.0.0.1 refused the connection."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        m_server.respond = [&](const QUrl&) { return FilterServer::Reply{k.status, "page"}; };
+        fs::remove_all(m_folder);
+        std::map<std::string, std::string> merged = {{"ProtocolType", "1"}, {"HttpHost", m_server.host()}, {"HTTPProxyType", "1"}};
+        for (const auto& [id, v] : k.config) merged[id] = v;
+        auto c = make();
+        ASSERT_EQ(c->SetConfiguration(ToUtf16(test::Configuration({merged.begin(), merged.end()}))), com::S_OK);
+        const std::string request = test::NewerSubscriptionRequest();
+        ASSERT_EQ(c->SendRequest(ToUtf16(request)), com::S_OK);
+        follow(*c);
+        RequestDocument state = peek(*c);
+        const fs::path target = m_root / "Weather" / "Subscription";
+        std::u16string doc = ToUtf16(request);
+        if (k.error.empty()) {
+            EXPECT_EQ(state.state, kStateComplete) << state.error;
+            EXPECT_EQ(state.percentage, 100);
+            ASSERT_EQ(c->GetResponse(doc, ToUtf16(target.string())), com::S_OK);
+            EXPECT_TRUE(fs::exists(target / "Subscription.xml"));
+            fs::remove_all(target);
+            continue;
+        }
+        EXPECT_EQ(state.state, kStateFailed);
+        EXPECT_EQ(state.error, k.error);
+        EXPECT_LT(state.percentage, 100);
+        EXPECT_EQ(c->GetResponse(doc, ToUtf16(target.string())), com::E_UNEXPECTED);
+        EXPECT_FALSE(fs::exists(target / "Subscription.xml"));
+
+        // The user mends the settings and continues: the subscription is answered.
+        ASSERT_EQ(c->SetConfiguration(ToUtf16(test::Configuration({{"ProtocolType", "1"}, {"HttpHost", m_server.host()}, {"HTTPProxyType", "1"}}))),
+                  com::S_OK);
+        ASSERT_EQ(c->ContinueRequest(), com::S_OK);
+        follow(*c);
+        state = peek(*c);
+        EXPECT_EQ(state.state, kStateComplete) << state.error;
+        EXPECT_EQ(state.error, "");
+    }
+}
+
 TEST_F(DcamHttpTest, APartLargerThanTheCapFailsAndOneOfExactlyTheCapIsTaken) {
     EXPECT_EQ(MaxPartBytes(), 512ULL * 1024 * 1024);
     const auto size = static_cast<std::uint64_t>(Grib().size());

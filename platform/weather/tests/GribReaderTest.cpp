@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -309,6 +310,184 @@ TEST(GribReader, DamagedMessagesAreRefusedWithoutCrashing)
         Fields fields;
         EXPECT_EQ(readGribBytes(c.bytes, fields), kFileCorrupted) << c.what;
         EXPECT_TRUE(fields.empty()) << c.what;
+    }
+}
+
+// A temperature message of a sample (16 x 31 nodes) packed as asked; with a bitmap, every seventh node is
+// missing.
+std::string packedMessage(const char* sample, const char* packing, bool bitmap)
+{
+    codes_handle* h = codes_grib_handle_new_from_samples(nullptr, sample);
+    if (!h) return {};
+    codes_set_string(h, "shortName", "2t", nullptr);
+    std::size_t n = 0;
+    codes_get_size(h, "values", &n);
+    std::vector<double> values(n);
+    for (std::size_t k = 0; k < n; ++k) values[k] = 250.0 + static_cast<double>(k % 17) * 0.75 + static_cast<double>(k / 16);
+    if (bitmap) {
+        codes_set_double(h, "missingValue", 9999.0);
+        codes_set_long(h, "bitmapPresent", 1);
+        for (std::size_t k = 0; k < n; k += 7) values[k] = 9999.0;
+    }
+    codes_set_double_array(h, "values", values.data(), n);
+    std::size_t length = std::strlen(packing);
+    codes_set_string(h, "packingType", packing, &length);
+    const void* message = nullptr;
+    std::size_t size = 0;
+    codes_get_message(h, &message, &size);
+    std::string bytes(static_cast<const char*>(message), size);
+    codes_handle_delete(h);
+    return bytes;
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, int width, std::uint64_t value)
+{
+    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * (width - 1 - i)));
+}
+std::uint64_t getBigEndian(const std::string& bytes, std::size_t at, int width)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// Where a section of a message starts and its stated length: GRIB 2 sections by number; GRIB 1 sections 1
+// to 4 (grid and bitmap when its flags announce them). Length 0 when there is no such section.
+std::pair<std::size_t, std::size_t> findSection(const std::string& m, int number)
+{
+    const bool grib2 = m[7] == 2;
+    std::size_t at = grib2 ? 16 : 8;
+    const int width = grib2 ? 4 : 3;
+    const int flags = grib2 ? 0 : static_cast<unsigned char>(m[15]);
+    for (int grib1Section = 1; at + 5 < m.size() - 4; ++grib1Section) {
+        if (!grib2 && ((grib1Section == 2 && !(flags & 0x80)) || (grib1Section == 3 && !(flags & 0x40)))) continue;
+        const std::size_t length = getBigEndian(m, at, width);
+        if ((grib2 ? static_cast<int>(static_cast<unsigned char>(m[at + 4])) : grib1Section) == number) return {at, length};
+        at += length;
+    }
+    return {0, 0};
+}
+std::size_t sectionLength(const std::string& m, int number) { return findSection(m, number).second; }
+
+// The message with the last `bytes` bytes of a section cut, the lengths it states mended to match.
+std::string cutSection(std::string m, int number, std::size_t bytes)
+{
+    const auto [at, length] = findSection(m, number);
+    if (length == 0) return m;
+    const bool grib2 = m[7] == 2;
+    putBigEndian(m, at, grib2 ? 4 : 3, length - bytes);
+    m.erase(at + length - bytes, bytes);
+    if (grib2) putBigEndian(m, 8, 8, m.size());
+    else putBigEndian(m, 4, 3, m.size());
+    return m;
+}
+
+// A GRIB 2 message on a regular latitude/longitude grid claiming twice its columns (and so twice the values
+// packed) without more data.
+std::string doubledColumns(std::string m)
+{
+    for (std::size_t at = 16; at + 5 < m.size() - 4;) {
+        const std::size_t length = getBigEndian(m, at, 4);
+        const int number = static_cast<unsigned char>(m[at + 4]);
+        if (number == 3) {
+            putBigEndian(m, at + 30, 4, 2 * getBigEndian(m, at + 30, 4));   // Ni
+            putBigEndian(m, at + 6, 4, 2 * getBigEndian(m, at + 6, 4));     // number of data points
+        } else if (number == 5) {
+            putBigEndian(m, at + 5, 4, 2 * getBigEndian(m, at + 5, 4));     // number of values packed
+        }
+        at += length;
+    }
+    return m;
+}
+
+// Found 2026-12 by fuzzing: a data section far shorter than its packing states (16,777,216 values of 62
+// bits in 5 bytes) had ecCodes decode past the message, and the process ended. Every message's data, and
+// the bitmap it is read through, is measured against its packing before any value is decoded; a message
+// found short is a damaged file. Sound messages of each packing still read as ecCodes decodes them.
+TEST(GribReader, DataSectionsShorterThanTheirPackingNeedsAreRefused)
+{
+    // 10u on 4096 x 4096 nodes, simple packing at 62 bits, section 7 only its 5-byte head.
+    const std::string hugeClaim = fromHex(
+        "47524942ffff000200000000000000b300000015010062000004000107d703170c0000000200000048030001000000000000"
+        "0006ffffffffffffffffffffffffffffff000010000000100000000000ffff1bff0393870000000000300000000001c9c380"
+        "161e8480001e848000000000220400000000020200ff80000000010000000067000000000af6ffffffffff00000015050100"
+        "000000003f800000800a00003e000000000606ff000000050737373737");
+    // The same on 16 x 31 nodes, followed by bytes that are no message.
+    const std::string smallClaim = fromHex(
+        "47524942ffff000200000000000000b300000015010062000004000107d703170c00000002000000480300000001f0000000"
+        "0006ffffffffffffffffffffffffffffff000000100000001f00000000ffff1bff0393870000000000300000000001c9c380"
+        "161e8480001e848000000000220400000000020200ff80000000010000000067000000000af6ffffffffff00000015050000"
+        "01f000003f800000800a00003e000000000606ff00000005073737373747524942ff65732f646566696e6974696f6e7377");
+    std::string windPair = kOverrunSection;   // with its section 1 mended
+    windPair[17] = '\0';
+    orveld::testing::TempProgramFolder home;
+    struct Packing {
+        const char* what;
+        const char* sample;
+        const char* packing;
+        bool bitmap;
+        bool exact;   // the data section holds no more than the values (ecCodes's complex packing leaves room)
+    };
+    const Packing packings[] = {
+        {"GRIB 2 simple", "regular_ll_sfc_grib2", "grid_simple", false, true},
+        {"GRIB 2 simple with a bitmap", "regular_ll_sfc_grib2", "grid_simple", true, true},
+        {"GRIB 2 complex", "regular_ll_sfc_grib2", "grid_complex", false, false},
+        {"GRIB 2 complex, spatial differencing", "regular_ll_sfc_grib2", "grid_complex_spatial_differencing", false, false},
+        {"GRIB 2 complex, spatial differencing, with a bitmap", "regular_ll_sfc_grib2", "grid_complex_spatial_differencing", true, false},
+        {"GRIB 2 IEEE", "regular_ll_sfc_grib2", "grid_ieee", false, true},
+        {"GRIB 1 simple", "regular_ll_sfc_grib1", "grid_simple", false, true},
+        {"GRIB 1 simple with a bitmap", "regular_ll_sfc_grib1", "grid_simple", true, true},
+    };
+    for (const Packing& p : packings) {
+        SCOPED_TRACE(p.what);
+        const std::string sound = packedMessage(p.sample, p.packing, p.bitmap);
+        ASSERT_FALSE(sound.empty());
+        const bool grib2 = sound[7] == 2;
+        const int dataSection = grib2 ? 7 : 4, bitmapSection = grib2 ? 6 : 3;
+        const auto file = home.path() / (std::string(p.packing) + (grib2 ? "2" : "1") + (p.bitmap ? "b" : "") + ".grib");
+        {
+            std::ofstream(file, std::ios::binary) << sound;
+        }
+        Fields fields;
+        ASSERT_EQ(readGribBytes(sound, fields), com::S_OK);
+        ASSERT_EQ(typesOf(fields), (std::vector<std::int32_t>{kTypeTemperature}));
+        expectNodesEqual(*fields[0], eccodesNodes(file, "2t"), fields[0]->times.front(), 1e-3);
+
+        const std::size_t dataLength = sectionLength(sound, dataSection) - (grib2 ? 5 : 11);
+        std::vector<std::pair<std::string, std::string>> damaged = {{"data cut to one byte", cutSection(sound, dataSection, dataLength - 1)}};
+        if (p.exact) damaged.emplace_back("data one byte short", cutSection(sound, dataSection, 1));
+        if (p.bitmap) damaged.emplace_back("bitmap one byte short", cutSection(sound, bitmapSection, 1));
+        for (const auto& [what, bytes] : damaged) {
+            ASSERT_NE(bytes, sound) << what;
+            Fields none;
+            EXPECT_EQ(readGribBytes(bytes, none), kFileCorrupted) << what;
+            EXPECT_TRUE(none.empty()) << what;
+            // Beside a sound message of the same file the damaged one still refuses the file.
+            EXPECT_EQ(readGribBytes(windPair + bytes, none), kFileCorrupted) << what;
+        }
+    }
+
+    // Packings whose streams their decoders measure themselves read as before; one the reader cannot measure
+    // (ECMWF's second-order packing) is passed over unread.
+    for (const char* packing : {"grid_jpeg", "grid_png", "grid_ccsds"}) {
+        Fields fields;
+        EXPECT_EQ(readGribBytes(packedMessage("regular_ll_sfc_grib2", packing, false), fields), com::S_OK) << packing;
+    }
+    // Twice the values claimed of the data packed for half of them: short in every packing that states sizes.
+    for (const char* packing : {"grid_simple", "grid_complex", "grid_complex_spatial_differencing", "grid_ieee", "grid_jpeg", "grid_png"}) {
+        Fields none;
+        EXPECT_EQ(readGribBytes(doubledColumns(packedMessage("regular_ll_sfc_grib2", packing, false)), none), kFileCorrupted) << packing;
+        EXPECT_TRUE(none.empty()) << packing;
+    }
+    Fields secondOrder;
+    EXPECT_EQ(readGribBytes(windPair + packedMessage("regular_ll_sfc_grib2", "grid_second_order", false), secondOrder), com::S_OK);
+    EXPECT_EQ(typesOf(secondOrder), (std::vector<std::int32_t>{kTypeWind}));
+
+    for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"16 Mi values of 62 bits in no bytes", hugeClaim},
+                                      {"496 values of 62 bits in no bytes", smallClaim}}) {
+        Fields none;
+        EXPECT_EQ(readGribBytes(bytes, none), kFileCorrupted) << what;
+        EXPECT_TRUE(none.empty()) << what;
     }
 }
 

@@ -1,6 +1,7 @@
 // The routing exchange end to end: a request written into the exchange folder, answered by the stand-in
 // service, polled, archived, converted, stored in a temporary object database and offered as a route.
 #include "chartprogram/common/RouteBuffers.h"
+#include "chartprogram/routing/RoutingPending.h"
 #include "chartprogram/routing/RoutingReceiver.h"
 #include "chartprogram/routing/RoutingRequest.h"
 #include "chartprogram/routing/SWRoutingManager.h"
@@ -230,6 +231,51 @@ TEST_F(RoutingExchangeFixture, ARejectedReplyIsSetAside)
     EXPECT_TRUE(fs::exists(archive() / "Failed" / (ticket + ".rsp")));
     EXPECT_TRUE(fs::exists(archive() / "Failed" / (ticket + ".prc")));
     EXPECT_FALSE(fs::exists(archive() / (ticket + ".rsp")));
+}
+
+// An answer that cannot be read (random bytes, a page of text, an answer to a request that cannot be read) is
+// named on the message panel with a printable reason, set aside with its request, and the ticket no longer
+// waits: the request the service left behind goes with it.
+TEST_F(RoutingExchangeFixture, AnUnreadableAnswerIsNamedSetAsideAndNoLongerWaited)
+{
+    std::string noise;
+    for (int i = 0; i < 700; ++i) noise.push_back(static_cast<char>((i * 131 + 7) % 256));
+    const std::string answer = "<Response><responseID>r</responseID><requestID>{TICKET}</requestID><requestType/>"
+                               "<status>CompletedWithSuccess</status><ticketID>{TICKET}</ticketID></Response>";
+    const struct {
+        const char* what;
+        std::string processed, response;
+    } cases[] = {
+        {"random bytes in both files", noise, noise},
+        {"random bytes after the start of an answer", noise, "<Response>" + noise},
+        {"a readable answer to a request of random bytes", noise, answer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ticket = send("Garbage");
+        ASSERT_TRUE(fs::exists(vodudu / (ticket + ".req")));
+        std::string response = c.response;
+        for (std::size_t at; (at = response.find("{TICKET}")) != std::string::npos;) response.replace(at, 8, ticket);
+        std::ofstream(vodudu / (ticket + ".prc"), std::ios::binary) << c.processed;
+        std::ofstream(vodudu / (ticket + ".rsp"), std::ios::binary) << response;
+        routingHost.panels.clear();
+        routingHost.panelVisible = false;
+
+        receiver.PollRoutingFolder(true, vodudu);
+        ASSERT_EQ(routingHost.panels.size(), 1u);
+        const Panel& p = routingHost.panels[0];
+        EXPECT_EQ(p.line1, "The routing answer " + ticket + ".rsp could not be read.");
+        EXPECT_FALSE(p.line2.empty());
+        for (const char ch : p.line2) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << static_cast<int>(static_cast<unsigned char>(ch));
+        EXPECT_LE(p.line2.size(), 200u);
+        EXPECT_EQ(p.kind, 0);
+        for (const char* ext : {".req", ".prc", ".rsp"}) {
+            EXPECT_TRUE(fs::exists(archive() / "Failed" / (ticket + ext))) << ext;
+            EXPECT_FALSE(fs::exists(vodudu / (ticket + ext))) << ext;
+        }
+        EXPECT_TRUE(PendingRoutingRequests(vodudu).empty());
+        EXPECT_EQ(receiver.ImportedRouteId(), 0u);
+    }
 }
 
 // The exchange folder on another file system than the program folder (a mounted share): the pair is copied
