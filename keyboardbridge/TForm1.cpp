@@ -80,6 +80,8 @@ TForm1::TForm1(BridgeParts parts, TrayHost* trayHost, std::string firstParameter
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     if (QApplication::windowIcon().isNull()) setWindowIcon(LumvarIcon());
+    // The bridge's window is seldom the active one: the reason of a light red window shows on hover anyway.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     buildControls();
 
     if (trayHost == nullptr) {
