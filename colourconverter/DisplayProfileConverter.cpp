@@ -8,7 +8,6 @@
 #include <new>
 #include <optional>
 #include <set>
-#include <stdexcept>
 
 #include "colourconverter/S52Palettes.h"
 #include "platform/os/MessageBox.h"
@@ -399,16 +398,23 @@ int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphics
     };
     try {
         std::error_code ec;
-        if (!fs::is_regular_file(profile, ec)) {
+        const fs::file_type type = fs::status(profile, ec).type();
+        if (type == fs::file_type::not_found) {
             dropOldFiles();
             return kNoProfile;
         }
+        // A profile that is there but cannot be read (a folder, a device, no read permission) says nothing
+        // about the calibration: the last good set stays, and the run says why it failed. Anything other
+        // than a plain file is not opened at all (a pipe would never end).
+        auto unreadable = [&](const std::string& reason) {
+            if (failure) *failure = profile.string() + ": " + reason;
+            return kConversionError;
+        };
+        if (type == fs::file_type::directory) return unreadable("is a folder, not a profile file");
+        if (type != fs::file_type::regular) return unreadable(ec ? ec.message() : "is not a plain file");
         std::vector<std::string> files[4];
         std::string text;
-        if (!os::readWholeFile(profile, text)) {
-            dropOldFiles();
-            throw std::runtime_error("cannot read " + profile.string());
-        }
+        if (!os::readWholeFile(profile, text)) return unreadable("cannot be read");
         const int result = convertText(text, acceptAnyGraphicsCard, detector, files);
         if (result != kProfileConverted) {
             dropOldFiles();

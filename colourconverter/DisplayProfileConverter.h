@@ -3,7 +3,8 @@
 // Color\Auto_S52-DAY.PAL, Auto_S52-DUSK.PAL and Auto_S52-NIGHT.PAL, written beside the profile.
 //
 // A missing or faulty profile deletes the four Auto_ files, so that the chart program falls back on the
-// manually installed calibration. A profile that converts writes the new set beside the old one first
+// manually installed calibration. A profile that is there but cannot be read (a folder, no permission)
+// gives kConversionError and keeps the set of the last good run. A profile that converts writes the new set beside the old one first
 // and renames it over the old files only when all four are written: a failed write (a read-only or full
 // Color folder) keeps the set of the last good run. CR LF ends every line.
 //
@@ -55,7 +56,8 @@ using GraphicsCardDetector = std::function<bool(std::vector<std::string>& names)
 // Converts the profile; the output files go to the profile's folder. An empty detector means
 // DetectGraphicsCards over the real system. With acceptAnyGraphicsCard false, one detected name must
 // contain the profile's graphics-card name (letter case aside).
-// failure, when given, receives the file and the reason of kCalibrationWriteError.
+// failure, when given, receives the file and the reason of kCalibrationWriteError, and of a
+// kConversionError for a profile that cannot be read.
 int ConvertDisplayProfile(const std::string& profilePath, bool acceptAnyGraphicsCard, const GraphicsCardDetector& detector = {},
                           std::string* failure = nullptr);
 

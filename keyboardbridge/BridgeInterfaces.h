@@ -43,7 +43,8 @@ public:
     [[nodiscard]] virtual bool isOpen() const = 0;
     // Received bytes waiting to be read.
     [[nodiscard]] virtual long waiting() = 0;
-    // Reads at most maxBytes of what has arrived; never waits. 0 when nothing, -1 on a device error.
+    // Reads at most maxBytes of what has arrived; never waits. 0 when nothing, -1 on a device error or
+    // when the device is gone (lastError() says which).
     virtual long read(char* buffer, std::size_t maxBytes) = 0;
     virtual bool write(std::string_view bytes) = 0;
     [[nodiscard]] virtual std::string lastError() const = 0;
@@ -96,6 +97,8 @@ public:
     virtual void showStatus(int status) {}                  // lblStat "(n)"
     virtual void showPortNumber(int port) {}                // edtPNum
     virtual void showPortState(bool usable) {}              // window colour: light orange or light red
+    // Why no keyboard port is usable (empty: it is); the window shows it where the operator looks.
+    virtual void showPortProblem(const std::string& text) {}
     virtual void showCmdVal(int cmd, int val) {}            // lblCmdVal "cmd/val"
     virtual void showMousePos(int x, int y) {}              // lblMPos "x/y"
     // The debug log gained a line after losing removedFromFront lines at its start.

@@ -13,6 +13,7 @@
 #include "keyboardbridge/BridgeInterfaces.h"
 
 #include <memory>
+#include <string>
 
 namespace orveld::serial {
 class SerialPort;
@@ -35,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<serial::SerialPort> m_port;
+    std::string m_goneNote;   // why the last read failed when the port itself reported no error
 };
 
 }  // namespace orveld::lumvar

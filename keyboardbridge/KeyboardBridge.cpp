@@ -73,24 +73,38 @@ bool KeyboardBridge::FormCreate() {
 
     const os::IniFile ini(m_iniPath);
     m_configuredPort = ini.readInteger("DATA", "Port", 0);
-    // A value that is no number reads as no port: say so rather than start without one in silence.
-    const std::string portText = ini.readString("DATA", "Port", "");
-    if (const auto first = portText.find_first_not_of(" \t"); first != std::string::npos) {
-        char* end = nullptr;
-        const std::string trimmed = portText.substr(first);
-        (void)std::strtol(trimmed.c_str(), &end, 10);
-        if (end == trimmed.c_str() || trimmed.find_first_not_of(" \t", static_cast<std::size_t>(end - trimmed.c_str())) != std::string::npos) {
-            const std::string notice = "Lumvar.ini: Port=" + portText + " is not a port number; no serial port is opened.";
-            std::fprintf(stderr, "Lumvar: %s\n", notice.c_str());
-            m_startNotices.push_back(notice);
-            m_configuredPort = 0;
+    // Without a port the window turns light red; it also says why, so that a setting that names no port
+    // (missing, empty, no number, below 1) is not taken for a keyboard that is merely silent.
+    std::string notice;
+    if (!ini.valueExists("DATA", "Port")) {
+        notice = "Lumvar.ini: no Port is set; no serial port is opened.";
+    } else {
+        const std::string portText = ini.readString("DATA", "Port", "");
+        const auto first = portText.find_first_not_of(" \t");
+        if (first == std::string::npos) {
+            notice = "Lumvar.ini: Port is empty; no serial port is opened.";
+        } else {
+            char* end = nullptr;
+            const std::string trimmed = portText.substr(first);
+            (void)std::strtol(trimmed.c_str(), &end, 10);
+            const bool number = end != trimmed.c_str() &&
+                                trimmed.find_first_not_of(" \t", static_cast<std::size_t>(end - trimmed.c_str())) == std::string::npos;
+            if (!number) m_configuredPort = 0;
+            if (!number || m_configuredPort < 1)
+                notice = "Lumvar.ini: Port=" + portText + " is not a port number; no serial port is opened.";
         }
     }
     show([this](BridgeView& v) { v.showPortNumber(m_configuredPort); });
-    if (m_configuredPort < 1)
-        show([](BridgeView& v) { v.showPortState(false); });
-    else
+    if (m_configuredPort < 1) {
+        std::fprintf(stderr, "Lumvar: %s\n", notice.c_str());
+        m_startNotices.push_back(notice);
+        show([&notice](BridgeView& v) {
+            v.showPortState(false);
+            v.showPortProblem(notice);
+        });
+    } else {
         m_mailbox->RAVKPutSPort(m_configuredPort);
+    }
 
     if (!m_pointer->available()) {
         std::fprintf(stderr, "Lumvar: %s\n", m_pointer->unavailableReason().c_str());
@@ -107,7 +121,11 @@ void KeyboardBridge::Timer2Timer() {
         m_line->close();
         AddLogLine("Closing serialport: " + std::to_string(m_configuredPort));
     }
-    if (!m_line->open(n)) AddLogLine("Serialport " + std::to_string(n) + " not available!");
+    std::string openError;
+    if (!m_line->open(n)) {
+        AddLogLine("Serialport " + std::to_string(n) + " not available!");
+        openError = m_line->lastError();
+    }
     m_portOpen = m_line->isOpen();
     if (m_portOpen) {
         AddLogLine("Serialport " + std::to_string(n) + " opened at baudrate " + std::to_string(kBaudRate) + "!");
@@ -122,14 +140,35 @@ void KeyboardBridge::Timer2Timer() {
         show([n](BridgeView& v) {
             v.showPortNumber(n);
             v.showPortState(true);
+            v.showPortProblem({});
         });
         sendIdentificationQuery();
     } else {
         m_mailbox->RAVKPutStat(1);
         show([](BridgeView& v) { v.showStatus(1); });
         m_mailbox->RAVKPutError(kPortOpenFailed);
-        show([](BridgeView& v) { v.showPortState(false); });
+        const std::string problem = "Serialport " + std::to_string(n) + " not available" + (openError.empty() ? "" : ": " + openError) + ".";
+        show([&problem](BridgeView& v) {
+            v.showPortState(false);
+            v.showPortProblem(problem);
+        });
     }
+}
+
+void KeyboardBridge::portLost(const std::string& reason) {
+    const std::string text = "Serialport " + std::to_string(m_configuredPort) + " lost" + (reason.empty() ? "" : ": " + reason) +
+                             "; no keyboard until a port is opened again.";
+    std::fprintf(stderr, "Lumvar: %s\n", text.c_str());
+    AddLogLine(text);
+    m_line->close();
+    m_portOpen = false;
+    // No keyboard answers any more: the chart program sees the same status as before the first reply.
+    m_mailbox->RAVKPutStat(1);
+    show([&text](BridgeView& v) {
+        v.showStatus(1);
+        v.showPortState(false);
+        v.showPortProblem(text);
+    });
 }
 
 void KeyboardBridge::Timer1Timer() {
@@ -144,8 +183,8 @@ void KeyboardBridge::Timer1Timer() {
             SendAlarmBeeps(t[3]);
         else if (t.size() == 4 && t.find("TW,") != std::string::npos)
             SendWarningBeeps(t[3]);
-        else
-            m_line->write(framed);
+        else if (!m_line->write(framed))
+            AddLogLine("Writing to serialport " + std::to_string(m_configuredPort) + " failed: " + m_line->lastError());
         AddLogLine(framed);
     }
 
@@ -166,6 +205,11 @@ void KeyboardBridge::Timer1Timer() {
 
     char bytes[kMaxBytesPerTick];
     const long got = m_line->read(bytes, sizeof bytes);
+    if (got < 0) {
+        // The device went away (an adapter unplugged, its driver gone): a dead line must not look open.
+        portLost(m_line->lastError());
+        return;
+    }
     if (got > 0) {
         const std::string_view tick(bytes, static_cast<std::size_t>(got));
         for (const char b : tick) {

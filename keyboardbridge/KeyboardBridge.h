@@ -71,10 +71,12 @@ public:
     explicit KeyboardBridge(const BridgeParts& parts);
 
     // Start-up: false when a bridge already runs (the program then ends at once, silently).
-    // Otherwise status 1, Lumvar.ini's port posted as a port request (or the window light red).
+    // Otherwise status 1, Lumvar.ini's port posted as a port request (or the window light red, with a
+    // notice of why: no Port, an empty one, no number or one below 1).
     [[nodiscard]] bool FormCreate();
 
-    // The protocol pump (25 ms): one mailbox text out, then the received frames of this tick.
+    // The protocol pump (25 ms): one mailbox text out, then the received frames of this tick. A line
+    // whose device is gone is closed and told (log, stderr, the window light red with the reason).
     void Timer1Timer();
     // The port manager (100 ms): opens the port that a request names.
     void Timer2Timer();
@@ -119,6 +121,8 @@ public:
 
 private:
     void sendIdentificationQuery();
+    // The open line failed for good: closed, status 1, the window light red and the reason told.
+    void portLost(const std::string& reason);
     void writeFrame(std::string_view text);
     void beeps(char x, int cycles, int onMs, int pauseMs);
     // One frame ended at the current byte; false when the rest of the tick's bytes are abandoned.

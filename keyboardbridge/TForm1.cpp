@@ -80,6 +80,8 @@ TForm1::TForm1(BridgeParts parts, TrayHost* trayHost, std::string firstParameter
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     if (QApplication::windowIcon().isNull()) setWindowIcon(LumvarIcon());
+    // The bridge's window is seldom the active one: the reason of a light red window shows on hover anyway.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     buildControls();
 
     if (trayHost == nullptr) {
@@ -300,6 +302,11 @@ void TForm1::Systray1LeftClick() {
 void TForm1::showStatus(int status) { lblStat->setText(QStringLiteral("(%1)").arg(status)); }
 void TForm1::showPortNumber(int port) { edtPNum->setText(QString::number(port)); }
 void TForm1::showPortState(bool usable) { setBackground(usable ? kPortColour : kNoPortColour); }
+void TForm1::showPortProblem(const std::string& text) {
+    // The short window has no room for a sentence: the reason is the tip of the window and its port field.
+    const QString tip = os::toQString(text);
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Label1, edtPNum, lblStat}) w->setToolTip(tip);
+}
 void TForm1::showCmdVal(int cmd, int val) { lblCmdVal->setText(QStringLiteral("%1/%2").arg(cmd).arg(val)); }
 void TForm1::showMousePos(int x, int y) { lblMPos->setText(QStringLiteral("%1/%2").arg(x).arg(y)); }
 

@@ -117,6 +117,7 @@ private:
     void showStatus(int status) override;
     void showPortNumber(int port) override;
     void showPortState(bool usable) override;
+    void showPortProblem(const std::string& text) override;
     void showCmdVal(int cmd, int val) override;
     void showMousePos(int x, int y) override;
     void logLineAdded(const std::string& line, int removedFromFront) override;

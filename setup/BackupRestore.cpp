@@ -1,5 +1,8 @@
 #include "setup/BackupRestore.h"
 
+#include "chartprogram/common/Crc32.h"
+#include "platform/chartengine/ColourTable.h"
+#include "platform/os/IniFile.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/zip/ZipReader.h"
@@ -73,6 +76,24 @@ bool IsRestorableName(std::string_view name) {
     for (const char* h : kHelpers) if (n == lower(h)) return true;
     for (const char* c : kColourFiles) if (n == lower(c)) return true;
     return false;
+}
+
+std::string RestoreContentProblem(std::string_view name, std::string_view bytes) {
+    const std::string n = lower(name);
+    // Settings files (every *.ini and the monitor file) are profiles: a line that is neither a section, a
+    // key, a comment nor blank, a key before the first section or a control byte is what damage leaves.
+    if ((endsWith(n, ".ini") && n.size() > 4) || n == "monitor.cfg") {
+        if (os::IniFile::fromText(bytes)->strayLineCount() != 0) return "not a settings file";
+        return {};
+    }
+    // The colour tables must hold the table of their mode as the chart program reads it.
+    const std::pair<const char*, const char*> tables[] = {{"s52-day.pal", "DAY"}, {"s52-dusk.pal", "DUSK"}, {"s52-night.pal", "NIGHT"}};
+    for (const auto& [file, table] : tables) {
+        if (n != file) continue;
+        return chartengine::parseColourTableText(bytes, table) ? std::string() : std::string("not an S-52 colour table");
+    }
+    // The records and helper programs have no form that Setup knows; the package's CRC-32 is their check.
+    return {};
 }
 
 int CopyAndDeleteFiles(const fs::path& folder, std::string_view mask, std::string_view target) {
@@ -200,62 +221,144 @@ BackupRestore::RestoreResult BackupRestore::Restore(const fs::path& package, Res
     };
     zip::ZipReader zip;
     if (zip.open(package.string()) != zip::ZipResult::kOk) return readFailed("is not a settings backup package (not a readable zip file).");
-    std::size_t restorable = 0;
-    for (const auto& e : zip.entries()) restorable += IsRestorableName(e.name) ? 1 : 0;
-    if (restorable == 0) return readFailed("holds no settings files.");
+    // The entries taken: the names a backup writes; of two differing only in letter case, the first.
+    std::vector<std::size_t> taken;
+    for (std::size_t i = 0; i < zip.entries().size(); ++i) {
+        const std::string& name = zip.entries()[i].name;
+        bool duplicate = false;
+        for (std::size_t t : taken) duplicate = duplicate || lower(zip.entries()[t].name) == lower(name);
+        if (!IsRestorableName(name) || duplicate)
+            r.skipped.push_back(name);
+        else
+            taken.push_back(i);
+    }
+    if (taken.empty()) return readFailed("holds no settings files.");
+
+    const fs::path tempRoot = os::findEntryNoCase(m_home, "Temp").empty() ? m_home / "Temp" : os::findEntryNoCase(m_home, "Temp");
+    const fs::path work = MakeFreshFolder(tempRoot, "restore-");
+    if (work.empty()) return readFailed("could not be unpacked: no working folder could be made in " + tempRoot.string() + ".");
+    bool keepWork = false;   // the replaced files stay here when they could not all be put back
+    struct WorkFolder {
+        const fs::path& path;
+        const bool& keep;
+        ~WorkFolder() {
+            std::error_code e;
+            if (!keep) fs::remove_all(path, e);
+        }
+    } cleanup{work, keepWork};
+
+    // Every file is unpacked and checked before the operator is asked and before anything is replaced:
+    // a package with one file that is not what its name says is refused whole.
+    struct Incoming {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Incoming> incoming;
+    std::vector<std::string> faults;
+    for (std::size_t i : taken) {
+        const zip::ZipEntry& entry = zip.entries()[i];
+        std::string written;
+        std::string bytes;
+        if (zip.extractToFolder(i, work.string(), &written) != zip::ZipResult::kOk || !os::readWholeFile(written, bytes)) {
+            faults.push_back(entry.name + ": cannot be unpacked");
+            continue;
+        }
+        std::error_code e;
+        fs::remove(written, e);
+        if ((crc32Over(bytes.data(), bytes.size(), 0xFFFFFFFFu) ^ 0xFFFFFFFFu) != entry.crc32) {
+            faults.push_back(entry.name + ": damaged in the package (its CRC-32 does not match)");
+            continue;
+        }
+        if (const std::string why = RestoreContentProblem(entry.name, bytes); !why.empty()) {
+            faults.push_back(entry.name + ": " + why);
+            continue;
+        }
+        incoming.push_back({entry.name, std::move(bytes)});
+    }
+    zip.close();
+    if (!faults.empty()) {
+        std::string list;
+        for (const auto& f : faults) list += "\r\n" + f;
+        return readFailed("holds files that are not what their names say:" + list);
+    }
+
     // The package replaces the settings files of this installation: ask first.
-    if (os::showMessageBox("Replace the settings of this installation with the " + std::to_string(restorable) +
+    if (os::showMessageBox("Replace the settings of this installation with the " + std::to_string(incoming.size()) +
                                " settings files of " + package.string() + "?",
                            "Restore saved default values", os::MessageIcon::Question,
                            os::MessageButtons::YesNo) != os::MessageResult::Yes)
         return RestoreResult::Declined;
-    const fs::path tempRoot = os::findEntryNoCase(m_home, "Temp").empty() ? m_home / "Temp" : os::findEntryNoCase(m_home, "Temp");
-    const fs::path work = MakeFreshFolder(tempRoot, "restore-");
-    if (work.empty()) return readFailed("could not be unpacked: no working folder could be made in " + tempRoot.string() + ".");
-    for (std::size_t i = 0; i < zip.entries().size(); ++i) {
-        const std::string& name = zip.entries()[i].name;
-        // Two entries differing only in letter case would land on one file here: the first is taken.
-        if (!IsRestorableName(name) || !os::findEntryNoCase(work, name).empty()) {
-            r.skipped.push_back(name);
+
+    // Where each file goes: the colour tables and the monitor file to Color only as a set of four, the
+    // rest to the program folder; an older file of the name in any letter case is the one replaced.
+    bool allColour = true;
+    for (const char* c : {"s52-day.pal", "s52-dusk.pal", "s52-night.pal", "Monitor.cfg"}) {
+        bool found = false;
+        for (const auto& in : incoming) found = found || lower(in.name) == lower(c);
+        allColour = allColour && found;
+    }
+    auto isColourFile = [](const std::string& name) { return MaskMatches("s52-*.pal", name) || MaskMatches("Monitor.cfg", name); };
+    fs::path colour = os::findEntryNoCase(m_home, "Color");
+    if (allColour && colour.empty()) {
+        colour = m_home / "Color";
+        fs::create_directories(colour, ec);
+    }
+    struct Placement {
+        const Incoming* file;
+        fs::path target;
+        bool existed = false;
+        std::string old;    // the replaced file, also kept in the working folder until the restore is whole
+        bool written = false;
+    };
+    std::vector<Placement> plan;
+    for (const auto& in : incoming) {
+        const fs::path folder = allColour && isColourFile(in.name) ? colour : m_home;
+        const fs::path existing = os::findEntryNoCase(folder, in.name);
+        plan.push_back({&in, existing.empty() ? folder / in.name : existing});
+    }
+    auto writeFailed = [&](const std::string& why) {
+        os::showMessageBox("The settings were not restored from " + package.string() + ": " + why, "Restore failed !",
+                           os::MessageIcon::Warning);
+        return RestoreResult::WriteFailed;
+    };
+    const fs::path kept = work / "replaced";
+    fs::create_directories(kept, ec);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        Placement& p = plan[i];
+        std::error_code e;
+        const auto status = fs::status(p.target, e);
+        if (!fs::exists(status)) continue;
+        std::string error;
+        if (!fs::is_regular_file(status) || !os::readWholeFile(p.target, p.old))
+            return writeFailed(p.target.string() + " cannot be replaced (it is no readable file). The settings are unchanged.");
+        if (!os::writeFileAtomically(kept / (std::to_string(i) + "-" + p.target.filename().string()), p.old, &error))
+            return writeFailed("the files it replaces could not be kept in " + kept.string() + " (" + error +
+                               "). The settings are unchanged.");
+        p.existed = true;
+    }
+    for (auto& p : plan) {
+        std::string error;
+        if (os::writeFileAtomically(p.target, p.file->bytes, &error)) {
+            p.written = true;
             continue;
         }
-        if (zip.extractToFolder(i, work.string(), nullptr) != zip::ZipResult::kOk) r.skipped.push_back(name);
-    }
-    zip.close();
-
-    // The colour tables and the monitor file go to Color only as a set.
-    bool allColour = true;
-    for (const char* c : {"s52-day.pal", "s52-dusk.pal", "s52-night.pal", "Monitor.cfg"})
-        allColour = allColour && !os::findEntryNoCase(work, c).empty();
-    auto noteMoved = [&](const fs::path& folder) {
-        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            r.restored.push_back(it->path().filename().string());
-    };
-    if (allColour) {
-        fs::path colour = os::findEntryNoCase(m_home, "Color");
-        if (colour.empty()) {
-            colour = m_home / "Color";
-            fs::create_directories(colour, ec);
+        // Put back what was already replaced, so that the installation keeps one consistent set.
+        std::string notBack;
+        for (auto& q : plan) {
+            if (!q.written) continue;
+            std::error_code e;
+            const bool back = q.existed ? os::writeFileAtomically(q.target, q.old) : (fs::remove(q.target, e) || !fs::exists(q.target, e));
+            if (!back) notBack += "\r\n" + q.target.string();
         }
-        std::vector<std::string> before;
-        noteMoved(work);
-        before.swap(r.restored);
-        CopyAndDeleteFiles(work, "s52-*.pal", colour.string());
-        CopyAndDeleteFiles(work, "Monitor.cfg", colour.string());
-        std::vector<std::string> left;
-        noteMoved(work);
-        left.swap(r.restored);
-        for (const auto& n : before)
-            if (std::find(left.begin(), left.end(), n) == left.end()) r.restored.push_back("Color/" + n);
-        r.colourFilesMoved = true;
+        const std::string why = "writing " + p.target.string() + " failed (" + error + ").";
+        if (notBack.empty()) return writeFailed(why + " The settings are unchanged.");
+        keepWork = true;
+        return writeFailed(why + " These files could not be put back; their former contents are kept in " + kept.string() + ":" +
+                           notBack);
     }
-    std::vector<std::string> rest;
-    for (auto it = fs::directory_iterator(work, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        rest.push_back(it->path().filename().string());
-    CopyAndDeleteFiles(work, "*", m_home.string());
-    for (const auto& n : rest)
-        if (os::findEntryNoCase(work, n).empty()) r.restored.push_back(n);
-    fs::remove_all(work, ec);
+    for (const auto& p : plan)
+        r.restored.push_back(p.target.parent_path() == m_home ? p.target.filename().string() : "Color/" + p.target.filename().string());
+    r.colourFilesMoved = allColour;
     return RestoreResult::Restored;
 }
 

@@ -8,8 +8,12 @@
 //
 // A restore takes only the names a backup writes (bare names, matched without regard to letter case),
 // never "dta4.res" or "HattelandDisplayType.txt" (this installation's own record and display type). It
-// unpacks them into a fresh folder below Temp, moves the four colour files into Color when all four came
-// back, and the rest into the program folder; anything else in the package is left where it is.
+// unpacks them into a fresh folder below Temp and checks each one before anything is replaced: its
+// CRC-32 against the package's, a settings file (*.ini, Monitor.cfg) as a profile, a colour table as the
+// table of its mode. A package with one file that fails is refused whole and changes nothing. Then it
+// puts the four colour files into Color when all four came back, and the rest into the program folder,
+// keeping each replaced file until all are written: a failed write puts the replaced ones back. Anything
+// else in the package is left where it is.
 //
 // Thread safety: main thread.
 //
@@ -36,6 +40,10 @@ inline constexpr const char* kRestoreFilter = "Setup backup Zip-File (*.tsz)|*ts
 [[nodiscard]] bool IsRestorableName(std::string_view name);
 // The two names a restore never takes.
 [[nodiscard]] bool IsKeptByInstallation(std::string_view name);
+// Why the bytes of a restored file are not what its name says (empty when they are, or when Setup knows
+// no form for that name): "not a settings file" for a *.ini or Monitor.cfg that is no clean profile,
+// "not an S-52 colour table" for an s52-<mode>.pal without the table of its mode.
+[[nodiscard]] std::string RestoreContentProblem(std::string_view name, std::string_view bytes);
 // A Windows file mask with "*" and "?", matched without regard to letter case.
 [[nodiscard]] bool MaskMatches(std::string_view mask, std::string_view name);
 // For every file of folder matching mask: copies it into target under the same name (replacing, by a
@@ -66,15 +74,18 @@ public:
     [[nodiscard]] std::string OpenDialogTitle() const;
     [[nodiscard]] std::filesystem::path OpenDialogFolder() const;   // the marked drive's root, or empty
 
-    enum class RestoreResult { WrongType, NoSuchFile, ReadFailed, Restored, Declined };
+    // ReadFailed: the package was refused (unreadable, no settings files, a file that is not what its
+    // name says); WriteFailed: a file could not be written, and the replaced ones were put back.
+    enum class RestoreResult { WrongType, NoSuchFile, ReadFailed, Restored, Declined, WriteFailed };
     struct RestoreReport {
         std::vector<std::string> restored;   // file names put in place
         std::vector<std::string> skipped;    // entries not taken
         bool colourFilesMoved = false;
     };
     // "File must have .tsz extention" / "Wrong file type!" for a name without ".tsz" (shown here). A
-    // package that cannot be read is told here and changes nothing. Before a readable package replaces
-    // the settings files, the operator is asked (Declined: nothing changed).
+    // package that cannot be read, or holds a file that is not what its name says, is told here and
+    // changes nothing. Before a sound package replaces the settings files, the operator is asked
+    // (Declined: nothing changed). A failed write is told here too.
     RestoreResult Restore(const std::filesystem::path& package, RestoreReport* report = nullptr) const;
 
 private:

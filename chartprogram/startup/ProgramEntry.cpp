@@ -143,12 +143,17 @@ bool CommandLineHasNoSplash(std::string_view commandLine) {
 // ---- Entry sequence ---------------------------------------------------------------------------
 
 int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view commandLine) {
-    // 1. A copy that has reached its title step is running: end silently.
-    if (host.findWindow(kApplicationWindowClass, kApplicationTitle)) return 0;
+    // 1. A copy that has reached its title step is running. The refusal is told and ends with a status
+    // of its own, so that neither the operator nor a start script takes it for a run that ended.
+    auto alreadyRunning = [] {
+        os::showMessageBox(kAlreadyRunningMessage, "Error !", os::MessageIcon::Warning);
+        return kExitAlreadyRunning;
+    };
+    if (host.findWindow(kApplicationWindowClass, kApplicationTitle)) return alreadyRunning();
     // 2. The configuration program is open.
     if (host.findWindow(kApplicationWindowClass, kSetupTitle)) {
         os::showMessageBox("Stop Setup and try again!", "Error !", os::MessageIcon::Warning);
-        return 0;
+        return kExitSetupOpen;
     }
 
     try {
@@ -159,11 +164,11 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
         else (void)SplashEngineVersion();
         host.setApplicationTitle(kApplicationTitle);                   // 5
         // Two copies started together both pass step 1; the one whose title the other already holds
-        // ends as silently as step 1 would have ended it. A refusal with no other copy to be found (an
-        // unusable window folder) lets the start-up go on.
+        // ends as step 1 would have ended it. A refusal with no other copy to be found (an unusable
+        // window folder) lets the start-up go on.
         if (!host.applicationRegistered() && host.findWindow(kApplicationWindowClass, kApplicationTitle)) {
             host.destroySplash();
-            return 0;
+            return alreadyRunning();
         }
         host.showInfo("Create UI forms");                              // 6
         for (std::string_view name : forms.creationOrder())            // 7
@@ -180,7 +185,7 @@ int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view
 
     host.destroySplash();                                              // 12
     // A fatal message ended the program: a start script or service manager must see the failure.
-    return FatalStop() ? 1 : 0;
+    return FatalStop() ? kExitFatalStop : 0;
 }
 
 void HandleApplicationException(std::exception_ptr error) {

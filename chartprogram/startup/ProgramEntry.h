@@ -115,7 +115,13 @@ public:
 // True when "/NOSPLASH" occurs anywhere in the command line, in any letter case.
 [[nodiscard]] bool CommandLineHasNoSplash(std::string_view commandLine);
 
-// The entry sequence; always returns 0.
+// Exit statuses of the entry: 0 after a normal run.
+inline constexpr int kExitFatalStop = 1;        // a fatal message ended the program
+inline constexpr int kExitAlreadyRunning = 2;   // another copy of the chart program runs (for this user)
+inline constexpr int kExitSetupOpen = 3;        // the configuration program is open
+inline constexpr std::string_view kAlreadyRunningMessage = "The chart program Orveld is already running.";
+
+// The entry sequence; returns the program's exit status (above).
 int RunProgramEntry(EntryHost& host, const FormRegistry& forms, std::string_view commandLine);
 
 // The application's handling of an exception caught at the boundary of a timer or message handler.

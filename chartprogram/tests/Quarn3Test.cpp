@@ -1,5 +1,5 @@
-// The quarn3 program as a process, offscreen: a second start ends at once, a start while the
-// configuration program's window is registered is refused with its message, a start without an
+// The quarn3 program as a process, offscreen: a second start ends at once with its message, a start while
+// the configuration program's window is registered is refused with its message, a start without an
 // installed chart database ends with the chart engine's message, a window folder that another user
 // planted (or one open to others) neither ends nor refuses the start, and a close request from another
 // program or a stop signal from the system ends it; a damaged file of the object database is told at start.
@@ -112,7 +112,8 @@ protected:
     QProcessEnvironment m_env;
 };
 
-TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
+// Found in use: the second start ended with status 0 and no word, as if it had run and ended normally.
+TEST_F(Quarn3Process, SecondStartSaysTheChartProgramRunsAndEndsWithStatusTwo) {
     installCharts(true);
     QProcess first;
     start(first);
@@ -126,7 +127,10 @@ TEST_F(Quarn3Process, SecondStartEndsAtOnceWithZero) {
         FAIL() << "the second program did not end; it printed: " << second.readAllStandardError().toStdString();
     }
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const std::string told = second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 2) << told;
+    // Offscreen, the message box is answered and written to the error output.
+    EXPECT_NE(told.find("The chart program Orveld is already running."), std::string::npos) << told;
     EXPECT_TRUE(first.state() == QProcess::Running) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));
 
@@ -196,7 +200,7 @@ TEST_F(Quarn3Process, StartWhileSetupIsOpenIsRefused) {
     start(p, {});
     ASSERT_TRUE(p.waitForFinished(kQuickExitMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 3);
     // Offscreen, the message box is answered and written to the error output.
     EXPECT_NE(p.readAllStandardError().toStdString().find("Stop Setup and try again!"), std::string::npos);
     EXPECT_FALSE(orveld::os::WindowDirectory::find("TApplication", "Orveld"));

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
+
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -311,6 +314,48 @@ TEST_F(Converter, AFailedWriteKeepsTheLastGoodSetAndSaysSo)
     EXPECT_NE(now, good);
 }
 
+// A profile that is there but cannot be read says nothing about the calibration: the run fails with a
+// box that names the file, and the set of the last good run stays (a folder in its place once gave 0, no
+// box and no Auto_ files).
+TEST_F(Converter, AnUnreadableProfileFailsAndKeepsTheLastGoodSet)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path& profile)> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "is a folder"},
+        {"a folder of another letter case",
+         [](const std::filesystem::path& p) { std::filesystem::create_directory(p.parent_path() / "hattelanddisplayprofile.INI"); },
+         "is a folder"},
+        {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+    };
+    ASSERT_EQ(convert(ProfileSpec().text()), kProfileConverted);
+    std::vector<std::string> good;
+    for (const char* f : kAutoFiles) good.push_back(home.readFile(f));
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(profile());
+        std::filesystem::remove_all(home.path() / "Color/hattelanddisplayprofile.INI");
+        c.make(profile());
+        boxes.clear();
+        EXPECT_EQ(RunPirnel(anyCard), kConversionError) << c.what;
+        for (std::size_t i = 0; i < good.size(); ++i) EXPECT_EQ(home.readFile(kAutoFiles[i]), good[i]) << c.what << ": " << kAutoFiles[i];
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].caption, "Calibration Error");
+        EXPECT_NE(boxes[0].text.find("Exception occurred while parsing monitor calibration."), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.reason), std::string::npos) << c.what << ": " << boxes[0].text;
+        std::string folded = boxes[0].text;
+        std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        EXPECT_NE(folded.find("hattelanddisplayprofile.ini"), std::string::npos) << boxes[0].text;
+    }
+    os::setMessageBoxHandler(nullptr);
+}
+
 TEST_F(Converter, PirnelShowsTheMessageOfAFailure)
 {
     std::vector<os::MessageBoxRequest> boxes;
@@ -415,6 +460,7 @@ TEST(Pirnel, ExitStatusIsTheResultsLowByte)
         std::string profile;   // empty: none
         bool card;
         int status;
+        bool profileIsFolder = false;   // with an older set of Auto_ files beside it
     } cases[] = {
         {"no profile", "", true, 0},
         {"converted", ProfileSpec().text(), true, 1},
@@ -422,10 +468,15 @@ TEST(Pirnel, ExitStatusIsTheResultsLowByte)
         {"wrong presentation library", [] { ProfileSpec p; p.library = {"x.dai"}; return p.text(); }(), true, 254},
         {"empty profile", "one line", true, 253},
         {"format error", [] { ProfileSpec p; p.modes[0].pop_back(); return p.text(); }(), true, 252},
+        {"profile is a folder", "", true, 157, true},
     };
     for (const auto& c : cases) {
         testing::TempProgramFolder home;
         if (!c.profile.empty()) home.writeFile("Color/HattelandDisplayProfile.ini", c.profile);
+        if (c.profileIsFolder) {
+            std::filesystem::create_directories(home.path() / "Color/HattelandDisplayProfile.ini");
+            for (const char* f : kAutoFiles) home.writeFile(f, "last good");
+        }
         std::filesystem::create_directories(home.path() / "sys");
         if (c.card) FakeSys(home.path() / "sys").pci("0000:00:02.0", "0x030000", "0x102b", "0x0532");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -438,7 +489,7 @@ TEST(Pirnel, ExitStatusIsTheResultsLowByte)
         ASSERT_TRUE(pirnel.waitForFinished(orveld::testing::scaledMs(60000))) << c.what;
         EXPECT_EQ(pirnel.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(pirnel.exitCode(), c.status) << c.what << ": " << pirnel.readAllStandardError().toStdString();
-        EXPECT_EQ(home.exists("Color/Auto_Monitor.cfg"), c.status == 1) << c.what;
+        EXPECT_EQ(home.exists("Color/Auto_Monitor.cfg"), c.status == 1 || c.profileIsFolder) << c.what;
     }
 }
 

@@ -80,6 +80,7 @@ public:
     [[nodiscard]] bool isOpen() const override { return m_open; }
     [[nodiscard]] long waiting() override { return static_cast<long>(incoming.size()); }
     long read(char* buffer, std::size_t maxBytes) override {
+        if (gone) return -1;
         const std::size_t n = std::min(maxBytes, incoming.size());
         std::memcpy(buffer, incoming.data(), n);
         incoming.erase(0, n);
@@ -89,9 +90,10 @@ public:
         written.emplace_back(m_clock ? m_clock->tickCountMs() : 0u, std::string(bytes));
         return true;
     }
-    [[nodiscard]] std::string lastError() const override { return "no such port"; }
+    [[nodiscard]] std::string lastError() const override { return gone ? "read: Input/output error" : "no such port"; }
 
     std::vector<int> unavailable;
+    bool gone = false;   // the device went away: reads fail
     std::vector<int> opened;
     int closes = 0;
     std::string incoming;

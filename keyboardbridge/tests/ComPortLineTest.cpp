@@ -104,6 +104,27 @@ TEST_F(OnAPty, ReadsAtMost120BytesATickAndKeepsTheRest) {
     EXPECT_EQ(fakes.mailbox.commands.back(), (45 << 16) | 29);
 }
 
+// The keyboard's end of the line goes away under an open port (as an unplugged adapter does).
+TEST_F(OnAPty, ALineThatVanishesTurnsTheWindowRedAndSaysSo) {
+    fakes.mailbox.portRequest = 4;
+    form->Timer2Timer();
+    ASSERT_TRUE(form->bridge().portOpen()) << line.lastError();
+    form->Timer1Timer();
+    EXPECT_EQ(pty.read(5, kRead), "\x02" "A00\x03");
+    keyboardSends("\x02" "A00\x03");
+    ASSERT_EQ(fakes.mailbox.status, 2);
+
+    pty.closeMaster();
+    EXPECT_TRUE(ORVELD_WAIT_UNTIL((form->Timer1Timer(), !form->bridge().portOpen())));
+    EXPECT_EQ(form->backgroundColour(), QColor(255, 128, 128));
+    EXPECT_EQ(fakes.mailbox.status, 1);
+    EXPECT_EQ(form->lblStat->text(), "(1)");
+    ASSERT_FALSE(form->bridge().logLines().empty());
+    const std::string told = form->bridge().logLines().back();
+    EXPECT_EQ(told.rfind("Serialport 4 lost", 0), 0u) << told;
+    EXPECT_EQ(form->toolTip().toStdString(), told);
+}
+
 TEST_F(OnAPty, FailedOpenReportsMinus99AndTurnsTheWindowRed) {
     fakes.mailbox.portRequest = 5;
     form->Timer2Timer();
@@ -113,6 +134,7 @@ TEST_F(OnAPty, FailedOpenReportsMinus99AndTurnsTheWindowRed) {
     EXPECT_EQ(form->backgroundColour(), QColor(255, 128, 128));
     EXPECT_FALSE(form->bridge().logLines().empty());
     EXPECT_EQ(form->bridge().logLines().back(), "Serialport 5 not available!");
+    EXPECT_TRUE(form->toolTip().startsWith("Serialport 5 not available: ")) << form->toolTip().toStdString();
     EXPECT_FALSE(home.exists("Lumvar.ini"));
 }
 

@@ -19,6 +19,7 @@ struct RecordingView final : BridgeView {
     void showStatus(int s) override { status = s; }
     void showPortNumber(int p) override { port = p; }
     void showPortState(bool ok) override { portUsable = ok; }
+    void showPortProblem(const std::string& text) override { problem = text; }
     void showCmdVal(int c, int v) override { cmdVal = std::to_string(c) + "/" + std::to_string(v); }
     void showMousePos(int x, int y) override { mousePos = std::to_string(x) + "/" + std::to_string(y); }
     void logLineAdded(const std::string& line, int removed) override {
@@ -28,6 +29,7 @@ struct RecordingView final : BridgeView {
     int status = -1;
     int port = -1;
     bool portUsable = true;
+    std::string problem;
     std::string cmdVal;
     std::string mousePos;
     std::vector<std::string> lines;
@@ -363,18 +365,21 @@ TEST(KeyboardBridgeStart, SecondBridgeEndsAndMissingPortTurnsTheWindowRed) {
         KeyboardBridge late(fakes.parts());
         EXPECT_FALSE(late.FormCreate());
     }
-    // Found in use: "Port=abc" became 0 without a word. A value that is no number is told (in the log
-    // once it is on); a number, even one that names no port, is no notice.
+    // Found in use: "Port=abc" became 0 without a word, and so did "Port=-1" and an empty "Port=". Every
+    // start without a port says why (in the log once it is on, and on the window).
     const struct {
         const char* ini;
         const char* notice;
     } starts[] = {
-        {"", nullptr},
-        {"[DATA]\r\nPort=0\r\n", nullptr},
+        {"", "Lumvar.ini: no Port is set; no serial port is opened."},
+        {"[DATA]\r\nBaud=19200\r\n", "Lumvar.ini: no Port is set; no serial port is opened."},
+        {"[DATA]\r\nPort=\r\n", "Lumvar.ini: Port is empty; no serial port is opened."},
+        {"[DATA]\r\nPort= \t\r\n", "Lumvar.ini: Port is empty; no serial port is opened."},
+        {"[DATA]\r\nPort=0\r\n", "Lumvar.ini: Port=0 is not a port number; no serial port is opened."},
+        {"[DATA]\r\nPort=-1\r\n", "Lumvar.ini: Port=-1 is not a port number; no serial port is opened."},
         {"[DATA]\r\nPort=x\r\n", "Lumvar.ini: Port=x is not a port number; no serial port is opened."},
         {"[DATA]\r\nPort=abc\r\n", "Lumvar.ini: Port=abc is not a port number; no serial port is opened."},
         {"[DATA]\r\nPort=4x\r\n", "Lumvar.ini: Port=4x is not a port number; no serial port is opened."},
-        {"[DATA]\r\nPort=-3\r\n", nullptr},
     };
     for (const auto& start : starts) {
         const char* ini = start.ini;
@@ -388,12 +393,9 @@ TEST(KeyboardBridgeStart, SecondBridgeEndsAndMissingPortTurnsTheWindowRed) {
         EXPECT_FALSE(view.portUsable) << ini;
         EXPECT_EQ(fakes.mailbox.portRequest, 0) << ini;
         EXPECT_EQ(bridge.iniPath(), home.path() / "Lumvar.ini");
+        EXPECT_EQ(view.problem, start.notice) << ini;
         bridge.setDebugLog(true);
-        if (start.notice) {
-            EXPECT_EQ(view.lines, std::vector<std::string>{start.notice}) << ini;
-        } else {
-            EXPECT_TRUE(view.lines.empty()) << ini;
-        }
+        EXPECT_EQ(view.lines, std::vector<std::string>{start.notice}) << ini;
     }
     home.writeFile("Lumvar.ini", "[DATA]\r\nPort=3\r\n");
     FakeParts fakes;
@@ -403,6 +405,34 @@ TEST(KeyboardBridgeStart, SecondBridgeEndsAndMissingPortTurnsTheWindowRed) {
     EXPECT_EQ(fakes.mailbox.portRequest, 3);
     EXPECT_EQ(view.port, 3);
     EXPECT_TRUE(view.portUsable);
+    EXPECT_TRUE(view.problem.empty());
+}
+
+// Found in use: an adapter unplugged under a running bridge left the window light orange, the status at
+// "keyboard present" and the log silent, while no key reached the chart program any more.
+TEST_F(Bridge, APortThatVanishesIsClosedAndTold) {
+    tick("\x02" "A00\x03");
+    ASSERT_EQ(fakes.mailbox.status, 2);
+    fakes.line.gone = true;
+    tick();
+    EXPECT_FALSE(bridge->portOpen());
+    EXPECT_EQ(fakes.line.closes, 1);
+    EXPECT_EQ(fakes.mailbox.status, 1);
+    EXPECT_EQ(view.status, 1);
+    EXPECT_FALSE(view.portUsable);
+    const std::string told = "Serialport 4 lost: read: Input/output error; no keyboard until a port is opened again.";
+    EXPECT_EQ(view.lines.back(), told);
+    EXPECT_EQ(view.problem, told);
+
+    // The pump idles until a port request opens a line again.
+    fakes.line.gone = false;
+    tick(frame("12"));
+    EXPECT_TRUE(fakes.mailbox.commands.empty());
+    fakes.mailbox.portRequest = 4;
+    bridge->Timer2Timer();
+    EXPECT_TRUE(bridge->portOpen());
+    EXPECT_TRUE(view.portUsable);
+    EXPECT_TRUE(view.problem.empty());
 }
 
 TEST(KeyboardBridgeStart, WithoutPointerControlKeysStillPass) {

@@ -146,7 +146,7 @@ TEST_F(ProgramEntryTest, FatalMessageEndsWithANonZeroExitStatus) {
     forms.add("TForm1", nullFactory());
     FakeHost host;
     host.loopAction = [] { SetFatalStop(); };
-    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 1);
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), kExitFatalStop);
     EXPECT_EQ(host.log.back(), "destroySplash");
     resetFatalStopForTesting();
     host.loopAction = nullptr;
@@ -165,19 +165,24 @@ TEST_F(ProgramEntryTest, FormsCreatedIsSetOnlyAfterTheLastWindow) {
     EXPECT_TRUE(FormsCreated);
 }
 
-TEST_F(ProgramEntryTest, SecondCopyEndsSilently) {
+// Found in use: a second copy ended at once with status 0 and no word, as if it had run and ended.
+TEST_F(ProgramEntryTest, SecondCopySaysTheChartProgramRunsAndEndsWithItsOwnStatus) {
     FakeHost host;
     host.present = {"TApplication|Orveld", "TApplication|Orveld Setup"};
     FormRegistry forms;
     forms.add("TForm1", nullFactory());
-    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), kExitAlreadyRunning);
+    EXPECT_NE(kExitAlreadyRunning, 0);
     EXPECT_TRUE(host.log.empty());
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The chart program Orveld is already running.");
+    EXPECT_EQ(boxes[0].caption, "Error !");
+    EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
     EXPECT_FALSE(FormsCreated);
 }
 
 // Two copies started at once both pass the first check; the title registration decides which one runs.
-TEST_F(ProgramEntryTest, ACopyWhoseTitleIsTakenByAnotherEndsSilentlyAfterTheTitleStep) {
+TEST_F(ProgramEntryTest, ACopyWhoseTitleIsTakenByAnotherEndsAfterTheTitleStep) {
     struct Case {
         const char* name;
         bool registered;
@@ -198,15 +203,17 @@ TEST_F(ProgramEntryTest, ACopyWhoseTitleIsTakenByAnotherEndsSilentlyAfterTheTitl
         if (c.otherCopyAppears) host.presentAfterTitle = {"TApplication|Orveld"};
         FormRegistry forms;
         forms.add("TForm1", nullFactory());
-        EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+        EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), c.runs ? 0 : kExitAlreadyRunning);
         if (c.runs) {
             EXPECT_TRUE(FormsCreated);
             EXPECT_NE(std::find(host.log.begin(), host.log.end(), "form:TForm1"), host.log.end());
+            EXPECT_TRUE(boxes.empty());
         } else {
             EXPECT_FALSE(FormsCreated);
             EXPECT_EQ(host.log, (Log{"init", "splash", "title:Orveld", "destroySplash"}));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "The chart program Orveld is already running.");
         }
-        EXPECT_TRUE(boxes.empty());
     }
 }
 
@@ -215,7 +222,8 @@ TEST_F(ProgramEntryTest, RefusesToStartWhileSetupIsOpen) {
     host.present = {"TApplication|Orveld Setup"};
     FormRegistry forms;
     forms.add("TForm1", nullFactory());
-    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), kExitSetupOpen);
+    EXPECT_NE(kExitSetupOpen, 0);
     EXPECT_TRUE(host.log.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Stop Setup and try again!");
@@ -378,15 +386,16 @@ protected:
     testing::TempProgramFolder home;
 };
 
-TEST_F(QtEntryHostTest, SecondStartEndsAtOnceWithoutWindows) {
+TEST_F(QtEntryHostTest, SecondStartEndsAtOnceWithoutWindowsAndSaysWhy) {
     os::WindowRegistration running("TApplication", "Orveld");
     ASSERT_TRUE(running.registered());
     FormRegistry forms;
     forms.add("TForm1", [] { return std::make_unique<QWidget>(); });
     QtEntryHost host;
-    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), kExitAlreadyRunning);
     EXPECT_EQ(host.formCount(), 0u);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The chart program Orveld is already running.");
     EXPECT_FALSE(frmSplash);
 }
 
@@ -396,7 +405,7 @@ TEST_F(QtEntryHostTest, StartWhileSetupIsRegisteredShowsTheRefusal) {
     FormRegistry forms;
     forms.add("TForm1", [] { return std::make_unique<QWidget>(); });
     QtEntryHost host;
-    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), 0);
+    EXPECT_EQ(RunProgramEntry(host, forms, "quarn3"), kExitSetupOpen);
     EXPECT_EQ(host.formCount(), 0u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Stop Setup and try again!");
