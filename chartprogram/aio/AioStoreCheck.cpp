@@ -35,11 +35,15 @@ std::optional<DamagedAioStore> FindDamagedAioStore(const fs::path& aioFolder)
     }
     std::string reason = db->LastError();
     if (reason.empty()) reason = "it is not a database the program can read";
-    return DamagedAioStore{file, reason};
+    return DamagedAioStore{file, reason, db->LastOpenFoundDiskFull()};
 }
 
 std::string DamagedAioStoreText(const DamagedAioStore& damage)
 {
+    if (damage.diskFull)
+        return "The AIO notice store '" + damage.file.string() + "' cannot be read because the disk holding it is full (" +
+               damage.reason + ").\nNo AIO notices are drawn on the chart, listed or found. The file is not changed: free "
+               "space on that disk and start the chart program again.";
     return "The AIO notice store '" + damage.file.string() + "' is damaged and cannot be read (" + damage.reason +
            ").\nNo AIO notices are drawn on the chart, listed or found until it is replaced. The file has been left as it is.\n"
            "Install the AIO medium again with the chart loader to replace it.";
@@ -64,7 +68,7 @@ bool TellDamagedAioStoreOnce(const fs::path& aioFolder)
     (void)WriteLoaderLogLine(log, line, true, false);
     os::MessageBoxRequest request;
     request.text = text;
-    request.caption = kDamagedAioStoreCaption;
+    request.caption = damage->diskFull ? kAioStoreDiskFullCaption : kDamagedAioStoreCaption;
     request.icon = os::MessageIcon::Warning;
     request.buttons = os::MessageButtons::Ok;
     (void)os::showMessageBox(request);

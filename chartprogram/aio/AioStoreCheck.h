@@ -23,17 +23,20 @@ namespace orveld::davodo {
 struct DamagedAioStore {
     std::filesystem::path file;   // the store file
     std::string reason;           // what the database engine answered
+    bool diskFull = false;        // it could not be opened for want of room on its disk: the file is not at fault
 };
 
 // The damage of the store in the AIO folder; nullopt when the folder holds no store (no readable root.cat,
 // or no store file) or the store opens.
 [[nodiscard]] std::optional<DamagedAioStore> FindDamagedAioStore(const std::filesystem::path& aioFolder);
-// What the operator is told: the file, why, what is not shown, that it was left as it is and how to mend it.
+// What the operator is told: the file, why, what is not shown, that it was left as it is and how to mend it (for
+// a full disk: to free space, never to install the notices again).
 [[nodiscard]] std::string DamagedAioStoreText(const DamagedAioStore& damage);
 // Tells the damage of the store in the folder, once per store file in the process; true when it told now.
 bool TellDamagedAioStoreOnce(const std::filesystem::path& aioFolder);
 void resetToldAioStoresForTesting();
 
 inline constexpr const char* kDamagedAioStoreCaption = "AIO store damaged";
+inline constexpr const char* kAioStoreDiskFullCaption = "AIO store cannot be read";
 
 }  // namespace orveld::davodo

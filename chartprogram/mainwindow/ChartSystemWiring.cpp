@@ -272,10 +272,17 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
                 // Which database, and why: a damaged file is named, and left as it is for a new copy.
                 std::string detail = "The chart database '" + display + "' cannot be opened; its charts are not shown.";
                 std::string why;
+                bool diskFull = false;
                 chartengine::ChartDatabasePtr probe;
                 const auto dbm = chartengine::EngineFactory::CreateDatabaseManager();
-                if (dbm && com::failed(dbm->OpenDatabase(name, probe, &why)) && !why.empty())
-                    detail += "\n" + why + "\nThe file is left as it is: load the charts again with the chart loader or replace the file.";
+                if (dbm && com::failed(dbm->OpenDatabase(name, probe, &why, &diskFull)) && !why.empty()) {
+                    // A full disk is not the charts' fault: reloading them would not help and could not be stored.
+                    if (diskFull)
+                        detail += "\n" + why + "\nThe disk holding its folder is full. The charts are not changed: "
+                                  "free space on that disk and start the chart program again.";
+                    else
+                        detail += "\n" + why + "\nThe file is left as it is: load the charts again with the chart loader or replace the file.";
+                }
                 ShowLanguageMessage(ChartEngineMessageSection, 113, kMessageWarning, detail);
                 continue;
             }

@@ -40,6 +40,7 @@ void fatal(const char* caption, Status status, const isam::SetDefinition& set) {
     std::string reason;
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) reason = std::strerror(ENOTDIR);
     else if (::access(folder.c_str(), W_OK) != 0) reason = std::strerror(errno);
+    else if (isam::IsamLastError().diskFull) reason = "the disk holding the folder is full";
     else reason = "the database engine reported error " + std::to_string(status);
     ShowLanguageMessage(caption, status, kMessageFatal,
                         "The database files in " + folder.string() + " cannot be created or opened: " + reason + ".");
@@ -119,6 +120,12 @@ std::string DamagedDatabaseFileText(const std::filesystem::path& damaged, const 
            "and adds what can still be read from it to '" + name + "'. Leave the kept file where it is.";
 }
 
+std::string FullDiskText(const std::filesystem::path& folder, const char* what) {
+    return "The disk holding the object database (" + folder.string() + ") is full: " + what +
+           " could not be saved.\nWhat was stored before is kept. Free space on that disk: saving works again as soon "
+           "as there is room, without a restart.";
+}
+
 void LogUserDatabaseEvent(const std::string& text) {
     std::fprintf(stderr, "Object database: %s\n", text.c_str());
     std::error_code ec;
@@ -168,6 +175,7 @@ void ObjectDatabase::resetForTesting() {
     isam::CloseISAM();
     m_sets = {};
     m_haveSets = false;
+    m_fullDiskTold = false;
     m_records = std::make_unique<CurrentRecords>();
     m_shownTracks.fill(0);
     KeptTrackNoticePending = false;
@@ -255,8 +263,14 @@ void ObjectDatabase::RebuildUserDatabase() {
     for (const Step& s : steps) {
         Status status = isam::IsamCloseSet(s.set);
         if (status != st::kOk) fatal(s.close, status);
-        isam::RemoveSetFile(isam::IndexFilePath(s.set));
+        // The old index file stays until its new one is whole: the rebuild replaces it only then.
         status = isam::RebuildIFile(s.set);
+        if (status != st::kOk && status != st::kDuplicatesPurged && isam::IsamLastError().diskFull) {
+            // No room for a new index is no sign of damage: the set goes on as it was.
+            (void)ReportFullDisk("the rebuilt index of the object database");
+            (void)isam::IsamOpenSet(s.set);
+            continue;
+        }
         if (status == st::kCannotOpen && isam::IsamLastError().fileNumber == s.set.dataFileNumber) {
             // A damaged data file (found 2026-12: one bad page ended the program here): kept aside and told, an
             // empty set in its place, and the program goes on.
@@ -328,15 +342,44 @@ bool ObjectDatabase::SavePointRecord() {
     UserPointRecord& point = records().point;
     UserPointRecord existing;
     if (isam::IsamReadByKey(kPointIndex, PointKey(point.owner(), point.sequence()), existing.bytes) == st::kOk) {
-        (void)isam::IsamRewriteRecord(kPointsFile, point.bytes);
+        if (isam::IsamRewriteRecord(kPointsFile, point.bytes) == st::kOk) NoteWriteSaved();
+        else (void)ReportFullDisk("the changed point");
         return false;
     }
     const Status status = isam::IsamAddRecord(kPointsFile, point.bytes);
-    if (status != st::kOk) {
+    if (status == st::kOk) {
+        NoteWriteSaved();
+    } else if (!ReportFullDisk("the new point")) {
         ShowLanguageMessage("SavePoint ERROR, Database will be rebuilt!", status, kMessageWarning);
         RebuildUserDatabase();
     }
     return true;
+}
+
+bool ObjectDatabase::ReportFullDisk(const char* what) {
+    if (!isam::IsamLastError().diskFull) return false;
+    const std::filesystem::path folder = m_sets.points.name.has_parent_path() ? m_sets.points.name.parent_path()
+                                                                               : std::filesystem::path(".");
+    const std::string text = FullDiskText(folder, what);
+    // Written to the standard error always (the log file itself may find no room).
+    LogUserDatabaseEvent(text);
+    if (m_fullDiskTold) return true;   // told once until a write goes through again: a recording track writes often
+    m_fullDiskTold = true;
+    LanguageMessageHost& host = languageMessageHost();
+    host.movePointerForMessage();
+    os::MessageBoxRequest request;
+    request.text = text;
+    request.caption = kFullDiskCaption;
+    request.icon = os::MessageIcon::Warning;
+    request.buttons = os::MessageButtons::Ok;
+    (void)os::showMessageBox(request);
+    return true;
+}
+
+void ObjectDatabase::NoteWriteSaved() {
+    if (!m_fullDiskTold) return;
+    m_fullDiskTold = false;
+    LogUserDatabaseEvent("Saving works again: the disk has room.");
 }
 
 void ObjectDatabase::showKeptTrackNotice() {

@@ -69,7 +69,8 @@ public:
     // failure is a fatal message (caption "db InitISAM ERROR", "db CreateId ERROR" ...) and the
     // remaining steps still run. Empties the shown-track list.
     void OpenUserDatabase(const DatabaseFileNames& names);
-    // Closes, re-indexes and reopens the objects, points and info sets (never the AIS set).
+    // Closes, re-indexes and reopens the objects, points and info sets (never the AIS set). An index that
+    // cannot be made again for want of room stays as it was and the set is reopened; the full disk is told.
     void RebuildUserDatabase();
     // Closes every file of the engine (shutdown).
     void CloseUserDatabase();
@@ -88,8 +89,16 @@ public:
     // The first free point number 501..549 of an object, or -1.
     int AllocateExtraPointNumber(std::uint32_t objectId);
     // Stores the current point record: rewrites the record with its key (false) or adds it (true; also
-    // when the add failed, which warns and rebuilds the database).
+    // when the add failed, which warns and rebuilds the database). A write refused by a full disk rebuilds
+    // nothing: the full disk is told instead (ReportFullDisk).
     bool SavePointRecord();
+    // After a failed write: when the engine found the disk full, tells the operator once (until a write goes
+    // through again) that the disk holding the database is full and `what` was not saved, and returns true.
+    // False for any other failure, which the caller handles as before.
+    bool ReportFullDisk(const char* what);
+    // A write went through: a full disk told before is over (logged), and the next one is told again.
+    void NoteWriteSaved();
+    [[nodiscard]] bool FullDiskTold() const { return m_fullDiskTold; }
     // Deletes an object, its points and info texts; a route also loses its index-line objects (their
     // points and texts stay). Kept: the running track, and a past track (type not 3) younger than
     // 93 days and longer than 0.1 NM; with the notice flag set and more than one point, that shows the
@@ -150,6 +159,7 @@ private:
 
     UserDatabaseSets m_sets;
     bool m_haveSets = false;
+    bool m_fullDiskTold = false;
     std::unique_ptr<CurrentRecords> m_records;
     std::array<std::uint32_t, 100> m_shownTracks{};
 };
@@ -163,6 +173,10 @@ void LogUserDatabaseEvent(const std::string& text);
 // Skylde can try to repair it.
 [[nodiscard]] std::string DamagedDatabaseFileText(const std::filesystem::path& damaged, const std::filesystem::path& keptAs,
                                                   int dataFileNumber);
+// What the operator is told when a write found the disk holding `folder` full: what was not saved, that what
+// was stored before is kept, and that saving works again once space is freed.
+[[nodiscard]] std::string FullDiskText(const std::filesystem::path& folder, const char* what);
+inline constexpr const char* kFullDiskCaption = "Disk full";
 
 [[nodiscard]] ObjectDatabase& objectDatabase();
 // Closes the engine and gives the program-wide database the state of a new program.

@@ -84,6 +84,8 @@ void TrackRecorder::StartTrack() {
     r.setCreationTime(static_cast<std::uint32_t>(t));
     r.setType(1);
     isam::Status status = db.AddObjectRecordStepping(r);
+    if (status != st::kOk && db.ReportFullDisk("the new track")) return;   // no room: nothing to rebuild
+    if (status == st::kOk) db.NoteWriteSaved();
     if (status != st::kOk) {
         ShowLanguageMessage("StartTrack ERROR, Database will be rebuilt!", status, kMessageWarning);
         db.RebuildUserDatabase();

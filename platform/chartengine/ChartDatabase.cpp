@@ -1,6 +1,7 @@
 #include "platform/chartengine/ChartDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -182,16 +183,37 @@ GeoRect indexBox(const GeoRect& e)
     return e.crossesAntimeridian() ? GeoRect{kWholeLongitudes[0], e.lat1, kWholeLongitudes[1], e.lat2} : e;
 }
 
+// True when the last failed step of the connection could not write for want of room: SQLite's "full", or an
+// I/O error whose system error is "no space" or "over quota" (a write-ahead log's shared-memory file that
+// cannot grow on a full disk is told that way).
+bool noRoom(sqlite3* db)
+{
+    if (!db) return false;
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if (primary == SQLITE_FULL) return true;
+    if (primary != SQLITE_IOERR) return false;
+    const int e = sqlite3_system_errno(db);
+    return e == ENOSPC || e == EDQUOT;
+}
+
 // SQLite's structural check of every page (each page read once; no index is compared with its table): empty
 // when the file is sound, else why not (the engine's error, or the first damaged page found). A bad page in the
 // middle of the file otherwise opened without a word and showed as missing or wrong charts only where a draw or
 // a search happened to read it. It runs before anything is written, so a damaged file is refused exactly as it is.
-std::string damagedPages(sqlite3* db)
+//
+// A check that could not run because the disk is full (the write-ahead log's shared-memory file cannot grow)
+// or for another passing I/O failure says nothing about the file: `passing` is set, and the caller does not
+// take it for damage.
+std::string damagedPages(sqlite3* db, bool* passing = nullptr)
 {
     sqlite3_stmt* raw = nullptr;
     std::string found;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW) {
         found = sqlite3_errmsg(db);
+        const int primary = sqlite3_errcode(db) & 0xff;
+        if (passing) *passing = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_BUSY;
     } else {
         const unsigned char* text = sqlite3_column_text(raw, 0);
         std::string fault = text ? reinterpret_cast<const char*>(text) : "no answer";
@@ -226,7 +248,7 @@ FileState fileState(const std::filesystem::path& file)
     return s;
 }
 
-std::string damagedPagesOnce(sqlite3* db, const std::filesystem::path& file)
+std::string damagedPagesOnce(sqlite3* db, const std::filesystem::path& file, bool* passing)
 {
     static std::mutex lock;
     static std::map<std::string, std::pair<FileState, std::string>> checked;
@@ -235,11 +257,14 @@ std::string damagedPagesOnce(sqlite3* db, const std::filesystem::path& file)
         std::lock_guard guard(lock);
         if (const auto it = checked.find(file.string()); it != checked.end() && it->second.first == now) return it->second.second;
     }
-    std::string found = damagedPages(db);
+    bool failedToRun = false;
+    std::string found = damagedPages(db, &failedToRun);
+    if (passing) *passing = failedToRun;
     // A file written within the last moments may be written again within the same tick of the file times
-    // (they are coarse): its answer is not kept, as a later change could not be told from this state.
+    // (they are coarse): its answer is not kept, as a later change could not be told from this state. Nor is
+    // the answer of a check that could not run: the file has not changed when the disk has room again.
     const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
-    if (now.time < settled && now.logTime < settled) {
+    if (!failedToRun && now.time < settled && now.logTime < settled) {
         std::lock_guard guard(lock);
         checked[file.string()] = {now, found};
     }
@@ -384,6 +409,7 @@ struct ChartDatabase::Impl {
     std::string name;
     std::filesystem::path folder;
     mutable std::string lastError;
+    bool lastErrorNoRoom = false;   // the last open failed for want of room on the disk, not for the file
 
     // Decoded objects of the last few selections with an area: a view redrawing the same area reads and
     // decodes its objects once. An entry holds for one state of the database file (this connection's
@@ -474,26 +500,43 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
 {
     std::lock_guard lock(d->mutex);
     d->close();
+    d->lastErrorNoRoom = false;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const auto file = folder / kFileName;
+    // No room on the disk is told as such: the file is not the cause, and nothing about it is concluded.
+    const auto noRoomToOpen = [&]() {
+        if (!noRoom(d->db)) return false;
+        const std::string text = "cannot open chart database \"" + file.string() + "\": the disk holding it is full (" +
+                                 sqlite3_errmsg(d->db) + ")";
+        if (!sqlite3_get_autocommit(d->db)) (void)d->exec("ROLLBACK");
+        d->close();
+        d->lastErrorNoRoom = true;
+        d->lastError = text;
+        return true;
+    };
     if (sqlite3_open_v2(file.c_str(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        if (noRoomToOpen()) return com::E_FAIL;
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + (d->db ? sqlite3_errmsg(d->db) : "out of memory");
         d->close();
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
-    if (const std::string damage = damagedPagesOnce(d->db, file); !damage.empty()) {
+    bool checkFailedToRun = false;
+    if (const std::string damage = damagedPagesOnce(d->db, file, &checkFailedToRun); !damage.empty()) {
+        if (checkFailedToRun && noRoomToOpen()) return com::E_FAIL;
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
         d->close();
         return com::E_FAIL;
     }
     if (!d->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !d->exec("BEGIN IMMEDIATE") ) {
+        if (noRoomToOpen()) return com::E_FAIL;
         d->lastError = "cannot open chart database \"" + file.string() + "\": " + d->lastError;
         d->close();
         return com::E_FAIL;
     }
     if (!d->exec(kSchema)) {
+        if (noRoomToOpen()) return com::E_FAIL;
         d->lastError = "\"" + file.string() + "\" is not a chart database: " + d->lastError;
         d->exec("ROLLBACK");
         d->close();
@@ -507,6 +550,7 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
                               (version != "1" && version != "2" ? true : upgradeFromVersion2(d->db)) &&
                               (version != "3" || upgradeFromVersion3(d->db));
         if (!upgraded) {
+            if (noRoomToOpen()) return com::E_FAIL;
             d->lastError = "\"" + file.string() + "\" cannot be brought up to chart database schema " + std::to_string(kSchemaVersion) +
                            ": " + sqlite3_errmsg(d->db);
             d->exec("ROLLBACK");
@@ -523,6 +567,9 @@ com::HRESULT ChartDatabase::Open(const std::filesystem::path& folder, std::strin
     Statement put(d->db, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema', ?)");
     put.bind(1, std::to_string(kSchemaVersion)).step();
     if (!d->exec("COMMIT")) {
+        if (noRoomToOpen()) return com::E_FAIL;
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " + d->lastError;
+        d->exec("ROLLBACK");
         d->close();
         return com::E_FAIL;
     }
@@ -535,6 +582,7 @@ com::HRESULT ChartDatabase::OpenReadOnly(const std::filesystem::path& folder, st
 {
     std::lock_guard lock(d->mutex);
     d->close();
+    d->lastErrorNoRoom = false;
     const auto file = folder / kFileName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -547,20 +595,32 @@ com::HRESULT ChartDatabase::OpenReadOnly(const std::filesystem::path& folder, st
         return com::E_FAIL;
     }
     sqlite3_busy_timeout(d->db, 5000);
-    if (const std::string damage = damagedPagesOnce(d->db, file); !damage.empty()) {
-        d->lastError = "cannot open chart database \"" + file.string() + "\": " + damage;
+    bool checkFailedToRun = false;
+    if (const std::string damage = damagedPagesOnce(d->db, file, &checkFailedToRun); !damage.empty()) {
+        d->lastErrorNoRoom = checkFailedToRun && noRoom(d->db);
+        d->lastError = "cannot open chart database \"" + file.string() + "\": " +
+                       (d->lastErrorNoRoom ? "the disk holding it is full (" + damage + ")" : damage);
         d->close();
         return com::E_FAIL;
     }
     std::string version;
+    bool versionNoRoom = false;
     {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(d->db, "SELECT value FROM meta WHERE key='schema'", -1, &raw, nullptr) == SQLITE_OK &&
             sqlite3_step(raw) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(raw, 0);
             version = text ? reinterpret_cast<const char*>(text) : "";
+        } else {
+            versionNoRoom = noRoom(d->db);
         }
         sqlite3_finalize(raw);
+    }
+    if (versionNoRoom) {
+        d->lastErrorNoRoom = true;
+        d->lastError = "cannot open chart database \"" + file.string() + "\": the disk holding it is full";
+        d->close();
+        return com::E_FAIL;
     }
     if (version != std::to_string(kSchemaVersion)) {
         d->lastError = "\"" + file.string() + "\" is not a chart database of schema " + std::to_string(kSchemaVersion);
@@ -600,6 +660,12 @@ std::string ChartDatabase::LastError() const
 {
     std::lock_guard lock(d->mutex);
     return d->lastError;
+}
+
+bool ChartDatabase::LastOpenFoundDiskFull() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->lastErrorNoRoom;
 }
 
 ImportResult ChartDatabase::ImportCell(const std::filesystem::path& baseFile, const ImportOptions& options)

@@ -147,6 +147,9 @@ public:
     [[nodiscard]] std::filesystem::path Folder() const;
     [[nodiscard]] com::Guid GetTopicId() const { return defaultTopicId(); }
     [[nodiscard]] std::string LastError() const;
+    // The last Open or OpenReadOnly failed because the disk holding the file is full: the file is not known
+    // to be at fault, and the same open succeeds once there is room.
+    [[nodiscard]] bool LastOpenFoundDiskFull() const;
 
     // Imports a base cell (*.000) with the updates beside it. A cell of the same name is replaced in
     // the same transaction. Faulty cells are refused with a message and leave the database unchanged.

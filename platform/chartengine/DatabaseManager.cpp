@@ -224,8 +224,9 @@ com::HRESULT DatabaseManager::SetCurrent(std::int32_t index)
     return m_registry.writeDword(kDatabaseListKey, "Current", static_cast<std::uint32_t>(index)) ? com::S_OK : com::E_FAIL;
 }
 
-com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error) const
+com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error, bool* diskFull) const
 {
+    if (diskFull) *diskFull = false;
     const auto list = entries();
     const Entry* found = nullptr;
     if (name.empty()) {
@@ -244,6 +245,7 @@ com::HRESULT DatabaseManager::OpenDatabase(std::string_view name, ChartDatabaseP
     const auto hr = db->Open(os::mapPath(found->path), found->name);
     if (com::failed(hr)) {
         if (error) *error = db->LastError();
+        if (diskFull) *diskFull = db->LastOpenFoundDiskFull();
         return hr;
     }
     out = db;

@@ -70,7 +70,9 @@ public:
 
     // Opens a database by name; an empty name opens the current one. E_INVALIDARG when unknown. When it
     // fails and error is given, what failed: the file and the engine's reason (a damaged file says so).
-    [[nodiscard]] com::HRESULT OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error = nullptr) const;
+    // *diskFull (when given) tells a failure for want of room on the disk holding the database.
+    [[nodiscard]] com::HRESULT OpenDatabase(std::string_view name, ChartDatabasePtr& out, std::string* error = nullptr,
+                                            bool* diskFull = nullptr) const;
 
 private:
     struct Entry {

@@ -137,6 +137,19 @@ private:
 
 std::string sqliteText(const Db& db) { return db ? sqlite3_errmsg(db.handle()) : "no database"; }
 
+// True when the failed step `rc` of a connection could not write for want of room: SQLite's "full", or an
+// I/O error whose system error is "no space" or "over quota". Asked before anything else runs on the
+// connection (its last error is part of the answer).
+bool noRoom(const Db& db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if (!db) return false;
+    const int last = sqlite3_errcode(db.handle()) & 0xff;
+    if (last == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR && last != SQLITE_IOERR) return false;
+    const int e = sqlite3_system_errno(db.handle());
+    return e == ENOSPC || e == EDQUOT;
+}
+
 // Settings of every set file: exclusive to this process (no shared-memory index, no second writer),
 // write-ahead log. The data file syncs every commit; the index file, which is rebuilt whenever it
 // falls behind, syncs at checkpoints.
@@ -241,6 +254,7 @@ struct OpenSet {
     bool inTransaction = false;  // a bracket's transaction is open
     bool transactionBroken = false;   // a write of the bracket failed half-way: the bracket is undone
     bool indexStale = false;
+    bool staleForRoom = false;   // the index fell behind on a full disk: a write tries to make it again
     Current current;
     std::uint64_t serial = 1;
     Cursor cursor;
@@ -308,6 +322,21 @@ Status fail(Status code, int fileNumber, int lowLevel, std::string text) {
     e.fileNumber = fileNumber;
     e.lowLevel = lowLevel;
     e.text = std::move(text);
+    e.diskFull = false;
+    return code;
+}
+
+// A failure of a step of `db`: also tells whether it was for want of room.
+Status failDb(Status code, int fileNumber, const Db& db, int rc, std::string text) {
+    const bool full = noRoom(db, rc);
+    fail(code, fileNumber, rc, std::move(text));
+    engine().last.diskFull = full;
+    return code;
+}
+
+Status failNoRoom(Status code, int fileNumber, int lowLevel, std::string text) {
+    fail(code, fileNumber, lowLevel, std::move(text));
+    engine().last.diskFull = true;
     return code;
 }
 
@@ -390,8 +419,10 @@ Status createFile(Db& db, const std::filesystem::path& file, bool dataFile, cons
     if (rc == SQLITE_OK) rc = db.exec("COMMIT");
     if (rc != SQLITE_OK) {
         const std::string text = sqliteText(db);
+        const bool full = noRoom(db, rc);
         db.close();
         RemoveSetFile(file);
+        if (full) return failNoRoom(status::kCannotCreate, d.dataFileNumber, rc, text + ": " + file.string());
         return fail(status::kCannotCreate, d.dataFileNumber, rc, text + ": " + file.string());
     }
     return ok();
@@ -423,8 +454,10 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         if (rc == SQLITE_OK) rc = idx.exec(indexTableSql(ix.number));
     if (rc != SQLITE_OK) {
         const std::string text = sqliteText(idx);
+        const bool full = noRoom(idx, rc);
         idx.close();
         RemoveSetFile(temp);
+        if (full) return failNoRoom(status::kCannotOpen, indexFileNumber(d), rc, text + ": " + temp.string());
         return fail(status::kCannotOpen, indexFileNumber(d), rc, text + ": " + temp.string());
     }
 
@@ -444,6 +477,7 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     if (e.rebuildCallback) e.rebuildCallback(0, 'm', "Rebuilding " + target.filename().string());
     rc = scan ? SQLITE_ROW : SQLITE_ERROR;
     std::vector<std::vector<std::uint8_t>> keys(d.indexes.size());
+    int writeRc = SQLITE_OK;   // the first failed write into the new index file
     while (scan && (rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
         const std::int64_t pos = sqlite3_column_int64(scan.get(), 0);
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(scan.get(), 1));
@@ -472,7 +506,10 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
             sqlite3_stmt* s = inserts[d.indexes[k].number].get();
             sqlite3_bind_blob(s, 1, keys[k].data(), int(keys[k].size()), SQLITE_STATIC);
             sqlite3_bind_int64(s, 2, pos);
-            if (sqlite3_step(s) != SQLITE_DONE) rc = SQLITE_ERROR;
+            if (const int stepped = sqlite3_step(s); stepped != SQLITE_DONE) {
+                writeRc = sqlite3_errcode(idx.handle());
+                rc = SQLITE_ERROR;
+            }
             sqlite3_reset(s);
         }
         if (rc != SQLITE_ROW) break;
@@ -486,6 +523,17 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
             }
         }
     }
+    if (writeRc != SQLITE_OK) {
+        const std::string text = sqliteText(idx);
+        const bool full = noRoom(idx, writeRc);
+        scan.reset();
+        inserts.clear();
+        probes.clear();
+        idx.close();
+        RemoveSetFile(temp);
+        if (full) return failNoRoom(status::kWriteError, indexFileNumber(d), writeRc, "rebuild write failed: " + text);
+        return fail(status::kWriteError, indexFileNumber(d), writeRc, "rebuild write failed: " + text);
+    }
     scan.reset();
     inserts.clear();
     probes.clear();
@@ -496,8 +544,27 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
         return fail(status::kReadError, d.dataFileNumber, rc, "rebuild read failed: " + text);
     }
 
-    // The data file: set the unindexable records aside, one generation further.
+    // The new index file is whole on disk before the data file moves one generation further: when either finds
+    // no room, the old index still belongs to the data file and the set opens as it was.
     const std::int64_t generation = dat.metaInt("main", "generation").value_or(0) + 1;
+    rc = idx.exec("INSERT INTO isam_meta VALUES('format','orveld-isam'),('version',1),('role','index'),('generation'," +
+                  std::to_string(generation) + ")");
+    if (rc == SQLITE_OK) rc = insertMetaText(idx, "indexes", indexSignature(d));
+    if (rc == SQLITE_OK) rc = idx.exec("COMMIT");
+    if (rc == SQLITE_OK) rc = idx.exec("PRAGMA journal_mode=WAL");
+    bool full = rc != SQLITE_OK && noRoom(idx, rc);
+    idx.close();
+    if (rc == SQLITE_OK && !syncFile(temp)) {
+        full = errno == ENOSPC || errno == EDQUOT;
+        rc = SQLITE_IOERR;
+    }
+    if (rc != SQLITE_OK) {
+        RemoveSetFile(temp);
+        if (full) return failNoRoom(status::kWriteError, d.dataFileNumber, rc, "rebuild of " + target.string() + " failed: disk full");
+        return fail(status::kWriteError, d.dataFileNumber, rc, "rebuild of " + target.string() + " failed");
+    }
+
+    // The data file: set the unindexable records aside, one generation further.
     rc = dat.exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
         StmtPtr move = dat.prepare(
@@ -519,22 +586,13 @@ Status buildIndexFile(Db& dat, const SetDefinition& d) {
     if (rc == SQLITE_OK) rc = dat.exec("COMMIT");
     if (rc != SQLITE_OK) {
         const std::string text = sqliteText(dat);
+        full = noRoom(dat, rc);
         dat.exec("ROLLBACK");
-        idx.close();
         RemoveSetFile(temp);
+        if (full) return failNoRoom(status::kWriteError, d.dataFileNumber, rc, "rebuild write failed: " + text);
         return fail(status::kWriteError, d.dataFileNumber, rc, "rebuild write failed: " + text);
     }
 
-    rc = idx.exec("INSERT INTO isam_meta VALUES('format','orveld-isam'),('version',1),('role','index'),('generation'," +
-                  std::to_string(generation) + ")");
-    if (rc == SQLITE_OK) rc = insertMetaText(idx, "indexes", indexSignature(d));
-    if (rc == SQLITE_OK) rc = idx.exec("COMMIT");
-    if (rc == SQLITE_OK) rc = idx.exec("PRAGMA journal_mode=WAL");
-    idx.close();
-    if (rc != SQLITE_OK || !syncFile(temp)) {
-        RemoveSetFile(temp);
-        return fail(status::kWriteError, d.dataFileNumber, rc, "rebuild of " + target.string() + " failed");
-    }
     // The old index's side files go first: a leftover log beside the new file would be replayed into it.
     RemoveSetFile(target);
     std::error_code ec;
@@ -684,7 +742,10 @@ Status lookup(int number, Target& t) {
         e.lastTarget.index = it->second.index >= 0 ? it->second.set->index(it->second.index) : nullptr;
     }
     t = e.lastTarget;
-    if (t.set->indexStale) return fail(status::kIndexStale, number, 0, "index file behind; reopen the set");
+    if (t.set->indexStale) {
+        if (t.set->staleForRoom) return failNoRoom(status::kIndexStale, number, SQLITE_FULL, "index file behind: disk full");
+        return fail(status::kIndexStale, number, 0, "index file behind; reopen the set");
+    }
     return ok();
 }
 
@@ -698,6 +759,22 @@ Status lookupData(int number, Target& t) {
     if (Status st = lookup(number, t); st != status::kOk) return st;
     if (t.index) return fail(status::kBadParameter, number, 0, "not a data file");
     return ok();
+}
+
+void repairIndex(OpenSet& s);
+
+// A write's look-up: an index that fell behind on a full disk is made again first, so that writing works
+// again as soon as there is room, without reopening the set.
+Status lookupForWrite(int number, Target& t) {
+    Engine& e = engine();
+    if (e.initialised) {
+        const auto it = e.numbers.find(number);
+        if (it != e.numbers.end() && it->second.index < 0) {
+            OpenSet& s = *it->second.set;
+            if (s.indexStale && s.staleForRoom && !s.inTransaction && !s.dataOnly) repairIndex(s);
+        }
+    }
+    return lookupData(number, t);
 }
 
 // Reads the record at a position into `out`; kIndexMismatch when there is none, kBadRecord for one
@@ -897,25 +974,31 @@ Status beginWrite(OpenSet& s) {
     if (s.inTransaction) return ok();
     if (!hookAllows("begin")) return fail(status::kWriteError, s.def.dataFileNumber, 0, "write refused");
     if (s.db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
-        return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+        return failDb(status::kWriteError, s.def.dataFileNumber, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     const std::int64_t next = s.generation + 1;
     sqlite3_bind_int64(s.genDat.get(), 1, next);
     sqlite3_bind_int64(s.genIdx.get(), 1, next);
     if (!stepDone(s.genDat.get()) || !stepDone(s.genIdx.get())) {
+        const int rc = sqlite3_errcode(s.db.handle());
+        const bool full = noRoom(s.db, rc);
         s.db.exec("ROLLBACK");
-        return fail(status::kWriteError, s.def.dataFileNumber, sqlite3_errcode(s.db.handle()), "generation stamp failed");
+        if (full) return failNoRoom(status::kWriteError, s.def.dataFileNumber, rc, "generation stamp failed: disk full");
+        return fail(status::kWriteError, s.def.dataFileNumber, rc, "generation stamp failed");
     }
     s.inTransaction = true;
     s.transactionBroken = false;
     return ok();
 }
 
-// Makes the index file again from the records of an open set whose index fell behind.
+// Makes the index file again from the records of an open set whose index fell behind. When there was no
+// room for it, the next write tries again.
 void repairIndex(OpenSet& s) {
     detachIndex(s);
     s.indexStale = true;
     s.generation = s.db.metaInt("main", "generation").value_or(s.generation);
-    if (attachIndexFile(s) == status::kOk && prepareStatements(s)) s.indexStale = false;
+    const Status built = attachIndexFile(s);
+    s.staleForRoom = built != status::kOk && engine().last.diskFull;
+    if (built == status::kOk && prepareStatements(s)) s.indexStale = false;
 }
 
 Status commitSet(OpenSet& s) {
@@ -941,14 +1024,22 @@ Status commitSet(OpenSet& s) {
     // The two files commit one after the other: find out what was stored.
     const int rc = sqlite3_errcode(s.db.handle());
     const std::string text = sqliteText(s.db);
+    const bool full = noRoom(s.db, rc);
     s.db.exec("ROLLBACK");
     const auto dataGeneration = s.db.metaInt("main", "generation");
-    if (!dataGeneration || *dataGeneration != next) return fail(status::kWriteError, s.def.dataFileNumber, rc, "commit failed: " + text);
+    if (!dataGeneration || *dataGeneration != next) {
+        if (full) return failNoRoom(status::kWriteError, s.def.dataFileNumber, rc, "commit failed: " + text);
+        return fail(status::kWriteError, s.def.dataFileNumber, rc, "commit failed: " + text);
+    }
     s.generation = next;
     if (s.db.metaInt("ix", "generation") != next) {
         // The records are stored; their index is behind. It is made again from them.
         repairIndex(s);
-        if (s.indexStale) return fail(status::kIndexStale, s.def.dataFileNumber, rc, "index file could not be written");
+        if (s.indexStale) {
+            if (full || s.staleForRoom)
+                return failNoRoom(status::kIndexStale, s.def.dataFileNumber, rc, "index file could not be written: disk full");
+            return fail(status::kIndexStale, s.def.dataFileNumber, rc, "index file could not be written");
+        }
     }
     return ok();
 }
@@ -997,7 +1088,7 @@ Status insertKey(OpenSet& s, const IndexDefinition& ix, std::span<const std::uin
     sqlite3_stmt* st = s.ix.at(ix.number).insert.get();
     sqlite3_bind_blob(st, 1, key, int(n), SQLITE_STATIC);
     sqlite3_bind_int64(st, 2, pos);
-    if (!stepDone(st)) return fail(status::kWriteError, ix.number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    if (!stepDone(st)) return failDb(status::kWriteError, ix.number, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     return ok();
 }
 
@@ -1006,7 +1097,7 @@ Status removeKey(OpenSet& s, const IndexDefinition& ix, std::span<const std::uin
     const std::size_t n = detail::recordKeyInto(ix, record, pos, key);
     sqlite3_stmt* st = s.ix.at(ix.number).remove.get();
     sqlite3_bind_blob(st, 1, key, int(n), SQLITE_STATIC);
-    if (!stepDone(st)) return fail(status::kWriteError, ix.number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    if (!stepDone(st)) return failDb(status::kWriteError, ix.number, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     return ok();
 }
 
@@ -1020,7 +1111,7 @@ Status checkWriteLength(const OpenSet& s, std::size_t n, bool variable, int numb
 
 Status addRecord(int number, std::span<const std::uint8_t> record, bool variable) {
     Target t;
-    if (Status st = lookupData(number, t); st != status::kOk) return st;
+    if (Status st = lookupForWrite(number, t); st != status::kOk) return st;
     OpenSet& s = *t.set;
     if (s.dataOnly) return fail(status::kBadParameter, number, 0, "data file opened alone: read only");
     if (Status st = checkWriteLength(s, record.size(), variable, number); st != status::kOk) return st;
@@ -1028,7 +1119,7 @@ Status addRecord(int number, std::span<const std::uint8_t> record, bool variable
     if (Status st = beginWrite(s); st != status::kOk) return st;
     sqlite3_bind_blob(s.insert.get(), 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
     if (!stepDone(s.insert.get()))
-        return endWrite(s, fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db)), false);
+        return endWrite(s, failDb(status::kWriteError, number, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db)), false);
     const std::int64_t pos = sqlite3_last_insert_rowid(s.db.handle());
     Status result = status::kOk;
     std::size_t done = 0;
@@ -1045,7 +1136,7 @@ Status addRecord(int number, std::span<const std::uint8_t> record, bool variable
         if (rc == SQLITE_CONSTRAINT && !ix.duplicates)
             result = fail(status::kDuplicateKey, ix.number, rc, "unique key exists");
         else if (rc != SQLITE_DONE)
-            result = fail(status::kWriteError, ix.number, rc, sqliteText(s.db));
+            result = failDb(status::kWriteError, ix.number, s.db, rc, sqliteText(s.db));
         if (result != status::kOk) break;
     }
     bool undone = true;
@@ -1074,7 +1165,7 @@ Status addRecord(int number, std::span<const std::uint8_t> record, bool variable
 
 Status rewriteRecord(int number, std::span<const std::uint8_t> record, bool variable) {
     Target t;
-    if (Status st = lookupData(number, t); st != status::kOk) return st;
+    if (Status st = lookupForWrite(number, t); st != status::kOk) return st;
     OpenSet& s = *t.set;
     if (s.dataOnly) return fail(status::kBadParameter, number, 0, "data file opened alone: read only");
     if (Status st = checkWriteLength(s, record.size(), variable, number); st != status::kOk) return st;
@@ -1092,7 +1183,8 @@ Status rewriteRecord(int number, std::span<const std::uint8_t> record, bool vari
     bool changed = false;
     sqlite3_bind_int64(s.update.get(), 1, pos);
     sqlite3_bind_blob(s.update.get(), 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-    if (!stepDone(s.update.get())) result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    if (!stepDone(s.update.get()))
+        result = failDb(status::kWriteError, number, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     else changed = true;
     for (const IndexDefinition& ix : s.def.indexes) {
         if (result != status::kOk) break;
@@ -1110,7 +1202,7 @@ Status rewriteRecord(int number, std::span<const std::uint8_t> record, bool vari
 
 Status deleteRecord(int number, bool variable) {
     Target t;
-    if (Status st = lookupData(number, t); st != status::kOk) return st;
+    if (Status st = lookupForWrite(number, t); st != status::kOk) return st;
     OpenSet& s = *t.set;
     if (s.dataOnly) return fail(status::kBadParameter, number, 0, "data file opened alone: read only");
     if (variable != s.def.variableLength)
@@ -1124,7 +1216,7 @@ Status deleteRecord(int number, bool variable) {
     Status result = status::kOk;
     sqlite3_bind_int64(s.remove.get(), 1, pos);
     const bool removed = stepDone(s.remove.get());
-    if (!removed) result = fail(status::kWriteError, number, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
+    if (!removed) result = failDb(status::kWriteError, number, s.db, sqlite3_errcode(s.db.handle()), sqliteText(s.db));
     for (const IndexDefinition& ix : s.def.indexes)
         if (result == status::kOk) result = removeKey(s, ix, stored, pos);
     result = endWrite(s, result, removed);
@@ -1513,7 +1605,7 @@ Status CompactIFile(const SetDefinition& d) {
     Db dat;
     if (Status st = openDataFile(dat, d, true, nullptr); st != status::kOk) return st;
     if (dat.exec("VACUUM") != SQLITE_OK)
-        return fail(status::kWriteError, d.dataFileNumber, sqlite3_errcode(dat.handle()), sqliteText(dat));
+        return failDb(status::kWriteError, d.dataFileNumber, dat, sqlite3_errcode(dat.handle()), sqliteText(dat));
     return buildIndexFile(dat, d);
 }
 

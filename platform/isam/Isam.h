@@ -29,7 +29,9 @@
 // copy more than the record holds nor more than the caller's buffer takes.
 //
 // Status: every call returns a 16-bit status: 0 success, 2 a unique key exists already, other codes
-// below. After a failure IsamLastError() tells the SQLite code, the status and the file number.
+// below. After a failure IsamLastError() tells the SQLite code, the status, the file number and whether
+// the disk was full. A write that finds no room fails as a whole and leaves the records as they were;
+// an index file left behind by it is made again by the next write once there is room.
 //
 // Thread safety: one process-wide engine, used from one thread (the main thread of the chart program);
 // no call takes a lock.
@@ -286,6 +288,9 @@ struct IsamError {
     Status isamCode = 0;
     int fileNumber = -1;
     std::string text;
+    // The step could not write because the disk holding the file is full: nothing is damaged, and the
+    // same write succeeds once there is room again.
+    bool diskFull = false;
 };
 [[nodiscard]] const IsamError& IsamLastError();
 

@@ -13,6 +13,7 @@
 #include "chartprogram/aio/AioStoreCheck.h"
 #include "chartprogram/aio/DavodoAIOLayerManager.h"
 #include "chartprogram/aio/tests/AioTestSupport.h"
+#include "testing/FullDiskVfs.h"
 #include "platform/chartengine/GeoProjection.h"
 #include "platform/davodo/SdkAnyValue.h"
 #include "platform/geodesy/Geodesy.h"
@@ -236,6 +237,36 @@ TEST_F(AioLayerRendererTest, ADamagedStoreIsToldOnceNamingItsFileAndIsLeftAsItIs
         EXPECT_NE(log.find(store.string()), std::string::npos) << log;
     }
     os::setMessageBoxHandler(nullptr);
+}
+
+// Found 2026-12: on a full disk the sound store was told as damaged, with the advice to install the AIO medium
+// again. The disk is now named as the cause, and nothing is said about replacing the store.
+TEST_F(AioLayerRendererTest, AStoreOnAFullDiskIsToldAsAFullDiskNotAsDamage)
+{
+    installStore();
+    const fs::path store = geo / "AIO" / "charts.sqlite";
+    ASSERT_TRUE(fs::is_regular_file(store));
+    resetToldAioStoresForTesting();
+    std::vector<os::MessageBoxRequest> boxes;
+    os::setMessageBoxHandler([&](const os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return os::MessageResult::Ok;
+    });
+    {
+        testing::FullDiskVfs disk;
+        disk.fillAfter(0);
+        DavodoAIOLayerRendererSP notices;
+        DavodoAIOTextLayerRendererSP texts;
+        DavodoAIOLayerManagerSP layers(new DavodoAIOLayerManager);
+        (void)layers->CreateRenderers(notices, texts);
+    }
+    os::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kAioStoreDiskFullCaption);
+    EXPECT_NE(boxes[0].text.find(store.string()), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("the disk holding it is full"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("damaged"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("Install the AIO medium again"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(AioLayerRendererTest, RendererIdentityAndCounts)

@@ -16,6 +16,8 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Power.h"
 #include "platform/os/Registry.h"
+#include "platform/chartengine/ChartDatabase.h"
+#include "testing/FullDiskVfs.h"
 #include "testing/TempProgramFolder.h"
 
 #include <QtWidgets/QLabel>
@@ -241,6 +243,33 @@ TEST_F(ChartSystemTest, AChartDatabaseThatCannotBeOpenedIsNamedWithItsFileAndLef
             EXPECT_EQ(home.readFile("Charts/Harbour/charts.sqlite"), garbage) << "left as it was";
         }
     }
+}
+
+// Found 2026-12: with the program folder on a full disk, both sound chart databases were reported as "disk I/O
+// error" with the advice to load the charts again or replace the file. The warning now says that the disk is
+// full, and gives no advice about the charts.
+TEST_F(ChartSystemTest, AChartDatabaseOnAFullDiskIsToldAsAFullDiskWithoutAskingToLoadTheChartsAgain) {
+    auto& registry = os::Registry::machine();
+    (void)chartengine::RegisterChartEngine(registry);
+    (void)chartengine::RegisterChartDatabase(registry, "Harbour", "Charts\\Harbour", "Harbour charts");
+    writeLanguageFile(home);
+    home.writeFile("Mirrow.ini", "[SelectedChartDBs]\r\nHarbour=1\r\n");
+    {
+        auto db = com::makeComObject<chartengine::ChartDatabase>();
+        ASSERT_EQ(db->Open(home.path() / "Charts" / "Harbour", "Harbour"), com::S_OK) << db->LastError();
+    }
+    testing::FullDiskVfs disk;
+    disk.fillAfter(0);
+    MapManager manager;
+    ASSERT_EQ(manager.Init(""), 1);
+    os::IniFile mirrow(home.path() / "Mirrow.ini");
+    EXPECT_TRUE(OpenSelectedChartDatabases(manager, mirrow, nullptr).empty());
+    ASSERT_FALSE(boxes.empty());
+    const std::string& text = boxes[0].text;
+    for (const char* part : {"The chart database 'Harbour' cannot be opened", "the disk holding it is full",
+                             "The disk holding its folder is full. The charts are not changed"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("load the charts again"), std::string::npos) << text;
 }
 
 TEST_F(ChartSystemTest, InitialValuesFromTheMonitorSettings) {

@@ -458,6 +458,35 @@ TEST_F(MainSettingsFileTest, FailedWriteOfTheSettingsFileGivesItsReason) {
     EXPECT_TRUE(boxes.empty());   // SaveSettings reports it, once
 }
 
+// A full disk under the settings record: its temporary file is the full device, whose writes fail with "No space
+// left on device" as a full disk's do. The record already written stays whole, the operator is told why, and
+// the next save writes it once there is room.
+TEST_F(MainSettingsFileTest, ARecordThatFindsTheDiskFullIsToldAndTheOldOneKept) {
+    testing::TempProgramFolder home;
+    setSettingsHost(&host);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+    settingsImage().set(F::mmsi, std::int32_t{257000000});
+    ASSERT_TRUE(SaveSettings(false).recordWritten);
+    const std::string record = home.readFile("dta4.res");
+    boxes.clear();
+    std::filesystem::create_symlink("/dev/full", home.path() / "dta4.res.tmp");
+    settingsImage().set(F::mmsi, std::int32_t{257000001});
+    const SaveSettingsResult full = SaveSettings(false);
+    EXPECT_FALSE(full.recordWritten);
+    EXPECT_TRUE(full.mainSettingsWritten);
+    EXPECT_EQ(home.readFile("dta4.res"), record);
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const char* part : {"The settings record dta4.res cannot be written (", "No space left on device",
+                             "Settings changed from now on are not saved."})
+        EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << "\n" << boxes[0].text;
+    EXPECT_TRUE(SaveSettings(false).recordWritten);
+    EXPECT_NE(home.readFile("dta4.res"), record);
+    setSettingsHost(nullptr);
+    resetSettingsImageForTesting();
+    resetSettingsSaveStateForTesting();
+}
+
 // Found 2026-12: a save that kept failing (a folder that cannot be written) was written to stderr every
 // 10 s, and the settings file's box came again with every periodic save. Each change is told once.
 TEST_F(MainSettingsFileTest, FailingSavesAreReportedOncePerChange) {

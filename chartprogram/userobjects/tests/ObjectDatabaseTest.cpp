@@ -1,6 +1,9 @@
 // The object database over real files in a temporary program folder.
 #include "UserObjectsTestSupport.h"
 
+#include "testing/FullDiskVfs.h"
+
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -494,6 +497,93 @@ TEST_F(ObjectDatabaseTest, ProgramKilledWhileSavingAPointLosesOnlyThatPoint) {
     EXPECT_EQ(countPoints(88), 5);
     addPoint(88, 6);
     EXPECT_EQ(countPoints(88), 6);
+}
+
+// The object database on a disk that fills up: the database's files go through the full-disk shim from the
+// first open on (it is made before the fixture opens them).
+class ObjectDatabaseFullDiskTest : public ObjectDatabaseTest {
+protected:
+    bool setFilesInPlace() {
+        bool all = true;
+        for (const char* file : {"Data_A/id.dat", "Data_A/id.idx", "Data_A/point.dat", "Data_A/point.idx", "Data_A/info.dat",
+                                 "Data_A/info.idx"})
+            all = home.exists(file) && all;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Data_A"))
+            if (entry.path().string().find(".damaged") != std::string::npos) all = false;
+        return all;
+    }
+    int boxesCaptioned(std::string_view caption) const {
+        return int(std::count_if(boxes.begin(), boxes.end(), [&](const os::MessageBoxRequest& b) { return b.caption == caption; }));
+    }
+    testing::FullDiskVfs disk;
+};
+
+// Found 2026-12: placing a symbol on a full disk showed "SavePoint ERROR, Database will be rebuilt!"; the
+// rebuild removed id.idx, point.idx and info.idx, could not write them again, and the program ended with
+// status 1 and no word. A full disk is now told as such once, nothing is rebuilt or removed, and saving works
+// again as soon as there is room.
+TEST_F(ObjectDatabaseFullDiskTest, APointSavedOnAFullDiskIsToldOnceAndNothingIsRebuiltOrLost) {
+    ASSERT_EQ(addObject(kObjectSymbol, 20001), 0);
+    addPoint(20001, 1);
+    std::set<std::uint16_t> saved{1};
+    std::uint16_t seq = 2;
+    // The disk fills after every count of writes from none on, so that each step of a save meets it.
+    for (int writes = 0; writes <= 16; ++writes, seq = std::uint16_t(seq + 3)) {
+        SCOPED_TRACE("room for " + std::to_string(writes) + " writes");
+        boxes.clear();
+        const int refusedBefore = disk.refused();
+        disk.fillAfter(writes);
+        addPoint(20001, seq);
+        if (disk.refused() == refusedBefore) {
+            saved.insert(seq);   // it fitted
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, kFullDiskCaption);
+            EXPECT_EQ(boxes[0].icon, os::MessageIcon::Warning);
+            EXPECT_EQ(boxes[0].text, FullDiskText(home.path() / "Data_A", "the new point"));
+            // Told once while the disk stays full: a recording track saves a point every minute.
+            addPoint(20001, std::uint16_t(seq + 1));
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        EXPECT_EQ(boxesCaptioned("SavePoint ERROR, Database will be rebuilt!"), 0);
+        EXPECT_FALSE(FatalStop());
+        EXPECT_TRUE(db().IsOpen());
+        EXPECT_TRUE(setFilesInPlace());
+        disk.free();
+        addPoint(20001, std::uint16_t(seq + 2));
+        saved.insert(std::uint16_t(seq + 2));
+        EXPECT_FALSE(db().FullDiskTold()) << "the next full disk is told again";
+        UserPointRecord back;
+        for (std::uint16_t n : saved)
+            EXPECT_EQ(isam::IsamReadByKey(kPointIndex, PointKey(20001, n), back.bytes), 0) << "point " << n;
+        EXPECT_TRUE(objectExists(kObjectSymbol, 20001));
+    }
+    // The next start finds the same.
+    boxes.clear();
+    db().CloseUserDatabase();
+    db().OpenUserDatabase(userDatabaseNames(home.path()));
+    EXPECT_TRUE(boxes.empty());
+    UserPointRecord back;
+    for (std::uint16_t n : saved) EXPECT_EQ(isam::IsamReadByKey(kPointIndex, PointKey(20001, n), back.bytes), 0) << n;
+}
+
+TEST_F(ObjectDatabaseFullDiskTest, ARebuildOnAFullDiskKeepsEveryIndexFileAndTheProgramGoesOn) {
+    ASSERT_EQ(addObject(kObjectRoute, 5), 0);
+    addPoint(5, 1);
+    ASSERT_TRUE(db().WriteInfo(5, 1, "{FR}Bergen"));
+    disk.fillAfter(0);
+    db().RebuildUserDatabase();
+    EXPECT_FALSE(FatalStop());
+    EXPECT_TRUE(setFilesInPlace());
+    EXPECT_EQ(boxesCaptioned(kFullDiskCaption), 1);
+    disk.free();
+    EXPECT_TRUE(db().IsOpen());
+    EXPECT_TRUE(objectExists(kObjectRoute, 5));
+    EXPECT_EQ(countPoints(5), 1);
+    std::string text;
+    EXPECT_TRUE(db().ReadInfo(5, 1, text));
+    addPoint(5, 2);
+    EXPECT_EQ(countPoints(5), 2);
 }
 
 }  // namespace

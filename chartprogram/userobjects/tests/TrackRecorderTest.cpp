@@ -2,6 +2,7 @@
 #include "UserObjectsTestSupport.h"
 
 #include "chartprogram/sensors/TargetTable.h"
+#include "testing/FullDiskVfs.h"
 
 namespace orveld {
 namespace {
@@ -254,6 +255,31 @@ TEST_F(TrackRecorderTest, TargetTrackIsSavedFromFivePositionsOn) {
     giveHistory(t, 6);
     EXPECT_FALSE(rec().SaveTargetTrack(3));
     EXPECT_FALSE(rec().SaveTargetTrack(2000));   // the own AIS slot is no target
+}
+
+class TrackRecorderFullDiskTest : public TrackRecorderTest {
+protected:
+    testing::FullDiskVfs disk;   // made before the fixture opens the database
+};
+
+// Found 2026-12: a track started on a full disk showed "StartTrack ERROR, Database will be rebuilt!" and the
+// rebuild, finding no room either, ended the program. The full disk is told, nothing is rebuilt, and the
+// track starts once there is room.
+TEST_F(TrackRecorderFullDiskTest, ATrackStartedOnAFullDiskIsToldAndStartsOnceThereIsRoom) {
+    disk.fillAfter(0);
+    rec().StartTrack();
+    EXPECT_EQ(running(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kFullDiskCaption);
+    EXPECT_NE(boxes[0].text.find("the new track could not be saved"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(FatalStop());
+    EXPECT_TRUE(home.exists("Data_A/id.idx"));
+    disk.free();
+    rec().StartTrack();
+    EXPECT_EQ(running(), 1001);
+    UserObjectRecord r;
+    EXPECT_TRUE(db().ReadObject(kObjectTrack, 1001, r));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

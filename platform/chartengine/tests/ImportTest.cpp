@@ -16,6 +16,7 @@
 #include "platform/chartengine/ChartDatabase.h"
 #include "platform/chartengine/S57Dictionary.h"
 #include "platform/chartengine/detail/S57Reader.h"
+#include "testing/FullDiskVfs.h"
 
 using namespace orveld;
 using namespace orveld::chartengine;
@@ -430,5 +431,49 @@ TEST(ChartDatabaseFile, BadPageInTheMiddleIsRefusedNamedAndLeftAsItIs)
         EXPECT_NE(db->LastError().find(file.string()), std::string::npos) << db->LastError();
         EXPECT_NE(db->LastError().find("a page of the file is damaged"), std::string::npos) << db->LastError();
         EXPECT_EQ(readAll(), bytes) << "left as it is";
+    }
+}
+
+// Found 2026-12: a sound chart database on a full disk was refused as "disk I/O error" with the advice to load
+// the charts again (the write-ahead log's shared-memory file could not grow), and the failed page check was
+// kept as the file's answer, so the file stayed refused after space was freed. The disk is named as the cause,
+// and the file opens as soon as there is room.
+TEST(ChartDatabaseFile, AFullDiskIsToldAsTheCauseAndTheFileOpensOnceThereIsRoom)
+{
+    const auto folder = ts::tempFolder("fulldisk");
+    const auto file = folder / ChartDatabase::kFileName;
+    {
+        auto db = com::makeComObject<ChartDatabase>();
+        ASSERT_EQ(db->Open(folder, "Harbour"), com::S_OK);
+        ASSERT_EQ(db->ImportCell(ts::cellPath("s58/datasets/AA500002/ENC_ROOT/AA500002.000")).result, com::S_OK);
+        db->Close();
+    }
+    // Settled long ago: the page check's answer is kept for the file as it stands.
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const struct {
+        const char* how;
+        bool readOnly;
+    } cases[] = {{"to read and write", false}, {"to read only", true}};
+    orveld::testing::FullDiskVfs disk;
+    // First with the page check to run, then with its answer for the sound file kept from the opens in between.
+    for (const char* pass : {"page check to run", "page check kept"}) {
+        SCOPED_TRACE(pass);
+        disk.fillAfter(0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.how);
+            auto db = com::makeComObject<ChartDatabase>();
+            EXPECT_EQ(c.readOnly ? db->OpenReadOnly(folder, "Harbour") : db->Open(folder, "Harbour"), com::E_FAIL);
+            EXPECT_TRUE(db->LastOpenFoundDiskFull()) << db->LastError();
+            EXPECT_NE(db->LastError().find(file.string()), std::string::npos) << db->LastError();
+            EXPECT_NE(db->LastError().find("the disk holding it is full"), std::string::npos) << db->LastError();
+        }
+        disk.free();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.how);
+            auto db = com::makeComObject<ChartDatabase>();
+            EXPECT_EQ(c.readOnly ? db->OpenReadOnly(folder, "Harbour") : db->Open(folder, "Harbour"), com::S_OK) << db->LastError();
+            EXPECT_FALSE(db->LastOpenFoundDiskFull());
+            EXPECT_FALSE(db->Cells().empty());
+        }
     }
 }
