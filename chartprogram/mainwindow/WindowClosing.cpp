@@ -5,13 +5,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QGroupBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLayout>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
@@ -52,22 +46,6 @@ bool namesClosing(const QAbstractButton* b)
         if (name.endsWith(QLatin1String(suffix))) name.chop(static_cast<int>(qstrlen(suffix)));
     for (const QString& c : captions)
         if (name == c) return true;
-    return false;
-}
-
-// Whether the button covers a text of the window's (a caption, a button's or a field's text).
-bool coversText(const QWidget* window, const QWidget* button)
-{
-    for (const QWidget* c : window->findChildren<QWidget*>()) {
-        if (c == button || !c->isVisible() || c->window() != window || button->isAncestorOf(c)) continue;
-        bool text = false;
-        if (const auto* l = qobject_cast<const QLabel*>(c)) text = !l->text().isEmpty();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(c)) text = !b->text().isEmpty();
-        else if (const auto* d = qobject_cast<const QComboBox*>(c)) text = !d->currentText().isEmpty();
-        else if (const auto* e = qobject_cast<const QLineEdit*>(c)) text = !e->text().isEmpty();
-        else if (const auto* g = qobject_cast<const QGroupBox*>(c)) text = !g->title().isEmpty();
-        if (text && QRect(c->mapTo(window, QPoint(0, 0)), c->size()).intersects(button->geometry())) return true;
-    }
     return false;
 }
 
@@ -144,16 +122,6 @@ void WindowClosing::placeCloseButton(QWidget* window)
     if (button == nullptr) return;
     button->move(window->width() - kButtonSize - kButtonMargin, kButtonMargin);
     button->raise();
-    // A window laid out to its top edge would show a text under the cross ("Apply updates..." at its top
-    // right): its layout keeps a strip above the content for the cross.
-    QLayout* layout = window->layout();
-    const int strip = kButtonSize + 2 * kButtonMargin;
-    if (layout == nullptr || qobject_cast<QMainWindow*>(window) != nullptr || layout->contentsMargins().top() >= strip) return;
-    if (layout->geometry().isValid() && coversText(window, button)) {
-        QMargins m = layout->contentsMargins();
-        m.setTop(strip);
-        layout->setContentsMargins(m);
-    }
 }
 
 bool WindowClosing::eventFilter(QObject* watched, QEvent* event)

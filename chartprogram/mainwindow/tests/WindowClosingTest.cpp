@@ -3,9 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMainWindow>
@@ -187,42 +185,6 @@ TEST_F(WindowClosingTest, AWindowWithoutItsOwnCloseButtonGetsOneInItsTopRightCor
     EXPECT_EQ(addedButton(panel.get()), nullptr);
     EXPECT_EQ(addedButton(&main), nullptr);
     EXPECT_FALSE(closing->Manages(&main));
-}
-
-// The added cross covers no text of the window: a window laid out to its top right corner (a drop-down and
-// "Apply updates..." in its first row) keeps a strip above its content for it; one with nothing there keeps
-// its layout as it is.
-TEST_F(WindowClosingTest, TheAddedCrossCoversNoTextOfTheWindow)
-{
-    struct Case {
-        const char* name;
-        bool textAtTheRight;
-    };
-    for (const Case& c : {Case{"a button in the top right corner", true}, Case{"nothing at the top right", false}}) {
-        SCOPED_TRACE(c.name);
-        auto w = tool("Updates", 500, 200);
-        auto* outer = new QVBoxLayout(w.get());
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(QStringLiteral("Database"), w.get());
-        row->addWidget(label);
-        row->addStretch(1);
-        auto* apply = new QPushButton(QStringLiteral("Apply updates..."), w.get());
-        apply->setVisible(c.textAtTheRight);
-        row->addWidget(apply);
-        outer->addLayout(row);
-        outer->addStretch(1);
-        const int top = outer->contentsMargins().top();
-        w->show();
-        QCoreApplication::processEvents();
-        QToolButton* cross = addedButton(w.get());
-        ASSERT_NE(cross, nullptr);
-        if (c.textAtTheRight)
-            EXPECT_FALSE(QRect(apply->mapTo(w.get(), QPoint(0, 0)), apply->size()).intersects(cross->geometry()))
-                << "the button's text lies under the cross";
-        else
-            EXPECT_EQ(outer->contentsMargins().top(), top) << "the layout kept as it was";
-        EXPECT_FALSE(QRect(label->mapTo(w.get(), QPoint(0, 0)), label->size()).intersects(cross->geometry()));
-    }
 }
 
 }  // namespace
