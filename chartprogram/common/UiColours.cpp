@@ -22,9 +22,6 @@ int blendAlpha(double f) {
 
 int blendChannel(int alpha, int a, int b) { return ((alpha + 1) * a + (256 - alpha) * b) >> 8; }
 
-// A selected row's background against the other rows' (the field colour of lists and trees).
-constexpr double kSelectionContrast = 1.5;
-
 // Fixed-mode values: day, dusk, night.
 struct Fixed3 {
     UiColour day, dusk, night;
@@ -355,9 +352,6 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
     set(SysColour::WindowText, LegibleOn(s.sys(SysColour::WindowText), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)},
                                          day ? kDayTextContrast : kLegibleContrast));
     set(SysColour::BtnText, LegibleOn(s.sys(SysColour::BtnText), {s.sys(SysColour::BtnFace)}));
-    // A selected row stands out from the rows of its list: at night the scheme's highlight grey is as dark
-    // as the field itself.
-    set(SysColour::Highlight, LegibleOn(s.sys(SysColour::Highlight), {s.sys(SysColour::Window)}, kSelectionContrast));
     set(SysColour::HighlightText, LegibleOn(s.sys(SysColour::HighlightText), {s.sys(SysColour::Highlight), s.sys(SysColour::Window)}));
     set(SysColour::CaptionText, LegibleOn(s.sys(SysColour::CaptionText), {s.sys(SysColour::ActiveCaption)}));
     set(SysColour::InactiveCaptionText, LegibleOn(s.sys(SysColour::InactiveCaptionText), {s.sys(SysColour::InactiveCaption)}));

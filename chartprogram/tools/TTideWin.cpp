@@ -2,7 +2,6 @@
 
 #include "chartprogram/tools/WindowPlacement.h"
 #include "chartprogram/common/HookSetReflection.h"
-#include "chartprogram/common/UiColours.h"
 
 #include <QtCore/QDate>
 #include <QtGui/QMouseEvent>
@@ -546,12 +545,8 @@ void TTideWin::ApplyColours(const std::array<std::uint32_t, 8>& c)
 {
     // c1 shadow, c2 face, c3 cursor values, c4 stream, c5 curve, c6 cursor line, c7 text, c8 highlight.
     m_cursorColour = FromUi(c[2]);
-    // What the diagrams draw (the curve, the stream arrow, the cursor line, the frame and figures) must read
-    // on their ground: the scheme's curve and text colours are dim at night and at dusk (dark green and
-    // dark grey on the night face).
-    const auto onGround = [&c](std::uint32_t colour) { return FromUi(LegibleOn(colour, {c[1]})); };
-    m_axTide->SetColours({FromUi(c[1]), onGround(c[4]), onGround(c[6]), onGround(c[5])});
-    m_axStream->SetColours({FromUi(c[1]), onGround(c[3]), onGround(c[6]), onGround(c[5])});
+    m_axTide->SetColours({FromUi(c[1]), FromUi(c[4]), FromUi(c[6]), FromUi(c[5])});
+    m_axStream->SetColours({FromUi(c[1]), FromUi(c[3]), FromUi(c[6]), FromUi(c[5])});
 }
 
 void TTideWin::m_btnNextDateClick()
