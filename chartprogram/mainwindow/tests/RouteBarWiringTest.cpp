@@ -163,6 +163,7 @@ TEST_F(RouteBarWiringTest, DangersClosesAndReopensTheListTheRouteCheckLeftWithou
         EXPECT_EQ(checks, 1) << "with nothing found, the next press checks the route again";
     }
     // Another route in the buffer: the findings of the last one are not its own; Dangers checks it instead.
+    checks = 0;
     route->id += 1;
     wiring->supervisionTick();
     dangersButton->click();

@@ -178,6 +178,15 @@ TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFin
     EXPECT_EQ(weatherManager.LoadedWeatherFile(), download->NewWeatherFiles[0].FileName);
 }
 
+// A local port that nothing listens on any more: a connection to it is refused at once.
+std::string closedLocalPort() {
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost, 0)) return {};
+    const std::string port = std::to_string(closed.serverPort());
+    closed.close();
+    return port;
+}
+
 // No network: the data centre cannot be reached. The request ends in the failed state at the first poll
 // that sees it: the reason shows once on the message page, the caption says the request failed, the
 // indicator stops and nothing polls any more, so the time control stays free after "OK"; "Continue
@@ -185,10 +194,8 @@ TEST_F(WeatherDownloadEndToEnd, ShutdownInTheMiddleOfADownloadAndTheNextStartFin
 TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSaysSo)
 {
     startProgram();
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const std::string port = std::to_string(closed.serverPort());
-    closed.close();
+    const std::string port = closedLocalPort();
+    ASSERT_FALSE(port.empty());
     download->Config.ProtocolType = 1;
     download->Config.HttpHost = service.host();
     download->Config.HTTPProxyType = 1;
@@ -246,10 +253,8 @@ TEST_F(WeatherDownloadEndToEnd, AnUnreachableDataCentreFailsTheRequestOnceAndSay
 TEST_F(WeatherDownloadEndToEnd, ASubscriptionThroughAnUnreachableProxyFailsAndSaysSo)
 {
     startProgram();
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const std::string port = std::to_string(closed.serverPort());
-    closed.close();
+    const std::string port = closedLocalPort();
+    ASSERT_FALSE(port.empty());
     download->Config.ProtocolType = 1;
     download->Config.HttpHost = service.host();
     download->Config.HTTPProxyType = 3;

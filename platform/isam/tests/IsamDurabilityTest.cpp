@@ -45,13 +45,7 @@ protected:
     // Opens the set and checks every record can be found through every index.
     void expectSound(int records) {
         ASSERT_EQ(IsamOpenSet(def), status::kOk);
-        EXPECT_EQ(IsamActiveRecords(0), records);
-        for (int index : {1, 2, 3}) {
-            int n = 0;
-            Record r{};
-            for (Status s = FirstRecord(index, r); s == status::kOk; s = IsamNextRecord(index, r)) ++n;
-            EXPECT_EQ(n, records) << "index " << index;
-        }
+        expectRecordsThroughEveryIndex(records);
         Record r{};
         for (int i = 1; i <= records && i <= 30; ++i) EXPECT_EQ(IsamReadByKey(1, key1(i, 1), r), status::kOk) << i;
         ASSERT_EQ(IsamCloseSet(def), status::kOk);

@@ -16,16 +16,7 @@ protected:
         ASSERT_EQ(IsamCreateSet(def), status::kOk);
         for (int i = 1; i <= 30; ++i) ASSERT_EQ(IsamAddRecord(0, makeRecord(i, 1, "n", std::uint8_t(i))), status::kOk);
     }
-    // Every record can be found through every index, as many as expected.
-    void expectRecords(int records) {
-        EXPECT_EQ(IsamActiveRecords(0), records);
-        for (int index : {1, 2, 3}) {
-            int n = 0;
-            Record r{};
-            for (Status s = FirstRecord(index, r); s == status::kOk; s = IsamNextRecord(index, r)) ++n;
-            EXPECT_EQ(n, records) << "index " << index;
-        }
-    }
+    void expectRecords(int records) { expectRecordsThroughEveryIndex(records); }
     testing::FullDiskVfs disk;   // made before the set opens: every file of the set goes through it
     SetDefinition def;
 };

@@ -112,6 +112,16 @@ protected:
         SetCallbackOnRebuild(nullptr, 0);
         CloseISAM();
     }
+    // The open set of testSet: as many records as expected, each found through every index.
+    static void expectRecordsThroughEveryIndex(int records) {
+        EXPECT_EQ(IsamActiveRecords(0), records);
+        for (int index : {1, 2, 3}) {
+            int n = 0;
+            Record r{};
+            for (Status s = FirstRecord(index, r); s == status::kOk; s = IsamNextRecord(index, r)) ++n;
+            EXPECT_EQ(n, records) << "index " << index;
+        }
+    }
     TempFolder folder;
 };
 
