@@ -9,9 +9,11 @@
 #include "chartprogram/startup/ProgramEntry.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/os/NumericLocale.h"
+#include "platform/weather/GribReadApart.h"
 
 #include <QtWidgets/QApplication>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
     orveld::os::useClassicNumericLocale();   // sentences and files always use a decimal point
     // COMn is the device named by ORVELD_COMn where the installation sets one.
     orveld::serial::mapSerialDevicesFromEnvironment();
+    // Forecasts are read by the reading program beside this one: a fault in the GRIB decoder ends that
+    // program, and the file is told as damaged.
+    orveld::weather::setGribReaderProgram(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                                          orveld::weather::kGribReaderProgramName);
     // The splash shows the chart engine's version, probed once when it is first shown.
     orveld::InstallChartEngineVersionProbe();
     // Every chart view holds the information overlay's layer manager (the main view lists the AIO cells).

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/weather/CycloneReader.h"
+#include "platform/weather/GribReadApart.h"
 #include "platform/weather/GribReader.h"
 #include "platform/weather/WeatherRenderer.h"
 
@@ -41,7 +42,7 @@ void WeatherComponent::replace(std::shared_ptr<const WeatherDataSet> next)
 com::HRESULT WeatherComponent::loadGrib(const std::string& path)
 {
     std::vector<std::shared_ptr<const WeatherField>> fields;
-    const com::HRESULT hr = readGribFile(path, fields);
+    const com::HRESULT hr = readGribApart(path, false, fields);
     if (hr != com::S_OK) return hr;
     const auto current = Snapshot();
     replace(WeatherDataSet::make(std::move(fields), current->cyclones()));
@@ -51,7 +52,7 @@ com::HRESULT WeatherComponent::loadGrib(const std::string& path)
 com::HRESULT WeatherComponent::loadGribFolder(const std::string& folder)
 {
     std::vector<std::shared_ptr<const WeatherField>> fields;
-    const com::HRESULT hr = readGribFolder(folder, fields);
+    const com::HRESULT hr = readGribApart(folder, true, fields);
     if (hr != com::S_OK) return hr;
     const auto current = Snapshot();
     replace(WeatherDataSet::make(std::move(fields), current->cyclones()));

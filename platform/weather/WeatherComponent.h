@@ -7,7 +7,8 @@
 // file's first bytes) or, given a folder, the folder's GRIB files as one data set (a data-centre reply);
 // 1001 the number of parameters (VT_I4). Parameter properties: 1101 type (VT_I4),
 // 1104 first and 1105 last time (VT_DATE). A GRIB load replaces the GRIB data and keeps the cyclones; a
-// cyclone load replaces the cyclones and keeps the GRIB data; a refused file keeps everything.
+// cyclone load replaces the cyclones and keeps the GRIB data; a refused file keeps everything. GRIB files are
+// read by the reading program once the program has named one (GribReadApart.h).
 //
 // Thread safety: loads are serialised; each load decodes into a new immutable snapshot that replaces the
 // old one at once, so queries and draws on other threads always see one whole file.
