@@ -41,7 +41,7 @@ template <typename T>
 void putArray(std::string& out, const std::vector<T>& values)
 {
     put<std::uint64_t>(out, values.size());
-    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (!values.empty()) out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 
 // Reads what put wrote, refusing anything past the end.
@@ -64,7 +64,7 @@ public:
         std::uint64_t count = 0;
         if (!get(count) || count > (m_bytes.size() - m_at) / sizeof(T)) return false;
         values.resize(static_cast<std::size_t>(count));
-        std::memcpy(values.data(), m_bytes.data() + m_at, values.size() * sizeof(T));
+        if (count > 0) std::memcpy(values.data(), m_bytes.data() + m_at, values.size() * sizeof(T));
         m_at += values.size() * sizeof(T);
         return true;
     }
@@ -154,13 +154,19 @@ bool decodeGribResult(std::string_view bytes, com::HRESULT& hr, std::vector<std:
             !in.get(f->components) || !in.get(arrays))
             return false;
         g.global = global != 0;
-        // What the reader promises of a field (WeatherData.h), which the drawing and the read-outs rely on.
+        // What the reader promises of a field (WeatherData.h), which the drawing and the read-outs rely on (a
+        // column found by its longitude over the step must be a number).
         const auto finite = [](double v) { return std::isfinite(v); };
-        const auto ascending = [&](const std::vector<double>& v) {
-            return std::all_of(v.begin(), v.end(), finite) && std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end();
+        // Latitudes ascend (a grid of one latitude repeats it), times ascend and differ.
+        const auto ascending = [&](const std::vector<double>& v, bool distinct) {
+            if (!std::all_of(v.begin(), v.end(), finite)) return false;
+            return distinct ? std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end()
+                            : std::adjacent_find(v.begin(), v.end(), std::greater<>()) == v.end();
         };
-        if (g.ni <= 0 || g.nj <= 0 || g.latitudes.size() != static_cast<std::size_t>(g.nj) || !ascending(g.latitudes) ||
-            !finite(g.firstLongitude) || !finite(g.lonStep) || g.lonStep <= 0 || f->times.empty() || !ascending(f->times) ||
+        if (g.ni <= 0 || g.nj <= 0 || g.latitudes.size() != static_cast<std::size_t>(g.nj) || !ascending(g.latitudes, false) ||
+            g.latitudes.front() < -90.0 - 1e-6 || g.latitudes.back() > 90.0 + 1e-6 || !finite(g.firstLongitude) ||
+            std::fabs(g.firstLongitude) > 720.0 || !finite(g.lonStep) || g.lonStep < 360.0 / 1e18 ||
+            g.lonStep * static_cast<double>(g.ni - 1) > 360.0 + 1e-3 || f->times.empty() || !ascending(f->times, true) ||
             (f->components != 1 && f->components != 2 && f->components != 4) || f->type < kTypePressure || f->type > kTypeWaterLevel ||
             arrays != f->times.size() * static_cast<std::size_t>(f->components))
             return false;
