@@ -252,6 +252,7 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
         (void)mirrow.save();
     }
 
+    bool anyOnAFullDisk = false;
     for (std::int32_t i = 0; i < n; ++i) {
         std::string name, display;
         manager.GetDatabaseName(i, &name, &display);
@@ -277,9 +278,11 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
                 const auto dbm = chartengine::EngineFactory::CreateDatabaseManager();
                 if (dbm && com::failed(dbm->OpenDatabase(name, probe, &why, &diskFull)) && !why.empty()) {
                     // A full disk is not the charts' fault: reloading them would not help and could not be stored.
-                    if (diskFull)
+                    if (diskFull) {
                         detail += "\n" + why + "\nThe disk holding its folder is full. The charts are not changed: "
                                   "free space on that disk and start the chart program again.";
+                        anyOnAFullDisk = true;
+                    }
                     else
                         detail += "\n" + why + "\nThe file is left as it is: load the charts again with the chart loader or replace the file.";
                 }
@@ -289,7 +292,9 @@ std::vector<ChartDatabaseEntry> OpenSelectedChartDatabases(MapManager& manager, 
         }
         list.push_back({name, display, selected});
     }
-    if (list.empty()) ShowLanguageMessage(ChartEngineMessageSection, 115, kMessageWarning);
+    // "No chart database has been installed" would send the operator to install charts that are there, and that
+    // a full disk could not take: the full disk was told with each database.
+    if (list.empty() && !anyOnAFullDisk) ShowLanguageMessage(ChartEngineMessageSection, 115, kMessageWarning);
 
     // "World" and "Professional+" together: "World" is closed.
     const auto find = [&list](const char* wanted) {

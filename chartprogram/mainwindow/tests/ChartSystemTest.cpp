@@ -264,7 +264,9 @@ TEST_F(ChartSystemTest, AChartDatabaseOnAFullDiskIsToldAsAFullDiskWithoutAskingT
     ASSERT_EQ(manager.Init(""), 1);
     os::IniFile mirrow(home.path() / "Mirrow.ini");
     EXPECT_TRUE(OpenSelectedChartDatabases(manager, mirrow, nullptr).empty());
-    ASSERT_FALSE(boxes.empty());
+    // Only the database's own warning: not that no chart database has been installed, which would ask for the
+    // charts that are there to be installed again.
+    ASSERT_EQ(boxes.size(), 1u);
     const std::string& text = boxes[0].text;
     for (const char* part : {"The chart database 'Harbour' cannot be opened", "the disk holding it is full",
                              "The disk holding its folder is full. The charts are not changed"})
