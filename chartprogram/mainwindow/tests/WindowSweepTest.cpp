@@ -72,6 +72,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtCore/QTimer>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
@@ -216,7 +217,22 @@ protected:
                 std::vector<QWidget*> before;
                 for (QWidget* t : QApplication::topLevelWidgets())
                     if (t->isVisible()) before.push_back(t);
+                // A button that asks first in a modal dialog (the report's file) waits in the dialog's own loop:
+                // the dialog is swept there and cancelled, as an operator who looked and did not choose.
+                QTimer modal;
+                modal.setInterval(20);
+                QObject::connect(&modal, &QTimer::timeout, [&] {
+                    QWidget* m = QApplication::activeModalWidget();
+                    if (m == nullptr || !m->isVisible() || std::find(before.begin(), before.end(), m) != before.end()) return;
+                    modal.stop();
+                    const std::string name = "tool page \"" + page + "\" " + utf8(b->text()) + ": " + utf8(m->objectName());
+                    sweepWindow(m, name, scheme, night);
+                    if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                    else m->close();
+                });
+                modal.start();
                 b->click();
+                modal.stop();
                 QApplication::processEvents();
                 form.LayoutPanels();
                 for (QWidget* t : QApplication::topLevelWidgets()) {
