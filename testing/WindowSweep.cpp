@@ -199,6 +199,29 @@ QString ownText(const QWidget* w) {
     return {};
 }
 
+// Where the widget's own text is drawn, in its coordinates: a caption where its alignment puts it, a check
+// box's mark and caption from its leading edge, a group box's title; the whole widget for the rest.
+QRect drawnTextArea(const QWidget* w) {
+    if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap() && !Qt::mightBeRichText(l->text())) {
+        const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QSize size = l->fontMetrics().size(Qt::TextShowMnemonic, l->text()).boundedTo(room.size());
+        return QStyle::alignedRect(l->layoutDirection(), QStyle::visualAlignment(l->layoutDirection(), l->alignment()), size, room);
+    }
+    if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QRadioButton*>(w) != nullptr)
+        return QStyle::alignedRect(w->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, w->sizeHint().boundedTo(w->size()), w->rect());
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        option.textAlignment = g->alignment();
+        return g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+    }
+    return w->rect();
+}
+
 // The texts in a scroll area's content that its view shows only in part across (or not at all), in the
 // rows in sight.
 QStringList textsOutOfSight(const QScrollArea* area) {
@@ -607,12 +630,14 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
     if (night) picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     // The close cross the program adds to a tool window stands over its top right corner: it may cover a
-    // corner of a control, not a text ("Apply updates..." under it).
+    // corner of a control, not a text ("Apply updates..." under it), measured where the text is drawn (a
+    // caption as wide as its row writes its text at one end).
     if (const auto* cross = window->findChild<QAbstractButton*>(QStringLiteral("btnWindowClose"), Qt::FindDirectChildrenOnly); cross && shown(cross))
         for (QWidget* w : widgets) {
             if (w == window || w == cross || cross->isAncestorOf(w)) continue;
             const QString text = ownText(w).trimmed();
-            if (!text.isEmpty() && QRect(w->mapTo(window, QPoint(0, 0)), w->size()).intersects(cross->geometry()))
+            const QRect area = drawnTextArea(w);
+            if (!text.isEmpty() && QRect(w->mapTo(window, area.topLeft()), area.size()).intersects(cross->geometry()))
                 add(name, widgetPath(w), "cut", "\"" + utf8(text.left(40)) + "\" lies under the close cross " + rectText(cross->geometry()));
         }
 
