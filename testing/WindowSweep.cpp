@@ -3,6 +3,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -44,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <typeinfo>
 
 namespace orveld::testing {
 
@@ -184,6 +187,74 @@ bool textColours(const QWidget* w, QColor* fg, QColor* bg) {
         return true;
     }
     return false;
+}
+
+// The text a widget shows of its own (a label's, a button's, a drop-down's, a field's), empty for none.
+QString ownText(const QWidget* w) {
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->pixmap().isNull() ? l->text() : QString();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return shownText(b->text());
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->displayText();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    return {};
+}
+
+// Where the widget's own text is drawn, in its coordinates: a caption where its alignment puts it, a check
+// box's mark and caption from its leading edge, a group box's title; the whole widget for the rest.
+QRect drawnTextArea(const QWidget* w) {
+    if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap() && !Qt::mightBeRichText(l->text())) {
+        const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QSize size = l->fontMetrics().size(Qt::TextShowMnemonic, l->text()).boundedTo(room.size());
+        return QStyle::alignedRect(l->layoutDirection(), QStyle::visualAlignment(l->layoutDirection(), l->alignment()), size, room);
+    }
+    if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QRadioButton*>(w) != nullptr)
+        return QStyle::alignedRect(w->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, w->sizeHint().boundedTo(w->size()), w->rect());
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        option.textAlignment = g->alignment();
+        return g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+    }
+    return w->rect();
+}
+
+// The texts in a scroll area's content that its view shows only in part across (or not at all), in the
+// rows in sight.
+QStringList textsOutOfSight(const QScrollArea* area) {
+    QStringList out;
+    const QWidget* view = area->viewport();
+    const QRect sight = view->rect();
+    for (const QWidget* c : area->widget()->findChildren<QWidget*>()) {
+        if (!shown(c) || c->window() != area->window() || isInner(c)) continue;
+        const QString text = ownText(c).trimmed();
+        if (text.isEmpty()) continue;
+        const QRect r(c->mapTo(view, QPoint(0, 0)), c->size());
+        if (r.top() >= sight.bottom() || r.bottom() <= sight.top()) continue;   // a row scrolled out of sight up or down
+        if (r.left() < sight.left() || r.right() > sight.right()) out << text.left(40);
+    }
+    return out;
+}
+
+// A widget of the program's own that paints its picture itself (a diagram, a plot, an instrument): a plain
+// widget or frame of a class not Qt's, of some size, holding no widget of its own in sight.
+bool drawsItsOwnPicture(const QWidget* w) {
+    const QMetaObject* m = w->metaObject();
+    const bool plain = m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
+    if (plain) {
+        // A class of the program's own without a meta-object of its own.
+        if (typeid(*w) == typeid(QWidget) || typeid(*w) == typeid(QFrame)) return false;
+    } else if (QLatin1String(m->className()).startsWith(QLatin1Char('Q')) || !m->superClass() ||
+               (m->superClass() != &QWidget::staticMetaObject && m->superClass() != &QFrame::staticMetaObject)) {
+        return false;
+    }
+    if (w->width() * w->height() < 4000) return false;
+    for (const QObject* o : w->children())
+        if (const auto* c = qobject_cast<const QWidget*>(o); c && !c->isWindow() && shown(c)) return false;
+    return true;
 }
 
 struct PaintedColours {
@@ -336,7 +407,24 @@ std::vector<QModelIndex> itemsInSight(const QAbstractItemView* v) {
     return items;
 }
 
-ItemTextReading readItemText(const QAbstractItemView* v, const QModelIndex& i, const QImage& cells) {
+QImage pictureWithItemSelected(const QAbstractItemView* v, const QModelIndex& i, const QImage& cells) {
+    QImage out = cells.copy();
+    QAbstractItemDelegate* delegate = v->itemDelegateForIndex(i);
+    const QRect cell = v->visualRect(i);
+    if (!delegate || cell.isEmpty()) return out;
+    QStyleOptionViewItem opt;
+    (v->*&ViewOptionAccess::initViewItemOption)(&opt);
+    opt.rect = cell;
+    opt.widget = v;
+    opt.state |= QStyle::State_Selected;
+    if (!(i.flags() & Qt::ItemIsEnabled)) opt.state &= ~QStyle::State_Enabled;
+    QPainter painter(&out);
+    painter.setClipRect(cell);
+    delegate->paint(&painter, opt, i);
+    return out;
+}
+
+ItemTextReading readItemText(const QAbstractItemView* v, const QModelIndex& i, const QImage& cells, bool drawnSelected) {
     ItemTextReading out;
     const QRect sight = v->viewport()->rect();
     const QRect cell = v->visualRect(i);
@@ -347,7 +435,7 @@ ItemTextReading readItemText(const QAbstractItemView* v, const QModelIndex& i, c
     (v->*&ViewOptionAccess::initViewItemOption)(&opt);
     opt.rect = cell;
     opt.widget = v;
-    const bool selected = v->selectionModel() && v->selectionModel()->isSelected(i);
+    const bool selected = drawnSelected || (v->selectionModel() && v->selectionModel()->isSelected(i));
     if (selected) opt.state |= QStyle::State_Selected;
     if (!(i.flags() & Qt::ItemIsEnabled)) opt.state &= ~QStyle::State_Enabled;
     auto* styled = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i));
@@ -439,9 +527,80 @@ void WindowSweep::checkItems(QAbstractItemView* v, const std::string& name, cons
     }
     if (worstMargin < 1.0) add(name, path, "contrast", worstItem);
     if (!brightItem.empty()) add(name, path, "night background", brightItem);
+    // A row drawn selected, as the operator selects one (a view shows its selection in the scheme's colours,
+    // or its delegate's): its text read as any item's, its background against the row's own. The first
+    // enabled item with a text in sight stands for the view.
+    if (v->selectionMode() != QAbstractItemView::NoSelection) {
+        for (const QModelIndex& i : itemsInSight(v)) {
+            if (!(i.flags() & Qt::ItemIsEnabled) || !(i.flags() & Qt::ItemIsSelectable)) continue;
+            if (v->selectionModel() && v->selectionModel()->isSelected(i)) continue;   // read above as it shows
+            const QImage drawn = pictureWithItemSelected(v, i, cells);
+            const ItemTextReading r = readItemText(v, i, drawn, true);
+            if (!r.read) continue;
+            const ItemTextReading plain = readItemText(v, i, cells);
+            const std::string item = "item \"" + utf8(r.shown.left(40)) + "\" selected: ";
+            const double wanted = r.fromDelegate ? kMinimumContrast : kMinimumContrast * 0.8;
+            if (r.ratio < wanted)
+                add(name, path, "contrast", item + (r.text.isValid() ? colourText(r.text) : colourText(r.background)) + " on " +
+                                                colourText(r.background) + ": " + figure(r.ratio) + ":1 (" + (r.fromDelegate ? "its colour" : "painted") + ")");
+            if (plain.read && contrastRatio(r.background, plain.background) < kSelectionContrast)
+                add(name, path, "selection", item + colourText(r.background) + " beside the rows' " + colourText(plain.background) + ": " +
+                                                 figure(contrastRatio(r.background, plain.background)) + ":1");
+            if (night && relativeLuminance(r.background) > kNightLuminance)
+                add(name, path, "night background", item + "on " + colourText(r.background) + " (luminance " + figure(relativeLuminance(r.background)) + ")");
+            break;
+        }
+    }
     // ... and its header row: a part of the view, painted by the style or a style sheet of its own.
     if (auto* t = qobject_cast<QTableView*>(v)) checkHeader(t->horizontalHeader(), name, path, night);
     else if (auto* tree = qobject_cast<QTreeView*>(v)) checkHeader(tree->header(), name, path, night);
+}
+
+void WindowSweep::checkDrawing(QWidget* w, const std::string& name, const std::string& path) {
+    const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::map<QRgb, int> counts = colourCounts(picture, picture.rect());
+    const int area = picture.width() * picture.height();
+    if (counts.empty() || area == 0) return;
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            most = n;
+            background = c;
+        }
+    // The colours it draws in: each on enough pixels to be a line or a glyph's stroke, less than a
+    // background's share (a second fill), most first.
+    std::vector<std::pair<int, QRgb>> drawn;
+    for (const auto& [c, n] : counts)
+        if (c != background && n >= std::max(12, area / 1000) && n * 100 <= area * 15) drawn.push_back({n, c});
+    std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // An edge smoothed between the background and a colour drawn more is that colour's, not one of its own.
+    const auto between = [background](QRgb c, QRgb k) {
+        const int d[3] = {qRed(k) - qRed(background), qGreen(k) - qGreen(background), qBlue(k) - qBlue(background)};
+        const int e[3] = {qRed(c) - qRed(background), qGreen(c) - qGreen(background), qBlue(c) - qBlue(background)};
+        const double len = double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2];
+        if (len < 1) return false;
+        const double t = (double(d[0]) * e[0] + double(d[1]) * e[1] + double(d[2]) * e[2]) / len;
+        if (t <= 0 || t >= 1) return false;
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(e[k] - t * d[k]) > 8) return false;
+        return true;
+    };
+    double worst = 99;
+    std::string worstText;
+    for (std::size_t i = 0; i < drawn.size() && i < 24; ++i) {
+        const QRgb c = drawn[i].second;
+        bool edge = false;
+        for (std::size_t k = 0; k < i && !edge; ++k) edge = between(c, drawn[k].second);
+        if (edge) continue;
+        const double ratio = contrastRatio(QColor::fromRgb(c), QColor::fromRgb(background));
+        if (ratio < worst) {
+            worst = ratio;
+            worstText = "drawn in " + colourText(QColor::fromRgb(c)) + " (" + std::to_string(drawn[i].first) + " px) on " +
+                        colourText(QColor::fromRgb(background)) + ": " + figure(ratio) + ":1";
+        }
+    }
+    if (worst < kMinimumContrast) add(name, path, "contrast", worstText);
 }
 
 void WindowSweep::check(QWidget* window, const std::string& windowName, const std::string& scheme, bool night) {
@@ -470,6 +629,18 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
     QImage picture;
     if (night) picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
+    // The close cross the program adds to a tool window stands over its top right corner: it may cover a
+    // corner of a control, not a text ("Apply updates..." under it), measured where the text is drawn (a
+    // caption as wide as its row writes its text at one end).
+    if (const auto* cross = window->findChild<QAbstractButton*>(QStringLiteral("btnWindowClose"), Qt::FindDirectChildrenOnly); cross && shown(cross))
+        for (QWidget* w : widgets) {
+            if (w == window || w == cross || cross->isAncestorOf(w)) continue;
+            const QString text = ownText(w).trimmed();
+            const QRect area = drawnTextArea(w);
+            if (!text.isEmpty() && QRect(w->mapTo(window, area.topLeft()), area.size()).intersects(cross->geometry()))
+                add(name, widgetPath(w), "cut", "\"" + utf8(text.left(40)) + "\" lies under the close cross " + rectText(cross->geometry()));
+        }
+
     for (QWidget* w : widgets) {
         const std::string path = widgetPath(w);
         QWidget* parent = w->parentWidget();
@@ -477,13 +648,23 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
         if (w != window && parent && !isScrollViewport(parent) && !parent->rect().contains(w->geometry()))
             add(name, path, "cut", rectText(w->geometry()) + " outside its parent's " + rectText(parent->rect()) + " (" + widgetPath(parent) + ")");
 
-        // ... and a scroll area's content wider than its view where it never scrolls sideways: its right part
-        // cannot be reached (a vertical scroll bar coming takes its width from the content's view).
+        // ... and a scroll area's content wider than its view: where it never scrolls sideways its right part
+        // cannot be reached (a vertical scroll bar coming takes its width from the content's view); where it
+        // does, the texts at the view's edge show cut ("Show ass") until the operator scrolls (a page of
+        // settings, a form: its rows scroll up and down, not its captions sideways).
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isVisible() &&
-                                                        area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-                                                        area->widget()->width() > area->viewport()->width())
-            add(name, path, "cut", "its content " + rectText(area->widget()->geometry()) + " wider than its view " +
-                                       rectText(area->viewport()->rect()) + ", which never scrolls sideways");
+                                                        area->widget()->width() > area->viewport()->width()) {
+            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+                add(name, path, "cut", "its content " + rectText(area->widget()->geometry()) + " wider than its view " +
+                                           rectText(area->viewport()->rect()) + ", which never scrolls sideways");
+            } else {
+                std::string texts;
+                for (const QString& t : textsOutOfSight(area)) texts += (texts.empty() ? "\"" : ", \"") + utf8(t) + "\"";
+                if (!texts.empty())
+                    add(name, path, "cut", "its content " + rectText(area->widget()->geometry()) + " wider than its view " +
+                                               rectText(area->viewport()->rect()) + ": " + texts + " not whole in sight");
+            }
+        }
 
         // 2. Overlapping a later visible sibling.
         if (w != window && parent && !isScrollViewport(w) && !qobject_cast<QStackedWidget*>(parent)) {
@@ -620,6 +801,8 @@ void WindowSweep::check(QWidget* window, const std::string& windowName, const st
         }
         // ... and of an item view's items in sight, and its header row.
         if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && w->isEnabled()) checkItems(v, name, path, night);
+        // ... and of what a widget of the program's own draws (a curve, its axes and their figures).
+        if (w != window && w->isEnabled() && drawsItsOwnPicture(w)) checkDrawing(w, name, path);
 
         // 5. At night, no bright window area, field, table or read-out: its palette ...
         if (night) {

@@ -4,7 +4,10 @@
 // the colours the widget paints with: its palette after the style sheet's polish; an item view's items in the
 // rows of every open branch, and a drop-down's list, read where each item's text is drawn), and at night a bright window area, field, table, selected row, header row or read-out
 // (relative luminance above 0.12, from the palette and from the pixels the window really paints). An item
-// view's header row is measured from its painted pixels as its items are. A read-only field's text must fit
+// view's header row is measured from its painted pixels as its items are, and a row of it drawn selected
+// (whether or not one is): its text readable, its background standing out from the other rows' (1.5:1) and
+// not bright at night. A picture the program's own widget paints (a tide curve and its axes) is read colour
+// by colour against its background. A scroll area's content (a page of settings) must fit its width. A read-only field's text must fit
 // it whole (a field the operator types in scrolls). Every offender is kept, not only
 // the first.
 //
@@ -47,7 +50,7 @@ inline constexpr double kNightLuminance = 0.12;
 struct SweepOffence {
     std::string window;   // the window's name as the sweep was told it
     std::string widget;   // the widget's path below the window (object names, else class names)
-    std::string check;    // "cut", "overlap", "text room", "contrast", "night background"
+    std::string check;    // "cut", "overlap", "text room", "contrast", "selection", "night background"
     std::string detail;   // the figures
 };
 
@@ -87,6 +90,9 @@ private:
     void checkItems(QAbstractItemView* view, const std::string& name, const std::string& path, bool night);
     // The header row of an item view: the contrast of its captions and, at night, its painted background.
     void checkHeader(QHeaderView* header, const std::string& name, const std::string& path, bool night);
+    // A picture the widget paints itself (a plot, a diagram, a read-out): each colour it draws in (its curves,
+    // axes and texts) against its background.
+    void checkDrawing(QWidget* w, const std::string& name, const std::string& path);
 
     QRect m_screen;
     std::vector<SweepException> m_exceptions;
@@ -109,7 +115,16 @@ struct ItemTextReading {
     bool fromDelegate = false;  // the text colour is the delegate's own, seen painted
     QRect area;                 // the part of the viewport read
 };
-[[nodiscard]] ItemTextReading readItemText(const QAbstractItemView* view, const QModelIndex& index, const QImage& viewportPicture);
+// selected: read as drawn selected (the view's selection model otherwise says).
+[[nodiscard]] ItemTextReading readItemText(const QAbstractItemView* view, const QModelIndex& index, const QImage& viewportPicture,
+                                           bool selected = false);
+
+// The viewport's picture with the item drawn selected over it, by the view's delegate as the view draws a
+// selected row: what a selection looks like in a view where none is selected now.
+[[nodiscard]] QImage pictureWithItemSelected(const QAbstractItemView* view, const QModelIndex& index, const QImage& viewportPicture);
+
+// A selected row must stand out from the others: the contrast of its background to theirs.
+inline constexpr double kSelectionContrast = 1.5;
 
 // The widget's path below the window: object names, else class names, joined by "/".
 [[nodiscard]] std::string widgetPath(const QWidget* w);

@@ -341,12 +341,13 @@ struct CXChartCatalogue::LayoutKey {
     bool names = false;
     int fontHeight = 0;
     std::thread::id thread;
+    QRect keptOff;
 
     bool operator==(const LayoutKey& o) const
     {
         return sameCatalogue(catalogue, o.catalogue) && init == o.init && projectionValid == o.projectionValid && turned == o.turned &&
                rotation == o.rotation && left == o.left && top == o.top && right == o.right && bottom == o.bottom && transform == o.transform &&
-               names == o.names && fontHeight == o.fontHeight && thread == o.thread;
+               names == o.names && fontHeight == o.fontHeight && thread == o.thread && keptOff == o.keptOff;
     }
 };
 
@@ -482,6 +483,7 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
     if (key.names) layout->glyphs = m_glyphs;
     const QTransform& toPixels = key.transform;
     const QRectF windowPixels = toPixels.mapRect(QRectF(QPointF(key.left, key.top), QPointF(key.right, key.bottom)).normalized());
+    const QFontMetricsF nameMetrics(font);
 
     GeoCover cover;
     cover.asn(view);
@@ -536,7 +538,9 @@ std::shared_ptr<const CXChartCatalogue::DrawLayout> CXChartCatalogue::layoutFor(
             const double y = std::max(minY, windowPixels.top() + key.fontHeight);
             if (maxX - x > 15) {
                 item.named = true;
-                item.baseline = QPointF(x + 2, y + key.fontHeight + 2);   // the font's ascent is added when drawn
+                const QSizeF size(nameMetrics.horizontalAdvance(os::toQString(e.text)), nameMetrics.height());
+                // The font's ascent is added when drawn.
+                item.baseline = NamePlace(QPointF(x + 2, y + key.fontHeight + 2), size, maxX, windowPixels, key.keptOff);
                 (void)m_glyphs->of(i, e.text, font);
             }
         }
@@ -607,6 +611,28 @@ void CXChartCatalogue::drawLayout(QPainter* dc, const DrawLayout& layout, const 
     }
 }
 
+void CXChartCatalogue::KeepNamesOff(const QRect& area)
+{
+    std::lock_guard lock(m_drawMutex);
+    m_keptOff = area;
+}
+
+QPointF CXChartCatalogue::NamePlace(QPointF wanted, QSizeF size, double outlineRight, const QRectF& window, const QRectF& keptOff)
+{
+    QRectF name(wanted, size);
+    if (!keptOff.isEmpty() && name.intersects(keptOff)) {
+        // Beside the area while the name still starts inside its outline, else under it.
+        if (outlineRight - (keptOff.right() + 2) > 15) name.moveLeft(keptOff.right() + 2);
+        else name.moveTop(keptOff.bottom() + 2);
+    }
+    // Whole inside the window: a name at its right or bottom edge moves back in, never out at the left or top.
+    if (name.right() > window.right() - 2) name.moveRight(window.right() - 2);
+    if (name.bottom() > window.bottom() - 2) name.moveBottom(window.bottom() - 2);
+    if (name.left() < window.left() + 2) name.moveLeft(window.left() + 2);
+    if (name.top() < window.top() + 2) name.moveTop(window.top() + 2);
+    return name.topLeft();
+}
+
 com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                                     int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3)
 {
@@ -637,7 +663,11 @@ com::HRESULT CXChartCatalogue::Draw(QPainter* dc, const chartengine::GeoProjecti
         const QTransform frame = dc->transform();
         LayerPicture wanted;
         wanted.layout = {catalogue, projection->GetInit(), projection->IsValid(), viewport != nullptr, viewport ? viewport->GetRotation() : 0.0,
-                         left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id()};
+                         left, top, right, bottom, frame, names, fontHeight, std::this_thread::get_id(), QRect()};
+        if (names) {
+            std::lock_guard lock(m_drawMutex);
+            wanted.layout.keptOff = m_keptOff;
+        }
         wanted.colour1 = colour1;
         wanted.colour3 = colour3;
         wanted.hints = dc->renderHints();

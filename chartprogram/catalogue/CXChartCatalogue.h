@@ -23,6 +23,11 @@
 #include <mutex>
 #include <string>
 
+#include <QtCore/QPointF>
+#include <QtCore/QRect>
+#include <QtCore/QRectF>
+#include <QtCore/QSizeF>
+
 #include "chartprogram/catalogue/cChartCatalogue.h"
 #include "chartprogram/common/ChartInterfaces.h"
 #include "platform/chartengine/ChartDatabase.h"
@@ -78,6 +83,12 @@ public:
     // device pixel (8.3 MB at 1920 x 1080).
     com::HRESULT Draw(QPainter* painter, const chartengine::GeoProjection* projection, const chartengine::GeoViewport* viewport,
                       int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3) override;
+    void KeepNamesOff(const QRect& area) override;
+    // Where a name of the given size is written: at wanted (its top left corner, device pixels), unless it
+    // would lie over the kept-off area (moved right of it while it still starts more than 15 pixels inside the
+    // outline's right edge outlineRight, else below it) or reach out of the window (moved back inside, so
+    // that no edge of the picture cuts it).
+    [[nodiscard]] static QPointF NamePlace(QPointF wanted, QSizeF size, double outlineRight, const QRectF& window, const QRectF& keptOff);
     com::HRESULT GetName(std::int32_t index, std::string* out);
     com::HRESULT GetText(std::int32_t index, std::string* out);
     com::HRESULT GetBounds(std::int32_t index, std::int32_t* west, std::int32_t* north, std::int32_t* east, std::int32_t* south);
@@ -115,6 +126,7 @@ private:
     std::atomic<bool> m_showNames{true};
     std::mutex m_drawMutex;
     std::shared_ptr<DrawLayout> m_layout;         // guarded by m_drawMutex
+    QRect m_keptOff;                              // guarded by m_drawMutex
     std::shared_ptr<NameGlyphs> m_glyphs;         // guarded by m_drawMutex
     // The finished picture of the last view drawn twice, or (no image) the key of the last view drawn once.
     std::shared_ptr<const LayerPicture> m_picture;   // guarded by m_drawMutex

@@ -208,6 +208,8 @@ public:
     void DrawDataLimit(chartengine::Presentation* symbolisation, TMapDrawContext& ctx);
     void DrawScaleBoundaries(chartengine::Presentation* symbolisation, TMapDrawContext& ctx);
     void DrawNorthArrow(TMapDrawContext& ctx);
+    // The part of the picture (device pixels) the north arrow takes, whatever the view's rotation.
+    [[nodiscard]] static QRect NorthArrowArea();
 
     // --- foreground painting (main thread) ---------------------------------------------------------------------
     // 1 without painter or window, else 0: paints the front picture with the overlays (nothing while the

@@ -257,6 +257,7 @@ void MapView::BackgroundDraw(QPainter* dc, const WinRect& rect, TMapDrawContext&
     try {
         if (in.catalogue && ctx.projection) {
             const auto ref = [](QColor c) { return chartengine::makeColorRef(c.red(), c.green(), c.blue()); };
+            in.catalogue->KeepNamesOff(showNorthArrow ? NorthArrowArea() : QRect());
             (void)in.catalogue->Draw(dc, ctx.projection.get(), ctx.viewport.get(), r.left, r.top, r.right, r.bottom, ref(TokenColour(53)),
                                      ref(TokenColour(2)), ref(TokenColour(2)));
         }
@@ -431,6 +432,12 @@ void MapView::DrawScaleBoundaries(chartengine::Presentation* symb, TMapDrawConte
         const QPoint line[] = {a, b};
         (void)symb->DrawWithStyle(*colours, chartengine::kStyleScaleBoundary, dc, line, 2);
     }
+}
+
+QRect MapView::NorthArrowArea()
+{
+    // The arrow turns about (50, 50) and reaches 31 pixels from it, its pen 3 wide.
+    return {50 - 33, 50 - 33, 67, 67};
 }
 
 void MapView::DrawNorthArrow(TMapDrawContext& ctx)

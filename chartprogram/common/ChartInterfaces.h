@@ -36,6 +36,7 @@
 
 class QImage;
 class QPainter;
+class QRect;
 
 namespace orveld::chartengine {
 class ChartDatabase;
@@ -119,6 +120,9 @@ public:
     virtual com::HRESULT Draw(QPainter* painter, const chartengine::GeoProjection* projection,
                               const chartengine::GeoViewport* viewport, int left, int top, int right, int bottom,
                               std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3) = 0;
+    // An area of the picture (device pixels) that later drawings write no name over: the north arrow the view
+    // draws after the outlines. An empty one frees the whole picture.
+    virtual void KeepNamesOff(const QRect& area) {}
 };
 using ChartCatalogueFactory = std::function<std::shared_ptr<ChartCatalogueObject>()>;
 void SetChartCatalogueFactory(ChartCatalogueFactory factory);

@@ -405,14 +405,11 @@ void SettingsTabWidgets::buildAis() {
     ckShowAtoN = box(TabAis, "AIS AtoN", "ckShowAtoN");
     ckShowSART = box(TabAis, "AIS-SART", "ckShowSART");
     ckAisRelCrs = box(TabAis, "Relative COG vectors", "ckAisRelCrs");
-    grid->addWidget(ckAisClassB, row, 0);
-    grid->addWidget(txAisClassBMore, row++, 1);
-    grid->addWidget(ckLostAlarm, row, 0);
-    grid->addWidget(ckAssRadarShow, row++, 1);
-    grid->addWidget(ckTargetNames, row, 0);
-    grid->addWidget(ckShowAtoN, row++, 1);
-    grid->addWidget(ckShowSART, row, 0);
-    grid->addWidget(ckAisRelCrs, row++, 1);
+    // One check box a row, across both columns: side by side their captions were wider than the data
+    // column and the right ones showed cut at its edge ("Show ass").
+    for (QWidget* w : std::initializer_list<QWidget*>{ckAisClassB, txAisClassBMore, ckLostAlarm, ckAssRadarShow, ckTargetNames, ckShowAtoN,
+                                                      ckShowSART, ckAisRelCrs})
+        grid->addWidget(w, row++, 0, 1, 2);
     TabAis = scrolled(TabAis);
     m_pages.addTab(TabAis, QStringLiteral("AIS"));
 
@@ -547,13 +544,15 @@ void SettingsTabWidgets::buildData() {
     auto* info = button(TabData, "File Info", "btnDataInfo");
     grid->addWidget(rgDataData, 0, 0);
     grid->addWidget(btnDataExecute, 0, 1);
-    grid->addWidget(rbDataAll, 1, 0);
-    grid->addWidget(rbDataShown, 1, 1);
-    grid->addWidget(ckDataArea, 2, 0);
-    grid->addWidget(dtCopyFrom, 2, 1);
-    grid->addWidget(cklDataCopy, 3, 0, 2, 1);
-    grid->addWidget(ckOldFormat, 3, 1);
-    grid->addWidget(info, 4, 1);
+    // The selection's two choices one a row: side by side "Display selection" showed cut at the data
+    // column's edge.
+    grid->addWidget(rbDataAll, 1, 0, 1, 2);
+    grid->addWidget(rbDataShown, 2, 0, 1, 2);
+    grid->addWidget(ckDataArea, 3, 0);
+    grid->addWidget(dtCopyFrom, 3, 1);
+    grid->addWidget(cklDataCopy, 4, 0, 2, 1);
+    grid->addWidget(ckOldFormat, 4, 1);
+    grid->addWidget(info, 5, 1);
     TabData = scrolled(TabData);
     m_pages.addTab(TabData, QStringLiteral("Data"));
 

@@ -5,7 +5,17 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
@@ -49,7 +59,53 @@ bool namesClosing(const QAbstractButton* b)
     return false;
 }
 
+// Whether the cross covers a text the window shows: a caption where it is drawn, a button, a drop-down's or a
+// field's text. A label or check box as wide as its row writes its text at one end, not under the whole row.
+bool coversText(const QWidget* window, const QWidget* cross)
+{
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        if (c == cross || !c->isVisible() || c->window() != window || cross->isAncestorOf(c)) continue;
+        const QRect area = WindowClosing::TextArea(c);
+        if (!area.isEmpty() && QRect(c->mapTo(window, area.topLeft()), area.size()).intersects(cross->geometry())) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+QRect WindowClosing::TextArea(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (!l->pixmap().isNull() || l->text().trimmed().isEmpty()) return {};
+        const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        if (l->wordWrap() || Qt::mightBeRichText(l->text())) return room;
+        QString text = l->text();
+        text.remove(QLatin1Char('&'));
+        const QSize size = l->fontMetrics().size(0, text).boundedTo(room.size());
+        return QStyle::alignedRect(l->layoutDirection(), QStyle::visualAlignment(l->layoutDirection(), l->alignment()), size, room);
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().trimmed().isEmpty()) return {};
+        // A check box or radio button draws its mark and caption from its leading edge.
+        if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QRadioButton*>(w) != nullptr)
+            return QStyle::alignedRect(b->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, b->sizeHint().boundedTo(b->size()), b->rect());
+        return b->rect();
+    }
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText().isEmpty() ? QRect() : c->rect();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text().isEmpty() ? QRect() : e->rect();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        if (g->title().isEmpty()) return {};
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        option.textAlignment = g->alignment();
+        return g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+    }
+    return {};
+}
 
 WindowClosing::WindowClosing(QWidget* mainWindow) : QObject(mainWindow), m_mainWindow(mainWindow)
 {
@@ -120,8 +176,38 @@ void WindowClosing::placeCloseButton(QWidget* window)
 {
     auto* button = window->findChild<QToolButton*>(QLatin1String(kCloseButtonName), Qt::FindDirectChildrenOnly);
     if (button == nullptr) return;
-    button->move(window->width() - kButtonSize - kButtonMargin, kButtonMargin);
+    const QPoint corner(window->width() - kButtonSize - kButtonMargin, kButtonMargin);
+    button->move(corner);
     button->raise();
+    // A window laid out to its top right corner shows a text under the cross ("Apply updates..."): its layout
+    // keeps a strip above its content for the cross, where the window has the height for it. A window is never
+    // grown for the strip: it would reach over what lies below it (the main window's status line).
+    QLayout* layout = window->layout();
+    const int strip = kButtonSize + 2 * kButtonMargin;
+    if (layout != nullptr && qobject_cast<QMainWindow*>(window) == nullptr && layout->contentsMargins().top() < strip) {
+        // On its first show the window may come before its layout has placed the content.
+        if (!layout->geometry().isValid()) layout->activate();
+        if (layout->geometry().isValid() && coversText(window, button)) {
+            QMargins margins = layout->contentsMargins();
+            if (layout->totalMinimumSize().height() + strip - margins.top() <= window->height()) {
+                margins.setTop(strip);
+                layout->setContentsMargins(margins);
+                layout->activate();
+            }
+        }
+    }
+    if (!coversText(window, button)) return;
+    // Otherwise (a window placed by hand, or one without the height) the cross takes the place nearest the
+    // corner where it covers no text: along the top edge, else down the right edge; the corner when none is.
+    for (int x = corner.x() - 2; x >= kButtonMargin; x -= 2) {
+        button->move(x, corner.y());
+        if (!coversText(window, button)) return;
+    }
+    for (int y = corner.y() + 2; y + kButtonSize <= window->height(); y += 2) {
+        button->move(corner.x(), y);
+        if (!coversText(window, button)) return;
+    }
+    button->move(corner);
 }
 
 bool WindowClosing::eventFilter(QObject* watched, QEvent* event)
@@ -130,7 +216,9 @@ bool WindowClosing::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Show:
-        if (widget->isWindow()) adopt(widget);
+        // Shown again, the window may have been laid out anew meanwhile (another colour scheme, other content).
+        if (widget->isWindow() && widget->property(kAdoptedProperty).toBool()) placeCloseButton(widget);
+        else if (widget->isWindow()) adopt(widget);
         break;
     case QEvent::Resize:
         if (widget->isWindow() && widget->property(kAdoptedProperty).toBool()) placeCloseButton(widget);

@@ -16,6 +16,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     [[nodiscard]] static bool IsOpenedWindowKind(const QWidget* window);
     // The window has a button that closes it: OK, Close, Cancel or Exit by caption or by name.
     [[nodiscard]] static bool HasOwnCloseButton(const QWidget* window);
+    // Where the widget shows its own text (a caption as its alignment places it, a button, a field's or a
+    // drop-down's box), in its own coordinates; empty when it shows none.
+    [[nodiscard]] static QRect TextArea(const QWidget* widget);
     // The object name of the close button this mechanism adds.
     static constexpr const char* kCloseButtonName = "btnWindowClose";
 

@@ -13,6 +13,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
@@ -34,11 +35,21 @@ constexpr const char* kCaptions[TLegend::kRows] = {
     "Edition number",  "Update number",  "Safety depth",   "Safety contour",   "Chart database",
 };
 
+// The room a cell gives its text: the cell less the style's text margins at either side.
+QRect textRoom(const QTableWidget* grid, int row, int column) {
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->visualRect(grid->model()->index(row, column)).adjusted(margin, 0, -margin, 0);
+}
+
 // The grid draws each cell itself (the caption column on the button face, as a fixed column), then a grey
-// one-pixel frame around it without fill.
+// one-pixel frame around it without fill. The quality value wraps in its taller row.
 class LegendCells : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == kQualityRow && index.column() == 1) option->features |= QStyleOptionViewItem::WrapText;
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem o = option;
         if (index.column() == 0) {
@@ -130,6 +141,11 @@ TLegend::TLegend(QWidget* owner)
         Grid->setItem(r, 0, caption);
         Grid->setItem(r, 1, new QTableWidgetItem);
     }
+    // The zone-of-confidence sentence ("Map centered in zone of confidence U (data not assessed)") is wider
+    // than the value column: its row takes the grid's height left below the twenty rows and wraps there, so
+    // that the zone reads whole.
+    const int spare = Grid->height() - 2 * Grid->frameWidth() - kRows * kRowHeight;
+    if (spare > 0) Grid->setRowHeight(kQualityRow, kRowHeight + spare);
     // Key preview: the window's key handler sees every key before the focused control.
     for (QObject* o : {static_cast<QObject*>(tcDataSet), static_cast<QObject*>(Grid), static_cast<QObject*>(Grid->viewport())})
         o->installEventFilter(this);
@@ -147,6 +163,15 @@ TLegend* Legend() { return static_cast<TLegend*>(detail::presentationForm(detail
 QString TLegend::CellText(int column, int row) const {
     const QTableWidgetItem* item = Grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+bool TLegend::ValueFitsItsCell(int row, const QString& text) const {
+    if (row < 0 || row >= kRows || text.isEmpty()) return true;
+    const QRect room = textRoom(Grid, row, 1);
+    const QFontMetrics metrics(Grid->font());
+    if (row != kQualityRow) return metrics.horizontalAdvance(text) <= room.width();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 void TLegend::showEvent(QShowEvent* event) {
@@ -229,8 +254,7 @@ void TLegend::GridMouseMove(Qt::KeyboardModifiers, int x, int y) {
     const int row = Grid->rowAt(y);
     const int column = Grid->columnAt(x);
     const QString text = (row >= 0 && column >= 0) ? CellText(column, row) : QString();
-    const int width = QFontMetrics(Grid->font()).horizontalAdvance(text);
-    if (column == 1 && Grid->columnWidth(1) < width) {
+    if (column == 1 && !ValueFitsItsCell(row, text)) {
         m_hint = text;   // a clipped value shows in full as a hint
         m_showHint = true;
     } else {

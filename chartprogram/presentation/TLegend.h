@@ -68,6 +68,8 @@ protected:
 
 private:
     void clearValues();
+    // Whether the text shows whole in the row's value cell (the quality row's on its wrapped lines).
+    [[nodiscard]] bool ValueFitsItsCell(int row, const QString& text) const;
     QString m_hint;
     bool m_showHint = false;
 };

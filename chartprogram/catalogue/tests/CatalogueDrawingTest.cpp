@@ -122,11 +122,15 @@ void plainDraw(QPainter& dc, const cChartCatalogue& catalogue, bool names, std::
         QRectF extent = toPixels.map(polyline).boundingRect();
         const double x = std::max(extent.left(), window.left() + fontHeight), y = std::max(extent.top(), window.top() + fontHeight);
         if (extent.right() - x <= 15) continue;
+        const QString text = os::toQString(e.text);
+        const QFontMetricsF nameMetrics(font);
+        const QPointF place = CXChartCatalogue::NamePlace(QPointF(x + 2, y + fontHeight + 2), QSizeF(nameMetrics.horizontalAdvance(text), nameMetrics.height()),
+                                                       extent.right(), window, QRectF());
         dc.save();
         dc.resetTransform();
         dc.setPen(colourOf(labelColour));
         dc.setFont(font);
-        dc.drawText(QPointF(x + 2, y + fontHeight + 2 + QFontMetrics(font).ascent()), os::toQString(e.text));
+        dc.drawText(QPointF(place.x(), place.y() + QFontMetrics(font).ascent()), text);
         dc.restore();
     }
     dc.restore();
@@ -260,4 +264,76 @@ TEST(CatalogueDrawing, EveryViewDrawsAsItsOutlinesDrawnOneByOne)
     // Another thread draws with its own shaped names; then this one again.
     std::thread([&] { expectEveryDrawingSame(catalogue, views[0], "drawn by another thread"); }).join();
     expectEveryDrawingSame(catalogue, views[0], "drawn by this thread after another");
+}
+
+// A name is written where the outline's corner puts it, unless an edge of the picture would cut it (the data
+// column beside the chart) or it would lie over the north arrow: then it moves back inside the picture, beside
+// the arrow while it still starts inside its outline, else under it.
+TEST(CatalogueDrawing, ANameStaysWholeInThePictureAndOffTheNorthArrow)
+{
+    const QRectF window(0, 0, 800, 500), arrow(17, 17, 67, 67);
+    const QSizeF name(90, 16);
+    struct Case {
+        const char* what;
+        QPointF wanted;
+        double outlineRight;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {"inside, as wanted", {300, 200}, 700, {300, 200}},
+        {"at the right edge", {760, 200}, 800, {800 - 2 - 90, 200}},
+        {"at the bottom edge", {300, 495}, 700, {300, 500 - 2 - 16}},
+        {"at the bottom right corner", {790, 490}, 800, {800 - 2 - 90, 500 - 2 - 16}},
+        {"over the arrow, a wide outline", {15, 28}, 400, {17 + 67 + 2, 28}},
+        {"over the arrow, a narrow outline", {15, 28}, 90, {15, 17 + 67 + 2}},
+        {"beside the arrow", {90, 28}, 400, {90, 28}},
+    };
+    for (const Case& c : cases) {
+        const QPointF at = CXChartCatalogue::NamePlace(c.wanted, name, c.outlineRight, window, arrow);
+        EXPECT_EQ(at, c.expected) << c.what;
+    }
+    // Without an area to keep off, a name at the corner stays there.
+    EXPECT_EQ(CXChartCatalogue::NamePlace({15, 28}, name, 400, window, QRectF()), QPointF(15, 28));
+}
+
+// Drawn: names in a view whose cells cross its edges stand whole in the picture, none over the kept-off area.
+TEST(CatalogueDrawing, NamesAreDrawnWholeInsideThePictureAndOffTheKeptArea)
+{
+    GridCatalogue catalogue;
+    catalogue.fill(12, 9, "CELL");
+    catalogue.SetShowNames(true);
+    const QRect arrow(17, 17, 67, 67);
+    // Panned west and north, so that the outlines of a column start near the right edge and those of a row
+    // near the bottom edge.
+    const auto base = *projectionAt(kCentre, kScale).PlaneRectToGeo({-kWidth / 2.0, -kHeight / 2.0, kWidth / 2.0, kHeight / 2.0});
+    const double pixelLon = double(base.lon2 - base.lon1) / kWidth, pixelLat = double(base.lat2 - base.lat1) / kHeight;
+    const GeoPoint panned{kCentre.x - static_cast<std::int32_t>(46 * pixelLon), kCentre.y + static_cast<std::int32_t>(12 * pixelLat)};
+    const auto projection = projectionAt(panned, kScale);
+    const auto names = [](const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+            }
+        return n;
+    };
+    for (const bool keepOff : {false, true}) {
+        catalogue.KeepNamesOff(keepOff ? arrow : QRect());
+        QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.setTransform(QTransform(1, 0, 0, -1, kWidth / 2.0, kHeight / 2.0));
+            ASSERT_EQ(catalogue.Draw(&p, &projection, nullptr, -kWidth / 2, kHeight / 2, kWidth / 2, -kHeight / 2, kLine, 0x00FF00, kLabel), com::S_OK);
+        }
+        SCOPED_TRACE(keepOff ? "the arrow kept clear" : "nothing kept clear");
+        EXPECT_GT(names(picture, picture.rect()), 500);
+        // No name reaches the picture's edges, where the picture's neighbours cut it.
+        EXPECT_EQ(names(picture, QRect(kWidth - 2, 0, 2, kHeight)), 0) << "the right edge";
+        EXPECT_EQ(names(picture, QRect(0, kHeight - 2, kWidth, 2)), 0) << "the bottom edge";
+        // The cell around the whole view names itself at the top left corner, over the arrow unless kept off.
+        if (keepOff) EXPECT_EQ(names(picture, arrow), 0);
+        else EXPECT_GT(names(picture, arrow), 0);
+    }
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -152,6 +153,54 @@ TEST_F(MapViewDrawingTest, TheNorthArrowStandsInTheTopLeftCorner)
     for (int y = 25; y <= 75; ++y) onShaft += (picture.pixel(50, y) & 0xFFFFFF) == arrow ? 1 : 0;
     EXPECT_GE(onShaft, 45);
     EXPECT_NE(picture.pixel(200, 50) & 0xFFFFFF, arrow);
+}
+
+// The chart library's cell names keep off the north arrow: every drawing tells the catalogue the area the
+// arrow takes (every pixel of the arrow lies in it), and an empty area while the view draws no arrow.
+TEST_F(MapViewDrawingTest, TheChartCatalogueKeepsItsNamesOffTheNorthArrow)
+{
+    struct Catalogue : ChartCatalogueObject {
+        com::HRESULT Draw(QPainter*, const chartengine::GeoProjection*, const chartengine::GeoViewport*, int, int, int, int,
+                          std::uint32_t, std::uint32_t, std::uint32_t) override
+        {
+            return com::S_OK;
+        }
+        void KeepNamesOff(const QRect& area) override
+        {
+            const std::lock_guard lock(mutex);
+            told = area;
+        }
+        QRect last()
+        {
+            const std::lock_guard lock(mutex);
+            return told;
+        }
+        std::mutex mutex;
+        QRect told{0, 0, 1, 1};
+    };
+    auto catalogue = std::make_shared<Catalogue>();
+    SetChartCatalogueFactory([catalogue] { return catalogue; });
+    ViewRig rig({"TestBase"});
+    ASSERT_TRUE(rig.ready);
+    EngineObject object;
+    ASSERT_EQ(rig.view->GetEngineObject(engineobject::kChartCatalogue, &object), com::S_OK);
+    switches(*rig.view, 0, 0, 1);
+    ASSERT_TRUE(rig.showAndWait(kAA500003Middle, 22000));
+    ASSERT_TRUE(redraw(rig));
+    const QRect area = catalogue->last();
+    EXPECT_FALSE(area.isEmpty());
+    const QImage picture = frontPicture(*rig.view);
+    const QRgb arrow = rig.view->TokenColour(13).rgb() & 0xFFFFFF;
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == arrow) ++(area.contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+
+    switches(*rig.view, 0, 0, 0);
+    ASSERT_TRUE(redraw(rig));
+    EXPECT_TRUE(catalogue->last().isEmpty()) << "no arrow, nothing kept clear";
 }
 
 // A redraw asked for while a pass draws (here the north arrow switched on after the pass drew without it)

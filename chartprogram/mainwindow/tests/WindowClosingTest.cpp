@@ -3,7 +3,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMainWindow>
@@ -185,6 +189,79 @@ TEST_F(WindowClosingTest, AWindowWithoutItsOwnCloseButtonGetsOneInItsTopRightCor
     EXPECT_EQ(addedButton(panel.get()), nullptr);
     EXPECT_EQ(addedButton(&main), nullptr);
     EXPECT_FALSE(closing->Manages(&main));
+}
+
+// The added cross covers no text of the window: a window laid out to its top right corner ("Apply updates..."
+// beside a drop-down, a caption set to the right) keeps a strip above its content for it. A caption whose
+// text ends short of the corner keeps the layout as it is, and a window without the height for the strip is
+// not grown onto what lies below it: its cross moves off the text, as a window placed by hand has it.
+TEST_F(WindowClosingTest, TheAddedCrossCoversNoTextOfTheWindow)
+{
+    enum class Corner { Button, RightCaption, ShortCaption };
+    struct Case {
+        const char* name;
+        Corner corner;
+        bool room;           // the window has the height for a strip
+        bool stripExpected;
+    };
+    const Case cases[] = {
+        {"a button at the top right", Corner::Button, true, true},
+        {"a caption set to the right", Corner::RightCaption, true, true},
+        {"a caption that ends at the left", Corner::ShortCaption, true, false},
+        {"a window without room", Corner::Button, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = tool("Updates", 500, 200);
+        auto* outer = new QVBoxLayout(w.get());
+        auto* row = new QHBoxLayout;
+        QWidget* corner = nullptr;
+        if (c.corner == Corner::Button) {
+            row->addWidget(new QComboBox(w.get()), 1);
+            auto* apply = new QPushButton(QStringLiteral("Apply updates..."), w.get());
+            row->addWidget(apply);
+            corner = apply;
+        } else {
+            auto* caption = new QLabel(QStringLiteral("Export of Database Status"), w.get());
+            caption->setAlignment(c.corner == Corner::RightCaption ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            row->addWidget(caption, 1);
+            corner = caption;
+        }
+        outer->addLayout(row);
+        if (c.room) outer->addWidget(new QListWidget(w.get()), 1);
+        else w->setFixedHeight(outer->totalMinimumSize().height());
+        const int top = outer->contentsMargins().top();
+        const QSize size = w->size();
+        w->show();
+        QCoreApplication::processEvents();
+        QToolButton* cross = addedButton(w.get());
+        ASSERT_NE(cross, nullptr);
+        EXPECT_EQ(w->size(), size) << "the window keeps its size";
+        EXPECT_EQ(outer->contentsMargins().top() > top, c.stripExpected);
+        const QRect text = WindowClosing::TextArea(corner);
+        const bool covered = QRect(corner->mapTo(w.get(), text.topLeft()), text.size()).intersects(cross->geometry());
+        EXPECT_FALSE(covered) << "the text lies under the cross";
+        // Resized, the window keeps its strip and the cross stays off the text.
+        w->resize(560, w->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(outer->contentsMargins().top() > top, c.stripExpected);
+        EXPECT_FALSE(QRect(corner->mapTo(w.get(), text.topLeft()), text.size()).intersects(cross->geometry()));
+        if (c.stripExpected) EXPECT_EQ(cross->geometry().topRight(), QPoint(w->width() - 1 - 2, 2)) << "in the corner";
+    }
+
+    // A window placed by hand (no layout): the cross stands beside a button in the corner, not over it.
+    auto w = tool("Replay", 400, 160);
+    auto* start = new QPushButton(QStringLiteral("Show positions"), w.get());
+    start->setGeometry(280, 4, 116, 26);
+    auto* list = new QListWidget(w.get());
+    list->setGeometry(4, 40, 392, 116);
+    w->show();
+    QCoreApplication::processEvents();
+    QToolButton* cross = addedButton(w.get());
+    ASSERT_NE(cross, nullptr);
+    EXPECT_FALSE(start->geometry().intersects(cross->geometry()));
+    EXPECT_EQ(cross->geometry().top(), 2) << "along the top edge";
+    EXPECT_EQ(w->size(), QSize(400, 160));
 }
 
 }  // namespace

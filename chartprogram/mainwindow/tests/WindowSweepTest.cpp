@@ -72,6 +72,8 @@
 #include <QtWidgets/QStatusBar>
 #include <QtCore/QTimer>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
 #include <QtTest/QTest>
@@ -79,6 +81,7 @@
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cctype>
@@ -196,6 +199,60 @@ protected:
     void sweepWindow(QWidget* w, const std::string& name, const std::string& scheme, bool night) {
         sweep.checkPages(w, name, scheme, night, [&](QWidget* shown, const std::string& state) { shoot(shown, state, scheme); });
     }
+
+    // The tool pages (the Tools button down), each page in turn, and every window a page's button shows while
+    // it is down (a report, the screenshots, the AIS ship database), swept as it opens; the button is let up
+    // again. Replay is left out: it ends the voyage's targets (its window is swept as any registered window).
+    void sweepToolPageWindows(TForm1& form, const std::string& scheme, bool night) {
+        QTabWidget* pages = form.PageControl;
+        ASSERT_NE(pages, nullptr);
+        ASSERT_TRUE(pages->isVisible()) << "the tool pages show while Tools is down";
+        const int was = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            const std::string page = utf8(pages->tabText(i));
+            for (QPushButton* b : pages->widget(i)->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || !b->isEnabled() || !b->isCheckable() || b->objectName() == QLatin1String("btnReplay")) continue;
+                std::vector<QWidget*> before;
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->isVisible()) before.push_back(t);
+                // A button that asks first in a modal dialog (the report's file) waits in the dialog's own loop:
+                // the dialog is swept there and cancelled, as an operator who looked and did not choose.
+                QTimer modal;
+                modal.setInterval(20);
+                QObject::connect(&modal, &QTimer::timeout, [&] {
+                    QWidget* m = QApplication::activeModalWidget();
+                    if (m == nullptr || !m->isVisible() || std::find(before.begin(), before.end(), m) != before.end()) return;
+                    modal.stop();
+                    const std::string name = "tool page \"" + page + "\" " + utf8(b->text()) + ": " + utf8(m->objectName());
+                    sweepWindow(m, name, scheme, night);
+                    if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                    else m->close();
+                });
+                modal.start();
+                b->click();
+                modal.stop();
+                QApplication::processEvents();
+                form.LayoutPanels();
+                for (QWidget* t : QApplication::topLevelWidgets()) {
+                    if (!t->isVisible() || std::find(before.begin(), before.end(), t) != before.end()) continue;
+                    const std::string name = "tool page \"" + page + "\" " + utf8(b->text()) + ": " + utf8(t->objectName());
+                    sweepWindow(t, name, scheme, night);
+                    keepsTheStatusLineClear(form, t, name, scheme);
+                    keepsTheToolBarsClear(form, t, name, scheme);
+                }
+                if (b->isChecked()) b->click();
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->isVisible() && std::find(before.begin(), before.end(), t) == before.end()) t->hide();
+                QApplication::processEvents();
+            }
+        }
+        pages->setCurrentIndex(was);
+        QApplication::processEvents();
+    }
+
+    static std::string utf8(const QString& s) { return s.toStdString(); }
 
     // A window over the chart leaves the main window's status line at the bottom in sight.
     void keepsTheStatusLineClear(TForm1& form, QWidget* w, const std::string& name, const std::string& scheme) {
@@ -473,6 +530,34 @@ private:
     fs::path m_cwd;
 };
 
+// The tool pages in the data column (the Tools button down): every caption whole in the column's width on
+// each page, without a sideways scroll (the target page's right column showed "Show ass", the data page
+// "Display selectio").
+TEST_F(WindowSweepTest, EveryToolPageFitsTheDataColumn) {
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
+        GTEST_SKIP() << "needs a 1920 x 1080 screen: ctest runs it as mainwindow_window_sweep";
+    testing::FakeClock clock(os::SystemTime{2026, 12, 16, 10, 10, 0, 0, 0});
+    TForm1* form = start();
+    ASSERT_NE(form, nullptr);
+    form->ToolsExecute(true);
+    QApplication::processEvents();
+    QTabWidget* pages = form->PageControl;
+    ASSERT_NE(pages, nullptr);
+    std::string told;
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        testing::WindowSweep pageSweep{screen, kExceptions};
+        pageSweep.check(form, "TForm1 page " + pages->tabText(i).toStdString(), "day", false);
+        for (const testing::SweepOffence& o : pageSweep.offences)
+            if (o.widget.find("PageControl") != std::string::npos && (o.check == "cut" || o.check == "text room"))
+                told += o.window + " | " + o.widget + " | " + o.check + " | " + o.detail + "\n";
+    }
+    EXPECT_EQ(told, "");
+    form->ExitExecute();
+}
+
 TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     if (desk.width() < kScreenWidth || desk.height() < kScreenHeight)
@@ -543,6 +628,8 @@ TEST_F(WindowSweepTest, EveryWindowIsWholeAndReadableByDayAtDuskAndAtNight) {
         form->iThreadTimers1Timer2();
         QApplication::processEvents();
         sweepWindow(form, "TForm1", schemes[s], s == 2);
+        sweepToolPageWindows(*form, schemes[s], s == 2);
+        ASSERT_FALSE(HasFatalFailure());
         for (const std::string& name : order) {
             if (name == "TForm1") continue;
             QWidget* w = windows[name].get();

@@ -14,6 +14,7 @@
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 
@@ -244,6 +245,53 @@ TEST_F(TLegendTest, HintsShowClippedValuesOnly) {
     const QRect caption = legend.Grid->visualItemRect(legend.Grid->item(3, 0));
     legend.GridMouseMove({}, caption.center().x(), caption.center().y());
     EXPECT_FALSE(legend.GridShowsHint());
+    legend.hide();
+}
+
+// Every zone-of-confidence sentence reads whole in the value column: the quality row wraps it on the grid's
+// height left below the rows (the longest, "Map centered in zone of confidence U (data not assessed)", is
+// half again as wide as the column), and the twenty rows stay whole in the window. A value that is whole
+// shows no hint; one cut at the cell's text margin does.
+TEST_F(TLegendTest, EveryZoneOfConfidenceSentenceReadsWholeInTheQualityRow) {
+    legend.show();
+    const QFontMetrics metrics(legend.Grid->font());
+    const int margin = legend.Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, legend.Grid) + 1;
+    for (const ZocPlace place : {ZocPlace::ViewCentre, ZocPlace::Elsewhere, ZocPlace::InView}) {
+        for (std::int32_t zone = 1; zone <= 6; ++zone) {
+            TMapLegendData d = record("A.000");
+            d.quality = ZoneOfConfidenceText(zone, place);
+            legend.LegendData = {d};
+            legend.FillDataSetTabs();
+            const QString text = value(3);
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = legend.Grid->visualItemRect(legend.Grid->item(3, 1));
+            const QRect room = cell.adjusted(margin, 0, -margin, 0);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text);
+            EXPECT_LE(needed.width(), room.width());
+            EXPECT_LE(needed.height(), room.height()) << "a cell of " << cell.height() << " px";
+            legend.GridMouseMove({}, cell.center().x(), cell.center().y());
+            EXPECT_FALSE(legend.GridShowsHint());
+        }
+    }
+    const QRect last = legend.Grid->visualItemRect(legend.Grid->item(TLegend::kRows - 1, 1));
+    EXPECT_LE(last.bottom(), legend.Grid->viewport()->height() - 1) << "the last row whole";
+    for (int r = 0; r < TLegend::kRows; ++r)
+        if (r != 3) {
+            EXPECT_EQ(legend.Grid->rowHeight(r), 24) << r;
+        }
+    EXPECT_EQ(legend.Grid->columnWidth(1), 233);
+
+    // A value as wide as the column is cut by the cell's text margins: the hint shows it.
+    QString wide = QStringLiteral("W");
+    while (metrics.horizontalAdvance(wide + QLatin1Char('i')) <= legend.Grid->columnWidth(1)) wide += QLatin1Char('i');
+    TMapLegendData d = record("A.000");
+    d.producer = wide.toStdString();
+    legend.LegendData = {d};
+    legend.FillDataSetTabs();
+    const QRect producer = legend.Grid->visualItemRect(legend.Grid->item(2, 1));
+    legend.GridMouseMove({}, producer.center().x(), producer.center().y());
+    EXPECT_TRUE(legend.GridShowsHint());
+    EXPECT_EQ(legend.GridHint().toStdString(), wide.toStdString());
     legend.hide();
 }
 
