@@ -67,6 +67,7 @@
 #include <QtGui/QFileSystemModel>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
@@ -216,7 +217,16 @@ protected:
                 std::vector<QWidget*> before;
                 for (QWidget* t : QApplication::topLevelWidgets())
                     if (t->isVisible()) before.push_back(t);
+                // A button that asks first (the data information report asks which file) has its question
+                // cancelled: the question waits for an answer that no one gives here.
+                QTimer cancel;
+                cancel.setInterval(50);
+                QObject::connect(&cancel, &QTimer::timeout, [] {
+                    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+                });
+                cancel.start();
                 b->click();
+                cancel.stop();
                 QApplication::processEvents();
                 form.LayoutPanels();
                 for (QWidget* t : QApplication::topLevelWidgets()) {
