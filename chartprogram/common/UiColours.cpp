@@ -370,6 +370,11 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
     }
 }
 
+UiColourPair SelectionColours(const UiColourSet& s) {
+    const UiColour bar = DimmedForScheme(LegibleOn(s.sys(SysColour::Highlight), {s.sys(SysColour::Window)}, kSelectionContrast), s.Scheme);
+    return {LegibleOn(s.sys(SysColour::HighlightText), {bar}), bar};
+}
+
 std::pair<std::vector<UiColour>, std::vector<UiColour>> GlyphColourMap(int list, const UiColourSet& s,
                                                                        const PaletteColours&) {
     const auto& d = s.DrawingColours;

@@ -129,6 +129,13 @@ void resetUiColoursForTesting();   // also the palette colours
 // replaces the overlay copies RADLO, DNGHL, LITRD, LITYW and LITGN of palette.
 void ComputeUiColourScheme(int scheme, bool fixedMode, PaletteColours& palette, UiColourSet& set);
 
+// A selected row of a list, table or tree: its background and its text. The background is the scheme's
+// highlight, moved just far enough to stand 1.5:1 from the rows (the field colour), no brighter than the
+// scheme's colours may be (DimmedForScheme); the text is the highlight text, made to read on it. At night the
+// highlight is as dark as the rows and showed no selection. Views and grids that draw a selection take these.
+inline constexpr double kSelectionContrast = 1.5;
+[[nodiscard]] UiColourPair SelectionColours(const UiColourSet& set);
+
 // The colour maps of the glyph lists (master colour -> new colour, tried in this order): lists 1 to 4 and 6.
 // List 5 maps black to a different colour per block of four images (GlyphMarkerColour). Empty lists for
 // any other number.
