@@ -371,7 +371,8 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
 }
 
 UiColourPair SelectionColours(const UiColourSet& s) {
-    const UiColour bar = DimmedForScheme(LegibleOn(s.sys(SysColour::Highlight), {s.sys(SysColour::Window)}, kSelectionContrast), s.Scheme);
+    const UiColour bar = DimmedForScheme(
+        LegibleOn(s.sys(SysColour::Highlight), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)}, kSelectionContrast + 0.25), s.Scheme);
     return {LegibleOn(s.sys(SysColour::HighlightText), {bar}), bar};
 }
 

@@ -196,9 +196,9 @@ TEST_F(UiColourApplyTest, TideWindowColoursFollowTheSchemesOrder) {
                                                               sys(SysColour::GrayText), sys(SysColour::BtnHighlight)}));
 }
 
-// A selected row of a list or tree (the NAVTEX messages, the notices, the manual updates) stands out from the
-// other rows and its text reads on it, in the palette and the fixed colours of every scheme; at night the
-// selection was as dark as the rows and showed nothing.
+// A selected row of a list or tree (the NAVTEX messages, the notices, the manual updates, a drop-down's list)
+// stands out from the other rows and its text reads on it, in the palette and the fixed colours of every
+// scheme; at night the selection was as dark as the rows, at dusk as dark as the face, and showed nothing.
 TEST_F(UiColourApplyTest, ASelectedRowStandsOutAndReadsInEveryScheme) {
     struct Case {
         const char* name;
@@ -216,7 +216,8 @@ TEST_F(UiColourApplyTest, ASelectedRowStandsOutAndReadsInEveryScheme) {
         const QPalette p = QApplication::palette();
         const auto ui = [](const QColor& q) { return RgbColour(q.red(), q.green(), q.blue()); };
         const UiColour rows = ui(p.color(QPalette::Base)), bar = ui(p.color(QPalette::Highlight)), text = ui(p.color(QPalette::HighlightedText));
-        EXPECT_GE(ContrastRatio(bar, rows), 1.49) << "the selection stands out from the rows";
+        EXPECT_GE(ContrastRatio(bar, rows), 1.5) << "the selection stands out from the rows";
+        EXPECT_GE(ContrastRatio(bar, ui(p.color(QPalette::Button))), 1.5) << "and from a drop-down list's rows on the face";
         EXPECT_GE(ContrastRatio(text, bar), kLegibleContrast - 0.05);
         if (c.scheme == 2) {
             EXPECT_LE(RelativeLuminance(bar), 0.12) << "the selection does not glare at night";
