@@ -225,6 +225,25 @@ TEST_F(UiColourApplyTest, ASelectedRowStandsOutAndReadsInEveryScheme) {
     }
 }
 
+// At dusk a button's and a drop-down's text (the calculator's buttons, the set-up page's drop-downs) is the
+// fields' text colour, as the scheme gives it, and stands as far from the greyed text: it was left dim on the
+// dark face, a third of the fields' text, and read as greyed.
+TEST_F(UiColourApplyTest, AtDuskButtonTextsReadAsEnabled) {
+    for (std::uint8_t fixedMode : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(fixedMode ? "fixed" : "palette");
+        settingsImage().set(SettingsFields::pres_mode, fixedMode);
+        StoreUiPaletteColours(s52Table(PaletteType::Dusk), 1, fixedMode == 1);
+        BuildUiColourScheme(1);
+        const UiColourSet& s = UiColourScheme();
+        EXPECT_EQ(s.sys(SysColour::BtnText), s.sys(SysColour::WindowText));
+        EXPECT_GE(ContrastRatio(s.sys(SysColour::BtnText), s.sys(SysColour::BtnFace)), kLegibleContrast);
+        EXPECT_GE(ContrastRatio(s.sys(SysColour::BtnText), s.sys(SysColour::GrayText)), kLegibleContrast)
+            << "an enabled button's text stands well apart from a greyed one's";
+        const QPalette p = QApplication::palette();
+        EXPECT_EQ(p.color(QPalette::ButtonText), p.color(QPalette::WindowText));
+    }
+}
+
 // The tide window's diagrams draw their curve, frame and figures readably on their ground in every scheme,
 // with the colours the scheme hands the window (at night they were dark green and dark grey on the face).
 TEST_F(UiColourApplyTest, TheTideDiagramsDrawReadablyInEveryScheme) {
