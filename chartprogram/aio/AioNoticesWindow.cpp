@@ -115,8 +115,9 @@ QLabel* label(QWidget* parent, const char* name, const char* text, QRect at, Qt:
 
 // ---- the grid's own drawing --------------------------------------------------------------------------------
 
-// FeatureGridDrawCell: every cell on the grid's colour (the selected row on the highlight colour) with the
-// normal text colour; the "Text" and "Image" marks centred, the other texts 4 pixels in, all on one line.
+// FeatureGridDrawCell: every cell on the grid's colour with the normal text colour (the selected row on the
+// highlight colour in the highlight text colour); the "Text" and "Image" marks centred, the other texts
+// 4 pixels in, all on one line.
 class FeatureGridDrawCell : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -128,7 +129,8 @@ public:
         painter->setFont(grid->font());
         const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         painter->fillRect(option.rect, selected ? grid->palette().color(QPalette::Highlight) : grid->palette().color(QPalette::Base));
-        painter->setPen(grid->palette().color(QPalette::Text));
+        // The selected row's text in the highlight text colour, which reads on the highlight in every scheme.
+        painter->setPen(grid->palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QString text = index.data(Qt::DisplayRole).toString();
         if (index.column() == 2 || index.column() == 3) {
             painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);

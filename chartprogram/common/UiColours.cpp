@@ -352,6 +352,10 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
     set(SysColour::WindowText, LegibleOn(s.sys(SysColour::WindowText), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)},
                                          day ? kDayTextContrast : kLegibleContrast));
     set(SysColour::BtnText, LegibleOn(s.sys(SysColour::BtnText), {s.sys(SysColour::BtnFace)}));
+    // At dusk the scheme gives buttons and fields one text colour, but the fields' mid grey lifts the window
+    // text far above what the dark face alone asks of the button text: a button's or drop-down's text then
+    // read as greyed beside the fields. Both keep the one colour, which reads on the face too.
+    if (scheme == 1) set(SysColour::BtnText, s.sys(SysColour::WindowText));
     set(SysColour::HighlightText, LegibleOn(s.sys(SysColour::HighlightText), {s.sys(SysColour::Highlight), s.sys(SysColour::Window)}));
     set(SysColour::CaptionText, LegibleOn(s.sys(SysColour::CaptionText), {s.sys(SysColour::ActiveCaption)}));
     set(SysColour::InactiveCaptionText, LegibleOn(s.sys(SysColour::InactiveCaptionText), {s.sys(SysColour::InactiveCaption)}));
@@ -368,6 +372,12 @@ void ComputeUiColourScheme(int scheme, bool fixed, PaletteColours& p, UiColourSe
         s.ToolbarAccent = scheme == 2 ? C(0, 192, 192) : C(0, 160, 160);
         s.ToolbarYellow = d[12];
     }
+}
+
+UiColourPair SelectionColours(const UiColourSet& s) {
+    const UiColour bar = DimmedForScheme(
+        LegibleOn(s.sys(SysColour::Highlight), {s.sys(SysColour::Window), s.sys(SysColour::BtnFace)}, kSelectionContrast + 0.25), s.Scheme);
+    return {LegibleOn(s.sys(SysColour::HighlightText), {bar}), bar};
 }
 
 std::pair<std::vector<UiColour>, std::vector<UiColour>> GlyphColourMap(int list, const UiColourSet& s,

@@ -129,6 +129,16 @@ void resetUiColoursForTesting();   // also the palette colours
 // replaces the overlay copies RADLO, DNGHL, LITRD, LITYW and LITGN of palette.
 void ComputeUiColourScheme(int scheme, bool fixedMode, PaletteColours& palette, UiColourSet& set);
 
+// A selected row of a list, table or tree: its background and its text. The background is the scheme's
+// highlight, moved just far enough to stand out from the rows, whether they lie on the field colour (lists,
+// tables) or on the face (a drop-down's list), no brighter than the scheme's colours may be (DimmedForScheme);
+// the text is the highlight text, made to read on it. At night the highlight is as dark as the rows, at dusk
+// as dark as the face, and showed no selection. Views and grids that draw a selection take these.
+// 1.5:1 is the least that stands out; the aim is 1.75:1, so that rows a shade off the field (a tree with
+// colours of its own) keep the least.
+inline constexpr double kSelectionContrast = 1.5;
+[[nodiscard]] UiColourPair SelectionColours(const UiColourSet& set);
+
 // The colour maps of the glyph lists (master colour -> new colour, tried in this order): lists 1 to 4 and 6.
 // List 5 maps black to a different colour per block of four images (GlyphMarkerColour). Empty lists for
 // any other number.

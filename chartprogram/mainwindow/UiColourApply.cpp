@@ -81,6 +81,9 @@ void resetUiColourHooksForTesting() { uiColourHooks() = UiColourHooks{}; }
 
 QPalette UiSystemPalette(const UiColourSet& s) {
     const auto c = [&s](SysColour e) { return qcolour(s.sys(e)); };
+    // A selected row stands out from the rows and its text reads on it (the views draw their selection
+    // with these two roles; the checked buttons keep the scheme's own highlight).
+    const UiColourPair selection = SelectionColours(s);
     QPalette p;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(g, QPalette::Window, c(SysColour::BtnFace));
@@ -96,8 +99,8 @@ QPalette UiSystemPalette(const UiColourSet& s) {
         p.setColor(g, QPalette::Mid, c(SysColour::BtnShadow));
         p.setColor(g, QPalette::Dark, c(SysColour::BtnShadow));
         p.setColor(g, QPalette::Shadow, c(SysColour::WindowFrame));
-        p.setColor(g, QPalette::Highlight, c(SysColour::Highlight));
-        p.setColor(g, QPalette::HighlightedText, c(SysColour::HighlightText));
+        p.setColor(g, QPalette::Highlight, qcolour(selection.Background));
+        p.setColor(g, QPalette::HighlightedText, qcolour(selection.Text));
         p.setColor(g, QPalette::ToolTipBase, c(SysColour::InfoBk));
         p.setColor(g, QPalette::ToolTipText, c(SysColour::InfoText));
         p.setColor(g, QPalette::Link, c(SysColour::HotLight));

@@ -2,6 +2,7 @@
 
 #include "chartprogram/tools/WindowPlacement.h"
 #include "chartprogram/common/HookSetReflection.h"
+#include "chartprogram/common/UiColours.h"
 
 #include <QtCore/QDate>
 #include <QtGui/QMouseEvent>
@@ -161,7 +162,8 @@ void TidalDiagram::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(m_colours[1], 2));
     p.drawPath(curve);
-    const double x = area.left() + area.width() * m_start.hours / 24.0;
+    // The one-pixel cursor line on a pixel's middle: between two pixels it came out half as strong in both.
+    const double x = std::floor(area.left() + area.width() * m_start.hours / 24.0) + 0.5;
     p.setPen(QPen(m_colours[3], 1, Qt::DashLine));
     p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
 }
@@ -545,8 +547,12 @@ void TTideWin::ApplyColours(const std::array<std::uint32_t, 8>& c)
 {
     // c1 shadow, c2 face, c3 cursor values, c4 stream, c5 curve, c6 cursor line, c7 text, c8 highlight.
     m_cursorColour = FromUi(c[2]);
-    m_axTide->SetColours({FromUi(c[1]), FromUi(c[4]), FromUi(c[6]), FromUi(c[5])});
-    m_axStream->SetColours({FromUi(c[1]), FromUi(c[3]), FromUi(c[6]), FromUi(c[5])});
+    // What the diagrams draw (the curve, the stream arrow, the cursor line, the frame and figures) must read
+    // on their ground: the scheme's curve and text colours are dim at dusk and at night (dark green and dark
+    // grey on the night face).
+    const auto onGround = [&c](std::uint32_t colour) { return FromUi(LegibleOn(colour, {c[1]})); };
+    m_axTide->SetColours({FromUi(c[1]), onGround(c[4]), onGround(c[6]), onGround(c[5])});
+    m_axStream->SetColours({FromUi(c[1]), onGround(c[3]), onGround(c[6]), onGround(c[5])});
 }
 
 void TTideWin::m_btnNextDateClick()

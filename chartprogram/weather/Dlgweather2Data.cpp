@@ -42,8 +42,9 @@ public:
         const UiColourSet& set = UiColourScheme();
         QColor back, fore;
         if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
-            back = colourOf(set.sys(SysColour::Highlight));
-            fore = colourOf(set.sys(SysColour::WindowText));
+            const UiColourPair selection = SelectionColours(set);
+            back = colourOf(selection.Background);
+            fore = colourOf(selection.Text);
         } else {
             const int age = index.data(kAgeRole).toInt();
             const UiColourPair pair = age >= 2 ? UiColourPair{set.sys(SysColour::WindowText), set.sys(SysColour::Window)} : set.StatePairs[std::size_t(age)];

@@ -5,7 +5,12 @@
 #include "chartprogram/mainwindow/WpPanel.h"
 
 #include "chartprogram/startup/SettingsImage.h"
+#include "chartprogram/tools/TTideWin.h"
+#include "platform/chartengine/ChartTypes.h"
 #include "platform/chartengine/ColourTable.h"
+#include "platform/chartengine/GeoLegend.h"
+#include "platform/chartengine/TideSeries.h"
+#include "testing/WindowSweep.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -189,6 +194,86 @@ TEST_F(UiColourApplyTest, TideWindowColoursFollowTheSchemesOrder) {
     s.Scheme = 2;
     EXPECT_EQ(TideWindowColours(s), (std::array<UiColour, 8>{sys(SysColour::BtnShadow), sys(SysColour::BtnFace), 15, 2, 14, 10,
                                                               sys(SysColour::GrayText), sys(SysColour::BtnHighlight)}));
+}
+
+// A selected row of a list or tree (the NAVTEX messages, the notices, the manual updates, a drop-down's list)
+// stands out from the other rows and its text reads on it, in the palette and the fixed colours of every
+// scheme; at night the selection was as dark as the rows, at dusk as dark as the face, and showed nothing.
+TEST_F(UiColourApplyTest, ASelectedRowStandsOutAndReadsInEveryScheme) {
+    struct Case {
+        const char* name;
+        PaletteType palette;
+        int scheme;
+        std::uint8_t fixedMode;
+    } const cases[] = {{"day", PaletteType::DayBright, 0, 0}, {"dusk", PaletteType::Dusk, 1, 0}, {"night", PaletteType::Night, 2, 0},
+                       {"fixed day", PaletteType::DayBright, 0, 1}, {"fixed dusk", PaletteType::Dusk, 1, 1},
+                       {"fixed night", PaletteType::Night, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsImage().set(SettingsFields::pres_mode, c.fixedMode);
+        StoreUiPaletteColours(s52Table(c.palette), c.scheme, c.fixedMode == 1);
+        BuildUiColourScheme(c.scheme);
+        const QPalette p = QApplication::palette();
+        const auto ui = [](const QColor& q) { return RgbColour(q.red(), q.green(), q.blue()); };
+        const UiColour rows = ui(p.color(QPalette::Base)), bar = ui(p.color(QPalette::Highlight)), text = ui(p.color(QPalette::HighlightedText));
+        EXPECT_GE(ContrastRatio(bar, rows), 1.5) << "the selection stands out from the rows";
+        EXPECT_GE(ContrastRatio(bar, ui(p.color(QPalette::Button))), 1.5) << "and from a drop-down list's rows on the face";
+        EXPECT_GE(ContrastRatio(text, bar), kLegibleContrast - 0.05);
+        if (c.scheme == 2) {
+            EXPECT_LE(RelativeLuminance(bar), 0.12) << "the selection does not glare at night";
+        }
+    }
+}
+
+// At dusk a button's and a drop-down's text (the calculator's buttons, the set-up page's drop-downs) is the
+// fields' text colour, as the scheme gives it, and stands as far from the greyed text: it was left dim on the
+// dark face, a third of the fields' text, and read as greyed.
+TEST_F(UiColourApplyTest, AtDuskButtonTextsReadAsEnabled) {
+    for (std::uint8_t fixedMode : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(fixedMode ? "fixed" : "palette");
+        settingsImage().set(SettingsFields::pres_mode, fixedMode);
+        StoreUiPaletteColours(s52Table(PaletteType::Dusk), 1, fixedMode == 1);
+        BuildUiColourScheme(1);
+        const UiColourSet& s = UiColourScheme();
+        EXPECT_EQ(s.sys(SysColour::BtnText), s.sys(SysColour::WindowText));
+        EXPECT_GE(ContrastRatio(s.sys(SysColour::BtnText), s.sys(SysColour::BtnFace)), kLegibleContrast);
+        EXPECT_GE(ContrastRatio(s.sys(SysColour::BtnText), s.sys(SysColour::GrayText)), kLegibleContrast)
+            << "an enabled button's text stands well apart from a greyed one's";
+        const QPalette p = QApplication::palette();
+        EXPECT_EQ(p.color(QPalette::ButtonText), p.color(QPalette::WindowText));
+    }
+}
+
+// The tide window's diagrams draw their curve, frame and figures readably on their ground in every scheme,
+// with the colours the scheme hands the window (at night they were dark green and dark grey on the face).
+TEST_F(UiColourApplyTest, TheTideDiagramsDrawReadablyInEveryScheme) {
+    chartengine::GeoObject station;
+    station.classCode = chartengine::kClassTideTimeSeries;
+    station.attributes = {{chartengine::kAttrHighLowWater, com::Variant::fromString("19950428T1020,1.2,19950428T1455,4.8")},
+                          {chartengine::kAttrObjectName, com::Variant::fromString("Station A")}};
+    struct Case {
+        const char* name;
+        PaletteType palette;
+        int scheme;
+    } const cases[] = {{"day", PaletteType::DayBright, 0}, {"dusk", PaletteType::Dusk, 1}, {"night", PaletteType::Night, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreUiPaletteColours(s52Table(c.palette), c.scheme, false);
+        BuildUiColourScheme(c.scheme);
+        TTideWin win;
+        const double display = *chartengine::TideDate(1995, 4, 28, 12.0);
+        win.DisplayTime = [display] { return display; };
+        win.ApplyColours(TideWindowColours(UiColourScheme()));
+        ASSERT_TRUE(win.ShowTideObject(station));
+        QApplication::processEvents();
+        testing::WindowSweep sweep(QRect(0, 0, 4000, 4000));
+        sweep.check(&win, "TTideWin", c.name, c.scheme == 2);
+        std::string told;
+        for (const testing::SweepOffence& o : sweep.offences)
+            if (o.check == "contrast" && o.widget.find("m_ax") != std::string::npos) told += o.widget + ": " + o.detail + "\n";
+        EXPECT_EQ(told, "");
+        win.hide();
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@
 #include <QtGui/QFileSystemModel>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
