@@ -65,6 +65,8 @@ void ShipPictureWidget::paintShip(QPainter& p, QPoint o, const ShipPicture& m) {
     hull.cubicTo(o.x(), o.y() + l * 0.25, o.x() + w * 0.05, o.y() + l * 0.12, o.x() + w / 2, o.y());
     p.setPen(QPen(QColor(70, 70, 70), 1));
     p.setBrush(QColor(225, 228, 232));
+    // On the pixels' middles: a one-pixel outline between two pixels came out as two pale grey ones.
+    hull.translate(0.5, 0.5);
     p.drawPath(hull);
     p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DashLine));
     p.drawLine(o + QPoint(29, 4), o + QPoint(29, kShipPictureLength - 2));

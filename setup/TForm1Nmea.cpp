@@ -35,6 +35,8 @@ namespace orveld::setup {
 namespace F = SettingsFields;
 
 namespace {
+// The tint of a selected input row that has no colour of its own.
+const QColor kSelectedRowTint(0x9C, 0xC8, 0xF0);
 
 QString q(const std::string& s) { return os::toQString(s); }
 
@@ -85,9 +87,10 @@ void TForm1::buildNmeaPage() {
     sgInput->horizontalHeader()->setStretchLastSection(true);
     sgInput->setMinimumWidth(560);
     // The rows' own colours show the selection (bright green for the selected active row), not the
-    // style's highlight.
+    // style's highlight; a row without a colour of its own is tinted a blue that stands out from the white and
+    // grey rows (1.5:1) under black text.
     QPalette gridPalette = sgInput->palette();
-    gridPalette.setColor(QPalette::Highlight, QColor(0xCC, 0xE4, 0xF7));
+    gridPalette.setColor(QPalette::Highlight, kSelectedRowTint);
     gridPalette.setColor(QPalette::HighlightedText, Qt::black);
     sgInput->setPalette(gridPalette);
     for (int r = 0; r < kInputRowCount; ++r)
@@ -305,7 +308,7 @@ void TForm1::ShowGrid() {
         // The selected row shows its own colour through the selection (the highlight only tints a row that
         // has no colour of its own).
         QPalette pal = sgInput->palette();
-        const QColor highlight = (red[r] || monitor->rowActive(r)) && r == ports.currentRow() ? back : QColor(0xCC, 0xE4, 0xF7);
+        const QColor highlight = (red[r] || monitor->rowActive(r)) && r == ports.currentRow() ? back : kSelectedRowTint;
         if (r == ports.currentRow() && pal.color(QPalette::Highlight) != highlight) {
             pal.setColor(QPalette::Highlight, highlight);
             pal.setColor(QPalette::HighlightedText, fore);
