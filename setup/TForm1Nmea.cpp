@@ -270,7 +270,8 @@ QString TForm1::portFailureText(int port) const {
     if (!inputPortFailed(port)) return {};
     if (monitor->portGone(port - 1))
         return QString("COM %1 failed: its device vanished. It is opened again when the device is back.").arg(port);
-    return QString("COM %1 could not be opened: its device is missing or not accessible.").arg(port);
+    return QString("COM %1 could not be opened: its device is missing or not accessible. It is opened as soon as it "
+                   "can be.").arg(port);
 }
 
 void TForm1::showPortLamps() {

@@ -276,6 +276,29 @@ TEST_F(WindowTest, AVanishedInputPortIsShownFailedUntilItsDeviceIsBack) {
     form->FormClose();
 }
 
+// Found in use: a sensor's USB adapter plugged in after Setup started stayed "failed" with a red lamp for
+// good. Its port is opened on the monitor's retry and the row and lamp follow.
+TEST_F(WindowTest, AnInputPortWhoseDeviceAppearsLaterIsOpenedAndRead) {
+    ports.p[0].refuse = true;   // COM1, Position 1's port: no device yet
+    auto form = makeWindow();
+    form->monitor->Timer1Timer();
+    form->showPortLamps();
+    ASSERT_EQ(form->sgInput->item(0, 4)->text(), "failed");
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kRed);
+    EXPECT_TRUE(form->pn[0]->toolTip().contains("could not be opened")) << form->pn[0]->toolTip().toStdString();
+
+    ports.p[0].refuse = false;   // plugged in
+    for (int i = 0; i < serial::kReopenTicks && form->monitor->portFailed(0); ++i) form->monitor->Timer1Timer();
+    form->showPortLamps();
+    EXPECT_EQ(form->sgInput->item(0, 4)->text(), "");
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kButtonFace);
+    EXPECT_TRUE(form->pn[0]->toolTip().isEmpty());
+    ports.p[0].in = testsupport::withChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    form->monitor->Timer1Timer();
+    EXPECT_EQ(form->sgInput->item(0, 0)->background().color(), QColor(0x00, 0xFF, 0x00)) << "read";
+    form->FormClose();
+}
+
 // Found in use: with TTD chosen for radar targets 1 by keyboard, one wheel step over the table set both
 // radar rows back to TTM. The wheel steps a focused list only with the pointer over it, and a list
 // without the focus ignores it.
