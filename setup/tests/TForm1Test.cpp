@@ -12,6 +12,7 @@
 #include "platform/os/OptionalLibrary.h"
 #include "platform/os/Registry.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 #include "setup/TWaitWin.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
@@ -371,6 +372,12 @@ protected:
             if (look) look(*form);
             form->close();
         }
+        return changedKeys(text);
+    }
+
+    // The keys of text whose value in the program folder's Mirrow.ini differs, as openAndClose gives them.
+    std::vector<std::string> changedKeys(const std::string& text) const {
+        const auto before = os::IniFile::fromText(text);
         const os::IniFile after(home.path() / "Mirrow.ini");
         std::vector<std::string> changed;
         for (const auto& section : before->readSections())
@@ -519,10 +526,93 @@ TEST_F(NoChangeTest, AnExportAddressBoxStoresOnlyAnAddress) {
                   EXPECT_TRUE(form.edExportAdr1->toolTip().isEmpty());
                   form.edExportAdr2->selectAll();
                   QTest::keyClick(form.edExportAdr2, Qt::Key_Backspace);
+                  QTest::keyClick(form.edExportAdr2, Qt::Key_Return);
                   EXPECT_EQ(form.settings.exportAddress2, "");
                   EXPECT_TRUE(form.edExportAdr2->styleSheet().isEmpty()) << "no address is no station";
               }),
               (std::vector<std::string>{"[NmeaPort] tcp_adr_5: 10.0.0.5 -> ", "[NmeaPort] tcp_adr_6: 10.0.0.6 -> 192.168.1.20"}));
+}
+
+// Found in use: "10.0.0.300" typed one key at a time into "Export address" left tcp_adr_6=10.0.0.30 in
+// Mirrow.ini, an address nobody entered. A box stores its value only when the operator is done with it
+// (Enter, another page, closing), and only a whole valid value; otherwise the stored value stays, and the
+// box keeps the text, pink, with a tip that says so.
+TEST_F(NoChangeTest, ABoxStoresOnlyAWholeValidValueWhenTheOperatorIsDone) {
+    const std::string text =
+        "[NmeaPort]\r\nsensor_port_1=13\r\nsensor_id_1=1\r\ntcp_adr_1=10.0.0.1\r\ntcp_port_1=10110\r\n"
+        "tcp_adr_6=10.0.0.6\r\n"
+        "[ShipData]\r\nboat_length=120\r\nconn_stbd=0\r\nmmsi=257123450\r\n"
+        "[Setup]\r\ndraught_min=50\r\ndraught_max=70\r\nsafe_depth=5\r\ndraught_set_to_desi=1\r\nrelease_ver=31\r\n";
+    enum class Done { Enter, PageChange, Close };
+    struct Case {
+        const char* box;
+        const char* typed;   // one key at a time, over the box's whole text
+        Done done;
+        std::vector<std::string> changed;
+        const char* stays;   // a refused text: what the tip says stays stored
+    } const cases[] = {
+        {"edExportAdr1", "10.0.0.300", Done::Enter, {}, "10.0.0.6 stays stored"},
+        {"edExportAdr1", "10.0.0.30", Done::PageChange, {"[NmeaPort] tcp_adr_6: 10.0.0.6 -> 10.0.0.30"}, nullptr},
+        {"edTcpIp", "10.0.0.300", Done::PageChange, {}, "10.0.0.1 stays stored"},
+        {"edTcpIp", "gps-bridge", Done::Close, {"[NmeaPort] tcp_adr_1: 10.0.0.1 -> gps-bridge"}, nullptr},
+        {"edTcpPort", "655350", Done::Enter, {}, "10110 stays stored"},
+        {"edTcpPort", "2000", Done::Enter, {"[NmeaPort] tcp_port_1: 10110 -> 2000"}, nullptr},
+        {"edLength", "5000", Done::PageChange, {}, "120 stays stored"},
+        {"edLength", "150", Done::Close, {"[ShipData] boat_length: 120 -> 150"}, nullptr},
+        {"edConningStbd", "12x", Done::Enter, {}, "0 stays stored"},
+        {"edDepthMin", "6.5.", Done::Enter, {}, "5.0 stays stored"},
+        {"edDepthMin", "7,5", Done::Enter, {}, "maximum draught (7.0 m); 5.0 stays stored"},
+        {"edDepthMin", "6,5", Done::PageChange, {"[Setup] draught_min: 50 -> 65", "[Setup] safe_depth: 5 -> 7"}, nullptr},
+        {"edMmsi", "25712345", Done::Enter, {}, "257123450 stays stored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " \"" + c.typed + "\"");
+        const auto changed = openAndClose(text, [&](TForm1& form) {
+            auto* box = form.findChild<QLineEdit*>(c.box);
+            ASSERT_NE(box, nullptr);
+            QWidget* page = form.TabSpec->isAncestorOf(box) ? form.TabSpec : form.TabSheet1;
+            form.PageControl1->setCurrentWidget(page);
+            box->selectAll();
+            QTest::keyClicks(box, c.typed);
+            switch (c.done) {
+            case Done::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+            case Done::PageChange:
+                form.PageControl1->setCurrentWidget(page == form.TabSpec ? form.TabSheet1 : form.TabSpec);
+                EXPECT_EQ(changedKeys(text), c.changed) << "written with the page change";
+                break;
+            case Done::Close: break;
+            }
+            if (c.stays) {
+                EXPECT_TRUE(box->toolTip().contains(c.stays)) << box->toolTip().toStdString();
+                EXPECT_EQ(box->styleSheet(), kRefusedBoxStyle);
+                EXPECT_EQ(box->text().remove(' '), QString(c.typed).remove(' ')) << "the text stays to be mended";
+            }
+        });
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
+// A track-control number is taken when the operator is done with it, not at each digit on the way: "15"
+// typed and taken back to "1" (below the box's range) leaves the stored 50.
+TEST_F(NoChangeTest, ASpinEditTakesItsNumberWhenTheOperatorIsDone) {
+    const std::string text = "[Setup]\r\ntc_max_wol=50\r\nrelease_ver=31\r\n";
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  form.PageControl1->setCurrentWidget(form.TabTrack);
+                  QSpinBox* wol = form.spins.at(ShipControl::MaxWol);
+                  wol->selectAll();
+                  QTest::keyClicks(wol, "15");
+                  QTest::keyClick(wol, Qt::Key_Backspace);
+                  QTest::keyClick(wol, Qt::Key_Return);
+                  EXPECT_EQ(form.settings.image.get(F::tc_max_wol), 50);
+              }),
+              std::vector<std::string>{});
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  form.PageControl1->setCurrentWidget(form.TabTrack);
+                  QSpinBox* wol = form.spins.at(ShipControl::MaxWol);
+                  wol->selectAll();
+                  QTest::keyClicks(wol, "75");   // closing takes it
+              }),
+              std::vector<std::string>{"[Setup] tc_max_wol: 50 -> 75"});
 }
 
 // Found in use: COM6 chosen for "COG/SOG 2", which had no sentence yet, was saved with no sentence and no
