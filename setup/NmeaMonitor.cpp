@@ -213,7 +213,7 @@ void NmeaMonitor::firstTick() {
     const int keyboardPort = slotIndex(kSlotControlUnit);
     for (int i = 0; i < 12; ++i) {
         m_open[i] = i == keyboardPort ? false : OpenMonitorPort(i);
-        m_failed[i] = i != keyboardPort && !m_open[i];
+        if (i != keyboardPort && !m_open[i]) openFailed(i);
     }
     if (m_keyboard) m_keyboard->load();
     m_host.UpdateMonitorButtons();
@@ -224,9 +224,8 @@ void NmeaMonitor::Timer1Timer() {
     if (!m_firstDone) firstTick();
     m_lit.fill(false);
     for (int i = 0; i < 12; ++i) {
-        if (!m_open[i]) continue;
-        if (m_gone[i]) tryReopen(i);
-        else if (ReadMonitorPort(i)) m_lit[i] = true;
+        if (m_failed[i]) tryReopen(i);   // not there at start, or vanished since
+        else if (m_open[i] && ReadMonitorPort(i)) m_lit[i] = true;
     }
     while (ReadNetworkInput()) {
     }
@@ -268,9 +267,15 @@ void NmeaMonitor::ReopenMonitorPort(int index) {
     const bool keyboard = index == slotIndex(kSlotControlUnit);
     const bool wasFailed = m_failed[index];
     m_open[index] = !keyboard && OpenMonitorPort(index);
-    m_failed[index] = !keyboard && !m_open[index];
+    m_failed[index] = false;
     m_gone[index] = false;
+    if (!keyboard && !m_open[index]) openFailed(index);
     if (wasFailed != m_failed[index]) m_host.ShowSettings();
+}
+
+void NmeaMonitor::openFailed(int index) {
+    m_failed[index] = true;
+    m_reopenCountdown[index] = serial::kReopenTicks;
 }
 
 // The device behind an open port vanished (an unplugged USB adapter): its rows go dark at once and say
@@ -278,8 +283,7 @@ void NmeaMonitor::ReopenMonitorPort(int index) {
 void NmeaMonitor::portVanished(int index) {
     m_ports.close(index);
     m_gone[index] = true;
-    m_failed[index] = true;
-    m_reopenCountdown[index] = serial::kReopenTicks;
+    openFailed(index);
     m_parsers[static_cast<std::size_t>(index)].inSentence = false;   // what was half received is lost
     for (int row = 1; row <= kRowCounters; ++row) {
         const int slot = InputRow(row).slot;
@@ -290,10 +294,19 @@ void NmeaMonitor::portVanished(int index) {
     m_host.ShowSettings();
 }
 
+// A port that could not be opened (its device missing when Setup started, a USB adapter plugged in later,
+// or a device that vanished) is tried every serial::kReopenTicks ticks and read from as soon as it opens.
 void NmeaMonitor::tryReopen(int index) {
     if (--m_reopenCountdown[index] > 0) return;
     m_reopenCountdown[index] = serial::kReopenTicks;
+    if (index == slotIndex(kSlotControlUnit)) {
+        // Given to the console keyboard meanwhile: the keyboard bridge keeps it.
+        m_failed[index] = m_gone[index] = m_open[index] = false;
+        m_host.ShowSettings();
+        return;
+    }
     if (!OpenMonitorPort(index)) return;
+    m_open[index] = true;
     m_gone[index] = false;
     m_failed[index] = false;
     m_host.ShowSettings();
@@ -662,7 +675,7 @@ void NmeaMonitor::TabSheet1Show() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     m_open[index] = OpenMonitorPort(index);
-    m_failed[index] = !m_open[index];
+    if (!m_open[index]) openFailed(index);
 }
 
 std::string SocketStateName(SocketState s) {

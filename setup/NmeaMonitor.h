@@ -182,9 +182,9 @@ public:
     [[nodiscard]] bool rowActive(int row) const { return row >= 1 && row <= 25 && m_rowActive[row]; }
     [[nodiscard]] int counter(int row) const { return (row >= 1 && row <= kRowCounters) ? m_counters[row - 1] : -1; }
     [[nodiscard]] bool portOpenFlag(int index) const { return index >= 0 && index < 12 && m_open[index]; }
-    // The port could not be opened when the monitor took the ports (its device is missing or not ours),
-    // or its device vanished while open; the keyboard bridge's port is not the monitor's to open and never
-    // counts.
+    // The port could not be opened (its device is missing or not ours), or its device vanished while open;
+    // such a port is tried again every serial::kReopenTicks ticks until it opens. The keyboard bridge's port
+    // is not the monitor's to open and never counts.
     [[nodiscard]] bool portFailed(int index) const { return index >= 0 && index < 12 && m_failed[index]; }
     // The device vanished while the port was open: the port is closed and opened again every
     // serial::kReopenTicks ticks until the device is back.
@@ -218,6 +218,8 @@ private:
     [[nodiscard]] int slotIndex(int slot) const;   // the slot's port as an index, -1 without one
     void setRowActive(int row, bool active);
     void portVanished(int index);
+    // The port did not open: failed, and tried again after serial::kReopenTicks ticks.
+    void openFailed(int index);
     void tryReopen(int index);
 
     SetupSettings& m_s;

@@ -1,6 +1,7 @@
 #include "setup/PortConfig.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <set>
 
@@ -132,6 +133,39 @@ std::optional<std::string> StationAddress(std::string_view text) {
     }
     if (parts != 4) return std::nullopt;
     return address;
+}
+
+std::optional<std::string> InputAddress(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string address(text);
+    std::replace(address.begin(), address.end(), ',', '.');
+    if (address.empty() || address.size() > 15) return std::nullopt;
+    const bool numeric = std::all_of(address.begin(), address.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (numeric) return StationAddress(address);
+    // A name: labels of letters, digits and "-", none empty, none beginning or ending with "-".
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = address.find('.', start);
+        const std::string_view label = std::string_view(address).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (label.empty() || label.front() == '-' || label.back() == '-') return std::nullopt;
+        for (char c : label)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return address;
+}
+
+std::optional<int> InputPortNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    if (v > 65535) return std::nullopt;
+    return v;
 }
 
 PortConfig::PortConfig(SetupSettings& settings) : m_s(settings) {

@@ -56,6 +56,13 @@ struct InputRowInfo {
 // An other station's export address as typed: empty (no station) or an IPv4 address of four numbers
 // 0..255 joined by dots (a "," counts as "."; blanks around it are dropped). Nothing for any other text.
 [[nodiscard]] std::optional<std::string> StationAddress(std::string_view text);
+// A network input's address as typed: an IPv4 address of four numbers 0..255 joined by dots ("0.0.0.0" is
+// the UDP listener) or a computer's name (letters, digits, "-" and dots), at most 15 characters, as the
+// settings record holds it; a "," counts as "." and blanks around it are dropped. A text of digits and dots
+// only is an address or nothing. Nothing for an empty or any other text.
+[[nodiscard]] std::optional<std::string> InputAddress(std::string_view text);
+// A network input's port number as typed: 0 (none) to 65535, digits only (blanks around them dropped).
+[[nodiscard]] std::optional<int> InputPortNumber(std::string_view text);
 
 struct Refusal {
     std::string text;      // empty: accepted

@@ -101,6 +101,10 @@ Field<std::uint8_t> byteField(ShipControl c) {
 }
 
 bool isShort(ShipControl c) { return shortField(c).offset < kSettingsImageSize; }
+// The boxes that show a depth ("%.1f" of tenths; the safe depth in whole metres).
+bool isDepthBox(ShipControl c) {
+    return c == ShipControl::DepthMin || c == ShipControl::DepthMax || c == ShipControl::DptDpt || c == ShipControl::SafeDepth;
+}
 bool isByte(ShipControl c) { return byteField(c).offset < kSettingsImageSize; }
 
 // A typed decimal number with "." or "," as its mark, whatever the locale.
@@ -153,20 +157,21 @@ bool ShipDataModel::SetValue(ShipControl c, int value) {
     if (c == ShipControl::TurnStd) low = TurnStdMinimum();
     value = std::clamp(value, low, info.maximum);
     if (value == Value(c)) return true;
+    const bool refused = !ruleRefusal(c, value).empty();
     switch (c) {
     case ShipControl::DepthMin: {
-        if (value > m_s.image.get(F::draught_max)) return false;
+        if (refused) return false;
         store(c, value);
         if (m_s.image.get(F::safe_depth) * 10 < value)
             store(ShipControl::SafeDepth, static_cast<int>(std::ceil(value * 0.1 - 1e-9)));
         return true;
     }
     case ShipControl::DepthMax:
-        if (value < m_s.image.get(F::draught_min)) return false;
+        if (refused) return false;
         store(c, value);
         return true;
     case ShipControl::SafeDepth:
-        if (value * 10 < m_s.image.get(F::draught_min)) {
+        if (refused) {
             // While typing the operator is not fought; after a pause the box shows the lowest allowed depth.
             if (mayRewriteEdit())
                 store(c, std::clamp(static_cast<int>(std::ceil(m_s.image.get(F::draught_min) * 0.0999999)), info.minimum,
@@ -189,14 +194,69 @@ void ShipDataModel::NoteKeyStroke() { m_lastKeyMs = os::clock().tickCountMs(); }
 
 bool ShipDataModel::mayRewriteEdit() const { return os::clock().tickCountMs() - m_lastKeyMs >= kTypingPauseMs; }
 
-void ShipDataModel::TypeText(ShipControl c, std::string_view text) {
+std::optional<int> ShipDataModel::typedValue(ShipControl c, std::string_view text) const {
+    const ShipControlInfo info = ShipControlRange(c);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    long long value = 0;
+    if (isDepthBox(c)) {
+        const auto v = parseTyped(text);
+        if (!v) return std::nullopt;
+        // Tenths for the draughts and the transducer, whole metres for the safe depth; rounded down.
+        const double scaled = c == ShipControl::SafeDepth ? *v : *v * 10.0;
+        if (scaled < -1e9 || scaled > 1e9) return std::nullopt;
+        value = static_cast<long long>(std::floor(scaled + 1e-9));
+    } else {
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
+    }
+    if (value < info.minimum || value > info.maximum) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string ShipDataModel::ruleRefusal(ShipControl c, int value) const {
+    const auto metres = [](int tenths) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f m", tenths * 0.1);
+        return std::string(buf);
+    };
+    const int draughtMin = m_s.image.get(F::draught_min);
+    const int draughtMax = m_s.image.get(F::draught_max);
+    if (c == ShipControl::DepthMin && value > draughtMax)
+        return "The minimum draught may not exceed the maximum draught (" + metres(draughtMax) + ")";
+    if (c == ShipControl::DepthMax && value < draughtMin)
+        return "The maximum draught may not be below the minimum draught (" + metres(draughtMin) + ")";
+    if (c == ShipControl::SafeDepth && value * 10 < draughtMin)
+        return "The safe depth may not be below the minimum draught (" + metres(draughtMin) + ")";
+    return {};
+}
+
+bool ShipDataModel::TypeText(ShipControl c, std::string_view text) {
     NoteKeyStroke();
-    const auto v = parseTyped(text);
-    if (!v) return;
-    // Tenths for the draughts and the transducer, whole metres for the safe depth; rounded down.
-    const double scaled = c == ShipControl::SafeDepth ? *v : *v * 10.0;
-    if (scaled < -1e9 || scaled > 1e9) return;
-    (void)SetValue(c, static_cast<int>(std::floor(scaled + 1e-9)));
+    if (!TypedRefusal(c, text).empty()) return false;
+    // The stored value left as it stands is kept even where it lies outside the range (a hand-edited file).
+    const std::optional<int> value = typedValue(c, text);
+    return !value || SetValue(c, *value);
+}
+
+std::string ShipDataModel::TypedRefusal(ShipControl c, std::string_view text) const {
+    const std::string stored = isDepthBox(c) ? EditText(c) : std::to_string(Value(c));
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text == stored) return {};
+    const std::string stays = "; " + stored + " stays stored.";
+    const std::optional<int> value = typedValue(c, text);
+    if (!value) {
+        const ShipControlInfo info = ShipControlRange(c);
+        char range[96];
+        if (c == ShipControl::SafeDepth) std::snprintf(range, sizeof range, "A depth from %d to %d m", info.minimum, info.maximum);
+        else if (isDepthBox(c)) std::snprintf(range, sizeof range, "A depth from %.1f to %.1f m", info.minimum * 0.1, info.maximum * 0.1);
+        else std::snprintf(range, sizeof range, "A whole number from %d to %d", info.minimum, info.maximum);
+        return range + stays;
+    }
+    if (*value == Value(c)) return {};
+    const std::string rule = ruleRefusal(c, *value);
+    return rule.empty() ? rule : rule + stays;
 }
 
 std::string ShipDataModel::EditText(ShipControl c) const {
@@ -231,18 +291,24 @@ void ShipDataModel::SetName(std::string_view name) {
 
 std::string ShipDataModel::Name() const { return m_s.image.get(F::name); }
 
-bool ShipDataModel::SetMmsiText(std::string_view text) {
+std::optional<std::int32_t> ShipDataModel::MmsiOfText(std::string_view text) {
     // An MMSI is nine digits: a shorter or mixed text ("12AB") is refused rather than read as 000000012.
     // Blanks (the mask's unfilled places) are not part of it.
     std::int32_t v = 0;
     int count = 0;
     for (char ch : text) {
         if (ch == ' ') continue;
-        if (ch < '0' || ch > '9' || ++count > 9) return false;
+        if (ch < '0' || ch > '9' || ++count > 9) return std::nullopt;
         v = v * 10 + (ch - '0');
     }
-    if (count != 9) return false;
-    m_s.image.set(F::mmsi, v);
+    if (count != 9) return std::nullopt;
+    return v;
+}
+
+bool ShipDataModel::SetMmsiText(std::string_view text) {
+    const std::optional<std::int32_t> v = MmsiOfText(text);
+    if (!v) return false;
+    m_s.image.set(F::mmsi, *v);
     m_s.modified = true;
     return true;
 }

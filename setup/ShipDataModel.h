@@ -64,13 +64,19 @@ public:
     // control (the safe depth after the minimum draught, the default turn radius after the minimum
     // radius) are applied here too.
     bool SetValue(ShipControl c, int value);
-    // Key up in one of the depth boxes (DepthMin, DepthMax, DptDpt, SafeDepth): the text as typed.
-    // "." and "," both mark the decimal; an empty text, a text beginning or ending with a mark or one
-    // that is no number changes nothing.
-    void TypeText(ShipControl c, std::string_view text);
+    // The text of an edit box of the Specification page as the operator leaves it: stored when it is a whole
+    // valid value, else nothing changes and the result is false. The depth boxes (DepthMin, DepthMax, DptDpt,
+    // SafeDepth) take a number with "." or "," as its decimal mark (rounded down to their tenths or whole
+    // metres); the others a whole number. A value outside the box's range is refused rather than brought to
+    // the nearest limit, and so are a minimum draught above the maximum, a maximum below the minimum and a
+    // safe depth below the minimum draught.
+    bool TypeText(ShipControl c, std::string_view text);
+    // Why TypeText would refuse the text, with the value that stays stored; empty when it would store it.
+    [[nodiscard]] std::string TypedRefusal(ShipControl c, std::string_view text) const;
     // What a depth edit box shows: "%.1f" of the tenths (the safe depth: whole metres).
     [[nodiscard]] std::string EditText(ShipControl c) const;
-    // Whether the edit box may be rewritten now: at least 800 ms since the last key stroke in a numeric box.
+    // Whether a refused safe depth may be moved to the lowest allowed one now (the arrows after a pause in
+    // typing): at least 800 ms since the last key stroke in a numeric box.
     [[nodiscard]] bool mayRewriteEdit() const;
     void NoteKeyStroke();
 
@@ -89,6 +95,8 @@ public:
     [[nodiscard]] std::string Name() const;
     // Stores the MMSI when the text is exactly nine digits (blanks aside); false, storing nothing, otherwise.
     bool SetMmsiText(std::string_view text);
+    // The number of a text of exactly nine digits (blanks aside); nothing for any other text.
+    [[nodiscard]] static std::optional<std::int32_t> MmsiOfText(std::string_view text);
     [[nodiscard]] std::string MmsiText() const;
 
     // Switches of the Specification page, by settings field; the menu layout 0..2.
@@ -112,6 +120,10 @@ public:
 
 private:
     void store(ShipControl c, int value);
+    // The value a typed text stands for, within the control's range; nothing for any other text.
+    [[nodiscard]] std::optional<int> typedValue(ShipControl c, std::string_view text) const;
+    // Why a value within the range is refused by the draught and safe-depth rules; empty when it is not.
+    [[nodiscard]] std::string ruleRefusal(ShipControl c, int value) const;
     SetupSettings& m_s;
     std::uint32_t m_lastKeyMs;
 };

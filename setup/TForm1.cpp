@@ -6,6 +6,7 @@
 #include "platform/os/TextCodec.h"
 #include "setup/CalibrationStatus.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 #include "setup/TestSocket.h"
 #include "setup/TNmeaLog.h"
 #include "setup/TWaitWin.h"
@@ -52,6 +53,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent), m_option
     NmeaLog->headerSource = [this] { return logHeader(); };
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
+    typedBoxes = new StoreOnLeave(this);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
@@ -100,7 +102,7 @@ void TForm1::showIpCaption() {
     if (!network) {
         caption += " [No network connection!]";
         m_noNetwork = true;
-        showExportAddressState(edExportAdr1, true);
+        typedBoxes->mark(edExportAdr1);
     }
     settings.caption = caption;
     setWindowTitle(os::toQString(caption));
@@ -122,21 +124,20 @@ void TForm1::FormShow(bool withSender) {
     if (m_options.startTimer) Timer1->start();
 }
 
-void TForm1::showExportAddressState(QLineEdit* box, bool valid) {
-    const std::string& stored = box == edExportAdr1 ? settings.exportAddress1 : settings.exportAddress2;
-    if (!valid) {
-        box->setStyleSheet("background-color: #ffb0b0;");
-        box->setToolTip(QString("An export address is four numbers 0 to 255 joined by dots, or nothing; %1 stays stored.")
-                            .arg(stored.empty() ? QString("no address") : os::toQString(stored)));
-        return;
-    }
+void TForm1::showExportAddressPlain(QLineEdit* box) {
     // Without a network the first station's box stays red, as the caption says.
     box->setStyleSheet(m_noNetwork && box == edExportAdr1 ? QString("background-color: #ff0000;") : QString());
     box->setToolTip(QString());
 }
 
+void TForm1::StoreTypedValues() {
+    typedBoxes->commitAll();
+    // The spin edits take a typed number on Enter and on leaving; one still being typed is taken here.
+    for (const auto& [control, spin] : spins) spin->interpretText();
+}
+
 void TForm1::WriteSettings() {
-    // The export addresses were stored as they were typed, when they were addresses.
+    StoreTypedValues();
     settings.export_id = os::fromQString(edExportId->text());
     settings.export_id2 = os::fromQString(edExportId2->text());
     settings.WriteSettings(os::programFolder());
@@ -145,6 +146,8 @@ void TForm1::WriteSettings() {
 void TForm1::ShowSettings() {
     const bool was = m_filling;
     m_filling = true;
+    // Shown afresh (read, restored): what was typed and not stored is dropped with the rest.
+    typedBoxes->dropEdits();
     ShowGrid();
     fillInputControls();
     showShipControls();
@@ -152,10 +155,8 @@ void TForm1::ShowSettings() {
     showOutputControls();
     edExportId->setText(os::toQString(settings.export_id));
     edExportId2->setText(os::toQString(settings.export_id2));
-    edExportAdr1->setText(os::toQString(settings.exportAddress1));
-    edExportAdr2->setText(os::toQString(settings.exportAddress2));
-    showExportAddressState(edExportAdr1, StationAddress(settings.exportAddress1).has_value());
-    showExportAddressState(edExportAdr2, StationAddress(settings.exportAddress2).has_value());
+    typedBoxes->show(edExportAdr1, os::toQString(settings.exportAddress1));
+    typedBoxes->show(edExportAdr2, os::toQString(settings.exportAddress2));
     gbMonitor->setVisible(!settings.inhibitMCaT);
     m_filling = was;
 }
@@ -165,6 +166,8 @@ void TForm1::refuse(const Refusal& r) {
 }
 
 void TForm1::PageControl1Change(int index) {
+    // Leaving a page accepts what was typed on it.
+    StoreTypedValues();
     QWidget* page = PageControl1->widget(index);
     monitor->nmeaPageActive = page == TabSheet1;
     if (page == TabTrack) {

@@ -1,10 +1,11 @@
 // TForm1: the main window of the configuration program. Its pages are thin views over the models:
 // "Nmea Data" (inputs and outputs, PortConfig, with the live NmeaMonitor and the test socket),
 // "Specification" and "Track Control" (ShipDataModel), "Chart Installation / Misc" (ChartDatabasePage over
-// the set-up manager, the monitor calibration group). Every edit writes into SetupSettings; the settings
-// are written whenever a page changes with the modified flag set, and on close, which also records the
-// chart databases in User.ini, writes the settings backup to a marked drive, closes the ports and hands the
-// keyboard's port back to the keyboard bridge.
+// the set-up manager, the monitor calibration group). Every edit writes into SetupSettings (a typed value once
+// the operator is done with its box, see StoreOnLeave); the settings are written whenever a page changes
+// with the modified flag set, and on close, which also records the chart databases in User.ini, writes the
+// settings backup to a marked drive, closes the ports and hands the keyboard's port back to the keyboard
+// bridge.
 //
 // Thread safety: main thread.
 //
@@ -53,6 +54,7 @@ namespace orveld::setup {
 class DriveComboBox;
 class Lamp;
 class ShipPictureWidget;
+class StoreOnLeave;
 class TestSocket;
 class TNmeaLog;
 class TWaitWin;
@@ -148,6 +150,10 @@ public:
     // Beside each spin edit and list: a stored value outside its range, in words (hidden otherwise).
     std::map<ShipControl, QLabel*> rangeNotes;
 
+    // The text boxes that store their value as the operator leaves them (addresses, port numbers, the ship's
+    // numbers and MMSI).
+    StoreOnLeave* typedBoxes = nullptr;
+
     // ---- Chart Installation / Misc
     QStackedWidget* dbPages = nullptr;
     QWidget* TabDBMain = nullptr;
@@ -182,7 +188,10 @@ public:
 
     // ---- operations of the window
     void FormShow(bool withSender);
+    // Stores what the operator typed and did not leave yet (see typedBoxes; the spin edits likewise), then
+    // writes the settings.
     void WriteSettings();
+    void StoreTypedValues();
     void ShowSettings();
     void ShowGrid();
     void SelectGridRow(int row);
@@ -256,9 +265,12 @@ private:
     void clearLog();
     std::string logHeader() const;
     void showIpCaption();
-    // An export address box: marked with the reason while it holds no address, else plain (the first
-    // station's red without a network).
-    void showExportAddressState(QLineEdit* box, bool valid);
+    // The boxes of typedBoxes and what they store.
+    void addTypedBoxes();
+    // An export address box holding an address (or nothing): plain, the first station's red without a network.
+    void showExportAddressPlain(QLineEdit* box);
+    // What a ship data box shows of the stored value.
+    [[nodiscard]] QString shipEditText(ShipControl control) const;
     // An input row's serial port (1..12) that the monitor could not open.
     [[nodiscard]] bool inputPortFailed(int port) const;
     [[nodiscard]] QColor portLampColour(int index) const;

@@ -8,6 +8,7 @@
 #include "platform/os/TextCodec.h"
 #include "setup/CalibrationStatus.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 #include "setup/TestSocket.h"
 #include "setup/TNmeaLog.h"
 
@@ -36,6 +37,86 @@ bool isDepthControl(ShipControl c) {
 }
 
 }  // namespace
+
+QString TForm1::shipEditText(ShipControl control) const {
+    return isDepthControl(control) ? os::toQString(ship.EditText(control)) : QString::number(ship.Value(control));
+}
+
+void TForm1::addTypedBoxes() {
+    using Rules = StoreOnLeave::Rules;
+    // The other stations' export addresses: an address or nothing. A stored text that is neither (a
+    // hand-edited file) is marked too.
+    for (auto [edit, stored] : {std::pair{edExportAdr1, &settings.exportAddress1}, std::pair{edExportAdr2, &settings.exportAddress2}}) {
+        std::string* address = stored;
+        typedBoxes->add(edit, Rules{
+            [address](const QString& text) {
+                if (StationAddress(os::fromQString(text))) return QString();
+                return QString("An export address is four numbers 0 to 255 joined by dots, or nothing; %1 stays stored.")
+                    .arg(address->empty() ? QString("no address") : os::toQString(*address));
+            },
+            [this, address](const QString& text) {
+                *address = *StationAddress(os::fromQString(text));
+                settings.modified = true;
+                return os::toQString(*address);
+            },
+            [this](QLineEdit* box) { showExportAddressPlain(box); }});
+    }
+
+    // The selected network input's address and port number, each stored with the other's stored value.
+    auto storedIp = [this] { return ports.ShowPortKind(ports.currentRow()); };
+    typedBoxes->add(edTcpIp, Rules{
+        [storedIp](const QString& text) {
+            const PortKindView stored = storedIp();
+            if (os::fromQString(text) == stored.address || InputAddress(os::fromQString(text))) return QString();
+            return QString("An address is four numbers 0 to 255 joined by dots, or a computer's name, of at most 15 "
+                           "characters; %1 stays stored.")
+                .arg(stored.address.empty() ? QString("no address") : os::toQString(stored.address));
+        },
+        [this, storedIp](const QString& text) {
+            const std::string typed = os::fromQString(text);
+            const std::string address = InputAddress(typed).value_or(typed);
+            const std::string box = ports.StoreIpInput(storedIp().portText, address);
+            // Stored beside an input with the same address and port, the number became 0.
+            if (!typedBoxes->edited(edTcpPort)) typedBoxes->show(edTcpPort, os::toQString(box));
+            ShowGrid();
+            return os::toQString(storedIp().address);
+        },
+        {}});
+    typedBoxes->add(edTcpPort, Rules{
+        [storedIp](const QString& text) {
+            if (InputPortNumber(os::fromQString(text))) return QString();
+            return QString("A port is a number from 0 (none) to 65535; %1 stays stored.").arg(os::toQString(storedIp().portText));
+        },
+        [this, storedIp](const QString& text) {
+            const std::string box = ports.StoreIpInput(std::to_string(*InputPortNumber(os::fromQString(text))), storedIp().address);
+            ShowGrid();
+            return os::toQString(box);
+        },
+        {}});
+
+    // The ship's numbers: the value within the box's range and rules, or the stored one stays.
+    for (auto& [control, edit] : edits) {
+        const ShipControl c = control;
+        typedBoxes->add(edit, Rules{
+            [this, c](const QString& text) { return os::toQString(ship.TypedRefusal(c, os::fromQString(text))); },
+            [this, c](const QString& text) {
+                (void)ship.TypeText(c, os::fromQString(text));
+                showShipControls();
+                return shipEditText(c);
+            },
+            {}});
+    }
+    typedBoxes->add(edMmsi, Rules{
+        [this](const QString& text) {
+            if (ShipDataModel::MmsiOfText(os::fromQString(text))) return QString();
+            return QString("An MMSI has nine digits; %1 stays stored.").arg(os::toQString(ship.MmsiText()));
+        },
+        [this](const QString& text) {
+            (void)ship.SetMmsiText(os::fromQString(text));
+            return os::toQString(ship.MmsiText());
+        },
+        {}});
+}
 
 void TForm1::connectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] {
@@ -107,19 +188,16 @@ void TForm1::connectHandlers() {
     connect(rbUdp, &QRadioButton::released, this, [this] {
         if (m_filling) return;
         edTcpIp->setEnabled(false);
-        edTcpIp->setText("0.0.0.0");
-        edTcpPort->setText(os::toQString(ports.StoreIpInput(os::fromQString(edTcpPort->text()), "0.0.0.0")));
+        // A port number typed beside it is taken with the choice; one that is no number leaves the stored one.
+        typedBoxes->commit(edTcpPort);
+        const std::string box = ports.StoreIpInput(ports.ShowPortKind(ports.currentRow()).portText, "0.0.0.0");
+        typedBoxes->show(edTcpIp, "0.0.0.0");
+        if (!typedBoxes->edited(edTcpPort)) typedBoxes->show(edTcpPort, os::toQString(box));
         ShowGrid();
     });
-    auto storeIp = [this] {
-        if (m_filling) return;
-        WSocket1->Close();
-        const std::string box = ports.StoreIpInput(os::fromQString(edTcpPort->text()), os::fromQString(edTcpIp->text()));
-        if (box != os::fromQString(edTcpPort->text())) edTcpPort->setText(os::toQString(box));
-        ShowGrid();
-    };
-    connect(edTcpIp, &QLineEdit::textEdited, this, storeIp);
-    connect(edTcpPort, &QLineEdit::textEdited, this, storeIp);
+    // Typing closes the test socket (it tests what the boxes hold); the input is stored on leaving the box.
+    for (QLineEdit* box : {edTcpIp, edTcpPort})
+        connect(box, &QLineEdit::textEdited, this, [this] { WSocket1->Close(); });
     connect(btnTestIp, &QPushButton::clicked, this, &TForm1::btnTestIpClick);
     connect(btnLog, &QPushButton::clicked, this, [this] { NmeaLog->FormShow(); });
     connect(btnClear, &QPushButton::clicked, this, [this] {
@@ -129,20 +207,7 @@ void TForm1::connectHandlers() {
     });
     for (auto* edit : {edExportId, edExportId2})
         connect(edit, &QLineEdit::textEdited, this, [this] { settings.modified = true; });
-    for (auto [edit, stored] : {std::pair{edExportAdr1, &settings.exportAddress1}, std::pair{edExportAdr2, &settings.exportAddress2}}) {
-        QLineEdit* box = edit;
-        std::string* address = stored;
-        connect(box, &QLineEdit::textEdited, this, [this, box, address](const QString& text) {
-            // Only an address (or nothing) is stored; until the box holds one it says so and the stored
-            // address stays.
-            const auto typed = StationAddress(os::fromQString(text));
-            if (typed) {
-                *address = *typed;
-                settings.modified = true;
-            }
-            showExportAddressState(box, typed.has_value());
-        });
-    }
+    addTypedBoxes();
     WSocket1->onStateText = [this](const std::string& s) { Tx[14]->setText(os::toQString(s)); };
     WSocket1->onErrorText = [this](const std::string& s) { Tx[13]->setText(os::toQString(s)); };
     WSocket1->onLamp = [this](int state) {
@@ -203,44 +268,19 @@ void TForm1::connectHandlers() {
         const ShipControl c = control;
         connect(ud, &UpDown::changed, this, [this, c](int value) {
             (void)ship.SetValue(c, value);
+            // A step of the arrows is the operator's latest word on the value: its box shows the result.
+            if (const auto edit = edits.find(c); edit != edits.end()) typedBoxes->show(edit->second, shipEditText(c));
             showShipControls();
             showTrackControls();
         });
     }
-    for (auto& [control, edit] : edits) {
-        const ShipControl c = control;
-        connect(edit, &QLineEdit::textEdited, this, [this, c](const QString& text) {
-            if (m_filling) return;
-            if (isDepthControl(c)) {
-                ship.TypeText(c, os::fromQString(text));
-            } else {
-                bool ok = false;
-                const int v = text.toInt(&ok);
-                ship.NoteKeyStroke();
-                if (ok) (void)ship.SetValue(c, v);
-            }
-            const bool was = m_filling;
-            m_filling = true;
-            for (auto& [other, box] : edits)
-                if (other != c) box->setText(isDepthControl(other) ? os::toQString(ship.EditText(other)) : QString::number(ship.Value(other)));
-            for (auto& [other, ud] : upDowns) ud->setPosition(ship.Value(other));
-            m_filling = was;
-            DrawShipSensors();
-        });
-        // Leaving a box shows what was stored.
-        connect(edit, &QLineEdit::editingFinished, this, [this] { showShipControls(); });
-    }
+    // A key stroke in a number box holds back the safe depth's arrows (see ShipDataModel::mayRewriteEdit).
+    for (auto& [control, edit] : edits) connect(edit, &QLineEdit::textEdited, this, [this] { ship.NoteKeyStroke(); });
     connect(edName, &QLineEdit::textEdited, this, [this](const QString& text) {
         ship.SetName(os::fromQString(text));
         const int cursor = edName->cursorPosition();
         edName->setText(os::toQString(ship.Name()));
         edName->setCursorPosition(cursor);
-    });
-    connect(edMmsi, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Until the box holds nine digits nothing is stored: the box says so, and the stored MMSI stays.
-        const bool stored = ship.SetMmsiText(os::fromQString(text));
-        edMmsi->setStyleSheet(stored ? QString() : QString("background-color: #ffb0b0;"));
-        edMmsi->setToolTip(stored ? QString() : QString("An MMSI has nine digits; %1 stays stored.").arg(os::toQString(ship.MmsiText())));
     });
     connect(cmbMenu, qOverload<int>(&QComboBox::activated), this, [this](int index) { ship.SetMenuLayout(index); });
     const std::pair<const char*, Field<bool>> fieldSwitches[] = {

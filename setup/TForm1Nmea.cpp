@@ -5,6 +5,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/TextCodec.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 #include "setup/TestSocket.h"
 #include "setup/TNmeaLog.h"
 
@@ -270,7 +271,8 @@ QString TForm1::portFailureText(int port) const {
     if (!inputPortFailed(port)) return {};
     if (monitor->portGone(port - 1))
         return QString("COM %1 failed: its device vanished. It is opened again when the device is back.").arg(port);
-    return QString("COM %1 could not be opened: its device is missing or not accessible.").arg(port);
+    return QString("COM %1 could not be opened: its device is missing or not accessible. It is opened as soon as it "
+                   "can be.").arg(port);
 }
 
 void TForm1::showPortLamps() {
@@ -349,6 +351,9 @@ void TForm1::fillInputControls() {
 
 void TForm1::SelectGridRow(int row) {
     if (row < 1 || row > kInputRowCount) return;
+    // What was typed for the row that was selected goes to that row's input.
+    typedBoxes->commit(edTcpIp);
+    typedBoxes->commit(edTcpPort);
     ports.SelectRow(row);
     const int port = settings.slotPort(InputRow(row).slot);
     monitor->setSelectedPort(port == 0 || PortOutOfRange(port) ? -1 : port - 1);
@@ -370,8 +375,8 @@ void TForm1::ShowPortKind(int row) {
     m_inputForm->setRowVisible(4, !v.network);
     m_inputForm->setRowVisible(5, v.network);
     if (v.network) {
-        edTcpIp->setText(q(v.address));
-        edTcpPort->setText(q(v.portText));
+        typedBoxes->show(edTcpIp, q(v.address));
+        typedBoxes->show(edTcpPort, q(v.portText));
         edTcpIp->setEnabled(v.addressEnabled);
         rbTcp->setChecked(v.tcp);
         rbUdp->setChecked(!v.tcp);

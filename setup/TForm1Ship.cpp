@@ -3,6 +3,7 @@
 
 #include "platform/os/TextCodec.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -67,10 +68,6 @@ const SwitchRow kSwitches[] = {
     {"ckRemoteSilence", "Remote silence only", F::remote_silence},
     {"ckSelectWpAccess", "Allow route activation entry lane", F::select_wp_access},
 };
-
-bool isDepth(ShipControl c) {
-    return c == ShipControl::DepthMin || c == ShipControl::DepthMax || c == ShipControl::DptDpt;
-}
 
 struct SpinRow {
     ShipControl control;
@@ -190,6 +187,9 @@ void TForm1::buildTrackPage() {
         const ShipControlInfo info = ShipControlRange(r.control);
         auto* spin = new QSpinBox(TabTrack);
         spin->setObjectName(r.name);
+        // The number is taken when the operator is done with it (Enter, leaving the box, the arrows), not
+        // at each digit on the way.
+        spin->setKeyboardTracking(false);
         spin->setRange(info.minimum, info.maximum);
         spin->setMaximumWidth(90);
         spins[r.control] = spin;
@@ -264,15 +264,11 @@ void TForm1::showShipControls() {
     m_filling = true;
     for (const auto& [control, edit] : edits) {
         upDowns[control]->setPosition(ship.Value(control));
-        const bool depth = isDepth(control) || control == ShipControl::SafeDepth;
-        const QString text = depth ? os::toQString(ship.EditText(control)) : QString::number(ship.Value(control));
         // A box the operator is typing in is not rewritten (the edit boxes follow their up-downs).
-        if (!edit->hasFocus() || ship.mayRewriteEdit()) edit->setText(text);
+        if (!typedBoxes->edited(edit)) typedBoxes->show(edit, shipEditText(control));
     }
     edName->setText(os::toQString(ship.Name()));
-    edMmsi->setText(os::toQString(ship.MmsiText()));
-    edMmsi->setStyleSheet(QString());
-    edMmsi->setToolTip(QString());
+    if (!typedBoxes->edited(edMmsi)) typedBoxes->show(edMmsi, os::toQString(ship.MmsiText()));
     cmbMenu->setCurrentIndex(std::clamp(static_cast<int>(settings.image.get(F::menu_toolbar)), 0, 2));
     for (const auto& s : kSwitches) switches[s.name]->setChecked(settings.image.get(s.field));
     switches["ckCTSTrackCourse"]->setChecked(settings.track_course_as_cts);

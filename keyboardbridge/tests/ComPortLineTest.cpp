@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 
 #include <chrono>
@@ -36,6 +37,11 @@ protected:
         parts.line = &line;
         form = std::make_unique<TForm1>(parts, nullptr, "");
         ASSERT_TRUE(form->created());
+        // The test is the bridge's only pump. The window's own ticks would run inside the waits (they serve
+        // the event loop) and read the bytes a test waits to see arrive: on a loaded machine the terminal
+        // layer hands them over later than a 25 ms tick comes.
+        QObject::disconnect(form->Timer1, &QTimer::timeout, form.get(), nullptr);
+        QObject::disconnect(form->Timer2, &QTimer::timeout, form.get(), nullptr);
         form->FormPaint();
     }
     void TearDown() override {

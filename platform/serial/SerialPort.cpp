@@ -116,6 +116,8 @@ bool SerialPort::open(const std::string& path, int baud) {
         m_lastError = err;
         return false;
     }
+    // What the line held before the port was ours is not this session's: the port starts empty, as a freshly
+    // opened COM port does. Bytes that arrive from here on are kept until read.
     tcflush(m_fd, TCIOFLUSH);
     (void)status();   // takes the error counter baseline
     return true;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -177,6 +178,35 @@ TEST_F(TwelvePorts, AnUnpluggedAdapterIsFailedAndReadAgainWhenItIsBack) {
     pty[0]->write(gga + "\r\n");
     EXPECT_TRUE(orveld::testing::waitUntil([&] { monitor.Timer1Timer(); return monitor.rowActive(1); }))
         << "read again without a new baud choice";
+    monitor.CloseAllPorts();
+}
+
+// An adapter plugged in after Setup started: COM1's device name does not exist at the first tick and
+// appears later (a link to a new pseudo-terminal, as udev makes one for a USB adapter). The port is opened
+// within one retry period and read.
+TEST_F(TwelvePorts, AnAdapterPluggedInAfterTheStartIsOpenedAndRead) {
+    const std::filesystem::path device = home.path() / "ttyUSB0";
+    serial::setDevicePath(1, device.string());
+    SetupSettings s;
+    s.setSlotPort(0, 1);   // Position 1, GGA on COM1
+    s.setSlotId(0, 1);
+    s.setBaudCode(1, kBaud4800);
+    s.image.set(SettingsFields::port_alarm, std::uint8_t{255});
+    SerialMonitorPorts ports;
+    RecordingHost host;
+    NmeaMonitor monitor(s, ports, host);
+    monitor.Timer1Timer();
+    ASSERT_TRUE(monitor.portFailed(0));
+    for (int i = 0; i < 2 * serial::kReopenTicks; ++i) monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.portFailed(0)) << "nothing there yet";
+
+    orveld::testing::PtyPair adapter;
+    std::filesystem::create_symlink(adapter.slavePath(), device);
+    for (int i = 0; i < serial::kReopenTicks && monitor.portFailed(0); ++i) monitor.Timer1Timer();
+    ASSERT_FALSE(monitor.portFailed(0)) << "opened within one retry period";
+    EXPECT_TRUE(monitor.portOpenFlag(0));
+    adapter.write(testsupport::withChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n");
+    EXPECT_TRUE(orveld::testing::waitUntil([&] { monitor.Timer1Timer(); return monitor.rowActive(1); }));
     monitor.CloseAllPorts();
 }
 

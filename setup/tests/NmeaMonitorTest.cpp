@@ -339,6 +339,40 @@ TEST_F(MonitorTest, AVanishedDeviceFailsItsPortAndIsReadAgainWhenItIsBack) {
     EXPECT_FALSE(monitor.portOpenFlag(2));
 }
 
+// Found in use: a USB adapter plugged in after Setup started was never opened; its row stayed "failed"
+// while an adapter that was unplugged and plugged in again came back. A port that does not open at the
+// first tick is tried on the same pace as a vanished one; one given to the console keyboard meanwhile is
+// left to the keyboard bridge.
+TEST_F(MonitorTest, ADeviceThatAppearsAfterTheStartIsOpenedAndRead) {
+    configure({{0, 1, 1}});   // Position 1, GGA on COM1
+    settings.setBaudCode(1, kBaud38400);
+    ports.p[0].refuse = true;   // not there yet
+    ports.p[4].refuse = true;
+    monitor.Timer1Timer();
+    ASSERT_TRUE(monitor.portFailed(0));
+    EXPECT_FALSE(monitor.portGone(0)) << "it never was there";
+    for (int i = 0; i < 3 * serial::kReopenTicks; ++i) monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.portFailed(0)) << "nothing there: still failed";
+
+    ports.p[0].refuse = false;   // plugged in
+    ports.p[4].refuse = false;
+    settings.setSlotPort(kSlotControlUnit, 5);   // COM5 is given to the console keyboard meanwhile
+    const int refreshes = host.refreshes;
+    for (int i = 0; i < serial::kReopenTicks && monitor.portFailed(0); ++i) monitor.Timer1Timer();
+    EXPECT_FALSE(monitor.portFailed(0)) << "opened within one retry period";
+    EXPECT_TRUE(monitor.portOpenFlag(0));
+    EXPECT_TRUE(ports.p[0].open);
+    EXPECT_EQ(ports.p[0].baud, 38400) << "at the port's own rate";
+    EXPECT_GT(host.refreshes, refreshes) << "the grid is drawn again";
+    ports.p[0].in = kGga + "\r\n";
+    monitor.Timer1Timer();
+    EXPECT_TRUE(monitor.rowActive(1)) << "its data is read";
+
+    EXPECT_FALSE(ports.p[4].open) << "the keyboard bridge's port is not taken";
+    EXPECT_FALSE(monitor.portFailed(4));
+    EXPECT_FALSE(monitor.portOpenFlag(4));
+}
+
 TEST_F(MonitorTest, AlarmPortShowsActivityOnBreaksAndBytesAndIsPurged) {
     settings.setSlotPort(kSlotAlarm, 7);
     settings.image.set(SettingsFields::port_alarm, std::uint8_t{6});

@@ -264,6 +264,30 @@ TEST(StationAddressText, AnAddressOrNothing) {
         EXPECT_FALSE(StationAddress(text).has_value()) << text;
 }
 
+// A network input's address is an IPv4 address or a computer's name that the record's 15 characters hold;
+// its port a number 0 to 65535. "10.0.0.30" on the way to "10.0.0.300" is an address, the text typed is not.
+TEST(NetworkInputText, AnAddressOrANameAndAPortNumber) {
+    const std::pair<const char*, const char*> addresses[] = {
+        {"10.0.0.1", "10.0.0.1"}, {"192,168,1,20", "192.168.1.20"}, {" 0.0.0.0 ", "0.0.0.0"},
+        {"gps-bridge", "gps-bridge"}, {"nav1.ship", "nav1.ship"}, {"123456789012345", nullptr},
+    };
+    for (const auto& [text, address] : addresses) {
+        const auto got = InputAddress(text);
+        EXPECT_EQ(got.has_value(), address != nullptr) << text;
+        if (got && address) {
+            EXPECT_EQ(*got, address) << text;
+        }
+    }
+    for (const char* text : {"", "10.0.0.300", "10.0.0", "1.2.3.4.5", "-bridge", "bridge-", "nav..ship", "nav_1",
+                             "a-name-too-long-1", "10.0.0.1 x"})
+        EXPECT_FALSE(InputAddress(text).has_value()) << text;
+
+    const std::pair<const char*, int> numbers[] = {{"0", 0}, {"10110", 10110}, {" 2000 ", 2000}, {"65535", 65535}};
+    for (const auto& [text, number] : numbers) EXPECT_EQ(InputPortNumber(text), std::optional<int>(number)) << text;
+    for (const char* text : {"", "65536", "655350", "-1", "20x", "1e3", "2 000"})
+        EXPECT_FALSE(InputPortNumber(text).has_value()) << text;
+}
+
 TEST_F(PortConfigTest, NetworkInputsAndTheirPortKind) {
     ports.SelectRow(1);
     s.setSlotPort(0, 13);

@@ -76,6 +76,52 @@ TEST_F(ShipDataTest, TypedDepthsAcceptPointAndCommaInAnyLocale) {
     EXPECT_EQ(ship.EditText(ShipControl::DptDpt), "2.5");
 }
 
+// Found in use: "5000" typed as the ship's length stored 500, and "12x" as a distance stored 12: values
+// nobody entered. A typed value outside the box's range or against the draught rules is refused, the stored
+// one stays, and the refusal says which.
+TEST_F(ShipDataTest, TypedValuesAreStoredWholeOrRefusedWithTheReason) {
+    ShipDataModel ship(s);
+    s.image.set(F::boat_length, std::int16_t{120});
+    s.image.set(F::conn_stbd, std::int16_t{3});
+    s.image.set(F::draught_min, std::int16_t{50});
+    s.image.set(F::draught_max, std::int16_t{70});
+    s.image.set(F::safe_depth, std::int16_t{6});
+    struct Case {
+        ShipControl control;
+        const char* text;
+        int stored;           // the value afterwards
+        const char* refusal;  // "" when stored
+    } const cases[] = {
+        {ShipControl::Length, "150", 150, ""},
+        {ShipControl::Length, " 150 ", 150, ""},
+        {ShipControl::Length, "5000", 120, "A whole number from 1 to 500; 120 stays stored."},
+        {ShipControl::Length, "0", 120, "A whole number from 1 to 500; 120 stays stored."},
+        {ShipControl::Length, "12x", 120, "A whole number from 1 to 500; 120 stays stored."},
+        {ShipControl::Length, "", 120, "A whole number from 1 to 500; 120 stays stored."},
+        {ShipControl::ConningStbd, "-12", -12, ""},
+        {ShipControl::ConningStbd, "-51", 3, "A whole number from -50 to 50; 3 stays stored."},
+        {ShipControl::DepthMin, "6,5", 65, ""},
+        {ShipControl::DepthMin, "60", 50, "A depth from 0.1 to 50.0 m; 5.0 stays stored."},
+        {ShipControl::DepthMin, "7.5", 50, "The minimum draught may not exceed the maximum draught (7.0 m); 5.0 stays stored."},
+        {ShipControl::DepthMax, "4.5", 70, "The maximum draught may not be below the minimum draught (5.0 m); 7.0 stays stored."},
+        {ShipControl::SafeDepth, "4", 6, "The safe depth may not be below the minimum draught (5.0 m); 6 stays stored."},
+        {ShipControl::SafeDepth, "51", 6, "A depth from 1 to 50 m; 6 stays stored."},
+        {ShipControl::SafeDepth, "6", 6, ""},
+    };
+    for (const auto& c : cases) {
+        SetupSettings before = s;
+        EXPECT_EQ(ship.TypedRefusal(c.control, c.text), c.refusal) << ShipControlRange(c.control).name << " \"" << c.text << "\"";
+        EXPECT_EQ(ship.TypeText(c.control, c.text), *c.refusal == '\0') << c.text;
+        EXPECT_EQ(ship.Value(c.control), c.stored) << ShipControlRange(c.control).name << " \"" << c.text << "\"";
+        s = before;
+    }
+    // A stored value outside the range (a hand-edited file) shown in its box and left so is kept.
+    s.image.set(F::boat_length, std::int16_t{0});
+    EXPECT_EQ(ship.TypedRefusal(ShipControl::Length, "0"), "");
+    EXPECT_TRUE(ship.TypeText(ShipControl::Length, "0"));
+    EXPECT_EQ(ship.Value(ShipControl::Length), 0);
+}
+
 TEST_F(ShipDataTest, EditBoxesAreRewrittenOnlyAfterAPauseInTyping) {
     ShipDataModel ship(s);
     EXPECT_TRUE(ship.mayRewriteEdit()) << "the first change after start rewrites at once";

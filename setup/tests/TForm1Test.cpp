@@ -12,6 +12,7 @@
 #include "platform/os/OptionalLibrary.h"
 #include "platform/os/Registry.h"
 #include "setup/SetupWidgets.h"
+#include "setup/StoreOnLeave.h"
 #include "setup/TWaitWin.h"
 #include "testing/TempProgramFolder.h"
 #include "testing/TestData.h"
@@ -276,6 +277,29 @@ TEST_F(WindowTest, AVanishedInputPortIsShownFailedUntilItsDeviceIsBack) {
     form->FormClose();
 }
 
+// Found in use: a sensor's USB adapter plugged in after Setup started stayed "failed" with a red lamp for
+// good. Its port is opened on the monitor's retry and the row and lamp follow.
+TEST_F(WindowTest, AnInputPortWhoseDeviceAppearsLaterIsOpenedAndRead) {
+    ports.p[0].refuse = true;   // COM1, Position 1's port: no device yet
+    auto form = makeWindow();
+    form->monitor->Timer1Timer();
+    form->showPortLamps();
+    ASSERT_EQ(form->sgInput->item(0, 4)->text(), "failed");
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kRed);
+    EXPECT_TRUE(form->pn[0]->toolTip().contains("could not be opened")) << form->pn[0]->toolTip().toStdString();
+
+    ports.p[0].refuse = false;   // plugged in
+    for (int i = 0; i < serial::kReopenTicks && form->monitor->portFailed(0); ++i) form->monitor->Timer1Timer();
+    form->showPortLamps();
+    EXPECT_EQ(form->sgInput->item(0, 4)->text(), "");
+    EXPECT_EQ(form->pn[0]->palette().color(QPalette::Window), kButtonFace);
+    EXPECT_TRUE(form->pn[0]->toolTip().isEmpty());
+    ports.p[0].in = testsupport::withChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    form->monitor->Timer1Timer();
+    EXPECT_EQ(form->sgInput->item(0, 0)->background().color(), QColor(0x00, 0xFF, 0x00)) << "read";
+    form->FormClose();
+}
+
 // Found in use: with TTD chosen for radar targets 1 by keyboard, one wheel step over the table set both
 // radar rows back to TTM. The wheel steps a focused list only with the pointer over it, and a list
 // without the focus ignores it.
@@ -348,6 +372,12 @@ protected:
             if (look) look(*form);
             form->close();
         }
+        return changedKeys(text);
+    }
+
+    // The keys of text whose value in the program folder's Mirrow.ini differs, as openAndClose gives them.
+    std::vector<std::string> changedKeys(const std::string& text) const {
+        const auto before = os::IniFile::fromText(text);
         const os::IniFile after(home.path() / "Mirrow.ini");
         std::vector<std::string> changed;
         for (const auto& section : before->readSections())
@@ -496,10 +526,93 @@ TEST_F(NoChangeTest, AnExportAddressBoxStoresOnlyAnAddress) {
                   EXPECT_TRUE(form.edExportAdr1->toolTip().isEmpty());
                   form.edExportAdr2->selectAll();
                   QTest::keyClick(form.edExportAdr2, Qt::Key_Backspace);
+                  QTest::keyClick(form.edExportAdr2, Qt::Key_Return);
                   EXPECT_EQ(form.settings.exportAddress2, "");
                   EXPECT_TRUE(form.edExportAdr2->styleSheet().isEmpty()) << "no address is no station";
               }),
               (std::vector<std::string>{"[NmeaPort] tcp_adr_5: 10.0.0.5 -> ", "[NmeaPort] tcp_adr_6: 10.0.0.6 -> 192.168.1.20"}));
+}
+
+// Found in use: "10.0.0.300" typed one key at a time into "Export address" left tcp_adr_6=10.0.0.30 in
+// Mirrow.ini, an address nobody entered. A box stores its value only when the operator is done with it
+// (Enter, another page, closing), and only a whole valid value; otherwise the stored value stays, and the
+// box keeps the text, pink, with a tip that says so.
+TEST_F(NoChangeTest, ABoxStoresOnlyAWholeValidValueWhenTheOperatorIsDone) {
+    const std::string text =
+        "[NmeaPort]\r\nsensor_port_1=13\r\nsensor_id_1=1\r\ntcp_adr_1=10.0.0.1\r\ntcp_port_1=10110\r\n"
+        "tcp_adr_6=10.0.0.6\r\n"
+        "[ShipData]\r\nboat_length=120\r\nconn_stbd=0\r\nmmsi=257123450\r\n"
+        "[Setup]\r\ndraught_min=50\r\ndraught_max=70\r\nsafe_depth=5\r\ndraught_set_to_desi=1\r\nrelease_ver=31\r\n";
+    enum class Done { Enter, PageChange, Close };
+    struct Case {
+        const char* box;
+        const char* typed;   // one key at a time, over the box's whole text
+        Done done;
+        std::vector<std::string> changed;
+        const char* stays;   // a refused text: what the tip says stays stored
+    } const cases[] = {
+        {"edExportAdr1", "10.0.0.300", Done::Enter, {}, "10.0.0.6 stays stored"},
+        {"edExportAdr1", "10.0.0.30", Done::PageChange, {"[NmeaPort] tcp_adr_6: 10.0.0.6 -> 10.0.0.30"}, nullptr},
+        {"edTcpIp", "10.0.0.300", Done::PageChange, {}, "10.0.0.1 stays stored"},
+        {"edTcpIp", "gps-bridge", Done::Close, {"[NmeaPort] tcp_adr_1: 10.0.0.1 -> gps-bridge"}, nullptr},
+        {"edTcpPort", "655350", Done::Enter, {}, "10110 stays stored"},
+        {"edTcpPort", "2000", Done::Enter, {"[NmeaPort] tcp_port_1: 10110 -> 2000"}, nullptr},
+        {"edLength", "5000", Done::PageChange, {}, "120 stays stored"},
+        {"edLength", "150", Done::Close, {"[ShipData] boat_length: 120 -> 150"}, nullptr},
+        {"edConningStbd", "12x", Done::Enter, {}, "0 stays stored"},
+        {"edDepthMin", "6.5.", Done::Enter, {}, "5.0 stays stored"},
+        {"edDepthMin", "7,5", Done::Enter, {}, "maximum draught (7.0 m); 5.0 stays stored"},
+        {"edDepthMin", "6,5", Done::PageChange, {"[Setup] draught_min: 50 -> 65", "[Setup] safe_depth: 5 -> 7"}, nullptr},
+        {"edMmsi", "25712345", Done::Enter, {}, "257123450 stays stored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " \"" + c.typed + "\"");
+        const auto changed = openAndClose(text, [&](TForm1& form) {
+            auto* box = form.findChild<QLineEdit*>(c.box);
+            ASSERT_NE(box, nullptr);
+            QWidget* page = form.TabSpec->isAncestorOf(box) ? form.TabSpec : form.TabSheet1;
+            form.PageControl1->setCurrentWidget(page);
+            box->selectAll();
+            QTest::keyClicks(box, c.typed);
+            switch (c.done) {
+            case Done::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+            case Done::PageChange:
+                form.PageControl1->setCurrentWidget(page == form.TabSpec ? form.TabSheet1 : form.TabSpec);
+                EXPECT_EQ(changedKeys(text), c.changed) << "written with the page change";
+                break;
+            case Done::Close: break;
+            }
+            if (c.stays) {
+                EXPECT_TRUE(box->toolTip().contains(c.stays)) << box->toolTip().toStdString();
+                EXPECT_EQ(box->styleSheet(), kRefusedBoxStyle);
+                EXPECT_EQ(box->text().remove(' '), QString(c.typed).remove(' ')) << "the text stays to be mended";
+            }
+        });
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
+// A track-control number is taken when the operator is done with it, not at each digit on the way: "15"
+// typed and taken back to "1" (below the box's range) leaves the stored 50.
+TEST_F(NoChangeTest, ASpinEditTakesItsNumberWhenTheOperatorIsDone) {
+    const std::string text = "[Setup]\r\ntc_max_wol=50\r\nrelease_ver=31\r\n";
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  form.PageControl1->setCurrentWidget(form.TabTrack);
+                  QSpinBox* wol = form.spins.at(ShipControl::MaxWol);
+                  wol->selectAll();
+                  QTest::keyClicks(wol, "15");
+                  QTest::keyClick(wol, Qt::Key_Backspace);
+                  QTest::keyClick(wol, Qt::Key_Return);
+                  EXPECT_EQ(form.settings.image.get(F::tc_max_wol), 50);
+              }),
+              std::vector<std::string>{});
+    EXPECT_EQ(openAndClose(text, [&](TForm1& form) {
+                  form.PageControl1->setCurrentWidget(form.TabTrack);
+                  QSpinBox* wol = form.spins.at(ShipControl::MaxWol);
+                  wol->selectAll();
+                  QTest::keyClicks(wol, "75");   // closing takes it
+              }),
+              std::vector<std::string>{"[Setup] tc_max_wol: 50 -> 75"});
 }
 
 // Found in use: COM6 chosen for "COG/SOG 2", which had no sentence yet, was saved with no sentence and no
