@@ -4,6 +4,9 @@
 //     loads: the first load of each case runs before the timed ones and stands apart as first_ms (the
 //     process's first, with its libraries' own start-up, in the first case of each); a slow first load
 //     alone made a case of one iteration and a ratio that compared a cold load with a warm one;
+//   - a weather file's load as quarn3 makes it, through its reading program (BM_WeatherLoadApart/i), repeated
+//     within 1.3x of the warm load in this process (BM_WeatherLoad/i) in the same run; first_ms is the first
+//     load of the run, which starts the reading program;
 //   - AnalyzeRouteWeather over 960 route points (ten days at 15 minutes) within 5 ms;
 //   - one layer draw of 1920 x 1080 (pressure fill, isolines, highs and lows, wind barbs) within 10 ms
 //     (BM_ClearPicture1920x1080: the part of it that is the benchmark's own clearing of the picture).
@@ -32,6 +35,7 @@
 #include "platform/geodesy/Geodesy.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
+#include "platform/weather/GribReadApart.h"
 #include "platform/weather/GribReader.h"
 #include "platform/weather/WeatherComponent.h"
 #include "platform/weather/WeatherTypes.h"
@@ -58,6 +62,23 @@ void BM_WeatherLoad(benchmark::State& state)
     state.SetLabel(kFiles[state.range(0)]);
 }
 BENCHMARK(BM_WeatherLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same load through the reading program beside quarn3, as quarn3 loads a forecast.
+void BM_WeatherLoadApart(benchmark::State& state)
+{
+    const std::string path = gribPath(state.range(0));
+    weather::setGribReaderProgram(ORVELD_GRIBREADER);
+    bool failed = false;
+    bench::firstApartThenWarm(state, "apart" + std::to_string(state.range(0)), [&] {
+        weather::WeatherComponent c;
+        if (c.SetProperty(weather::kPropLoadWeather, com::Variant::fromString(path)) != com::S_OK) failed = true;
+        benchmark::DoNotOptimize(c.Snapshot());
+    });
+    weather::setGribReaderProgram({});
+    if (failed) state.SkipWithError("load failed");
+    state.SetLabel(kFiles[state.range(0)]);
+}
+BENCHMARK(BM_WeatherLoadApart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The demonstration forecast that scripts/run puts into the program folder (five days at three hours of
 // wind and pressure around the demonstration charts), written once into a scratch folder.

@@ -1,4 +1,5 @@
 orveld_benchmark(weather SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/WeatherBench.cpp DEPS orveld_weather orveld_demodata Eccodes::Eccodes Qt6::Gui)
 if(TARGET bench_weather)
-  target_compile_definitions(bench_weather PRIVATE ORVELD_TESTDATA_DIR="${ORVELD_TESTDATA}")
+  target_compile_definitions(bench_weather PRIVATE ORVELD_TESTDATA_DIR="${ORVELD_TESTDATA}" ORVELD_GRIBREADER="$<TARGET_FILE:gribreader>")
+  add_dependencies(bench_weather gribreader)
 endif()

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     // program, and the file is told as damaged.
     orveld::weather::setGribReaderProgram(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
                                           orveld::weather::kGribReaderProgramName);
+    // The exit waits for a weather load in progress: its reader is ended first, so that a reader that hangs
+    // in the decoder cannot hold the exit.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { orveld::weather::endGribReading(); });
     // The splash shows the chart engine's version, probed once when it is first shown.
     orveld::InstallChartEngineVersionProbe();
     // Every chart view holds the information overlay's layer manager (the main view lists the AIO cells).

@@ -163,19 +163,26 @@ function(orveld_folder_tests name)
   endif()
 endfunction()
 
+# Writes the source file `file` that builds testing/lsan.supp (and the extra lines) into a program, for a
+# program started by hand or by another program rather than by ctest (which passes LSAN_OPTIONS): it does not
+# stop on the libraries' own known leaks. `maker` names the caller in the file's first line.
+function(orveld_lsan_source file maker)
+  file(STRINGS "${CMAKE_SOURCE_DIR}/testing/lsan.supp" _lines REGEX "^[a-z_]+:")
+  set(_text "")
+  foreach(_line IN LISTS ARGN _lines)
+    string(APPEND _text "           \"${_line}\\n\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${file}" CONTENT "// Made from testing/lsan.supp by ${maker}.\nextern \"C\" const char* __lsan_default_suppressions()\n{\n    return \"\"\n${_text}        ;\n}\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/testing/lsan.supp")
+endfunction()
+
 function(orveld_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS;LSAN_EXTRA" ${ARGN})
   set(_target fuzz_${name})
-  # The leak suppressions are built into every target, so a fuzzer started by hand (not by ctest, which
-  # also passes LSAN_OPTIONS) does not stop on the libraries' own known leaks; LSAN_EXTRA adds a target's own.
+  # The leak suppressions are built into every target (a fuzzer started by hand); LSAN_EXTRA adds a
+  # target's own.
   set(_supp "${CMAKE_BINARY_DIR}/fuzz/${name}_lsan.cpp")
-  file(STRINGS "${CMAKE_SOURCE_DIR}/testing/lsan.supp" _lines REGEX "^[a-z_]+:")
-  set(_text "")
-  foreach(_line IN LISTS ARG_LSAN_EXTRA _lines)
-    string(APPEND _text "           \"${_line}\\n\"\n")
-  endforeach()
-  file(CONFIGURE OUTPUT "${_supp}" CONTENT "// Made from testing/lsan.supp by orveld_fuzzer.\nextern \"C\" const char* __lsan_default_suppressions()\n{\n    return \"\"\n${_text}        ;\n}\n" @ONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/testing/lsan.supp")
+  orveld_lsan_source("${_supp}" orveld_fuzzer ${ARG_LSAN_EXTRA})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORVELD_LIBFUZZER)
     add_executable(${_target} ${ARG_SOURCE} "${_supp}")
     target_compile_options(${_target} PRIVATE -fsanitize=fuzzer)

@@ -1,7 +1,7 @@
 #include "chartprogram/mainwindow/StartupPreparation.h"
 
 #include "platform/davodo/SdlSymbols.h"
-#include "platform/weather/GribReader.h"
+#include "platform/weather/GribReadApart.h"
 
 #include <exception>
 #include <utility>
@@ -10,7 +10,7 @@ namespace orveld {
 
 std::vector<StartupPreparation::Task> StartupPreparation::ProgramTasks()
 {
-    return {[] { weather::prepareGribDecoding(); }, [] { sdk::vis::sdl::PrepareNameDrawing(); }};
+    return {[] { weather::prepareGribReading(); }, [] { sdk::vis::sdl::PrepareNameDrawing(); }};
 }
 
 StartupPreparation::StartupPreparation(std::vector<Task> tasks)

@@ -1,6 +1,6 @@
 // StartupPreparation: work a user would otherwise wait for at its first use, done on one worker thread while
-// the program starts: the GRIB definitions of the weather file reader (the centres and templates most
-// forecasts use), and a first drawing of notice names (the first pass's own names are made on several
+// the program starts: the weather files' reading program with the GRIB definitions it reads (the centres and
+// templates most forecasts use; read here when no reading program is named), and a first drawing of notice names (the first pass's own names are made on several
 // threads by the pass, see PrepareNamesOfPass; what any drawing of them starts with once is done here).
 // Each task is safe on any thread; a task that throws leaves its work to the first use. The main window
 // starts them at its first show and the destructor waits for them.

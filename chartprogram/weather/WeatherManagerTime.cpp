@@ -10,6 +10,7 @@
 #include "chartprogram/weather/WeatherTime.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/weather/GribReadApart.h"
 
 namespace orveld {
 
@@ -92,6 +93,8 @@ com::HRESULT WeatherManager2::loadFile(const std::string& path, bool cyclone)
                 if (!text.empty()) error = text + " File: " + path;
             } else {
                 error.clear();
+                // A forecast read inside the program for want of its reading program: the user is told once.
+                if (!cyclone) error = weather::takeGribReaderNotice();
             }
             if (cyclone && com::succeeded(r)) noCyclonesNotice = r == com::S_FALSE;
         };

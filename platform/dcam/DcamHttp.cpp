@@ -269,14 +269,23 @@ void HttpTransfer::onReached() {
     m_reaching = false;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // Any answer of the data centre's (also "not found" for its bare address) means it is there; a proxy's
-    // own refusal of the login is no such answer.
-    if (status > 0 && status != 407) {
+    // An answer that came through from the data centre means it is there: a page or a redirect, or "not
+    // found" or "not allowed" for its bare address. Any other error status may be a proxy's own (a refusal,
+    // a gateway that cannot reach the data centre) and is told as a forecast request tells it; the proxy's
+    // refusal of the login as a connection's failure.
+    if (status > 0 && (status < 400 || status == 404 || status == 405)) {
         m_running = false;
         if (m_finished) m_finished(true, {});
         return;
     }
+    if (status >= 400 && status != 407) return fail(statusFailure(*reply));
     fail(connectionFailure(static_cast<int>(reply->error()), status));
+}
+
+std::string HttpTransfer::statusFailure(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return "The data centre answered HTTP " + std::to_string(status) + " " +
+           reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() + ".";
 }
 
 void HttpTransfer::ensureNetwork() {
@@ -473,10 +482,7 @@ void HttpTransfer::onFinished() {
     }
     if (error != QNetworkReply::NoError) {
         dropTemp();
-        if (status >= 400) {
-            return fail("The data centre answered HTTP " + std::to_string(status) + " " +
-                        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString() + ".");
-        }
+        if (status >= 400) return fail(statusFailure(*reply));
         return fail(connectionFailure(static_cast<int>(error), status));
     }
     if (!written) {

@@ -85,9 +85,11 @@ public:
     // on the event loop, never inside start().
     void start(const RequestDocument& request, const ProductCatalogue& catalogue, const std::filesystem::path& work,
                double run, Progress progress, Finished finished);
-    // Asks the data centre's address once, through the proxy settings, and takes nothing in: any HTTP answer
-    // means the data centre is reached (finished with true); a failure to connect is told as a transfer's.
-    // The callback runs on the event loop, never inside reach().
+    // Asks the data centre's address once, through the proxy settings, and takes nothing in: an answer that
+    // came through from the data centre (a page, a redirect, "not found" or "not allowed" for the bare
+    // address) means it is reached (finished with true); an error status of another kind, which may be the
+    // proxy's own, and a failure to connect are told as a transfer's. The callback runs on the event loop,
+    // never inside reach().
     void reach(Finished finished);
     // Stops the transfer in flight; the part being fetched is dropped, stored parts stay. No callback.
     void abort();
@@ -103,6 +105,8 @@ private:
     // Why a request that got no usable answer failed: refused, not found, no answer, by the proxy or the
     // data centre.
     [[nodiscard]] std::string connectionFailure(int error, int status) const;
+    // An HTTP error status as the user reads it.
+    [[nodiscard]] static std::string statusFailure(const QNetworkReply& reply);
     [[nodiscard]] std::string hostText() const;
     // The proxy as a sentence's subject: its server and port as the settings give them.
     [[nodiscard]] std::string proxyText() const;

@@ -288,6 +288,44 @@ TEST_F(WeatherDownloadEndToEnd, ASubscriptionThroughAnUnreachableProxyFailsAndSa
     EXPECT_TRUE(download->Subscription.loaded);
 }
 
+// "Subscription" through a proxy that answers in the data centre's place, refusing the request or as a gateway
+// that cannot reach the data centre: the subscription fails with the answer, told as a forecast request tells
+// it, and is not "successfully downloaded" (found in use). "Cancel Download" drops it.
+TEST_F(WeatherDownloadEndToEnd, ASubscriptionThroughAProxyThatAnswersItselfFailsAndSaysSo)
+{
+    startProgram();
+    GribService proxy;
+    download->Config.ProtocolType = 1;
+    download->Config.HttpHost = service.host();
+    download->Config.HTTPProxyType = 3;
+    download->Config.HTTPProxyServer = "127.0.0.1";
+    download->Config.HTTPProxyPort = proxy.port();
+    ASSERT_EQ(download->SetConfig(), 0) << download->LastError;
+    for (const char* status : {"403 Forbidden", "502 Bad Gateway"}) {
+        SCOPED_TRACE(status);
+        proxy.status = status;
+        proxy.gets = 0;
+        window->WDLbtnDownload->click();
+        ASSERT_EQ(window->WDScmbModel->currentText(), "Subscription");
+        window->WDSbtnStart->click();
+        ASSERT_EQ(page(), window->TabDataReqActive) << window->StaticTextMessage->text().toStdString();
+        ASSERT_TRUE(orveld::testing::waitUntil([&] { return !window->DLTimer->isActive(); }, orveld::testing::kWaitMs, "polling to end"))
+            << window->WDAlblCaption->text().toStdString();
+        const std::string reason = std::string("The data centre answered HTTP ") + status + ".";
+        EXPECT_EQ(window->WDAlblCaption->text().toStdString(), "Subscription request failed, continue or cancel download...");
+        EXPECT_EQ(window->WDAlblInstructions->text().toStdString(), reason);
+        EXPECT_EQ(window->StaticTextMessage->text().toStdString(), reason);
+        EXPECT_EQ(page(), window->TabDataReqActive);
+        EXPECT_FALSE(download->Subscription.loaded);
+        EXPECT_EQ(proxy.gets, 1);
+        EXPECT_EQ(service.gets, 0);
+        window->btnMessageOk->click();
+        window->WDAbtnCancel->click();
+        EXPECT_EQ(page(), window->TabDataLoad);
+        EXPECT_FALSE(download->RequestActive);
+    }
+}
+
 // "E-Mail" chosen on the connection page: the request set-up saves request files to be carried by hand.
 // The subscription, which the control answers at once from its product list, completes at once (no request
 // file, none announced); a forecast request is saved as a file and the page waits for the reply files.

@@ -13,7 +13,9 @@
 #include "chartprogram/weather/WeatherTime.h"
 #include "platform/geodesy/Geodesy.h"
 #include "platform/weather/FakeWeatherComponent.h"
+#include "platform/weather/GribReadApart.h"
 #include "testing/TempProgramFolder.h"
+#include "testing/TestData.h"
 #include "testing/WaitUntil.h"
 
 namespace orveld {
@@ -143,6 +145,28 @@ TEST_F(WeatherManagerTest, ARefusedFileKeepsTheEarlierDataAndItsPath)
     EXPECT_EQ(m->LoadWeatherFile("/data/x.grb"), static_cast<com::HRESULT>(0x80070005u));
     EXPECT_TRUE(fake->setCalls.empty());
     EXPECT_EQ(m->LoadWeatherFile(""), com::E_INVALIDARG);
+}
+
+// Without its reading program beside the chart program a forecast is read inside it: the load succeeds, and
+// the user is told why once, with the load's outcome that the weather window shows.
+TEST_F(WeatherManagerTest, AMissingReadingProgramIsToldOnceWithTheLoad)
+{
+    weather::resetWeatherFactoryForTesting();   // the real component
+    const std::filesystem::path missing = home.path() / "gribreader";
+    weather::setGribReaderProgram(missing);
+    const std::string file = (orveld::testing::testDataFolder() / "grib" / "gfs.grb").string();
+    WeatherManager2 m;
+    ASSERT_EQ(m.Init(nullptr), com::S_OK);
+    ASSERT_EQ(m.LoadWeatherFile(file), com::S_OK);
+    EXPECT_TRUE(m.IsDataLoaded());
+    EXPECT_EQ(m.LoadedWeatherFile(), file);
+    EXPECT_EQ(m.GetWeatherLoadError(), "The forecast reading program " + missing.string() +
+                                           " cannot be started (No such file or directory): forecasts are read inside the chart "
+                                           "program, which a damaged file can end.");
+    m.ClearLoadErrors();
+    ASSERT_EQ(m.LoadWeatherFile(file), com::S_OK);
+    EXPECT_EQ(m.GetWeatherLoadError(), "");
+    weather::setGribReaderProgram({});
 }
 
 TEST_F(WeatherManagerTest, CycloneLoadsRaiseTheNoCyclonesNoticeOnce)

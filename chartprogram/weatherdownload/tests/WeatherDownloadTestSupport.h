@@ -98,6 +98,7 @@ public:
     {
         return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/datacenterx/DataCenter.asmx";
     }
+    [[nodiscard]] int port() const { return m_server.serverPort(); }
     // The public test data's small GRIB file as the answer.
     void serveTestGrib()
     {

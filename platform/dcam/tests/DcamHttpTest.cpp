@@ -63,7 +63,9 @@ private:
         gets.push_back(url);
         const Reply r = respond ? respond(url) : Reply{};
         if (r.stall) return;
-        static const std::map<int, const char*> reasons = {{200, "OK"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+        static const std::map<int, const char*> reasons = {{200, "OK"},          {403, "Forbidden"},         {404, "Not Found"},
+                                                           {405, "Method Not Allowed"}, {500, "Internal Server Error"}, {502, "Bad Gateway"},
+                                                           {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " " + (reasons.count(r.status) ? reasons.at(r.status) : "Status") +
                           "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " + QByteArray::number(r.body.size()) +
                           "\r\nConnection: close\r\n\r\n";
@@ -223,6 +225,10 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     const std::string silentPort = std::to_string(silent.serverPort());
+    // A proxy that answers every request itself as a gateway that cannot reach the data centre.
+    FilterServer gateway;
+    gateway.respond = [](const QUrl&) { return FilterServer::Reply{502, "<html>Bad Gateway</html>", "text/html"}; };
+    const std::string gatewayPort = std::to_string(gateway.port());
     struct Case {
         const char* name;
         FilterServer::Reply reply;
@@ -245,6 +251,8 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
          "The proxy server proxy.invalid:3128 could not be reached: it was not found."},
         {"a proxy that does not answer", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "127.0.0.1"}, {"HTTPProxyPort", silentPort}, {"HttpTimeout", "1"}},
          "The proxy server 127.0.0.1:" + silentPort + " did not answer within 1 seconds: it could not be reached, or the data centre 127.0.0.1 behind it did not answer."},
+        {"a proxy whose gateway fails", {}, {{"HTTPProxyType", "3"}, {"HTTPProxyServer", "127.0.0.1"}, {"HTTPProxyPort", gatewayPort}},
+         "The data centre answered HTTP 502 Bad Gateway."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -268,33 +276,53 @@ TEST_F(DcamHttpTest, FailuresEndInTheFailedStateWithAText) {
 }
 
 // A subscription over HTTP is answered from the product list only once the data centre answers at its
-// address (any answer: its bare address need not serve a page); when it cannot be reached the subscription
-// fails with the reason a data request gives, and ContinueRequest tries again with the settings then.
+// address (a page, or "not found" or "not allowed" for its bare address); when it cannot be reached the
+// subscription fails with the reason a data request gives, and ContinueRequest tries again with the settings
+// then. A proxy that answers in the data centre's place (refusing the request, or as a gateway that cannot
+// reach it) is no answer of the data centre: found in use, such a subscription was "successfully downloaded".
 TEST_F(DcamHttpTest, ASubscriptionOverHttpIsAnsweredOnlyOnceTheDataCentreIsReached) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const std::string refusedPort = std::to_string(closed.serverPort());
     closed.close();
+    // A proxy that answers every request itself with the status the case gives (with a page as the data
+    // centre's when it is 200).
+    FilterServer standIn;
+    ASSERT_NE(standIn.port(), 0);
+    int proxyStatus = 200;
+    standIn.respond = [&](const QUrl&) { return FilterServer::Reply{proxyStatus, "<html>proxy error</html>", "text/html"}; };
     const auto proxy = [](const std::string& server, const std::string& port) {
         return std::vector<std::pair<std::string, std::string>>{{"HTTPProxyType", "3"}, {"HTTPProxyServer", server}, {"HTTPProxyPort", port}};
     };
+    const auto standInProxy = proxy("127.0.0.1", std::to_string(standIn.port()));
     struct Case {
         const char* name;
-        int status;
+        int status;          // the data centre's, or the stand-in proxy's when the case uses it
         std::vector<std::pair<std::string, std::string>> config;
         std::string error;   // empty: answered
     };
     const Case cases[] = {
         {"the data centre answers", 200, {}, ""},
         {"the data centre answers that its address serves nothing", 404, {}, ""},
+        {"the data centre answers that its address takes no such request", 405, {}, ""},
+        {"the data centre's page through a proxy", 200, standInProxy, ""},
         {"a proxy that refuses", 200, proxy("127.0.0.1", refusedPort),
          "The proxy server 127.0.0.1:" + refusedPort + " could not be reached: it refused the connection."},
         {"a proxy not found", 200, proxy("proxy.invalid", "3128"), "The proxy server proxy.invalid:3128 could not be reached: it was not found."},
         {"a data centre that refuses", 200, {{"HttpHost", "http://127.0.0.1:" + refusedPort + "/x"}}, "The data centre 127.0.0.1 refused the connection."},
+        {"a data centre that refuses the request", 403, {}, "The data centre answered HTTP 403 Forbidden."},
+        {"a proxy that refuses the request itself", 403, standInProxy, "The data centre answered HTTP 403 Forbidden."},
+        {"a proxy whose gateway fails", 502, standInProxy, "The data centre answered HTTP 502 Bad Gateway."},
+        {"a proxy that cannot serve", 503, standInProxy, "The data centre answered HTTP 503 Service Unavailable."},
+        {"a proxy whose gateway times out", 504, standInProxy, "The data centre answered HTTP 504 Gateway Timeout."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        m_server.respond = [&](const QUrl&) { return FilterServer::Reply{k.status, "page"}; };
+        const bool throughStandIn = k.config == standInProxy;
+        proxyStatus = k.status;
+        standIn.gets.clear();
+        m_server.gets.clear();
+        m_server.respond = [&](const QUrl&) { return FilterServer::Reply{throughStandIn ? 200 : k.status, "page"}; };
         fs::remove_all(m_folder);
         std::map<std::string, std::string> merged = {{"ProtocolType", "1"}, {"HttpHost", m_server.host()}, {"HTTPProxyType", "1"}};
         for (const auto& [id, v] : k.config) merged[id] = v;
@@ -319,8 +347,13 @@ TEST_F(DcamHttpTest, ASubscriptionOverHttpIsAnsweredOnlyOnceTheDataCentreIsReach
         EXPECT_LT(state.percentage, 100);
         EXPECT_EQ(c->GetResponse(doc, ToUtf16(target.string())), com::E_UNEXPECTED);
         EXPECT_FALSE(fs::exists(target / "Subscription.xml"));
+        if (throughStandIn) {
+            EXPECT_EQ(standIn.gets.size(), 1u) << "the request went to the proxy";
+            EXPECT_TRUE(m_server.gets.empty()) << "the proxy answered itself";
+        }
 
         // The user mends the settings and continues: the subscription is answered.
+        m_server.respond = [](const QUrl&) { return FilterServer::Reply{200, "page"}; };
         ASSERT_EQ(c->SetConfiguration(ToUtf16(test::Configuration({{"ProtocolType", "1"}, {"HttpHost", m_server.host()}, {"HTTPProxyType", "1"}}))),
                   com::S_OK);
         ASSERT_EQ(c->ContinueRequest(), com::S_OK);
